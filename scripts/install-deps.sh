@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# install-deps.sh: installs the Debian packages the engine builds and tests against.
+# Skips apt entirely when every package is already present, so a warm machine pays nothing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential pkg-config cmake ninja-build
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
+  libsdl2-dev xvfb xauth
+  libluajit-5.1-dev luajit
+  lua-socket lua-socket-dev lua-sql-sqlite3 lua-sql-sqlite3-dev
+  libbox2d-dev libchipmunk-dev
+  libcurl4-openssl-dev libc-ares-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libwebp-dev libfreetype-dev libsqlite3-dev libtinyxml2-dev libjansson-dev
+  libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev gettext zip
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# The luajit2 fork conflicts with the packages above.
+conflicts=()
+for p in libluajit2-5.1-dev luajit2; do
+  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    conflicts+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#conflicts[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#conflicts[@]} -gt 0 ]; then
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y "${conflicts[@]}"
+fi
+
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${PACKAGES[@]}"

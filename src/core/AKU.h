@@ -1,0 +1,69 @@
+// AKU.h: the host API. Plain functions through which a host creates, selects and deletes
+// engine contexts and drives them frame by frame. Every function except the context
+// life cycle and the callback getters works on the current context.
+#pragma once
+#include <cstdint>
+
+struct lua_State;
+
+typedef void (*AKUEnterFullscreenModeFunc)();
+typedef void (*AKUErrorTracebackFunc)(const char* message, lua_State* L, int level);
+typedef void (*AKUExitFullscreenModeFunc)();
+typedef void (*AKUOpenWindowFunc)(const char* title, int width, int height);
+typedef void (*AKUSetSimStepFunc)(double step);
+
+// Context life cycle and access
+int AKUNewContext();
+void AKUSelectContext(int id);
+void AKURemoveContext(int id);
+void AKUShutdown();
+void AKUAttachUserData(void* userData);
+void* AKUGetUserData();
+lua_State* AKUGetMainLuaState();
+
+AKUEnterFullscreenModeFunc AKUGetEnterFullscreenCallback();
+AKUErrorTracebackFunc AKUGetErrorTracebackCallback();
+AKUExitFullscreenModeFunc AKUGetExitFullscreenCallback();
+AKUOpenWindowFunc AKUGetOpenWindowCallback();
+AKUSetSimStepFunc AKUGetSimStepCallback();
+
+/// The default error-traceback callback: the message, then the stack trace, to standard output.
+void AKUPrintErrorTraceback(const char* message, lua_State* L, int level);
+
+// Screen, environment and files
+void AKUSetDisplayResolution(int width, int height);
+void AKUSetDisplayDpi(int dpi);
+void AKUResizeView(int width, int height);
+void AKUProbeGfxContext();
+void AKUChangeWorkingDirectory(const char* path);
+
+// Input
+void AKUNameInputConfiguration(const char* name);
+void AKUAllocInputDevices(uint8_t count);
+void AKUNameInputDevice(uint8_t device, const char* name);
+void AKUAllocDeviceSensors(uint8_t device, uint8_t count);
+void AKUAddCompassSensor(uint8_t device, uint8_t sensor, const char* name);
+void AKUAddLevelSensor(uint8_t device, uint8_t sensor, const char* name);
+void AKUAddLocationSensor(uint8_t device, uint8_t sensor, const char* name);
+void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name);
+void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading);
+void AKUPostLevelEvent(uint8_t device, uint8_t sensor, float x, float y, float z);
+void AKUPostLocationEvent(uint8_t device, uint8_t sensor, double longitude, double latitude, double altitude,
+                          float hAccuracy, float vAccuracy, float speed);
+void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, float x, float y);
+void AKUPostTouchCancel(uint8_t device, uint8_t sensor);
+
+// Scripts, pause and frames
+/// Runs a chunk of source text or bytecode held in memory; size 0 (or below) runs nothing.
+/// Returns 0 on success, non-zero when the chunk failed to load or run.
+int AKURunMemoryChunk(const void* data, int size);
+/// Runs a Lua file resolved against the engine's working directory, if it exists.
+/// Returns 0 on success, -1 when the file is missing, otherwise the Lua status.
+int AKURunScriptFile(const char* path);
+void AKUSetPaused(int paused);
+void AKUUpdate();
+void AKURender();
+
+/// Lua errors reported by the current context's traceback handler since it was created;
+/// lets a host tell a script that failed inside a callback from one that ran cleanly.
+uint32_t AKUGetScriptErrorCount();

@@ -1,0 +1,6 @@
+// AKU_private.h: host-API state that engine code (not hosts) switches.
+#pragma once
+
+/// Frame timing lines from AKUUpdate and AKURender (the simulation's "enableMeature").
+void AKUSetFrameTiming(bool enabled);
+bool AKUGetFrameTiming();

@@ -1,0 +1,12 @@
+// KOVAEngineStart.h: bringing the engine up and down: process-wide libraries once, and
+// every new context's singletons, Lua state and classes.
+#pragma once
+
+class KOVAGlobals;
+
+/// Once per process, from the first AKUNewContext.
+void EngineStartLibraries();
+/// Fills a new context's registry (made current first).
+void EngineInitContextGlobals(KOVAGlobals* globals);
+/// From AKUShutdown: destroys any remaining registry and stops the libraries.
+void EngineStopLibraries();

@@ -1,0 +1,14 @@
+// KOVARenderMgr.h: the render manager singleton: one render per host frame.
+#pragma once
+#include <core/KOVAObjectBase.h>
+#include <cstdint>
+
+class KOVARenderMgr : public virtual KOVAObjectBase {
+	uint32_t mRenderCount = 0;
+
+public:
+	KOVARenderMgr();
+	const char* GetClassName() const override { return "KOVARenderMgr"; }
+	void Render();
+	uint32_t GetRenderCount() const { return mRenderCount; }
+};

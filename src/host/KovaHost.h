@@ -1,0 +1,16 @@
+// KovaHost.h: the desktop host: command line, context set-up and the frame loop.
+#pragma once
+#include <string>
+
+struct KovaHostOptions {
+	bool mHeadless = false;
+	int mFrames = -1;          ///< frames to run; -1 = until the window closes (1 when headless)
+	std::string mScreenshot;   ///< file to write the last frame to, or empty
+	std::string mGame = ".";   ///< a folder holding main.lua, or a .lua file
+};
+
+/// Parses argv; returns false (with a message in error) on a bad command line.
+bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error);
+
+/// Runs the game; returns the process exit status.
+int RunHost(const KovaHostOptions& options);

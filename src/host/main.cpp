@@ -1,0 +1,13 @@
+// main.cpp: kova [--headless] [--frames N] [--screenshot FILE] [GAME]
+#include <host/KovaHost.h>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+	KovaHostOptions options;
+	std::string error;
+	if (!ParseHostOptions(argc, argv, options, error)) {
+		fprintf(stderr, "kova: %s\nusage: kova [--headless] [--frames N] [--screenshot FILE] [GAME]\n", error.c_str());
+		return 2;
+	}
+	return RunHost(options);
+}

@@ -1,0 +1,6 @@
+-- The host opens the standard libraries for every game.
+assert(type(string.format) == "function")
+assert(type(table.insert) == "function")
+assert(type(math.floor) == "function")
+assert(type(io.open) == "function")
+assert(type(os.time) == "function")
