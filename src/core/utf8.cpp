@@ -38,7 +38,10 @@ int utf8_encode_code_point(char* buffer, uint32_t cp) {
 uint32_t utf8_decode_next(const char* text, int* position) {
 	const unsigned char* s = (const unsigned char*)text;
 	int i = *position;
-	uint32_t value = s[i++];
+	uint32_t value = s[i];
+	// The terminating NUL decodes to 0 and is not stepped over, so nothing past it is read.
+	if (value == 0) return 0;
+	++i;
 	int taken = 0;
 	// At most five continuation bytes: a run of them can never index the offsets table out of range.
 	while (taken < kMaxContinuation && s[i] >= 0x80 && s[i] <= 0xBF) {
