@@ -6,9 +6,11 @@
 
 namespace {
 
+// Entries live for the whole process (hashed strings are copied freely into long-lived
+// objects), so the table is never torn down either.
 std::map<uint32_t, USHashedString::Entry*>& Table() {
-	static std::map<uint32_t, USHashedString::Entry*> table;
-	return table;
+	static auto* table = new std::map<uint32_t, USHashedString::Entry*>();
+	return *table;
 }
 
 } // namespace
