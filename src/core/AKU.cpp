@@ -4,11 +4,16 @@
 #include <core/AKU_private.h>
 #include <core/KOVAEngineStart.h>
 #include <core/KOVAGlobals.h>
+#include <core/KOVALogMgr.h>
 #include <core/KOVALuaRuntime.h>
+#include <core/USClock.h>
+#include <core/VirtualFileSystem.h>
+#include <core/vfs.h>
 #include <gfx/KOVAGfxDevice.h>
 #include <gfx/KOVARenderMgr.h>
 #include <platform/KOVAEnvironment.h>
 #include <sim/KOVAInputMgr.h>
+#include <sim/KOVASensor.h>
 #include <sim/KOVASim.h>
 
 #include <lua.hpp>
@@ -47,24 +52,19 @@ void DefaultOpenWindow(const char*, int, int) {}
 void DefaultSetSimStep(double) {}
 
 void FreeContext(AKUContext* context) {
-	if (context->mGlobals) KOVAContextTable::DeleteContext(context->mGlobals);
+	if (context->mGlobals) {
+		EngineFinalizeContextGlobals(context->mGlobals);
+		KOVAContextTable::DeleteContext(context->mGlobals);
+	}
 	free(context);
 }
 
-// Engine paths are resolved against the engine's working directory.
+// Engine paths are resolved against the file layer's working directory.
 std::string ResolvePath(const char* path) {
-	if (path[0] == '/') return path;
-	char buffer[4096];
-	if (!getcwd(buffer, sizeof(buffer))) return path;
-	std::string dir = buffer;
-	if (dir.empty() || dir.back() != '/') dir += '/';
-	return dir + path;
+	return VirtualFileSystem::Get().GetAbsoluteFilePath(path);
 }
 
-double Now() {
-	using namespace std::chrono;
-	return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return USClock::GetSeconds(); }
 
 template <typename FUNC>
 void TimedWork(const char* label, FUNC work) {
@@ -75,7 +75,7 @@ void TimedWork(const char* label, FUNC work) {
 		double t0 = Now();
 		if (sFrameTiming) {
 			double t1 = Now();
-			printf("%s %d %10.10f %10.10f\n", label, stage, t1, t1 - t0);
+			LogPrintf("%s %d %10.10f %10.10f\n", label, stage, t1, t1 - t0);
 			reference = t1;
 			stage = 1;
 			printed = true;
@@ -84,7 +84,7 @@ void TimedWork(const char* label, FUNC work) {
 	work();
 	if (sFrameTiming) {
 		double t = Now();
-		printf("%s %d %10.10f %10.10f\n", label, stage, t, printed ? t - reference : 0.0);
+		LogPrintf("%s %d %10.10f %10.10f\n", label, stage, t, printed ? t - reference : 0.0);
 	}
 }
 
@@ -99,6 +99,7 @@ bool AKUGetFrameTiming() { return sFrameTiming; }
 int AKUNewContext() {
 	if (!sStarted) {
 		EngineStartLibraries();
+		AKUInstallSimLinks();
 		if (!sContexts) sContexts = new std::map<int, AKUContext*>();
 		static bool registered = false;
 		if (!registered) {
@@ -198,12 +199,10 @@ AKUSetSimStepFunc AKUGetSimStepCallback() {
 
 void AKUPrintErrorTraceback(const char* message, lua_State* L, int level) {
 	printf("%s\n", message ? message : "");
-	if (L) {
-		luaL_traceback(L, L, nullptr, level);
-		printf("%s\n", lua_tostring(L, -1));
-		lua_pop(L, 1);
-	}
+	if (L) KOVALuaState(L).WriteStackTrace(stdout, level);
 	fflush(stdout);
+	// A reported error fails the run as an error in a protected call does.
+	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->CountError();
 }
 
 //----------------------------------------------------------------//
@@ -224,6 +223,14 @@ void AKUResizeView(int width, int height) {
 	if (!device) return;
 	if (device->GetWidth() == (uint32_t)width && device->GetHeight() == (uint32_t)height) return;
 	device->SetBufferSize((uint32_t)width, (uint32_t)height);
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (device->FetchListener(KOVAGfxDevice::EVENT_RESIZE, state)) {
+		state.PushDouble(width);
+		state.PushDouble(height);
+		state.ProtectedCall(2, 0);
+	}
 }
 
 void AKUProbeGfxContext() {
@@ -231,52 +238,56 @@ void AKUProbeGfxContext() {
 }
 
 void AKUChangeWorkingDirectory(const char* path) {
-	if (path && chdir(path) != 0) fprintf(stderr, "cannot change directory to %s\n", path);
+	if (path && vfs_chdir(path) != 0) fprintf(stderr, "cannot change directory to %s\n", path);
 }
 
 //----------------------------------------------------------------//
 // Input
 
 void AKUNameInputConfiguration(const char* name) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetConfigurationName(name);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetConfigName(name);
 }
 void AKUAllocInputDevices(uint8_t count) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->ReserveDevices(count);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetDeviceCount(count);
 }
 void AKUNameInputDevice(uint8_t device, const char* name) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetDevice(device, name);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineDevice(device, name);
 }
 void AKUAllocDeviceSensors(uint8_t device, uint8_t count) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->ReserveSensors(device, count);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetSensorCount(device, count);
 }
 void AKUAddCompassSensor(uint8_t device, uint8_t sensor, const char* name) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetSensor(device, sensor, name, KOVAInputMgr::COMPASS);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::COMPASS);
 }
 void AKUAddLevelSensor(uint8_t device, uint8_t sensor, const char* name) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetSensor(device, sensor, name, KOVAInputMgr::LEVEL);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::LEVEL);
 }
 void AKUAddLocationSensor(uint8_t device, uint8_t sensor, const char* name) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetSensor(device, sensor, name, KOVAInputMgr::LOCATION);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::LOCATION);
 }
 void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetSensor(device, sensor, name, KOVAInputMgr::TOUCH);
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::TOUCH);
 }
+// Posting may come from any thread: look the manager up, never create it there.
 void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->EnqueueCompassEvent(device, sensor, heading);
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueCompassEvent(device, sensor, heading);
 }
 void AKUPostLevelEvent(uint8_t device, uint8_t sensor, float x, float y, float z) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->EnqueueLevelEvent(device, sensor, x, y, z);
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueLevelEvent(device, sensor, x, y, z);
 }
 void AKUPostLocationEvent(uint8_t device, uint8_t sensor, double longitude, double latitude, double altitude,
                           float hAccuracy, float vAccuracy, float speed) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->EnqueueLocationEvent(device, sensor, longitude, latitude, altitude,
-	                                                                hAccuracy, vAccuracy, speed);
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) {
+		input->QueueLocationEvent(device, sensor, longitude, latitude, altitude, hAccuracy, vAccuracy, speed);
+	}
 }
 void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, float x, float y) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->EnqueueTouchEvent(device, sensor, touchID, down, x, y);
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) {
+		input->QueueTouchEvent(device, sensor, (uint32_t)touchID, down, x, y);
+	}
 }
 void AKUPostTouchCancel(uint8_t device, uint8_t sensor) {
-	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->EnqueueTouchCancel(device, sensor);
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueTouchCancel(device, sensor);
 }
 
 //----------------------------------------------------------------//
@@ -285,50 +296,36 @@ void AKUPostTouchCancel(uint8_t device, uint8_t sensor) {
 int AKURunMemoryChunk(const void* data, int size) {
 	if (!data || size <= 0) return 0;
 	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	if (!runtime || !runtime->GetMainState()) return -1;
-	lua_State* L = runtime->GetMainState();
-	int top = lua_gettop(L);
-	int status = luaL_loadbuffer(L, (const char*)data, (size_t)size, "=(memory)");
-	if (status != 0) {
-		printf("-- %s\n", lua_tostring(L, -1));
-	} else {
-		status = runtime->ProtectedCall(L, 0, 0);
-	}
-	lua_settop(L, top);
-	return status;
+	if (!runtime || !runtime->IsOpen()) return -1;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	return state.RunBuffer(data, (size_t)size, 0, 0);
 }
 
 int AKURunScriptFile(const char* path) {
 	if (!path) return -1;
-	// Resolve once, check and load the same plain file: archive mounts never serve scripts.
+	// Resolve once against the layer's working directory, then check and load that same plain
+	// file: archive mounts never serve scripts, so a path only an archive holds is missing.
 	std::string resolved = ResolvePath(path);
 	struct stat info;
 	if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
 
 	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	if (!runtime || !runtime->GetMainState()) return -1;
-	lua_State* L = runtime->GetMainState();
-	int top = lua_gettop(L);
-	int status = luaL_loadfile(L, resolved.c_str());
-	if (status != 0) {
-		printf("-- %s\n", lua_tostring(L, -1));
-		fflush(stdout);
-	} else {
-		status = runtime->ProtectedCall(L, 0, 0);
-	}
-	lua_settop(L, top);
-	return status;
+	if (!runtime || !runtime->IsOpen()) return -1;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	int status = luaL_loadfile(state, resolved.c_str());
+	if (state.PrintLoadError(nullptr, status)) return status;
+	return state.ProtectedCall(0, 0);
 }
 
 void AKUSetPaused(int paused) {
 	KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>();
 	if (!sim) return;
-	if (paused == 1) sim->Pause(); else sim->Resume();
+	if (paused == 1) sim->PauseLoop(); else sim->ResumeLoop();
 }
 
 void AKUUpdate() {
 	TimedWork("AKUUpdate", [] {
-		if (KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>()) sim->Update();
+		if (KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>()) sim->RunFrame();
 	});
 }
 

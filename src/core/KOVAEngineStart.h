@@ -8,5 +8,8 @@ class KOVAGlobals;
 void EngineStartLibraries();
 /// Fills a new context's registry (made current first).
 void EngineInitContextGlobals(KOVAGlobals* globals);
+/// Runs before a context's registry is destroyed (the context current): empties the
+/// process-wide caches that hold the context's objects.
+void EngineFinalizeContextGlobals(KOVAGlobals* globals);
 /// From AKUShutdown: destroys any remaining registry and stops the libraries.
 void EngineStopLibraries();

@@ -1,5 +1,9 @@
 // STLString.cpp: formatting and text conversions of the engine string.
 #include <core/STLString.h>
+#include <core/USBase64DecodeReader.h>
+#include <core/USBase64EncodeWriter.h>
+#include <core/USBlockStream.h>
+#include <core/USChunkedStream.h>
 #include <core/heap.h>
 #include <cctype>
 #include <cstdio>
@@ -13,30 +17,37 @@ void STLString::AppendFormat(const char* format, ...) {
 }
 
 void STLString::AppendFormatArgs(const char* format, va_list args) {
-	// Grow until the text fits; the growth is bounded so a formatter that always fails ends.
-	constexpr size_t kMaxSize = 64u << 20;
+	// Each try formats from a fresh copy of the arguments. The formatter reports -1 for errors
+	// that no buffer size cures (an unconvertible wide character), so growth on -1 stops after
+	// a bounded number of tries; then nothing is appended.
+	constexpr int kMaxTries = 8;
 	char stackBuffer[1024];
 	char* buffer = stackBuffer;
 	char* heapBuffer = nullptr;
 	size_t size = sizeof(stackBuffer);
-	for (;;) {
+	int r = -1;
+	for (int tries = 0;; ++tries) {
 		va_list copy;
 		va_copy(copy, args);
-		int r = vsnprintf(buffer, size, format, copy);
+		r = vsnprintf(buffer, size, format, copy);
 		va_end(copy);
-		size_t next;
-		if (r < 0 || (size_t)r == size || (size_t)r == size - 1) next = size * 2;
-		else if ((size_t)r > size) next = (size_t)r + 1;
-		else break;
-		if (next > kMaxSize) break;
+		if (r >= 0 && (size_t)r < size) break;
+		if (tries == kMaxTries) {
+			r = -1;
+			break;
+		}
+		size_t next = r < 0 ? size * 2 : (size_t)r + 1;
 		char* grown = (char*)(heapBuffer ? heap_realloc(heapBuffer, next) : heap_malloc(next));
-		if (!grown) break;
+		if (!grown) {
+			r = -1;
+			break;
+		}
 		heapBuffer = grown;
 		buffer = heapBuffer;
 		size = next;
 	}
-	buffer[size - 1] = 0;
-	append(buffer, strlen(buffer));
+	// The text ends at its first zero byte.
+	if (r > 0) append(buffer, strnlen(buffer, (size_t)r));
 	if (heapBuffer) heap_free(heapBuffer);
 }
 
@@ -73,4 +84,34 @@ void STLString::EncodeHex(const void* bytes, size_t size) {
 		push_back(digits[p[i] >> 4]);
 		push_back(digits[p[i] & 0x0F]);
 	}
+}
+
+// Both base64 conversions go through the stream adaptors so that they give and take
+// exactly the text of the script-visible base64 streams.
+void STLString::EncodeBase64(const void* bytes, size_t size) {
+	clear();
+	if (size == 0) return;
+	USChunkedStream text;
+	USBase64EncodeWriter writer;
+	writer.Open(&text);
+	const uint8_t* p = (const uint8_t*)bytes;
+	for (size_t done = 0; done < size;) {
+		uint32_t n = size - done > 0x40000000u ? 0x40000000u : (uint32_t)(size - done);
+		uint32_t written = writer.WriteBytes(p + done, n);
+		done += written;
+		if (written < n) break;
+	}
+	writer.Close();
+	text.Seek(0, USStreamBase::SEEK_FROM_SET);
+	assign(text.ReadText(text.GetLength()));
+}
+
+size_t STLString::DecodeBase64(void* buffer, size_t size) const {
+	if (empty() || size == 0) return 0;
+	USBlockStream source;
+	uint32_t length = this->size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)this->size();
+	source.SetBuffer(const_cast<char*>(data()), length, length);
+	USBase64DecodeReader reader;
+	reader.Open(&source);
+	return reader.ReadBytes(buffer, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)size);
 }

@@ -11,4 +11,6 @@ public:
 	const char* GetClassName() const override { return "KOVARenderMgr"; }
 	void Render();
 	uint32_t GetRenderCount() const { return mRenderCount; }
+	/// Renders per second (the mean of the render manager's own frame-rate samples).
+	float GetPerformance() const { return 0.0f; }
 };

@@ -1,6 +1,7 @@
 // KovaHost.cpp: sets up a context the way the phone host does (same input configuration,
 // device and sensor names) so game scripts run unchanged, then drives its frames.
 #include <host/KovaHost.h>
+#include <host/KovaTouchInput.h>
 #include <core/AKU.h>
 
 #include <sys/stat.h>
@@ -113,11 +114,26 @@ int RunHost(const KovaHostOptions& options) {
 	if (!options.mHeadless) {
 		fprintf(stderr, "kova: no window support yet; running headless\n");
 	}
+	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
+	// with the offscreen driver, so they never reach for a display.
+	const char* driver = getenv("SDL_VIDEODRIVER");
+	bool sdlVideo = false;
+	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
+		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+		sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+	}
+	KovaTouchInput touchInput;
+
 	int frames = options.mFrames < 0 ? 1 : options.mFrames;
 	for (int i = 0; i < frames; ++i) {
+		if (sdlVideo) {
+			SDL_Event event;
+			while (SDL_PollEvent(&event)) touchInput.HandleEvent(event);
+		}
 		AKUUpdate();
 		AKURender();
 	}
+	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	if (!options.mScreenshot.empty()) {
 		fprintf(stderr, "kova: screenshots need the graphics device, which this build does not have yet\n");
 	}

@@ -1,33 +1,42 @@
 // KOVAEnvironment.h: the environment singleton: values the host sets (screen size, dpi,
-// device facts) that scripts read.
+// device facts) live in its Lua class table, so scripts read them as fields of the global
+// KOVAEnvironment; every change raises EVENT_VALUE_CHANGED with the key and the value.
 #pragma once
-#include <core/KOVAObjectBase.h>
-#include <map>
-#include <string>
+#include <core/KOVAGlobalClass.h>
+#include <core/KOVALuaRuntime.h>
+#include <core/KOVALuaSingletonClass.h>
+#include <sim/KOVAGlobalEventSource.h>
 
-class KOVAEnvironment : public virtual KOVAObjectBase {
+class KOVAEnvironment : public KOVAGlobalClass<KOVAEnvironment, KOVAGlobalEventSource> {
 public:
-	/// A stored value: a number or a string.
-	struct Value {
-		bool mIsString = false;
-		double mNumber = 0.0;
-		std::string mString;
+	KOVA_DECL_LUA_SINGLETON(KOVAEnvironment)
+
+	enum : uint32_t {
+		EVENT_VALUE_CHANGED = 0,
 	};
 
-private:
-	std::map<std::string, Value> mValues;
-
-public:
 	KOVAEnvironment();
-	const char* GetClassName() const override { return "KOVAEnvironment"; }
+	~KOVAEnvironment() override;
+	void FillClassTable(KOVALuaState& state) override;
 
+	/// With a key and a value on top of the stack (key below value): class-table[key] = value,
+	/// then the EVENT_VALUE_CHANGED listener, if any, is called with (key, value) under the
+	/// protected call. Leaves key and value on the stack.
+	void SetValueFromStack(KOVALuaState& state);
+
+	/// Sets a number value (through SetValueFromStack).
 	template <typename TYPE>
 	void SetValue(const char* key, TYPE value) {
-		Value v;
-		v.mNumber = (double)value;
-		mValues[key] = v;
+		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+		if (!runtime || !runtime->IsOpen()) return;
+		KOVALuaStateGuard state = runtime->AcquireState();
+		state.PushString(key);
+		state.PushDouble((double)value);
+		SetValueFromStack(state);
 	}
+	/// Sets a string value (nil for null).
 	void SetValue(const char* key, const char* value);
-	/// The stored value, or null.
-	const Value* GetValue(const char* key) const;
+
+	/// Points the environment's type record and self pointer at the environment class.
+	static void LinkRTTI(KOVAEnvironment* environment);
 };

@@ -1,0 +1,17 @@
+// SimBench.cpp: the frame update of an empty simulation, run once per host frame: its own
+// cost is what every game pays before any of its work.
+#include <core/AKU.h>
+#include <core/KOVAGlobals.h>
+#include <sim/KOVASim.h>
+#include <benchmark/benchmark.h>
+
+// Default flags and collection (100 Lua collector steps per frame), one step per frame.
+static void BM_RunFrameEmpty(benchmark::State& state) {
+	AKUNewContext();
+	KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>();
+	sim->SetGCStepsPerFrame((int32_t)state.range(0));
+	sim->RunFrame();
+	for (auto _ : state) sim->RunFrame();
+	AKUShutdown();
+}
+BENCHMARK(BM_RunFrameEmpty)->Arg(100)->Arg(0);

@@ -1,0 +1,34 @@
+// KOVAStreamReader.h: a script stream that decodes (base64 or raw inflate) what it reads from
+// another script stream. Closed automatically when that stream closes or reopens.
+#pragma once
+#include <core/KOVALuaFactoryClass.h>
+#include <core/KOVAStream.h>
+
+class USFilterReader;
+
+class KOVAStreamReader : public KOVAStream {
+	KOVAStream* mSource = nullptr;      ///< held while attached
+	USFilterReader* mFilter = nullptr;  ///< owned
+
+	/// Lua: reader:close() -> nil
+	static int _close(lua_State* L);
+	/// Lua: reader:openBase64(source) -> boolean
+	static int _openBase64(lua_State* L);
+	/// Lua: reader:openDeflate(source [, windowBits = -15]) -> boolean
+	static int _openDeflate(lua_State* L);
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVAStreamReader)
+	static constexpr int DEFAULT_WBITS = -15;
+
+	KOVAStreamReader();
+	~KOVAStreamReader() override;
+	void FillClassTable(KOVALuaState& state) override;
+	void FillMethodTable(KOVALuaState& state) override;
+
+	/// Destroys the filter, lets go of the source.
+	void Close() override;
+	/// Takes the filter (owned from now on) and opens it on the source's engine stream. False
+	/// when the source has nothing open or the filter refuses; nothing is attached then.
+	bool Attach(KOVAStream* source, USFilterReader* filter);
+};

@@ -1,0 +1,10 @@
+// KOVAPartitionResultMgr.cpp: the partition-result manager's life cycle.
+#include <scene/KOVAPartitionResultMgr.h>
+
+KOVAPartitionResultMgr::KOVAPartitionResultMgr() {
+	RTTI_BEGIN(KOVAPartitionResultMgr)
+		RTTI_EXTEND(RTTIBase)
+	RTTI_END
+}
+
+KOVAPartitionResultMgr::~KOVAPartitionResultMgr() {}
