@@ -3,6 +3,7 @@
 // graphics singletons), which the simulation library cannot link to.
 #include <core/AKU.h>
 #include <core/AKU_private.h>
+#include <core/KOVADataBuffer.h>
 #include <core/KOVAGlobals.h>
 #include <gfx/KOVAGfxDevice.h>
 #include <gfx/KOVAImage.h>
@@ -23,6 +24,12 @@ void SetBufferSize(uint32_t width, uint32_t height) {
 uint32_t GetTextureMemory() {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	return device ? device->GetTextureMemory() : 0;
+}
+
+// Data buffers deliver their asynchronous loads and saves through the simulation's subscriber.
+KOVATaskSubscriber* GetSimTaskSubscriber() {
+	KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>();
+	return sim ? sim->GetTaskSubscriber() : nullptr;
 }
 
 float GetRenderPerformance() {
@@ -48,4 +55,5 @@ void AKUInstallSimLinks() {
 	links.mGetTextureMemory = GetTextureMemory;
 	links.mGetRenderPerformance = GetRenderPerformance;
 	KOVASim::SetLinks(links);
+	KOVADataBuffer::SetSubscriberSource(GetSimTaskSubscriber);
 }

@@ -3,6 +3,18 @@
 // The publication list below is the one place that orders the Lua classes: each subsystem
 // turns its classes' comment lines into calls as they land (never reorder).
 #include <core/KOVAEngineStart.h>
+#include <core/KOVADataBuffer.h>
+#include <core/KOVADataBufferStream.h>
+#include <core/KOVADataIOTask.h>
+#include <core/KOVADeserializer.h>
+#include <core/KOVAFileStream.h>
+#include <core/KOVAFileSystem.h>
+#include <core/KOVAHashWriter.h>
+#include <core/KOVAMath.h>
+#include <core/KOVAMemStream.h>
+#include <core/KOVASerializer.h>
+#include <core/KOVAStreamReader.h>
+#include <core/KOVAStreamWriter.h>
 #include <core/KOVAFoo.h>
 #include <core/KOVAFooMgr.h>
 #include <core/KOVAGlobals.h>
@@ -24,9 +36,14 @@
 #include <services/KOVAXmlParser.h>
 #include <sim/KOVAAction.h>
 #include <sim/KOVAActionMgr.h>
+#include <sim/KOVAAnimCurve.h>
+#include <sim/KOVAAnimCurveQuat.h>
+#include <sim/KOVAAnimCurveVec.h>
 #include <sim/KOVAButtonSensor.h>
 #include <sim/KOVACompassSensor.h>
 #include <sim/KOVACoroutine.h>
+#include <sim/KOVAEaseDriver.h>
+#include <sim/KOVAEaseType.h>
 #include <sim/KOVAInputDevice.h>
 #include <sim/KOVAInputMgr.h>
 #include <sim/KOVAJoystickSensor.h>
@@ -38,6 +55,7 @@
 #include <sim/KOVAPointerSensor.h>
 #include <sim/KOVAScriptNode.h>
 #include <sim/KOVASim.h>
+#include <sim/KOVATimer.h>
 #include <sim/KOVATouchSensor.h>
 #include <sim/KOVAWheelSensor.h>
 
@@ -70,9 +88,9 @@ void PublishLuaClasses() {
 	PublishFactory<KOVAAction>();  // 3
 	PublishSingleton<KOVAActionMgr>();  // 4
 	// 5 KOVAAnim
-	// 6 KOVAAnimCurve
-	// 7 KOVAAnimCurveQuat
-	// 8 KOVAAnimCurveVec
+	PublishFactory<KOVAAnimCurve>();  // 6
+	PublishFactory<KOVAAnimCurveQuat>();  // 7
+	PublishFactory<KOVAAnimCurveVec>();  // 8
 	// 9 KOVABitmapFontReader
 	// 10 KOVABoundsDeck
 	PublishFactory<KOVAButtonSensor>();  // 11
@@ -82,19 +100,19 @@ void PublishLuaClasses() {
 	// 15 KOVAColor
 	PublishFactory<KOVACompassSensor>();  // 16
 	PublishFactory<KOVACoroutine>();  // 17
-	// 18 KOVADataBuffer
-	// 19 KOVADataBufferStream
-	// 20 KOVADataIOTask
+	PublishFactory<KOVADataBuffer>();  // 18
+	PublishFactory<KOVADataBufferStream>();  // 19
+	PublishFactory<KOVADataIOTask>();  // 20
 	// 21 KOVADebugLines
 	// 22 KOVADeckRemapper
-	// 23 KOVADeserializer
+	PublishFactory<KOVADeserializer>();  // 23
 	// 24 KOVADraw
 	// 25 KOVAGlyphCache
 	PublishSingleton<KOVAEnvironment>();  // 26
-	// 27 KOVAEaseDriver
-	// 28 KOVAEaseType
-	// 29 KOVAFileStream
-	// 30 KOVAFileSystem
+	PublishFactory<KOVAEaseDriver>();  // 27
+	PublishSingleton<KOVAEaseType>();  // 28
+	PublishFactory<KOVAFileStream>();  // 29
+	PublishSingleton<KOVAFileSystem>();  // 30
 	PublishFactory<KOVAFoo>();  // 31
 	PublishSingleton<KOVAFooMgr>();  // 32
 	// 33 KOVAFont
@@ -109,7 +127,7 @@ void PublishLuaClasses() {
 	// 42 KOVAGridDeck2D
 	// 43 KOVAGridSpace
 	// 44 KOVAGridPathGraph
-	// 45 KOVAHashWriter
+	PublishFactory<KOVAHashWriter>();  // 45
 	// 46 KOVAImage
 	// 47 KOVAImageTexture
 	// 48 KOVAIndexBuffer
@@ -122,8 +140,8 @@ void PublishLuaClasses() {
 	// 55 KOVALayerBridge
 	PublishFactory<KOVALocationSensor>();  // 56
 	PublishSingleton<KOVALogMgr>();  // 57
-	// 58 KOVAMath
-	// 59 KOVAMemStream
+	PublishSingleton<KOVAMath>();  // 58
+	PublishFactory<KOVAMemStream>();  // 59
 	// 60 KOVAMesh
 	PublishFactory<KOVAMotionSensor>();  // 61
 	// 62 KOVAMultiTexture
@@ -148,13 +166,13 @@ void PublishLuaClasses() {
 	// 81 KOVAScissorRect
 	// 82 KOVAScriptDeck
 	PublishFactory<KOVAScriptNode>();  // 83
-	// 84 KOVASerializer
+	PublishFactory<KOVASerializer>();  // 84
 	// 85 KOVAShader
 	// 86 KOVAShaderMgr
 	PublishSingleton<KOVASim>();  // 87
 	// 88 KOVAStaticGlyphCache
-	// 89 KOVAStreamReader
-	// 90 KOVAStreamWriter
+	PublishFactory<KOVAStreamReader>();  // 89
+	PublishFactory<KOVAStreamWriter>();  // 90
 	// 91 KOVAStretchPatch2D
 	// 92 KOVASurfaceDeck2D
 	PublishFactory<KOVATaskSubscriber>();  // 93
@@ -165,7 +183,7 @@ void PublishLuaClasses() {
 	// 98 KOVATextStyle
 	// 99 KOVATexture
 	// 100 KOVATileDeck2D
-	// 101 KOVATimer
+	PublishFactory<KOVATimer>();  // 101
 	PublishFactory<KOVATouchSensor>();  // 102
 	// 103 KOVATransform
 	// 104 KOVAVertexBuffer
@@ -224,7 +242,7 @@ void EngineInitContextGlobals(KOVAGlobals* globals) {
 	KOVAGlobals::AffirmGlobal<KOVALogMgr>();
 	KOVAGlobals::AffirmGlobal<KOVAGfxDevice>();
 	KOVAGlobals::AffirmGlobal<KOVAUrlMgrCurl>();
-	// KOVAGlobals::AffirmGlobal<KOVAMath>();
+	KOVAGlobals::AffirmGlobal<KOVAMath>();
 	KOVAGlobals::AffirmGlobal<KOVAXmlParser>();
 	// KOVAGlobals::AffirmGlobal<KOVAProfiler>();
 	KOVAGlobals::AffirmGlobal<KOVAActionMgr>();

@@ -43,10 +43,31 @@ void KOVAFileSystem::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+namespace {
+
+/// Puts the layer's working directory back when the scope ends (also when a Lua error unwinds).
+class WorkingDirectoryGuard {
+	STLString mSaved;
+	bool mActive = false;
+
+public:
+	/// Changes to path; false (nothing to restore) when that fails.
+	bool Enter(const char* path) {
+		mSaved = USFileUtil::GetWorkingDirectory();
+		mActive = USFileUtil::SetWorkingDirectory(path);
+		return mActive;
+	}
+	~WorkingDirectoryGuard() {
+		if (mActive) USFileUtil::SetWorkingDirectory(mSaved.c_str());
+	}
+};
+
+} // namespace
+
 bool KOVAFileSystem::PushListing(KOVALuaState& state, const char* path, bool folders) {
 	// The walk lists the layer's working directory, so it moves there and back.
-	STLString saved = USFileUtil::GetWorkingDirectory();
-	if (path && !USFileUtil::SetWorkingDirectory(path)) return false;
+	WorkingDirectoryGuard guard;
+	if (path && !guard.Enter(path)) return false;
 
 	lua_State* L = state;
 	lua_newtable(L);
@@ -59,7 +80,6 @@ bool KOVAFileSystem::PushListing(KOVALuaState& state, const char* path, bool fol
 		lua_rawseti(L, -2, ++n);
 	}
 	iterator.Close();
-	if (path) USFileUtil::SetWorkingDirectory(saved.c_str());
 	return true;
 }
 

@@ -120,8 +120,11 @@ int KOVALuaClassBase::_getInterfaceTable(lua_State* L) {
 int KOVALuaClassBase::_deriveClass(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
-	const int superClass = lua_upvalueindex(1);
-	const int superInterface = lua_upvalueindex(2);
+	lua_settop(L, 2);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	const int superClass = 3;
+	lua_pushvalue(L, lua_upvalueindex(2));
+	const int superInterface = 4;
 
 	state.PushTableCopy(superClass);
 	int classTable = lua_gettop(L);
@@ -193,8 +196,11 @@ int KOVALuaClassBase::_newExtended(lua_State* L) {
 int KOVALuaClassBase::_deriveSingleton(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
-	const int superUserdata = lua_upvalueindex(1);
-	const int superClass = lua_upvalueindex(2);
+	lua_settop(L, 2);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	const int superUserdata = 3;
+	lua_pushvalue(L, lua_upvalueindex(2));
+	const int superClass = 4;
 
 	void* singleton = lua_touserdata(L, superUserdata);
 	state.PushPointerUserdata(singleton ? *(void**)singleton : nullptr);

@@ -7,11 +7,18 @@
 #include <core/KOVALuaRuntime.h>
 #include <core/KOVAMessageCatalog.h>
 
-#include <zlib.h>
+#include <core/USBase64DecodeReader.h>
+#include <core/USBase64EncodeWriter.h>
+#include <core/USBlockStream.h>
+#include <core/USChunkedStream.h>
+#include <core/USCompressWriter.h>
+#include <core/USDecompressReader.h>
+#include <core/USHexDecodeReader.h>
+#include <core/USHexEncodeWriter.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -539,103 +546,75 @@ namespace {
 bool ReadInput(lua_State* L, int idx, const char** data, size_t* size) {
 	if (lua_type(L, idx) != LUA_TSTRING) return false;
 	*data = lua_tolstring(L, idx, size);
-	return *size > 0;
+	return *size > 0 && *size <= 0xFFFFFFFFu;
+}
+
+void PushStream(lua_State* L, USChunkedStream& stream) {
+	std::string bytes(stream.GetLength(), '\0');
+	stream.SetCursor(0);
+	uint32_t n = bytes.empty() ? 0 : stream.ReadBytes(&bytes[0], (uint32_t)bytes.size());
+	lua_pushlstring(L, bytes.data(), n);
 }
 
 } // namespace
 
-bool KOVALuaState::Base64Encode(int idx) {
+bool KOVALuaState::DecodeWith(int idx, USFilterReader& reader) {
 	const char* data;
 	size_t size;
 	if (!ReadInput(mState, idx, &data, &size)) return false;
-	STLString out;
-	out.EncodeBase64(data, size);
-	PushString(out);
+	USBlockStream source;
+	source.SetBuffer((void*)data, (uint32_t)size, (uint32_t)size);
+	if (!reader.Open(&source)) return false;
+	USChunkedStream output;
+	char buffer[4096];
+	uint32_t n;
+	while ((n = reader.ReadBytes(buffer, sizeof(buffer))) > 0) output.WriteBytes(buffer, n);
+	reader.Close();
+	PushStream(mState, output);
 	return true;
+}
+
+bool KOVALuaState::EncodeWith(int idx, USFilterWriter& writer) {
+	const char* data;
+	size_t size;
+	if (!ReadInput(mState, idx, &data, &size)) return false;
+	USChunkedStream output;
+	if (!writer.Open(&output)) return false;
+	writer.WriteBytes(data, (uint32_t)size);
+	writer.Close();
+	PushStream(mState, output);
+	return true;
+}
+
+bool KOVALuaState::Base64Encode(int idx) {
+	USBase64EncodeWriter writer;
+	return EncodeWith(idx, writer);
 }
 
 bool KOVALuaState::Base64Decode(int idx) {
-	const char* data;
-	size_t size;
-	if (!ReadInput(mState, idx, &data, &size)) return false;
-	STLString text(data, size);
-	std::vector<char> buffer((size / 4 + 1) * 3);
-	size_t n = text.DecodeBase64(buffer.data(), buffer.size());
-	lua_pushlstring(mState, buffer.data(), n);
-	return true;
+	USBase64DecodeReader reader;
+	return DecodeWith(idx, reader);
 }
 
 bool KOVALuaState::HexEncode(int idx) {
-	const char* data;
-	size_t size;
-	if (!ReadInput(mState, idx, &data, &size)) return false;
-	STLString out;
-	out.EncodeHex(data, size);
-	PushString(out);
-	return true;
+	USHexEncodeWriter writer;
+	return EncodeWith(idx, writer);
 }
 
 bool KOVALuaState::HexDecode(int idx) {
-	const char* data;
-	size_t size;
-	if (!ReadInput(mState, idx, &data, &size)) return false;
-	// Pairs of digits; a character that is not a hex digit ends the input, as does an odd tail.
-	std::string out;
-	out.reserve(size / 2);
-	for (size_t i = 0; i + 1 < size; i += 2) {
-		uint8_t hi = STLString::HexDigitValue(data[i]);
-		uint8_t lo = STLString::HexDigitValue(data[i + 1]);
-		if (hi > 15 || lo > 15) break;
-		out.push_back((char)((hi << 4) | lo));
-	}
-	lua_pushlstring(mState, out.data(), out.size());
-	return true;
+	USHexDecodeReader reader;
+	return DecodeWith(idx, reader);
 }
 
 bool KOVALuaState::Deflate(int idx, int level, int windowBits) {
-	const char* data;
-	size_t size;
-	if (!ReadInput(mState, idx, &data, &size)) return false;
-	z_stream zs;
-	memset(&zs, 0, sizeof(zs));
-	if (deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-	std::string out;
-	char chunk[16384];
-	zs.next_in = (Bytef*)data;
-	zs.avail_in = (uInt)size;
-	int result;
-	do {
-		zs.next_out = (Bytef*)chunk;
-		zs.avail_out = sizeof(chunk);
-		result = deflate(&zs, Z_FINISH);
-		out.append(chunk, sizeof(chunk) - zs.avail_out);
-	} while (result == Z_OK);
-	deflateEnd(&zs);
-	if (result != Z_STREAM_END) return false;
-	lua_pushlstring(mState, out.data(), out.size());
-	return true;
+	USCompressWriter writer;
+	writer.SetLevel(level);
+	writer.SetWindowBits(windowBits);
+	return EncodeWith(idx, writer);
 }
 
 bool KOVALuaState::Inflate(int idx, int windowBits) {
-	const char* data;
-	size_t size;
-	if (!ReadInput(mState, idx, &data, &size)) return false;
-	z_stream zs;
-	memset(&zs, 0, sizeof(zs));
-	if (inflateInit2(&zs, windowBits) != Z_OK) return false;
-	std::string out;
-	char chunk[16384];
-	zs.next_in = (Bytef*)data;
-	zs.avail_in = (uInt)size;
-	int result;
-	do {
-		zs.next_out = (Bytef*)chunk;
-		zs.avail_out = sizeof(chunk);
-		result = inflate(&zs, Z_NO_FLUSH);
-		out.append(chunk, sizeof(chunk) - zs.avail_out);
-	} while (result == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
-	inflateEnd(&zs);
-	// Whatever inflated before bad or truncated data is kept, as a reader stream would.
-	lua_pushlstring(mState, out.data(), out.size());
-	return true;
+	USDecompressReader reader;
+	reader.SetWindowBits(windowBits);
+	return DecodeWith(idx, reader);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <core/RTTIRecord.h>
 #include <core/STLString.h>
+#include <core/USBox.h>
+#include <core/USColorVec.h>
 #include <core/USMetaRect.h>
 #include <lua.hpp>
 #include <cstddef>
@@ -12,6 +14,8 @@
 
 class KOVALuaObject;
 class KOVALuaRef;
+class USFilterReader;
+class USFilterWriter;
 
 class KOVALuaState {
 protected:
@@ -111,7 +115,7 @@ public:
 		return rect;
 	}
 	/// Six numbers from idx in the box's field order (min x, y, z, max x, y, z); 0 for non-numbers.
-	template <typename BOX>
+	template <typename BOX = USBox>
 	BOX GetBoxFromArgs(int idx) {
 		BOX box;
 		box.mMin.mX = GetFloat(idx, 0.0f);
@@ -123,7 +127,7 @@ public:
 		return box;
 	}
 	/// Four numbers r, g, b, a from idx, each with its own default.
-	template <typename COLOR>
+	template <typename COLOR = USColorVec>
 	COLOR GetColorVecFromArgs(int idx, float r, float g, float b, float a) {
 		COLOR color;
 		color.mR = GetFloat(idx, r);
@@ -207,4 +211,8 @@ public:
 	/// Raw deflate (window bits -15) unless other window bits are given.
 	bool Deflate(int idx, int level, int windowBits);
 	bool Inflate(int idx, int windowBits);
+	/// The shared steps: run the string at idx through an opened reading filter (decoders)
+	/// or writing filter (encoders, flushed by closing) and push everything it produced.
+	bool DecodeWith(int idx, USFilterReader& reader);
+	bool EncodeWith(int idx, USFilterWriter& writer);
 };

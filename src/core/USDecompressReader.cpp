@@ -96,15 +96,21 @@ bool USDecompressReader::InflateBlock(Window& window, uint32_t block) {
 	if (!mStreamFinished) {
 		mZStream.next_out = window.mData;
 		mZStream.avail_out = room;
+		bool sourceDry = false;
 		while (mZStream.avail_out > 0) {
-			if (mZStream.avail_in == 0) {
+			if (mZStream.avail_in == 0 && !sourceDry) {
 				uint32_t got = mSource->ReadBytes(mInput, BLOCK_SIZE);
-				if (got == 0) break;  // the compressed data ends early: what came so far is all there is
 				mZStream.next_in = mInput;
 				mZStream.avail_in = got > BLOCK_SIZE ? BLOCK_SIZE : got;
+				sourceDry = got == 0;
 			}
+			// Even with no input left inflate is called: it may have taken in every byte while
+			// output was still pending (a long match at the end of very compressible data).
 			int result = inflate(&mZStream, Z_SYNC_FLUSH);
 			if (result == Z_OK) continue;
+			// No progress without input: the compressed data ends early, and what came so
+			// far is all there is.
+			if (result == Z_BUF_ERROR && sourceDry) break;
 			if (result != Z_STREAM_END) puts(USZipCodec::ErrorText(result));
 			mStreamFinished = true;
 			break;

@@ -1,5 +1,5 @@
 // KOVALocationSensor.cpp: keeps the last fix. Scripts receive the horizontal accuracy
-// before the altitude, in the order the Lua API has always used.
+// before the altitude (callback and getLocation alike).
 #include <sim/KOVALocationSensor.h>
 #include <core/KOVALogMgr.h>
 

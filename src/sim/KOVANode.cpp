@@ -4,6 +4,7 @@
 #include <sim/KOVANodeMgr.h>
 #include <core/KOVALogMgr.h>
 #include <core/KOVAMessageCatalog.h>
+#include <sim/KOVAEaseDriver.h>
 
 using Attr = KOVAAttrRecord;
 
@@ -331,7 +332,9 @@ void KOVANode::FillMethodTable(KOVALuaState& state) {
 		{"forceUpdate", _forceUpdate},
 		{"getAttr", _getAttr},
 		{"getAttrLink", _getAttrLink},
+		{"moveAttr", _moveAttr},
 		{"scheduleUpdate", _scheduleUpdate},
+		{"seekAttr", _seekAttr},
 		{"setAttr", _setAttr},
 		{"setAttrLink", _setAttrLink},
 		{"setNodeLink", _setNodeLink},
@@ -383,6 +386,62 @@ int KOVANode::_getAttrLink(lua_State* L) {
 	if (StripAccess(link->mSourceAttrID) == Attr::NULL_ATTR) return 1;
 	state.PushUInt(link->mSourceAttrID);
 	return 2;
+}
+
+// An eased change of one attribute: a length above 0 makes, starts (under the root action)
+// and pushes a driver with one value link over [0, length]; otherwise the change is applied
+// at once and nothing is pushed. Returns the number of results.
+static int EaseAttribute(KOVALuaState& state, KOVANode* node, uint32_t attrID, float delta, float target,
+                         bool seek, float length, uint32_t mode) {
+	if (!(length > 0.0f)) {
+		KOVAAttrRecord attr;
+		// A seek sets the target itself, so no rounding of current + delta creeps in.
+		attr.SetValue<float>(seek ? target : delta);
+		node->AccessAttribute(KOVANode::StripAccess(attrID), attr, seek ? KOVAAttrRecord::ATTR_SET : KOVAAttrRecord::ATTR_ADD);
+		node->RequestUpdate();
+		return 0;
+	}
+	KOVAEaseDriver* driver = new KOVAEaseDriver();
+	state.PushObject(driver);
+	driver->ResizeLinks(1);
+	driver->LinkToValue(0, node, attrID, delta, mode);
+	driver->SetSpanLength(length);
+	driver->StartUnderRoot();
+	return 1;
+}
+
+/// Lua: node:moveAttr(attrID, delta, length, [mode = SMOOTH]) -> driver
+/// Adds delta to the attribute over length seconds; a length of 0 or less adds it at once
+/// and returns nothing.
+int KOVANode::_moveAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UNNN")
+	uint32_t attrID = state.GetUInt(2, 0);
+	if (!self->HasAttribute(attrID)) {
+		LogByMessageID(L, KOVANode_AttributeNotFound);
+		return 0;
+	}
+	float delta = state.GetFloat(3, 0.0f);
+	return EaseAttribute(state, self, attrID, delta, 0.0f, false, state.GetFloat(4, 0.0f),
+	                     state.GetUInt(5, KOVAEaseDriver::DEFAULT_MODE));
+}
+
+/// Lua: node:seekAttr(attrID, target, length, [mode = SMOOTH]) -> driver
+/// Moves the attribute from its current value to target over length seconds; a length of
+/// 0 or less sets it at once and returns nothing. An attribute that cannot be read returns
+/// nothing.
+int KOVANode::_seekAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UNNN")
+	uint32_t attrID = state.GetUInt(2, 0);
+	if (!self->HasAttribute(attrID)) {
+		LogByMessageID(L, KOVANode_AttributeNotFound);
+		return 0;
+	}
+	Attr attr;
+	if (!self->GetAttribute(attrID, attr)) return 0;
+	float target = state.GetFloat(3, 0.0f);
+	float delta = target - attr.GetValue<float>(0.0f);
+	return EaseAttribute(state, self, attrID, delta, target, true, state.GetFloat(4, 0.0f),
+	                     state.GetUInt(5, KOVAEaseDriver::DEFAULT_MODE));
 }
 
 /// Lua: node:scheduleUpdate() -> nil

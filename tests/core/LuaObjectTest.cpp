@@ -16,11 +16,28 @@
 #include <services/KOVAXmlParser.h>
 #include <sim/KOVAInputMgr.h>
 #include <sim/KOVASim.h>
+#include <openssl/ssl.h>
 #include <regex>
 
 namespace {
 
 using LuaObjectTest = LuaFixture;
+
+KOVAWeakPtr<KOVAFoo> gVictim;
+bool gVictimSurvived = false;
+
+// Runs from a finalizer that the collector calls after it cleared the victim's userdata
+// but before the victim's own finalizer: pushing must rebind without freeing the victim.
+int PushVictim(lua_State* L) {
+	KOVAFoo* victim = gVictim.Get();
+	if (!victim) return 0;
+	KOVALuaState state(L);
+	int top = lua_gettop(L);
+	state.PushObject(victim);
+	gVictimSurvived = gVictim.Get() != nullptr && KOVALuaObject::IsEngineUserdata(L, -1);
+	lua_settop(L, top);
+	return 0;
+}
 
 KOVAFoo* GlobalFoo(const char* name) {
 	KOVALuaStateGuard state(AKUGetMainLuaState());
@@ -101,6 +118,7 @@ TEST_F(LuaObjectTest, FieldsReadBackAndMethodsSurviveMetamethodNames) {
 	              "assert(f:getClass() == KOVAFoo)\n"),
 	          0);
 	// The finalizer still runs: nothing leaks.
+	Runtime().CollectGarbage(0, 0);
 	uint32_t base = Runtime().GetObjectCount();
 	ASSERT_EQ(Run("local f = KOVAFoo.new(); f.__gc = false; f = nil"), 0);
 	Runtime().CollectGarbage(0, 0);
@@ -178,6 +196,27 @@ TEST_F(LuaObjectTest, HeldObjectIsReleasedOnceAlsoWhenTheHolderWasNeverBound) {
 	lone->RetainHeldObject(nullptr);
 	lone->ReleaseHeldObject(nullptr);
 	delete lone;
+}
+
+TEST_F(LuaObjectTest, PushingACollectedButUnfinalizedUserdataKeepsTheObject) {
+	ASSERT_EQ(Run("victim = KOVAFoo.new()"), 0);
+	gVictim = GlobalFoo("victim");
+	gVictimSurvived = false;
+	lua_register(L(), "pushVictim", PushVictim);
+	// The proxy is newer than the victim's userdata, so its finalizer runs first.
+	int status = 0;
+	std::string out = RunCapture("local proxy = newproxy(true)\n"
+	                             "getmetatable(proxy).__gc = function() pushVictim() end\n"
+	                             "victim = nil; proxy = nil\n"
+	                             "collectgarbage()\n",
+	                             &status);
+	EXPECT_EQ(status, 0);
+	EXPECT_NE(out.find("Attempt to access KOVALuaObject userdata tagged for garbage collection"), std::string::npos)
+		<< out;
+	EXPECT_TRUE(gVictimSurvived);
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(gVictim.Get(), nullptr);  // rebound weakly: Lua owns it again and lets it go
+	gVictim = nullptr;
 }
 
 TEST_F(LuaObjectTest, OnlyEngineUserdataAreTrusted) {
@@ -337,4 +376,8 @@ TEST_F(LuaObjectTest, HundredContextsComeAndGoWithoutLeaks) {
 	}
 	AKUShutdown();
 	mContext = AKUNewContext();
+	// TLS still works after the libraries stopped and started again.
+	SSL_CTX* ssl = SSL_CTX_new(TLS_client_method());
+	EXPECT_NE(ssl, nullptr);
+	SSL_CTX_free(ssl);
 }

@@ -149,6 +149,18 @@ TEST_F(LuaStateTest, RectsAndFieldsKeepTheirLayout) {
 	EXPECT_EQ(rect.mYMin, 2.0f);
 	EXPECT_EQ(rect.mXMax, 3.0f);
 	EXPECT_EQ(rect.mYMax, 4.0f);
+	PushValues(L(), "1, 2, 3, 4, 5, 'x'");
+	USBox box = state.GetBoxFromArgs(1);
+	EXPECT_EQ(box.mMin.mX, 1.0f);
+	EXPECT_EQ(box.mMax.mY, 5.0f);
+	EXPECT_EQ(box.mMax.mZ, 0.0f);  // not a number
+	PushValues(L(), "1, 0.5, 0");
+	USColorVec color = state.GetColorVecFromArgs(1, 0.1f, 0.2f, 0.3f, 0.4f);
+	EXPECT_EQ(color.mG, 0.5f);
+	EXPECT_EQ(color.mA, 0.4f);
+	EXPECT_EQ(state.GetPackedColorFromArgs(1, 1, 1, 1, 1), 0xFF007FFFu);
+	PushValues(L(), "-3, 0/0, 7");  // out of range and NaN components clamp
+	EXPECT_EQ(state.GetPackedColorFromArgs(1, 1, 1, 1, 1), 0xFFFF0000u);
 
 	// SetField writes tables (sizes as numbers) and leaves anything else alone.
 	PushValues(L(), "5, {}");

@@ -329,6 +329,22 @@ TEST(DeflateTest, ReaderBackAndForthAcrossBlocks) {
 	EXPECT_EQ(reader.Seek(7000, USStreamBase::SEEK_FROM_SET), -1);  // beyond what is known
 }
 
+// Regression (found by fuzzing): with very compressible data zlib takes in all of its input
+// while output is still pending; stopping because the source had no more bytes lost the rest.
+TEST(DeflateTest, ReaderDrainsOutputPendingAfterLastInput) {
+	struct Case { uint32_t size; int level; } cases[] = { { 2049, 1 }, { 4099, 9 }, { 4101, 6 }, { 100000, 9 } };
+	for (const Case& c : cases) {
+		std::string plain(c.size, 'a');
+		std::string deflated = ZlibDeflate(plain, c.level);
+		USBlockStream source;
+		source.SetBuffer(&deflated[0], (uint32_t)deflated.size(), (uint32_t)deflated.size());
+		USDecompressReader reader;
+		reader.Open(&source);
+		EXPECT_EQ(ReadAll(reader, 2528, 200000).size(), c.size);
+		EXPECT_EQ(reader.GetLength(), c.size);
+	}
+}
+
 TEST(DeflateTest, ReaderStartsAtSourceCursor) {
 	std::string plain = SampleText(3000);
 	std::string data = "head" + ZlibDeflate(plain);

@@ -258,7 +258,7 @@ TEST_F(ZipArchiveTest, CorruptDataAndWrongSizes) {
 	got = ReadEntry(l.get(), 3000);
 	EXPECT_LT(got.size(), large.size());
 	EXPECT_EQ(got, large.substr(0, got.size()));
-	EXPECT_EQ(ReadAt(l.get(), 19000, 100), "");
+	EXPECT_EQ(ReadAt(l.get(), 19000, 3000), "");  // nothing past what the window really holds
 	EXPECT_EQ(ReadAt(l.get(), 10, 10), large.substr(10, 10));
 
 	StreamPtr g(ZipEntryStream::Open(archive, "garbage.bin"));

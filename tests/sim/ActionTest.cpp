@@ -75,8 +75,9 @@ TEST(ActionTest, TheTreeChangingUnderTheWalk) {
 			 c->SetParentAction(nullptr);
 		 },
 		 {"P@0", "A@0"}},
+		// The root's walk has passed its last child (P): B waits for the next step.
 		{"A moves the next sibling to the root", [](ActionRig& rig, RecAction*, RecAction*, RecAction* b, RecAction*) { b->SetParentAction(rig.Root()); },
-		 {"P@0", "A@0", "C@0", "B@0"}},
+		 {"P@0", "A@0", "C@0"}},
 		{"A adds a new child to P", [](ActionRig& rig, RecAction* p, RecAction*, RecAction*, RecAction*) { rig.Make("D")->SetParentAction(p); },
 		 {"P@0", "A@0", "B@0", "C@0", "D@1"}},
 		{"A moves the next sibling behind C", [](ActionRig&, RecAction* p, RecAction*, RecAction* b, RecAction*) {
@@ -240,15 +241,14 @@ TEST(ActionTest, LeavingABlockerOnPurposeMakesTheActionNewAgain) {
 }
 
 TEST(ActionTest, StepEndsWhenActionsKeepRestartingEachOther) {
-	// Mend: a stop listener (here: a tick) that restarts actions forever would keep the
-	// step running. The step ends after the pass cap and reports it once.
+	// Mend: a stop hook (or EVENT_STOP listener) that restarts its action forever would keep
+	// the step running. The step ends after the pass cap and reports it once.
 	ActionRig rig;
 	RecAction* a = rig.Make("A");
+	a->mDone = true;
 	bool restart = true;
-	a->mOnTick = [&](RecAction* self) {
-		if (!restart) return;
-		self->SetParentAction(nullptr);
-		self->SetParentAction(rig.Root());
+	a->mOnStop = [&](RecAction* self) {
+		if (restart) self->SetParentAction(rig.Root());
 	};
 	a->StartUnderRoot();
 	testing::internal::CaptureStdout();
@@ -265,6 +265,7 @@ TEST(ActionTest, StepEndsWhenActionsKeepRestartingEachOther) {
 	restart = false;
 	EXPECT_EQ(rig.Step(), Strings{"A@0"});
 	EXPECT_EQ(rig.StepOf("A"), 0.0f);
+	EXPECT_FALSE(a->IsAttached());
 }
 
 TEST(ActionTest, AnActionCannotBeAttachedUnderItselfOrItsSubtree) {

@@ -22,6 +22,7 @@ public:
 	std::string mName;
 	std::vector<TickRecord>* mLog = nullptr;
 	std::function<void(RecAction*)> mOnTick;
+	std::function<void(RecAction*)> mOnStop;
 	bool mDone = false;       ///< IsFinished answer (a recording action never runs out of work by itself)
 	uint32_t mStops = 0;      ///< OnStopped calls
 	bool mWasCurrent = false;
@@ -36,6 +37,7 @@ public:
 	void OnStopped() override {
 		++mStops;
 		KOVAAction::OnStopped();
+		if (mOnStop) mOnStop(this);
 	}
 };
 

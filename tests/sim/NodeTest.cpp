@@ -16,7 +16,7 @@ namespace {
 using Attr = KOVAAttrRecord;
 using Strings = std::vector<std::string>;
 
-class TestNode : public virtual KOVANode {
+class TestNode : public KOVANode {
 public:
 	std::string mName;
 	Strings* mVisits = nullptr;
@@ -409,12 +409,15 @@ TEST(NodeTest, LinkedValuesAndDependentMembers) {
 	TestNode* member = nullptr;
 	uint32_t before = a->StrongCount();
 	c->SetDependentMember(member, a);
+	EXPECT_EQ(c->GetUpdateState(), KOVANode::STATE_SCHEDULED);
+	EXPECT_EQ(rig.Run(), Strings{"C"});
 	EXPECT_EQ(member, a);
 	EXPECT_EQ(a->StrongCount(), before + 1);
 	EXPECT_EQ(CountPushLinks(a), 2u);
 	c->SetDependentMember(member, c);
 	EXPECT_EQ(member, a);
 	c->SetDependentMember(member, (TestNode*)nullptr);
+	rig.Run();
 	EXPECT_EQ(a->StrongCount(), before);
 	EXPECT_EQ(CountPushLinks(a), 1u);
 

@@ -90,8 +90,12 @@ case(function()
 	restarter:run(function()
 		log[#log + 1] = "old"
 		restarter:run(function(v) log[#log + 1] = "new " .. v end, 7)
-		collectgarbage("collect")
-		collectgarbage("collect")
+		-- Collect from a nested coroutine: the collector then sees this thread only as
+		-- suspended, so nothing but the resume itself keeps it alive.
+		coroutine.wrap(function()
+			collectgarbage("collect")
+			collectgarbage("collect")
+		end)()
 		log[#log + 1] = "old continues"
 		coroutine.yield()
 		log[#log + 1] = "old resumed"
