@@ -36,6 +36,7 @@
 #include <services/KOVAXmlParser.h>
 #include <sim/KOVAAction.h>
 #include <sim/KOVAActionMgr.h>
+#include <sim/KOVAAnim.h>
 #include <sim/KOVAAnimCurve.h>
 #include <sim/KOVAAnimCurveQuat.h>
 #include <sim/KOVAAnimCurveVec.h>
@@ -57,6 +58,7 @@
 #include <sim/KOVASim.h>
 #include <sim/KOVATimer.h>
 #include <sim/KOVATouchSensor.h>
+#include <sim/KOVATransform.h>
 #include <sim/KOVAWheelSensor.h>
 
 #include <ares.h>
@@ -87,7 +89,7 @@ void PublishLuaClasses() {
 	// 2 KOVASCFontReader
 	PublishFactory<KOVAAction>();  // 3
 	PublishSingleton<KOVAActionMgr>();  // 4
-	// 5 KOVAAnim
+	PublishFactory<KOVAAnim>();  // 5
 	PublishFactory<KOVAAnimCurve>();  // 6
 	PublishFactory<KOVAAnimCurveQuat>();  // 7
 	PublishFactory<KOVAAnimCurveVec>();  // 8
@@ -185,7 +187,7 @@ void PublishLuaClasses() {
 	// 100 KOVATileDeck2D
 	PublishFactory<KOVATimer>();  // 101
 	PublishFactory<KOVATouchSensor>();  // 102
-	// 103 KOVATransform
+	PublishFactory<KOVATransform>();  // 103
 	// 104 KOVAVertexBuffer
 	// 105 KOVAVertexFormat
 	// 106 KOVAViewport

@@ -5,10 +5,17 @@ KOVAUrlMgrCurl::KOVAUrlMgrCurl() {
 	RTTI_BEGIN(KOVAUrlMgrCurl)
 		RTTI_EXTEND(KOVAObjectBase)
 	RTTI_END
+	mMultiHandle = curl_multi_init();
 }
 
-KOVAUrlMgrCurl::~KOVAUrlMgrCurl() {}
+KOVAUrlMgrCurl::~KOVAUrlMgrCurl() {
+	if (mMultiHandle) curl_multi_cleanup(mMultiHandle);
+}
 
 void KOVAUrlMgrCurl::Process() {
 	++mPumpCount;
+	if (!mMore || !mMultiHandle) return;
+	int running = 0;
+	while (curl_multi_perform(mMultiHandle, &running) == CURLM_CALL_MULTI_PERFORM) {}
+	mMore = running > 0;
 }

@@ -2,10 +2,13 @@
 // per-frame pump that the simulation calls; the transfers themselves grow here.
 #pragma once
 #include <core/KOVAGlobalClass.h>
+#include <curl/curl.h>
 #include <cstdint>
 
 class KOVAUrlMgrCurl : public KOVAGlobalClass<KOVAUrlMgrCurl, KOVAObjectBase> {
 	uint32_t mPumpCount = 0;
+	CURLM* mMultiHandle = nullptr;  ///< owned; the running transfers' easy handles join it
+	bool mMore = false;             ///< transfers were still running after the last pump
 
 public:
 	KOVAUrlMgrCurl();

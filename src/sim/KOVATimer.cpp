@@ -234,7 +234,9 @@ void KOVATimer::Tick(float step) {
 			}
 			break;
 		case REVERSE:
-			if (t1 >= mStart) {
+			// Arriving exactly at the start ends the run, as arriving exactly at the end
+			// ends a NORMAL one: the end event and the key at the start are not lost.
+			if (t1 > mStart) {
 				PassKeys(t0, t1, false);
 			} else {
 				mTime = mStart;

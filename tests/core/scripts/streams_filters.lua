@@ -61,14 +61,19 @@ end
 -- The chained close: a filter whose inner stream was closed reads nothing (it is closed
 -- with it) instead of reading through a freed filter.
 do
+	-- Bytes that do not compress, so the inflater keeps pulling from its source.
+	local noise = {}
+	for i = 1, 20000 do noise[i] = string.char(math.random(0, 255)) end
+	noise = table.concat(noise)
 	local r1 = KOVAStreamReader.new()
-	local source = mem(KOVADataBuffer.base64Encode(KOVADataBuffer.deflate(text)))
+	local source = mem(KOVADataBuffer.base64Encode(KOVADataBuffer.deflate(noise)))
 	assert(r1:openBase64(source))
 	local r2 = KOVAStreamReader.new()
 	assert(r2:openDeflate(r1))
-	assert(r2:read(5) == "the q")
+	assert(r2:read(5) == noise:sub(1, 5))
 	r1:close()
-	local bytes, count = r2:read(10)
+	-- More than the inflater holds already: without the mend this reads the freed filter.
+	local bytes, count = r2:read(8000)
 	assert(bytes == nil and count == 0, "reader over a closed reader reads nothing")
 	assert(select("#", r2:getCursor()) == 0, "and has no stream")
 	collectgarbage("collect")
