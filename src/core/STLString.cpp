@@ -4,6 +4,7 @@
 #include <core/USBase64EncodeWriter.h>
 #include <core/USBlockStream.h>
 #include <core/USChunkedStream.h>
+#include <core/USFormatBuffer.h>
 #include <core/heap.h>
 #include <cctype>
 #include <cstdio>
@@ -17,38 +18,10 @@ void STLString::AppendFormat(const char* format, ...) {
 }
 
 void STLString::AppendFormatArgs(const char* format, va_list args) {
-	// Each try formats from a fresh copy of the arguments. The formatter reports -1 for errors
-	// that no buffer size cures (an unconvertible wide character), so growth on -1 stops after
-	// a bounded number of tries; then nothing is appended.
-	constexpr int kMaxTries = 8;
-	char stackBuffer[1024];
-	char* buffer = stackBuffer;
-	char* heapBuffer = nullptr;
-	size_t size = sizeof(stackBuffer);
-	int r = -1;
-	for (int tries = 0;; ++tries) {
-		va_list copy;
-		va_copy(copy, args);
-		r = vsnprintf(buffer, size, format, copy);
-		va_end(copy);
-		if (r >= 0 && (size_t)r < size) break;
-		if (tries == kMaxTries) {
-			r = -1;
-			break;
-		}
-		size_t next = r < 0 ? size * 2 : (size_t)r + 1;
-		char* grown = (char*)(heapBuffer ? heap_realloc(heapBuffer, next) : heap_malloc(next));
-		if (!grown) {
-			r = -1;
-			break;
-		}
-		heapBuffer = grown;
-		buffer = heapBuffer;
-		size = next;
-	}
-	// The text ends at its first zero byte.
-	if (r > 0) append(buffer, strnlen(buffer, (size_t)r));
-	if (heapBuffer) heap_free(heapBuffer);
+	USFormatBuffer buffer;
+	int r = buffer.Format(format, args);
+	// The text ends at its first zero byte; a failed format appends nothing.
+	if (r > 0) append(buffer.Text(), strnlen(buffer.Text(), (size_t)r));
 }
 
 STLString STLString::FromInteger(int32_t value, int radix) {

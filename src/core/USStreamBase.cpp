@@ -1,5 +1,6 @@
 // USStreamBase.cpp: the non-virtual stream operations, written over the virtual ones.
 #include <core/USStreamBase.h>
+#include <core/USFormatBuffer.h>
 #include <core/heap.h>
 #include <cstdio>
 #include <cstring>
@@ -49,37 +50,10 @@ uint32_t USStreamBase::Print(const char* format, ...) {
 
 uint32_t USStreamBase::PrintArgs(const char* format, va_list args) {
 	if (!(GetCaps() & CAN_WRITE)) return 0;
-	// The formatter reports -1 for errors that no buffer size cures (bad wide characters),
-	// so growth on -1 is bounded; at the bound nothing is written.
-	constexpr int kMaxTries = 8;
-	char stackBuffer[1024];
-	char* buffer = stackBuffer;
-	char* heapBuffer = nullptr;
-	size_t size = sizeof(stackBuffer);
-	int r = -1;
-	for (int tries = 0;; ++tries) {
-		va_list copy;
-		va_copy(copy, args);
-		r = vsnprintf(buffer, size, format, copy);
-		va_end(copy);
-		if (r >= 0 && (size_t)r < size) break;
-		if (tries == kMaxTries || (r >= 0 && (size_t)r >= UNKNOWN_SIZE)) {
-			r = -1;
-			break;
-		}
-		size_t next = r < 0 ? size * 2 : (size_t)r + 1;
-		char* grown = (char*)(heapBuffer ? heap_realloc(heapBuffer, next) : heap_malloc(next));
-		if (!grown) {
-			r = -1;
-			break;
-		}
-		heapBuffer = grown;
-		buffer = heapBuffer;
-		size = next;
-	}
-	uint32_t written = r >= 1 ? WriteBytes(buffer, (uint32_t)r) : 0;
-	if (heapBuffer) heap_free(heapBuffer);
-	return written;
+	USFormatBuffer buffer;
+	int r = buffer.Format(format, args);
+	// At the growth bound, or on a formatting error, nothing is written.
+	return r >= 1 ? WriteBytes(buffer.Text(), (uint32_t)r) : 0;
 }
 
 bool USStreamBase::ReadBool(bool value) {
