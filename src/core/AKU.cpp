@@ -337,5 +337,5 @@ void AKURender() {
 
 uint32_t AKUGetScriptErrorCount() {
 	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	return runtime ? runtime->GetErrorCount() : 0;
+	return runtime ? runtime->GetErrorCount() : KOVALuaRuntime::GetProcessErrorCount();
 }

@@ -64,6 +64,8 @@ void AKUSetPaused(int paused);
 void AKUUpdate();
 void AKURender();
 
-/// Lua errors reported by the current context's traceback handler since it was created;
-/// lets a host tell a script that failed inside a callback from one that ran cleanly.
+/// Lua errors reported by the current context's traceback handler since it was created, or,
+/// with no context current (after AKUShutdown, say), by every context of the process; lets a
+/// host tell a script that failed inside a callback (even a finalize listener) from one that
+/// ran cleanly.
 uint32_t AKUGetScriptErrorCount();

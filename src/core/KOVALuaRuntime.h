@@ -34,6 +34,7 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 	bool mAllocLogEnabled = false;
 
 	uint32_t mErrorCount = 0;
+	static inline uint32_t sProcessErrorCount = 0;
 	bool mInTraceback = false;
 
 	static int _debugCall(lua_State* L);
@@ -79,8 +80,10 @@ public:
 
 	/// Lua errors that reached native code through a protected call (or the host's
 	/// error-traceback callback) since the runtime was made.
-	void CountError() { ++mErrorCount; }
+	void CountError() { ++mErrorCount; ++sProcessErrorCount; }
 	uint32_t GetErrorCount() const { return mErrorCount; }
+	/// Errors counted by every runtime of the process, including ones already destroyed.
+	static uint32_t GetProcessErrorCount() { return sProcessErrorCount; }
 
 	// Live objects (called by KOVALuaObject's constructor and destructor).
 	void TrackObject(KOVALuaObject* object);

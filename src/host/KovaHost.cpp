@@ -138,9 +138,10 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: screenshots need the graphics device, which this build does not have yet\n");
 	}
 
-	uint32_t errors = AKUGetScriptErrorCount();
 	fflush(stdout);
+	// Counted after shutdown so errors in finalize listeners fail the run too.
 	AKUShutdown();
+	uint32_t errors = AKUGetScriptErrorCount();
 	if (errors > 0) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);
 		return 1;

@@ -72,7 +72,7 @@ do
 	assert(r2:openDeflate(r1))
 	assert(r2:read(5) == noise:sub(1, 5))
 	r1:close()
-	-- More than the inflater holds already: without the mend this reads the freed filter.
+	-- More than the inflater holds already, so the reader would have to pull from its source.
 	local bytes, count = r2:read(8000)
 	assert(bytes == nil and count == 0, "reader over a closed reader reads nothing")
 	assert(select("#", r2:getCursor()) == 0, "and has no stream")
