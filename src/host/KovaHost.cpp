@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,8 +126,16 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	KovaTouchInput touchInput;
 
+	// Frames are paced at 60 Hz, as a display's refresh would pace them, so scripts see
+	// simulation time pass the same way in headless runs.
+	const auto framePeriod = std::chrono::microseconds(16667);
+	auto nextFrame = std::chrono::steady_clock::now();
 	int frames = options.mFrames < 0 ? 1 : options.mFrames;
 	for (int i = 0; i < frames; ++i) {
+		if (i > 0) {
+			nextFrame += framePeriod;
+			std::this_thread::sleep_until(nextFrame);
+		}
 		if (sdlVideo) {
 			SDL_Event event;
 			while (SDL_PollEvent(&event)) touchInput.HandleEvent(event);
