@@ -14,8 +14,7 @@ KOVADataBufferStream::~KOVADataBufferStream() {
 }
 
 void KOVADataBufferStream::Close() {
-	CloseDependents();
-	mStream = nullptr;
+	KOVAStream::Close();
 	mBlock.SetBuffer(nullptr, 0, 0);
 	if (KOVADataBuffer* buffer = mBuffer) {
 		mBuffer = nullptr;
@@ -56,9 +55,7 @@ void KOVADataBufferStream::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: stream:close() -> nil   (unpins and lets go of the buffer)
 int KOVADataBufferStream::_close(lua_State* L) {
-	KOVA_LUA_SETUP(KOVADataBufferStream, "U")
-	self->Close();
-	return 0;
+	return CloseBinding<KOVADataBufferStream>(L);
 }
 
 /// Lua: stream:open(dataBuffer) -> boolean; nothing when the argument is not a data buffer

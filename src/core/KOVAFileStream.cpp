@@ -13,8 +13,7 @@ KOVAFileStream::~KOVAFileStream() {
 }
 
 void KOVAFileStream::Close() {
-	CloseDependents();
-	mStream = nullptr;
+	KOVAStream::Close();
 	mFile.Close();
 }
 
@@ -50,9 +49,7 @@ void KOVAFileStream::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: stream:close() -> nil
 int KOVAFileStream::_close(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAFileStream, "U")
-	self->Close();
-	return 0;
+	return CloseBinding<KOVAFileStream>(L);
 }
 
 /// Lua: stream:open(fileName [, mode = READ]) -> boolean

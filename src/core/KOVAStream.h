@@ -3,6 +3,7 @@
 // scripts typed little-endian reads and writes, format-driven reads and writes, seeking and
 // stream-to-stream copies. Never published itself: scripts meet only its subclasses.
 #pragma once
+#include <core/KOVALogMgr.h>
 #include <core/KOVALuaObject.h>
 #include <core/USStreamBase.h>
 #include <cstdint>
@@ -37,6 +38,13 @@ protected:
 
 	static int PushTypedReads(lua_State* L, ValueKind kind);
 	static int WriteTypedValues(lua_State* L, ValueKind kind);
+	/// The "close" binding of every stream class (TYPE: the class whose method it is).
+	template <typename TYPE>
+	static int CloseBinding(lua_State* L) {
+		KOVA_LUA_SETUP(TYPE, "U")
+		self->Close();
+		return 0;
+	}
 
 private:
 	/// Streams attached to this one; each holds this object while attached.

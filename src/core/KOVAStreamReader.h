@@ -2,14 +2,12 @@
 // another script stream. Closed automatically when that stream closes or reopens.
 #pragma once
 #include <core/KOVALuaFactoryClass.h>
-#include <core/KOVAStream.h>
+#include <core/KOVAFilterStream.h>
+#include <core/USFilterReader.h>
 
-class USFilterReader;
-
-class KOVAStreamReader : public KOVAStream {
-	KOVAStream* mSource = nullptr;      ///< held while attached
-	USFilterReader* mFilter = nullptr;  ///< owned
-
+/// Close destroys the filter and lets go of the source; Attach(source, filter) takes the filter
+/// (owned from now on) and opens it on the source's engine stream (KOVAFilterStream).
+class KOVAStreamReader : public KOVAFilterStream<USFilterReader> {
 	/// Lua: reader:close() -> nil
 	static int _close(lua_State* L);
 	/// Lua: reader:openBase64(source) -> boolean
@@ -25,10 +23,4 @@ public:
 	~KOVAStreamReader() override;
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;
-
-	/// Destroys the filter, lets go of the source.
-	void Close() override;
-	/// Takes the filter (owned from now on) and opens it on the source's engine stream. False
-	/// when the source has nothing open or the filter refuses; nothing is attached then.
-	bool Attach(KOVAStream* source, USFilterReader* filter);
 };

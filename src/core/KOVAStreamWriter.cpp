@@ -10,39 +10,8 @@ KOVAStreamWriter::KOVAStreamWriter() {
 	RTTI_END
 }
 
-KOVAStreamWriter::~KOVAStreamWriter() {
-	KOVAStreamWriter::Close();
-}
-
-void KOVAStreamWriter::Close() {
-	CloseDependents();
-	mStream = nullptr;
-	delete mFilter;  // flushes into the target, which is still held
-	mFilter = nullptr;
-	if (KOVAStream* target = mTarget) {
-		mTarget = nullptr;
-		target->RemoveDependent(this);
-		ReleaseHeldObject(target);
-	}
-}
-
-bool KOVAStreamWriter::Attach(KOVAStream* target, USFilterWriter* filter) {
-	Close();
-	mFilter = filter;
-	USStreamBase* inner = target ? target->GetUSStream() : nullptr;
-	if (!inner || !filter) return false;
-	RetainHeldObject(target);
-	mTarget = target;
-	if (!filter->Open(inner)) {
-		mTarget = nullptr;
-		ReleaseHeldObject(target);
-		return false;
-	}
-	// From now on the target closes (and so flushes) this writer before its own stream goes.
-	target->AddDependent(this);
-	mStream = filter;
-	return true;
-}
+// The filter base closes (the filter flushes into the target, which is still held).
+KOVAStreamWriter::~KOVAStreamWriter() {}
 
 void KOVAStreamWriter::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
@@ -66,30 +35,22 @@ void KOVAStreamWriter::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: writer:close() -> nil   (the target receives the complete encoding)
 int KOVAStreamWriter::_close(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAStreamWriter, "U")
-	self->Close();
-	return 0;
+	return CloseBinding<KOVAStreamWriter>(L);
 }
 
 /// Lua: writer:openBase64(target) -> boolean; nothing when target is not a stream
 int KOVAStreamWriter::_openBase64(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAStreamWriter, "U")
-	self->Close();
-	KOVAStream* target = state.GetLuaObject<KOVAStream>(2, true);
-	if (!target) return 0;
-	state.PushBool(self->Attach(target, new USBase64EncodeWriter()));
-	return 1;
+	return OpenBinding<KOVAStreamWriter>(L, [](KOVALuaState&) {
+		return new USBase64EncodeWriter();
+	});
 }
 
 /// Lua: writer:openDeflate(target [, level = DEFAULT_LEVEL, windowBits = DEFAULT_WBITS]) -> boolean
 int KOVAStreamWriter::_openDeflate(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAStreamWriter, "U")
-	self->Close();
-	KOVAStream* target = state.GetLuaObject<KOVAStream>(2, true);
-	if (!target) return 0;
-	USCompressWriter* filter = new USCompressWriter();
-	filter->SetLevel(state.GetInt(3, DEFAULT_LEVEL));
-	filter->SetWindowBits(state.GetInt(4, DEFAULT_WBITS));
-	state.PushBool(self->Attach(target, filter));
-	return 1;
+	return OpenBinding<KOVAStreamWriter>(L, [](KOVALuaState& state) {
+		USCompressWriter* filter = new USCompressWriter();
+		filter->SetLevel(state.GetInt(3, DEFAULT_LEVEL));
+		filter->SetWindowBits(state.GetInt(4, DEFAULT_WBITS));
+		return filter;
+	});
 }

@@ -2,14 +2,13 @@
 // it into another script stream. Closing it (or closing that stream) writes the encoder's tail.
 #pragma once
 #include <core/KOVALuaFactoryClass.h>
-#include <core/KOVAStream.h>
+#include <core/KOVAFilterStream.h>
+#include <core/USFilterWriter.h>
 
-class USFilterWriter;
-
-class KOVAStreamWriter : public KOVAStream {
-	KOVAStream* mTarget = nullptr;      ///< held while attached
-	USFilterWriter* mFilter = nullptr;  ///< owned
-
+/// Close destroys the filter (its last output goes into the target), then lets go of the
+/// target; Attach(target, filter) takes the filter (owned from now on) and opens it on the
+/// target's engine stream (KOVAFilterStream).
+class KOVAStreamWriter : public KOVAFilterStream<USFilterWriter> {
 	/// Lua: writer:close() -> nil
 	static int _close(lua_State* L);
 	/// Lua: writer:openBase64(target) -> boolean
@@ -26,10 +25,4 @@ public:
 	~KOVAStreamWriter() override;
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;
-
-	/// Destroys the filter (its last output goes into the target), then lets go of the target.
-	void Close() override;
-	/// Takes the filter (owned from now on) and opens it on the target's engine stream. False
-	/// when the target has nothing open or the filter refuses; nothing is attached then.
-	bool Attach(KOVAStream* target, USFilterWriter* filter);
 };

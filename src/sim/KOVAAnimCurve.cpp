@@ -1,5 +1,5 @@
-// KOVAAnimCurve.cpp: float values per key, eased blending between keys and the float
-// curve's Lua methods.
+// KOVAAnimCurve.cpp: the float curve's eased blending between keys and its Lua methods
+// (storage and sampling are KOVAAnimCurveValues<float>).
 #include <sim/KOVAAnimCurve.h>
 #include <core/KOVALogMgr.h>
 #include <core/USEaseCurve.h>
@@ -12,58 +12,12 @@ KOVAAnimCurve::KOVAAnimCurve() {
 
 KOVAAnimCurve::~KOVAAnimCurve() {}
 
-uint32_t KOVAAnimCurve::ResizeValueArray(uint32_t count) {
-	mValues.Init(count);
-	return mValues.Size();
+float KOVAAnimValueOps<float>::Blend(uint32_t mode, const float& from, const float& to, float fraction, float weight) {
+	return USEaseCurve::BlendWeighted(mode, from, to, fraction, weight);
 }
 
 float KOVAAnimCurve::KeyValue(uint32_t index) const {
 	return index < KeyCount() ? mValues[index] : 0.0f;
-}
-
-void KOVAAnimCurve::SetKey(uint32_t index, float time, float value, uint32_t mode, float weight) {
-	if (index >= KeyCount()) return;
-	KOVAAnimCurveBase::SetKey(index, time, mode, weight);
-	mValues[index] = value;
-}
-
-float KOVAAnimCurve::ValueOfSpan(const KOVAAnimSpan& span) const {
-	uint32_t count = KeyCount();
-	if (!count) return 0.0f;
-	uint32_t i = span.mKeyID < count ? span.mKeyID : count - 1;
-	float value = mValues[i];
-	if (span.mFraction > 0.0f && i + 1 < count) {
-		const KOVAAnimKey& key = mKeys[i];
-		value = USEaseCurve::BlendWeighted(key.mMode, value, mValues[i + 1], span.mFraction, key.mWeight);
-	}
-	if (span.mCycle != 0.0f && count >= 2) {
-		value += span.mCycle * (mValues[count - 1] - mValues[0]);
-	}
-	return value;
-}
-
-float KOVAAnimCurve::ValueAt(float time) const {
-	return ValueOfSpan(FindSpan(time));
-}
-
-void KOVAAnimCurve::AccessValueAttribute(KOVAAttrRecord& attr, uint32_t op) {
-	mValue = attr.ApplyFloat(mValue, op, KOVAAttrRecord::ATTR_READ_WRITE);
-}
-
-void KOVAAnimCurve::StoreValueDelta(KOVAAttrRecord& attr, const KOVAAnimSpan& span1, const KOVAAnimSpan& span2) {
-	attr.SetValue<float>(ValueOfSpan(span2) - ValueOfSpan(span1));
-}
-
-void KOVAAnimCurve::StoreValueAt(KOVAAttrRecord& attr, const KOVAAnimSpan& span) {
-	attr.SetValue<float>(ValueOfSpan(span));
-}
-
-void KOVAAnimCurve::StoreZeroValue(KOVAAttrRecord& attr) {
-	attr.SetValue<float>(0.0f);
-}
-
-void KOVAAnimCurve::OnGraphUpdate() {
-	mValue = ValueAt(mTime);
 }
 
 //================================================================//

@@ -1,104 +1,33 @@
-// KOVAAnimCurveQuat.cpp: rotation values per key, spherical blending between keys and the
-// quaternion curve's Lua methods.
+// KOVAAnimCurveQuat.cpp: spherical blending between rotation keys and the quaternion
+// curve's Lua methods (storage and sampling are KOVAAnimCurveValues<USQuaternion>).
 #include <sim/KOVAAnimCurveQuat.h>
 #include <core/KOVALogMgr.h>
 #include <core/USEaseCurve.h>
 
-namespace {
-
-USQuaternion Zero() {
+USQuaternion KOVAAnimValueOps<USQuaternion>::Zero() {
 	USQuaternion q;
 	q.SetComponents(0.0f, 0.0f, 0.0f, 0.0f);
 	return q;
 }
 
-} // namespace
+USQuaternion KOVAAnimValueOps<USQuaternion>::Empty() {
+	USQuaternion q;
+	q.SetIdentity();
+	return q;
+}
+
+USQuaternion KOVAAnimValueOps<USQuaternion>::Blend(uint32_t mode, const USQuaternion& from, const USQuaternion& to,
+                                                   float fraction, float weight) {
+	return USQuaternion::Slerp(from, to, USEaseCurve::EvaluateWeighted(mode, fraction, weight));
+}
 
 KOVAAnimCurveQuat::KOVAAnimCurveQuat() {
 	RTTI_BEGIN(KOVAAnimCurveQuat)
 		RTTI_EXTEND(KOVAAnimCurveBase)
 	RTTI_END
-	mValue.SetIdentity();
 }
 
 KOVAAnimCurveQuat::~KOVAAnimCurveQuat() {}
-
-uint32_t KOVAAnimCurveQuat::ResizeValueArray(uint32_t count) {
-	mValues.Init(count);
-	return mValues.Size();
-}
-
-void KOVAAnimCurveQuat::SetKey(uint32_t index, float time, const USQuaternion& value, uint32_t mode, float weight) {
-	if (index >= KeyCount()) return;
-	KOVAAnimCurveBase::SetKey(index, time, mode, weight);
-	mValues[index] = value;
-}
-
-USQuaternion KOVAAnimCurveQuat::CurveDelta() const {
-	uint32_t count = KeyCount();
-	if (count < 2) return Zero();
-	USQuaternion delta = mValues[count - 1];
-	delta.SubtractComponents(mValues[0]);
-	return delta;
-}
-
-USQuaternion KOVAAnimCurveQuat::ValueOfSpan(const KOVAAnimSpan& span) const {
-	uint32_t count = KeyCount();
-	USQuaternion value;
-	if (!count) {
-		value.SetIdentity();
-		return value;
-	}
-	uint32_t i = span.mKeyID < count ? span.mKeyID : count - 1;
-	value = mValues[i];
-	if (span.mFraction > 0.0f && i + 1 < count) {
-		const KOVAAnimKey& key = mKeys[i];
-		float t = USEaseCurve::EvaluateWeighted(key.mMode, span.mFraction, key.mWeight);
-		value = USQuaternion::Slerp(value, mValues[i + 1], t);
-	}
-	if (span.mCycle != 0.0f) {
-		USQuaternion delta = CurveDelta();
-		delta.ScaleComponents(span.mCycle);
-		value.AddComponents(delta);
-	}
-	return value;
-}
-
-void KOVAAnimCurveQuat::AccessValueAttribute(KOVAAttrRecord& attr, uint32_t op) {
-	attr.mFlags = KOVAAttrRecord::ATTR_READ_WRITE;
-	switch (op) {
-		case KOVAAttrRecord::ATTR_GET:
-			attr.SetValue<USQuaternion>(mValue);
-			break;
-		case KOVAAttrRecord::ATTR_SET:
-			mValue = attr.GetValue<USQuaternion>(mValue);
-			break;
-		case KOVAAttrRecord::ATTR_ADD:
-			// A record of another type changes nothing (the convention of every attribute).
-			if (attr.Holds<USQuaternion>()) mValue.AddComponents(attr.GetValue<USQuaternion>(mValue));
-			break;
-		default:
-			break;
-	}
-}
-
-void KOVAAnimCurveQuat::StoreValueDelta(KOVAAttrRecord& attr, const KOVAAnimSpan& span1, const KOVAAnimSpan& span2) {
-	USQuaternion delta = ValueOfSpan(span2);
-	delta.SubtractComponents(ValueOfSpan(span1));
-	attr.SetValue<USQuaternion>(delta);
-}
-
-void KOVAAnimCurveQuat::StoreValueAt(KOVAAttrRecord& attr, const KOVAAnimSpan& span) {
-	attr.SetValue<USQuaternion>(ValueOfSpan(span));
-}
-
-void KOVAAnimCurveQuat::StoreZeroValue(KOVAAttrRecord& attr) {
-	attr.SetValue<USQuaternion>(Zero());
-}
-
-void KOVAAnimCurveQuat::OnGraphUpdate() {
-	mValue = ValueAt(mTime);
-}
 
 //================================================================//
 // --- Lua binding ---

@@ -2,13 +2,23 @@
 // interpolated spherically, the parameter eased by the earlier key's mode and weight.
 // Scripts give and read rotations as Euler angles in degrees or as quaternions.
 #pragma once
-#include <sim/KOVAAnimCurveBase.h>
+#include <sim/KOVAAnimCurveValues.h>
 #include <core/USQuaternion.h>
 
-class KOVAAnimCurveQuat : public virtual KOVAAnimCurveBase {
-	USLeanArray<USQuaternion> mValues;  ///< one per key
-	USQuaternion mValue;                ///< the value of ATTR_VALUE; the identity at first
+/// Quaternion arithmetic for the curve template: component by component, except Blend
+/// (spherical). The zero is the all-zero quaternion (a difference, not a rotation); a
+/// curve without keys is the identity.
+template <>
+struct KOVAAnimValueOps<USQuaternion> {
+	static USQuaternion Zero();
+	static USQuaternion Empty();
+	static USQuaternion Blend(uint32_t mode, const USQuaternion& from, const USQuaternion& to, float fraction, float weight);
+	static void Add(USQuaternion& a, const USQuaternion& b) { a.AddComponents(b); }
+	static void Sub(USQuaternion& a, const USQuaternion& b) { a.SubtractComponents(b); }
+	static void Scale(USQuaternion& a, float s) { a.ScaleComponents(s); }
+};
 
+class KOVAAnimCurveQuat : public KOVAAnimCurveValues<USQuaternion> {
 	/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z   (Euler angles in degrees)
 	static int _getValueAtTime(lua_State* L);
 	/// Lua: curve:getValueQuatAtTime([time = 0]) -> x, y, z, w
@@ -18,15 +28,6 @@ class KOVAAnimCurveQuat : public virtual KOVAAnimCurveBase {
 	/// Lua: curve:setKeyQuat([index = 1, time = 0, x = 0, y = 0, z = 0, w = 0, mode = SMOOTH, weight = 1]) -> nil
 	static int _setKeyQuat(lua_State* L);
 
-protected:
-	void AccessValueAttribute(KOVAAttrRecord& attr, uint32_t op) override;
-	void StoreValueDelta(KOVAAttrRecord& attr, const KOVAAnimSpan& span1, const KOVAAnimSpan& span2) override;
-	void StoreValueAt(KOVAAttrRecord& attr, const KOVAAnimSpan& span) override;
-	/// The all-zero quaternion (a difference, not a rotation).
-	void StoreZeroValue(KOVAAttrRecord& attr) override;
-	uint32_t ResizeValueArray(uint32_t count) override;
-	void OnGraphUpdate() override;
-
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAAnimCurveQuat)
 
@@ -35,14 +36,6 @@ public:
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;
-
-	/// The rotation of a span; the identity without keys.
-	USQuaternion ValueOfSpan(const KOVAAnimSpan& span) const;
-	USQuaternion ValueAt(float time) const { return ValueOfSpan(FindSpan(time)); }
-	/// Last value minus first value, component by component; zero with fewer than 2 keys.
-	USQuaternion CurveDelta() const;
-	using KOVAAnimCurveBase::SetKey;
-	/// Sets the key and its value when index is below the key count; otherwise nothing.
-	void SetKey(uint32_t index, float time, const USQuaternion& value, uint32_t mode, float weight);
-	const USQuaternion& GetValue() const { return mValue; }
+	// ValueAt, ValueOfSpan, CurveDelta, SetKey and GetValue come from
+	// KOVAAnimCurveValues<USQuaternion>: the identity without keys.
 };

@@ -1,10 +1,10 @@
-// KOVAAnimCurveVec.cpp: vector values per key, per-component blending between keys and the
-// vector curve's Lua methods.
+// KOVAAnimCurveVec.cpp: per-component blending between vector keys and the vector curve's
+// Lua methods (storage and sampling are KOVAAnimCurveValues<Vec>).
 #include <sim/KOVAAnimCurveVec.h>
 #include <core/KOVALogMgr.h>
 #include <core/USEaseCurve.h>
 
-KOVAAnimCurveVec::KOVAAnimCurveVec() : mValue(0.0f, 0.0f, 0.0f) {
+KOVAAnimCurveVec::KOVAAnimCurveVec() {
 	RTTI_BEGIN(KOVAAnimCurveVec)
 		RTTI_EXTEND(KOVAAnimCurveBase)
 	RTTI_END
@@ -12,76 +12,11 @@ KOVAAnimCurveVec::KOVAAnimCurveVec() : mValue(0.0f, 0.0f, 0.0f) {
 
 KOVAAnimCurveVec::~KOVAAnimCurveVec() {}
 
-uint32_t KOVAAnimCurveVec::ResizeValueArray(uint32_t count) {
-	mValues.Init(count);
-	return mValues.Size();
-}
-
-void KOVAAnimCurveVec::SetKey(uint32_t index, float time, const Vec& value, uint32_t mode, float weight) {
-	if (index >= KeyCount()) return;
-	KOVAAnimCurveBase::SetKey(index, time, mode, weight);
-	mValues[index] = value;
-}
-
-KOVAAnimCurveVec::Vec KOVAAnimCurveVec::CurveDelta() const {
-	uint32_t count = KeyCount();
-	if (count < 2) return Vec(0.0f, 0.0f, 0.0f);
-	Vec delta = mValues[count - 1];
-	delta.Sub(mValues[0]);
-	return delta;
-}
-
-KOVAAnimCurveVec::Vec KOVAAnimCurveVec::ValueOfSpan(const KOVAAnimSpan& span) const {
-	uint32_t count = KeyCount();
-	if (!count) return Vec(0.0f, 0.0f, 0.0f);
-	uint32_t i = span.mKeyID < count ? span.mKeyID : count - 1;
-	Vec value = mValues[i];
-	if (span.mFraction > 0.0f && i + 1 < count) {
-		const KOVAAnimKey& key = mKeys[i];
-		USEaseCurve::BlendVec3(key.mMode, mValues[i], mValues[i + 1], value, span.mFraction, key.mWeight);
-	}
-	if (span.mCycle != 0.0f) {
-		Vec delta = CurveDelta();
-		delta.Scale(span.mCycle);
-		value.Add(delta);
-	}
+KOVAAnimValueOps<USMetaVec3D<float>>::Vec KOVAAnimValueOps<USMetaVec3D<float>>::Blend(
+	uint32_t mode, const Vec& from, const Vec& to, float fraction, float weight) {
+	Vec value = from;
+	USEaseCurve::BlendVec3(mode, from, to, value, fraction, weight);
 	return value;
-}
-
-void KOVAAnimCurveVec::AccessValueAttribute(KOVAAttrRecord& attr, uint32_t op) {
-	attr.mFlags = KOVAAttrRecord::ATTR_READ_WRITE;
-	switch (op) {
-		case KOVAAttrRecord::ATTR_GET:
-			attr.SetValue<Vec>(mValue);
-			break;
-		case KOVAAttrRecord::ATTR_SET:
-			mValue = attr.GetValue<Vec>(mValue);
-			break;
-		case KOVAAttrRecord::ATTR_ADD:
-			// A record of another type changes nothing (the convention of every attribute).
-			if (attr.Holds<Vec>()) mValue.Add(attr.GetValue<Vec>(mValue));
-			break;
-		default:
-			break;
-	}
-}
-
-void KOVAAnimCurveVec::StoreValueDelta(KOVAAttrRecord& attr, const KOVAAnimSpan& span1, const KOVAAnimSpan& span2) {
-	Vec delta = ValueOfSpan(span2);
-	delta.Sub(ValueOfSpan(span1));
-	attr.SetValue<Vec>(delta);
-}
-
-void KOVAAnimCurveVec::StoreValueAt(KOVAAttrRecord& attr, const KOVAAnimSpan& span) {
-	attr.SetValue<Vec>(ValueOfSpan(span));
-}
-
-void KOVAAnimCurveVec::StoreZeroValue(KOVAAttrRecord& attr) {
-	attr.SetValue<Vec>(Vec(0.0f, 0.0f, 0.0f));
-}
-
-void KOVAAnimCurveVec::OnGraphUpdate() {
-	mValue = ValueAt(mTime);
 }
 
 //================================================================//
