@@ -137,9 +137,7 @@ int KOVAHashWriter::_openWhirlpool(lua_State* L) { return OpenAlgorithm(L, WHIRL
 
 /// Lua: writer:close() -> nil   (finishes the digest; the result stays readable)
 int KOVAHashWriter::_close(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAHashWriter, "U")
-	self->Close();
-	return 0;
+	return CloseBinding<KOVAHashWriter>(L);
 }
 
 /// Lua: writer:getChecksum() -> number, or nothing before any open

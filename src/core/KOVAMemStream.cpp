@@ -61,9 +61,7 @@ void KOVAMemStream::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: stream:close() -> nil   (frees the memory)
 int KOVAMemStream::_close(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAMemStream, "U")
-	self->Close();
-	return 0;
+	return CloseBinding<KOVAMemStream>(L);
 }
 
 /// Lua: stream:getString() -> all the bytes as a string, or nothing when empty

@@ -321,6 +321,18 @@ bool KOVANode::PullLinkedAttr(uint32_t attrID, KOVAAttrRecord& attr) {
 // --- Lua binding ---
 //================================================================//
 
+namespace {
+
+// Reads the attribute id at index; logs the engine's message when the node has no such attribute.
+bool ReadAttrIDOrReport(KOVALuaState& state, KOVANode* node, int index, uint32_t& attrID) {
+	attrID = state.GetUInt(index, 0);
+	if (node->HasAttribute(attrID)) return true;
+	LogByMessageID(state, KOVANode_AttributeNotFound);
+	return false;
+}
+
+} // namespace
+
 void KOVANode::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_UPDATE", (uint32_t)EVENT_UPDATE);
 }
@@ -415,11 +427,8 @@ static int EaseAttribute(KOVALuaState& state, KOVANode* node, uint32_t attrID, f
 /// and returns nothing.
 int KOVANode::_moveAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNNN")
-	uint32_t attrID = state.GetUInt(2, 0);
-	if (!self->HasAttribute(attrID)) {
-		LogByMessageID(L, KOVANode_AttributeNotFound);
-		return 0;
-	}
+	uint32_t attrID;
+	if (!ReadAttrIDOrReport(state, self, 2, attrID)) return 0;
 	float delta = state.GetFloat(3, 0.0f);
 	return EaseAttribute(state, self, attrID, delta, 0.0f, false, state.GetFloat(4, 0.0f),
 	                     state.GetUInt(5, KOVAEaseDriver::DEFAULT_MODE));
@@ -431,11 +440,8 @@ int KOVANode::_moveAttr(lua_State* L) {
 /// nothing.
 int KOVANode::_seekAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNNN")
-	uint32_t attrID = state.GetUInt(2, 0);
-	if (!self->HasAttribute(attrID)) {
-		LogByMessageID(L, KOVANode_AttributeNotFound);
-		return 0;
-	}
+	uint32_t attrID;
+	if (!ReadAttrIDOrReport(state, self, 2, attrID)) return 0;
 	Attr attr;
 	if (!self->GetAttribute(attrID, attr)) return 0;
 	float target = state.GetFloat(3, 0.0f);
@@ -454,11 +460,8 @@ int KOVANode::_scheduleUpdate(lua_State* L) {
 /// Lua: node:setAttr(attrID, [value = 0]) -> nil   (drops the attribute's input link)
 int KOVANode::_setAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNN")
-	uint32_t attrID = state.GetUInt(2, 0);
-	if (!self->HasAttribute(attrID)) {
-		LogByMessageID(L, KOVANode_AttributeNotFound);
-		return 0;
-	}
+	uint32_t attrID;
+	if (!ReadAttrIDOrReport(state, self, 2, attrID)) return 0;
 	self->DropInputLink(attrID);
 	self->SetAttributeFloat(attrID, state.GetFloat(3, 0.0f));
 	self->RequestUpdate();
