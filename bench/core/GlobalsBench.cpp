@@ -1,5 +1,5 @@
 // GlobalsBench.cpp: singleton lookup is on nearly every engine call path.
-#include <core/KOVAGlobals.h>
+#include <core/registry/KOVAGlobals.h>
 #include <benchmark/benchmark.h>
 
 namespace {

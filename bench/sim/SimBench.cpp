@@ -1,8 +1,8 @@
 // SimBench.cpp: the frame update of an empty simulation, run once per host frame: its own
 // cost is what every game pays before any of its work.
-#include <core/AKU.h>
-#include <core/KOVAGlobals.h>
-#include <sim/KOVASim.h>
+#include <core/aku/AKU.h>
+#include <core/registry/KOVAGlobals.h>
+#include <sim/loop/KOVASim.h>
 #include <benchmark/benchmark.h>
 
 // Default flags and collection (100 Lua collector steps per frame), one step per frame.

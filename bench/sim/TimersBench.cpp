@@ -1,11 +1,11 @@
 // TimersBench.cpp: the per-step cost of many ease drivers (their ticks plus the node
 // updates they cause) and of sampling a long key curve.
-#include <core/AKU.h>
-#include <core/USEaseCurve.h>
-#include <sim/KOVAActionMgr.h>
-#include <sim/KOVAAnimCurve.h>
-#include <sim/KOVAEaseDriver.h>
-#include <sim/KOVANodeMgr.h>
+#include <core/aku/AKU.h>
+#include <core/math/USEaseCurve.h>
+#include <sim/actions/KOVAActionMgr.h>
+#include <sim/animation/KOVAAnimCurve.h>
+#include <sim/animation/KOVAEaseDriver.h>
+#include <sim/nodes/KOVANodeMgr.h>
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -2,9 +2,9 @@
 // transform on its own, rebuilt directly and through the node queue) and in chains of 10
 // parents deep (each root moved, its chain following through the queue). Times are per
 // transform.
-#include <core/AKU.h>
-#include <sim/KOVANodeMgr.h>
-#include <sim/KOVATransform.h>
+#include <core/aku/AKU.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <sim/animation/KOVATransform.h>
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -1,9 +1,9 @@
 // KOVAGfxDevice.h: the graphics device singleton. For now it keeps the default frame
 // buffer size and the context probe that the host API reaches; drawing grows here.
 #pragma once
-#include <core/KOVAGlobalClass.h>
-#include <core/KOVALuaSingletonClass.h>
-#include <sim/KOVAGlobalEventSource.h>
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/lua/KOVALuaSingletonClass.h>
+#include <sim/nodes/KOVAGlobalEventSource.h>
 #include <cstdint>
 
 class KOVAGfxDevice : public KOVAGlobalClass<KOVAGfxDevice, KOVAGlobalEventSource> {

@@ -1,6 +1,6 @@
 // KOVARenderMgr.h: the render manager singleton: one render per host frame.
 #pragma once
-#include <core/KOVAObjectBase.h>
+#include <core/registry/KOVAObjectBase.h>
 #include <cstdint>
 
 class KOVARenderMgr : public virtual KOVAObjectBase {

@@ -2,7 +2,7 @@
 // device and sensor names) so game scripts run unchanged, then drives its frames.
 #include <host/KovaHost.h>
 #include <host/KovaTouchInput.h>
-#include <core/AKU.h>
+#include <core/aku/AKU.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

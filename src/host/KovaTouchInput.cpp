@@ -1,6 +1,6 @@
 // KovaTouchInput.cpp: the left mouse button is one finger: down, moves while held, up.
 #include <host/KovaTouchInput.h>
-#include <core/AKU.h>
+#include <core/aku/AKU.h>
 
 KovaTouchInput::KovaTouchInput(PostFunc post) : mPost(post ? post : AKUPostTouchEvent) {}
 

@@ -2,10 +2,10 @@
 // device facts) live in its Lua class table, so scripts read them as fields of the global
 // KOVAEnvironment; every change raises EVENT_VALUE_CHANGED with the key and the value.
 #pragma once
-#include <core/KOVAGlobalClass.h>
-#include <core/KOVALuaRuntime.h>
-#include <core/KOVALuaSingletonClass.h>
-#include <sim/KOVAGlobalEventSource.h>
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/lua/KOVALuaSingletonClass.h>
+#include <sim/nodes/KOVAGlobalEventSource.h>
 
 class KOVAEnvironment : public KOVAGlobalClass<KOVAEnvironment, KOVAGlobalEventSource> {
 public:

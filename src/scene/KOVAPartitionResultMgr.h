@@ -2,7 +2,7 @@
 // only what the start-up needs of it: made without arguments, released with its context.
 // The shared result buffers of partition queries grow here.
 #pragma once
-#include <core/KOVAGlobalClass.h>
+#include <core/registry/KOVAGlobalClass.h>
 
 class KOVAPartitionResultMgr : public KOVAGlobalClass<KOVAPartitionResultMgr, KOVAObjectBase> {
 public:

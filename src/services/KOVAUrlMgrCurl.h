@@ -1,7 +1,7 @@
 // KOVAUrlMgrCurl.h: the HTTP transfer manager singleton (no Lua class). For now only the
 // per-frame pump that the simulation calls; the transfers themselves grow here.
 #pragma once
-#include <core/KOVAGlobalClass.h>
+#include <core/registry/KOVAGlobalClass.h>
 #include <curl/curl.h>
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // KOVAXmlParser.h: the XML parser singleton (a Lua singleton class). For now only what the
 // start-up needs of it: made without arguments and published; parsing grows here.
 #pragma once
-#include <core/KOVAGlobalClass.h>
-#include <core/KOVALuaSingletonClass.h>
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/lua/KOVALuaSingletonClass.h>
 
 class KOVAXmlParser : public KOVAGlobalClass<KOVAXmlParser, KOVALuaObject> {
 public:

@@ -1,9 +1,9 @@
 // Base64ReaderFuzz.cpp: libFuzzer target: the base64 reader under random seeks and reads of
 // arbitrary text, checked against a group-by-group reference; plus writer round trips.
-#include <core/USBase64DecodeReader.h>
-#include <core/USBase64EncodeWriter.h>
-#include <core/USBlockStream.h>
-#include <core/USChunkedStream.h>
+#include <core/streams/USBase64DecodeReader.h>
+#include <core/streams/USBase64EncodeWriter.h>
+#include <core/streams/USBlockStream.h>
+#include <core/streams/USChunkedStream.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <algorithm>
 #include <cstdint>

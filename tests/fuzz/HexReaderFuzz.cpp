@@ -1,9 +1,9 @@
 // HexReaderFuzz.cpp: libFuzzer target: the hex reader over arbitrary text in reads of random
 // sizes, checked against a pair-by-pair reference; plus writer round trips.
-#include <core/USBlockStream.h>
-#include <core/USChunkedStream.h>
-#include <core/USHexDecodeReader.h>
-#include <core/USHexEncodeWriter.h>
+#include <core/streams/USBlockStream.h>
+#include <core/streams/USChunkedStream.h>
+#include <core/streams/USHexDecodeReader.h>
+#include <core/streams/USHexEncodeWriter.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <algorithm>
 #include <cstdint>

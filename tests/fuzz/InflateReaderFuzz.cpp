@@ -1,7 +1,7 @@
 // InflateReaderFuzz.cpp: libFuzzer target: the inflate reader under random seeks and reads,
 // over seekable and forward-only sources, checked byte for byte against a one-shot inflate.
-#include <core/USBlockStream.h>
-#include <core/USDecompressReader.h>
+#include <core/streams/USBlockStream.h>
+#include <core/streams/USDecompressReader.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zlib.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // ZipArchiveFuzz.cpp: libFuzzer target: opens an archive from arbitrary bytes, then opens,
 // reads and seeks every entry it lists.
-#include <core/ZipArchive.h>
-#include <core/ZipEntryStream.h>
+#include <core/files/ZipArchive.h>
+#include <core/files/ZipEntryStream.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <cstdint>

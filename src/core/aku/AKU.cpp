@@ -1,0 +1,341 @@
+// AKU.cpp: the host API: the context map, callbacks, scripts and forwarding of frames,
+// input and screen values to the current context's singletons.
+#include <core/aku/AKU.h>
+#include <core/aku/AKU_private.h>
+#include <core/aku/KOVAEngineStart.h>
+#include <core/registry/KOVAGlobals.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/tasks/USClock.h>
+#include <core/files/VirtualFileSystem.h>
+#include <core/files/vfs.h>
+#include <gfx/KOVAGfxDevice.h>
+#include <gfx/KOVARenderMgr.h>
+#include <platform/KOVAEnvironment.h>
+#include <sim/input/KOVAInputMgr.h>
+#include <sim/input/KOVASensor.h>
+#include <sim/loop/KOVASim.h>
+
+#include <lua.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+struct AKUContext {
+	AKUEnterFullscreenModeFunc mEnterFullscreenModeFunc;
+	AKUErrorTracebackFunc mErrorTracebackFunc;
+	AKUExitFullscreenModeFunc mExitFullscreenModeFunc;
+	AKUOpenWindowFunc mOpenWindowFunc;
+	AKUSetSimStepFunc mSetSimStepFunc;
+	KOVAGlobals* mGlobals;
+	void* mUserData;
+};
+
+namespace {
+
+// Process-wide state, main thread only. Plain pointers rather than function-local statics,
+// so that an exit handler running after static destruction still finds them valid.
+bool sStarted = false;
+std::map<int, AKUContext*>* sContexts = nullptr;
+int sContextIDCounter = 0;
+int sContextID = 0;
+AKUContext* sContext = nullptr;
+bool sFrameTiming = false;
+
+void DefaultEnterFullscreen() {}
+void DefaultExitFullscreen() {}
+void DefaultOpenWindow(const char*, int, int) {}
+void DefaultSetSimStep(double) {}
+
+void FreeContext(AKUContext* context) {
+	if (context->mGlobals) {
+		EngineFinalizeContextGlobals(context->mGlobals);
+		KOVAContextTable::DeleteContext(context->mGlobals);
+	}
+	free(context);
+}
+
+// Engine paths are resolved against the file layer's working directory.
+std::string ResolvePath(const char* path) {
+	return VirtualFileSystem::Get().GetAbsoluteFilePath(path);
+}
+
+double Now() { return USClock::GetSeconds(); }
+
+template <typename FUNC>
+void TimedWork(const char* label, FUNC work) {
+	int stage = 0;
+	double reference = 0.0;
+	bool printed = false;
+	if (sFrameTiming) {
+		double t0 = Now();
+		if (sFrameTiming) {
+			double t1 = Now();
+			LogPrintf("%s %d %10.10f %10.10f\n", label, stage, t1, t1 - t0);
+			reference = t1;
+			stage = 1;
+			printed = true;
+		}
+	}
+	work();
+	if (sFrameTiming) {
+		double t = Now();
+		LogPrintf("%s %d %10.10f %10.10f\n", label, stage, t, printed ? t - reference : 0.0);
+	}
+}
+
+} // namespace
+
+void AKUSetFrameTiming(bool enabled) { sFrameTiming = enabled; }
+bool AKUGetFrameTiming() { return sFrameTiming; }
+
+//----------------------------------------------------------------//
+// Context life cycle
+
+int AKUNewContext() {
+	if (!sStarted) {
+		EngineStartLibraries();
+		AKUInstallSimLinks();
+		if (!sContexts) sContexts = new std::map<int, AKUContext*>();
+		static bool registered = false;
+		if (!registered) {
+			atexit(AKUShutdown);
+			registered = true;
+		}
+		sStarted = true;
+	}
+	if (!sContexts) sContexts = new std::map<int, AKUContext*>();
+
+	AKUContext* context = (AKUContext*)calloc(1, sizeof(AKUContext));
+	sContext = context;
+	sContextID = ++sContextIDCounter;
+	(*sContexts)[sContextID] = context;
+
+	context->mUserData = nullptr;
+	context->mGlobals = KOVAContextTable::CreateContext();
+	EngineInitContextGlobals(context->mGlobals);
+
+	context->mErrorTracebackFunc = AKUPrintErrorTraceback;
+	return sContextID;
+}
+
+void AKUSelectContext(int id) {
+	if (id == sContextID) return;
+	sContextID = id;
+	sContext = nullptr;
+	if (sContexts) {
+		auto it = sContexts->find(id);
+		if (it != sContexts->end()) sContext = it->second;
+	}
+	KOVAContextTable::SetCurrent(sContext ? sContext->mGlobals : nullptr);
+}
+
+void AKURemoveContext(int id) {
+	AKUSelectContext(id);
+	if (!sContext) return;
+	AKUContext* context = sContext;
+	FreeContext(context);
+	sContexts->erase(id);
+	sContext = nullptr;
+	sContextID = 0;
+	KOVAContextTable::SetCurrent(nullptr);
+}
+
+void AKUShutdown() {
+	if (sContexts) {
+		// Copy first: freeing a context must not invalidate the walk.
+		std::map<int, AKUContext*> contexts;
+		contexts.swap(*sContexts);
+		for (auto& entry : contexts) {
+			sContextID = entry.first;
+			sContext = entry.second;
+			KOVAContextTable::SetCurrent(entry.second->mGlobals);
+			FreeContext(entry.second);
+		}
+		delete sContexts;
+		sContexts = nullptr;
+	}
+	sContext = nullptr;
+	sContextID = 0;
+	KOVAContextTable::SetCurrent(nullptr);
+	if (sStarted) {
+		EngineStopLibraries();
+		sStarted = false;
+	}
+}
+
+void AKUAttachUserData(void* userData) {
+	if (sContext) sContext->mUserData = userData;
+}
+
+void* AKUGetUserData() {
+	return sContext ? sContext->mUserData : nullptr;
+}
+
+lua_State* AKUGetMainLuaState() {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	return runtime ? runtime->GetMainState() : nullptr;
+}
+
+AKUEnterFullscreenModeFunc AKUGetEnterFullscreenCallback() {
+	return sContext ? sContext->mEnterFullscreenModeFunc : DefaultEnterFullscreen;
+}
+AKUErrorTracebackFunc AKUGetErrorTracebackCallback() {
+	return sContext ? sContext->mErrorTracebackFunc : AKUPrintErrorTraceback;
+}
+AKUExitFullscreenModeFunc AKUGetExitFullscreenCallback() {
+	return sContext ? sContext->mExitFullscreenModeFunc : DefaultExitFullscreen;
+}
+AKUOpenWindowFunc AKUGetOpenWindowCallback() {
+	return sContext ? sContext->mOpenWindowFunc : DefaultOpenWindow;
+}
+AKUSetSimStepFunc AKUGetSimStepCallback() {
+	return sContext ? sContext->mSetSimStepFunc : DefaultSetSimStep;
+}
+
+void AKUPrintErrorTraceback(const char* message, lua_State* L, int level) {
+	printf("%s\n", message ? message : "");
+	if (L) KOVALuaState(L).WriteStackTrace(stdout, level);
+	fflush(stdout);
+	// A reported error fails the run as an error in a protected call does.
+	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->CountError();
+}
+
+//----------------------------------------------------------------//
+// Screen, environment and files
+
+void AKUSetDisplayResolution(int width, int height) {
+	KOVAEnvironment* env = KOVAGlobals::AffirmGlobal<KOVAEnvironment>();
+	env->SetValue<int>("horizontalResolution", width);
+	env->SetValue<int>("verticalResolution", height);
+}
+
+void AKUSetDisplayDpi(int dpi) {
+	KOVAGlobals::AffirmGlobal<KOVAEnvironment>()->SetValue<int>("screenDpi", dpi);
+}
+
+void AKUResizeView(int width, int height) {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return;
+	if (device->GetWidth() == (uint32_t)width && device->GetHeight() == (uint32_t)height) return;
+	device->SetBufferSize((uint32_t)width, (uint32_t)height);
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (device->FetchListener(KOVAGfxDevice::EVENT_RESIZE, state)) {
+		state.PushDouble(width);
+		state.PushDouble(height);
+		state.ProtectedCall(2, 0);
+	}
+}
+
+void AKUProbeGfxContext() {
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->DetectContext();
+}
+
+void AKUChangeWorkingDirectory(const char* path) {
+	if (path && vfs_chdir(path) != 0) fprintf(stderr, "cannot change directory to %s\n", path);
+}
+
+//----------------------------------------------------------------//
+// Input
+
+void AKUNameInputConfiguration(const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetConfigName(name);
+}
+void AKUAllocInputDevices(uint8_t count) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetDeviceCount(count);
+}
+void AKUNameInputDevice(uint8_t device, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineDevice(device, name);
+}
+void AKUAllocDeviceSensors(uint8_t device, uint8_t count) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->SetSensorCount(device, count);
+}
+void AKUAddCompassSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::COMPASS);
+}
+void AKUAddLevelSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::LEVEL);
+}
+void AKUAddLocationSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::LOCATION);
+}
+void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::TOUCH);
+}
+// Posting may come from any thread: look the manager up, never create it there.
+void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading) {
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueCompassEvent(device, sensor, heading);
+}
+void AKUPostLevelEvent(uint8_t device, uint8_t sensor, float x, float y, float z) {
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueLevelEvent(device, sensor, x, y, z);
+}
+void AKUPostLocationEvent(uint8_t device, uint8_t sensor, double longitude, double latitude, double altitude,
+                          float hAccuracy, float vAccuracy, float speed) {
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) {
+		input->QueueLocationEvent(device, sensor, longitude, latitude, altitude, hAccuracy, vAccuracy, speed);
+	}
+}
+void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, float x, float y) {
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) {
+		input->QueueTouchEvent(device, sensor, (uint32_t)touchID, down, x, y);
+	}
+}
+void AKUPostTouchCancel(uint8_t device, uint8_t sensor) {
+	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueTouchCancel(device, sensor);
+}
+
+//----------------------------------------------------------------//
+// Scripts, pause and frames
+
+int AKURunMemoryChunk(const void* data, int size) {
+	if (!data || size <= 0) return 0;
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return -1;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	return state.RunBuffer(data, (size_t)size, 0, 0);
+}
+
+int AKURunScriptFile(const char* path) {
+	if (!path) return -1;
+	// Resolve once against the layer's working directory, then check and load that same plain
+	// file: archive mounts never serve scripts, so a path only an archive holds is missing.
+	std::string resolved = ResolvePath(path);
+	struct stat info;
+	if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return -1;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	int status = luaL_loadfile(state, resolved.c_str());
+	if (state.PrintLoadError(nullptr, status)) return status;
+	return state.ProtectedCall(0, 0);
+}
+
+void AKUSetPaused(int paused) {
+	KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>();
+	if (!sim) return;
+	if (paused == 1) sim->PauseLoop(); else sim->ResumeLoop();
+}
+
+void AKUUpdate() {
+	TimedWork("AKUUpdate", [] {
+		if (KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>()) sim->RunFrame();
+	});
+}
+
+void AKURender() {
+	TimedWork("AKURender", [] {
+		if (KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>()) renderMgr->Render();
+	});
+}
+
+uint32_t AKUGetScriptErrorCount() {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	return runtime ? runtime->GetErrorCount() : KOVALuaRuntime::GetProcessErrorCount();
+}

@@ -1,0 +1,528 @@
+// KOVADataBuffer.cpp: the byte buffer's locking, file transfer and transforms, and its Lua
+// binding (the dual string-or-buffer class functions, the methods and the async starts).
+#include <core/data/KOVADataBuffer.h>
+#include <core/data/KOVADataIOTask.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/tasks/KOVATaskQueue.h>
+#include <core/streams/USBase64DecodeReader.h>
+#include <core/streams/USBase64EncodeWriter.h>
+#include <core/streams/USBlockStream.h>
+#include <core/streams/USChunkedStream.h>
+#include <core/streams/USCompressWriter.h>
+#include <core/streams/USFileHandleStream.h>
+#include <core/files/USFileUtil.h>
+#include <core/streams/USHexDecodeReader.h>
+#include <core/streams/USHexEncodeWriter.h>
+
+#include <zlib.h>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+KOVADataBuffer::SubscriberSource KOVADataBuffer::sSubscriberSource = nullptr;
+
+namespace {
+
+/// How often a worker waiting for a pinned buffer asks whether it should keep waiting.
+constexpr std::chrono::milliseconds kPinPollInterval(20);
+
+bool DecodeInto(USFilterReader& reader, const void* data, size_t size, USChunkedStream& out) {
+	USBlockStream source;
+	source.SetBuffer(const_cast<void*>(data), (uint32_t)size, (uint32_t)size);
+	if (!reader.Open(&source)) return false;
+	out.WriteAllFrom(reader);
+	reader.Close();
+	return true;
+}
+
+bool EncodeInto(USFilterWriter& writer, const void* data, size_t size, USChunkedStream& out) {
+	if (!writer.Open(&out)) return false;
+	writer.WriteBytes(data, (uint32_t)size);
+	writer.Close();  // flushes the encoder's tail
+	return true;
+}
+
+// Inflates with zlib directly rather than through the inflating reader: the bytes are the
+// same, and this way a corrupt or truncated stream is known as a failure.
+bool InflateInto(const void* data, size_t size, int windowBits, USChunkedStream& out) {
+	z_stream zs;
+	memset(&zs, 0, sizeof(zs));
+	if (inflateInit2(&zs, windowBits) != Z_OK) return false;
+	zs.next_in = (Bytef*)data;
+	zs.avail_in = (uInt)size;
+	uint8_t chunk[16384];
+	int result;
+	do {
+		zs.next_out = chunk;
+		zs.avail_out = sizeof(chunk);
+		result = inflate(&zs, Z_NO_FLUSH);
+		uint32_t produced = (uint32_t)(sizeof(chunk) - zs.avail_out);
+		if (produced > 0 && out.WriteBytes(chunk, produced) != produced) result = Z_MEM_ERROR;
+	} while (result == Z_OK);
+	inflateEnd(&zs);
+	return result == Z_STREAM_END;
+}
+
+void PushStreamContents(KOVALuaState& state, USChunkedStream& stream) {
+	STLString text(stream.GetLength(), '\0');
+	stream.SetCursor(0);
+	if (!text.empty()) stream.ReadBytes(&text[0], (uint32_t)text.size());
+	state.PushString(text);
+}
+
+bool InflatesOnLoad(uint32_t mode, const char* fileName) {
+	return mode != KOVADataBuffer::NO_INFLATE &&
+	       (mode == KOVADataBuffer::FORCE_INFLATE || KOVADataBuffer::HasZipExtension(fileName));
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+// Access
+
+KOVADataBuffer::Access::Access(KOVADataBuffer& buffer, bool write, const KeepWaitingFunc* keepWaiting)
+	: mBuffer(buffer) {
+	std::unique_lock<std::mutex> lock(buffer.mLock.Mutex());
+	std::thread::id self = std::this_thread::get_id();
+	while (buffer.mPinDepth > 0 && buffer.mPinOwner != self) {
+		if (!keepWaiting) {
+			buffer.mPinReleased.wait(lock);
+			continue;
+		}
+		buffer.mPinReleased.wait_for(lock, kPinPollInterval);
+		if (buffer.mPinDepth == 0) break;
+		lock.unlock();  // the question may take other locks
+		bool keep = (*keepWaiting)();
+		lock.lock();
+		if (!keep) return;
+	}
+	if (write && buffer.mPinDepth > 0) {
+		// This thread pinned the bytes itself: waiting would never end, and changing them
+		// would pull them from under the pin.
+		lock.unlock();
+		LogPrintf("KOVADataBuffer: the buffer is held open (by a KOVADataBufferStream); "
+		          "close the stream before changing the buffer\n");
+		return;
+	}
+	lock.release();
+	mGranted = true;
+}
+
+KOVADataBuffer::Access::~Access() {
+	if (mGranted) mBuffer.mLock.Unlock();
+}
+
+//----------------------------------------------------------------//
+
+KOVADataBuffer::KOVADataBuffer() {
+	RTTI_BEGIN(KOVADataBuffer)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVADataBuffer::~KOVADataBuffer() {
+	USLockGuard guard(mLock);
+	mBytes.Clear();
+}
+
+void KOVADataBuffer::LockBytes(void** bytes, size_t* size) {
+	std::unique_lock<std::mutex> lock(mLock.Mutex());
+	std::thread::id self = std::this_thread::get_id();
+	mPinReleased.wait(lock, [&] { return mPinDepth == 0 || mPinOwner == self; });
+	mPinOwner = self;
+	++mPinDepth;
+	if (bytes) *bytes = mBytes.Data();
+	if (size) *size = mBytes.Size();
+}
+
+void KOVADataBuffer::UnlockBytes() {
+	std::unique_lock<std::mutex> lock(mLock.Mutex());
+	if (mPinDepth == 0 || mPinOwner != std::this_thread::get_id()) return;
+	if (--mPinDepth == 0) {
+		mPinOwner = std::thread::id();
+		mPinReleased.notify_all();
+	}
+}
+
+bool KOVADataBuffer::SetBytes(const void* bytes, size_t size) {
+	if (size > 0xFFFFFFFFu) return false;
+	Access access(*this, true, nullptr);
+	if (!access) return false;
+	mBytes.Clear();
+	if (size > 0) {
+		mBytes.Init((uint32_t)size);
+		if (mBytes.Size() == size) memcpy(mBytes.Data(), bytes, size);
+	}
+	return true;
+}
+
+bool KOVADataBuffer::Clear() {
+	Access access(*this, true, nullptr);
+	if (!access) return false;
+	mBytes.Clear();
+	return true;
+}
+
+size_t KOVADataBuffer::GetSize() {
+	Access access(*this, false, nullptr);
+	return mBytes.Size();
+}
+
+void KOVADataBuffer::PushString(KOVALuaState& state) {
+	Access access(*this, false, nullptr);
+	state.PushLString(mBytes.Data() ? (const char*)mBytes.Data() : "", mBytes.Size());
+}
+
+void KOVADataBuffer::TakeBytesFrom(USChunkedStream& stream) {
+	mBytes.Clear();
+	uint32_t length = stream.GetLength();
+	if (length == 0) return;
+	mBytes.Init(length);
+	if (mBytes.Size() != length) return;
+	stream.SetCursor(0);
+	stream.ReadBytes(mBytes.Data(), length);
+}
+
+bool KOVADataBuffer::LoadFile(const char* fileName, const KeepWaitingFunc* keepWaiting) {
+	// A folder opens for reading on some systems but yields nothing: not a file to load.
+	if (!fileName || USFileUtil::CheckPathExists(fileName)) return false;
+	USFileHandleStream file;
+	if (!file.OpenRead(fileName)) return false;
+	// Read to the end rather than trusting the length the file had when it was opened: the
+	// buffer gets exactly the bytes that came. The lock is taken only to swap them in.
+	USChunkedStream data;
+	data.WriteAllFrom(file);
+	Access access(*this, true, keepWaiting);
+	if (!access) return false;
+	TakeBytesFrom(data);
+	return true;
+}
+
+bool KOVADataBuffer::SaveFile(const char* fileName, const KeepWaitingFunc* keepWaiting) {
+	// Access first: opening empties the file, which must not happen for a save that then
+	// gives up waiting.
+	Access access(*this, false, keepWaiting);
+	if (!access) return false;
+	USFileHandleStream file;
+	if (!file.OpenWrite(fileName)) return false;
+	uint32_t size = mBytes.Size();
+	bool complete = size == 0 || file.WriteBytes(mBytes.Data(), size) == size;
+	file.Flush();
+	return complete;
+}
+
+bool KOVADataBuffer::HasZipExtension(const char* fileName) {
+	if (!fileName) return false;
+	size_t length = strlen(fileName);
+	if (length <= 3) return false;
+	if (strcasecmp(fileName + length - 4, ".zip") == 0) return true;
+	return strcasecmp(fileName + length - 3, ".gz") == 0;
+}
+
+bool KOVADataBuffer::DecodeWith(USFilterReader& reader) {
+	Access access(*this, true, nullptr);
+	if (!access) return false;
+	USChunkedStream out;
+	if (!DecodeInto(reader, mBytes.Data(), mBytes.Size(), out)) return false;
+	TakeBytesFrom(out);
+	return true;
+}
+
+bool KOVADataBuffer::EncodeWith(USFilterWriter& writer) {
+	Access access(*this, true, nullptr);
+	if (!access) return false;
+	USChunkedStream out;
+	if (!EncodeInto(writer, mBytes.Data(), mBytes.Size(), out)) return false;
+	TakeBytesFrom(out);
+	return true;
+}
+
+bool KOVADataBuffer::TransformLocked(Transform transform, int level, int windowBits) {
+	USChunkedStream out;
+	if (!TransformBytes(transform, mBytes.Data(), mBytes.Size(), level, windowBits, out)) return false;
+	TakeBytesFrom(out);
+	return true;
+}
+
+bool KOVADataBuffer::InflateBytes(int windowBits, const KeepWaitingFunc* keepWaiting) {
+	Access access(*this, true, keepWaiting);
+	if (!access) return false;
+	return TransformLocked(INFLATE, DEFAULT_LEVEL, windowBits);
+}
+
+bool KOVADataBuffer::ApplyTransform(Transform transform, int level, int windowBits) {
+	Access access(*this, true, nullptr);
+	if (!access) return false;
+	return TransformLocked(transform, level, windowBits);
+}
+
+bool KOVADataBuffer::TransformBytes(Transform transform, const void* data, size_t size, int level,
+                                    int windowBits, USChunkedStream& out) {
+	if (size > 0xFFFFFFFFu) return false;
+	static const uint8_t empty = 0;
+	if (!data) data = &empty;
+	switch (transform) {
+		case BASE64_DECODE: {
+			USBase64DecodeReader reader;
+			return DecodeInto(reader, data, size, out);
+		}
+		case BASE64_ENCODE: {
+			USBase64EncodeWriter writer;
+			return EncodeInto(writer, data, size, out);
+		}
+		case HEX_DECODE: {
+			USHexDecodeReader reader;
+			return DecodeInto(reader, data, size, out);
+		}
+		case HEX_ENCODE: {
+			USHexEncodeWriter writer;
+			return EncodeInto(writer, data, size, out);
+		}
+		case DEFLATE: {
+			USCompressWriter writer;
+			writer.SetLevel(level);
+			writer.SetWindowBits(windowBits);
+			return EncodeInto(writer, data, size, out);
+		}
+		case INFLATE:
+			return InflateInto(data, size, windowBits, out);
+	}
+	return false;
+}
+
+STLString KOVADataBuffer::FormatCppHeader(const void* data, size_t size, const char* name, uint32_t columns) {
+	STLString text;
+	if (!name || !*name || columns == 0) return text;
+	const uint8_t* bytes = (const uint8_t*)data;
+	text.AppendFormat("#ifndef _%s_H\n", name);
+	text.AppendFormat("#define _%s_H\n", name);
+	text.append("\n");
+	text.AppendFormat("#define %s_SIZE 0x%08X\n", name, (uint32_t)size);
+	text.append("\n");
+	text.AppendFormat("unsigned char %s [] = {\n\t", name);
+	for (size_t i = 0; i < size; ++i) {
+		if (i != 0) text.append(i % columns == 0 ? "\n\t" : " ");
+		text.AppendFormat("0x%02X,", bytes[i]);
+	}
+	// A last row of exactly one byte keeps "};" on its line (as does every full row that ends
+	// the data when columns is 1).
+	if ((uint32_t)(size - 1) % columns != 0) text.append("\n");
+	text.append("};\n");
+	text.append("\n");
+	text.append("#endif\n");
+	return text;
+}
+
+KOVATaskSubscriber* KOVADataBuffer::GetDefaultSubscriber() {
+	return sSubscriberSource ? sSubscriberSource() : nullptr;
+}
+
+//----------------------------------------------------------------//
+
+void KOVADataBuffer::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "NO_INFLATE", (uint32_t)NO_INFLATE);
+	state.SetField(-1, "FORCE_INFLATE", (uint32_t)FORCE_INFLATE);
+	state.SetField(-1, "INFLATE_ON_EXT", (uint32_t)INFLATE_ON_EXT);
+	luaL_Reg regTable[] = {
+		{"base64Decode", _base64Decode},
+		{"base64Encode", _base64Encode},
+		{"deflate", _deflate},
+		{"hexDecode", _hexDecode},
+		{"hexEncode", _hexEncode},
+		{"inflate", _inflate},
+		{"toCppHeader", _toCppHeader},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVADataBuffer::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"base64Decode", _base64Decode},
+		{"base64Encode", _base64Encode},
+		{"clear", _clear},
+		{"deflate", _deflate},
+		{"getSize", _getSize},
+		{"getString", _getString},
+		{"hexDecode", _hexDecode},
+		{"hexEncode", _hexEncode},
+		{"inflate", _inflate},
+		{"load", _load},
+		{"loadAsync", _loadAsync},
+		{"save", _save},
+		{"saveAsync", _saveAsync},
+		{"setString", _setString},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+int KOVADataBuffer::DualTransform(lua_State* L, Transform transform) {
+	KOVALuaState state(L);
+	int level = DEFAULT_LEVEL;
+	int windowBits = DEFAULT_WBITS;
+	if (transform == DEFLATE) {
+		level = state.GetInt(2, DEFAULT_LEVEL);
+		windowBits = state.GetInt(3, DEFAULT_WBITS);
+	} else if (transform == INFLATE) {
+		windowBits = state.GetInt(2, DEFAULT_WBITS);
+	}
+
+	if (lua_type(L, 1) == LUA_TSTRING) {
+		size_t size = 0;
+		const char* data = lua_tolstring(L, 1, &size);
+		if (size == 0) return 0;
+		USChunkedStream out;
+		if (!TransformBytes(transform, data, size, level, windowBits, out)) return 0;
+		PushStreamContents(state, out);
+		return 1;
+	}
+
+	KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(1, true);
+	if (!buffer) return 0;
+	bool ok = true;
+	bool takesString = transform != DEFLATE && transform != INFLATE;
+	if (takesString && lua_type(L, 2) == LUA_TSTRING) {
+		size_t size = 0;
+		const char* data = lua_tolstring(L, 2, &size);
+		ok = buffer->SetBytes(data, size);
+	}
+	if (ok) ok = buffer->ApplyTransform(transform, level, windowBits);
+	// Deflate and inflate say whether they worked (a failed inflate keeps the bytes as they were).
+	if (!takesString) {
+		state.PushBool(ok);
+		return 1;
+	}
+	return 0;
+}
+
+/// Lua: KOVADataBuffer.base64Decode(string) -> string | (buffer [, string]) -> nil
+int KOVADataBuffer::_base64Decode(lua_State* L) { return DualTransform(L, BASE64_DECODE); }
+/// Lua: KOVADataBuffer.base64Encode(string) -> string | (buffer [, string]) -> nil
+int KOVADataBuffer::_base64Encode(lua_State* L) { return DualTransform(L, BASE64_ENCODE); }
+/// Lua: KOVADataBuffer.hexDecode(string) -> string | (buffer [, string]) -> nil
+int KOVADataBuffer::_hexDecode(lua_State* L) { return DualTransform(L, HEX_DECODE); }
+/// Lua: KOVADataBuffer.hexEncode(string) -> string | (buffer [, string]) -> nil
+int KOVADataBuffer::_hexEncode(lua_State* L) { return DualTransform(L, HEX_ENCODE); }
+/// Lua: KOVADataBuffer.deflate(string [, level, windowBits]) -> string | (buffer [, level, windowBits]) -> boolean
+int KOVADataBuffer::_deflate(lua_State* L) { return DualTransform(L, DEFLATE); }
+/// Lua: KOVADataBuffer.inflate(string [, windowBits]) -> string | (buffer [, windowBits]) -> boolean
+int KOVADataBuffer::_inflate(lua_State* L) { return DualTransform(L, INFLATE); }
+
+/// Lua: KOVADataBuffer.toCppHeader(string or buffer, name [, columns = 12]) -> string or nothing
+int KOVADataBuffer::_toCppHeader(lua_State* L) {
+	KOVALuaState state(L);
+	const char* name = state.GetString(2, "");
+	uint32_t columns = state.GetUInt(3, DEFAULT_COLUMNS);
+	if (!*name || columns == 0) return 0;
+	STLString text;
+	if (lua_type(L, 1) == LUA_TSTRING) {
+		size_t size = 0;
+		const char* data = lua_tolstring(L, 1, &size);
+		text = FormatCppHeader(data, size, name, columns);
+	} else {
+		KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(1, true);
+		if (!buffer) return 0;
+		Access access(*buffer, false, nullptr);
+		text = FormatCppHeader(buffer->mBytes.Data(), buffer->mBytes.Size(), name, columns);
+	}
+	if (text.empty()) return 0;
+	state.PushString(text);
+	return 1;
+}
+
+/// Lua: buffer:clear() -> nil
+int KOVADataBuffer::_clear(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "U")
+	self->Clear();
+	return 0;
+}
+
+/// Lua: buffer:getSize() -> number of bytes
+int KOVADataBuffer::_getSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "U")
+	state.PushSize(self->GetSize());
+	return 1;
+}
+
+/// Lua: buffer:getString() -> the bytes as one string (zero bytes kept)
+int KOVADataBuffer::_getString(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "U")
+	self->PushString(state);
+	return 1;
+}
+
+/// Lua: buffer:load(fileName [, mode = NO_INFLATE, windowBits = -15]) -> boolean
+///   (false too when an inflate the mode asked for fails; the bytes are then the file's)
+int KOVADataBuffer::_load(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "US")
+	const char* fileName = state.GetString(2, "");
+	uint32_t mode = state.GetUInt(3, NO_INFLATE);
+	int windowBits = state.GetInt(4, DEFAULT_WBITS);
+	bool ok = self->LoadFile(fileName);
+	if (ok && InflatesOnLoad(mode, fileName)) ok = self->InflateBytes(windowBits);
+	state.PushBool(ok);
+	return 1;
+}
+
+/// Lua: buffer:save(fileName) -> boolean
+int KOVADataBuffer::_save(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "US")
+	state.PushBool(self->SaveFile(state.GetString(2, "")));
+	return 1;
+}
+
+/// Lua: buffer:setString(string) -> nil
+int KOVADataBuffer::_setString(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "US")
+	size_t size = 0;
+	const char* data = state.GetLString(2, &size, "");
+	self->SetBytes(data, size);
+	return 0;
+}
+
+int KOVADataBuffer::StartTask(lua_State* L, int32_t action) {
+	KOVA_LUA_SETUP(KOVADataBuffer, "USU")
+	KOVATaskQueue* queue = state.GetLuaObject<KOVATaskQueue>(3, true);
+	if (!queue) return 0;
+	KOVATaskSubscriber* subscriber = GetDefaultSubscriber();
+	if (!subscriber) {
+		LogPrintf("KOVADataBuffer: no simulation to deliver the task; nothing started\n");
+		return 0;
+	}
+	const char* fileName = state.GetString(2, "");
+	// The worker must not resolve a relative name against a working directory that the main
+	// thread may change meanwhile: fix the path here.
+	STLString path = *fileName ? USFileUtil::GetAbsoluteFilePath(fileName) : STLString();
+
+	KOVADataIOTask* task = new KOVADataIOTask();
+	state.PushObject(task);  // the result; binding it first lets it hold the buffer and callback
+	task->SetRequest(path.c_str(), self, action);
+	task->SetCallback(state, 4);
+	if (action == KOVADataIOTask::ACTION_LOAD) {
+		uint32_t mode = state.GetUInt(5, NO_INFLATE);
+		bool onWorker = state.GetBool(6, false);
+		int windowBits = state.GetInt(7, DEFAULT_WBITS);
+		if (InflatesOnLoad(mode, fileName)) task->SetInflate(true, onWorker, windowBits);
+	}
+	task->StartOn(*queue, *subscriber);
+	// The queue now holds a reference: keep the userdata (and with it the callback) alive
+	// until delivery even when the script drops the task.
+	task->MakeUserdataRefStrong();
+	return 1;
+}
+
+/// Lua: buffer:loadAsync(fileName, queue, callback [, mode = NO_INFLATE, inflateOnWorker = false,
+///   windowBits = -15]) -> KOVADataIOTask   (callback(buffer, succeeded) on a later frame)
+int KOVADataBuffer::_loadAsync(lua_State* L) {
+	return StartTask(L, KOVADataIOTask::ACTION_LOAD);
+}
+
+/// Lua: buffer:saveAsync(fileName, queue, callback) -> KOVADataIOTask   (callback(buffer, succeeded))
+int KOVADataBuffer::_saveAsync(lua_State* L) {
+	return StartTask(L, KOVADataIOTask::ACTION_SAVE);
+}

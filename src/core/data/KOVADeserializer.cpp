@@ -1,0 +1,59 @@
+// KOVADeserializer.cpp: registration and initialisation of the objects a serializer's script
+// rebuilds, and the deserializer's Lua binding.
+#include <core/data/KOVADeserializer.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVADeserializer::KOVADeserializer() {
+	RTTI_BEGIN(KOVADeserializer)
+		RTTI_EXTEND(KOVASerializerBase)
+	RTTI_END
+}
+
+KOVADeserializer::~KOVADeserializer() {}
+
+void KOVADeserializer::RegisterObject(uint32_t memberID, KOVALuaObject* object) {
+	KOVASerializerObjectEntry& entry = mObjectMap[memberID];
+	// Weak: the script's objects table owns the objects; an id whose object died finds nothing.
+	entry.mObject = object;
+	entry.mClassName = object ? object->GetClassName() : "";
+}
+
+KOVALuaObject* KOVADeserializer::FindMemberObject(uint32_t memberID) {
+	auto it = mObjectMap.find(memberID);
+	return it == mObjectMap.end() ? nullptr : it->second.mObject.Get();
+}
+
+void KOVADeserializer::FillClassTable(KOVALuaState& state) {}
+
+void KOVADeserializer::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"initObject", _initObject},
+		{"registerObjectID", _registerObjectID},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Lua: deserializer:initObject(object, fieldTable or nil, memberTable) -> nil
+///   (object: an engine object or a singleton's global)
+int KOVADeserializer::_initObject(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeserializer, "UU*T")
+	KOVALuaObject* object = GetObjectFromValue(state, 2, nullptr);
+	if (!object) return 0;
+	if (lua_istable(L, 3)) object->AdoptFieldTable(state, 3);
+	lua_settop(L, 4);
+	object->LoadSerialized(state, *self);
+	return 0;
+}
+
+/// Lua: deserializer:registerObjectID(object, memberID) -> object
+int KOVADeserializer::_registerObjectID(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeserializer, "UU")
+	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(2, true);
+	if (object) self->RegisterObject(state.GetUInt(3, 0), object);
+	lua_pushvalue(L, 2);
+	return 1;
+}

@@ -1,0 +1,48 @@
+// KOVAFileSystem.h: the script-visible face of the file helpers: fifteen class functions over
+// USFileUtil and USFolderIterator (existence tests, copy, delete, rename, listings, mounts).
+#pragma once
+#include <core/lua/KOVALuaSingletonClass.h>
+
+class KOVAFileSystem : public virtual KOVALuaObject {
+	/// Lua: KOVAFileSystem.affirmPath(path) -> nil
+	static int _affirmPath(lua_State* L);
+	/// Lua: KOVAFileSystem.checkFileExists(path) -> boolean
+	static int _checkFileExists(lua_State* L);
+	/// Lua: KOVAFileSystem.checkPathExists(path) -> boolean
+	static int _checkPathExists(lua_State* L);
+	/// Lua: KOVAFileSystem.copy(source, destination) -> boolean
+	static int _copy(lua_State* L);
+	/// Lua: KOVAFileSystem.deleteDirectory(path [, recursive = false]) -> boolean
+	static int _deleteDirectory(lua_State* L);
+	/// Lua: KOVAFileSystem.deleteFile(path) -> boolean
+	static int _deleteFile(lua_State* L);
+	/// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path) -> string
+	static int _getAbsoluteDirectoryPath(lua_State* L);
+	/// Lua: KOVAFileSystem.getAbsoluteFilePath(path) -> string
+	static int _getAbsoluteFilePath(lua_State* L);
+	/// Lua: KOVAFileSystem.getRelativePath(path) -> string
+	static int _getRelativePath(lua_State* L);
+	/// Lua: KOVAFileSystem.getWorkingDirectory() -> string
+	static int _getWorkingDirectory(lua_State* L);
+	/// Lua: KOVAFileSystem.listDirectories([path]) -> table of names, or nothing
+	static int _listDirectories(lua_State* L);
+	/// Lua: KOVAFileSystem.listFiles([path]) -> table of names, or nothing
+	static int _listFiles(lua_State* L);
+	/// Lua: KOVAFileSystem.mountVirtualDirectory(path [, archive]) -> boolean
+	static int _mountVirtualDirectory(lua_State* L);
+	/// Lua: KOVAFileSystem.rename(oldPath, newPath) -> boolean
+	static int _rename(lua_State* L);
+	/// Lua: KOVAFileSystem.setWorkingDirectory(path) -> boolean
+	static int _setWorkingDirectory(lua_State* L);
+
+	/// Pushes a table of the folder (or file) names of path (the working directory when
+	/// null); false (nothing pushed) when the working directory cannot be changed to path.
+	static bool PushListing(KOVALuaState& state, const char* path, bool folders);
+
+public:
+	KOVA_DECL_LUA_SINGLETON(KOVAFileSystem)
+
+	KOVAFileSystem();
+	~KOVAFileSystem() override;
+	void FillClassTable(KOVALuaState& state) override;
+};

@@ -1,0 +1,78 @@
+// VirtualFileSystem.h: the process-wide file layer behind the vfs_ functions: the engine's
+// working directory, canonical paths and the list of zip archives mounted at virtual folders.
+#pragma once
+#include <core/strings/STLString.h>
+#include <core/files/ZipArchive.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/// A zip archive mounted read-only at a virtual directory.
+struct VfsMount {
+	STLString mPath;   ///< canonical absolute directory path, ending in '/'
+	STLString mName;   ///< last component of mPath, without its '/'
+	std::shared_ptr<ZipArchive> mArchive;  ///< shared with files and listings opened from it
+
+	/// For a path inside this mount: sets local to the rest after mPath ("" for the mount
+	/// directory itself) and returns true when that rest's directory exists in the archive.
+	bool GetLocalPath(const STLString& path, STLString& local) const;
+};
+
+/// The singleton (made on first use, lives for the process). Its mutex guards the working
+/// directory and the mount list and is never held while a file is read or written.
+class VirtualFileSystem {
+public:
+	static VirtualFileSystem& Get();
+
+	void Init();
+	void Cleanup();
+
+	/// A copy of the working directory (canonical, absolute, ending in '/').
+	STLString GetWorkingPath();
+	/// Moves into a mounted directory or (changing the process's directory too) a real one.
+	int ChangeWorkingDir(const char* path);
+
+	STLString GetAbsoluteDirPath(const char* path);
+	STLString GetAbsoluteFilePath(const char* path);
+	/// The path relative to the working directory ("../" for each level up).
+	STLString GetRelativePath(const char* path);
+	/// The slash-cleaned path up to and including its last '/'.
+	static STLString GetDirPart(const char* path);
+
+	/// Mounts the archive at the virtual directory, replacing any mount there; a null archive
+	/// path only removes. A failed mount leaves no mount at that path. 0 or -1.
+	int MountVirtualDirectory(const char* virtualPath, const char* archivePath);
+	/// The innermost mount holding the absolute path, or null.
+	std::shared_ptr<VfsMount> FindMount(const STLString& absolutePath);
+	bool IsInsideMount(const STLString& absolutePath);
+	/// The first mount after `after` (or from the first) lying below the directory.
+	std::shared_ptr<VfsMount> NextMountBelow(const STLString& directory, const VfsMount* after);
+
+	int MakeDir(const char* path);
+	int Remove(const char* path);
+	int RemoveDir(const char* path);
+	int Rename(const char* oldPath, const char* newPath);
+	/// True when the path names a symbolic link (never inside a mount).
+	bool IsSymbolicLink(const char* path);
+
+	/// Path forms. Runs of '/' and '\\' become one '/'; "." components are dropped; ".."
+	/// removes the component before it (and is dropped at the root).
+	static STLString CleanPathSlashes(const char* path);
+	static STLString NormalizePath(const char* path);
+	/// NormalizePath plus a trailing '/'.
+	static STLString NormalizeDirPath(const char* path);
+	/// Length of the longest common prefix (ignoring case) that ends with a '/' of a; a b that
+	/// ends where a has its '/' still counts.
+	static size_t MatchPathPrefix(const char* a, const char* b);
+	/// Starts with '/' or '\\'. (No drive letters here: "c:x" is a relative name.)
+	static bool IsAbsolutePath(const char* path);
+
+private:
+	VirtualFileSystem() = default;
+	const STLString& WorkingPathLocked();
+	std::shared_ptr<VfsMount> FindMountLocked(const STLString& absolutePath) const;
+
+	std::mutex mMutex;
+	STLString mWorkingPath;
+	std::vector<std::shared_ptr<VfsMount>> mMounts;  ///< newest first
+};

@@ -1,0 +1,236 @@
+// KOVALuaClass.cpp: building a class's Lua tables and the "extend" mechanism that derives
+// new classes (and singleton aliases) from Lua.
+#include <core/lua/KOVALuaClass.h>
+#include <core/lua/KOVALuaObject.h>
+#include <core/lua/KOVALuaStateGuard.h>
+
+KOVALuaClassBase::KOVALuaClassBase() {
+	RTTI_BEGIN(KOVALuaClassBase)
+		RTTI_EXTEND(RTTIBase)
+	RTTI_END
+}
+
+KOVALuaClassBase::~KOVALuaClassBase() {
+	mClassTable.Reset();
+	mInterfaceTable.Reset();
+}
+
+void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState& state) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+
+	// Interface table I: the base methods, then the class's.
+	lua_newtable(L);
+	static const luaL_Reg baseMethods[] = {
+		{"getClass", KOVALuaObject::_getClass},
+		{"getClassName", KOVALuaObject::_getClassName},
+		{"setInterface", KOVALuaObject::_setInterface},
+		{nullptr, nullptr},
+	};
+	luaL_register(L, nullptr, baseMethods);
+	prototype->FillMethodTable(state);
+	mInterfaceTable.AssignStrong(state, -1);
+	lua_settop(L, top);
+
+	// Class table C: "new" and "getClassName", then the class's (which may replace "new").
+	lua_newtable(L);
+	int classTable = lua_gettop(L);
+	FillClassFunctions(state);
+	prototype->FillClassTable(state);
+	lua_settop(L, classTable);
+
+	lua_pushvalue(L, classTable);
+	mInterfaceTable.Push(state);
+	lua_pushcclosure(L, _deriveClass, 2);
+	lua_setfield(L, classTable, "extend");
+
+	mInterfaceTable.Push(state);
+	lua_pushcclosure(L, _getInterfaceTable, 1);
+	lua_setfield(L, classTable, "getInterfaceTable");
+
+	mClassTable.AssignStrong(state, classTable);
+	lua_pushvalue(L, classTable);
+	lua_setglobal(L, prototype->GetClassName());
+	lua_settop(L, top);
+}
+
+void KOVALuaClassBase::BuildSingletonTables(KOVALuaObject* singleton, KOVALuaState& state) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+
+	state.PushPointerUserdata(singleton);
+	int userdata = lua_gettop(L);
+	lua_newtable(L);
+	int classTable = lua_gettop(L);
+	FillClassFunctions(state);
+	singleton->FillClassTable(state);
+	lua_settop(L, classTable);
+
+	lua_pushvalue(L, userdata);
+	lua_pushvalue(L, classTable);
+	lua_pushcclosure(L, _deriveSingleton, 2);
+	lua_setfield(L, classTable, "extend");
+	mClassTable.AssignStrong(state, classTable);
+
+	// Fields scripts set on the global land in the class table.
+	lua_pushvalue(L, classTable);
+	lua_setfield(L, classTable, "__index");
+	lua_pushcfunction(L, KOVALuaObject::_newindex);
+	lua_setfield(L, classTable, "__newindex");
+	lua_pushvalue(L, classTable);
+	lua_setmetatable(L, userdata);
+
+	lua_pushvalue(L, userdata);
+	lua_setglobal(L, singleton->GetClassName());
+
+	// The singleton's own field table (with an empty private table), held strongly, so it
+	// can hold objects and locals like a bound object.
+	if (singleton->mFieldTable.IsEmpty()) {
+		lua_newtable(L);
+		lua_newtable(L);
+		lua_setmetatable(L, -2);
+		singleton->mFieldTable.AssignStrong(state, -1);
+	}
+	lua_settop(L, top);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Closure over a name: returns it (getClassName of an extended class).
+int KOVALuaClassBase::_extendedName(lua_State* L) {
+	lua_pushvalue(L, lua_upvalueindex(1));
+	return 1;
+}
+
+/// Closure over a class table: returns it (getClass of an extended class's objects).
+int KOVALuaClassBase::_extendedClass(lua_State* L) {
+	lua_pushvalue(L, lua_upvalueindex(1));
+	return 1;
+}
+
+/// Lua: Class.getInterfaceTable() -> table
+int KOVALuaClassBase::_getInterfaceTable(lua_State* L) {
+	lua_pushvalue(L, lua_upvalueindex(1));
+	return 1;
+}
+
+/// Lua: Class.extend(name [, initializer(interface, class, superInterface, superClass)]) -> nil
+/// Sets the global `name` to a copy of the class whose objects use a copy of the interface.
+int KOVALuaClassBase::_deriveClass(lua_State* L) {
+	KOVALuaState state(L);
+	if (lua_type(L, 1) != LUA_TSTRING) return 0;
+	lua_settop(L, 2);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	const int superClass = 3;
+	lua_pushvalue(L, lua_upvalueindex(2));
+	const int superInterface = 4;
+
+	state.PushTableCopy(superClass);
+	int classTable = lua_gettop(L);
+	state.PushTableCopy(superInterface);
+	int interfaceTable = lua_gettop(L);
+	if (!lua_istable(L, classTable) || !lua_istable(L, interfaceTable)) return 0;
+
+	lua_pushvalue(L, 1);
+	lua_pushcclosure(L, _extendedName, 1);
+	lua_setfield(L, classTable, "getClassName");
+	lua_pushvalue(L, 1);
+	lua_pushcclosure(L, _extendedName, 1);
+	lua_setfield(L, interfaceTable, "getClassName");
+	lua_pushvalue(L, classTable);
+	lua_pushcclosure(L, _extendedClass, 1);
+	lua_setfield(L, interfaceTable, "getClass");
+
+	lua_pushvalue(L, interfaceTable);
+	lua_getfield(L, superClass, "new");
+	lua_pushcclosure(L, _newExtended, 2);
+	lua_setfield(L, classTable, "new");
+
+	lua_pushvalue(L, classTable);
+	lua_pushvalue(L, interfaceTable);
+	lua_pushcclosure(L, _deriveClass, 2);
+	lua_setfield(L, classTable, "extend");
+
+	lua_pushvalue(L, interfaceTable);
+	lua_pushcclosure(L, _getInterfaceTable, 1);
+	lua_setfield(L, classTable, "getInterfaceTable");
+
+	if (lua_isfunction(L, 2)) {
+		lua_pushvalue(L, 2);
+		lua_pushvalue(L, interfaceTable);
+		lua_pushvalue(L, classTable);
+		lua_pushvalue(L, superInterface);
+		lua_pushvalue(L, superClass);
+		state.ProtectedCall(4, 0);
+	}
+
+	lua_pushvalue(L, classTable);
+	lua_setglobal(L, lua_tostring(L, 1));
+	return 0;
+}
+
+/// Lua: ExtendedClass.new() -> object   (the parent's "new", with the extended interface)
+int KOVALuaClassBase::_newExtended(lua_State* L) {
+	KOVALuaState state(L);
+	const int interfaceTable = lua_upvalueindex(1);
+	const int superNew = lua_upvalueindex(2);
+	if (!lua_isfunction(L, superNew)) return 0;
+	lua_pushvalue(L, superNew);
+	if (state.ProtectedCall(0, 1) != 0) return 0;
+	int result = lua_gettop(L);
+	if (KOVALuaObject::IsEngineUserdata(L, result) && lua_getmetatable(L, result)) {
+		if (lua_getmetatable(L, -1)) {  // the private table
+			lua_pushvalue(L, interfaceTable);
+			lua_setmetatable(L, -2);
+			lua_pushvalue(L, interfaceTable);
+			lua_setfield(L, -2, "__index");
+		}
+		lua_settop(L, result);
+	}
+	return 1;
+}
+
+/// Lua: Singleton.extend(name [, initializer(class, superClass)]) -> nil
+/// Sets the global `name` to a new handle on the same singleton with a copied class table.
+int KOVALuaClassBase::_deriveSingleton(lua_State* L) {
+	KOVALuaState state(L);
+	if (lua_type(L, 1) != LUA_TSTRING) return 0;
+	lua_settop(L, 2);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	const int superUserdata = 3;
+	lua_pushvalue(L, lua_upvalueindex(2));
+	const int superClass = 4;
+
+	void* singleton = lua_touserdata(L, superUserdata);
+	state.PushPointerUserdata(singleton ? *(void**)singleton : nullptr);
+	int userdata = lua_gettop(L);
+	state.PushTableCopy(superClass);
+	int classTable = lua_gettop(L);
+	if (!lua_istable(L, classTable)) return 0;
+
+	lua_pushvalue(L, classTable);
+	lua_setfield(L, classTable, "__index");
+	lua_pushcfunction(L, KOVALuaObject::_newindex);
+	lua_setfield(L, classTable, "__newindex");
+	lua_pushvalue(L, 1);
+	lua_pushcclosure(L, _extendedName, 1);
+	lua_setfield(L, classTable, "getClassName");
+	lua_pushvalue(L, userdata);
+	lua_pushvalue(L, classTable);
+	lua_pushcclosure(L, _deriveSingleton, 2);
+	lua_setfield(L, classTable, "extend");
+
+	if (lua_isfunction(L, 2)) {
+		lua_pushvalue(L, 2);
+		lua_pushvalue(L, classTable);
+		lua_pushvalue(L, superClass);
+		state.ProtectedCall(2, 0);
+	}
+
+	lua_pushvalue(L, classTable);
+	lua_setmetatable(L, userdata);
+	lua_pushvalue(L, userdata);
+	lua_setglobal(L, lua_tostring(L, 1));
+	return 0;
+}

@@ -1,0 +1,418 @@
+// KOVALuaObject.cpp: binding objects to userdata, the metatable chain, ownership between
+// native code and the Lua collector, held objects, locals and orphaned userdata.
+#include <core/lua/KOVALuaObject.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaClass.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/lua/KOVALuaStateGuard.h>
+
+#include <cstring>
+
+namespace {
+
+KOVALuaRuntime* OpenRuntime() {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	return runtime && runtime->IsOpen() ? runtime : nullptr;
+}
+
+// Names a script may not overwrite on a field table or class table: they hold the
+// metamethods that keep the object's chain (and its finalizer) working.
+bool IsReservedField(lua_State* L, int idx) {
+	if (lua_type(L, idx) != LUA_TSTRING) return false;
+	const char* key = lua_tostring(L, idx);
+	if (key[0] != '_' || key[1] != '_') return false;
+	static const char* const reserved[] = {"__index", "__newindex", "__gc", "__tostring", "__mode", "__metatable"};
+	for (const char* name : reserved) {
+		if (strcmp(key, name) == 0) return true;
+	}
+	return false;
+}
+
+void PrintDashes(FILE* file) {
+	for (int i = 0; i < 64; ++i) fputc('-', file);
+	fputc('\n', file);
+}
+
+} // namespace
+
+KOVALuaObject::KOVALuaObject() {
+	RTTI_BEGIN(KOVALuaObject)
+		RTTI_EXTEND(RTTIBase)
+	RTTI_END
+	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->TrackObject(this);
+}
+
+KOVALuaObject::~KOVALuaObject() {
+	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {
+		runtime->ForgetCreationTrace(this);
+		OrphanUserdata();
+		runtime->UntrackObject(this);
+	}
+	mUserdata.Reset();
+	mFieldTable.Reset();
+}
+
+//----------------------------------------------------------------//
+// Class hooks
+
+KOVALuaClassBase* KOVALuaObject::GetClassObject() {
+	return nullptr;
+}
+
+void KOVALuaObject::FillClassTable(KOVALuaState& state) {}
+
+void KOVALuaObject::FillMethodTable(KOVALuaState& state) {}
+
+void KOVALuaObject::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {}
+
+void KOVALuaObject::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {}
+
+//----------------------------------------------------------------//
+// Ownership
+
+void KOVALuaObject::AfterDropRef(uint32_t strongCount) {
+	if (strongCount > 0) return;
+	if (!mUserdata.IsEmpty()) {
+		mUserdata.Weaken();  // from now on Lua alone decides
+	} else {
+		delete this;
+	}
+}
+
+void KOVALuaObject::AfterAddRef(uint32_t strongCount) {}
+
+void KOVALuaObject::MakeUserdataRefStrong() {
+	mUserdata.Strengthen();
+}
+
+bool KOVALuaObject::HasSingletonClass() {
+	KOVALuaClassBase* classObject = GetClassObject();
+	return classObject && classObject->IsSingletonClass();
+}
+
+//----------------------------------------------------------------//
+// Binding
+
+bool KOVALuaObject::IsEngineUserdata(lua_State* L, int idx) {
+	if (lua_type(L, idx) != LUA_TUSERDATA) return false;
+	if (lua_objlen(L, idx) < sizeof(void*)) return false;
+	if (!lua_getmetatable(L, idx)) return false;
+	lua_pushstring(L, "__gc");
+	lua_rawget(L, -2);
+	bool engine = lua_tocfunction(L, -1) == &KOVALuaObject::_gc;
+	lua_pop(L, 2);
+	return engine;
+}
+
+void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
+	lua_State* L = state;
+	idx = state.AbsoluteIndex(idx);
+	lua_pushvalue(L, idx);
+	lua_setfield(L, idx, "__index");
+	lua_pushcfunction(L, _newindex);
+	lua_setfield(L, idx, "__newindex");
+	lua_pushcfunction(L, _gc);
+	lua_setfield(L, idx, "__gc");
+	lua_pushcfunction(L, _tostring);
+	lua_setfield(L, idx, "__tostring");
+}
+
+bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
+	lua_State* L = state;
+	KOVALuaClassBase* classObject = GetClassObject();
+
+	KOVALuaObject** block = (KOVALuaObject**)lua_newuserdata(L, sizeof(KOVALuaObject*));
+	*block = this;
+	int userdata = lua_gettop(L);
+
+	// Field table F: the userdata's metatable, where script fields land.
+	lua_newtable(L);
+	int fieldTable = lua_gettop(L);
+	InstallFieldTableMetamethods(state, fieldTable);
+	lua_pushvalue(L, fieldTable);
+	lua_setmetatable(L, userdata);
+	// A singleton keeps the strong field table its class gave it (its held objects live there).
+	if (mFieldTable.IsEmpty() || mFieldTable.IsWeak()) mFieldTable.AssignWeak(state, fieldTable);
+
+	// Private table P: F's metatable; its own metatable and "__index" are the interface table.
+	lua_newtable(L);
+	int privateTable = lua_gettop(L);
+	lua_pushvalue(L, privateTable);
+	lua_setmetatable(L, fieldTable);
+	if (classObject && classObject->PushInterfaceTable(state)) {
+		lua_pushvalue(L, -1);
+		lua_setmetatable(L, privateTable);
+		lua_setfield(L, privateTable, "__index");
+	} else {
+		lua_pop(L, 1);
+	}
+	lua_settop(L, userdata);
+
+	if (StrongCount() > 0) return mUserdata.AssignStrong(state, userdata);
+	return mUserdata.AssignWeak(state, userdata);
+}
+
+void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
+	bool wasBound = !mUserdata.IsEmpty();
+	if (mUserdata.Push(state)) return;
+	lua_pop(state, 1);
+	if (wasBound) {
+		// The userdata was collected but its finalizer may not have run: run it first, so
+		// it cannot unbind the new userdata. The strong reference keeps this object alive
+		// through the collection.
+		printf("Attempt to access KOVALuaObject userdata tagged for garbage collection; "
+		       "running a full cycle of GC prior to reallocation.\n");
+		fflush(stdout);
+		AddRef();
+		if (KOVALuaRuntime* runtime = OpenRuntime()) runtime->CollectGarbage(0, 0);
+		BindToNewUserdata(state);
+		DropRef();  // back to the caller's count; a count of 0 weakens the new userdata
+		return;
+	}
+	BindToNewUserdata(state);
+}
+
+void KOVALuaObject::AcquireStateAndPush(KOVALuaStateGuard& state) {
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime) return;
+	state = runtime->AcquireState();
+	PushBoundUserdata(state);
+}
+
+void KOVALuaObject::PushFieldTable(KOVALuaState& state) {
+	mFieldTable.Push(state);
+}
+
+void KOVALuaObject::PushPrivateTable(KOVALuaState& state) {
+	lua_State* L = state;
+	if (mFieldTable.Push(state) && lua_getmetatable(L, -1)) {
+		lua_replace(L, -2);
+		return;
+	}
+	lua_pop(L, 1);
+	lua_pushnil(L);
+}
+
+void KOVALuaObject::PushClassTable(KOVALuaState& state) {
+	KOVALuaClassBase* classObject = GetClassObject();
+	if (classObject) classObject->PushClassTable(state);
+	else lua_pushnil(state);
+}
+
+void KOVALuaObject::OrphanUserdata() {
+	if (mUserdata.IsEmpty()) return;
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	lua_State* L = state;
+	if (mUserdata.Push(state)) {
+		if (IsEngineUserdata(L, -1)) *(KOVALuaObject**)lua_touserdata(L, -1) = nullptr;
+		lua_newtable(L);
+		lua_pushcfunction(L, _missingInstance);
+		lua_setfield(L, -2, "__index");
+		lua_pushcfunction(L, _missingInstance);
+		lua_setfield(L, -2, "__newindex");
+		lua_pushcfunction(L, _missingInstance);
+		lua_setfield(L, -2, "__tostring");
+		lua_setmetatable(L, -2);
+	}
+	mUserdata.Reset();
+}
+
+//----------------------------------------------------------------//
+// Held objects and locals
+
+void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
+	if (!object) return;
+	object->AddRef();
+	if (mFieldTable.IsEmpty()) return;
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	lua_State* L = state;
+	if (mHeldObjects.IsEmpty()) {
+		lua_newtable(L);
+		SetLocalValue(state, -1, mHeldObjects);
+		lua_pop(L, 1);
+	}
+	if (!PushLocalValue(state, mHeldObjects) || !lua_istable(L, -1)) return;
+	object->PushBoundUserdata(state);
+	lua_pushvalue(L, -1);
+	lua_rawset(L, -3);
+}
+
+void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
+	if (!object) return;
+	if (!mHeldObjects.IsEmpty()) {
+		if (KOVALuaRuntime* runtime = OpenRuntime()) {
+			KOVALuaStateGuard state = runtime->AcquireState();
+			lua_State* L = state;
+			// Only a userdata the table still reaches can be in it: no rebinding here.
+			if (PushLocalValue(state, mHeldObjects) && lua_istable(L, -1) && object->mUserdata.Push(state)) {
+				lua_pushnil(L);
+				lua_rawset(L, -3);
+			}
+		}
+	}
+	object->DropRef();
+}
+
+void KOVALuaObject::SetLocalValue(KOVALuaState& state, int idx, KOVALuaLocal& local) {
+	lua_State* L = state;
+	idx = state.AbsoluteIndex(idx);
+	PushPrivateTable(state);
+	if (!lua_istable(L, -1)) {
+		lua_pop(L, 1);
+		return;
+	}
+	if (!local.IsEmpty()) luaL_unref(L, -1, local.mRef);
+	lua_pushvalue(L, idx);
+	local.mRef = luaL_ref(L, -2);
+	lua_pop(L, 1);
+}
+
+bool KOVALuaObject::PushLocalValue(KOVALuaState& state, KOVALuaLocal& local) {
+	lua_State* L = state;
+	if (local.IsEmpty()) {
+		lua_pushnil(L);
+		return false;
+	}
+	PushPrivateTable(state);
+	if (!lua_istable(L, -1)) return false;  // nil stays pushed
+	lua_rawgeti(L, -1, local.mRef);
+	lua_replace(L, -2);
+	return true;
+}
+
+void KOVALuaObject::EraseLocal(KOVALuaLocal& local) {
+	if (local.IsEmpty()) return;
+	if (!mFieldTable.IsEmpty()) {
+		if (KOVALuaRuntime* runtime = OpenRuntime()) {
+			KOVALuaStateGuard state = runtime->AcquireState();
+			PushPrivateTable(state);
+			if (lua_istable(state, -1)) luaL_unref(state, -1, local.mRef);
+		}
+	}
+	local.mRef = -2;
+}
+
+void KOVALuaObject::ReplaceInterface(KOVALuaState& state, int idx) {
+	lua_State* L = state;
+	idx = state.AbsoluteIndex(idx);
+	PushPrivateTable(state);
+	if (lua_istable(L, -1)) {
+		lua_pushvalue(L, idx);
+		lua_setmetatable(L, -2);
+		lua_pushvalue(L, idx);
+		lua_setfield(L, -2, "__index");
+	}
+	lua_pop(L, 1);
+}
+
+void KOVALuaObject::AdoptFieldTable(KOVALuaState& state, int idx) {
+	lua_State* L = state;
+	idx = state.AbsoluteIndex(idx);
+	if (!lua_istable(L, idx)) return;
+	KOVALuaStateGuard guard(L);
+	if (!mUserdata.Push(state)) return;
+	int userdata = lua_gettop(L);
+	PushPrivateTable(state);
+	int privateTable = lua_gettop(L);
+	InstallFieldTableMetamethods(state, idx);
+	if (lua_istable(L, privateTable)) {
+		lua_pushvalue(L, privateTable);
+		lua_setmetatable(L, idx);
+	}
+	lua_pushvalue(L, idx);
+	lua_setmetatable(L, userdata);
+	mFieldTable.AssignWeak(state, idx);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Metamethod "__gc" of every engine userdata.
+int KOVALuaObject::_gc(lua_State* L) {
+	// Only an engine userdata with a live object: a script may call this on anything.
+	if (!IsEngineUserdata(L, 1)) return 0;
+	KOVALuaObject** block = (KOVALuaObject**)lua_touserdata(L, 1);
+	KOVALuaObject* object = *block;
+	if (!object) return 0;
+	*block = nullptr;  // a second call (or any later access) finds no object
+
+	uint32_t strongCount = object->StrongCount();
+	object->EraseLocal(object->mHeldObjects);
+	object->mUserdata.Reset();
+	object->mFieldTable.Reset();
+	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->ForgetCreationTrace(object);
+	if (strongCount == 0) delete object;
+	return 0;
+}
+
+/// Metamethod "__tostring": "%p <%s>" with the object's address and class name.
+int KOVALuaObject::_tostring(lua_State* L) {
+	if (!IsEngineUserdata(L, 1)) return 0;
+	KOVALuaObject* object = *(KOVALuaObject**)lua_touserdata(L, 1);
+	if (!object) return 0;
+	KOVALuaState state(L);
+	STLString name;
+	lua_getfield(L, 1, "getClassName");
+	if (lua_isfunction(L, -1)) {
+		lua_pushvalue(L, 1);
+		if (state.ProtectedCall(1, 1) == 0) {
+			size_t len = 0;
+			const char* s = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &len) : nullptr;
+			if (s) name.assign(s, len);
+			lua_pop(L, 1);
+		}
+	} else {
+		lua_pop(L, 1);
+		name = object->GetClassName();
+	}
+	STLString text;
+	text.AppendFormat("%p <%s>", (void*)object, name.c_str());
+	state.PushString(text);
+	return 1;
+}
+
+/// Metamethod "__newindex" of field tables and singleton class tables: stores the field in
+/// the metatable of the indexed value, except the reserved metamethod names.
+int KOVALuaObject::_newindex(lua_State* L) {
+	if (lua_gettop(L) < 3 || !lua_getmetatable(L, 1)) return 0;
+	if (IsReservedField(L, 2)) return 0;
+	lua_pushvalue(L, 2);
+	lua_pushvalue(L, 3);
+	lua_rawset(L, -3);
+	return 0;
+}
+
+/// Metamethods of an orphaned userdata: report the access, yield nothing.
+int KOVALuaObject::_missingInstance(lua_State* L) {
+	PrintDashes(stdout);
+	printf("ERROR: Attempt to access missing object instance.\n");
+	KOVALuaState(L).WriteStackTrace(stdout, 0);
+	printf("\n");
+	fflush(stdout);
+	return 0;
+}
+
+/// Lua: object:getClass() -> class table
+int KOVALuaObject::_getClass(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALuaObject, "U")
+	self->PushClassTable(state);
+	return 1;
+}
+
+/// Lua: object:getClassName() -> string
+int KOVALuaObject::_getClassName(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALuaObject, "U")
+	state.PushString(self->GetClassName());
+	return 1;
+}
+
+/// Lua: object:setInterface(table) -> nil   (a non-table is ignored)
+int KOVALuaObject::_setInterface(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALuaObject, "U")
+	if (lua_istable(L, 2)) self->ReplaceInterface(state, 2);
+	return 0;
+}

@@ -1,0 +1,106 @@
+// KOVALuaObject.h: virtual base of every engine object Lua can see. Binds the object to
+// one userdata at a time with the chain userdata -> field table -> private table ->
+// interface table, decides with the object base whether Lua or native code keeps it
+// alive, holds other objects on Lua's behalf, and turns a userdata whose object died into
+// a stub that reports every access.
+#pragma once
+#include <core/registry/KOVAObjectBase.h>
+#include <core/lua/KOVALuaRef.h>
+#include <core/lua/KOVALuaState.h>
+#include <cstdint>
+
+class KOVALuaClassBase;
+class KOVALuaStateGuard;
+class KOVASerializer;
+class KOVADeserializer;
+
+/// A key into an object's private table (from the Lua reference mechanism on that table);
+/// -2 when empty. The owning object clears its locals.
+class KOVALuaLocal {
+	friend class KOVALuaObject;
+	int mRef = -2;
+
+public:
+	bool IsEmpty() const { return mRef == -2; }
+	int GetRef() const { return mRef; }
+};
+
+class KOVALuaObject : public virtual KOVAObjectBase {
+	friend class KOVALuaClassBase;
+
+	KOVALuaLocal mHeldObjects;
+	KOVALuaRef mFieldTable;  ///< weak for bound objects, strong for singletons
+	KOVALuaRef mUserdata;
+
+	void OrphanUserdata();
+	/// Sets F."__index", F."__newindex", F."__gc" and F."__tostring" on the table at idx.
+	static void InstallFieldTableMetamethods(KOVALuaState& state, int idx);
+
+protected:
+	/// Count 0: a bound object weakens its userdata (Lua decides), an unbound one dies.
+	void AfterDropRef(uint32_t strongCount) override;
+	void AfterAddRef(uint32_t strongCount) override;
+
+	static int _gc(lua_State* L);
+	static int _tostring(lua_State* L);
+	static int _newindex(lua_State* L);
+	static int _missingInstance(lua_State* L);
+	static int _getClass(lua_State* L);
+	static int _getClassName(lua_State* L);
+	static int _setInterface(lua_State* L);
+
+public:
+	KOVALuaObject();
+	~KOVALuaObject() override;
+
+	//----------------------------------------------------------------//
+	// Class hooks (every Lua-visible class overrides the first three; the DECL macros
+	// of KOVALuaFactoryClass.h and KOVALuaSingletonClass.h write GetClassObject and
+	// GetClassName).
+	virtual KOVALuaClassBase* GetClassObject();
+	/// Constants and class functions into the class table on top of the stack.
+	virtual void FillClassTable(KOVALuaState& state);
+	/// Lua methods into the interface table on top of the stack. A subclass calls its
+	/// bases' FillMethodTable first (not this one: the class builder registers the base
+	/// methods "getClass", "getClassName" and "setInterface" itself).
+	virtual void FillMethodTable(KOVALuaState& state);
+	/// Serialisation hooks: read or write members from or into the table on top.
+	virtual void LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer);
+	virtual void SaveSerialized(KOVALuaState& state, KOVASerializer& serializer);
+
+	//----------------------------------------------------------------//
+	// Binding and pushing
+	/// Creates the userdata and its chain, leaves it on top; true when the reference was kept.
+	bool BindToNewUserdata(KOVALuaState& state);
+	/// Pushes the userdata, binding a new one when needed.
+	void PushBoundUserdata(KOVALuaState& state);
+	/// A guard on the runtime's main state with the userdata pushed into it.
+	void AcquireStateAndPush(KOVALuaStateGuard& state);
+	/// Keeps the userdata alive for native code until the strong count next drops to 0.
+	void MakeUserdataRefStrong();
+	bool IsBound() const { return !mUserdata.IsEmpty(); }
+	bool HasFieldTable() const { return !mFieldTable.IsEmpty(); }
+	void PushFieldTable(KOVALuaState& state);
+	void PushPrivateTable(KOVALuaState& state);
+	void PushClassTable(KOVALuaState& state);
+	bool HasSingletonClass();
+
+	//----------------------------------------------------------------//
+	// Held objects and locals
+	/// Adds a strong reference to object and, when this object is bound, keeps the
+	/// object's userdata reachable from this one's. Null does nothing.
+	void RetainHeldObject(KOVALuaObject* object);
+	/// Undoes RetainHeldObject (may destroy the object). Null does nothing.
+	void ReleaseHeldObject(KOVALuaObject* object);
+	void SetLocalValue(KOVALuaState& state, int idx, KOVALuaLocal& local);
+	bool PushLocalValue(KOVALuaState& state, KOVALuaLocal& local);
+	void EraseLocal(KOVALuaLocal& local);
+	/// The table at idx becomes the private table's metatable and "__index".
+	void ReplaceInterface(KOVALuaState& state, int idx);
+	/// The table at idx becomes the object's field table (used by the deserializer).
+	void AdoptFieldTable(KOVALuaState& state, int idx);
+
+	/// True when the userdata at idx is an engine object's (its metatable carries the
+	/// engine's "__gc"); io files, orphans and singleton globals are not.
+	static bool IsEngineUserdata(lua_State* L, int idx);
+};

@@ -1,0 +1,107 @@
+// KOVALuaRef.cpp: references as ids into the runtime's weak and strong stores.
+#include <core/lua/KOVALuaRef.h>
+#include <core/registry/KOVAGlobals.h>
+#include <core/lua/KOVALuaRuntime.h>
+
+namespace {
+
+KOVALuaRuntime* OpenRuntime() {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	return runtime && runtime->IsOpen() ? runtime : nullptr;
+}
+
+} // namespace
+
+KOVALuaRef::KOVALuaRef(KOVALuaRef&& other) noexcept
+	: mRef(other.mRef), mOwns(other.mOwns), mWeak(other.mWeak) {
+	other.mRef = EMPTY;
+	other.mOwns = false;
+}
+
+KOVALuaRef& KOVALuaRef::operator=(KOVALuaRef&& other) noexcept {
+	if (this != &other) {
+		Reset();
+		mRef = other.mRef;
+		mOwns = other.mOwns;
+		mWeak = other.mWeak;
+		other.mRef = EMPTY;
+		other.mOwns = false;
+	}
+	return *this;
+}
+
+void KOVALuaRef::Reset() {
+	if (mRef != EMPTY && mOwns) {
+		// While the runtime is being destroyed its slot is already clear: only forget the id.
+		if (KOVALuaRuntime* runtime = OpenRuntime()) {
+			KOVALuaState state(runtime->GetMainState());
+			runtime->GetStore(mWeak).Remove(state, mRef);
+		}
+	}
+	mRef = EMPTY;
+	mOwns = false;
+}
+
+bool KOVALuaRef::Assign(KOVALuaState& state, int idx, bool weak) {
+	idx = state.AbsoluteIndex(idx);
+	Reset();
+	mWeak = weak;
+	if (lua_isnoneornil(state, idx)) return false;
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime) return false;
+	mRef = runtime->GetStore(weak).Store(state, idx);
+	mOwns = true;
+	return true;
+}
+
+bool KOVALuaRef::Push(KOVALuaState& state) {
+	KOVALuaRuntime* runtime = mRef == EMPTY ? nullptr : OpenRuntime();
+	if (!runtime) {
+		lua_pushnil(state);
+		return false;
+	}
+	runtime->GetStore(mWeak).PushValue(state, mRef);
+	if (!lua_isnil(state, -1)) return true;
+	// A collected weak value (or a strengthened one that was already gone): the entry is
+	// nil, so the id can be handed out again.
+	if (mOwns) runtime->GetStore(mWeak).ReturnID(mRef);
+	mRef = EMPTY;
+	mOwns = false;
+	return false;
+}
+
+bool KOVALuaRef::AcquireStateAndPush(KOVALuaStateGuard& state) {
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime) return false;
+	state = runtime->AcquireState();
+	return Push(state);
+}
+
+namespace {
+
+void MoveBetweenStores(KOVALuaRuntime* runtime, int& ref, bool fromWeak) {
+	KOVALuaStateGuard state(runtime->GetMainState());
+	KOVALuaRefStore& from = runtime->GetStore(fromWeak);
+	KOVALuaRefStore& to = runtime->GetStore(!fromWeak);
+	from.PushValue(state, ref);
+	from.Remove(state, ref);
+	ref = to.Store(state, -1);
+}
+
+} // namespace
+
+void KOVALuaRef::Strengthen() {
+	if (!mWeak || mRef == EMPTY) return;
+	mWeak = false;
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime || !mOwns) return;
+	MoveBetweenStores(runtime, mRef, true);
+}
+
+void KOVALuaRef::Weaken() {
+	if (mWeak || mRef == EMPTY) return;
+	mWeak = true;
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime || !mOwns) return;
+	MoveBetweenStores(runtime, mRef, false);
+}

@@ -1,0 +1,377 @@
+// KOVALuaRuntime.cpp: the Lua state's life, the engine module, the traceback and panic
+// handlers, object tracking and the leak and histogram reports.
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaClass.h>
+#include <core/lua/KOVALuaObject.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// The runtime must be released last by every registry: registries release in descending
+// type-id order, so its id is taken before any code can ask for another type's.
+const uint32_t sRuntimeTypeID = KOVAGlobalID<KOVALuaRuntime>::GetID();
+
+// Deep enough for any sane data structure; bounds the leak report's recursion.
+constexpr int kMaxPathDepth = 100;
+
+bool IsIdentifier(const char* s, size_t len) {
+	if (len == 0) return false;
+	for (size_t i = 0; i < len; ++i) {
+		unsigned char c = (unsigned char)s[i];
+		if (!isalnum(c) && c != '_') return false;
+	}
+	return true;
+}
+
+} // namespace
+
+KOVALuaRuntime::KOVALuaRuntime() {
+	(void)sRuntimeTypeID;
+	RTTI_BEGIN(KOVALuaRuntime)
+		RTTI_EXTEND(RTTIBase)
+	RTTI_END
+}
+
+KOVALuaRuntime::~KOVALuaRuntime() {
+	if (lua_State* L = mMainState.Get()) {
+		// The registry slot is already clear, so objects finalized here skip their
+		// runtime bookkeeping.
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		lua_close(L);
+	}
+	mMainState = KOVALuaState();
+	mTracebackRef.Reset();
+	mCustomTracebackRef.Reset();
+	mWeakStore.Close(nullptr);
+	mStrongStore.Close(nullptr);
+	mCreationTraces.clear();
+	mTrackedObjects.clear();
+}
+
+//----------------------------------------------------------------//
+// State
+
+KOVALuaStateGuard KOVALuaRuntime::CreateState() {
+	if (mMainState.Get()) DestroyState();
+	lua_State* L = luaL_newstate();
+	lua_atpanic(L, OnLuaPanic);
+	mMainState = KOVALuaState(L);
+	mWeakStore.OpenWeak(mMainState);
+	mStrongStore.OpenStrong(mMainState);
+	return KOVALuaStateGuard(L);
+}
+
+void KOVALuaRuntime::DestroyState() {
+	lua_State* L = mMainState.Get();
+	if (!L) return;
+	// References into the closing state can no longer be removed: forget them first.
+	mTracebackRef = KOVALuaRef();
+	mCustomTracebackRef = KOVALuaRef();
+	mWeakStore.Close(&mMainState);
+	mStrongStore.Close(&mMainState);
+	mMainState = KOVALuaState();
+	lua_close(L);
+}
+
+void KOVALuaRuntime::PublishEngineModule(const char* name) {
+	if (!mMainState.Get()) return;
+	KOVALuaStateGuard state(mMainState.Get());
+	luaL_openlibs(state);
+	state.PreloadCFunction(_loadEngineModule, name, true);
+	lua_getglobal(state, "package");
+	lua_getfield(state, -1, "loaded");
+	lua_getfield(state, -1, name);
+	if (lua_istable(state, -1)) {
+		lua_getfield(state, -1, "traceback");
+		mTracebackRef.AssignStrong(state, -1);
+	}
+}
+
+int KOVALuaRuntime::_loadEngineModule(lua_State* L) {
+	static const luaL_Reg functions[] = {
+		{"debugCall", _debugCall},
+		{"deleteLuaData", _deleteLuaData},
+		{"dump", _dump},
+		{"dumpStack", _dumpStack},
+		{"traceback", _traceback},
+		{nullptr, nullptr},
+	};
+	const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : ENGINE_MODULE_NAME;
+	luaL_register(L, name, functions);
+	return 1;
+}
+
+int KOVALuaRuntime::OnLuaPanic(lua_State* L) {
+	KOVALuaState state(L);
+	state.WriteStackTrace(stdout, 1);
+	const char* msg = lua_tostring(L, -1);
+	if (vfs_stderr) {
+		vfs_fprintf(vfs_stderr, "PANIC: unprotected error in call to Lua API (%s)\n", msg ? msg : "");
+		vfs_fflush(vfs_stderr);
+	} else {
+		fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", msg ? msg : "");
+		fflush(stderr);
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// The engine module
+
+/// Lua: kova.debugCall(..., fn) -> nil   (calls the last argument under the protected call)
+int KOVALuaRuntime::_debugCall(lua_State* L) {
+	KOVALuaState state(L);
+	if (state.Top() == 0) return 0;
+	state.ProtectedCall(0, 0);
+	return 0;
+}
+
+/// Lua: kova.deleteLuaData(object) -> nil   (destroys an object nothing native retains)
+int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
+	KOVALuaState state(L);
+	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(1, false);
+	if (!object) return 0;
+	// Deleting an object the engine still holds (or a singleton, held by its registry)
+	// would leave the holder with a dangling pointer.
+	if (object->StrongCount() > 0 || object->HasSingletonClass()) {
+		printf("kova.deleteLuaData: %s is retained by the engine; not deleted\n", object->GetClassName());
+		fflush(stdout);
+		return 0;
+	}
+	delete object;
+	return 0;
+}
+
+/// Lua: kova.dump(name, value [, flag]) -> nil   (checks its arguments only)
+int KOVALuaRuntime::_dump(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("S.")
+	(void)state;
+	return 0;
+}
+
+/// Lua: kova.dumpStack() -> nil   (does nothing)
+int KOVALuaRuntime::_dumpStack(lua_State* L) {
+	return 0;
+}
+
+/// Lua: kova.traceback([message]) -> nil   (the message handler of every protected call)
+int KOVALuaRuntime::_traceback(lua_State* L) {
+	KOVALuaState state(L);
+	int type = lua_type(L, 1);
+	const char* msg = (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua_tostring(L, 1) : nullptr;
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!lua_checkstack(L, 4)) {
+		// Reporting a stack overflow: no room for more than the message.
+		if (msg) printf("%s\n", msg);
+		fflush(stdout);
+		return 0;
+	}
+	bool custom = false;
+	// A failing custom traceback reports through this function again: the flag makes the
+	// nested report a plain one instead of a recursion.
+	if (runtime && !runtime->mInTraceback && !runtime->mCustomTracebackRef.IsEmpty()) {
+		if (runtime->mCustomTracebackRef.Push(state)) {
+			custom = true;
+			if (msg) lua_pushstring(L, msg);
+			else lua_pushnil(L);
+			runtime->mInTraceback = true;
+			// A failing custom traceback must not swallow the original message.
+			if (state.ProtectedCall(1, 0) != 0) custom = false;
+			runtime->mInTraceback = false;
+		} else {
+			lua_pop(L, 1);
+		}
+	}
+	if (!custom && msg) printf("%s\n", msg);
+	state.WriteStackTrace(stdout, 1);
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// Tracking
+
+void KOVALuaRuntime::TrackObject(KOVALuaObject* object) {
+	++mObjectCount;
+	if (mObjectTracking) mTrackedObjects.insert(object);
+}
+
+void KOVALuaRuntime::UntrackObject(KOVALuaObject* object) {
+	if (mObjectCount > 0) --mObjectCount;
+	if (mObjectTracking) mTrackedObjects.erase(object);
+}
+
+void KOVALuaRuntime::SetObjectTracking(bool enabled) {
+	mObjectTracking = enabled;
+	if (!enabled) mTrackedObjects.clear();
+}
+
+void KOVALuaRuntime::RecordCreationTrace(KOVALuaObject* object) {
+	if (!object || !mTraceTracking || !mMainState.Get()) return;
+	mCreationTraces[object] = mMainState.FormatStackTrace(1);
+}
+
+void KOVALuaRuntime::ForgetCreationTrace(KOVALuaObject* object) {
+	mCreationTraces.erase(object);
+}
+
+void KOVALuaRuntime::CollectGarbage(int rounds, int steps) {
+	lua_State* L = mMainState.Get();
+	if (!L) return;
+	for (int round = 0; rounds < 1 || round < rounds; ++round) {
+		uint32_t memory = mMemoryCounter;
+		uint32_t objects = mObjectCount;
+		if (steps < 1) {
+			lua_gc(L, LUA_GCCOLLECT, 0);
+		} else {
+			for (int i = 0; i < steps; ++i) lua_gc(L, LUA_GCSTEP, 0);
+		}
+		// Destroying objects can free others only Lua held: go on while anything changes.
+		if (memory == mMemoryCounter && objects == mObjectCount) break;
+	}
+}
+
+//----------------------------------------------------------------//
+// Reports
+
+void KOVALuaRuntime::CountObjectsByClass(std::map<STLString, uint32_t>& counts) {
+	for (KOVALuaObject* object : mTrackedObjects) ++counts[STLString(object->GetClassName())];
+}
+
+void KOVALuaRuntime::PushClassHistogram(KOVALuaState& state) {
+	if (!mObjectTracking) {
+		lua_pushnil(state);
+		return;
+	}
+	std::map<STLString, uint32_t> counts;
+	CountObjectsByClass(counts);
+	lua_newtable(state);
+	for (auto& entry : counts) {
+		state.PushString(entry.first);
+		state.PushUInt(entry.second);
+		lua_settable(state, -3);
+	}
+}
+
+void KOVALuaRuntime::PrintClassHistogram(VfsFile* file) {
+	if (!mObjectTracking) return;
+	VfsFile* out = file ? file : vfs_stdout;
+	std::map<STLString, uint32_t> counts;
+	CountObjectsByClass(counts);
+	uint32_t total = (uint32_t)mTrackedObjects.size();
+	vfs_fprintf(out, "tracking %d of %d allocated KOVAObjects\n", (int)total, (int)mObjectCount);
+	for (auto& entry : counts) {
+		float percent = total ? (float)entry.second / (float)total * 100.0f : 0.0f;
+		vfs_fprintf(out, "%-32.32s %d (%.2f%% of %d)\n", entry.first.c_str(), (int)entry.second, (double)percent, (int)total);
+	}
+	vfs_fflush(out);
+}
+
+void KOVALuaRuntime::PrintLeakReport(VfsFile* file) {
+	VfsFile* out = file ? file : vfs_stdout;
+	CollectGarbage(0, 0);
+
+	std::map<STLString, std::set<KOVALuaObject*>> groups;
+	for (auto& entry : mCreationTraces) groups[entry.second].insert(entry.first);
+
+	vfs_fprintf(out, "-- BEGIN LUA OBJECT LEAKS --\n");
+	lua_State* L = mMainState.Get();
+	for (auto& group : groups) {
+		const std::set<KOVALuaObject*>& objects = group.second;
+		KOVALuaObject* first = *objects.begin();
+		vfs_fprintf(out, "Allocation: %lu x %s\n", (unsigned long)objects.size(), first->GetClassName());
+		for (KOVALuaObject* object : objects) {
+			vfs_fprintf(out, "\t(%6d) %p\n", (int)object->StrongCount(), (void*)object);
+		}
+		if (L && lua_checkstack(L, 4)) {
+			KOVALuaStateGuard state(L);
+			lua_newtable(L);
+			int visited = lua_gettop(L);
+			lua_pushvalue(L, LUA_GLOBALSINDEX);
+			FindLuaPaths(visited, "_G", out, objects, 0);
+		}
+		vfs_fwrite(group.first.data(), 1, group.first.size(), out);
+		vfs_fputc('\n', out);
+		vfs_fflush(out);
+	}
+	vfs_fprintf(out, "-- END LUA LEAKS --\n");
+	vfs_fflush(out);
+}
+
+void KOVALuaRuntime::FindLuaPaths(int visitedIdx, const STLString& path, VfsFile* file,
+                                  const std::set<KOVALuaObject*>& objects, int depth) {
+	lua_State* L = mMainState.Get();
+	if (depth > kMaxPathDepth || !lua_checkstack(L, 8)) return;
+	int type = lua_type(L, -1);
+	if (type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA) return;
+	int value = lua_gettop(L);
+
+	lua_pushvalue(L, value);
+	lua_rawget(L, visitedIdx);
+	bool seen = !lua_isnil(L, -1);
+	lua_pop(L, 1);
+	if (seen) return;
+	lua_pushvalue(L, value);
+	lua_pushboolean(L, 1);
+	lua_rawset(L, visitedIdx);
+
+	if (type == LUA_TUSERDATA) {
+		if (KOVALuaObject::IsEngineUserdata(L, value)) {
+			KOVALuaObject* object = *(KOVALuaObject**)lua_touserdata(L, value);
+			if (object && objects.count(object)) {
+				vfs_fprintf(file, "\tLua Ref: %s = %s <%p>\n", path.c_str(), object->GetClassName(), (void*)object);
+			}
+		}
+		if (lua_getmetatable(L, value)) {
+			FindLuaPaths(visitedIdx, path + "~mt", file, objects, depth + 1);
+			lua_pop(L, 1);
+		}
+		return;
+	}
+
+	if (type == LUA_TFUNCTION) {
+		for (int n = 1;; ++n) {
+			const char* name = lua_getupvalue(L, value, n);
+			if (!name) break;
+			STLString sub = path;
+			sub.AppendFormat("(%s)", name);
+			FindLuaPaths(visitedIdx, sub, file, objects, depth + 1);
+			lua_pop(L, 1);
+		}
+		return;
+	}
+
+	lua_pushnil(L);
+	while (lua_next(L, value) != 0) {
+		// Keys are formatted here, never converted in place (that would break lua_next) and
+		// never through the global tostring, which a script may have replaced.
+		STLString sub = path;
+		int keyType = lua_type(L, -2);
+		if (keyType == LUA_TSTRING) {
+			size_t len = 0;
+			const char* key = lua_tolstring(L, -2, &len);
+			if (IsIdentifier(key, len)) {
+				sub += ".";
+				sub.append(key, len);
+			} else {
+				sub += "[\"";
+				sub.append(key, len);
+				sub += "\"]";
+			}
+		} else if (keyType == LUA_TNUMBER) {
+			sub.AppendFormat("[%.14g]", (double)lua_tonumber(L, -2));
+		} else if (keyType == LUA_TBOOLEAN) {
+			sub += lua_toboolean(L, -2) ? "[true]" : "[false]";
+		} else {
+			sub.AppendFormat("[%s: %p]", KOVALuaState::GetLuaTypeName(keyType), lua_topointer(L, -2));
+		}
+		FindLuaPaths(visitedIdx, sub, file, objects, depth + 1);
+		lua_pop(L, 1);
+	}
+	if (lua_getmetatable(L, value)) {
+		FindLuaPaths(visitedIdx, path + "~mt", file, objects, depth + 1);
+		lua_pop(L, 1);
+	}
+}

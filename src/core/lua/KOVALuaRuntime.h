@@ -1,0 +1,115 @@
+// KOVALuaRuntime.h: the context's owner of the Lua state: panic and traceback handling,
+// the engine module "kova", the two reference stores, the live-object count and the
+// diagnostics (forced collection, class histogram, leak report). Native code calls into
+// Lua through AcquireState and KOVALuaState::ProtectedCall.
+#pragma once
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/lua/KOVALuaRef.h>
+#include <core/lua/KOVALuaRefStore.h>
+#include <core/lua/KOVALuaStateGuard.h>
+#include <core/strings/STLString.h>
+#include <core/files/vfs.h>
+#include <cstdint>
+#include <map>
+#include <set>
+
+class KOVALuaObject;
+
+class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
+	friend class KOVALuaRef;
+
+	bool mObjectTracking = false;
+	std::set<KOVALuaObject*> mTrackedObjects;
+	bool mTraceTracking = false;
+	std::map<KOVALuaObject*, STLString> mCreationTraces;
+
+	KOVALuaRefStore mWeakStore;
+	KOVALuaRefStore mStrongStore;
+	KOVALuaRef mTracebackRef;
+	KOVALuaRef mCustomTracebackRef;
+	KOVALuaState mMainState;
+
+	uint32_t mMemoryCounter = 0;
+	uint32_t mObjectCount = 0;
+	bool mAllocLogEnabled = false;
+
+	uint32_t mErrorCount = 0;
+	static inline uint32_t sProcessErrorCount = 0;
+	bool mInTraceback = false;
+
+	static int _debugCall(lua_State* L);
+	static int _deleteLuaData(lua_State* L);
+	static int _dump(lua_State* L);
+	static int _dumpStack(lua_State* L);
+	static int _traceback(lua_State* L);
+	static int _loadEngineModule(lua_State* L);
+
+	void FindLuaPaths(int visitedIdx, const STLString& path, VfsFile* file,
+	                  const std::set<KOVALuaObject*>& objects, int depth);
+
+public:
+	static constexpr const char* ENGINE_MODULE_NAME = "kova";
+
+	KOVALuaRuntime();
+	~KOVALuaRuntime() override;
+	const char* GetClassName() const override { return "KOVALuaRuntime"; }
+
+	/// Destroys an existing state, then opens a new one with the panic handler and both
+	/// reference stores. The guard may be dropped at once.
+	KOVALuaStateGuard CreateState();
+	/// Closes the weak store and the state.
+	void DestroyState();
+	/// Opens the standard libraries and preloads and autoloads the engine module under
+	/// name; keeps its "traceback" as the message handler of every protected call.
+	void PublishEngineModule(const char* name);
+
+	/// A guard on the main state: the usual way for native code to call into Lua.
+	KOVALuaStateGuard AcquireState() { return KOVALuaStateGuard(mMainState.Get()); }
+	KOVALuaState& RootState() { return mMainState; }
+	lua_State* GetMainState() const { return mMainState.Get(); }
+	bool IsOpen() const { return mMainState.Get() != nullptr; }
+
+	KOVALuaRefStore& GetStore(bool weak) { return weak ? mWeakStore : mStrongStore; }
+	KOVALuaRef& TracebackRef() { return mTracebackRef; }
+	/// Installed by the simulation's "setTraceback"; empty by default.
+	KOVALuaRef& CustomTracebackRef() { return mCustomTracebackRef; }
+	uint32_t MemoryCounter() const { return mMemoryCounter; }
+	uint32_t GetObjectCount() const { return mObjectCount; }
+	void SetAllocLogEnabled(bool enabled) { mAllocLogEnabled = enabled; }
+	bool IsAllocLogEnabled() const { return mAllocLogEnabled; }
+
+	/// Lua errors that reached native code through a protected call (or the host's
+	/// error-traceback callback) since the runtime was made.
+	void CountError() { ++mErrorCount; ++sProcessErrorCount; }
+	uint32_t GetErrorCount() const { return mErrorCount; }
+	/// Errors counted by every runtime of the process, including ones already destroyed.
+	static uint32_t GetProcessErrorCount() { return sProcessErrorCount; }
+
+	// Live objects (called by KOVALuaObject's constructor and destructor).
+	void TrackObject(KOVALuaObject* object);
+	void UntrackObject(KOVALuaObject* object);
+	/// "setHistogramEnabled": off empties the tracking set.
+	void SetObjectTracking(bool enabled);
+	bool IsObjectTracking() const { return mObjectTracking; }
+	/// "setLeakTrackingEnabled".
+	void SetTraceTracking(bool enabled) { mTraceTracking = enabled; }
+	bool IsTraceTracking() const { return mTraceTracking; }
+	void RecordCreationTrace(KOVALuaObject* object);
+	void ForgetCreationTrace(KOVALuaObject* object);
+	void ClearCreationTraces() { mCreationTraces.clear(); }
+	bool HasCreationTrace(KOVALuaObject* object) const { return mCreationTraces.count(object) != 0; }
+
+	/// "forceGarbageCollection": rounds below 1 means until nothing changes; steps below
+	/// 1 runs full collections, otherwise that many incremental steps per round.
+	void CollectGarbage(int rounds, int steps);
+	void CountObjectsByClass(std::map<STLString, uint32_t>& counts);
+	/// "getHistogram": nil when object tracking is off.
+	void PushClassHistogram(KOVALuaState& state);
+	/// "reportHistogram" (to the log file; null means the file layer's standard output).
+	void PrintClassHistogram(VfsFile* file);
+	/// "reportLeaks" (same).
+	void PrintLeakReport(VfsFile* file);
+
+	/// The panic function: stack trace to standard output, the error to standard error.
+	static int OnLuaPanic(lua_State* L);
+};

@@ -1,0 +1,112 @@
+// USBox.cpp: axis-aligned box arithmetic and tests.
+#include <core/math/USBox.h>
+#include <core/math/USOrientedBox.h>
+#include <cmath>
+#include <utility>
+
+// Adds the edge's negative components to min and its positive ones to max.
+static void GrowByEdge(USMetaVec3D<float>& min, USMetaVec3D<float>& max, const USMetaVec3D<float>& e) {
+	if (e.mX < 0.0f) min.mX += e.mX; else max.mX += e.mX;
+	if (e.mY < 0.0f) min.mY += e.mY; else max.mY += e.mY;
+	if (e.mZ < 0.0f) min.mZ += e.mZ; else max.mZ += e.mZ;
+}
+
+void USBox::InitFromOrientedBox(const USOrientedBox& box) {
+	mMin = mMax = box.mOrigin;
+	GrowByEdge(mMin, mMax, box.mXAxis);
+	GrowByEdge(mMin, mMax, box.mYAxis);
+	GrowByEdge(mMin, mMax, box.mZAxis);
+}
+
+void USBox::Bless() {
+	if (mMin.mX > mMax.mX) std::swap(mMin.mX, mMax.mX);
+	if (mMin.mY > mMax.mY) std::swap(mMin.mY, mMax.mY);
+	if (mMin.mZ > mMax.mZ) std::swap(mMin.mZ, mMax.mZ);
+}
+
+void USBox::Grow(const USBox& other) {
+	if (other.mMin.mX < mMin.mX) mMin.mX = other.mMin.mX;
+	if (other.mMin.mY < mMin.mY) mMin.mY = other.mMin.mY;
+	if (other.mMin.mZ < mMin.mZ) mMin.mZ = other.mMin.mZ;
+	if (other.mMax.mX > mMax.mX) mMax.mX = other.mMax.mX;
+	if (other.mMax.mY > mMax.mY) mMax.mY = other.mMax.mY;
+	if (other.mMax.mZ > mMax.mZ) mMax.mZ = other.mMax.mZ;
+}
+
+void USBox::GrowToPoint(const USMetaVec3D<float>& p) {
+	if (p.mX < mMin.mX) mMin.mX = p.mX; else if (p.mX > mMax.mX) mMax.mX = p.mX;
+	if (p.mY < mMin.mY) mMin.mY = p.mY; else if (p.mY > mMax.mY) mMax.mY = p.mY;
+	if (p.mZ < mMin.mZ) mMin.mZ = p.mZ; else if (p.mZ > mMax.mZ) mMax.mZ = p.mZ;
+}
+
+void USBox::Inflate(float margin) {
+	mMin.mX -= margin; mMin.mY -= margin; mMin.mZ -= margin;
+	mMax.mX += margin; mMax.mY += margin; mMax.mZ += margin;
+}
+
+void USBox::Offset(const USMetaVec3D<float>& v) {
+	mMin.Add(v);
+	mMax.Add(v);
+}
+
+void USBox::Scale(float factor) {
+	mMin.Scale(factor);
+	mMax.Scale(factor);
+}
+
+void USBox::Scale(const USMetaVec3D<float>& f) {
+	mMin.Init(mMin.mX * f.mX, mMin.mY * f.mY, mMin.mZ * f.mZ);
+	mMax.Init(mMax.mX * f.mX, mMax.mY * f.mY, mMax.mZ * f.mZ);
+}
+
+void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
+	USOrientedBox obb;
+	obb.Init(*this);
+	obb.Transform(mtx);
+	InitFromOrientedBox(obb);
+}
+
+USMetaVec3D<float> USBox::GetCenter() const {
+	return USMetaVec3D<float>((mMin.mX + mMax.mX) * 0.5f, (mMin.mY + mMax.mY) * 0.5f, (mMin.mZ + mMax.mZ) * 0.5f);
+}
+
+float USBox::GetVolume() const {
+	return (mMax.mX - mMin.mX) * (mMax.mY - mMin.mY) * (mMax.mZ - mMin.mZ);
+}
+
+float USBox::GetMaxExtent() const {
+	float coords[6] = { mMin.mX, mMin.mY, mMin.mZ, mMax.mX, mMax.mY, mMax.mZ };
+	float best = 0.0f;
+	for (float c : coords) {
+		float a = std::fabs(c);
+		if (a > best) best = a;
+	}
+	return best;
+}
+
+USMetaRect<float> USBox::GetRectForPlane(uint32_t plane) const {
+	USMetaRect<float> r;
+	switch (plane) {
+		case PLANE_XZ: r.Init(mMin.mX, mMin.mZ, mMax.mX, mMax.mZ); break;
+		case PLANE_ZY: r.Init(mMin.mZ, mMin.mY, mMax.mZ, mMax.mY); break;
+		default: r.Init(mMin.mX, mMin.mY, mMax.mX, mMax.mY); break;
+	}
+	return r;
+}
+
+bool USBox::ContainsPoint(const USMetaVec3D<float>& p) const {
+	return p.mX >= mMin.mX && p.mX <= mMax.mX
+		&& p.mY >= mMin.mY && p.mY <= mMax.mY
+		&& p.mZ >= mMin.mZ && p.mZ <= mMax.mZ;
+}
+
+bool USBox::Overlaps(const USBox& o) const {
+	if (mMax.mX < o.mMin.mX || mMin.mX > o.mMax.mX) return false;
+	if (mMax.mY < o.mMin.mY || mMin.mY > o.mMax.mY) return false;
+	if (mMax.mZ < o.mMin.mZ || mMin.mZ > o.mMax.mZ) return false;
+	return true;
+}
+
+bool USBox::IsPoint() const {
+	return mMin.mX == mMax.mX && mMin.mY == mMax.mY && mMin.mZ == mMax.mZ;
+}

@@ -1,0 +1,409 @@
+// KOVAStream.cpp: the stream base's typed reads and writes, formats, seeking and copies, and
+// the bookkeeping that closes attached filters before the stream they use goes away.
+#include <core/streams/KOVAStream.h>
+#include <core/log/KOVALogMgr.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+/// A number argument as an unsigned 32-bit value where negative numbers count as 0 (and
+/// NaN too); larger values stop at the top.
+uint32_t ClampedUnsignedArg(KOVALuaState& state, int idx, uint32_t value) {
+	if (!state.HasType(idx, LUA_TNUMBER)) return value;
+	double number = state.GetDouble(idx, 0.0);
+	if (!(number > 0.0)) return 0;
+	if (number >= 4294967295.0) return 0xFFFFFFFFu;
+	return (uint32_t)number;
+}
+
+} // namespace
+
+KOVAStream::KOVAStream() {
+	RTTI_BEGIN(KOVAStream)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAStream::~KOVAStream() {
+	CloseDependents();
+}
+
+void KOVAStream::Close() {
+	CloseDependents();
+	mStream = nullptr;
+}
+
+void KOVAStream::AddDependent(KOVAStream* dependent) {
+	if (dependent && std::find(mDependents.begin(), mDependents.end(), dependent) == mDependents.end()) {
+		mDependents.push_back(dependent);
+	}
+}
+
+void KOVAStream::RemoveDependent(KOVAStream* dependent) {
+	auto it = std::find(mDependents.begin(), mDependents.end(), dependent);
+	if (it != mDependents.end()) mDependents.erase(it);
+}
+
+void KOVAStream::CloseDependents() {
+	// Newest first: a writer attached later may feed one attached earlier.
+	while (!mDependents.empty()) {
+		KOVAStream* dependent = mDependents.back();
+		mDependents.pop_back();
+		dependent->Close();
+	}
+}
+
+//----------------------------------------------------------------//
+// Values and formats
+
+uint32_t KOVAStream::KindWidth(ValueKind kind) {
+	switch (kind) {
+		case VALUE_S8:
+		case VALUE_U8: return 1;
+		case VALUE_S16:
+		case VALUE_U16: return 2;
+		case VALUE_S32:
+		case VALUE_U32:
+		case VALUE_FLOAT: return 4;
+		case VALUE_DOUBLE: return 8;
+	}
+	return 1;
+}
+
+uint32_t KOVAStream::ReadValue(USStreamBase& stream, ValueKind kind, KOVALuaState& state) {
+	uint32_t width = KindWidth(kind);
+	uint8_t bytes[8];
+	uint32_t n = stream.ReadBytes(bytes, width);
+	if (n > width) n = width;
+	if (n < width) {
+		state.PushNil();
+		return n;
+	}
+	uint64_t bits = 0;
+	for (uint32_t i = 0; i < width; ++i) bits |= (uint64_t)bytes[i] << (8 * i);
+	switch (kind) {
+		case VALUE_S8: state.PushInt((int8_t)bits); break;
+		case VALUE_S16: state.PushInt((int16_t)bits); break;
+		case VALUE_S32: state.PushInt((int32_t)bits); break;
+		case VALUE_U8: state.PushInt((int32_t)(uint8_t)bits); break;
+		case VALUE_U16: state.PushUInt16((uint16_t)bits); break;
+		case VALUE_U32: state.PushUInt((uint32_t)bits); break;
+		case VALUE_FLOAT: {
+			uint32_t word = (uint32_t)bits;
+			float value;
+			memcpy(&value, &word, sizeof(value));
+			state.PushDouble(value);
+			break;
+		}
+		case VALUE_DOUBLE: {
+			double value;
+			memcpy(&value, &bits, sizeof(value));
+			state.PushDouble(value);
+			break;
+		}
+	}
+	return n;
+}
+
+uint32_t KOVAStream::WriteValue(USStreamBase& stream, ValueKind kind, KOVALuaState& state, int idx) {
+	uint64_t bits = 0;
+	switch (kind) {
+		case VALUE_S8: bits = (uint8_t)state.GetInt8(idx, 0); break;
+		case VALUE_S16: bits = (uint16_t)state.GetInt16(idx, 0); break;
+		case VALUE_S32: bits = (uint32_t)state.GetInt(idx, 0); break;
+		case VALUE_U8: bits = state.GetUInt8(idx, 0); break;
+		case VALUE_U16: bits = state.GetUInt16(idx, 0); break;
+		case VALUE_U32: bits = state.GetUInt(idx, 0); break;
+		case VALUE_FLOAT: {
+			float value = state.GetFloat(idx, 0.0f);
+			uint32_t word;
+			memcpy(&word, &value, sizeof(word));
+			bits = word;
+			break;
+		}
+		case VALUE_DOUBLE: {
+			double value = state.GetDouble(idx, 0.0);
+			memcpy(&bits, &value, sizeof(bits));
+			break;
+		}
+	}
+	uint32_t width = KindWidth(kind);
+	uint8_t bytes[8];
+	for (uint32_t i = 0; i < width; ++i) bytes[i] = (uint8_t)(bits >> (8 * i));
+	uint32_t n = stream.WriteBytes(bytes, width);
+	return n > width ? width : n;
+}
+
+std::vector<KOVAStream::ValueKind> KOVAStream::ParseFormat(const char* format) {
+	std::vector<ValueKind> kinds;
+	const char* p = format ? format : "";
+	while (*p && kinds.size() < MAX_VALUES) {
+		bool isSigned = true;
+		bool ended = false;
+		ValueKind kind = VALUE_S8;
+		while (*p && !ended) {
+			char c = *p++;
+			switch (c) {
+				case 's': isSigned = true; break;
+				case 'u': isSigned = false; break;
+				case '8': kind = isSigned ? VALUE_S8 : VALUE_U8; ended = true; break;
+				case '1':
+					kind = isSigned ? VALUE_S16 : VALUE_U16;
+					ended = true;
+					if (*p) ++p;  // the '6' of "16" (never the terminator)
+					break;
+				case '3':
+					kind = isSigned ? VALUE_S32 : VALUE_U32;
+					ended = true;
+					if (*p) ++p;  // the '2' of "32"
+					break;
+				case 'd': kind = VALUE_DOUBLE; ended = true; break;
+				case 'f': kind = VALUE_FLOAT; ended = true; break;
+				default: break;  // spaces, commas and anything else
+			}
+		}
+		if (!ended) break;
+		kinds.push_back(kind);
+		while (*p == ',') ++p;
+	}
+	return kinds;
+}
+
+//----------------------------------------------------------------//
+
+void KOVAStream::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "SEEK_SET", (uint32_t)USStreamBase::SEEK_FROM_SET);
+	state.SetField(-1, "SEEK_CUR", (uint32_t)USStreamBase::SEEK_FROM_CUR);
+	state.SetField(-1, "SEEK_END", (uint32_t)USStreamBase::SEEK_FROM_END);
+}
+
+void KOVAStream::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"flush", _flush},
+		{"getCursor", _getCursor},
+		{"getLength", _getLength},
+		{"read", _read},
+		{"read8", _read8},
+		{"read16", _read16},
+		{"read32", _read32},
+		{"readDouble", _readDouble},
+		{"readFloat", _readFloat},
+		{"readFormat", _readFormat},
+		{"readU8", _readU8},
+		{"readU16", _readU16},
+		{"readU32", _readU32},
+		{"seek", _seek},
+		{"write", _write},
+		{"write8", _write8},
+		{"write16", _write16},
+		{"write32", _write32},
+		{"writeDouble", _writeDouble},
+		{"writeFloat", _writeFloat},
+		{"writeFormat", _writeFormat},
+		{"writeStream", _writeStream},
+		{"writeU8", _writeU8},
+		{"writeU16", _writeU16},
+		{"writeU32", _writeU32},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+int KOVAStream::PushTypedReads(lua_State* L, ValueKind kind) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	// The count is capped, and the stack made room for, before anything is pushed.
+	uint32_t count = ClampedUnsignedArg(state, 2, 1);
+	if (count > MAX_VALUES) count = MAX_VALUES;
+	if (!lua_checkstack(L, (int)count + 1)) return 0;
+	uint32_t total = 0;
+	bool shortRead = self->mStream == nullptr;
+	for (uint32_t i = 0; i < count; ++i) {
+		if (shortRead) {
+			state.PushNil();
+			continue;
+		}
+		uint32_t n = ReadValue(*self->mStream, kind, state);
+		total += n;
+		shortRead = n < KindWidth(kind);
+	}
+	state.PushSize(total);
+	return (int)count + 1;
+}
+
+int KOVAStream::WriteTypedValues(lua_State* L, ValueKind kind) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	uint32_t total = 0;
+	if (self->mStream) {
+		int top = state.Top();
+		for (int idx = 2; idx <= top; ++idx) {
+			uint32_t n = WriteValue(*self->mStream, kind, state, idx);
+			total += n;
+			if (n < KindWidth(kind)) break;
+		}
+	}
+	state.PushSize(total);
+	return 1;
+}
+
+/// Lua: stream:flush() -> nil
+int KOVAStream::_flush(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	if (self->mStream) self->mStream->Flush();
+	return 0;
+}
+
+/// Lua: stream:getCursor() -> number, or nothing when closed
+int KOVAStream::_getCursor(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	if (!self->mStream) return 0;
+	state.PushSize(self->mStream->GetCursor());
+	return 1;
+}
+
+/// Lua: stream:getLength() -> number, or nothing when closed
+int KOVAStream::_getLength(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	if (!self->mStream) return 0;
+	state.PushSize(self->mStream->GetLength());
+	return 1;
+}
+
+/// Lua: stream:read([size = the stream's length]) -> string or nil, count
+int KOVAStream::_read(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	USStreamBase* stream = self->mStream;
+	uint32_t size = stream ? state.GetUInt(2, stream->GetLength()) : 0;
+	if (!stream || size == 0) {
+		state.PushNil();
+		state.PushSize(0);
+		return 2;
+	}
+	// Block by block, so a large size costs only what the stream actually yields.
+	STLString data;
+	uint32_t got = 0;
+	while (got < size) {
+		uint32_t want = std::min(READ_BLOCK_SIZE, size - got);
+		data.resize((size_t)got + want);
+		uint32_t n = stream->ReadBytes(&data[got], want);
+		if (n > want) n = want;
+		got += n;
+		if (n < want) break;
+	}
+	data.resize(got);
+	if (got > 0) state.PushString(data);
+	else state.PushNil();
+	state.PushSize(got);
+	return 2;
+}
+
+/// Lua: stream:read8([count = 1]) -> values..., count of bytes read
+int KOVAStream::_read8(lua_State* L) { return PushTypedReads(L, VALUE_S8); }
+/// Lua: stream:read16([count = 1]) -> values..., count of bytes read
+int KOVAStream::_read16(lua_State* L) { return PushTypedReads(L, VALUE_S16); }
+/// Lua: stream:read32([count = 1]) -> values..., count of bytes read
+int KOVAStream::_read32(lua_State* L) { return PushTypedReads(L, VALUE_S32); }
+/// Lua: stream:readDouble([count = 1]) -> values..., count of bytes read
+int KOVAStream::_readDouble(lua_State* L) { return PushTypedReads(L, VALUE_DOUBLE); }
+/// Lua: stream:readFloat([count = 1]) -> values..., count of bytes read
+int KOVAStream::_readFloat(lua_State* L) { return PushTypedReads(L, VALUE_FLOAT); }
+/// Lua: stream:readU8([count = 1]) -> values..., count of bytes read
+int KOVAStream::_readU8(lua_State* L) { return PushTypedReads(L, VALUE_U8); }
+/// Lua: stream:readU16([count = 1]) -> values..., count of bytes read
+int KOVAStream::_readU16(lua_State* L) { return PushTypedReads(L, VALUE_U16); }
+/// Lua: stream:readU32([count = 1]) -> values..., count of bytes read
+int KOVAStream::_readU32(lua_State* L) { return PushTypedReads(L, VALUE_U32); }
+
+/// Lua: stream:readFormat(format) -> one value (nil when short) per token, total bytes read
+int KOVAStream::_readFormat(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "US")
+	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));
+	if (!lua_checkstack(L, (int)kinds.size() + 1)) return 0;
+	uint32_t total = 0;
+	for (ValueKind kind : kinds) {
+		if (self->mStream) total += ReadValue(*self->mStream, kind, state);
+		else state.PushNil();
+	}
+	state.PushSize(total);
+	return (int)kinds.size() + 1;
+}
+
+/// Lua: stream:seek([offset = 0, origin = SEEK_SET]) -> nil   (negative numbers count as 0)
+int KOVAStream::_seek(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "U")
+	if (!self->mStream) return 0;
+	uint32_t offset = ClampedUnsignedArg(state, 2, 0);
+	uint32_t origin = ClampedUnsignedArg(state, 3, USStreamBase::SEEK_FROM_SET);
+	self->mStream->Seek((long)offset, (int)std::min(origin, (uint32_t)0x7FFFFFFF));
+	return 0;
+}
+
+/// Lua: stream:write(bytes [, size = #bytes]) -> count written, or nothing when closed
+int KOVAStream::_write(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "US")
+	if (!self->mStream) return 0;
+	size_t length = 0;
+	const char* bytes = nullptr;
+	int type = lua_type(L, 2);
+	if (type == LUA_TSTRING || type == LUA_TNUMBER) bytes = lua_tolstring(L, 2, &length);
+	size_t size = std::min(length, state.GetSize(3, length));
+	if (size > 0xFFFFFFFFu) size = 0xFFFFFFFFu;
+	uint32_t written = size > 0 ? self->mStream->WriteBytes(bytes, (uint32_t)size) : 0;
+	state.PushSize(written);
+	return 1;
+}
+
+/// Lua: stream:write8(values...) -> count of bytes written
+int KOVAStream::_write8(lua_State* L) { return WriteTypedValues(L, VALUE_S8); }
+/// Lua: stream:write16(values...) -> count of bytes written
+int KOVAStream::_write16(lua_State* L) { return WriteTypedValues(L, VALUE_S16); }
+/// Lua: stream:write32(values...) -> count of bytes written
+int KOVAStream::_write32(lua_State* L) { return WriteTypedValues(L, VALUE_S32); }
+/// Lua: stream:writeDouble(values...) -> count of bytes written
+int KOVAStream::_writeDouble(lua_State* L) { return WriteTypedValues(L, VALUE_DOUBLE); }
+/// Lua: stream:writeFloat(values...) -> count of bytes written
+int KOVAStream::_writeFloat(lua_State* L) { return WriteTypedValues(L, VALUE_FLOAT); }
+/// Lua: stream:writeU8(values...) -> count of bytes written
+int KOVAStream::_writeU8(lua_State* L) { return WriteTypedValues(L, VALUE_U8); }
+/// Lua: stream:writeU16(values...) -> count of bytes written
+int KOVAStream::_writeU16(lua_State* L) { return WriteTypedValues(L, VALUE_U16); }
+/// Lua: stream:writeU32(values...) -> count of bytes written
+int KOVAStream::_writeU32(lua_State* L) { return WriteTypedValues(L, VALUE_U32); }
+
+/// Lua: stream:writeFormat(format, values...) -> total bytes written
+int KOVAStream::_writeFormat(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "US")
+	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));
+	uint32_t total = 0;
+	if (self->mStream) {
+		int idx = 3;
+		for (ValueKind kind : kinds) {
+			uint32_t n = WriteValue(*self->mStream, kind, state, idx++);
+			total += n;
+			if (n < KindWidth(kind)) break;
+		}
+	}
+	state.PushSize(total);
+	return 1;
+}
+
+/// Lua: stream:writeStream(source [, size]) -> count copied (everything the source yields without a size)
+int KOVAStream::_writeStream(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAStream, "UU")
+	KOVAStream* source = state.GetLuaObject<KOVAStream>(2, true);
+	if (!source) return 0;
+	uint32_t copied = 0;
+	if (self->mStream && source->mStream) {
+		if (state.HasType(3, LUA_TNUMBER)) {
+			copied = self->mStream->WriteFrom(*source->mStream, state.GetUInt(3, 0));
+		} else {
+			copied = self->mStream->WriteAllFrom(*source->mStream);
+		}
+	}
+	state.PushSize(copied);
+	return 1;
+}

@@ -1,0 +1,384 @@
+// KOVAAction.cpp: the tree walk, attaching and detaching, and the action's Lua methods.
+// The walk is a plain recursion over intrusive lists and allocates nothing; the child
+// cursor keeps it safe when children detach themselves or their siblings.
+#include <sim/actions/KOVAAction.h>
+#include <sim/actions/KOVAActionMgr.h>
+#include <sim/loop/KOVASim.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <core/tasks/USTimeSource.h>
+
+double KOVAAction::sDefaultInterval = 0.0;
+
+namespace {
+
+double SimTime() {
+	KOVASim* sim = KOVASim::GetPtr();
+	return sim ? sim->GetSimTime() : 0.0;
+}
+
+} // namespace
+
+KOVAAction::KOVAAction() : mInterval(sDefaultInterval) {
+	RTTI_BEGIN(KOVAAction)
+		RTTI_EXTEND(KOVAInstanceEventSource)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+	mLinkInParent.mData = this;
+}
+
+KOVAAction::~KOVAAction() {
+	DetachChildrenSilently();
+	// A parent holds its children, so this only happens when the parent itself is going.
+	if (mParent) {
+		if (mParent->mChildCursor == &mLinkInParent) {
+			mParent->mChildCursor = mLinkInParent.Next();
+			if (mParent->mChildCursor) mParent->mChildCursor->mData->AddRef();
+		}
+		mParent->mChildren.Remove(mLinkInParent);
+		mParent = nullptr;
+	}
+	// KOVABlockable's destructor leaves the blocker and frees the waiting actions.
+}
+
+void KOVAAction::DetachChildrenSilently() {
+	if (mChildCursor) {
+		KOVAAction* held = mChildCursor->mData;
+		mChildCursor = nullptr;
+		held->DropRef();
+	}
+	while (USLeanLink<KOVAAction*>* link = mChildren.Head()) {
+		KOVAAction* child = link->mData;
+		mChildren.Remove(*link);
+		child->mParent = nullptr;
+		child->ReleaseFromBlocker();
+		child->FreeBlockedActions();
+		ReleaseHeldObject(child);
+	}
+}
+
+bool KOVAAction::IsSelfOrAncestorOf(const KOVAAction* action) const {
+	for (const KOVAAction* a = action; a; a = a->mParent) {
+		if (a == this) return true;
+	}
+	return false;
+}
+
+void KOVAAction::ClaimStartPass() {
+	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
+	mNew = true;
+	mStartPass = mgr ? mgr->ClaimNextPass() : 0;
+	mStartSerial = mgr ? mgr->GetUpdateSerial() : 0;
+}
+
+void KOVAAction::OnUnblocked() {
+	if (!KOVAActionMgr::IsValid()) return;
+	ClaimStartPass();
+}
+
+void KOVAAction::RaiseStopEvent() {
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (FetchListenerWithSelf(EVENT_STOP, state)) state.ProtectedCall(1, 0);
+}
+
+void KOVAAction::OnStopped() {
+	RaiseStopEvent();
+}
+
+STLString KOVAAction::DescribeForLog() {
+	return STLString(GetClassName());
+}
+
+bool KOVAAction::IsFinished() {
+	return mChildren.Count() == 0;
+}
+
+bool KOVAAction::IsCurrent() const {
+	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
+	return mgr && mgr->GetCurrentAction() == this;
+}
+
+void KOVAAction::SetParentAction(KOVAAction* parent) {
+	if (parent == mParent) return;
+	// Under itself or its own subtree the walk would never end.
+	if (parent && IsSelfOrAncestorOf(parent)) return;
+
+	AddRef();
+	if (parent) parent->RetainHeldObject(this);
+
+	KOVAAction* oldParent = mParent;
+	if (oldParent) {
+		if (oldParent->mChildCursor == &mLinkInParent) {
+			// The walk is about to visit this action: hand the cursor (and its retain) on.
+			USLeanLink<KOVAAction*>* next = mLinkInParent.Next();
+			oldParent->mChildCursor = next;
+			if (next) next->mData->AddRef();
+			DropRef();
+		}
+		oldParent->mChildren.Remove(mLinkInParent);
+		ReleaseFromBlocker();
+		FreeBlockedActions();
+		mParent = nullptr;
+		oldParent->ReleaseHeldObject(this);
+		if (!parent) {
+			OnStopped();
+			DropRef();
+			return;
+		}
+	}
+	if (!parent) {
+		DropRef();
+		return;
+	}
+
+	parent->mChildren.PushBack(mLinkInParent);
+	mParent = parent;
+	if (!oldParent) {
+		ClaimStartPass();
+		if (!mPaused) OnStarted();
+	}
+	DropRef();
+}
+
+void KOVAAction::StartUnderRoot() {
+	if (KOVAActionMgr* mgr = KOVAActionMgr::GetPtr()) SetParentAction(mgr->GetRootAction());
+	mPaused = false;
+}
+
+void KOVAAction::Halt() {
+	SetParentAction(nullptr);
+	mPaused = false;
+}
+
+void KOVAAction::SetStepInterval(double interval) {
+	if (!mIntervalAllowed) return;
+	mInterval = interval;
+	mIntervalOff = interval <= 0.000001;
+}
+
+void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
+	if (mPaused || HasBlocker()) {
+		if (mNew) {
+			mNew = false;
+			mStartPass = 0;
+		}
+		return;
+	}
+
+	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
+	// A pass claimed in an earlier update (under a paused or blocked parent, or past the
+	// pass cap) is due now, in the first pass.
+	if (mStartPass && (!mgr || mStartSerial != mgr->GetUpdateSerial())) mStartPass = 0;
+	if (checkPass && mStartPass > pass) return;
+
+	if (!mIntervalOff) {
+		double simTime = SimTime();
+		if (mLastRunTime <= 0.000001) mLastRunTime = simTime - mInterval;
+		if (mLastRunTime + mInterval > simTime) return;
+		if (step >= 0.0000001f) step = (float)(simTime - mLastRunTime);
+		mLastRunTime = simTime;
+	}
+
+	bool wasNew = mNew;
+	float s = wasNew ? 0.0f : step * mThrottle;
+
+	if (!checkPass || wasNew || mStartPass == pass) {
+		KOVAAction* previous = mgr ? mgr->SetCurrentAction(this) : nullptr;
+		if (mgr && mgr->IsProfilingEnabled()) {
+			double t0 = USTimeSource::Get().GetSeconds();
+			Tick(s);
+			double elapsed = USTimeSource::Get().GetSeconds() - t0;
+			if (elapsed >= KOVAActionMgr::SLOW_TICK_SECONDS) {
+				STLString description = DescribeForLog();
+				LogByMessageID(nullptr, KOVAAction_Profile_PSFF, (void*)this, GetClassName(),
+				               description.c_str(), (double)s * 1000.0, elapsed * 1000.0);
+			}
+		} else {
+			Tick(s);
+		}
+		// The tick's own action stops being current when it returns, so nothing that runs
+		// later in the pass mistakes it (or a pointer to it after it died) for the caller.
+		if (mgr) mgr->SetCurrentAction(previous);
+	}
+
+	mNew = false;
+	mStartPass = 0;
+
+	bool childCheck = checkPass && !wasNew;
+	mChildCursor = mChildren.Head();
+	if (mChildCursor) mChildCursor->mData->AddRef();
+	while (mChildCursor) {
+		KOVAAction* child = mChildCursor->mData;
+		mChildCursor = mChildCursor->Next();
+		if (mChildCursor) mChildCursor->mData->AddRef();
+		if (child->mParent == this) child->UpdateTree(s, pass, childCheck);
+		child->DropRef();
+	}
+
+	if (IsFinished()) SetParentAction(nullptr);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAAction::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "EVENT_UPDATE", (uint32_t)EVENT_UPDATE);
+	state.SetField(-1, "EVENT_STOP", (uint32_t)EVENT_STOP);
+	luaL_Reg regTable[] = {
+		{"getIntervalDefault", _getIntervalDefault},
+		{"setIntervalDefault", _setIntervalDefault},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVAAction::FillMethodTable(KOVALuaState& state) {
+	KOVAInstanceEventSource::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"addChild", _addChild},
+		{"attach", _attach},
+		{"clear", _clear},
+		{"detach", _detach},
+		{"getInterval", _getInterval},
+		{"isActive", _isActive},
+		{"isBusy", _isBusy},
+		{"isDone", _isDone},
+		{"pause", _pause},
+		{"setInterval", _setInterval},
+		{"start", _start},
+		{"stop", _stop},
+		{"throttle", _throttle},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: action:addChild(child) -> self   (a child that is not an action is ignored)
+int KOVAAction::_addChild(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "UU")
+	KOVAAction* child = state.GetLuaObject<KOVAAction>(2, true);
+	if (child) child->SetParentAction(self);
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: action:attach([parent]) -> self   (no parent detaches)
+int KOVAAction::_attach(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	self->SetParentAction(state.GetLuaObject<KOVAAction>(2, true));
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: action:clear() -> self   (detaches every child it has now)
+int KOVAAction::_clear(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	// Bounded by the count at entry: a stop listener that re-adds its action to this
+	// parent must not keep the loop going.
+	uint32_t count = self->mChildren.Count();
+	for (uint32_t i = 0; i < count; ++i) {
+		USLeanLink<KOVAAction*>* head = self->mChildren.Head();
+		if (!head) break;
+		head->mData->SetParentAction(nullptr);
+	}
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: action:detach() -> self
+int KOVAAction::_detach(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	self->SetParentAction(nullptr);
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: action:getInterval() -> number   (seconds)
+int KOVAAction::_getInterval(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	state.PushDouble(self->mInterval);
+	return 1;
+}
+
+/// Lua: KOVAAction.getIntervalDefault() -> number   (seconds)
+int KOVAAction::_getIntervalDefault(lua_State* L) {
+	KOVALuaState state(L);
+	state.PushDouble(sDefaultInterval);
+	return 1;
+}
+
+/// Lua: action:isActive() -> boolean   (attached)
+int KOVAAction::_isActive(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	state.PushBool(self->IsAttached());
+	return 1;
+}
+
+/// Lua: action:isBusy() -> boolean   (attached and not finished)
+int KOVAAction::_isBusy(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	state.PushBool(self->IsRunning());
+	return 1;
+}
+
+/// Lua: action:isDone() -> boolean
+int KOVAAction::_isDone(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	state.PushBool(self->IsFinished());
+	return 1;
+}
+
+/// Lua: action:pause([pause = true]) -> nil
+int KOVAAction::_pause(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	self->SetPaused(state.GetBool(2, true));
+	return 0;
+}
+
+/// Lua: action:setInterval([interval = 0]) -> self   (seconds; ignored by coroutines)
+int KOVAAction::_setInterval(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	self->SetStepInterval(state.GetDouble(2, 0.0));
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: KOVAAction.setIntervalDefault([interval = 0]) -> nil   (seconds)
+int KOVAAction::_setIntervalDefault(lua_State* L) {
+	KOVALuaState state(L);
+	sDefaultInterval = state.GetDouble(1, 0.0);
+	return 0;
+}
+
+/// Lua: action:start([parent]) -> self   (under the root when no parent is given)
+int KOVAAction::_start(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	KOVAAction* parent = state.GetLuaObject<KOVAAction>(2, true);
+	if (parent) {
+		self->SetParentAction(parent);
+		self->mPaused = false;
+	} else {
+		self->StartUnderRoot();
+	}
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: action:stop() -> self
+int KOVAAction::_stop(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	self->Halt();
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: action:throttle([factor = 1]) -> self
+int KOVAAction::_throttle(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAction, "U")
+	self->SetThrottle(state.GetFloat(2, 1.0f));
+	lua_settop(L, 1);
+	return 1;
+}

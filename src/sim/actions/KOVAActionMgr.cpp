@@ -1,0 +1,112 @@
+// KOVAActionMgr.cpp: the per-step update of the action tree in passes, and the manager's
+// Lua class functions.
+#include <sim/actions/KOVAActionMgr.h>
+#include <sim/actions/KOVAAction.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAActionMgr::KOVAActionMgr() {
+	RTTI_BEGIN(KOVAActionMgr)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAActionMgr::~KOVAActionMgr() {
+	KOVAAction* root = mRoot;
+	mRoot = nullptr;
+	mCurrentAction = nullptr;
+	ReleaseHeldObject(root);
+}
+
+KOVAAction* KOVAActionMgr::GetRootAction() {
+	if (!mRoot) {
+		mRoot = new KOVAAction();
+		RetainHeldObject(mRoot);
+	}
+	return mRoot;
+}
+
+void KOVAActionMgr::SetRootAction(KOVAAction* root) {
+	if (root == mRoot) return;
+	KOVAAction* previous = mRoot;
+	RetainHeldObject(root);
+	mRoot = root;
+	ReleaseHeldObject(previous);
+}
+
+uint32_t KOVAActionMgr::ClaimNextPass() {
+	mPassLimit = mCurrentPass + 2;
+	return mCurrentPass + 1;
+}
+
+void KOVAActionMgr::RunPasses(float step) {
+	// A second update from inside the first (a listener reaching the simulation step)
+	// would reuse the cursors of the walk in progress.
+	if (mCurrentPass != NO_PASS) return;
+	KOVAAction* root = mRoot;
+	if (!root) return;
+
+	++mUpdateSerial;
+	mPassLimit = mCurrentPass + 2;
+	root->AddRef();
+	uint32_t pass = 0;
+	for (; pass < mPassLimit && pass < MAX_PASSES_PER_STEP; ++pass) {
+		mCurrentPass = pass;
+		root->UpdateTree(step, pass, true);
+	}
+	if (pass < mPassLimit && !mPassCapReported) {
+		// Actions still waiting get their first update in the first pass of the next step.
+		mPassCapReported = true;
+		LogPrintf("KOVAActionMgr: actions kept starting actions; the step ended after %u passes\n",
+		          (unsigned)MAX_PASSES_PER_STEP);
+	}
+	mCurrentPass = NO_PASS;
+	mCurrentAction = nullptr;
+	root->DropRef();
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAActionMgr::FillClassTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getRoot", _getRoot},
+		{"setProfilingEnabled", _setProfilingEnabled},
+		{"setRoot", _setRoot},
+		{"setThreadInfoEnabled", _setThreadInfoEnabled},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+// Each function reads its one argument from the top of the stack, so the dot and the
+// colon call forms both work.
+
+/// Lua: KOVAActionMgr.getRoot() -> action   (made on first use)
+int KOVAActionMgr::_getRoot(lua_State* L) {
+	KOVALuaState state(L);
+	state.PushObject(Get().GetRootAction());
+	return 1;
+}
+
+/// Lua: KOVAActionMgr.setRoot(action or nil) -> nil
+int KOVAActionMgr::_setRoot(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAction* root = state.Top() > 0 ? state.GetLuaObject<KOVAAction>(-1, false) : nullptr;
+	Get().SetRootAction(root);
+	return 0;
+}
+
+/// Lua: KOVAActionMgr.setProfilingEnabled([enable = false]) -> nil
+int KOVAActionMgr::_setProfilingEnabled(lua_State* L) {
+	KOVALuaState state(L);
+	Get().SetProfilingEnabled(state.Top() > 0 && state.GetBool(-1, false));
+	return 0;
+}
+
+/// Lua: KOVAActionMgr.setThreadInfoEnabled([enable = false]) -> nil
+int KOVAActionMgr::_setThreadInfoEnabled(lua_State* L) {
+	KOVALuaState state(L);
+	Get().SetThreadInfoEnabled(state.Top() > 0 && state.GetBool(-1, false));
+	return 0;
+}

@@ -1,0 +1,177 @@
+// KOVAAnim.cpp: links, the per-step application of the curves and the Lua methods.
+#include <sim/animation/KOVAAnim.h>
+#include <sim/animation/KOVAAnimCurveBase.h>
+#include <sim/animation/USQuatOps_private.h>
+#include <core/log/KOVALogMgr.h>
+
+using Attr = KOVAAttrRecord;
+
+KOVAAnim::KOVAAnim() {
+	RTTI_BEGIN(KOVAAnim)
+		RTTI_EXTEND(KOVATimer)
+	RTTI_END
+}
+
+KOVAAnim::~KOVAAnim() {
+	ClearLinks();
+	mLength = 0.0f;
+}
+
+void KOVAAnim::ClearLinks() {
+	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
+		KOVAAnimLink& link = mLinks[i];
+		if (link.mCurve) {
+			KOVAAnimCurveBase* curve = link.mCurve;
+			link.mCurve = nullptr;
+			ReleaseHeldObject(curve);
+		}
+	}
+	mLinks.Clear();
+}
+
+void KOVAAnim::ReserveLinks(uint32_t count) {
+	ClearLinks();
+	mLinks.Init(count);
+}
+
+void KOVAAnim::SetLink(uint32_t index, KOVAAnimCurveBase* curve, KOVANode* target, uint32_t attrID, bool relative) {
+	if (index >= mLinks.Size() || !target || !target->HasAttribute(attrID)) return;
+	KOVAAnimLink& link = mLinks[index];
+	if (curve != link.mCurve) {
+		KOVAAnimCurveBase* old = link.mCurve;
+		RetainHeldObject(curve);
+		link.mCurve = curve;
+		ReleaseHeldObject(old);
+	}
+	link.mTarget.Set(target);
+	link.mAttrID = StripAccess(attrID);
+	link.mRelative = relative;
+	// Without a curve (possible only with argument checks off) the length stays as it is.
+	if (curve) {
+		float length = curve->GetLength();
+		if (length > mLength) mLength = length;
+	}
+	// The span end is the length, whatever the span start is.
+	SetSpan(GetSpanStart(), mLength);
+}
+
+//----------------------------------------------------------------//
+// Application
+
+void KOVAAnim::Tick(float step) {
+	float t1 = GetTime();
+	KOVATimer::Tick(step);
+	float t2 = GetTime();
+	Apply(t1, t2);
+}
+
+void KOVAAnim::StoreLinkDelta(KOVAAnimLink& link, KOVAAttrRecord& attr, float t1, float t2) {
+	link.mCurve->GetValueDelta(attr, t1, t2);
+	// A quaternion curve's component difference added to a rotation is no rotation: a
+	// relative quaternion link sends the rotation from the value at t1 to the value at t2
+	// instead, which the receiving attribute composes with its own.
+	if (attr.Holds<USQuaternion>() && link.mCurve->KeyCount() >= 2 && t1 != t2) {
+		Attr from;
+		Attr to;
+		link.mCurve->GetValueAt(from, t1);
+		link.mCurve->GetValueAt(to, t2);
+		USQuaternion q1 = from.GetValue<USQuaternion>(USQuaternion());
+		USQuaternion q2 = to.GetValue<USQuaternion>(USQuaternion());
+		attr.SetValue<USQuaternion>(USQuatOps::Relative(q1, q2));
+	}
+}
+
+void KOVAAnim::Apply(float t1, float t2) {
+	if (t1 == t2) {
+		ApplyAt(t1);
+		return;
+	}
+	Attr attr;
+	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
+		KOVAAnimLink& link = mLinks[i];
+		KOVANode* target = link.mTarget.Get();  // a dead target is dropped here
+		if (!link.mCurve || !target) continue;
+		attr.mType = 0;
+		attr.mFlags = 0;
+		if (link.mRelative) {
+			StoreLinkDelta(link, attr, t1, t2);
+			target->AccessAttribute(link.mAttrID, attr, Attr::ATTR_ADD);
+		} else {
+			link.mCurve->GetValueAt(attr, t2);
+			target->AccessAttribute(link.mAttrID, attr, Attr::ATTR_SET);
+		}
+		target->RequestUpdate();
+	}
+}
+
+void KOVAAnim::ApplyAt(float t) {
+	Attr attr;
+	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
+		KOVAAnimLink& link = mLinks[i];
+		KOVANode* target = link.mTarget.Get();
+		if (!link.mCurve || !target) continue;
+		if (!link.mRelative) {
+			attr.mType = 0;
+			attr.mFlags = 0;
+			link.mCurve->GetValueAt(attr, t);
+			target->AccessAttribute(link.mAttrID, attr, Attr::ATTR_SET);
+		}
+		target->RequestUpdate();
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAAnim::FillClassTable(KOVALuaState& state) {
+	KOVATimer::FillClassTable(state);
+}
+
+void KOVAAnim::FillMethodTable(KOVALuaState& state) {
+	KOVATimer::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"apply", _apply},
+		{"getLength", _getLength},
+		{"reserveLinks", _reserveLinks},
+		{"setLink", _setLink},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: anim:apply([t1 = 0], [t2 = t1]) -> nil
+/// One time: absolute links take their value there. Two times: relative links also add
+/// their change between them.
+int KOVAAnim::_apply(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnim, "U")
+	float t1 = state.GetFloat(2, 0.0f);
+	self->Apply(t1, state.GetFloat(3, t1));
+	return 0;
+}
+
+/// Lua: anim:getLength() -> seconds   (the longest curve linked so far)
+int KOVAAnim::_getLength(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnim, "U")
+	state.PushFloat(self->mLength);
+	return 1;
+}
+
+/// Lua: anim:reserveLinks([count = 0]) -> nil   (discards every link)
+int KOVAAnim::_reserveLinks(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnim, "UN")
+	self->ReserveLinks(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: anim:setLink([index = 1], curve, target, [attrID = 0], [relative = false]) -> nil
+/// Ignored when index is beyond the reserved links, target is no node or does not have
+/// the attribute.
+int KOVAAnim::_setLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnim, "UNUUN")
+	KOVAAnimCurveBase* curve = state.GetLuaObject<KOVAAnimCurveBase>(3, true);
+	KOVANode* target = state.GetLuaObject<KOVANode>(4, true);
+	if (!target) return 0;
+	self->SetLink(state.GetUInt(2, 1) - 1, curve, target, state.GetUInt(5, 0), state.GetBool(6, false));
+	return 0;
+}

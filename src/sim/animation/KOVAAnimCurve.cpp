@@ -1,0 +1,57 @@
+// KOVAAnimCurve.cpp: the float curve's eased blending between keys and its Lua methods
+// (storage and sampling are KOVAAnimCurveValues<float>).
+#include <sim/animation/KOVAAnimCurve.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USEaseCurve.h>
+
+KOVAAnimCurve::KOVAAnimCurve() {
+	RTTI_BEGIN(KOVAAnimCurve)
+		RTTI_EXTEND(KOVAAnimCurveBase)
+	RTTI_END
+}
+
+KOVAAnimCurve::~KOVAAnimCurve() {}
+
+float KOVAAnimValueOps<float>::Blend(uint32_t mode, const float& from, const float& to, float fraction, float weight) {
+	return USEaseCurve::BlendWeighted(mode, from, to, fraction, weight);
+}
+
+float KOVAAnimCurve::KeyValue(uint32_t index) const {
+	return index < KeyCount() ? mValues[index] : 0.0f;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAAnimCurve::FillClassTable(KOVALuaState& state) {
+	KOVAAnimCurveBase::FillClassTable(state);
+}
+
+void KOVAAnimCurve::FillMethodTable(KOVALuaState& state) {
+	KOVAAnimCurveBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getValueAtTime", _getValueAtTime},
+		{"setKey", _setKey},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: curve:getValueAtTime([time = 0]) -> number
+int KOVAAnimCurve::_getValueAtTime(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurve, "UN")
+	state.PushFloat(self->ValueAt(state.GetFloat(2, 0.0f)));
+	return 1;
+}
+
+/// Lua: curve:setKey([index = 1, time = 0, value = 0, mode = SMOOTH, weight = 1]) -> nil
+/// An index outside the reserved keys is reported and changes nothing.
+int KOVAAnimCurve::_setKey(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurve, "UNN")
+	uint32_t index = state.GetUInt(2, 1) - 1;
+	if (!self->KeyIndexInRangeOrReport(index, L)) return 0;
+	self->SetKey(index, state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	             state.GetUInt(5, USEaseCurve::SMOOTH), state.GetFloat(6, 1.0f));
+	return 0;
+}

@@ -1,0 +1,97 @@
+// KOVAAnimCurveQuat.cpp: spherical blending between rotation keys and the quaternion
+// curve's Lua methods (storage and sampling are KOVAAnimCurveValues<USQuaternion>).
+#include <sim/animation/KOVAAnimCurveQuat.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USEaseCurve.h>
+
+USQuaternion KOVAAnimValueOps<USQuaternion>::Zero() {
+	USQuaternion q;
+	q.SetComponents(0.0f, 0.0f, 0.0f, 0.0f);
+	return q;
+}
+
+USQuaternion KOVAAnimValueOps<USQuaternion>::Empty() {
+	USQuaternion q;
+	q.SetIdentity();
+	return q;
+}
+
+USQuaternion KOVAAnimValueOps<USQuaternion>::Blend(uint32_t mode, const USQuaternion& from, const USQuaternion& to,
+                                                   float fraction, float weight) {
+	return USQuaternion::Slerp(from, to, USEaseCurve::EvaluateWeighted(mode, fraction, weight));
+}
+
+KOVAAnimCurveQuat::KOVAAnimCurveQuat() {
+	RTTI_BEGIN(KOVAAnimCurveQuat)
+		RTTI_EXTEND(KOVAAnimCurveBase)
+	RTTI_END
+}
+
+KOVAAnimCurveQuat::~KOVAAnimCurveQuat() {}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAAnimCurveQuat::FillClassTable(KOVALuaState& state) {
+	KOVAAnimCurveBase::FillClassTable(state);
+}
+
+void KOVAAnimCurveQuat::FillMethodTable(KOVALuaState& state) {
+	KOVAAnimCurveBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getValueAtTime", _getValueAtTime},
+		{"getValueQuatAtTime", _getValueQuatAtTime},
+		{"setKey", _setKey},
+		{"setKeyQuat", _setKeyQuat},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z   (Euler angles in degrees)
+int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
+	USQuaternion q = self->ValueAt(state.GetFloat(2, 0.0f));
+	float x, y, z;
+	q.ToEulerDegrees(x, y, z);
+	state.PushFloat(x);
+	state.PushFloat(y);
+	state.PushFloat(z);
+	return 3;
+}
+
+/// Lua: curve:getValueQuatAtTime([time = 0]) -> x, y, z, w   (vector part, then scalar)
+int KOVAAnimCurveQuat::_getValueQuatAtTime(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
+	USQuaternion q = self->ValueAt(state.GetFloat(2, 0.0f));
+	state.PushFloat(q.mQ1);
+	state.PushFloat(q.mQ2);
+	state.PushFloat(q.mQ3);
+	state.PushFloat(q.mQ0);
+	return 4;
+}
+
+/// Lua: curve:setKey([index = 1, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1]) -> nil
+/// The rotation is given as Euler angles in degrees.
+int KOVAAnimCurveQuat::_setKey(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UNNNN")
+	uint32_t index = state.GetUInt(2, 1) - 1;
+	if (!self->KeyIndexInRangeOrReport(index, L)) return 0;
+	USQuaternion q;
+	q.FromEulerDegrees(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
+	self->SetKey(index, state.GetFloat(3, 0.0f), q, state.GetUInt(7, USEaseCurve::SMOOTH), state.GetFloat(8, 1.0f));
+	return 0;
+}
+
+/// Lua: curve:setKeyQuat([index = 1, time = 0, x = 0, y = 0, z = 0, w = 0, mode = SMOOTH, weight = 1]) -> nil
+/// The rotation is the quaternion with vector part (x, y, z) and scalar w, taken as given.
+int KOVAAnimCurveQuat::_setKeyQuat(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UNNNNN")
+	uint32_t index = state.GetUInt(2, 1) - 1;
+	if (!self->KeyIndexInRangeOrReport(index, L)) return 0;
+	USQuaternion q;
+	q.SetComponents(state.GetFloat(7, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
+	self->SetKey(index, state.GetFloat(3, 0.0f), q, state.GetUInt(8, USEaseCurve::SMOOTH), state.GetFloat(9, 1.0f));
+	return 0;
+}

@@ -1,0 +1,58 @@
+// KOVAAnimCurveVec.cpp: per-component blending between vector keys and the vector curve's
+// Lua methods (storage and sampling are KOVAAnimCurveValues<Vec>).
+#include <sim/animation/KOVAAnimCurveVec.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USEaseCurve.h>
+
+KOVAAnimCurveVec::KOVAAnimCurveVec() {
+	RTTI_BEGIN(KOVAAnimCurveVec)
+		RTTI_EXTEND(KOVAAnimCurveBase)
+	RTTI_END
+}
+
+KOVAAnimCurveVec::~KOVAAnimCurveVec() {}
+
+KOVAAnimValueOps<USMetaVec3D<float>>::Vec KOVAAnimValueOps<USMetaVec3D<float>>::Blend(
+	uint32_t mode, const Vec& from, const Vec& to, float fraction, float weight) {
+	Vec value = from;
+	USEaseCurve::BlendVec3(mode, from, to, value, fraction, weight);
+	return value;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAAnimCurveVec::FillClassTable(KOVALuaState& state) {
+	KOVAAnimCurveBase::FillClassTable(state);
+}
+
+void KOVAAnimCurveVec::FillMethodTable(KOVALuaState& state) {
+	KOVAAnimCurveBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getValueAtTime", _getValueAtTime},
+		{"setKey", _setKey},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z
+int KOVAAnimCurveVec::_getValueAtTime(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UN")
+	Vec v = self->ValueAt(state.GetFloat(2, 0.0f));
+	state.PushFloat(v.mX);
+	state.PushFloat(v.mY);
+	state.PushFloat(v.mZ);
+	return 3;
+}
+
+/// Lua: curve:setKey([index = 1, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1]) -> nil
+int KOVAAnimCurveVec::_setKey(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UNNNN")
+	uint32_t index = state.GetUInt(2, 1) - 1;
+	if (!self->KeyIndexInRangeOrReport(index, L)) return 0;
+	Vec v(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
+	self->SetKey(index, state.GetFloat(3, 0.0f), v, state.GetUInt(7, USEaseCurve::SMOOTH), state.GetFloat(8, 1.0f));
+	return 0;
+}

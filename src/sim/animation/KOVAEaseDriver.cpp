@@ -1,0 +1,179 @@
+// KOVAEaseDriver.cpp: the driver's step (eased increments added to the destinations), its
+// links and its Lua methods. Progress is measured from the span's start, so a span that
+// does not begin at 0 runs its curve from 0 to 1 as well.
+#include <sim/animation/KOVAEaseDriver.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USEaseCurve.h>
+#include <cmath>
+
+KOVAEaseDriver::KOVAEaseDriver() {
+	RTTI_BEGIN(KOVAEaseDriver)
+		RTTI_EXTEND(KOVATimer)
+	RTTI_END
+}
+
+KOVAEaseDriver::~KOVAEaseDriver() {
+	mLinks.Clear();
+}
+
+void KOVAEaseDriver::ResizeLinks(uint32_t count) {
+	mLinks.Init(count);
+}
+
+void KOVAEaseDriver::LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAttrID, float amount, uint32_t mode) {
+	if (index >= mLinks.Size()) return;
+	KOVAEaseDriverLink& link = mLinks[index];
+	link.mSource.Set(nullptr);
+	link.mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
+	link.mDest.Set(dest);
+	link.mDestAttrID = destAttrID;
+	link.mStart = 0.0f;
+	link.mTarget = amount;
+	link.mMode = mode;
+}
+
+void KOVAEaseDriver::LinkToSourceAttr(uint32_t index, KOVANode* dest, uint32_t destAttrID, KOVANode* source,
+                                      uint32_t sourceAttrID, uint32_t mode) {
+	if (index >= mLinks.Size()) return;
+	KOVAEaseDriverLink& link = mLinks[index];
+	link.mSource.Set(source);
+	link.mSourceAttrID = sourceAttrID;
+	link.mDest.Set(dest);
+	link.mDestAttrID = destAttrID;
+	link.mMode = mode;
+	link.mStart = dest ? dest->GetAttributeFloat(destAttrID, 0.0f) : 0.0f;
+	link.mTarget = source ? source->GetAttributeFloat(sourceAttrID, 0.0f) : 0.0f;
+}
+
+uint32_t KOVAEaseDriver::LinksFromDeltas(KOVALuaState& state, int first, KOVANode* dest, uint32_t mode,
+                                         std::initializer_list<DeltaArg> args) {
+	auto deltaOf = [&](uint32_t i, const DeltaArg& arg) {
+		return state.GetFloat(first + (int)i, (float)arg.mDefault);
+	};
+	uint32_t count = 0;
+	uint32_t i = 0;
+	for (const DeltaArg& arg : args) {
+		if (deltaOf(i++, arg) != 0.0f) ++count;
+	}
+	if (!count) return 0;
+	ResizeLinks(count);
+	uint32_t link = 0;
+	i = 0;
+	for (const DeltaArg& arg : args) {
+		float delta = deltaOf(i++, arg);
+		if (delta != 0.0f) LinkToValue(link++, dest, arg.mAttrID, delta, mode);
+	}
+	return count;
+}
+
+uint32_t KOVAEaseDriver::LinksFromTargets(KOVALuaState& state, int first, KOVANode* dest, uint32_t mode,
+                                          std::initializer_list<TargetArg> args) {
+	auto deltaOf = [&](uint32_t i, const TargetArg& arg) {
+		return (float)(state.GetDouble(first + (int)i, arg.mDefault) - arg.mCurrent);
+	};
+	uint32_t count = 0;
+	uint32_t i = 0;
+	for (const TargetArg& arg : args) {
+		if (deltaOf(i++, arg) != 0.0f) ++count;
+	}
+	if (!count) return 0;
+	ResizeLinks(count);
+	uint32_t link = 0;
+	i = 0;
+	for (const TargetArg& arg : args) {
+		float delta = deltaOf(i++, arg);
+		if (delta != 0.0f) LinkToValue(link++, dest, arg.mAttrID, delta, mode);
+	}
+	return count;
+}
+
+float KOVAEaseDriver::GetProgress() const {
+	float p = GetNormalizedTime() - mCycle;
+	if (!(p > 0.0f)) return 0.0f;
+	return p < 1.0f ? p : 1.0f;
+}
+
+void KOVAEaseDriver::Tick(float step) {
+	float c0 = mCycle;
+	float p0 = GetProgress();
+	KOVATimer::Tick(step);
+	if (step == 0.0f) return;
+	float c1 = mCycle;
+	float p1 = GetProgress();
+
+	KOVAAttrRecord attr;
+	// By index, with the count read each round: nothing here runs Lua, but the links are
+	// the script's to replace between steps.
+	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
+		KOVAEaseDriverLink& link = mLinks[i];
+		KOVANode* dest = link.mDest.Get();
+		if (!dest) continue;
+
+		float increment;
+		if (KOVANode* source = link.mSource.Get()) {
+			if (!(mDirection > 0.0f)) continue;
+			float q0 = c0 >= 1.0f ? 1.0f : p0;
+			float q1 = c1 >= 1.0f ? 1.0f : p1;
+			float e0 = USEaseCurve::Blend(link.mMode, link.mStart, link.mTarget, q0);
+			link.mTarget = source->GetAttributeFloat(link.mSourceAttrID, link.mTarget);
+			float e1 = USEaseCurve::Blend(link.mMode, link.mStart, link.mTarget, q1);
+			increment = e1 - e0;
+		} else {
+			float delta = link.mTarget - link.mStart;
+			if (delta == 0.0f) continue;
+			increment = (c1 - c0) * delta + USEaseCurve::Blend(link.mMode, 0.0f, delta, p1) -
+			            USEaseCurve::Blend(link.mMode, 0.0f, delta, p0);
+		}
+
+		if (increment != 0.0f) {
+			attr.mFlags = 0;
+			attr.SetValue<float>(increment);
+			dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
+			dest->RequestUpdate();
+		}
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAEaseDriver::FillClassTable(KOVALuaState& state) {
+	KOVATimer::FillClassTable(state);
+}
+
+void KOVAEaseDriver::FillMethodTable(KOVALuaState& state) {
+	KOVATimer::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserveLinks", _reserveLinks},
+		{"setLink", _setLink},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: driver:reserveLinks([count = 0]) -> nil   (discards every link)
+int KOVAEaseDriver::_reserveLinks(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAEaseDriver, "UN")
+	self->ResizeLinks(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: driver:setLink(index, dest, [destAttr = 0], source, [sourceAttr], [mode = SMOOTH]) -> nil
+///      driver:setLink(index, dest, [destAttr = 0], [amount = 0], [mode = SMOOTH]) -> nil
+/// Indices count from 1; an index beyond the reserved links is ignored.
+int KOVAEaseDriver::_setLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAEaseDriver, "UNUN")
+	uint32_t index = state.GetUInt(2, 1) - 1;
+	KOVANode* dest = state.GetLuaObject<KOVANode>(3, true);
+	if (!dest) return 0;
+	uint32_t destAttrID = state.GetUInt(4, 0);
+	KOVANode* source = state.HasType(5, LUA_TUSERDATA) ? state.GetLuaObject<KOVANode>(5, true) : nullptr;
+	if (source) {
+		self->LinkToSourceAttr(index, dest, destAttrID, source, state.GetUInt(6, KOVAAttrRecord::NULL_ATTR),
+		                       state.GetUInt(7, DEFAULT_MODE));
+	} else {
+		self->LinkToValue(index, dest, destAttrID, state.GetFloat(5, 0.0f), state.GetUInt(6, DEFAULT_MODE));
+	}
+	return 0;
+}

@@ -1,0 +1,637 @@
+// KOVATransform.cpp: the matrix rebuild, the transform attributes, parent links, the
+// serialised members and the Lua methods (eased moves and seeks make ease drivers).
+#include <sim/animation/KOVATransform.h>
+#include <sim/animation/KOVAEaseDriver.h>
+#include <sim/animation/USQuatOps_private.h>
+#include <core/data/KOVADeserializer.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/data/KOVASerializer.h>
+#include <core/math/USTrig.h>
+#include <cmath>
+#include <vector>
+
+using Attr = KOVAAttrRecord;
+
+KOVATransform::KOVATransform() {
+	RTTI_BEGIN(KOVATransform)
+		RTTI_EXTEND(KOVATransformBase)
+	RTTI_END
+	for (int i = 0; i < 9; ++i) mShear[i] = (i % 4 == 0) ? 1.0f : 0.0f;
+	mPiv.Init(0.0f, 0.0f, 0.0f);
+	mLoc.Init(0.0f, 0.0f, 0.0f);
+	mScale.Init(1.0f, 1.0f, 1.0f);
+	mRot.Init(0.0f, 0.0f, 0.0f);
+}
+
+KOVATransform::~KOVATransform() {}
+
+//----------------------------------------------------------------//
+// Matrices
+
+void KOVATransform::OnGraphUpdate() {
+	RebuildMatrices();
+}
+
+void KOVATransform::RebuildMatrices() {
+	// 1. Only the z rotation is wrapped, in double precision.
+	if (mRot.mZ >= 360.0f) {
+		mRot.mZ = (float)std::fmod((double)mRot.mZ, 360.0);
+	} else if (mRot.mZ < 0.0f) {
+		mRot.mZ = (float)(std::fmod((double)mRot.mZ, 360.0) + 360.0);
+	}
+
+	// Built in a local so a parent pointer can never alias the matrix being written.
+	USMetaAffine3D<float> local;
+
+	// 2. Scale, rotate about x, y, z, translate.
+	local.ScRoTr(mScale.mX, mScale.mY, mScale.mZ, mRot.mX * USTrig::D2R, mRot.mY * USTrig::D2R,
+	             mRot.mZ * USTrig::D2R, mLoc.mX, mLoc.mY, mLoc.mZ);
+
+	// 3. The shear comes first of all. An identity shear is skipped: the product would
+	// turn an infinite scale into NaNs for nothing.
+	bool shearIdentity = true;
+	for (int i = 0; i < 9; ++i) {
+		if (mShear[i] != ((i % 4 == 0) ? 1.0f : 0.0f)) shearIdentity = false;
+	}
+	if (!shearIdentity) {
+		USMetaAffine3D<float> shear;
+		for (int i = 0; i < 9; ++i) shear.m[i] = mShear[i];
+		shear.m[9] = shear.m[10] = shear.m[11] = 0.0f;
+		local.Multiply(shear, local);
+	}
+
+	// 4. Inheritance: the whole parent matrix wins over the parent's location. A link
+	// back to this transform's own matrix (made through setAttrLink) is ignored.
+	MatrixPtr parent = GetLinkedValue<MatrixPtr>(AttrID(INHERIT_TRANSFORM), nullptr);
+	if (parent == &mLocalToWorld) parent = nullptr;
+	if (parent) {
+		local.Multiply(local, *parent);
+	} else {
+		MatrixPtr locParent = GetLinkedValue<MatrixPtr>(AttrID(INHERIT_LOC), nullptr);
+		if (locParent == &mLocalToWorld) locParent = nullptr;
+		if (locParent) {
+			USMetaVec3D<float> loc = mLoc;
+			locParent->Transform(loc);
+			local.m[9] = loc.mX;
+			local.m[10] = loc.mY;
+			local.m[11] = loc.mZ;
+		}
+	}
+
+	// 5. Pivot: translate by -pivot before everything else.
+	if (mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f) {
+		USMetaAffine3D<float> pivot;
+		pivot.Ident();
+		pivot.m[9] = -mPiv.mX;
+		pivot.m[10] = -mPiv.mY;
+		pivot.m[11] = -mPiv.mZ;
+		local.Multiply(pivot, local);
+	}
+
+	// 6. A singular matrix leaves world-to-local a copy of local-to-world.
+	mLocalToWorld = local;
+	mWorldToLocal.Inverse(mLocalToWorld);
+}
+
+void KOVATransform::FaceCameraMatrix(USMetaAffine3D<float>& out, const KOVATransform& transform,
+                                     const USMetaAffine3D<float>& billboard) {
+	out = transform.mLocalToWorld;
+	USMetaVec3D<float> t(out.m[9], out.m[10], out.m[11]);
+	out.m[9] = out.m[10] = out.m[11] = 0.0f;
+
+	USMetaVec3D<float> a = transform.mPiv;
+	out.Transform(a);
+
+	out.Multiply(out, billboard);
+	out.m[9] = out.m[10] = out.m[11] = 0.0f;  // only the linear part turns; b below is L'·pivot
+
+	USMetaVec3D<float> b = transform.mPiv;
+	out.Transform(b);
+
+	out.m[9] = t.mX + a.mX - b.mX;
+	out.m[10] = t.mY + a.mY - b.mY;
+	out.m[11] = t.mZ + a.mZ - b.mZ;
+}
+
+//----------------------------------------------------------------//
+// Members
+
+void KOVATransform::SetPiv(float x, float y, float z) {
+	mPiv.Init(x, y, z);
+	RequestUpdate();
+}
+
+void KOVATransform::SetLoc(float x, float y, float z) {
+	mLoc.Init(x, y, z);
+	RequestUpdate();
+}
+
+void KOVATransform::SetScl(float x, float y, float z) {
+	mScale.Init(x, y, z);
+	RequestUpdate();
+}
+
+void KOVATransform::SetRot(float x, float y, float z) {
+	mRot.Init(x, y, z);
+	RequestUpdate();
+}
+
+void KOVATransform::SetShearColumn(uint32_t column, float a, float b, float c) {
+	if (column > 2) return;
+	mShear[column * 3] = a;
+	mShear[column * 3 + 1] = b;
+	mShear[column * 3 + 2] = c;
+}
+
+USQuaternion KOVATransform::GetRotQuat() const {
+	USQuaternion q;
+	q.FromEulerDegrees(mRot.mX, mRot.mY, mRot.mZ);
+	return q;
+}
+
+bool KOVATransform::WouldCycle(KOVANode* source) {
+	// Walk up the parent links from source; a walk that meets this transform would close a
+	// loop. Loops made elsewhere (setAttrLink) are walked once, never forever.
+	const uint32_t inheritTransform = AttrID(INHERIT_TRANSFORM);
+	const uint32_t inheritLoc = AttrID(INHERIT_LOC);
+	std::vector<KOVANode*> seen;
+	std::vector<KOVANode*> pending;
+	pending.push_back(source);
+	while (!pending.empty()) {
+		KOVANode* node = pending.back();
+		pending.pop_back();
+		if (node == this) return true;
+		bool visited = false;
+		for (KOVANode* s : seen) visited = visited || s == node;
+		if (visited) continue;
+		seen.push_back(node);
+		for (KOVANodeLink* link = node->GetPullLinks(); link; link = link->mNextInDest) {
+			uint32_t dest = StripAccess(link->mDestAttrID);
+			if (dest == inheritTransform || dest == inheritLoc) pending.push_back(link->mSourceNode);
+		}
+	}
+	return false;
+}
+
+bool KOVATransform::SetParent(KOVANode* parent) {
+	if (parent && WouldCycle(parent)) return false;
+	LinkAttribute(AttrID(INHERIT_TRANSFORM), parent, KOVATransformBase::AttrID(TRANSFORM_TRAIT));
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Attributes
+
+bool KOVATransform::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t index = UnpackAttrID<KOVATransform>(attrID);
+	if (index > ATTR_TRANSLATE) return KOVATransformBase::AccessAttribute(attrID, attr, op);
+
+	if (index <= ATTR_Z_SCL) {
+		USMetaVec3D<float>* groups[4] = {&mPiv, &mLoc, &mRot, &mScale};
+		USMetaVec3D<float>& v = *groups[index / 3];
+		float* member = (index % 3 == 0) ? &v.mX : (index % 3 == 1) ? &v.mY : &v.mZ;
+		// A record of another type changes nothing (set and add alike).
+		*member = attr.ApplyFloat(*member, op, Attr::ATTR_READ_WRITE);
+		return true;
+	}
+
+	attr.mFlags = Attr::ATTR_READ_WRITE;
+
+	if (index == ATTR_TRANSLATE) {
+		using Vec = USMetaVec3D<float>;
+		switch (op) {
+			case Attr::ATTR_GET: attr.SetValue<Vec>(mLoc); break;
+			case Attr::ATTR_SET:
+				if (attr.Holds<Vec>()) mLoc = attr.GetValue<Vec>(mLoc);
+				break;
+			case Attr::ATTR_ADD:
+				if (attr.Holds<Vec>()) mLoc.Add(attr.GetValue<Vec>(mLoc));
+				break;
+			default: break;
+		}
+		return true;
+	}
+
+	// ATTR_ROTATE_QUAT.
+	switch (op) {
+		case Attr::ATTR_GET: attr.SetValue<USQuaternion>(GetRotQuat()); break;
+		case Attr::ATTR_SET:
+			if (attr.Holds<USQuaternion>()) {
+				USQuaternion q = attr.GetValue<USQuaternion>(GetRotQuat());
+				q.ToEulerDegrees(mRot.mX, mRot.mY, mRot.mZ);
+			}
+			break;
+		case Attr::ATTR_ADD:
+			// The record is a change of rotation (relative animations send one): it is
+			// composed after the current rotation, so the sum stays a rotation. An all-zero
+			// record (no change) does nothing.
+			if (attr.Holds<USQuaternion>()) {
+				USQuaternion delta = attr.GetValue<USQuaternion>(GetRotQuat());
+				if (USQuatOps::Normalize(delta)) {
+					USQuaternion q = USQuatOps::Compose(GetRotQuat(), delta);
+					USQuatOps::Normalize(q);
+					q.ToEulerDegrees(mRot.mX, mRot.mY, mRot.mZ);
+				}
+			}
+			break;
+		default: break;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Serialisation
+
+void KOVATransform::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	struct Field {
+		const char* mName;
+		float* mMember;
+		float mDefault;
+	};
+	const Field fields[] = {
+		{"mPiv.mX", &mPiv.mX, 0.0f},
+		{"mPiv.mY", &mPiv.mY, 0.0f},
+		{"mLoc.mX", &mLoc.mX, 0.0f},
+		{"mLoc.mY", &mLoc.mY, 0.0f},
+		{"mScale.mX", &mScale.mX, 1.0f},
+		{"mScale.mY", &mScale.mY, 1.0f},
+		{"mDegrees", &mRot.mZ, 0.0f},
+	};
+	if (!lua_istable(state, -1)) return;
+	for (const Field& f : fields) {
+		lua_getfield(state, -1, f.mName);
+		*f.mMember = state.GetFloat(-1, f.mDefault);
+		lua_pop(state, 1);
+	}
+	// The matrices must follow what was loaded.
+	RequestUpdate();
+}
+
+void KOVATransform::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	state.SetField(-1, "mPiv.mX", (double)mPiv.mX);
+	state.SetField(-1, "mPiv.mY", (double)mPiv.mY);
+	state.SetField(-1, "mLoc.mX", (double)mLoc.mX);
+	state.SetField(-1, "mLoc.mY", (double)mLoc.mY);
+	state.SetField(-1, "mScale.mX", (double)mScale.mX);
+	state.SetField(-1, "mScale.mY", (double)mScale.mY);
+	state.SetField(-1, "mDegrees", (double)mRot.mZ);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVATransform::FillClassTable(KOVALuaState& state) {
+	KOVATransformBase::FillClassTable(state);
+	state.SetField(-1, "ATTR_X_PIV", AttrID(ATTR_X_PIV));
+	state.SetField(-1, "ATTR_Y_PIV", AttrID(ATTR_Y_PIV));
+	state.SetField(-1, "ATTR_Z_PIV", AttrID(ATTR_Z_PIV));
+	state.SetField(-1, "ATTR_X_LOC", AttrID(ATTR_X_LOC));
+	state.SetField(-1, "ATTR_Y_LOC", AttrID(ATTR_Y_LOC));
+	state.SetField(-1, "ATTR_Z_LOC", AttrID(ATTR_Z_LOC));
+	state.SetField(-1, "ATTR_X_ROT", AttrID(ATTR_X_ROT));
+	state.SetField(-1, "ATTR_Y_ROT", AttrID(ATTR_Y_ROT));
+	state.SetField(-1, "ATTR_Z_ROT", AttrID(ATTR_Z_ROT));
+	state.SetField(-1, "ATTR_X_SCL", AttrID(ATTR_X_SCL));
+	state.SetField(-1, "ATTR_Y_SCL", AttrID(ATTR_Y_SCL));
+	state.SetField(-1, "ATTR_Z_SCL", AttrID(ATTR_Z_SCL));
+	state.SetField(-1, "ATTR_ROTATE_QUAT", AttrID(ATTR_ROTATE_QUAT));
+	state.SetField(-1, "ATTR_TRANSLATE", AttrID(ATTR_TRANSLATE));
+	state.SetField(-1, "INHERIT_LOC", AttrID(INHERIT_LOC));
+	state.SetField(-1, "INHERIT_TRANSFORM", AttrID(INHERIT_TRANSFORM));
+	state.SetField(-1, "convQuatToRPY", _convQuatToRPY);
+	state.SetField(-1, "convRPYToQuat", _convRPYToQuat);
+}
+
+void KOVATransform::FillMethodTable(KOVALuaState& state) {
+	KOVATransformBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"addLoc", _addLoc},
+		{"addPiv", _addPiv},
+		{"addRot", _addRot},
+		{"addScl", _addScl},
+		{"getLoc", _getLoc},
+		{"getPiv", _getPiv},
+		{"getRot", _getRot},
+		{"getScl", _getScl},
+		{"modelToWorld", _modelToWorld},
+		{"move", _move},
+		{"moveLoc", _moveLoc},
+		{"movePiv", _movePiv},
+		{"moveRot", _moveRot},
+		{"moveScl", _moveScl},
+		{"seek", _seek},
+		{"seekLoc", _seekLoc},
+		{"seekPiv", _seekPiv},
+		{"seekRot", _seekRot},
+		{"seekScl", _seekScl},
+		{"setLoc", _setLoc},
+		{"setParent", _setParent},
+		{"setPiv", _setPiv},
+		{"setRot", _setRot},
+		{"setScl", _setScl},
+		{"setShear", _setShear},
+		{"setShearByX", _setShearByX},
+		{"setShearByY", _setShearByY},
+		{"setShearByZ", _setShearByZ},
+		{"worldToModel", _worldToModel},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+void PushVec(KOVALuaState& state, const USMetaVec3D<float>& v) {
+	state.PushFloat(v.mX);
+	state.PushFloat(v.mY);
+	state.PushFloat(v.mZ);
+}
+
+USMetaVec3D<float> ReadVec(KOVALuaState& state, int idx, float x, float y, float z) {
+	return USMetaVec3D<float>(state.GetFloat(idx, x), state.GetFloat(idx + 1, y), state.GetFloat(idx + 2, z));
+}
+
+} // namespace
+
+/// Lua: KOVATransform.convQuatToRPY([x, y, z, w = 0]) -> a, b, c   (degrees)
+int KOVATransform::_convQuatToRPY(lua_State* L) {
+	KOVALuaState state(L);
+	USQuaternion q;
+	q.SetComponents(state.GetFloat(4, 0.0f), state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	float a, b, c;
+	q.ToEulerDegrees(a, b, c);
+	state.PushFloat(a);
+	state.PushFloat(b);
+	state.PushFloat(c);
+	return 3;
+}
+
+/// Lua: KOVATransform.convRPYToQuat([x, y, z = 0]) -> x, y, z, w   (angles in degrees)
+int KOVATransform::_convRPYToQuat(lua_State* L) {
+	KOVALuaState state(L);
+	USQuaternion q;
+	q.FromEulerDegrees(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	state.PushFloat(q.mQ1);
+	state.PushFloat(q.mQ2);
+	state.PushFloat(q.mQ3);
+	state.PushFloat(q.mQ0);
+	return 4;
+}
+
+/// Lua: transform:addLoc([dx, dy, dz = 0]) -> nil
+int KOVATransform::_addLoc(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->mLoc.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: transform:addPiv([dx, dy, dz = 0]) -> nil
+int KOVATransform::_addPiv(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->mPiv.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: transform:addRot([dx, dy, dz = 0]) -> nil   (degrees)
+int KOVATransform::_addRot(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->mRot.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: transform:addScl([dx = 0, dy = dx, dz = 0]) -> nil
+int KOVATransform::_addScl(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	float dx = state.GetFloat(2, 0.0f);
+	self->mScale.Add(USMetaVec3D<float>(dx, state.GetFloat(3, dx), state.GetFloat(4, 0.0f)));
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: transform:getLoc() -> x, y, z
+int KOVATransform::_getLoc(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	PushVec(state, self->mLoc);
+	return 3;
+}
+
+/// Lua: transform:getPiv() -> x, y, z
+int KOVATransform::_getPiv(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	PushVec(state, self->mPiv);
+	return 3;
+}
+
+/// Lua: transform:getRot() -> x, y, z   (degrees)
+int KOVATransform::_getRot(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	PushVec(state, self->mRot);
+	return 3;
+}
+
+/// Lua: transform:getScl() -> x, y, z
+int KOVATransform::_getScl(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	PushVec(state, self->mScale);
+	return 3;
+}
+
+/// Lua: transform:modelToWorld([x, y, z = 0]) -> x, y, z   (as of the last update)
+int KOVATransform::_modelToWorld(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	self->mLocalToWorld.Transform(p);
+	PushVec(state, p);
+	return 3;
+}
+
+/// Lua: transform:worldToModel([x, y, z = 0]) -> x, y, z   (as of the last update)
+int KOVATransform::_worldToModel(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	self->mWorldToLocal.Transform(p);
+	PushVec(state, p);
+	return 3;
+}
+
+/// Lua: transform:setLoc([x, y, z = 0]) -> nil
+int KOVATransform::_setLoc(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	self->SetLoc(v.mX, v.mY, v.mZ);
+	return 0;
+}
+
+/// Lua: transform:setPiv([x, y, z = 0]) -> nil
+int KOVATransform::_setPiv(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	self->SetPiv(v.mX, v.mY, v.mZ);
+	return 0;
+}
+
+/// Lua: transform:setRot([x, y, z = 0]) -> nil   (degrees)
+int KOVATransform::_setRot(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	self->SetRot(v.mX, v.mY, v.mZ);
+	return 0;
+}
+
+/// Lua: transform:setScl([x = 0, y = x, z = 1]) -> nil
+int KOVATransform::_setScl(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	float x = state.GetFloat(2, 0.0f);
+	self->SetScl(x, state.GetFloat(3, x), state.GetFloat(4, 1.0f));
+	return 0;
+}
+
+/// Lua: transform:setParent([parent]) -> nil
+/// nil or a value that is no node drops the parent link. A parent that is this transform
+/// or inherits from it is refused: the link stays as it was.
+int KOVATransform::_setParent(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
+	return 0;
+}
+
+/// Lua: transform:setShear(axis, [a, b, c = 0]) -> nil   (axis 1, 2, 3: column x, y, z)
+int KOVATransform::_setShear(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	int32_t axis = state.GetInt(2, 0);
+	if (axis < 1 || axis > 3) return 0;
+	self->SetShearColumn((uint32_t)(axis - 1), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	return 0;
+}
+
+/// Lua: transform:setShearByX([a, b = 0]) -> nil   (the image of x gets y = a, z = b)
+int KOVATransform::_setShearByX(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->mShear[1] = state.GetFloat(2, 0.0f);
+	self->mShear[2] = state.GetFloat(3, 0.0f);
+	return 0;
+}
+
+/// Lua: transform:setShearByY([a, b = 0]) -> nil   (the image of y gets x = a, z = b)
+int KOVATransform::_setShearByY(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->mShear[3] = state.GetFloat(2, 0.0f);
+	self->mShear[5] = state.GetFloat(3, 0.0f);
+	return 0;
+}
+
+/// Lua: transform:setShearByZ([a, b = 0]) -> nil   (the image of z gets x = a, y = b)
+int KOVATransform::_setShearByZ(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+	self->mShear[6] = state.GetFloat(2, 0.0f);
+	self->mShear[7] = state.GetFloat(3, 0.0f);
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// Moves and seeks. The values start at position 2, three per group (location, rotation,
+// scale for "move" and "seek"), followed by the length and the ease mode. A length above 0
+// makes, starts and returns an ease driver with one value link per non-zero change; a
+// length of 0 or less applies the change at once. Angles are never wrapped on the way.
+
+int KOVATransform::MoveOrSeek(lua_State* L, uint32_t groups, bool seek) {
+	KOVA_LUA_SETUP(KOVATransform, "U")
+
+	struct Group {
+		uint32_t mBit;
+		uint32_t mFirstAttr;
+		USMetaVec3D<float>* mMember;
+		float mDefault;  ///< of a seek; a move's default is 0
+	};
+	const Group all[] = {
+		{GROUP_LOC, ATTR_X_LOC, &self->mLoc, 0.0f},
+		{GROUP_PIV, ATTR_X_PIV, &self->mPiv, 0.0f},
+		{GROUP_ROT, ATTR_X_ROT, &self->mRot, 0.0f},
+		{GROUP_SCL, ATTR_X_SCL, &self->mScale, 1.0f},
+	};
+	const Group* used[4];
+	uint32_t count = 0;
+	for (const Group& g : all) {
+		if (groups & g.mBit) used[count++] = &g;
+	}
+
+	int lengthIdx = 2 + (int)(count * 3);
+	float length = state.GetFloat(lengthIdx, 0.0f);
+
+	if (length > 0.0f) {
+		uint32_t mode = state.GetUInt(lengthIdx + 1, KOVAEaseDriver::DEFAULT_MODE);
+		KOVAEaseDriver* driver = new KOVAEaseDriver();
+		state.PushObject(driver);  // Lua owns it from here
+		int driverIdx = state.Top();
+
+		// The driver's link builders take their arguments as lists: one list per shape.
+		auto id = [&](uint32_t g, uint32_t axis) { return AttrID(used[g]->mFirstAttr + axis); };
+		auto cur = [&](uint32_t g, uint32_t axis) -> double {
+			const USMetaVec3D<float>& v = *used[g]->mMember;
+			return axis == 0 ? v.mX : axis == 1 ? v.mY : v.mZ;
+		};
+		auto def = [&](uint32_t g) -> double { return used[g]->mDefault; };
+		if (count == 1 && !seek) {
+			driver->LinksFromDeltas(state, 2, self, mode, {{id(0, 0), 0.0}, {id(0, 1), 0.0}, {id(0, 2), 0.0}});
+		} else if (count == 1) {
+			driver->LinksFromTargets(state, 2, self, mode,
+			                         {{id(0, 0), cur(0, 0), def(0)}, {id(0, 1), cur(0, 1), def(0)},
+			                          {id(0, 2), cur(0, 2), def(0)}});
+		} else if (!seek) {
+			driver->LinksFromDeltas(state, 2, self, mode,
+			                        {{id(0, 0), 0.0}, {id(0, 1), 0.0}, {id(0, 2), 0.0},
+			                         {id(1, 0), 0.0}, {id(1, 1), 0.0}, {id(1, 2), 0.0},
+			                         {id(2, 0), 0.0}, {id(2, 1), 0.0}, {id(2, 2), 0.0}});
+		} else {
+			driver->LinksFromTargets(state, 2, self, mode,
+			                         {{id(0, 0), cur(0, 0), def(0)}, {id(0, 1), cur(0, 1), def(0)},
+			                          {id(0, 2), cur(0, 2), def(0)}, {id(1, 0), cur(1, 0), def(1)},
+			                          {id(1, 1), cur(1, 1), def(1)}, {id(1, 2), cur(1, 2), def(1)},
+			                          {id(2, 0), cur(2, 0), def(2)}, {id(2, 1), cur(2, 1), def(2)},
+			                          {id(2, 2), cur(2, 2), def(2)}});
+		}
+		driver->SetStepInterval(KOVAAction::GetDefaultInterval());
+		driver->SetSpanLength(length);
+		driver->StartUnderRoot();
+		lua_pushvalue(L, driverIdx);
+		return 1;
+	}
+
+	int idx = 2;
+	for (uint32_t g = 0; g < count; ++g, idx += 3) {
+		float d = seek ? used[g]->mDefault : 0.0f;
+		USMetaVec3D<float> v = ReadVec(state, idx, d, d, d);
+		if (seek) {
+			*used[g]->mMember = v;
+		} else {
+			used[g]->mMember->Add(v);
+		}
+	}
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: transform:move([dx, dy, dz, drx, dry, drz, dsx, dsy, dsz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_move(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, false); }
+/// Lua: transform:moveLoc([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_moveLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, false); }
+/// Lua: transform:movePiv([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_movePiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, false); }
+/// Lua: transform:moveRot([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil   (degrees)
+int KOVATransform::_moveRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, false); }
+/// Lua: transform:moveScl([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_moveScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, false); }
+/// Lua: transform:seek([x, y, z, rx, ry, rz = 0], [sx, sy, sz = 1], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_seek(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, true); }
+/// Lua: transform:seekLoc([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_seekLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, true); }
+/// Lua: transform:seekPiv([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_seekPiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, true); }
+/// Lua: transform:seekRot([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil   (degrees, unwrapped)
+int KOVATransform::_seekRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, true); }
+/// Lua: transform:seekScl([x, y, z = 1], [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVATransform::_seekScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, true); }

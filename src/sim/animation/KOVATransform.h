@@ -1,0 +1,140 @@
+// KOVATransform.h: the editable transform: pivot, location, rotation in degrees about x, y
+// and z, scale, a shear matrix and inheritance from a parent transform (its whole matrix
+// or its location only). Setters store the members and schedule the node; the node update
+// rebuilds both matrices. Props, cameras, layers and particle objects derive from it.
+#pragma once
+#include <sim/animation/KOVATransformBase.h>
+#include <core/math/USMetaVec3D.h>
+#include <core/math/USQuaternion.h>
+
+class KOVASerializer;
+class KOVADeserializer;
+
+class KOVATransform : public KOVATransformBase {
+public:
+	/// Attribute indices (ids carry the type id of KOVATransform).
+	enum : uint32_t {
+		ATTR_X_PIV = 0,
+		ATTR_Y_PIV,
+		ATTR_Z_PIV,
+		ATTR_X_LOC,
+		ATTR_Y_LOC,
+		ATTR_Z_LOC,
+		ATTR_X_ROT,
+		ATTR_Y_ROT,
+		ATTR_Z_ROT,
+		ATTR_X_SCL,
+		ATTR_Y_SCL,
+		ATTR_Z_SCL,
+		ATTR_ROTATE_QUAT,   ///< USQuaternion of the rotation; add composes a rotation change
+		ATTR_TRANSLATE,     ///< USMetaVec3D<float>: the location
+		INHERIT_LOC,        ///< link destination only: a parent's TRANSFORM_TRAIT
+		INHERIT_TRANSFORM,  ///< link destination only: a parent's TRANSFORM_TRAIT
+		TOTAL_ATTRS,
+	};
+
+protected:
+	/// Shear, 3x3 in column order (column 0 is the image of the x axis); identity at first.
+	/// Applied before scale and rotation; its setters schedule nothing.
+	float mShear[9];
+	USMetaVec3D<float> mPiv;
+	USMetaVec3D<float> mLoc;
+	USMetaVec3D<float> mScale;
+	/// Degrees. Each update wraps z into [0, 360); x and y are never wrapped.
+	USMetaVec3D<float> mRot;
+
+	/// Rebuilds the matrices; subclasses that override it call it first.
+	void OnGraphUpdate() override;
+
+private:
+	/// True when linking this transform's parent to source would close a loop of parent links.
+	bool WouldCycle(KOVANode* source);
+
+	/// Lua surface for the eased and immediate moves and seeks (see the .cpp).
+	enum MoveGroup : uint32_t { GROUP_LOC = 1, GROUP_PIV = 2, GROUP_ROT = 4, GROUP_SCL = 8 };
+	static int MoveOrSeek(lua_State* L, uint32_t groups, bool seek);
+
+	//----------------------------------------------------------------//
+	static int _addLoc(lua_State* L);
+	static int _addPiv(lua_State* L);
+	static int _addRot(lua_State* L);
+	static int _addScl(lua_State* L);
+	static int _convQuatToRPY(lua_State* L);
+	static int _convRPYToQuat(lua_State* L);
+	static int _getLoc(lua_State* L);
+	static int _getPiv(lua_State* L);
+	static int _getRot(lua_State* L);
+	static int _getScl(lua_State* L);
+	static int _modelToWorld(lua_State* L);
+	static int _move(lua_State* L);
+	static int _moveLoc(lua_State* L);
+	static int _movePiv(lua_State* L);
+	static int _moveRot(lua_State* L);
+	static int _moveScl(lua_State* L);
+	static int _seek(lua_State* L);
+	static int _seekLoc(lua_State* L);
+	static int _seekPiv(lua_State* L);
+	static int _seekRot(lua_State* L);
+	static int _seekScl(lua_State* L);
+	static int _setLoc(lua_State* L);
+	static int _setParent(lua_State* L);
+	static int _setPiv(lua_State* L);
+	static int _setRot(lua_State* L);
+	static int _setScl(lua_State* L);
+	static int _setShear(lua_State* L);
+	static int _setShearByX(lua_State* L);
+	static int _setShearByY(lua_State* L);
+	static int _setShearByZ(lua_State* L);
+	static int _worldToModel(lua_State* L);
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVATransform)
+
+	/// The attribute id of a transform index.
+	static uint32_t AttrID(uint32_t index) { return PackAttrID<KOVATransform>(index); }
+
+	KOVATransform();
+	~KOVATransform() override;
+
+	/// The transform's attributes; other ids go to KOVATransformBase. Never schedules.
+	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;
+
+	/// Wraps the z rotation, then builds local-to-world (shear, scale, rotation, location,
+	/// parent, pivot) and world-to-local from the members and the inheritance links.
+	void RebuildMatrices();
+
+	/// out = the billboard matrix of transform: its local-to-world with the linear part
+	/// turned by billboard's, keeping the pivot's world position. out may not be an argument.
+	static void FaceCameraMatrix(USMetaAffine3D<float>& out, const KOVATransform& transform,
+	                             const USMetaAffine3D<float>& billboard);
+
+	//----------------------------------------------------------------//
+	// Members (the setters schedule an update; the shear setters do not)
+	const USMetaVec3D<float>& GetPiv() const { return mPiv; }
+	const USMetaVec3D<float>& GetLoc() const { return mLoc; }
+	const USMetaVec3D<float>& GetScl() const { return mScale; }
+	const USMetaVec3D<float>& GetRot() const { return mRot; }
+	void SetPiv(float x, float y, float z);
+	void SetLoc(float x, float y, float z);
+	void SetScl(float x, float y, float z);
+	void SetRot(float x, float y, float z);
+	/// Shear column (0: image of x, 1: of y, 2: of z); other columns change nothing.
+	void SetShearColumn(uint32_t column, float a, float b, float c);
+	const float* GetShear() const { return mShear; }
+	/// The quaternion of the rotation (Euler-to-quaternion of x, y, z degrees).
+	USQuaternion GetRotQuat() const;
+	/// Links "INHERIT_TRANSFORM" to parent's "TRANSFORM_TRAIT"; null (or a node without
+	/// it) drops the link. A parent that is this transform or one of its descendants is
+	/// refused and the current link stays. Returns false when refused. Schedules nothing
+	/// itself (dropping a link schedules, as the graph does).
+	bool SetParent(KOVANode* parent);
+
+	void FillClassTable(KOVALuaState& state) override;
+	void FillMethodTable(KOVALuaState& state) override;
+
+	/// Reads "mPiv.mX", "mPiv.mY", "mLoc.mX", "mLoc.mY", "mScale.mX", "mScale.mY" and
+	/// "mDegrees" from the table on top and schedules an update.
+	void LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) override;
+	/// Writes the same seven numbers into the table on top.
+	void SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) override;
+};

@@ -1,0 +1,123 @@
+// KOVATransformBase.cpp: the world attributes and world getters read from the matrices.
+#include <sim/animation/KOVATransformBase.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USTrig.h>
+#include <cmath>
+
+using Attr = KOVAAttrRecord;
+
+KOVATransformBase::KOVATransformBase() {
+	RTTI_BEGIN(KOVATransformBase)
+		RTTI_EXTEND(KOVANode)
+	RTTI_END
+	mLocalToWorld.Ident();
+	mWorldToLocal.Ident();
+}
+
+KOVATransformBase::~KOVATransformBase() {}
+
+float KOVATransformBase::GetWorldZRot() const {
+	// The arguments stand in this order on purpose: scripts rely on the 90 - t reading.
+	return (float)(std::atan2(mLocalToWorld.m[0], mLocalToWorld.m[1]) * USTrig::R2D);
+}
+
+USMetaVec3D<float> KOVATransformBase::GetWorldDir() const {
+	const float* m = mLocalToWorld.m;
+	USMetaVec3D<float> dir(m[0], m[1], m[2]);
+	float length = dir.Length();
+	if (length != 0.0f) dir.Scale(1.0f / length);
+	return dir;
+}
+
+bool KOVATransformBase::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t index = UnpackAttrID<KOVATransformBase>(attrID);
+	if (index >= TOTAL_BASE_ATTRS) return KOVANode::AccessAttribute(attrID, attr, op);
+
+	// Read only: set and add change nothing; only get produces a value.
+	attr.mFlags = Attr::ATTR_READ;
+	if (op != Attr::ATTR_GET) return true;
+
+	const float* m = mLocalToWorld.m;
+	switch (index) {
+		case ATTR_WORLD_X_LOC: attr.SetValue<float>(m[9]); break;
+		case ATTR_WORLD_Y_LOC: attr.SetValue<float>(m[10]); break;
+		case ATTR_WORLD_Z_LOC: attr.SetValue<float>(m[11]); break;
+		case ATTR_WORLD_Z_ROT: attr.SetValue<float>(GetWorldZRot()); break;
+		case ATTR_WORLD_X_SCL:
+		case ATTR_WORLD_Y_SCL:
+		case ATTR_WORLD_Z_SCL: {
+			USMetaVec3D<float> stretch = mLocalToWorld.GetStretch();
+			float values[3] = {stretch.mX, stretch.mY, stretch.mZ};
+			attr.SetValue<float>(values[index - ATTR_WORLD_X_SCL]);
+			break;
+		}
+		case TRANSFORM_TRAIT: attr.SetValue<MatrixPtr>(&mLocalToWorld); break;
+		default: break;
+	}
+	return true;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVATransformBase::FillClassTable(KOVALuaState& state) {
+	KOVANode::FillClassTable(state);
+	state.SetField(-1, "ATTR_WORLD_X_LOC", AttrID(ATTR_WORLD_X_LOC));
+	state.SetField(-1, "ATTR_WORLD_Y_LOC", AttrID(ATTR_WORLD_Y_LOC));
+	state.SetField(-1, "ATTR_WORLD_Z_LOC", AttrID(ATTR_WORLD_Z_LOC));
+	state.SetField(-1, "ATTR_WORLD_Z_ROT", AttrID(ATTR_WORLD_Z_ROT));
+	state.SetField(-1, "ATTR_WORLD_X_SCL", AttrID(ATTR_WORLD_X_SCL));
+	state.SetField(-1, "ATTR_WORLD_Y_SCL", AttrID(ATTR_WORLD_Y_SCL));
+	state.SetField(-1, "ATTR_WORLD_Z_SCL", AttrID(ATTR_WORLD_Z_SCL));
+	state.SetField(-1, "TRANSFORM_TRAIT", AttrID(TRANSFORM_TRAIT));
+}
+
+void KOVATransformBase::FillMethodTable(KOVALuaState& state) {
+	KOVANode::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getWorldDir", _getWorldDir},
+		{"getWorldLoc", _getWorldLoc},
+		{"getWorldRot", _getWorldRot},
+		{"getWorldScl", _getWorldScl},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: transform:getWorldDir() -> x, y, z
+int KOVATransformBase::_getWorldDir(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransformBase, "U")
+	USMetaVec3D<float> dir = self->GetWorldDir();
+	state.PushFloat(dir.mX);
+	state.PushFloat(dir.mY);
+	state.PushFloat(dir.mZ);
+	return 3;
+}
+
+/// Lua: transform:getWorldLoc() -> x, y, z   (the translation of local-to-world)
+int KOVATransformBase::_getWorldLoc(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransformBase, "U")
+	const float* m = self->mLocalToWorld.m;
+	state.PushFloat(m[9]);
+	state.PushFloat(m[10]);
+	state.PushFloat(m[11]);
+	return 3;
+}
+
+/// Lua: transform:getWorldRot() -> degrees   (read as ATTR_WORLD_Z_ROT is)
+int KOVATransformBase::_getWorldRot(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransformBase, "U")
+	state.PushFloat(self->GetWorldZRot());
+	return 1;
+}
+
+/// Lua: transform:getWorldScl() -> x, y, z   (lengths of the three axis columns)
+int KOVATransformBase::_getWorldScl(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATransformBase, "U")
+	USMetaVec3D<float> stretch = self->mLocalToWorld.GetStretch();
+	state.PushFloat(stretch.mX);
+	state.PushFloat(stretch.mY);
+	state.PushFloat(stretch.mZ);
+	return 3;
+}

@@ -1,0 +1,65 @@
+// KOVATransformBase.h: a dependency-graph node that owns a local-to-world and a
+// world-to-local matrix and answers the read-only world attributes from them. Transforms
+// fill the matrices from their own members; physics bodies fill them from their bodies.
+#pragma once
+#include <sim/nodes/KOVANode.h>
+#include <core/math/USMetaAffine3D.h>
+
+class KOVATransformBase : public virtual KOVANode {
+	/// Lua: transform:getWorldDir() -> x, y, z   (the model x axis in the world, unit length)
+	static int _getWorldDir(lua_State* L);
+	/// Lua: transform:getWorldLoc() -> x, y, z
+	static int _getWorldLoc(lua_State* L);
+	/// Lua: transform:getWorldRot() -> degrees
+	static int _getWorldRot(lua_State* L);
+	/// Lua: transform:getWorldScl() -> x, y, z
+	static int _getWorldScl(lua_State* L);
+
+protected:
+	/// Identity until the first update; rewritten by every update.
+	USMetaAffine3D<float> mLocalToWorld;
+	/// The inverse of mLocalToWorld after each update (a copy of it when it is singular).
+	USMetaAffine3D<float> mWorldToLocal;
+
+public:
+	/// The value type of "TRANSFORM_TRAIT" and of the inheritance links that read it.
+	using MatrixPtr = USMetaAffine3D<float>*;
+
+	/// Attribute indices (ids carry the type id of KOVATransformBase).
+	enum : uint32_t {
+		ATTR_WORLD_X_LOC = 0,
+		ATTR_WORLD_Y_LOC,
+		ATTR_WORLD_Z_LOC,
+		ATTR_WORLD_Z_ROT,
+		ATTR_WORLD_X_SCL,
+		ATTR_WORLD_Y_SCL,
+		ATTR_WORLD_Z_SCL,
+		TRANSFORM_TRAIT,
+		TOTAL_BASE_ATTRS,
+	};
+
+	/// The attribute id of a base index.
+	static uint32_t AttrID(uint32_t index) { return PackAttrID<KOVATransformBase>(index); }
+
+	KOVATransformBase();
+	~KOVATransformBase() override;
+
+	/// The local-to-world matrix as the last update left it.
+	const USMetaAffine3D<float>& ModelToWorldMatrix() const { return mLocalToWorld; }
+	/// The world-to-local matrix as the last update left it.
+	const USMetaAffine3D<float>& WorldToModelMatrix() const { return mWorldToLocal; }
+
+	/// World z rotation in degrees as the engine has always read it: atan2(element 0,
+	/// element 1), so an unrotated transform reads 90 and a z rotation of t reads 90 - t.
+	float GetWorldZRot() const;
+	/// Column 0 of local-to-world divided by its length (unchanged when the length is 0).
+	USMetaVec3D<float> GetWorldDir() const;
+
+	/// The read-only world attributes; false for ids of other classes.
+	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;
+
+	/// The node's constants, then the eight world attribute ids.
+	void FillClassTable(KOVALuaState& state) override;
+	/// The node's methods, then the four world getters.
+	void FillMethodTable(KOVALuaState& state) override;
+};

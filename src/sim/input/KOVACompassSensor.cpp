@@ -1,0 +1,38 @@
+// KOVACompassSensor.cpp: keeps the last heading and reports each one.
+#include <sim/input/KOVACompassSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVACompassSensor::KOVACompassSensor() {
+	RTTI_BEGIN(KOVACompassSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+}
+
+void KOVACompassSensor::ReadEvent(USStreamBase& stream) {
+	mHeading = ReadValue<float>(stream);
+	KOVALuaStateGuard state;
+	if (PushCallback(state)) {
+		state.PushFloat(mHeading);
+		CallCallback(state, 1);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getHeading", _getHeading},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: sensor:getHeading() -> heading
+int KOVACompassSensor::_getHeading(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACompassSensor, "U")
+	state.PushFloat(self->mHeading);
+	return 1;
+}

@@ -1,0 +1,93 @@
+// KOVAKeyboardSensor.cpp: key events and the per-frame reset of the keys they touched.
+#include <sim/input/KOVAKeyboardSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAKeyboardSensor::KOVAKeyboardSensor() {
+	RTTI_BEGIN(KOVAKeyboardSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+	for (uint32_t i = 0; i < TOTAL_KEYS; ++i) mKeys[i] = 0;
+}
+
+void KOVAKeyboardSensor::ReadEvent(USStreamBase& stream) {
+	uint32_t key = ReadValue<uint32_t>(stream);
+	bool down = ReadValue<uint8_t>(stream) != 0;
+	// Codes past the table have no marks to keep: the event is read and dropped.
+	if (key >= TOTAL_KEYS) return;
+
+	uint32_t before = mKeys[key];
+	if (down) {
+		mKeys[key] |= IS_DOWN | WENT_DOWN;
+	} else {
+		mKeys[key] &= ~IS_DOWN;
+		mKeys[key] |= WENT_UP;
+	}
+
+	{
+		KOVALuaStateGuard state;
+		if (PushCallback(state)) {
+			state.PushUInt(key);
+			state.PushBool(down);
+			CallCallback(state, 2);
+		}
+	}
+
+	// A key already marked this frame is already listed.
+	if (!(before & (WENT_DOWN | WENT_UP))) mChanged[mChangedCount++] = key;
+}
+
+void KOVAKeyboardSensor::ClearFrameState() {
+	for (uint32_t i = 0; i < mChangedCount; ++i) mKeys[mChanged[i]] &= ~(WENT_DOWN | WENT_UP);
+	mChangedCount = 0;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAKeyboardSensor::FillClassTable(KOVALuaState& state) {
+	KOVASensor::FillClassTable(state);
+	state.SetField(-1, "SHIFT", SHIFT);
+	state.SetField(-1, "CONTROL", CONTROL);
+	state.SetField(-1, "ALT", ALT);
+}
+
+void KOVAKeyboardSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"keyDown", _keyDown},
+		{"keyIsDown", _keyIsDown},
+		{"keyIsUp", _keyIsUp},
+		{"keyUp", _keyUp},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+int KOVAKeyboardSensor::PushKeyMarks(lua_State* L, uint32_t mask, bool invert) {
+	KOVA_LUA_SETUP(KOVAKeyboardSensor, "U")
+	if (state.HasType(2, LUA_TSTRING)) {
+		size_t length = 0;
+		const char* keys = state.GetLString(2, &length);
+		// One result per byte: a string longer than the Lua stack can grow gets nothing.
+		if (length > (size_t)INT32_MAX || !lua_checkstack(L, (int)length)) return 0;
+		for (size_t i = 0; i < length; ++i) {
+			uint32_t marks = self->GetKeyState((uint8_t)keys[i]);
+			state.PushBool(((marks & mask) != 0) != invert);
+		}
+		return (int)length;
+	}
+	if (state.HasType(2, LUA_TNUMBER)) {
+		// A code outside the key table has no marks: it is neither down nor up.
+		uint32_t key = state.GetUInt(2, TOTAL_KEYS);
+		bool known = key < TOTAL_KEYS;
+		state.PushBool(known && (((self->mKeys[key] & mask) != 0) != invert));
+		return 1;
+	}
+	return 0;
+}
+
+int KOVAKeyboardSensor::_keyDown(lua_State* L) { return PushKeyMarks(L, WENT_DOWN, false); }
+int KOVAKeyboardSensor::_keyIsDown(lua_State* L) { return PushKeyMarks(L, IS_DOWN, false); }
+int KOVAKeyboardSensor::_keyIsUp(lua_State* L) { return PushKeyMarks(L, IS_DOWN, true); }
+int KOVAKeyboardSensor::_keyUp(lua_State* L) { return PushKeyMarks(L, WENT_UP, false); }

@@ -1,0 +1,53 @@
+// KOVALocationSensor.cpp: keeps the last fix. Scripts receive the horizontal accuracy
+// before the altitude (callback and getLocation alike).
+#include <sim/input/KOVALocationSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVALocationSensor::KOVALocationSensor() {
+	RTTI_BEGIN(KOVALocationSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+}
+
+void KOVALocationSensor::PushLocation(KOVALuaState& state) {
+	state.PushDouble(mLongitude);
+	state.PushDouble(mLatitude);
+	state.PushFloat(mHAccuracy);
+	state.PushDouble(mAltitude);
+	state.PushFloat(mVAccuracy);
+	state.PushFloat(mSpeed);
+}
+
+void KOVALocationSensor::ReadEvent(USStreamBase& stream) {
+	mLongitude = ReadValue<double>(stream);
+	mLatitude = ReadValue<double>(stream);
+	mAltitude = ReadValue<double>(stream);
+	mHAccuracy = ReadValue<float>(stream);
+	mVAccuracy = ReadValue<float>(stream);
+	mSpeed = ReadValue<float>(stream);
+	KOVALuaStateGuard state;
+	if (PushCallback(state)) {
+		PushLocation(state);
+		CallCallback(state, 6);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVALocationSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getLocation", _getLocation},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: sensor:getLocation() -> longitude, latitude, hAccuracy, altitude, vAccuracy, speed
+int KOVALocationSensor::_getLocation(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALocationSensor, "U")
+	self->PushLocation(state);
+	return 6;
+}

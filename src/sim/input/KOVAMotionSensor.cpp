@@ -1,0 +1,44 @@
+// KOVAMotionSensor.cpp: keeps the last level vector and reports each one.
+#include <sim/input/KOVAMotionSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAMotionSensor::KOVAMotionSensor() {
+	RTTI_BEGIN(KOVAMotionSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+}
+
+void KOVAMotionSensor::ReadEvent(USStreamBase& stream) {
+	mX = ReadValue<float>(stream);
+	mY = ReadValue<float>(stream);
+	mZ = ReadValue<float>(stream);
+	KOVALuaStateGuard state;
+	if (PushCallback(state)) {
+		state.PushFloat(mX);
+		state.PushFloat(mY);
+		state.PushFloat(mZ);
+		CallCallback(state, 3);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getLevel", _getLevel},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: sensor:getLevel() -> x, y, z
+int KOVAMotionSensor::_getLevel(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMotionSensor, "U")
+	state.PushFloat(self->mX);
+	state.PushFloat(self->mY);
+	state.PushFloat(self->mZ);
+	return 3;
+}

@@ -1,0 +1,39 @@
+// KOVAOsSensor.cpp: life-cycle events have no state; each is only reported.
+#include <sim/input/KOVAOsSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAOsSensor::KOVAOsSensor() {
+	RTTI_BEGIN(KOVAOsSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+}
+
+void KOVAOsSensor::ReadEvent(USStreamBase& stream) {
+	uint32_t event = ReadValue<uint32_t>(stream);
+	KOVALuaStateGuard state;
+	if (PushCallback(state)) {
+		state.PushUInt(event);
+		CallCallback(state, 1);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAOsSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVAOsSensor::FillClassTable(KOVALuaState& state) {
+	KOVASensor::FillClassTable(state);
+	state.SetField(-1, "START", (uint32_t)START);
+	state.SetField(-1, "PAUSE", (uint32_t)PAUSE);
+	state.SetField(-1, "RESUME", (uint32_t)RESUME);
+	state.SetField(-1, "STOP", (uint32_t)STOP);
+	state.SetField(-1, "RESIZE", (uint32_t)RESIZE);
+}

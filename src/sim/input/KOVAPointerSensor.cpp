@@ -1,0 +1,41 @@
+// KOVAPointerSensor.cpp: keeps the last pointer position and reports each one.
+#include <sim/input/KOVAPointerSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAPointerSensor::KOVAPointerSensor() {
+	RTTI_BEGIN(KOVAPointerSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+}
+
+void KOVAPointerSensor::ReadEvent(USStreamBase& stream) {
+	mX = ReadValue<int32_t>(stream);
+	mY = ReadValue<int32_t>(stream);
+	KOVALuaStateGuard state;
+	if (PushCallback(state)) {
+		state.PushInt(mX);
+		state.PushInt(mY);
+		CallCallback(state, 2);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getLoc", _getLoc},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: sensor:getLoc() -> x, y
+int KOVAPointerSensor::_getLoc(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPointerSensor, "U")
+	state.PushInt(self->mX);
+	state.PushInt(self->mY);
+	return 2;
+}

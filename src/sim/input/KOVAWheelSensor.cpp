@@ -1,0 +1,51 @@
+// KOVAWheelSensor.cpp: the value accumulates every delta; the delta lasts one frame.
+#include <sim/input/KOVAWheelSensor.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAWheelSensor::KOVAWheelSensor() {
+	RTTI_BEGIN(KOVAWheelSensor)
+		RTTI_EXTEND(KOVASensor)
+	RTTI_END
+}
+
+void KOVAWheelSensor::ReadEvent(USStreamBase& stream) {
+	mDelta = ReadValue<float>(stream);
+	mValue += mDelta;
+	KOVALuaStateGuard state;
+	if (PushCallback(state)) {
+		state.PushFloat(mDelta);
+		CallCallback(state, 1);
+	}
+}
+
+void KOVAWheelSensor::ClearFrameState() {
+	mDelta = 0.0f;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getValue", _getValue},
+		{"getDelta", _getDelta},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: sensor:getValue() -> the sum of every delta so far
+int KOVAWheelSensor::_getValue(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWheelSensor, "U")
+	state.PushFloat(self->mValue);
+	return 1;
+}
+
+/// Lua: sensor:getDelta() -> the last delta of this frame (0 when none)
+int KOVAWheelSensor::_getDelta(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWheelSensor, "U")
+	state.PushFloat(self->mDelta);
+	return 1;
+}

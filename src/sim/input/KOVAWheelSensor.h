@@ -1,0 +1,25 @@
+// KOVAWheelSensor.h: a scroll wheel: the accumulated value and the last delta of the frame.
+#pragma once
+#include <sim/input/KOVASensor.h>
+
+class KOVAWheelSensor : public KOVASensor {
+	float mValue = 0.0f;
+	float mDelta = 0.0f;
+
+	/// Lua: sensor:getValue() -> accumulated value
+	static int _getValue(lua_State* L);
+	/// Lua: sensor:getDelta() -> last delta of this frame, 0 when none
+	static int _getDelta(lua_State* L);
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVAWheelSensor)
+
+	KOVAWheelSensor();
+
+	void ReadEvent(USStreamBase& stream) override;
+	void FillMethodTable(KOVALuaState& state) override;
+	void ClearFrameState() override;
+
+	float GetValue() const { return mValue; }
+	float GetDelta() const { return mDelta; }
+};

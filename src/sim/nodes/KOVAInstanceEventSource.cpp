@@ -1,0 +1,57 @@
+// KOVAInstanceEventSource.cpp: the listener table as a local of the object's private table.
+#include <sim/nodes/KOVAInstanceEventSource.h>
+#include <core/log/KOVALogMgr.h>
+
+KOVAInstanceEventSource::KOVAInstanceEventSource() {
+	RTTI_BEGIN(KOVAInstanceEventSource)
+		RTTI_EXTEND(KOVAEventSource)
+	RTTI_END
+}
+
+KOVAInstanceEventSource::~KOVAInstanceEventSource() {}
+
+void KOVAInstanceEventSource::EnsureListenerTable(KOVALuaState& state) {
+	if (!mListenerTable.IsEmpty()) {
+		// The private table may have been replaced since (a new binding): check it is there.
+		if (LoadListenerTable(state)) {
+			lua_pop(state, 1);
+			return;
+		}
+	}
+	lua_newtable(state);
+	SetLocalValue(state, -1, mListenerTable);
+	lua_pop(state, 1);
+}
+
+bool KOVAInstanceEventSource::LoadListenerTable(KOVALuaState& state) {
+	if (mListenerTable.IsEmpty()) return false;
+	int top = lua_gettop(state);
+	PushLocalValue(state, mListenerTable);
+	if (lua_gettop(state) == top + 1 && lua_istable(state, -1)) return true;
+	lua_settop(state, top);
+	return false;
+}
+
+bool KOVAInstanceEventSource::FetchListenerWithSelf(uint32_t eventID, KOVALuaState& state) {
+	if (!FetchListener(eventID, state)) return false;
+	PushBoundUserdata(state);
+	return true;
+}
+
+void KOVAInstanceEventSource::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"setListener", _setListener},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Lua: object:setListener(eventID, function or nil) -> nil
+int KOVAInstanceEventSource::_setListener(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAInstanceEventSource, "UN")
+	self->StoreListener(state, 2);
+	return 0;
+}

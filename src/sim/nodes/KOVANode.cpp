@@ -1,0 +1,490 @@
+// KOVANode.cpp: links, scheduling and the node's Lua methods. Links are single allocations
+// sitting in two singly linked lists; their order is not significant.
+#include <sim/nodes/KOVANode.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <sim/animation/KOVAEaseDriver.h>
+
+using Attr = KOVAAttrRecord;
+
+bool KOVANodeLink::IsDependency() const {
+	return KOVANode::StripAccess(mSourceAttrID) == Attr::NULL_ATTR &&
+	       KOVANode::StripAccess(mDestAttrID) == Attr::NULL_ATTR;
+}
+
+void KOVANodeLink::UpdateActive() {
+	mActive = (mSourceAttrID & Attr::ATTR_READ) && (mDestAttrID & Attr::ATTR_WRITE) &&
+	          KOVANode::StripAccess(mSourceAttrID) != Attr::NULL_ATTR;
+}
+
+KOVANode::KOVANode() {
+	RTTI_BEGIN(KOVANode)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVANode::~KOVANode() {
+	while (KOVANodeLink* link = mPullLinks) {
+		mPullLinks = link->mNextInDest;
+		link->mSourceNode->RemoveFromPushList(link);
+		delete link;
+	}
+	while (KOVANodeLink* link = mPushLinks) {
+		mPushLinks = link->mNextInSource;
+		link->mDestNode->RemoveFromPullList(link);
+		delete link;
+	}
+	// The queue holds its nodes, so this only happens when a node is deleted outright.
+	if (mState != STATE_IDLE) {
+		if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) {
+			if (mPrev || mNext || mgr->mHead == this) mgr->Unlink(this);
+		}
+		mState = STATE_IDLE;
+	}
+}
+
+bool KOVANode::IsDying() const {
+	return StrongCount() == 0 && !IsBound();
+}
+
+//----------------------------------------------------------------//
+// Attributes
+
+uint32_t KOVANode::CheckAttribute(uint32_t attrID) {
+	attrID = StripAccess(attrID);
+	if (attrID == Attr::NULL_ATTR) return 0;
+	Attr attr;
+	if (!AccessAttribute(attrID, attr, Attr::ATTR_CHECK)) return 0;
+	return attr.mFlags & Attr::ATTR_FLAGS_MASK;
+}
+
+bool KOVANode::GetAttribute(uint32_t attrID, KOVAAttrRecord& attr) {
+	attrID = StripAccess(attrID);
+	if (attrID == Attr::NULL_ATTR) return false;
+	attr.mType = 0;
+	attr.mFlags = 0;
+	return AccessAttribute(attrID, attr, Attr::ATTR_GET) && attr.mFlags;
+}
+
+bool KOVANode::SetAttributeFloat(uint32_t attrID, float value) {
+	attrID = StripAccess(attrID);
+	if (attrID == Attr::NULL_ATTR) return false;
+	Attr attr;
+	attr.SetValue<float>(value);
+	return AccessAttribute(attrID, attr, Attr::ATTR_SET) && attr.mFlags;
+}
+
+float KOVANode::GetAttributeFloat(uint32_t attrID, float fallback) {
+	Attr attr;
+	if (!GetAttribute(attrID, attr)) return fallback;
+	return attr.GetValue<float>(fallback);
+}
+
+//----------------------------------------------------------------//
+// Update queue
+
+void KOVANode::RequestUpdate() {
+	if (mState == STATE_UPDATING) return;
+	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
+	if (!mgr) return;
+	if (mState != STATE_IDLE) {
+		mState = STATE_SCHEDULED;
+		return;
+	}
+	// The queue retains what it holds: a node in its destructor must not get in.
+	if (IsDying()) return;
+	mState = STATE_SCHEDULED;
+	mgr->Append(this);
+	for (KOVANodeLink* link = mPullLinks; link; link = link->mNextInDest) {
+		QueueAheadOf(link->mSourceNode, this);
+	}
+}
+
+void KOVANode::QueueAheadOf(KOVANode* source, KOVANode* dependant) {
+	if (source->mState != STATE_IDLE || source->IsDying()) return;
+	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
+	if (!mgr) return;
+	mgr->PlaceBefore(dependant, source);
+	source->mState = STATE_ACTIVE;
+	for (KOVANodeLink* link = source->mPullLinks; link; link = link->mNextInDest) {
+		QueueAheadOf(link->mSourceNode, source);
+	}
+}
+
+void KOVANode::KeepSourceAhead(KOVANode* destination, KOVANode* source) {
+	// A node linked to itself is ahead of itself already; moving it would unqueue it.
+	if (!source || source == destination) return;
+	if (destination->mState == STATE_IDLE) return;
+	if (source->mState == STATE_IDLE) {
+		QueueAheadOf(source, destination);
+		return;
+	}
+	if (destination->mState == STATE_UPDATING) return;
+	for (KOVANode* node = source->mPrev; node; node = node->mPrev) {
+		if (node == destination) {
+			if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) mgr->MoveAfter(source, destination);
+			return;
+		}
+	}
+}
+
+void KOVANode::UpdateNow() {
+	RequestUpdate();
+	RunNodeUpdate();
+}
+
+void KOVANode::RunNodeUpdate() {
+	if (mState == STATE_UPDATING || mState == STATE_IDLE) return;
+	if (mState != STATE_SCHEDULED) {
+		mState = STATE_ACTIVE;
+		return;
+	}
+	mState = STATE_UPDATING;
+	CopyLinkedInputs();
+	OnGraphUpdate();
+	for (KOVANodeLink* link = mPushLinks; link; link = link->mNextInSource) {
+		link->mDestNode->RequestUpdate();
+	}
+	mState = STATE_ACTIVE;
+}
+
+KOVANodeLink* KOVANode::PullLinkAt(uint32_t index) const {
+	KOVANodeLink* link = mPullLinks;
+	for (; link && index; --index) link = link->mNextInDest;
+	return link;
+}
+
+void KOVANode::CopyLinkedInputs() {
+	// Links are found by position: running a source early runs its hook (possibly Lua),
+	// which may add or delete links of this node. Pull lists are a handful of links long.
+	Attr attr;
+	for (uint32_t i = 0;; ++i) {
+		KOVANodeLink* link = PullLinkAt(i);
+		if (!link) break;
+		if (!link->mActive) continue;
+		if (link->mSourceNode->mState == STATE_SCHEDULED) {
+			link->mSourceNode->RunNodeUpdate();
+			link = PullLinkAt(i);
+			if (!link) break;
+			if (!link->mActive) continue;
+		}
+		attr.mType = 0;
+		attr.mFlags = 0;
+		if (link->mSourceNode->AccessAttribute(StripAccess(link->mSourceAttrID), attr, Attr::ATTR_GET)) {
+			AccessAttribute(StripAccess(link->mDestAttrID), attr, Attr::ATTR_SET);
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Links
+
+void KOVANode::RemoveFromPullList(KOVANodeLink* link) {
+	for (KOVANodeLink** cursor = &mPullLinks; *cursor; cursor = &(*cursor)->mNextInDest) {
+		if (*cursor == link) {
+			*cursor = link->mNextInDest;
+			link->mNextInDest = nullptr;
+			return;
+		}
+	}
+}
+
+void KOVANode::RemoveFromPushList(KOVANodeLink* link) {
+	for (KOVANodeLink** cursor = &mPushLinks; *cursor; cursor = &(*cursor)->mNextInSource) {
+		if (*cursor == link) {
+			*cursor = link->mNextInSource;
+			link->mNextInSource = nullptr;
+			return;
+		}
+	}
+}
+
+void KOVANode::DetachLink(KOVANodeLink* link) {
+	if (!link) return;
+	if (link->mSourceNode == this) {
+		RemoveFromPushList(link);
+	} else {
+		RemoveFromPullList(link);
+	}
+}
+
+void KOVANode::DeleteLink(KOVANodeLink* link) {
+	link->mSourceNode->RemoveFromPushList(link);
+	link->mDestNode->RemoveFromPullList(link);
+	delete link;
+}
+
+KOVANodeLink* KOVANode::FindAttrLink(uint32_t attrID) const {
+	attrID = StripAccess(attrID);
+	if (attrID == Attr::NULL_ATTR) return nullptr;
+	for (KOVANodeLink* link = mPullLinks; link; link = link->mNextInDest) {
+		if (StripAccess(link->mDestAttrID) == attrID) return link;
+	}
+	return nullptr;
+}
+
+void KOVANode::LinkAttribute(uint32_t destAttrID, KOVANode* source, uint32_t sourceAttrID) {
+	destAttrID = StripAccess(destAttrID);
+	sourceAttrID = StripAccess(sourceAttrID);
+	if (destAttrID == Attr::NULL_ATTR) return;
+
+	uint32_t sourceFlags = source ? source->CheckAttribute(sourceAttrID) : 0;
+	uint32_t destFlags = CheckAttribute(destAttrID);
+	if (!sourceFlags) {
+		DropInputLink(destAttrID);
+		return;
+	}
+
+	KOVANodeLink* link = FindAttrLink(destAttrID);
+	if (!link) {
+		link = new KOVANodeLink();
+		link->mDestNode = this;
+		link->mSourceNode = source;
+		link->mNextInSource = source->mPushLinks;
+		source->mPushLinks = link;
+		link->mNextInDest = mPullLinks;
+		mPullLinks = link;
+	} else if (link->mSourceNode != source) {
+		link->mSourceNode->RemoveFromPushList(link);
+		link->mSourceNode = source;
+		link->mNextInSource = source->mPushLinks;
+		source->mPushLinks = link;
+	}
+	link->mDestAttrID = destAttrID | destFlags;
+	link->mSourceAttrID = sourceAttrID | sourceFlags;
+	link->UpdateActive();
+
+	KeepSourceAhead(this, source);
+}
+
+void KOVANode::LinkNode(KOVANode* source) {
+	if (!source || source == this) return;
+	for (KOVANodeLink* link = mPullLinks; link; link = link->mNextInDest) {
+		if (link->mSourceNode == source && link->IsDependency()) return;
+	}
+	KOVANodeLink* link = new KOVANodeLink();
+	link->mDestNode = this;
+	link->mSourceNode = source;
+	link->mNextInSource = source->mPushLinks;
+	source->mPushLinks = link;
+	link->mNextInDest = mPullLinks;
+	mPullLinks = link;
+	KeepSourceAhead(this, source);
+}
+
+void KOVANode::DropInputLink(uint32_t attrID) {
+	attrID = StripAccess(attrID);
+	// Dependency links go only through DropNodeLink.
+	if (attrID == Attr::NULL_ATTR) return;
+	KOVANodeLink** cursor = &mPullLinks;
+	while (KOVANodeLink* link = *cursor) {
+		if (StripAccess(link->mDestAttrID) == attrID) {
+			*cursor = link->mNextInDest;
+			link->mNextInDest = nullptr;
+			link->mSourceNode->RemoveFromPushList(link);
+			delete link;
+			RequestUpdate();
+		} else {
+			cursor = &link->mNextInDest;
+		}
+	}
+}
+
+void KOVANode::DropNodeLink(KOVANode* source) {
+	if (!source) return;
+	KOVANodeLink** cursor = &mPullLinks;
+	while (KOVANodeLink* link = *cursor) {
+		if (link->mSourceNode == source && link->IsDependency()) {
+			*cursor = link->mNextInDest;
+			link->mNextInDest = nullptr;
+			source->RemoveFromPushList(link);
+			delete link;
+		} else {
+			cursor = &link->mNextInDest;
+		}
+	}
+}
+
+bool KOVANode::PullLinkedAttr(uint32_t attrID, KOVAAttrRecord& attr) {
+	attrID = StripAccess(attrID);
+	if (attrID == Attr::NULL_ATTR) return false;
+	for (KOVANodeLink* link = mPullLinks; link; link = link->mNextInDest) {
+		if (StripAccess(link->mDestAttrID) != attrID) continue;
+		if (!(link->mSourceAttrID & Attr::ATTR_READ)) continue;
+		return link->mSourceNode->GetAttribute(link->mSourceAttrID, attr);
+	}
+	return false;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+namespace {
+
+// Reads the attribute id at index; logs the engine's message when the node has no such attribute.
+bool ReadAttrIDOrReport(KOVALuaState& state, KOVANode* node, int index, uint32_t& attrID) {
+	attrID = state.GetUInt(index, 0);
+	if (node->HasAttribute(attrID)) return true;
+	LogByMessageID(state, KOVANode_AttributeNotFound);
+	return false;
+}
+
+} // namespace
+
+void KOVANode::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "EVENT_UPDATE", (uint32_t)EVENT_UPDATE);
+}
+
+void KOVANode::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"clearAttrLink", _clearAttrLink},
+		{"clearNodeLink", _clearNodeLink},
+		{"forceUpdate", _forceUpdate},
+		{"getAttr", _getAttr},
+		{"getAttrLink", _getAttrLink},
+		{"moveAttr", _moveAttr},
+		{"scheduleUpdate", _scheduleUpdate},
+		{"seekAttr", _seekAttr},
+		{"setAttr", _setAttr},
+		{"setAttrLink", _setAttrLink},
+		{"setNodeLink", _setNodeLink},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: node:clearAttrLink([attrID = 0]) -> nil
+int KOVANode::_clearAttrLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UN")
+	self->DropInputLink(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: node:clearNodeLink(sourceNode) -> nil
+int KOVANode::_clearNodeLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UU")
+	self->DropNodeLink(state.GetLuaObject<KOVANode>(2, true));
+	return 0;
+}
+
+/// Lua: node:forceUpdate() -> nil
+int KOVANode::_forceUpdate(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "U")
+	self->UpdateNow();
+	return 0;
+}
+
+/// Lua: node:getAttr([attrID = 0]) -> number   (0 when the value is not a number)
+int KOVANode::_getAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UN")
+	Attr attr;
+	if (!self->GetAttribute(state.GetUInt(2, 0), attr)) {
+		LogByMessageID(L, KOVANode_AttributeNotFound);
+		return 0;
+	}
+	state.PushFloat(attr.GetValue<float>(0.0f));
+	return 1;
+}
+
+/// Lua: node:getAttrLink([attrID = 0]) -> sourceNode [, sourceAttrID]   (nothing without a link)
+/// The source id is returned as stored, with its access bits.
+int KOVANode::_getAttrLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UN")
+	KOVANodeLink* link = self->FindAttrLink(state.GetUInt(2, 0));
+	if (!link) return 0;
+	state.PushObject(link->mSourceNode);
+	if (StripAccess(link->mSourceAttrID) == Attr::NULL_ATTR) return 1;
+	state.PushUInt(link->mSourceAttrID);
+	return 2;
+}
+
+// An eased change of one attribute: a length above 0 makes, starts (under the root action)
+// and pushes a driver with one value link over [0, length]; otherwise the change is applied
+// at once and nothing is pushed. Returns the number of results.
+static int EaseAttribute(KOVALuaState& state, KOVANode* node, uint32_t attrID, float delta, float target,
+                         bool seek, float length, uint32_t mode) {
+	if (!(length > 0.0f)) {
+		KOVAAttrRecord attr;
+		// A seek sets the target itself, so no rounding of current + delta creeps in.
+		attr.SetValue<float>(seek ? target : delta);
+		node->AccessAttribute(KOVANode::StripAccess(attrID), attr, seek ? KOVAAttrRecord::ATTR_SET : KOVAAttrRecord::ATTR_ADD);
+		node->RequestUpdate();
+		return 0;
+	}
+	KOVAEaseDriver* driver = new KOVAEaseDriver();
+	state.PushObject(driver);
+	driver->ResizeLinks(1);
+	driver->LinkToValue(0, node, attrID, delta, mode);
+	driver->SetSpanLength(length);
+	driver->StartUnderRoot();
+	return 1;
+}
+
+/// Lua: node:moveAttr(attrID, delta, length, [mode = SMOOTH]) -> driver
+/// Adds delta to the attribute over length seconds; a length of 0 or less adds it at once
+/// and returns nothing.
+int KOVANode::_moveAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UNNN")
+	uint32_t attrID;
+	if (!ReadAttrIDOrReport(state, self, 2, attrID)) return 0;
+	float delta = state.GetFloat(3, 0.0f);
+	return EaseAttribute(state, self, attrID, delta, 0.0f, false, state.GetFloat(4, 0.0f),
+	                     state.GetUInt(5, KOVAEaseDriver::DEFAULT_MODE));
+}
+
+/// Lua: node:seekAttr(attrID, target, length, [mode = SMOOTH]) -> driver
+/// Moves the attribute from its current value to target over length seconds; a length of
+/// 0 or less sets it at once and returns nothing. An attribute that cannot be read returns
+/// nothing.
+int KOVANode::_seekAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UNNN")
+	uint32_t attrID;
+	if (!ReadAttrIDOrReport(state, self, 2, attrID)) return 0;
+	Attr attr;
+	if (!self->GetAttribute(attrID, attr)) return 0;
+	float target = state.GetFloat(3, 0.0f);
+	float delta = target - attr.GetValue<float>(0.0f);
+	return EaseAttribute(state, self, attrID, delta, target, true, state.GetFloat(4, 0.0f),
+	                     state.GetUInt(5, KOVAEaseDriver::DEFAULT_MODE));
+}
+
+/// Lua: node:scheduleUpdate() -> nil
+int KOVANode::_scheduleUpdate(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "U")
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: node:setAttr(attrID, [value = 0]) -> nil   (drops the attribute's input link)
+int KOVANode::_setAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UNN")
+	uint32_t attrID;
+	if (!ReadAttrIDOrReport(state, self, 2, attrID)) return 0;
+	self->DropInputLink(attrID);
+	self->SetAttributeFloat(attrID, state.GetFloat(3, 0.0f));
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: node:setAttrLink(attrID, sourceNode, [sourceAttrID = attrID]) -> nil
+/// A missing source attribute is reported and drops the link.
+int KOVANode::_setAttrLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UNU")
+	uint32_t attrID = state.GetUInt(2, 0);
+	KOVANode* source = state.GetLuaObject<KOVANode>(3, true);
+	if (!source) return 0;
+	uint32_t sourceAttrID = state.GetUInt(4, attrID);
+	if (!source->HasAttribute(sourceAttrID)) LogByMessageID(L, KOVANode_AttributeNotFound);
+	self->LinkAttribute(attrID, source, sourceAttrID);
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: node:setNodeLink(sourceNode) -> nil
+int KOVANode::_setNodeLink(lua_State* L) {
+	KOVA_LUA_SETUP(KOVANode, "UU")
+	self->LinkNode(state.GetLuaObject<KOVANode>(2, true));
+	return 0;
+}

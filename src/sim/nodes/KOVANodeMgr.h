@@ -1,0 +1,49 @@
+// KOVANodeMgr.h: the context's node update queue. The queue is intrusive (each node carries
+// its neighbours) and retains every node in it until the next run ends.
+#pragma once
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/containers/USLeanStack.h>
+#include <cstdint>
+
+class KOVANode;
+
+class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
+	friend class KOVANode;
+
+	KOVANode* mHead = nullptr;
+	KOVANode* mTail = nullptr;
+	bool mRunning = false;
+	/// The nodes of a finished run, gathered before any is released; reused every run.
+	USLeanStack<KOVANode*, 64> mReleased;
+
+	/// Links node into the queue before other (null: at the tail); no retain.
+	void Link(KOVANode* other, KOVANode* node);
+	/// Unlinks node from the queue; no release.
+	void Unlink(KOVANode* node);
+	/// Unlinks node and links it again immediately after other; the retain stays.
+	void MoveAfter(KOVANode* other, KOVANode* node);
+	/// Detaches the whole queue, then returns every node to idle and releases it.
+	void ReleaseAll();
+
+public:
+	KOVANodeMgr();
+	/// Releases every queued node.
+	~KOVANodeMgr() override;
+	const char* GetClassName() const override { return "KOVANodeMgr"; }
+
+	/// Each retains the node; placing before the first or after the last node prepends
+	/// or appends. The node must not be in the queue.
+	void Append(KOVANode* node);
+	void Prepend(KOVANode* node);
+	void PlaceBefore(KOVANode* other, KOVANode* node);
+	void PlaceAfter(KOVANode* other, KOVANode* node);
+	/// Takes the node out of the queue (idle again) and releases it.
+	void Unqueue(KOVANode* node);
+	/// Runs every scheduled node, sources first; nodes scheduled during the run are
+	/// reached by the same walk. Then every queued node is idle again and released.
+	void RunQueue();
+
+	KOVANode* GetHead() const { return mHead; }
+	KOVANode* GetTail() const { return mTail; }
+	bool IsRunning() const { return mRunning; }
+};

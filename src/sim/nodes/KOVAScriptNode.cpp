@@ -1,0 +1,76 @@
+// KOVAScriptNode.cpp: Lua-declared float attributes and the Lua update callback.
+#include <sim/nodes/KOVAScriptNode.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <cmath>
+
+KOVAScriptNode::KOVAScriptNode() {
+	RTTI_BEGIN(KOVAScriptNode)
+		RTTI_EXTEND(KOVANode)
+	RTTI_END
+}
+
+KOVAScriptNode::~KOVAScriptNode() {}
+
+bool KOVAScriptNode::ReserveAttributes(uint32_t count) {
+	if (count > MAX_ATTRIBUTES) return false;
+	mAttributes.Init(count);
+	for (uint32_t i = 0; i < mAttributes.Size(); ++i) mAttributes[i] = 0.0f;
+	return mAttributes.Size() == count;
+}
+
+bool KOVAScriptNode::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t index = attrID & ATTR_INDEX_MASK;
+	if (index >= mAttributes.Size()) return false;
+	mAttributes[index] = attr.ApplyFloat(mAttributes[index], op, KOVAAttrRecord::ATTR_READ_WRITE);
+	return true;
+}
+
+void KOVAScriptNode::OnGraphUpdate() {
+	if (mCallback.IsEmpty()) return;
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (!PushLocalValue(state, mCallback) || !lua_isfunction(state, -1)) return;
+	state.PushObject(this);
+	state.ProtectedCall(1, 0);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAScriptNode::FillClassTable(KOVALuaState& state) {
+	KOVANode::FillClassTable(state);
+}
+
+void KOVAScriptNode::FillMethodTable(KOVALuaState& state) {
+	KOVANode::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserveAttrs", _reserveAttrs},
+		{"setCallback", _setCallback},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: node:reserveAttrs([count = 0]) -> nil   (count float attributes, all 0)
+/// A negative count or one above 65536 is reported and changes nothing.
+int KOVAScriptNode::_reserveAttrs(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAScriptNode, "UN")
+	double count = std::trunc(state.GetDouble(2, 0.0));
+	if (!(count >= 0.0 && count <= (double)MAX_ATTRIBUTES)) {
+		int shown = std::isnan(count) ? 0 : (int)std::fmax(std::fmin(count, 2147483647.0), -2147483648.0);
+		LogByMessageID(L, KOVA_IndexOutOfRange_DDD, shown, 0, (int)MAX_ATTRIBUTES);
+		return 0;
+	}
+	self->ReserveAttributes((uint32_t)count);
+	return 0;
+}
+
+/// Lua: node:setCallback(func) -> nil   (called with the node on every update)
+int KOVAScriptNode::_setCallback(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAScriptNode, "UF")
+	self->SetLocalValue(state, 2, self->mCallback);
+	return 0;
+}

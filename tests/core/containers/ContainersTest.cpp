@@ -1,0 +1,114 @@
+// ContainersTest.cpp: lean array, list, stack and type ids.
+#include <core/containers/USLeanArray.h>
+#include <core/containers/USLeanList.h>
+#include <core/containers/USLeanStack.h>
+#include <core/registry/USTypeID.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+TEST(USLeanArrayTest, ResizeKeepsPrefixAndDestroysDropped) {
+	USLeanArray<std::shared_ptr<int>> a;
+	a.Init(4);
+	auto tracked = std::make_shared<int>(3);
+	for (int i = 0; i < 4; ++i) a[i] = std::make_shared<int>(i);
+	a[3] = tracked;
+	EXPECT_EQ(tracked.use_count(), 2);
+	a.Resize(2);
+	EXPECT_EQ(a.Size(), 2u);
+	EXPECT_EQ(*a[0], 0);
+	EXPECT_EQ(*a[1], 1);
+	EXPECT_EQ(tracked.use_count(), 1);  // the dropped element was destroyed
+	a.Resize(4);
+	EXPECT_EQ(*a[1], 1);
+	EXPECT_EQ(a[2], nullptr);
+	EXPECT_EQ(a[3], nullptr);
+	a.Resize(0);
+	EXPECT_EQ(a.Size(), 0u);
+	EXPECT_EQ(a.Data(), nullptr);
+}
+
+TEST(USLeanArrayTest, CopyIsDeep) {
+	USLeanArray<std::string> a;
+	a.Init(2);
+	a[0] = "x";
+	USLeanArray<std::string> b = a;
+	b[0] = "y";
+	EXPECT_EQ(a[0], "x");
+	EXPECT_NE(a.Data(), b.Data());
+	a = b;
+	EXPECT_EQ(a[0], "y");
+}
+
+struct Item {
+	USLeanLink<Item*> mLink;
+	Item() : mLink(this) {}
+};
+
+TEST(USLeanListTest, PushBackMovesBetweenListsAndRemoveChecksOwner) {
+	USLeanList<Item*> a, b;
+	Item i1, i2;
+	a.PushBack(i1.mLink);
+	a.PushBack(i2.mLink);
+	EXPECT_EQ(a.Count(), 2u);
+	b.PushBack(i1.mLink);
+	EXPECT_EQ(a.Count(), 1u);
+	EXPECT_EQ(b.Count(), 1u);
+	EXPECT_EQ(a.Head()->Data(), &i2);
+	a.Remove(i1.mLink);  // not a's: nothing
+	EXPECT_EQ(b.Count(), 1u);
+	EXPECT_EQ(i1.mLink.List(), &b);
+	b.Remove(i1.mLink);
+	EXPECT_EQ(b.Count(), 0u);
+	EXPECT_EQ(b.Head(), nullptr);
+	EXPECT_EQ(i1.mLink.List(), nullptr);
+}
+
+TEST(USLeanListTest, JoinTakesBothOrSelfOnce) {
+	Item items[4];
+	USLeanList<Item*> a, b, joined;
+	a.PushBack(items[0].mLink);
+	a.PushBack(items[1].mLink);
+	b.PushBack(items[2].mLink);
+	b.PushBack(items[3].mLink);
+	joined.Join(a, b);
+	EXPECT_EQ(joined.Count(), 4u);
+	EXPECT_EQ(a.Count(), 0u);
+	EXPECT_EQ(b.Count(), 0u);
+	int n = 0;
+	for (auto* l = joined.Head(); l; l = l->Next(), ++n) {
+		EXPECT_EQ(l->Data(), &items[n]);
+		EXPECT_EQ(l->List(), &joined);
+	}
+	EXPECT_EQ(n, 4);
+
+	USLeanList<Item*> self;
+	self.Join(joined, joined);
+	EXPECT_EQ(self.Count(), 4u);
+	EXPECT_EQ(self.Tail()->Data(), &items[3]);
+	EXPECT_EQ(self.Tail()->Next(), nullptr);
+}
+
+TEST(USLeanStackTest, GrowsInChunksAndResetKeepsStorage) {
+	USLeanStack<int, 8> s;
+	EXPECT_EQ(s.Push(1), 0u);
+	EXPECT_EQ(s.Capacity(), 8u);
+	for (int i = 2; i <= 7; ++i) s.Push(i);
+	EXPECT_EQ(s.Capacity(), 8u);
+	s.Push(8);  // the eighth push grows it
+	EXPECT_EQ(s.Capacity(), 16u);
+	EXPECT_EQ(s[7], 8);
+	EXPECT_EQ(s[0], 1);
+	s.Reset();
+	EXPECT_EQ(s.GetTop(), 0u);
+	EXPECT_EQ(s.Capacity(), 16u);
+}
+
+TEST(USTypeIDTest, NumbersFollowFirstUse) {
+	struct A {};
+	struct B {};
+	uint32_t a = USTypeID<A>::GetID();
+	uint32_t b = USTypeID<B>::GetID();
+	EXPECT_EQ(b, a + 1);
+	EXPECT_EQ(USTypeID<A>::GetID(), a);
+}

@@ -1,0 +1,383 @@
+// LuaObjectTest.cpp: Lua objects and class objects on the sample classes, ownership between
+// native code and the collector, held objects, the userdata trust checks, and the engine's
+// start-up and shutdown.
+#include "LuaFixture.h"
+#include <core/lua/KOVAFoo.h>
+#include <core/lua/KOVAFooMgr.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaFactoryClass.h>
+#include <core/lua/KOVALuaSingletonClass.h>
+#include <gfx/KOVAGfxDevice.h>
+#include <gfx/KOVARenderMgr.h>
+#include <particles-physics/KOVACp.h>
+#include <platform/KOVAEnvironment.h>
+#include <scene/KOVAPartitionResultMgr.h>
+#include <services/KOVAUrlMgrCurl.h>
+#include <services/KOVAXmlParser.h>
+#include <sim/input/KOVAInputMgr.h>
+#include <sim/loop/KOVASim.h>
+#include <openssl/ssl.h>
+#include <regex>
+
+namespace {
+
+using LuaObjectTest = LuaFixture;
+
+KOVAWeakPtr<KOVAFoo> gVictim;
+bool gVictimSurvived = false;
+
+// Runs from a finalizer that the collector calls after it cleared the victim's userdata
+// but before the victim's own finalizer: pushing must rebind without freeing the victim.
+int PushVictim(lua_State* L) {
+	KOVAFoo* victim = gVictim.Get();
+	if (!victim) return 0;
+	KOVALuaState state(L);
+	int top = lua_gettop(L);
+	state.PushObject(victim);
+	gVictimSurvived = gVictim.Get() != nullptr && KOVALuaObject::IsEngineUserdata(L, -1);
+	lua_settop(L, top);
+	return 0;
+}
+
+KOVAFoo* GlobalFoo(const char* name) {
+	KOVALuaStateGuard state(AKUGetMainLuaState());
+	lua_getglobal(state, name);
+	return state.GetLuaObject<KOVAFoo>(-1, false);
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+// Sample classes
+
+TEST_F(LuaObjectTest, SampleClassesGreetAndNameThemselves) {
+	EXPECT_EQ(RunCapture("KOVAFoo.classHello()"), "KOVAFoo class foo!\n");
+	EXPECT_EQ(RunCapture("local f = KOVAFoo.new(); f:instanceHello()"), "KOVAFoo instance foo!\n");
+	EXPECT_EQ(RunCapture("KOVAFooMgr.singletonHello()"), "KOVAFooMgr singleton foo!\n");
+	EXPECT_EQ(String("KOVAFoo.new():getClassName()"), "KOVAFoo");
+	EXPECT_EQ(String("KOVAFoo:getClassName()"), "KOVAFoo");
+	EXPECT_EQ(String("KOVAFooMgr.getClassName()"), "KOVAFooMgr");
+	EXPECT_EQ(String("type(KOVAFooMgr.new)"), "nil");
+	EXPECT_EQ(Number("select('#', KOVAFoo.classHello())"), 0.0);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAFooMgr>(), nullptr);
+
+	// A userdata of another class: bad cast, nothing written.
+	KOVALuaStateGuard state(L());
+	KOVAGfxDevice& device = *KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	state.PushObject(&device);
+	lua_setglobal(L(), "deviceObject");
+	std::string out = RunCapture("local f = KOVAFoo.new(); f.instanceHello(deviceObject)");
+	EXPECT_EQ(out.find("KOVAFoo instance foo!"), std::string::npos) << out;
+	EXPECT_NE(out.find("Bad cast at position 1: unexpected 'KOVAGfxDevice'"), std::string::npos) << out;
+}
+
+TEST_F(LuaObjectTest, TostringShowsAddressAndClassName) {
+	std::string text = String("tostring(KOVAFoo.new())");
+	EXPECT_TRUE(std::regex_match(text, std::regex("0x[0-9a-f]+ <KOVAFoo>"))) << text;
+	ASSERT_EQ(Run("foo = KOVAFoo.new()"), 0);
+	char expected[64];
+	snprintf(expected, sizeof(expected), "%p <KOVAFoo>", (void*)static_cast<KOVALuaObject*>(GlobalFoo("foo")));
+	EXPECT_EQ(String("tostring(foo)"), expected);
+}
+
+TEST_F(LuaObjectTest, ObjectsAreCollectedWhenDroppedAndKeptWhileRetained) {
+	uint32_t base = Runtime().GetObjectCount();
+	ASSERT_EQ(Run("local f = KOVAFoo.new(); f = nil; collectgarbage(); collectgarbage()"), 0);
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+
+	ASSERT_EQ(Run("kept = KOVAFoo.new(); kept.name = 'kept'"), 0);
+	KOVAFoo* foo = GlobalFoo("kept");
+	ASSERT_NE(foo, nullptr);
+	KOVAWeakPtr<KOVAFoo> watch(foo);
+	foo->AddRef();  // native code holds it: the userdata turns strong on the next push
+	foo->MakeUserdataRefStrong();
+	ASSERT_EQ(Run("kept = nil; collectgarbage(); collectgarbage()"), 0);
+	EXPECT_NE(watch.Get(), nullptr);
+	// Still the same userdata, fields and all.
+	KOVALuaStateGuard state(L());
+	state.PushObject(foo);
+	lua_setglobal(L(), "again");
+	EXPECT_EQ(String("again.name"), "kept");
+	ASSERT_EQ(Run("again = nil"), 0);
+	lua_settop(L(), 0);
+	foo->DropRef();  // back to Lua alone
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(watch.Get(), nullptr);
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+}
+
+TEST_F(LuaObjectTest, FieldsReadBackAndMethodsSurviveMetamethodNames) {
+	EXPECT_EQ(Run("local f = KOVAFoo.new()\n"
+	              "f.name = 'x'; f[1] = 2\n"
+	              "assert(f.name == 'x' and f[1] == 2)\n"
+	              "f.__gc = 1; f.__index = 2; f.__newindex = 3; f.__tostring = 4\n"
+	              "assert(f.__index ~= 2)\n"
+	              "assert(f:getClassName() == 'KOVAFoo')\n"
+	              "f.name = 'y'; assert(f.name == 'y')\n"
+	              "assert(tostring(f):find('<KOVAFoo>'))\n"
+	              "assert(f:getClass() == KOVAFoo)\n"),
+	          0);
+	// The finalizer still runs: nothing leaks.
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	ASSERT_EQ(Run("local f = KOVAFoo.new(); f.__gc = false; f = nil"), 0);
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+	// Same on a singleton global.
+	EXPECT_EQ(Run("KOVAFooMgr.__index = 5; KOVAFooMgr.custom = 7\n"
+	              "assert(KOVAFooMgr.custom == 7)\n"
+	              "assert(type(KOVAFooMgr.singletonHello) == 'function')\n"),
+	          0);
+}
+
+TEST_F(LuaObjectTest, NativeDeleteOrphansTheUserdata) {
+	ASSERT_EQ(Run("doomed = KOVAFoo.new(); doomed.name = 'n'"), 0);
+	KOVAFoo* foo = GlobalFoo("doomed");
+	ASSERT_NE(foo, nullptr);
+	delete foo;
+	int status = 0;
+	std::string out = RunCapture("local v = doomed.name; doomed:instanceHello()", &status);
+	EXPECT_NE(out.find(std::string(64, '-') + "\nERROR: Attempt to access missing object instance.\n"), std::string::npos)
+		<< out;
+	EXPECT_EQ(out.find("KOVAFoo instance foo!"), std::string::npos);
+	EXPECT_EQ(String("tostring(doomed.name)"), "nil");
+	ASSERT_EQ(Run("doomed = nil"), 0);
+	Runtime().CollectGarbage(0, 0);  // the stub is collected without touching the object
+}
+
+TEST_F(LuaObjectTest, ExtendDerivesAClassWithAnInitializer) {
+	ASSERT_EQ(Run("KOVAFoo.extend('KOVABar', function(interface, class, superInterface, superClass)\n"
+	              "  assert(superClass == KOVAFoo)\n"
+	              "  function interface:bar() return 42 end\n"
+	              "  function class.make() return class.new() end\n"
+	              "end)"),
+	          0);
+	EXPECT_EQ(Number("KOVABar.new():bar()"), 42.0);
+	EXPECT_EQ(Number("KOVABar.make():bar()"), 42.0);
+	EXPECT_EQ(String("KOVABar.new():getClassName()"), "KOVABar");
+	EXPECT_EQ(String("KOVABar.getClassName()"), "KOVABar");
+	EXPECT_EQ(String("tostring(KOVABar.new()):match('<(.*)>')"), "KOVABar");
+	EXPECT_EQ(String("tostring(KOVABar.new():getClass() == KOVABar)"), "true");
+	EXPECT_EQ(RunCapture("KOVABar.new():instanceHello()"), "KOVAFoo instance foo!\n");
+	EXPECT_EQ(String("type(KOVAFoo.new().bar)"), "nil");  // the parent is unchanged
+	EXPECT_EQ(String("tostring(KOVABar.getInterfaceTable().bar ~= nil)"), "true");
+
+	// Extending a singleton makes a second handle with its own class table.
+	ASSERT_EQ(Run("KOVAFooMgr.extend('KOVABarMgr', function(class, superClass) function class.extra() return 'x' end end)"), 0);
+	EXPECT_EQ(String("KOVABarMgr.getClassName()"), "KOVABarMgr");
+	EXPECT_EQ(String("KOVABarMgr.extra()"), "x");
+	EXPECT_EQ(RunCapture("KOVABarMgr.singletonHello()"), "KOVAFooMgr singleton foo!\n");
+	EXPECT_EQ(String("type(KOVAFooMgr.extra)"), "nil");
+}
+
+TEST_F(LuaObjectTest, HeldObjectIsReleasedOnceAlsoWhenTheHolderWasNeverBound) {
+	// Bound holder: the child's userdata stays reachable from the holder's.
+	ASSERT_EQ(Run("holder = KOVAFoo.new(); child = KOVAFoo.new()"), 0);
+	KOVAFoo* holder = GlobalFoo("holder");
+	KOVAFoo* child = GlobalFoo("child");
+	KOVAWeakPtr<KOVAFoo> watchChild(child);
+	holder->RetainHeldObject(child);
+	EXPECT_EQ(child->StrongCount(), 1u);
+	ASSERT_EQ(Run("child = nil; collectgarbage(); collectgarbage()"), 0);
+	EXPECT_NE(watchChild.Get(), nullptr);
+	holder->ReleaseHeldObject(child);
+	EXPECT_EQ(child->StrongCount(), 0u);
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(watchChild.Get(), nullptr);
+
+	// A holder never bound to Lua: retain and release once; the unbound child dies with it.
+	KOVAFoo* lone = new KOVAFoo();
+	KOVAFoo* heldChild = new KOVAFoo();
+	KOVAWeakPtr<KOVAFoo> watchHeld(heldChild);
+	lone->RetainHeldObject(heldChild);
+	EXPECT_EQ(heldChild->StrongCount(), 1u);
+	lone->ReleaseHeldObject(heldChild);
+	EXPECT_EQ(watchHeld.Get(), nullptr);
+	lone->RetainHeldObject(nullptr);
+	lone->ReleaseHeldObject(nullptr);
+	delete lone;
+}
+
+TEST_F(LuaObjectTest, PushingACollectedButUnfinalizedUserdataKeepsTheObject) {
+	ASSERT_EQ(Run("victim = KOVAFoo.new()"), 0);
+	gVictim = GlobalFoo("victim");
+	gVictimSurvived = false;
+	lua_register(L(), "pushVictim", PushVictim);
+	// The proxy is newer than the victim's userdata, so its finalizer runs first.
+	int status = 0;
+	std::string out = RunCapture("local proxy = newproxy(true)\n"
+	                             "getmetatable(proxy).__gc = function() pushVictim() end\n"
+	                             "victim = nil; proxy = nil\n"
+	                             "collectgarbage()\n",
+	                             &status);
+	EXPECT_EQ(status, 0);
+	EXPECT_NE(out.find("Attempt to access KOVALuaObject userdata tagged for garbage collection"), std::string::npos)
+		<< out;
+	EXPECT_TRUE(gVictimSurvived);
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(gVictim.Get(), nullptr);  // rebound weakly: Lua owns it again and lets it go
+	gVictim = nullptr;
+}
+
+TEST_F(LuaObjectTest, OnlyEngineUserdataAreTrusted) {
+	uint32_t base = Runtime().GetObjectCount();
+	// An engine finalizer called by a script on foreign or orphaned userdata does nothing;
+	// called on a live object it finalizes it once and leaves no dangling pointer behind.
+	int status = 0;
+	std::string out = RunCapture("local gc = getmetatable(KOVAFoo.new()).__gc\n"
+	                             "gc(io.stdout); gc(newproxy(true)); gc({}); gc(KOVAFooMgr)\n"
+	                             "io.stdout:write('')\n"
+	                             "local f = KOVAFoo.new()\n"
+	                             "gc(f); gc(f)\n"
+	                             "f:instanceHello()\n"
+	                             "assert(getmetatable(KOVAFoo.new()).__tostring(io.stdout) == nil)\n",
+	                             &status);
+	EXPECT_EQ(status, 0) << out;
+	EXPECT_EQ(out.find("KOVAFoo instance foo!"), std::string::npos) << out;
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+
+	KOVALuaStateGuard state(L());
+	lua_getglobal(L(), "io");
+	lua_getfield(L(), -1, "stdout");
+	EXPECT_EQ(state.GetUserdataPointer(-1), nullptr);
+	lua_getglobal(L(), "KOVAFooMgr");
+	EXPECT_EQ(state.GetUserdataPointer(-1), nullptr);
+}
+
+TEST_F(LuaObjectTest, DeleteLuaDataRefusesRetainedObjectsAndSingletons) {
+	ASSERT_EQ(Run("held = KOVAFoo.new(); free = KOVAFoo.new()"), 0);
+	KOVAFoo* held = GlobalFoo("held");
+	KOVAWeakPtr<KOVAFoo> watchHeld(held);
+	KOVAWeakPtr<KOVAFoo> watchFree(GlobalFoo("free"));
+	held->AddRef();
+	std::string out = RunCapture("kova.deleteLuaData(held); kova.deleteLuaData(free)");
+	EXPECT_NE(out.find("retained by the engine"), std::string::npos) << out;
+	EXPECT_NE(watchHeld.Get(), nullptr);
+	EXPECT_EQ(watchFree.Get(), nullptr);
+	out = RunCapture("local x = free.anything");
+	EXPECT_NE(out.find("missing object instance"), std::string::npos);
+
+	KOVALuaStateGuard state(L());
+	state.PushObject(KOVAGlobals::GetGlobal<KOVAFooMgr>());
+	lua_setglobal(L(), "mgrObject");
+	RunCapture("kova.deleteLuaData(mgrObject); kova.deleteLuaData(KOVAFooMgr)");
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAFooMgr>(), nullptr);
+	EXPECT_EQ(RunCapture("KOVAFooMgr.singletonHello()"), "KOVAFooMgr singleton foo!\n");
+	held->DropRef();
+}
+
+TEST_F(LuaObjectTest, ClassFunctionsMakeNoObjectsAndRejectNewLogs) {
+	uint32_t before = Runtime().GetObjectCount();
+	EXPECT_EQ(String("KOVAFoo.getClassName()"), "KOVAFoo");
+	EXPECT_EQ(Runtime().GetObjectCount(), before);
+
+	int status = 0;
+	std::string out = RunCapture("assert(select('#', KOVATouchSensor.new()) == 0)", &status);
+	EXPECT_EQ(status, 0);
+	EXPECT_NE(out.find("Method 'new' is unsupported. Instances of this class are created by the engine or through "
+	                   "another interface."),
+	          std::string::npos)
+		<< out;
+	EXPECT_EQ(RunCapture("local f = KOVAFoo.new(1, 'x')"), "");
+
+	// Creation traces only while trace tracking is on.
+	ASSERT_EQ(Run("traced0 = KOVAFoo.new()"), 0);
+	EXPECT_FALSE(Runtime().HasCreationTrace(GlobalFoo("traced0")));
+	Runtime().SetTraceTracking(true);
+	ASSERT_EQ(Run("traced1 = KOVAFoo.new()"), 0);
+	EXPECT_TRUE(Runtime().HasCreationTrace(GlobalFoo("traced1")));
+}
+
+//----------------------------------------------------------------//
+// Start-up and shutdown
+
+TEST_F(LuaObjectTest, StartUpAffirmsCoreSingletonsInOrderAndPublishesClasses) {
+	EXPECT_EQ(KOVAGlobalID<KOVALuaRuntime>::GetID(), 0u);  // released last by every registry
+	const uint32_t ids[] = {
+		KOVAGlobalID<KOVALuaRuntime>::GetID(),     KOVAGlobalID<KOVALogMgr>::GetID(),
+		KOVAGlobalID<KOVAGfxDevice>::GetID(),      KOVAGlobalID<KOVAUrlMgrCurl>::GetID(),
+		KOVAGlobalID<KOVAXmlParser>::GetID(),      KOVAGlobalID<KOVAInputMgr>::GetID(),
+		KOVAGlobalID<KOVAPartitionResultMgr>::GetID(), KOVAGlobalID<KOVASim>::GetID(),
+		KOVAGlobalID<KOVARenderMgr>::GetID(),
+	};
+	for (size_t i = 1; i < sizeof(ids) / sizeof(ids[0]); ++i) EXPECT_LT(ids[i - 1], ids[i]) << i;
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVALogMgr>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAGfxDevice>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAUrlMgrCurl>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAXmlParser>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAPartitionResultMgr>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVASim>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVARenderMgr>(), nullptr);
+	// Singletons that publishing creates.
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAEnvironment>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVAFooMgr>(), nullptr);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVACp>(), nullptr);
+	// The environment's type record names its class.
+	KOVAEnvironment* env = KOVAGlobals::GetGlobal<KOVAEnvironment>();
+	EXPECT_EQ(static_cast<RTTIBase*>(env)->GetRTTI(), &RTTIRecord::Get<KOVAEnvironment>());
+	EXPECT_NE(static_cast<RTTIBase*>(env)->AsType<KOVAGlobalEventSource>(), nullptr);
+
+	EXPECT_EQ(String("KOVASim.getClassName()"), "KOVASim");
+	EXPECT_EQ(String("type(KOVASim.new)"), "nil");
+	EXPECT_EQ(String("type(KOVANode)"), "nil");
+	EXPECT_EQ(String("KOVALogMgr.getClassName()"), "KOVALogMgr");
+	EXPECT_EQ(Number("KOVALogMgr.LOG_WARNING + KOVALogMgr.KOVA_ParamTypeMismatch_DSS"), 10.0);
+	EXPECT_EQ(String("tostring(KOVALogMgr.isDebugBuild())"), "false");
+}
+
+TEST_F(LuaObjectTest, SecondContextIsIndependent) {
+	KOVALuaRuntime* first = &Runtime();
+	KOVALogMgr* firstLog = KOVAGlobals::GetGlobal<KOVALogMgr>();
+	ASSERT_EQ(Run("onlyHere = 1"), 0);
+	int second = AKUNewContext();
+	EXPECT_NE(&Runtime(), first);
+	EXPECT_NE(KOVAGlobals::GetGlobal<KOVALogMgr>(), firstLog);
+	EXPECT_EQ(String("type(onlyHere)"), "nil");
+	EXPECT_EQ(RunCapture("KOVAFoo.new():instanceHello()"), "KOVAFoo instance foo!\n");
+	AKURemoveContext(second);
+	AKUSelectContext(mContext);
+	EXPECT_EQ(&Runtime(), first);
+	EXPECT_EQ(Number("onlyHere"), 1.0);
+}
+
+TEST_F(LuaObjectTest, EnvironmentValuesRaiseTheirEventAndResizeCallsTheDeviceListener) {
+	ASSERT_EQ(Run("changes = {}\n"
+	              "KOVAEnvironment.setListener(KOVAEnvironment.EVENT_VALUE_CHANGED, function(k, v) changes[#changes + 1] = k .. '=' .. tostring(v) end)\n"
+	              "sizes = {}\n"
+	              "KOVAGfxDevice:setListener(KOVAGfxDevice.EVENT_RESIZE, function(w, h) sizes[#sizes + 1] = w .. 'x' .. h end)\n"),
+	          0);
+	AKUSetDisplayResolution(640, 960);
+	AKUSetDisplayDpi(326);
+	EXPECT_EQ(String("table.concat(changes, ',')"), "horizontalResolution=640,verticalResolution=960,screenDpi=326");
+	EXPECT_EQ(Number("KOVAEnvironment.screenDpi"), 326.0);
+	AKUResizeView(320, 480);
+	AKUResizeView(320, 480);  // the same size calls no listener
+	AKUResizeView(480, 320);
+	EXPECT_EQ(String("table.concat(sizes, ',')"), "320x480,480x320");
+	EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaObjectTest, HundredContextsComeAndGoWithoutLeaks) {
+	AKUShutdown();
+	for (int i = 0; i < 100; ++i) {
+		int id = AKUNewContext();
+		ASSERT_EQ(Run("local keep = {}\n"
+		              "for i = 1, 10 do keep[i] = KOVAFoo.new(); keep[i].self = keep[i] end\n"
+		              "held = keep\n"
+		              "KOVAFoo.extend('KOVABar')\n"
+		              "KOVAEnvironment.setListener(0, function() end)\n"),
+		          0);
+		if (i % 2) {
+			AKURemoveContext(id);
+		} else if (i % 10 == 8) {
+			AKUShutdown();  // libraries stop and start again with the next context
+		}
+	}
+	AKUShutdown();
+	mContext = AKUNewContext();
+	// TLS still works after the libraries stopped and started again.
+	SSL_CTX* ssl = SSL_CTX_new(TLS_client_method());
+	EXPECT_NE(ssl, nullptr);
+	SSL_CTX_free(ssl);
+}

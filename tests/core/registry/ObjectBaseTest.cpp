@@ -1,0 +1,146 @@
+// ObjectBaseTest.cpp: type-record casts over virtual diamonds, canaries and weak pointers.
+#include <core/registry/KOVAObjectBase.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A virtual diamond like the engine's: Root is a virtual base of Left and Right.
+class Root : public virtual KOVAObjectBase {
+public:
+	int mRoot = 1;
+	Root() { RTTI_BEGIN(Root) RTTI_EXTEND(RTTIBase) RTTI_END }
+	const char* GetClassName() const override { return "Root"; }
+};
+class Left : public virtual Root {
+public:
+	int mLeft = 2;
+	Left() { RTTI_BEGIN(Left) RTTI_EXTEND(Root) RTTI_END }
+};
+class Right : public virtual Root {
+public:
+	double mRight = 3;
+	Right() { RTTI_BEGIN(Right) RTTI_EXTEND(Root) RTTI_END }
+};
+class Plain {
+public:
+	virtual ~Plain() = default;
+	int mPlain = 4;
+};
+class Bottom : public Plain, public virtual Left, public virtual Right {
+public:
+	int mBottom = 5;
+	Bottom() { RTTI_BEGIN(Bottom) RTTI_EXTEND(Left) RTTI_EXTEND(Right) RTTI_END }
+	const char* GetClassName() const override { return "Bottom"; }
+};
+class Unrelated : public virtual KOVAObjectBase {
+public:
+	Unrelated() { RTTI_BEGIN(Unrelated) RTTI_EXTEND(RTTIBase) RTTI_END }
+};
+
+struct Counted : public KOVAObjectBase {
+	static int sAlive;
+	Counted() { ++sAlive; RTTI_BEGIN(Counted) RTTI_EXTEND(RTTIBase) RTTI_END }
+	~Counted() override { --sAlive; }
+};
+int Counted::sAlive = 0;
+
+} // namespace
+
+TEST(RTTIRecordTest, CastsMatchStaticCastThroughVirtualDiamond) {
+	Bottom b;
+	RTTIBase* base = static_cast<RTTIBase*>(static_cast<KOVAObjectBase*>(&b));
+	EXPECT_EQ(base->GetRTTI(), &RTTIRecord::Get<Bottom>());
+	EXPECT_STREQ(base->GetClassName(), "Bottom");
+	EXPECT_EQ(base->AsType<Bottom>(), &b);
+	EXPECT_EQ(base->AsType<Left>(), static_cast<Left*>(&b));
+	EXPECT_EQ(base->AsType<Right>(), static_cast<Right*>(&b));
+	EXPECT_EQ(base->AsType<Root>(), static_cast<Root*>(&b));
+	EXPECT_EQ(base->AsType<RTTIBase>(), base);
+	EXPECT_EQ(base->AsType<Unrelated>(), nullptr);
+
+	// A second object of the same class reuses the offsets of the first.
+	Bottom b2;
+	RTTIBase* base2 = static_cast<RTTIBase*>(static_cast<KOVAObjectBase*>(&b2));
+	EXPECT_EQ(base2->AsType<Right>(), static_cast<Right*>(&b2));
+	EXPECT_EQ(static_cast<Right*>(&b2)->mRight, 3.0);
+}
+
+TEST(RTTIRecordTest, CastToOwnClassReturnsSelfAndIntermediateClassesWork) {
+	Left l;
+	RTTIBase* base = static_cast<RTTIBase*>(static_cast<KOVAObjectBase*>(&l));
+	EXPECT_EQ(base->AsType<Left>(), &l);
+	EXPECT_EQ(base->AsType<Root>(), static_cast<Root*>(&l));
+	EXPECT_EQ(base->AsType<Bottom>(), nullptr);
+	EXPECT_STREQ(base->GetClassName(), "Root");
+}
+
+TEST(RTTIRecordTest, LinkTableIsBoundsChecked) {
+	// Sealed records ignore further links; the table never takes more than 16.
+	RTTIRecord& record = RTTIRecord::Get<Plain>();
+	for (int i = 0; i < 40; ++i) record.AddLink<Bottom, Left>();
+	EXPECT_EQ(record.GetLinkCount(), RTTIRecord::MAX);
+}
+
+TEST(CanaryTest, RetainReleaseDestroysAndFreesCanary) {
+	Counted::sAlive = 0;
+	Counted* c = new Counted();
+	EXPECT_EQ(c->StrongCount(), 0u);
+	EXPECT_EQ(c->GetCanary(), nullptr);
+	c->AddRef();
+	EXPECT_EQ(c->StrongCount(), 1u);
+	c->AddRef();
+	c->DropRef();
+	EXPECT_EQ(Counted::sAlive, 1);
+	c->DropRef();
+	EXPECT_EQ(Counted::sAlive, 0);  // canary freed with it (checked by the sanitizer build)
+}
+
+TEST(CanaryTest, DropWithoutReferencesIsNoOp) {
+	Counted::sAlive = 0;
+	Counted* c = new Counted();
+	c->DropRef();  // no canary: nothing
+	EXPECT_EQ(Counted::sAlive, 1);
+
+	// A weak reference gives a canary with strong count 0: a strong drop must not free twice.
+	KOVAWeakPtr<Counted> weak(c);
+	c->GetCanary()->DropRef(true);
+	EXPECT_EQ(Counted::sAlive, 1);
+	EXPECT_EQ(weak.Get(), c);
+	delete c;
+	EXPECT_EQ(weak.Get(), nullptr);
+}
+
+TEST(WeakPtrTest, ReadsNullAfterDestructionAndReleasesCanary) {
+	Counted::sAlive = 0;
+	Counted* c = new Counted();
+	c->AddRef();
+	KOVAWeakPtr<Counted> weak;
+	weak.Set(c);
+	KOVACanary* canary = c->GetCanary();
+	EXPECT_EQ(canary->mTotal, 2u);
+	weak.Set(c);  // same target: no count changes
+	EXPECT_EQ(canary->mTotal, 2u);
+	EXPECT_EQ(canary->mStrong, 1u);
+
+	c->DropRef();
+	EXPECT_EQ(Counted::sAlive, 0);
+	EXPECT_FALSE(canary->HasOwner());
+	EXPECT_EQ(canary->mTotal, 1u);
+	EXPECT_EQ(weak.Get(), nullptr);  // drops the last reference; canary freed
+	EXPECT_EQ(weak.Get(), nullptr);
+}
+
+TEST(WeakPtrTest, CopiesAndResetKeepCountsBalanced) {
+	Counted* c = new Counted();
+	c->AddRef();
+	{
+		KOVAWeakPtr<Counted> a(c);
+		KOVAWeakPtr<Counted> b = a;
+		EXPECT_EQ(c->GetCanary()->mTotal, 3u);
+		a.Set(nullptr);
+		EXPECT_EQ(c->GetCanary()->mTotal, 2u);
+		EXPECT_EQ(b.Get(), c);
+	}
+	EXPECT_EQ(c->GetCanary()->mTotal, 1u);
+	c->DropRef();
+}

@@ -1,0 +1,103 @@
+// UtilitiesTest.cpp: UTF-8, GUIDs, hardware address, hashed strings and the engine string.
+#include <core/strings/STLString.h>
+#include <core/strings/USDeviceId.h>
+#include <core/strings/USHashedString.h>
+#include <core/strings/utf8.h>
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(Utf8Test, EncodeDecodeTable) {
+	struct Case { uint32_t cp; std::string bytes; } cases[] = {
+		{0x41, "A"},
+		{0xE9, "\xC3\xA9"},
+		{0x20AC, "\xE2\x82\xAC"},
+		{0x1F600, "\xF0\x9F\x98\x80"},
+		{0x10FFFF, "\xF4\x8F\xBF\xBF"},
+	};
+	for (auto& c : cases) {
+		char buffer[8] = {};
+		int n = utf8_encode_code_point(buffer, c.cp);
+		EXPECT_EQ(std::string(buffer, n), c.bytes) << std::hex << c.cp;
+		int position = 0;
+		EXPECT_EQ(utf8_decode_next(c.bytes.c_str(), &position), c.cp);
+		EXPECT_EQ(position, (int)c.bytes.size());
+	}
+	char buffer[8];
+	EXPECT_EQ(utf8_encode_code_point(buffer, 0x110000), 0);
+}
+
+TEST(Utf8Test, CountAndMalformedRuns) {
+	EXPECT_EQ(utf8_count_code_points(""), 0);
+	EXPECT_EQ(utf8_count_code_points("a\xE2\x82\xAC"), 2);
+	int position = 0;
+	EXPECT_EQ(utf8_decode_next("", &position), 0u);
+
+	// A long run of continuation bytes is consumed at most six bytes at a time.
+	std::string run = "\xC3" + std::string(20, '\x80');
+	position = 0;
+	utf8_decode_next(run.c_str(), &position);
+	EXPECT_EQ(position, 6);
+	EXPECT_GE(utf8_count_code_points(run.c_str()), 1);
+}
+
+TEST(DeviceIdTest, GuidShape) {
+	for (int i = 0; i < 20; ++i) {
+		STLString g = MakeRandomGuid();
+		ASSERT_EQ(g.size(), 36u);
+		EXPECT_EQ(g[8], '-');
+		EXPECT_EQ(g[13], '-');
+		EXPECT_EQ(g[18], '-');
+		EXPECT_EQ(g[23], '-');
+		EXPECT_EQ(g[14], '4');
+		EXPECT_NE(std::string("89ab").find(g[19]), std::string::npos) << g;
+		for (char c : g) EXPECT_TRUE(c == '-' || isdigit((unsigned char)c) || (c >= 'a' && c <= 'f')) << g;
+	}
+	EXPECT_NE(MakeRandomGuid(), MakeRandomGuid());
+}
+
+TEST(DeviceIdTest, MacAddressIsTwelveUpperHexDigits) {
+	STLString mac = ReadMacAddress();
+	ASSERT_EQ(mac.size(), 12u);
+	for (char c : mac) EXPECT_TRUE(isdigit((unsigned char)c) || (c >= 'A' && c <= 'F')) << mac;
+}
+
+TEST(HashedStringTest, NullAndEmptyShareEntryAndNamesIntern) {
+	EXPECT_EQ(USHashedString::HashText(nullptr, 0), 0u);
+	EXPECT_EQ(USHashedString::HashText("", 0), 0u);
+	USHashedString none;
+	USHashedString empty("");
+	EXPECT_EQ(none, empty);
+	EXPECT_EQ(none.GetHash(), 0u);
+	EXPECT_STREQ(none.GetText(), "");
+	USHashedString a("profile"), b("profile"), c("other");
+	EXPECT_EQ(a, b);
+	EXPECT_EQ(a.GetText(), b.GetText());
+	EXPECT_NE(a, c);
+	EXPECT_STREQ(c.GetText(), "other");
+	// Bytes are hashed as signed: a high byte must differ from its unsigned reading.
+	EXPECT_NE(USHashedString::HashText("\xE9", 1), 0u);
+}
+
+TEST(STLStringTest, FormattingAndConversions) {
+	EXPECT_EQ(STLString::FromInteger(255, 16), "000000FF");
+	EXPECT_EQ(STLString::FromInteger(8, 8), "10");
+	EXPECT_EQ(STLString::FromInteger(-5, 10), "-5");
+	EXPECT_EQ(STLString::FromInteger(-1, 16), "FFFFFFFF");
+	EXPECT_EQ(STLString("abcdefg").Slice(2, 5), "cde");
+	EXPECT_EQ(STLString("abcdefg").Slice(3, 3), "");
+	STLString hex;
+	const unsigned char bytes[] = {0x00, 0x0F, 0xA0};
+	hex.EncodeHex(bytes, 3);
+	EXPECT_EQ(hex, "000fa0");
+	EXPECT_EQ(STLString::HexDigitValue('g'), 255);
+	EXPECT_EQ(STLString::HexDigitValue('F'), 15);
+	STLString lower = "MiXeD";
+	lower.ToLowerCase();
+	EXPECT_EQ(lower, "mixed");
+
+	STLString longText = "x";
+	std::string big(5000, 'y');
+	longText.AppendFormat("%s!", big.c_str());
+	EXPECT_EQ(longText.size(), 5002u);
+	EXPECT_EQ(longText.back(), '!');
+}

@@ -1,0 +1,251 @@
+// EaseDriverTest.cpp: the increments ease drivers add per step in each ease and play mode,
+// drivers sharing an attribute, source links, links whose nodes die, the link builders used
+// by eased moves, and the node's moveAttr and seekAttr.
+#include "TimersRig.h"
+#include <core/math/USEaseCurve.h>
+#include <sim/animation/KOVAEaseDriver.h>
+
+#include <vector>
+
+namespace {
+
+/// Nodes and drivers owned by the test (no Lua side), on a rig's context.
+struct DriverRig : TimersRig {
+	std::vector<KOVAObjectBase*> mHeld;
+
+	~DriverRig() {
+		for (KOVAObjectBase* object : mHeld) object->DropRef();
+	}
+	FloatNode* Node() {
+		FloatNode* node = new FloatNode();
+		node->AddRef();
+		mHeld.push_back(node);
+		return node;
+	}
+	/// A started driver with one value link to node's attribute 0.
+	KOVAEaseDriver* Driver(FloatNode* node, float amount, uint32_t ease, uint32_t mode, float start, float end) {
+		KOVAEaseDriver* driver = new KOVAEaseDriver();
+		driver->AddRef();
+		mHeld.push_back(driver);
+		driver->ResizeLinks(1);
+		driver->LinkToValue(0, node, FloatNode::Id(0), amount, ease);
+		driver->SetMode(mode);
+		driver->SetSpan(start, end);
+		driver->StartUnderRoot();
+		return driver;
+	}
+};
+
+} // namespace
+
+TEST(EaseDriverTest, ValueLinksAddTheEasedIncrementOfEachStep) {
+	struct Case {
+		const char* mName;
+		uint32_t mEase, mMode;
+		float mStart, mEnd, mStep;
+		std::vector<float> mIncrements;
+	};
+	const Case cases[] = {
+		{"linear", USEaseCurve::LINEAR, KOVATimer::NORMAL, 0, 1, 0.25f, {2.5f, 2.5f, 2.5f, 2.5f, 0.0f}},
+		{"flat", USEaseCurve::FLAT, KOVATimer::NORMAL, 0, 1, 0.25f, {0.0f, 0.0f, 0.0f, 10.0f}},
+		{"smooth", USEaseCurve::SMOOTH, KOVATimer::NORMAL, 0, 1, 0.25f, {0.3125f, 4.6875f, 4.6875f, 0.3125f}},
+		{"reverse runs backwards", USEaseCurve::LINEAR, KOVATimer::REVERSE, 0, 1, 0.25f, {-2.5f, -2.5f, -2.5f, -2.5f}},
+		{"continue adds a cycle per wrap", USEaseCurve::LINEAR, KOVATimer::CONTINUE, 0, 1, 1.5f, {15.0f, 15.0f}},
+		{"loop takes the eased amount back at a wrap", USEaseCurve::LINEAR, KOVATimer::LOOP, 0, 1, 0.75f, {7.5f, -2.5f}},
+		// Progress runs from the span's start: a span [1, 3] eases 0 to 1 as well.
+		{"span not at 0", USEaseCurve::LINEAR, KOVATimer::NORMAL, 1, 3, 0.5f, {2.5f, 2.5f, 2.5f, 2.5f}},
+		{"step 0 applies nothing", USEaseCurve::LINEAR, KOVATimer::NORMAL, 0, 1, 0.0f, {0.0f, 0.0f}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		DriverRig rig;
+		FloatNode* node = rig.Node();
+		rig.Driver(node, 10.0f, c.mEase, c.mMode, c.mStart, c.mEnd);
+		rig.Step(c.mStep);  // the driver's first update: step 0
+		EXPECT_EQ(node->mAttrs[0], 0.0f);
+		for (size_t i = 0; i < c.mIncrements.size(); ++i) {
+			float before = node->mAttrs[0];
+			rig.Step(c.mStep);
+			EXPECT_NEAR(node->mAttrs[0] - before, c.mIncrements[i], 1e-5) << "step " << i;
+		}
+	}
+}
+
+TEST(EaseDriverTest, CompleteRunAddsExactlyTheAmount) {
+	for (uint32_t ease = 0; ease < USEaseCurve::TOTAL_CURVES; ++ease) {
+		DriverRig rig;
+		FloatNode* node = rig.Node();
+		rig.Driver(node, 10.0f, ease, KOVATimer::NORMAL, 0, 1);
+		for (int i = 0; i < 8; ++i) rig.Step(0.15f);
+		EXPECT_NEAR(node->mAttrs[0], 10.0f, 1e-5) << ease;
+	}
+}
+
+TEST(EaseDriverTest, TwoDriversOnOneAttributeSum) {
+	DriverRig rig;
+	FloatNode* node = rig.Node();
+	rig.Driver(node, 10.0f, USEaseCurve::LINEAR, KOVATimer::NORMAL, 0, 1);
+	rig.Driver(node, -4.0f, USEaseCurve::LINEAR, KOVATimer::NORMAL, 0, 2);
+	rig.Step(0.5f);
+	std::vector<float> values;
+	for (int i = 0; i < 4; ++i) {
+		rig.Step(0.5f);
+		values.push_back(node->mAttrs[0]);
+	}
+	EXPECT_EQ(values, (std::vector<float>{4.0f, 8.0f, 7.0f, 6.0f}));
+}
+
+TEST(EaseDriverTest, SourceLinksMoveTowardsTheSourcesCurrentValue) {
+	DriverRig rig;
+	FloatNode* dest = rig.Node();
+	FloatNode* source = rig.Node();
+	dest->mAttrs[0] = 2.0f;
+	source->mAttrs[0] = 10.0f;
+	KOVAEaseDriver& driver = *new KOVAEaseDriver();
+	driver.AddRef();
+	rig.mHeld.push_back(&driver);
+	driver.ResizeLinks(1);
+	driver.LinkToSourceAttr(0, dest, FloatNode::Id(0), source, FloatNode::Id(0), USEaseCurve::LINEAR);
+	driver.SetMode(KOVATimer::CONTINUE);
+	driver.StartUnderRoot();
+	rig.Step(0.25f);
+	rig.Step(0.25f);
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 6.0f);
+	source->mAttrs[0] = 20.0f;  // the target moves: the blend follows it
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 15.5f);
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 20.0f);
+	// After the first span every change of the source passes one to one.
+	source->mAttrs[0] = 23.0f;
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 23.0f);
+	driver.Halt();
+
+	// Reversed, a source link applies nothing; without a source attribute it eases to 0.
+	driver.SetMode(KOVATimer::REVERSE);
+	driver.StartUnderRoot();
+	rig.Step(0.25f);
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 23.0f);
+	driver.Halt();
+	driver.LinkToSourceAttr(0, dest, FloatNode::Id(0), source, KOVAAttrRecord::NULL_ATTR, USEaseCurve::LINEAR);
+	driver.SetMode(KOVATimer::NORMAL);
+	driver.StartUnderRoot();
+	rig.Step(0.5f);
+	rig.Step(0.5f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 11.5f);
+	rig.Step(0.5f);
+	EXPECT_FLOAT_EQ(dest->mAttrs[0], 0.0f);
+	EXPECT_FALSE(driver.IsAttached());
+}
+
+TEST(EaseDriverTest, LinksToDeadNodes) {
+	DriverRig rig;
+	FloatNode* kept = rig.Node();
+	FloatNode* doomedDest = new FloatNode();
+	FloatNode* doomedSource = new FloatNode();
+	doomedDest->AddRef();
+	doomedSource->AddRef();
+	doomedSource->mAttrs[0] = 10.0f;
+	kept->mAttrs[0] = 2.0f;
+
+	KOVAEaseDriver* driver = new KOVAEaseDriver();
+	driver->AddRef();
+	rig.mHeld.push_back(driver);
+	driver->ResizeLinks(2);
+	driver->LinkToValue(0, doomedDest, FloatNode::Id(0), 5.0f, USEaseCurve::LINEAR);
+	driver->LinkToSourceAttr(1, kept, FloatNode::Id(0), doomedSource, FloatNode::Id(0), USEaseCurve::LINEAR);
+	driver->StartUnderRoot();
+	rig.Step(0.25f);
+	rig.Step(0.25f);
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(kept->mAttrs[0], 6.0f);
+	// A dead destination makes its link inert; a dead source leaves a value link of
+	// target - start, so the destination still lands on the last known target.
+	doomedDest->DropRef();
+	doomedSource->DropRef();
+	rig.Step(0.25f);
+	rig.Step(0.25f);
+	EXPECT_FLOAT_EQ(kept->mAttrs[0], 10.0f);
+	EXPECT_EQ(driver->GetLink(0).mDest.Get(), nullptr);
+}
+
+TEST(EaseDriverTest, LinkBuildersSkipZeroDeltas) {
+	DriverRig rig;
+	FloatNode* node = rig.Node();
+	node->mAttrs[1] = 4.0f;
+	KOVAEaseDriver* driver = rig.Driver(node, 1.0f, USEaseCurve::LINEAR, KOVATimer::NORMAL, 0, 1);
+	KOVALuaState state(rig.L());
+	int top = lua_gettop(state);
+
+	// Positions top+1.. hold 0, "x" (not a number: the default), nothing (the default).
+	state.PushFloat(0.0f);
+	state.PushString("x");
+	EXPECT_EQ(driver->LinksFromDeltas(state, top + 1, node, 3, {{FloatNode::Id(0), 0.0}, {FloatNode::Id(1), 0.0}, {FloatNode::Id(2), 0.0}}), 0u);
+	EXPECT_EQ(driver->GetLinkCount(), 1u);  // untouched
+
+	EXPECT_EQ(driver->LinksFromDeltas(state, top + 1, node, 3, {{FloatNode::Id(0), 0.0}, {FloatNode::Id(1), 2.0}, {FloatNode::Id(2), 5.0}}), 2u);
+	ASSERT_EQ(driver->GetLinkCount(), 2u);
+	EXPECT_EQ(driver->GetLink(0).mDestAttrID, FloatNode::Id(1));
+	EXPECT_EQ(driver->GetLink(0).mTarget, 2.0f);
+	EXPECT_EQ(driver->GetLink(1).mDestAttrID, FloatNode::Id(2));
+	EXPECT_EQ(driver->GetLink(1).mTarget, 5.0f);
+	EXPECT_EQ(driver->GetLink(1).mMode, 3u);
+
+	// Targets: delta = target - current; the current value of attribute 1 is 4.
+	lua_settop(state, top);
+	state.PushFloat(4.0f);
+	state.PushFloat(9.0f);
+	EXPECT_EQ(driver->LinksFromTargets(state, top + 1, node, 7, {{FloatNode::Id(1), 4.0, 0.0}, {FloatNode::Id(2), 1.0, 0.0}}), 1u);
+	EXPECT_EQ(driver->GetLink(0).mTarget, 8.0f);
+	lua_settop(state, top);
+
+	// Indices beyond the links are ignored.
+	driver->LinkToValue(5, node, FloatNode::Id(0), 1.0f, 3);
+	driver->ResizeLinks(0);
+	driver->LinkToValue(0, node, FloatNode::Id(0), 1.0f, 3);
+	EXPECT_EQ(driver->GetLinkCount(), 0u);
+}
+
+TEST(EaseDriverTest, MoveAndSeekAttr) {
+	TimersRig rig;
+	rig.Run(R"(
+		n = KOVAScriptNode.new()
+		n:reserveAttrs(2)
+		n:setAttr(1, 3)
+		move = n:moveAttr(0, 10, 1, KOVAEaseType.LINEAR)
+		seek = n:seekAttr(1, 7, 2, KOVAEaseType.LINEAR)
+		assert(move:getClassName() == "KOVAEaseDriver" and move:isActive())
+		assert(seek:getClassName() == "KOVAEaseDriver")
+	)");
+	rig.Step(0.5f);
+	rig.Step(0.5f);
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), 5.0f);
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(1)"), 4.0f);
+	rig.Step(0.5f);
+	rig.Step(0.5f);
+	rig.Step(0.5f);
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), 10.0f);
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(1)"), 7.0f);
+	EXPECT_FALSE(rig.Bool("move:isActive()"));
+
+	// A length of 0 or less applies the change at once and returns nothing.
+	rig.Run(R"(
+		assert(select("#", n:moveAttr(0, 2, 0)) == 0)
+		assert(select("#", n:seekAttr(1, -1, -5)) == 0)
+	)");
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), 12.0f);
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(1)"), -1.0f);
+
+	// A missing attribute is reported and gives nothing.
+	testing::internal::CaptureStdout();
+	rig.Run(R"(
+		assert(select("#", n:moveAttr(0x3FFFFFFF, 1, 1)) == 0)
+		assert(select("#", n:seekAttr(9, 1, 1)) == 0)
+	)");
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("No such attribute"), std::string::npos) << out;
+	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
+}

@@ -1,0 +1,101 @@
+// TimersRig.h: a context for timer, curve and ease-driver tests: Lua chunks run in the main
+// state, steps run the action passes and then the node queue (as a simulation step does),
+// and a Lua helper `watch(timer)` logs every timer event into the global list `log`.
+#pragma once
+#include <core/aku/AKU.h>
+#include <core/registry/KOVAGlobals.h>
+#include <core/lua/KOVALuaState.h>
+#include <sim/actions/KOVAActionMgr.h>
+#include <sim/nodes/KOVANode.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+/// A node with four float attributes, all readable and writable.
+class FloatNode : public KOVANode {
+public:
+	float mAttrs[4] = {};
+
+	static uint32_t Id(uint32_t index) { return PackAttrID<FloatNode>(index); }
+	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override {
+		uint32_t index = UnpackAttrID<FloatNode>(attrID);
+		if (index >= 4) return false;
+		mAttrs[index] = attr.ApplyFloat(mAttrs[index], op, KOVAAttrRecord::ATTR_READ_WRITE);
+		return true;
+	}
+};
+
+struct TimersRig {
+	int mContext;
+	KOVAActionMgr* mActions;
+	KOVANodeMgr* mNodes;
+
+	TimersRig() {
+		mContext = AKUNewContext();
+		mActions = KOVAActionMgr::GetPtr();
+		mNodes = KOVANodeMgr::GetPtr();
+		Run(R"(
+			log = {}
+			local function add(text) log[#log + 1] = text end
+			function watch(timer)
+				timer:setListener(KOVATimer.EVENT_TIMER_BEGIN_SPAN, function(t, n) add("begin" .. n) end)
+				timer:setListener(KOVATimer.EVENT_TIMER_END_SPAN, function(t, n) add("end" .. n) end)
+				timer:setListener(KOVATimer.EVENT_TIMER_LOOP, function(t) add("loop") end)
+				timer:setListener(KOVATimer.EVENT_TIMER_KEYFRAME, function(t, i) add("key" .. i) end)
+				timer:setListener(KOVAAction.EVENT_STOP, function(t) add("stop") end)
+				return timer
+			end
+			function takeLog()
+				local text = table.concat(log, " ")
+				log = {}
+				return text
+			end
+		)");
+	}
+	~TimersRig() { AKUShutdown(); }
+
+	lua_State* L() { return AKUGetMainLuaState(); }
+	/// Runs a chunk; a Lua error fails the test.
+	void Run(const std::string& chunk) {
+		int status = AKURunMemoryChunk(chunk.data(), (int)chunk.size());
+		EXPECT_EQ(status, 0) << chunk;
+	}
+	/// One simulation step's worth of actions and node updates.
+	void Step(float step) {
+		mActions->RunPasses(step);
+		mNodes->RunQueue();
+	}
+	double Number(const std::string& expression) {
+		Run("_result = " + expression);
+		lua_getglobal(L(), "_result");
+		double value = lua_tonumber(L(), -1);
+		lua_pop(L(), 1);
+		return value;
+	}
+	bool Bool(const std::string& expression) {
+		Run("_result = " + expression);
+		lua_getglobal(L(), "_result");
+		bool value = lua_toboolean(L(), -1);
+		lua_pop(L(), 1);
+		return value;
+	}
+	std::string String(const std::string& expression) {
+		Run("_result = " + expression);
+		lua_getglobal(L(), "_result");
+		const char* value = lua_tostring(L(), -1);
+		std::string out = value ? value : "";
+		lua_pop(L(), 1);
+		return out;
+	}
+	/// The events logged since the last call, space-separated.
+	std::string Log() { return String("takeLog()"); }
+	template <typename TYPE>
+	TYPE* Global(const char* name) {
+		lua_getglobal(L(), name);
+		KOVALuaState state(L());
+		TYPE* object = state.GetLuaObject<TYPE>(-1, false);
+		lua_pop(L(), 1);
+		return object;
+	}
+};

@@ -1,0 +1,502 @@
+// TransformTest.cpp: the matrix rebuild (wrap, pivot, shear, parents), the world read-backs,
+// the attribute operations, parent loops, serialisation and eased moves under fixed steps.
+#include "TransformTestRig.h"
+#include <sim/animation/KOVAEaseDriver.h>
+#include <sim/animation/USQuatOps_private.h>
+#include <cmath>
+
+namespace {
+
+using Attr = KOVAAttrRecord;
+using Vec = USMetaVec3D<float>;
+using XF = KOVATransform;
+
+uint32_t ID(uint32_t index) { return XF::AttrID(index); }
+uint32_t WorldID(uint32_t index) { return KOVATransformBase::AttrID(index); }
+
+Vec Through(const USMetaAffine3D<float>& m, float x, float y, float z) {
+	Vec p(x, y, z);
+	m.Transform(p);
+	return p;
+}
+
+void ExpectVec(const Vec& v, float x, float y, float z, float tolerance = 1e-4f) {
+	EXPECT_NEAR(v.mX, x, tolerance);
+	EXPECT_NEAR(v.mY, y, tolerance);
+	EXPECT_NEAR(v.mZ, z, tolerance);
+}
+
+float GetFloat(KOVANode* node, uint32_t id) {
+	Attr attr;
+	EXPECT_TRUE(node->AccessAttribute(id, attr, Attr::ATTR_GET));
+	EXPECT_TRUE(attr.Holds<float>());
+	return attr.GetValue<float>(-12345.0f);
+}
+
+} // namespace
+
+TEST(TransformTest, ZRotationWrapsAtEachUpdateOnly) {
+	TransformRig rig;
+	struct Case {
+		float mZ;
+		float mFirst;   ///< after one update
+		float mSecond;  ///< after another
+	};
+	// -360 gives fmod -0, plus 360: 360, which the next update takes to 0.
+	const Case cases[] = {{370, 10, 10}, {-30, 330, 330}, {360, 0, 0}, {-360, 360, 0}, {725.5f, 5.5f, 5.5f}, {359.5f, 359.5f, 359.5f}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mZ);
+		XF* t = rig.Make();
+		t->SetRot(720.0f, -800.0f, c.mZ);
+		EXPECT_EQ(t->GetRot().mZ, c.mZ) << "stored as given until the update";
+		rig.Update();
+		EXPECT_FLOAT_EQ(t->GetRot().mZ, c.mFirst);
+		t->RequestUpdate();
+		rig.Update();
+		EXPECT_FLOAT_EQ(t->GetRot().mZ, c.mSecond);
+		EXPECT_EQ(t->GetRot().mX, 720.0f) << "x is never wrapped";
+		EXPECT_EQ(t->GetRot().mY, -800.0f) << "y is never wrapped";
+	}
+}
+
+TEST(TransformTest, WorldReadBacks) {
+	TransformRig rig;
+	// The world z rotation reads atan2(element 0, element 1): 90 - z within (-180, 180].
+	// Kept as it always was: scripts rely on it.
+	struct Case {
+		float mZ;
+		float mWorldRot;
+	};
+	const Case cases[] = {{0, 90}, {30, 60}, {90, 0}, {180, -90}, {270, 180}, {300, 150}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mZ);
+		XF* t = rig.Make();
+		t->SetRot(0, 0, c.mZ);
+		rig.Update();
+		EXPECT_NEAR(t->GetWorldZRot(), c.mWorldRot, 1e-3);
+		EXPECT_NEAR(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_Z_ROT)), c.mWorldRot, 1e-3);
+	}
+
+	XF* t = rig.Make();
+	t->SetLoc(3, 4, 0);
+	EXPECT_EQ(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_X_LOC)), 0.0f) << "matrices lag until the update";
+	rig.Update();
+	EXPECT_FLOAT_EQ(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_X_LOC)), 3.0f);
+	EXPECT_FLOAT_EQ(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_Y_LOC)), 4.0f);
+
+	t->SetRot(0, 0, 90);
+	t->SetScl(2, 2, 1);
+	rig.Update();
+	ExpectVec(t->GetWorldDir(), 0, 1, 0);
+	EXPECT_NEAR(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_X_SCL)), 2.0f, 1e-5);
+	EXPECT_NEAR(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_Y_SCL)), 2.0f, 1e-5);
+	EXPECT_NEAR(GetFloat(t, WorldID(KOVATransformBase::ATTR_WORLD_Z_SCL)), 1.0f, 1e-5);
+
+	// A zero-length x axis leaves the direction as it is (no NaNs).
+	t->SetScl(0, 1, 1);
+	rig.Update();
+	ExpectVec(t->GetWorldDir(), 0, 0, 0);
+}
+
+TEST(TransformTest, PivotScaleRotationLocationCompose) {
+	TransformRig rig;
+	XF* t = rig.Make();
+	t->SetPiv(1, 0, 0);
+	t->SetLoc(5, 5, 0);
+	t->SetRot(0, 0, 90);
+	rig.Update();
+	ExpectVec(Through(t->ModelToWorldMatrix(), 1, 0, 0), 5, 5, 0);
+	ExpectVec(Through(t->ModelToWorldMatrix(), 2, 0, 0), 5, 6, 0);
+
+	// R·S·(p - pivot) + location with every part in play, and world-to-local its inverse.
+	t->SetPiv(1, 2, 3);
+	t->SetLoc(-4, 7, 2);
+	t->SetScl(2, 3, 0.5f);
+	t->SetRot(0, 0, 30);
+	rig.Update();
+	float c = std::cos(30.0f * 0.017453292f), s = std::sin(30.0f * 0.017453292f);
+	Vec q(2 * (5 - 1), 3 * (1 - 2), 0.5f * (-1 - 3));
+	ExpectVec(Through(t->ModelToWorldMatrix(), 5, 1, -1), c * q.mX - s * q.mY - 4, s * q.mX + c * q.mY + 7, q.mZ + 2);
+	ExpectVec(Through(t->WorldToModelMatrix(), c * q.mX - s * q.mY - 4, s * q.mX + c * q.mY + 7, q.mZ + 2), 5, 1, -1);
+
+	// A singular matrix: world-to-local is a copy of local-to-world.
+	t->SetScl(0, 1, 1);
+	rig.Update();
+	for (int i = 0; i < 12; ++i) EXPECT_EQ(t->WorldToModelMatrix().m[i], t->ModelToWorldMatrix().m[i]);
+}
+
+TEST(TransformTest, ShearAppliesFirstAndSchedulesNothing) {
+	TransformRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		t = KOVATransform.new()
+		t:setShearByX(1, 0)
+	)"), 0);
+	lua_getglobal(rig.L(), "t");
+	KOVALuaState state(rig.L());
+	XF* shear = state.GetLuaObject<XF>(-1, false);
+	lua_pop(rig.L(), 1);
+	ASSERT_NE(shear, nullptr);
+	EXPECT_EQ(shear->GetUpdateState(), KOVANode::STATE_IDLE) << "shear setters schedule nothing";
+	ASSERT_EQ(rig.Run("t:setLoc(0, 0, 0)"), 0);
+	rig.Update();
+	// The model x axis maps to (1, 1, 0) before scale and rotation.
+	ExpectVec(Through(shear->ModelToWorldMatrix(), 1, 0, 0), 1, 1, 0);
+	// Scale and rotation come after: scale x 2 then a quarter turn.
+	ASSERT_EQ(rig.Run("t:setScl(2, 1, 1) t:setRot(0, 0, 90)"), 0);
+	rig.Update();
+	ExpectVec(Through(shear->ModelToWorldMatrix(), 1, 0, 0), -1, 2, 0);
+
+	// Columns by axis number; an axis outside 1-3 changes nothing.
+	ASSERT_EQ(rig.Run(R"(
+		t:setShear(2, 0.5, 1, 0)
+		t:setShear(4, 9, 9, 9)
+		t:setShear(0, 9, 9, 9)
+		t:setShearByY(0.25, 0.75)
+		t:setShearByZ(0.125, 0.375)
+	)"), 0);
+	const float expected[9] = {1, 1, 0, 0.25f, 1, 0.75f, 0.125f, 0.375f, 1};
+	for (int i = 0; i < 9; ++i) EXPECT_EQ(shear->GetShear()[i], expected[i]) << i;
+}
+
+TEST(TransformTest, InheritanceLinks) {
+	TransformRig rig;
+	XF* parent = rig.Make();
+	XF* child = rig.Make();
+	parent->SetLoc(10, 0, 0);
+	parent->SetRot(0, 0, 90);
+
+	// Location only: the child's location goes through the parent, its axes stay its own.
+	child->SetLoc(1, 0, 0);
+	child->LinkAttribute(ID(XF::INHERIT_LOC), parent, WorldID(KOVATransformBase::TRANSFORM_TRAIT));
+	rig.Update();
+	ExpectVec(Through(child->ModelToWorldMatrix(), 0, 0, 0), 10, 1, 0);
+	ExpectVec(Through(child->ModelToWorldMatrix(), 1, 0, 0), 11, 1, 0);
+
+	// Both links: only the whole-matrix parent counts.
+	XF* other = rig.Make();
+	other->SetLoc(0, 100, 0);
+	ASSERT_TRUE(child->SetParent(other));
+	child->RequestUpdate();
+	rig.Update();
+	ExpectVec(Through(child->ModelToWorldMatrix(), 0, 0, 0), 1, 100, 0);
+
+	// A whole chain follows a move of its root within one queue run:
+	// P(R·S·(p - pivot) + location) at each level.
+	XF* a = rig.Make();
+	XF* b = rig.Make();
+	XF* c = rig.Make();
+	ASSERT_TRUE(b->SetParent(a));
+	ASSERT_TRUE(c->SetParent(b));
+	b->SetLoc(1, 0, 0);
+	b->SetRot(0, 0, 90);
+	c->SetLoc(0, 2, 0);
+	c->SetPiv(0, 1, 0);
+	c->SetScl(3, 3, 1);
+	rig.Update();
+	ExpectVec(Through(c->ModelToWorldMatrix(), 0, 1, 0), -1, 0, 0);  // c's pivot lands on b's (0, 2)
+	a->SetLoc(5, 5, 0);
+	rig.Update();
+	ExpectVec(Through(c->ModelToWorldMatrix(), 0, 1, 0), 4, 5, 0);
+	ExpectVec(Through(c->ModelToWorldMatrix(), 1, 1, 0), 4, 8, 0);
+	ExpectVec(Through(c->WorldToModelMatrix(), 4, 8, 0), 1, 1, 0);
+
+	// Dropping the parent (null) puts the child back on its own.
+	c->SetParent(nullptr);
+	rig.Update();
+	ExpectVec(Through(c->ModelToWorldMatrix(), 0, 1, 0), 0, 2, 0);
+}
+
+// Regression: a parent loop must neither alias the matrix being built nor recurse forever.
+TEST(TransformTest, ParentLoopsAreRefusedOrHarmless) {
+	TransformRig rig;
+	XF* a = rig.Make();
+	XF* b = rig.Make();
+	XF* c = rig.Make();
+	a->SetLoc(1, 0, 0);
+	b->SetLoc(0, 1, 0);
+	c->SetLoc(0, 0, 1);
+
+	EXPECT_FALSE(a->SetParent(a)) << "a transform is not its own parent";
+	EXPECT_EQ(a->FindAttrLink(ID(XF::INHERIT_TRANSFORM)), nullptr);
+	ASSERT_TRUE(b->SetParent(a));
+	ASSERT_TRUE(c->SetParent(b));
+	EXPECT_FALSE(a->SetParent(c)) << "nor a descendant's child";
+	EXPECT_FALSE(a->SetParent(b));
+	EXPECT_EQ(a->FindAttrLink(ID(XF::INHERIT_TRANSFORM)), nullptr);
+	EXPECT_TRUE(c->SetParent(a)) << "moving within the tree is fine";
+	rig.Update();
+	ExpectVec(Through(c->ModelToWorldMatrix(), 0, 0, 0), 1, 0, 1);
+
+	// Loops made through the generic link call: an own matrix is ignored, and a two-node
+	// loop reads the other's last matrix; every queue run ends.
+	XF* d = rig.Make();
+	d->SetLoc(2, 3, 0);
+	d->SetScl(2, 2, 2);
+	d->LinkAttribute(ID(XF::INHERIT_TRANSFORM), d, WorldID(KOVATransformBase::TRANSFORM_TRAIT));
+	ASSERT_NE(d->FindAttrLink(ID(XF::INHERIT_TRANSFORM)), nullptr);
+	for (int i = 0; i < 3; ++i) {
+		d->RequestUpdate();
+		rig.Update();
+		ExpectVec(Through(d->ModelToWorldMatrix(), 1, 1, 1), 4, 5, 2);
+	}
+
+	XF* e = rig.Make();
+	XF* f = rig.Make();
+	e->LinkAttribute(ID(XF::INHERIT_TRANSFORM), f, WorldID(KOVATransformBase::TRANSFORM_TRAIT));
+	f->LinkAttribute(ID(XF::INHERIT_TRANSFORM), e, WorldID(KOVATransformBase::TRANSFORM_TRAIT));
+	e->SetLoc(1, 0, 0);
+	f->SetLoc(0, 1, 0);
+	rig.Update();
+	EXPECT_EQ(e->GetUpdateState(), KOVANode::STATE_IDLE);
+	EXPECT_EQ(f->GetUpdateState(), KOVANode::STATE_IDLE);
+	EXPECT_FALSE(e->SetParent(f)) << "setParent sees loops made elsewhere and still ends";
+}
+
+TEST(TransformTest, AttributeOperations) {
+	TransformRig rig;
+	XF* t = rig.Make();
+
+	// Float members: get, set, add; check reports read and write; nothing is scheduled.
+	struct Case {
+		uint32_t mIndex;
+		const float* mMember;
+	};
+	const Case cases[] = {
+		{XF::ATTR_X_PIV, &t->GetPiv().mX}, {XF::ATTR_Y_PIV, &t->GetPiv().mY}, {XF::ATTR_Z_PIV, &t->GetPiv().mZ},
+		{XF::ATTR_X_LOC, &t->GetLoc().mX}, {XF::ATTR_Y_LOC, &t->GetLoc().mY}, {XF::ATTR_Z_LOC, &t->GetLoc().mZ},
+		{XF::ATTR_X_ROT, &t->GetRot().mX}, {XF::ATTR_Y_ROT, &t->GetRot().mY}, {XF::ATTR_Z_ROT, &t->GetRot().mZ},
+		{XF::ATTR_X_SCL, &t->GetScl().mX}, {XF::ATTR_Y_SCL, &t->GetScl().mY}, {XF::ATTR_Z_SCL, &t->GetScl().mZ},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mIndex);
+		EXPECT_EQ(t->CheckAttribute(ID(c.mIndex)), Attr::ATTR_READ_WRITE);
+		EXPECT_TRUE(t->SetAttributeFloat(ID(c.mIndex), 4.0f));
+		EXPECT_EQ(*c.mMember, 4.0f);
+		Attr add;
+		add.SetValue<float>(1.5f);
+		EXPECT_TRUE(t->AccessAttribute(ID(c.mIndex), add, Attr::ATTR_ADD));
+		EXPECT_EQ(*c.mMember, 5.5f);
+		EXPECT_EQ(t->GetAttributeFloat(ID(c.mIndex), 0.0f), 5.5f);
+		// A record of another type changes nothing (set and add alike).
+		Attr vec;
+		vec.SetValue<Vec>(Vec(1, 2, 3));
+		t->AccessAttribute(ID(c.mIndex), vec, Attr::ATTR_ADD);
+		t->AccessAttribute(ID(c.mIndex), vec, Attr::ATTR_SET);
+		EXPECT_EQ(*c.mMember, 5.5f);
+	}
+	EXPECT_EQ(t->GetUpdateState(), KOVANode::STATE_IDLE) << "attribute operations never schedule";
+
+	// The location as a vector.
+	Attr v;
+	v.SetValue<Vec>(Vec(1, 2, 3));
+	EXPECT_TRUE(t->AccessAttribute(ID(XF::ATTR_TRANSLATE), v, Attr::ATTR_SET));
+	v.SetValue<Vec>(Vec(0.5f, 0.5f, 0.5f));
+	EXPECT_TRUE(t->AccessAttribute(ID(XF::ATTR_TRANSLATE), v, Attr::ATTR_ADD));
+	ExpectVec(t->GetLoc(), 1.5f, 2.5f, 3.5f, 0.0f);
+	Attr f;
+	f.SetValue<float>(7.0f);
+	t->AccessAttribute(ID(XF::ATTR_TRANSLATE), f, Attr::ATTR_ADD);
+	ExpectVec(t->GetLoc(), 1.5f, 2.5f, 3.5f, 0.0f);
+	Attr got;
+	EXPECT_TRUE(t->GetAttribute(ID(XF::ATTR_TRANSLATE), got));
+	ExpectVec(got.GetValue<Vec>(Vec(0, 0, 0)), 1.5f, 2.5f, 3.5f, 0.0f);
+
+	// World attributes are read only; the trait is the matrix itself.
+	rig.Update();
+	const float worldX = t->ModelToWorldMatrix().m[9];
+	Attr w;
+	w.SetValue<float>(100.0f);
+	EXPECT_TRUE(t->AccessAttribute(WorldID(KOVATransformBase::ATTR_WORLD_X_LOC), w, Attr::ATTR_SET));
+	EXPECT_TRUE(t->AccessAttribute(WorldID(KOVATransformBase::ATTR_WORLD_X_LOC), w, Attr::ATTR_ADD));
+	EXPECT_EQ(w.mFlags, Attr::ATTR_READ);
+	EXPECT_EQ(t->ModelToWorldMatrix().m[9], worldX);
+	EXPECT_EQ(t->GetAttributeFloat(WorldID(KOVATransformBase::ATTR_WORLD_X_LOC), 0.0f), worldX);
+	EXPECT_EQ(t->CheckAttribute(WorldID(KOVATransformBase::TRANSFORM_TRAIT)), Attr::ATTR_READ);
+	Attr trait;
+	ASSERT_TRUE(t->GetAttribute(WorldID(KOVATransformBase::TRANSFORM_TRAIT), trait));
+	EXPECT_EQ(trait.GetValue<KOVATransformBase::MatrixPtr>(nullptr), &t->ModelToWorldMatrix());
+
+	// Link destinations only; ids of other classes and out-of-range indices are not answered.
+	EXPECT_EQ(t->CheckAttribute(ID(XF::INHERIT_LOC)), 0u);
+	EXPECT_EQ(t->CheckAttribute(ID(XF::INHERIT_TRANSFORM)), 0u);
+	EXPECT_EQ(t->CheckAttribute(WorldID(8)), 0u);
+	EXPECT_EQ(t->CheckAttribute(KOVANode::PackAttrID<KOVANodeMgr>(0)), 0u);
+}
+
+TEST(TransformTest, RotationQuaternionAttribute) {
+	TransformRig rig;
+	XF* t = rig.Make();
+	t->SetRot(12.5f, -33.25f, 71.0f);
+	Vec before = t->GetRot();
+	Attr q;
+	ASSERT_TRUE(t->GetAttribute(ID(XF::ATTR_ROTATE_QUAT), q));
+	ASSERT_TRUE(q.Holds<USQuaternion>());
+	EXPECT_EQ(memcmp(&before, &t->GetRot(), sizeof(Vec)), 0) << "a get leaves the rotation exactly";
+
+	// Set takes the quaternion's angles; another type changes nothing.
+	USQuaternion r;
+	r.FromEulerDegrees(0, 0, 45);
+	Attr set;
+	set.SetValue<USQuaternion>(r);
+	EXPECT_TRUE(t->AccessAttribute(ID(XF::ATTR_ROTATE_QUAT), set, Attr::ATTR_SET));
+	ExpectVec(t->GetRot(), 0, 0, 45);
+	Attr f;
+	f.SetValue<float>(3.0f);
+	t->AccessAttribute(ID(XF::ATTR_ROTATE_QUAT), f, Attr::ATTR_SET);
+	t->AccessAttribute(ID(XF::ATTR_ROTATE_QUAT), f, Attr::ATTR_ADD);
+	ExpectVec(t->GetRot(), 0, 0, 45);
+
+	// Regression: add composes a rotation change, so the result stays a rotation: 30 degrees plus a
+	// change of 90 about the same axis is 120 (a component sum would read about 123.7).
+	t->SetRot(0, 0, 30);
+	USQuaternion from, to;
+	from.FromEulerDegrees(0, 0, 0);
+	to.FromEulerDegrees(0, 0, 90);
+	Attr delta;
+	delta.SetValue<USQuaternion>(USQuatOps::Relative(from, to));
+	t->AccessAttribute(ID(XF::ATTR_ROTATE_QUAT), delta, Attr::ATTR_ADD);
+	ExpectVec(t->GetRot(), 0, 0, 120, 1e-3f);
+	Attr zero;
+	USQuaternion z;
+	z.SetComponents(0, 0, 0, 0);
+	zero.SetValue<USQuaternion>(z);
+	t->AccessAttribute(ID(XF::ATTR_ROTATE_QUAT), zero, Attr::ATTR_ADD);
+	ExpectVec(t->GetRot(), 0, 0, 120, 1e-3f);
+}
+
+TEST(TransformTest, FaceCameraKeepsThePivotInPlace) {
+	TransformRig rig;
+	XF* t = rig.Make();
+	t->SetPiv(1, 2, 0);
+	t->SetLoc(10, 20, 0);
+	t->SetRot(0, 0, 30);
+	t->SetScl(2, 2, 1);
+	rig.Update();
+	USMetaAffine3D<float> billboard;
+	// The billboard's own translation does not move the pivot either.
+	billboard.ScRoTr(1, 1, 1, 0, 0, 90.0f * 0.017453292f, 5, 6, 7);
+	USMetaAffine3D<float> out;
+	XF::FaceCameraMatrix(out, *t, billboard);
+	Vec pivotWorld = Through(t->ModelToWorldMatrix(), 1, 2, 0);
+	Vec pivotFaced = Through(out, 1, 2, 0);
+	ExpectVec(pivotFaced, pivotWorld.mX, pivotWorld.mY, pivotWorld.mZ);
+	// The rest turns with the billboard: the model x axis is the transform's, turned 90.
+	Vec axis = Through(out, 2, 2, 0);
+	axis.Sub(pivotFaced);
+	Vec own = Through(t->ModelToWorldMatrix(), 2, 2, 0);
+	own.Sub(pivotWorld);
+	ExpectVec(axis, -own.mY, own.mX, 0);
+}
+
+TEST(TransformTest, SerialisationRoundTripSchedulesTheUpdate) {
+	TransformRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		local t = KOVATransform.new()
+		t:setPiv(1.5, -2, 7)
+		t:setLoc(3, 4, 5)
+		t:setScl(2, 0.5, 9)
+		t:setRot(10, 20, 33)
+		script = KOVASerializer.serializeToString(t)
+		copy = assert(loadstring(script))()
+	)"), 0);
+	lua_getglobal(rig.L(), "script");
+	std::string script = lua_tostring(rig.L(), -1);
+	lua_pop(rig.L(), 1);
+	for (const char* field : {"mPiv.mX", "mPiv.mY", "mLoc.mX", "mLoc.mY", "mScale.mX", "mScale.mY", "mDegrees"}) {
+		EXPECT_NE(script.find(std::string("\"") + field + "\""), std::string::npos) << field << "\n" << script;
+	}
+	ExpectNear(rig.Numbers("copy:getPiv()", 3), {1.5, -2, 0});
+	ExpectNear(rig.Numbers("copy:getLoc()", 3), {3, 4, 0});
+	ExpectNear(rig.Numbers("copy:getScl()", 3), {2, 0.5, 1});
+	ExpectNear(rig.Numbers("copy:getRot()", 3), {0, 0, 33});
+	// Regression: loading schedules the update, so the matrices follow at the next step.
+	rig.Frame();
+	ExpectNear(rig.Numbers("copy:modelToWorld(1.5, -2, 0)", 3), {3, 4, 0});
+
+	// Absent fields take their defaults (scale 1).
+	ASSERT_EQ(rig.Run(R"(
+		bare = KOVATransform.new()
+		bare:setScl(5, 5, 5)
+		KOVADeserializer.new():initObject(bare, nil, { ["mLoc.mX"] = 2 })
+	)"), 0);
+	ExpectNear(rig.Numbers("bare:getScl()", 3), {1, 1, 5});
+	ExpectNear(rig.Numbers("bare:getLoc()", 3), {2, 0, 0});
+}
+
+TEST(TransformTest, EasedMovesAndSeeksUnderFixedSteps) {
+	TransformRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		t = KOVATransform.new()
+		d = t:moveLoc(10, 0, 0, 1, KOVAEaseType.LINEAR)
+		assert(d:getClassName() == "KOVAEaseDriver" and d:isActive())
+	)"), 0);
+	// A new action's first update has step 0; then four steps of 0.25.
+	std::vector<double> xs, worldXs;
+	for (int i = 0; i < 5; ++i) {
+		rig.Frame();
+		xs.push_back(rig.Number("(t:getLoc())"));
+		worldXs.push_back(rig.Number("(t:getWorldLoc())"));
+	}
+	ExpectNear(xs, {0, 2.5, 5, 7.5, 10});
+	ExpectNear(worldXs, xs);  // the matrices follow within the same step
+	EXPECT_EQ(rig.Number("d:isActive() and 1 or 0"), 0);
+
+	// Seeks move to the target and never wrap angles: 350 to 10 turns through 180.
+	ASSERT_EQ(rig.Run(R"(
+		r = KOVATransform.new()
+		r:setRot(0, 0, 350)
+		r:seekRot(0, 0, 10, 1, KOVAEaseType.LINEAR)
+	)"), 0);
+	for (int i = 0; i < 3; ++i) rig.Frame();
+	EXPECT_NEAR(rig.Number("select(3, r:getRot())"), 180.0, 1e-3);
+	for (int i = 0; i < 3; ++i) rig.Frame();
+	EXPECT_NEAR(rig.Number("select(3, r:getRot())"), 10.0, 1e-3);
+
+	// "move" and "seek" drive location, rotation and scale together; seek's missing scale
+	// targets are 1.
+	ASSERT_EQ(rig.Run(R"(
+		m = KOVATransform.new()
+		m:setScl(3, 3, 3)
+		m:seek(4, 0, 0, 0, 0, 90, nil, nil, nil, 1, KOVAEaseType.LINEAR)
+		n = KOVATransform.new()
+		n:move(0, 2, 0, 0, 0, 0, 1, 0, 0, 1, KOVAEaseType.LINEAR)
+		z = KOVATransform.new()
+		idle = z:move(0, 0, 0, 0, 0, 0, 0, 0, 0, 2)
+	)"), 0);
+	for (int i = 0; i < 5; ++i) rig.Frame();
+	ExpectNear(rig.Numbers("m:getLoc()", 3), {4, 0, 0});
+	ExpectNear(rig.Numbers("m:getRot()", 3), {0, 0, 90});
+	ExpectNear(rig.Numbers("m:getScl()", 3), {1, 1, 1});
+	ExpectNear(rig.Numbers("n:getLoc()", 3), {0, 2, 0});
+	ExpectNear(rig.Numbers("n:getScl()", 3), {2, 1, 1});
+	// A driver without links still runs its full length: 2 s is 8 steps after its first.
+	EXPECT_EQ(rig.Number("idle:isActive() and 1 or 0"), 1);
+	for (int i = 0; i < 4; ++i) rig.Frame();
+	EXPECT_EQ(rig.Number("idle:isActive() and 1 or 0"), 0);
+
+	// A length of 0 (or none) applies at once and returns nothing.
+	ASSERT_EQ(rig.Run(R"(
+		local i = KOVATransform.new()
+		assert(select("#", i:moveLoc(10, 0, 0, 0)) == 0)
+		assert(i:getLoc() == 10)
+		i:seek(1, 2, 3, 4, 5, 6)
+		local sx, sy, sz = i:getScl()
+		assert(sx == 1 and sy == 1 and sz == 1, "seek without scale sets it to 1")
+		i:setScl(2)
+		sx, sy, sz = i:getScl()
+		assert(sx == 2 and sy == 2 and sz == 1)
+		i:addScl(2)
+		sx, sy, sz = i:getScl()
+		assert(sx == 4 and sy == 4 and sz == 1)
+		i:movePiv(1, 1, 1)
+		i:moveRot(0, 0, 400)
+		i:moveScl(1, 0, 0, -1)
+		i:seekPiv(7)
+		i:seekScl(nil, 3)
+		local px, py, pz = i:getPiv()
+		assert(px == 7 and py == 0 and pz == 0)
+		assert(select(3, i:getRot()) == 406, "no wrap before the update")
+		sx, sy, sz = i:getScl()
+		assert(sx == 1 and sy == 3 and sz == 1)
+	)"), 0);
+}

@@ -1,0 +1,171 @@
+// ScriptTest.cpp: the Lua side of actions, coroutines and script nodes. Runs the scripts in
+// scripts/ on a fake clock (one step per frame) and checks that each finished all its
+// cases, then the cases a script cannot check itself: errors reported to the host.
+#include <support/FakeTimeSource.h>
+#include <core/aku/AKU.h>
+#include <core/registry/KOVAGlobals.h>
+#include <core/lua/KOVALuaState.h>
+#include <sim/actions/KOVACoroutine.h>
+#include <sim/loop/KOVASim.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct LuaRig {
+	FakeTimeSource mClock;  // before the context: the simulation reads it from construction on
+	int mContext;
+	KOVASim* mSim;
+
+	LuaRig() {
+		mContext = AKUNewContext();
+		mSim = KOVASim::GetPtr();
+	}
+	~LuaRig() { AKUShutdown(); }
+
+	lua_State* L() { return AKUGetMainLuaState(); }
+	int Run(const std::string& chunk) { return AKURunMemoryChunk(chunk.data(), (int)chunk.size()); }
+	/// Host frames one step apart on the fake clock.
+	void Frames(int count) {
+		for (int i = 0; i < count; ++i) {
+			mClock.Advance(mSim->GetStep());
+			mSim->RunFrame();
+		}
+	}
+	bool GlobalBool(const char* name) {
+		lua_getglobal(L(), name);
+		bool value = lua_toboolean(L(), -1);
+		lua_pop(L(), 1);
+		return value;
+	}
+	std::string GlobalString(const char* name) {
+		lua_getglobal(L(), name);
+		const char* value = lua_tostring(L(), -1);
+		std::string out = value ? value : "";
+		lua_pop(L(), 1);
+		return out;
+	}
+	template <typename TYPE>
+	TYPE* GlobalObject(const char* name) {
+		lua_getglobal(L(), name);
+		KOVALuaState state(L());
+		TYPE* object = state.GetLuaObject<TYPE>(-1, false);
+		lua_pop(L(), 1);
+		return object;
+	}
+};
+
+std::string ReadScript(const char* name) {
+	std::ifstream in(std::string(KOVA_SIM_SCRIPTS) + "/" + name);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+} // namespace
+
+TEST(ScriptTest, ScriptsFinishEveryCaseWithinTheHostFrames) {
+	for (const char* name : {"actions.lua", "coroutines.lua", "script_nodes.lua"}) {
+		SCOPED_TRACE(name);
+		LuaRig rig;
+		std::string script = ReadScript(name);
+		ASSERT_FALSE(script.empty());
+		ASSERT_EQ(rig.Run(script), 0);
+		rig.Frames(10);  // as many as the host runs
+		EXPECT_TRUE(rig.GlobalBool("done"));
+		EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
+	}
+}
+
+TEST(ScriptTest, CoroutineErrorIsReportedThenTheCoroutineHalts) {
+	LuaRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
+		KOVASim.setTraceback(function(message)
+			traced = message
+			onThread = coroutine.running() ~= nil
+		end)
+		stops = 0
+		co = KOVACoroutine.new()
+		co:setListener(KOVAAction.EVENT_STOP, function() stops = stops + 1 end)
+		co:run(function()
+			coroutine.yield()
+			error("boom")
+		end)
+	)"), 0);
+	testing::internal::CaptureStdout();
+	rig.Frames(3);
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("boom"), std::string::npos) << out;
+	EXPECT_NE(out.find("stack traceback"), std::string::npos) << out;
+	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
+	EXPECT_NE(rig.GlobalString("traced").find("boom"), std::string::npos);
+	EXPECT_TRUE(rig.GlobalBool("onThread"));
+	ASSERT_EQ(rig.Run("assert(stops == 1 and not co:isBusy() and not co:isActive())"), 0);
+}
+
+TEST(ScriptTest, ErrorAfterStoppingItselfIsStillReported) {
+	LuaRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		co = KOVACoroutine.new()
+		co:run(function()
+			co:stop()
+			error("after stop")
+		end)
+	)"), 0);
+	testing::internal::CaptureStdout();
+	rig.Frames(2);
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("after stop"), std::string::npos) << out;
+	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
+	ASSERT_EQ(rig.Run("assert(co:isDone() and not co:isActive())"), 0);
+}
+
+TEST(ScriptTest, ScriptNodeCallbackErrorIsReportedAndTheRunGoesOn) {
+	LuaRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		a, b = KOVAScriptNode.new(), KOVAScriptNode.new()
+		a:reserveAttrs(1)
+		b:reserveAttrs(1)
+		b:setAttrLink(0, a, 0)
+		a:setCallback(function() error("node callback") end)
+		b:setCallback(function(node) bRan = node == b end)
+		a:setAttr(0, 4)
+	)"), 0);
+	testing::internal::CaptureStdout();
+	rig.Frames(1);
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("node callback"), std::string::npos) << out;
+	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
+	EXPECT_TRUE(rig.GlobalBool("bRan"));
+	ASSERT_EQ(rig.Run("assert(b:getAttr(0) == 4)"), 0);
+}
+
+TEST(ScriptTest, ThreadInfoDescribesTheFunctionForTheSlowUpdateLog) {
+	LuaRig rig;
+	ASSERT_EQ(rig.Run(R"(
+		local function worker()
+			coroutine.yield()
+		end
+		plain = KOVACoroutine.new()
+		plain:run(worker)
+		KOVAActionMgr.setThreadInfoEnabled(true)
+		described = KOVACoroutine.new()
+		described:run(worker)
+		native = KOVACoroutine.new()
+		native:run(print, "")
+		KOVAActionMgr.setThreadInfoEnabled(false)
+	)"), 0);
+	KOVACoroutine* plain = rig.GlobalObject<KOVACoroutine>("plain");
+	KOVACoroutine* described = rig.GlobalObject<KOVACoroutine>("described");
+	KOVACoroutine* native = rig.GlobalObject<KOVACoroutine>("native");
+	ASSERT_TRUE(plain && described && native);
+	EXPECT_EQ(plain->GetDescription(), "");
+	const std::string& text = described->GetDescription();
+	EXPECT_EQ(text.rfind("Lua:", 0), 0u) << text;
+	EXPECT_EQ(text.substr(text.size() - 2), ":2") << text;
+	EXPECT_EQ(native->GetDescription().rfind("C:", 0), 0u) << native->GetDescription();
+}
