@@ -1,4 +1,4 @@
-// main.cpp: kova [--headless] [--frames N] [--screenshot FILE] [GAME]
+// KovaMain.cpp: kova [--headless] [--frames N] [--screenshot FILE] [GAME]
 #include <host/KovaHost.h>
 #include <cstdio>
 
