@@ -1,7 +1,6 @@
 // AKU.cpp: the host API: the context map, callbacks, scripts and forwarding of frames,
 // input and screen values to the current context's singletons.
 #include <core/aku/AKU.h>
-#include <core/aku/AKU_private.h>
 #include <core/aku/KOVAEngineStart.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/log/KOVALogMgr.h>
@@ -25,12 +24,9 @@
 #include <map>
 #include <string>
 
+// The host's callbacks live in the context's registry (KOVAHostCallbacks), where the engine
+// reads them without linking to this file.
 struct AKUContext {
-	AKUEnterFullscreenModeFunc mEnterFullscreenModeFunc;
-	AKUErrorTracebackFunc mErrorTracebackFunc;
-	AKUExitFullscreenModeFunc mExitFullscreenModeFunc;
-	AKUOpenWindowFunc mOpenWindowFunc;
-	AKUSetSimStepFunc mSetSimStepFunc;
 	KOVAGlobals* mGlobals;
 	void* mUserData;
 };
@@ -44,12 +40,15 @@ std::map<int, AKUContext*>* sContexts = nullptr;
 int sContextIDCounter = 0;
 int sContextID = 0;
 AKUContext* sContext = nullptr;
-bool sFrameTiming = false;
 
 void DefaultEnterFullscreen() {}
 void DefaultExitFullscreen() {}
 void DefaultOpenWindow(const char*, int, int) {}
 void DefaultSetSimStep(double) {}
+
+KOVAHostCallbacks* CurrentCallbacks() {
+	return (sContext && sContext->mGlobals) ? &sContext->mGlobals->GetHostCallbacks() : nullptr;
+}
 
 void FreeContext(AKUContext* context) {
 	if (context->mGlobals) {
@@ -71,9 +70,9 @@ void TimedWork(const char* label, FUNC work) {
 	int stage = 0;
 	double reference = 0.0;
 	bool printed = false;
-	if (sFrameTiming) {
+	if (KOVAFrameHooks::GetFrameTiming()) {
 		double t0 = Now();
-		if (sFrameTiming) {
+		if (KOVAFrameHooks::GetFrameTiming()) {
 			double t1 = Now();
 			LogPrintf("%s %d %10.10f %10.10f\n", label, stage, t1, t1 - t0);
 			reference = t1;
@@ -82,7 +81,7 @@ void TimedWork(const char* label, FUNC work) {
 		}
 	}
 	work();
-	if (sFrameTiming) {
+	if (KOVAFrameHooks::GetFrameTiming()) {
 		double t = Now();
 		LogPrintf("%s %d %10.10f %10.10f\n", label, stage, t, printed ? t - reference : 0.0);
 	}
@@ -90,8 +89,6 @@ void TimedWork(const char* label, FUNC work) {
 
 } // namespace
 
-void AKUSetFrameTiming(bool enabled) { sFrameTiming = enabled; }
-bool AKUGetFrameTiming() { return sFrameTiming; }
 
 //----------------------------------------------------------------//
 // Context life cycle
@@ -99,7 +96,6 @@ bool AKUGetFrameTiming() { return sFrameTiming; }
 int AKUNewContext() {
 	if (!sStarted) {
 		EngineStartLibraries();
-		AKUInstallSimLinks();
 		if (!sContexts) sContexts = new std::map<int, AKUContext*>();
 		static bool registered = false;
 		if (!registered) {
@@ -118,8 +114,8 @@ int AKUNewContext() {
 	context->mUserData = nullptr;
 	context->mGlobals = KOVAContextTable::CreateContext();
 	EngineInitContextGlobals(context->mGlobals);
+	context->mGlobals->GetHostCallbacks().mErrorTraceback = AKUPrintErrorTraceback;
 
-	context->mErrorTracebackFunc = AKUPrintErrorTraceback;
 	return sContextID;
 }
 
@@ -182,27 +178,44 @@ lua_State* AKUGetMainLuaState() {
 }
 
 AKUEnterFullscreenModeFunc AKUGetEnterFullscreenCallback() {
-	return sContext ? sContext->mEnterFullscreenModeFunc : DefaultEnterFullscreen;
+	KOVAHostCallbacks* callbacks = CurrentCallbacks();
+	return callbacks ? callbacks->mEnterFullscreenMode : DefaultEnterFullscreen;
 }
 AKUErrorTracebackFunc AKUGetErrorTracebackCallback() {
-	return sContext ? sContext->mErrorTracebackFunc : AKUPrintErrorTraceback;
+	KOVAHostCallbacks* callbacks = CurrentCallbacks();
+	return callbacks ? callbacks->mErrorTraceback : AKUPrintErrorTraceback;
 }
 AKUExitFullscreenModeFunc AKUGetExitFullscreenCallback() {
-	return sContext ? sContext->mExitFullscreenModeFunc : DefaultExitFullscreen;
+	KOVAHostCallbacks* callbacks = CurrentCallbacks();
+	return callbacks ? callbacks->mExitFullscreenMode : DefaultExitFullscreen;
 }
 AKUOpenWindowFunc AKUGetOpenWindowCallback() {
-	return sContext ? sContext->mOpenWindowFunc : DefaultOpenWindow;
+	KOVAHostCallbacks* callbacks = CurrentCallbacks();
+	return callbacks ? callbacks->mOpenWindow : DefaultOpenWindow;
 }
 AKUSetSimStepFunc AKUGetSimStepCallback() {
-	return sContext ? sContext->mSetSimStepFunc : DefaultSetSimStep;
+	KOVAHostCallbacks* callbacks = CurrentCallbacks();
+	return callbacks ? callbacks->mSetSimStep : DefaultSetSimStep;
+}
+
+void AKUSetEnterFullscreenCallback(AKUEnterFullscreenModeFunc func) {
+	if (KOVAHostCallbacks* callbacks = CurrentCallbacks()) callbacks->mEnterFullscreenMode = func;
+}
+void AKUSetErrorTracebackCallback(AKUErrorTracebackFunc func) {
+	if (KOVAHostCallbacks* callbacks = CurrentCallbacks()) callbacks->mErrorTraceback = func ? func : AKUPrintErrorTraceback;
+}
+void AKUSetExitFullscreenCallback(AKUExitFullscreenModeFunc func) {
+	if (KOVAHostCallbacks* callbacks = CurrentCallbacks()) callbacks->mExitFullscreenMode = func;
+}
+void AKUSetOpenWindowCallback(AKUOpenWindowFunc func) {
+	if (KOVAHostCallbacks* callbacks = CurrentCallbacks()) callbacks->mOpenWindow = func;
+}
+void AKUSetSimStepCallback(AKUSetSimStepFunc func) {
+	if (KOVAHostCallbacks* callbacks = CurrentCallbacks()) callbacks->mSetSimStep = func;
 }
 
 void AKUPrintErrorTraceback(const char* message, lua_State* L, int level) {
-	printf("%s\n", message ? message : "");
-	if (L) KOVALuaState(L).WriteStackTrace(stdout, level);
-	fflush(stdout);
-	// A reported error fails the run as an error in a protected call does.
-	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->CountError();
+	KOVAHostCallbacks::PrintErrorTraceback(message, L, level);
 }
 
 //----------------------------------------------------------------//
@@ -294,7 +307,8 @@ void AKUPostTouchCancel(uint8_t device, uint8_t sensor) {
 // Scripts, pause and frames
 
 int AKURunMemoryChunk(const void* data, int size) {
-	if (!data || size <= 0) return 0;
+	if (size < 0) return -1;
+	if (!data || size == 0) return 0;
 	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
 	if (!runtime || !runtime->IsOpen()) return -1;
 	KOVALuaStateGuard state = runtime->AcquireState();
@@ -332,6 +346,7 @@ void AKUUpdate() {
 void AKURender() {
 	TimedWork("AKURender", [] {
 		if (KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>()) renderMgr->Render();
+		if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->Run(KOVAFrameHooks::AFTER_RENDER);
 	});
 }
 

@@ -1,6 +1,9 @@
 // AKU.h: the host API. Plain functions through which a host creates, selects and deletes
 // engine contexts and drives them frame by frame. Every function except the context
 // life cycle and the callback getters works on the current context.
+//
+// Threads: every function here is main-thread only (they read the current context, which
+// no other thread may touch). Other threads hand events to the host, which posts them.
 #pragma once
 #include <cstdint>
 
@@ -26,6 +29,14 @@ AKUErrorTracebackFunc AKUGetErrorTracebackCallback();
 AKUExitFullscreenModeFunc AKUGetExitFullscreenCallback();
 AKUOpenWindowFunc AKUGetOpenWindowCallback();
 AKUSetSimStepFunc AKUGetSimStepCallback();
+
+/// The current context's host callbacks (a new context has none but the error traceback,
+/// which defaults to AKUPrintErrorTraceback; setting it null restores that default).
+void AKUSetEnterFullscreenCallback(AKUEnterFullscreenModeFunc func);
+void AKUSetErrorTracebackCallback(AKUErrorTracebackFunc func);
+void AKUSetExitFullscreenCallback(AKUExitFullscreenModeFunc func);
+void AKUSetOpenWindowCallback(AKUOpenWindowFunc func);
+void AKUSetSimStepCallback(AKUSetSimStepFunc func);
 
 /// The default error-traceback callback: the message, then the stack trace, to standard output.
 void AKUPrintErrorTraceback(const char* message, lua_State* L, int level);
@@ -54,8 +65,9 @@ void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, f
 void AKUPostTouchCancel(uint8_t device, uint8_t sensor);
 
 // Scripts, pause and frames
-/// Runs a chunk of source text or bytecode held in memory; size 0 (or below) runs nothing.
-/// Returns 0 on success, non-zero when the chunk failed to load or run.
+/// Runs a chunk of source text or bytecode held in memory; size 0 runs nothing and succeeds.
+/// Returns 0 on success, non-zero when the chunk failed to load or run or the size is negative.
+/// Bytecode is trusted like native code: LuaJIT does not verify it.
 int AKURunMemoryChunk(const void* data, int size);
 /// Runs a Lua file resolved against the engine's working directory, if it exists.
 /// Returns 0 on success, -1 when the file is missing, otherwise the Lua status.

@@ -3,6 +3,8 @@
 #pragma once
 #include <core/registry/KOVAObjectBase.h>
 #include <core/containers/USLeanArray.h>
+#include <core/registry/KOVAFrameHooks.h>
+#include <core/registry/KOVAHostCallbacks.h>
 #include <cstdint>
 #include <set>
 
@@ -51,6 +53,8 @@ class KOVAGlobals {
 
 	USLeanArray<KOVAGlobalPair> mGlobals;
 	KOVAContextWatcher* mWatchers = nullptr;
+	KOVAFrameHooks mFrameHooks;
+	KOVAHostCallbacks mHostCallbacks;
 
 	KOVAGlobals() = default;
 	~KOVAGlobals();
@@ -63,6 +67,8 @@ class KOVAGlobals {
 
 public:
 	uint32_t SlotCount() const { return mGlobals.Size(); }
+	KOVAFrameHooks& GetFrameHooks() { return mFrameHooks; }
+	KOVAHostCallbacks& GetHostCallbacks() { return mHostCallbacks; }
 
 	template <typename TYPE>
 	static TYPE* GetGlobal() {

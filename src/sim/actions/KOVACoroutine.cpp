@@ -2,7 +2,7 @@
 // coroutine's Lua methods.
 #include <sim/actions/KOVACoroutine.h>
 #include <sim/actions/KOVAActionMgr.h>
-#include <core/aku/AKU.h>
+#include <core/registry/KOVAHostCallbacks.h>
 #include <core/log/KOVALogMgr.h>
 #include <cstring>
 
@@ -33,7 +33,7 @@ STLString KOVACoroutine::DescribeForLog() {
 void KOVACoroutine::ReportError(lua_State* thread) {
 	const char* message = lua_tostring(thread, -1);
 	if (!message) message = "(error object is not a string)";
-	if (AKUErrorTracebackFunc callback = AKUGetErrorTracebackCallback()) callback(message, thread, 0);
+	KOVAHostCallbacks::ReportError(message, thread, 0);
 	KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr();
 	if (runtime && !runtime->CustomTracebackRef().IsEmpty()) {
 		KOVALuaState state(thread);

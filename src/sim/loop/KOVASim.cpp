@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-KOVASimLinks KOVASim::sLinks;
-
 namespace {
 constexpr const char* VERSION = "0.1.1";
 }
@@ -27,11 +25,9 @@ KOVASim::KOVASim() {
 	mLastDeviceTime = DeviceTime();
 	mTaskSubscriber = new KOVATaskSubscriber();
 	RetainHeldObject(mTaskSubscriber);
-	if (sLinks.mStartImageLoader) sLinks.mStartImageLoader();
 }
 
 KOVASim::~KOVASim() {
-	if (sLinks.mStopImageLoader) sLinks.mStopImageLoader();
 	KOVATaskSubscriber* subscriber = mTaskSubscriber;
 	mTaskSubscriber = nullptr;
 	ReleaseHeldObject(subscriber);
@@ -49,7 +45,7 @@ double KOVASim::DeviceTime() const {
 }
 
 bool KOVASim::IsFrameTimingOn() const {
-	return sLinks.mGetFrameTiming && sLinks.mGetFrameTiming();
+	return KOVAFrameHooks::GetFrameTiming();
 }
 
 void KOVASim::DrainInput() {
@@ -94,9 +90,8 @@ bool KOVASim::SetStep(double step) {
 	if (!(step > 0.0) || !std::isfinite(step)) return false;
 	if (step != mStep) {
 		mStep = step;
-		if (sLinks.mSetSimStepCallback) {
-			if (AKUSetSimStepFunc callback = sLinks.mSetSimStepCallback()) callback(step);
-		}
+		KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
+		if (callbacks && callbacks->mSetSimStep) callbacks->mSetSimStep(step);
 	}
 	return true;
 }
@@ -162,7 +157,7 @@ void KOVASim::RunFrame() {
 
 	double dt = SampleFrameRate();
 
-	if (sLinks.mPumpTransfers) sLinks.mPumpTransfers();
+	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->Run(KOVAFrameHooks::BEFORE_STEPS);
 	if (mTaskSubscriber) mTaskSubscriber->DeliverTasks();
 
 	// Snap frame intervals within the timer error of a whole number of steps.
@@ -228,7 +223,7 @@ void KOVASim::RunFrame() {
 	if ((mLoopFlags & SIM_LOOP_NO_DEFICIT) && (mClock - mSimTime) >= mStep) mClock = mSimTime;
 	if ((mLoopFlags & SIM_LOOP_NO_SURPLUS) && mClock < mSimTime) mClock = mSimTime;
 
-	if (sLinks.mFinishImageLoads) sLinks.mFinishImageLoads();
+	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->Run(KOVAFrameHooks::AFTER_STEPS);
 
 	mFrameTime = DeviceTime() - t0;
 
@@ -338,23 +333,21 @@ int KOVASim::_crash(lua_State* L) {
 /// Lua: KOVASim.enableMeature([enable = false]) -> nil   (frame and step timing lines)
 int KOVASim::_enableMeature(lua_State* L) {
 	KOVALuaState state(L);
-	if (sLinks.mSetFrameTiming) sLinks.mSetFrameTiming(state.GetBool(1, false));
+	KOVAFrameHooks::SetFrameTiming(state.GetBool(1, false));
 	return 0;
 }
 
 /// Lua: KOVASim.enterFullscreenMode() -> nil
 int KOVASim::_enterFullscreenMode(lua_State* L) {
-	if (sLinks.mEnterFullscreenCallback) {
-		if (AKUEnterFullscreenModeFunc callback = sLinks.mEnterFullscreenCallback()) callback();
-	}
+	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
+	if (callbacks && callbacks->mEnterFullscreenMode) callbacks->mEnterFullscreenMode();
 	return 0;
 }
 
 /// Lua: KOVASim.exitFullscreenMode() -> nil
 int KOVASim::_exitFullscreenMode(lua_State* L) {
-	if (sLinks.mExitFullscreenCallback) {
-		if (AKUExitFullscreenModeFunc callback = sLinks.mExitFullscreenCallback()) callback();
-	}
+	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
+	if (callbacks && callbacks->mExitFullscreenMode) callbacks->mExitFullscreenMode();
 	return 0;
 }
 
@@ -433,7 +426,8 @@ int KOVASim::_getMemoryUsage(lua_State* L) {
 	KOVALuaRuntime& runtime = KOVALuaRuntime::Get();
 	float lua = (float)runtime.MemoryCounter();
 	float gcRemainder = (float)lua_gc(L, LUA_GCCOUNTB, 0);
-	float texture = sLinks.mGetTextureMemory ? (float)sLinks.mGetTextureMemory() : 0.0f;
+	KOVAFrameHooks* hooks = KOVAFrameHooks::Current();
+	float texture = hooks ? (float)hooks->Ask(KOVAFrameHooks::QUERY_TEXTURE_MEMORY) : 0.0f;
 
 	lua_newtable(L);
 	state.SetField(-1, "lua", lua / divisor);
@@ -456,7 +450,8 @@ int KOVASim::_getPerformance(lua_State* L) {
 
 /// Lua: KOVASim.getRenderPerformance() -> renders per second
 int KOVASim::_getRenderPerformance(lua_State* L) {
-	lua_pushnumber(L, sLinks.mGetRenderPerformance ? sLinks.mGetRenderPerformance() : 0.0f);
+	KOVAFrameHooks* hooks = KOVAFrameHooks::Current();
+	lua_pushnumber(L, hooks ? (float)hooks->Ask(KOVAFrameHooks::QUERY_RENDER_PERFORMANCE) : 0.0f);
 	return 1;
 }
 
@@ -482,14 +477,13 @@ int KOVASim::_getVersion(lua_State* L) {
 /// Lua: KOVASim.openWindow(title [, width = 320, height = 480]) -> nil
 int KOVASim::_openWindow(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SNN")
-	if (!sLinks.mOpenWindowCallback) return 0;
-	AKUOpenWindowFunc callback = sLinks.mOpenWindowCallback();
-	if (!callback) return 0;
+	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
+	if (!callbacks || !callbacks->mOpenWindow) return 0;
 	const char* title = state.GetString(1, "");
 	int32_t width = state.GetInt(2, 320);
 	int32_t height = state.GetInt(3, 480);
-	if (sLinks.mSetBufferSize) sLinks.mSetBufferSize((uint32_t)width, (uint32_t)height);
-	callback(title, width, height);
+	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->SetBufferSize((uint32_t)width, (uint32_t)height);
+	callbacks->mOpenWindow(title, width, height);
 	return 0;
 }
 

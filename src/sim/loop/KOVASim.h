@@ -3,34 +3,11 @@
 // garbage collection), the task subscriber of the engine's asynchronous calls, and the Lua
 // class "KOVASim" with its pause, resume and finalize events.
 #pragma once
-#include <core/aku/AKU.h>
 #include <core/lua/KOVALuaSingletonClass.h>
 #include <core/tasks/KOVATaskSubscriber.h>
 #include <sim/nodes/KOVAGlobalEventSource.h>
 #include <cstdint>
 #include <vector>
-
-/// What the simulation reaches in the layers above it (host API, graphics, network), which
-/// it cannot link to. The host API installs these once; a null entry is skipped.
-struct KOVASimLinks {
-	// The current context's host callbacks (each may itself be null).
-	AKUEnterFullscreenModeFunc (*mEnterFullscreenCallback)() = nullptr;
-	AKUExitFullscreenModeFunc (*mExitFullscreenCallback)() = nullptr;
-	AKUOpenWindowFunc (*mOpenWindowCallback)() = nullptr;
-	AKUSetSimStepFunc (*mSetSimStepCallback)() = nullptr;
-	// The process-wide frame-timing switch ("enableMeature").
-	bool (*mGetFrameTiming)() = nullptr;
-	void (*mSetFrameTiming)(bool enabled) = nullptr;
-	// Frame update.
-	void (*mPumpTransfers)() = nullptr;      ///< the HTTP transfer manager's pump
-	void (*mStartImageLoader)() = nullptr;
-	void (*mStopImageLoader)() = nullptr;
-	void (*mFinishImageLoads)() = nullptr;
-	// Graphics queries.
-	void (*mSetBufferSize)(uint32_t width, uint32_t height) = nullptr;
-	uint32_t (*mGetTextureMemory)() = nullptr;
-	float (*mGetRenderPerformance)() = nullptr;
-};
 
 class KOVASim : public KOVAGlobalClass<KOVASim, KOVAGlobalEventSource>, public KOVAContextWatcher {
 public:
@@ -100,8 +77,6 @@ private:
 		void* mData;
 	};
 	std::vector<StepHookEntry> mStepHooks;
-
-	static KOVASimLinks sLinks;
 
 	double DeviceTime() const;
 	bool IsFrameTimingOn() const;
@@ -218,8 +193,6 @@ public:
 	double GetFrameTime() const { return mFrameTime; }
 	KOVATaskSubscriber* GetTaskSubscriber() const { return mTaskSubscriber; }
 
-	static void SetLinks(const KOVASimLinks& links) { sLinks = links; }
-	static const KOVASimLinks& GetLinks() { return sLinks; }
 
 	/// Virtual and resident size of this process in bytes from /proc/self/statm; false
 	/// when it cannot be read.

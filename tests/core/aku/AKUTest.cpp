@@ -1,6 +1,6 @@
 // AKUTest.cpp: the host API's context life cycle, callbacks, scripts and frame timing.
 #include <core/aku/AKU.h>
-#include <core/aku/AKU_private.h>
+#include <core/registry/KOVAFrameHooks.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <platform/KOVAEnvironment.h>
@@ -18,7 +18,7 @@ namespace {
 
 struct AKUTest : ::testing::Test {
 	void TearDown() override {
-		AKUSetFrameTiming(false);
+		KOVAFrameHooks::SetFrameTiming(false);
 		AKUShutdown();
 	}
 };
@@ -66,6 +66,17 @@ TEST_F(AKUTest, CallbackGettersAndUserData) {
 	EXPECT_EQ(AKUGetOpenWindowCallback(), nullptr);
 	EXPECT_EQ(AKUGetEnterFullscreenCallback(), nullptr);
 	EXPECT_EQ(AKUGetErrorTracebackCallback(), &AKUPrintErrorTraceback);
+	// The setters write the current context's table, which the engine reads.
+	static int opened = 0;
+	AKUSetOpenWindowCallback([](const char*, int, int) { ++opened; });
+	AKURunMemoryChunk("KOVASim.openWindow('t', 10, 10)", 31);
+	EXPECT_EQ(opened, 1);
+	AKUSetErrorTracebackCallback(nullptr);  // null restores the default
+	EXPECT_EQ(AKUGetErrorTracebackCallback(), &AKUPrintErrorTraceback);
+	int other = AKUNewContext();  // a second context has its own table
+	EXPECT_EQ(AKUGetOpenWindowCallback(), nullptr);
+	AKURemoveContext(other);
+	AKUSelectContext(id);
 	int data = 0;
 	AKUAttachUserData(&data);
 	EXPECT_EQ(AKUGetUserData(), &data);
@@ -143,7 +154,7 @@ TEST_F(AKUTest, RunMemoryChunkRefusesEmptyAndNegativeSizes) {
 	AKUNewContext();
 	const char* chunk = "error('boom')";
 	EXPECT_EQ(AKURunMemoryChunk(chunk, 0), 0);
-	EXPECT_EQ(AKURunMemoryChunk(chunk, -5), 0);
+	EXPECT_EQ(AKURunMemoryChunk(chunk, -5), -1);  // refused as a failure, never as success
 	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
 	testing::internal::CaptureStdout();
 	EXPECT_NE(AKURunMemoryChunk(chunk, (int)strlen(chunk)), 0);
@@ -159,7 +170,7 @@ TEST_F(AKUTest, PauseAndFrameTimingLines) {
 	AKUSetPaused(2);
 	EXPECT_FALSE(KOVAGlobals::GetGlobal<KOVASim>()->IsPaused());
 
-	AKUSetFrameTiming(true);
+	KOVAFrameHooks::SetFrameTiming(true);
 	testing::internal::CaptureStdout();
 	AKUUpdate();
 	std::string out = testing::internal::GetCapturedStdout();

@@ -211,12 +211,7 @@ TEST(SimLoopTest, SetStepRefusesStepsThatCannotDivide) {
 	static int calls = 0;
 	static double last = 0.0;
 	SimRig rig;
-	KOVASimLinks saved = KOVASim::GetLinks();
-	KOVASimLinks links = saved;
-	links.mSetSimStepCallback = [] () -> AKUSetSimStepFunc {
-		return [](double step) { ++calls; last = step; };
-	};
-	KOVASim::SetLinks(links);
+	KOVAHostCallbacks::Current()->mSetSimStep = [](double step) { ++calls; last = step; };
 	const double bad[] = {0.0, -0.01, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
 	for (double step : bad) {
 		EXPECT_FALSE(rig.mSim->SetStep(step)) << step;
@@ -227,7 +222,7 @@ TEST(SimLoopTest, SetStepRefusesStepsThatCannotDivide) {
 	EXPECT_TRUE(rig.mSim->SetStep(0.02));
 	EXPECT_EQ(calls, 1);
 	EXPECT_EQ(last, 0.02);
-	KOVASim::SetLinks(saved);
+	KOVAHostCallbacks::Current()->mSetSimStep = nullptr;
 	rig.Frame(0.0);
 	EXPECT_EQ(rig.Frame(0.05).size(), 2u);  // the loop keeps working with the new step
 }

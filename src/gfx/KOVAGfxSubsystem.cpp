@@ -1,0 +1,61 @@
+// KOVAGfxSubsystem.cpp: the graphics singletons and classes, and what graphics runs in a
+// context's frame: the image loader's hand-back after the steps, the texture-memory and
+// render-time figures, and frame-buffer resizes asked for by scripts.
+#include <gfx/KOVAGfxSubsystem.h>
+#include <core/lua/KOVAPublish.h>
+#include <gfx/KOVAGfxDevice.h>
+#include <gfx/KOVAImage.h>
+#include <gfx/KOVARenderMgr.h>
+
+namespace {
+
+void FinishImageLoads(void*) {
+	KOVAImage::FinishAsyncLoads();
+}
+
+double TextureMemory(void*) {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	return device ? (double)device->GetTextureMemory() : 0.0;
+}
+
+double RenderPerformance(void*) {
+	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
+	return renderMgr ? renderMgr->GetPerformance() : 0.0;
+}
+
+void SetBufferSize(void*, uint32_t width, uint32_t height) {
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->SetBufferSize(width, height);
+}
+
+void InitContext() {
+	KOVAImage::StartAsyncLoader();
+	KOVAFrameHooks* hooks = KOVAFrameHooks::Current();
+	hooks->Add(KOVAFrameHooks::AFTER_STEPS, FinishImageLoads);
+	hooks->SetQuery(KOVAFrameHooks::QUERY_TEXTURE_MEMORY, TextureMemory);
+	hooks->SetQuery(KOVAFrameHooks::QUERY_RENDER_PERFORMANCE, RenderPerformance);
+	hooks->SetBufferSizeHandler(SetBufferSize);
+}
+
+void FinalizeContext() {
+	KOVAImage::StopAsyncLoader();
+}
+
+} // namespace
+
+const KOVASubsystem& KOVAGfxSubsystem() {
+	static const KOVASubsystem gfx = [] {
+		KOVASubsystem sub;
+		sub.mName = "gfx";
+		sub.mSingletons = {
+			{3, "KOVAGfxDevice", KOVAAffirmSingleton<KOVAGfxDevice>},
+			{17, "KOVARenderMgr", KOVAAffirmSingleton<KOVARenderMgr>},
+		};
+		sub.mClasses = {
+			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
+		};
+		sub.mInitContext = InitContext;
+		sub.mFinalizeContext = FinalizeContext;
+		return sub;
+	}();
+	return gfx;
+}

@@ -1,0 +1,27 @@
+// KOVAParticlesPhysicsSubsystem.cpp: the Lua classes of particles, physics and path finding.
+#include <particles-physics/KOVAParticlesPhysicsSubsystem.h>
+#include <core/lua/KOVAPublish.h>
+#include <particles-physics/KOVACp.h>
+
+namespace {
+
+// The settings singleton exists before its class is published.
+void PublishCp() {
+	KOVAGlobals::AffirmGlobal<KOVACp>();
+	KOVAPublishSingleton<KOVACp>();
+}
+
+} // namespace
+
+const KOVASubsystem& KOVAParticlesPhysicsSubsystem() {
+	static const KOVASubsystem pp = [] {
+		KOVASubsystem sub;
+		sub.mName = "particles-physics";
+		// Chipmunk 7 needs no one-time initialisation.
+		sub.mClasses = {
+			{123, "KOVACp", PublishCp},
+		};
+		return sub;
+	}();
+	return pp;
+}

@@ -1,0 +1,50 @@
+// KOVAServicesSubsystem.cpp: the network and parser singletons and classes, libcurl's and
+// the resolver's process-wide state, and the HTTP pump at the start of every frame.
+#include <services/KOVAServicesSubsystem.h>
+#include <core/lua/KOVAPublish.h>
+#include <services/KOVAUrlMgrCurl.h>
+#include <services/KOVAXmlParser.h>
+
+#include <ares.h>
+#include <curl/curl.h>
+
+namespace {
+
+void StartLibraries() {
+	ares_library_init(ARES_LIB_INIT_ALL);
+	curl_global_init(CURL_GLOBAL_ALL);
+}
+
+void StopLibraries() {
+	curl_global_cleanup();
+	ares_library_cleanup();
+}
+
+void PumpTransfers(void*) {
+	if (KOVAUrlMgrCurl* urlMgr = KOVAGlobals::GetGlobal<KOVAUrlMgrCurl>()) urlMgr->Process();
+}
+
+void InitContext() {
+	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::BEFORE_STEPS, PumpTransfers);
+}
+
+} // namespace
+
+const KOVASubsystem& KOVAServicesSubsystem() {
+	static const KOVASubsystem services = [] {
+		KOVASubsystem sub;
+		sub.mName = "services";
+		sub.mStartLibraries = StartLibraries;
+		sub.mStopLibraries = StopLibraries;
+		sub.mSingletons = {
+			{4, "KOVAUrlMgrCurl", KOVAAffirmSingleton<KOVAUrlMgrCurl>},
+			{6, "KOVAXmlParser", KOVAAffirmSingleton<KOVAXmlParser>},
+		};
+		sub.mClasses = {
+			{108, "KOVAXmlParser", KOVAPublishSingleton<KOVAXmlParser>},
+		};
+		sub.mInitContext = InitContext;
+		return sub;
+	}();
+	return services;
+}
