@@ -3,7 +3,7 @@
 #include <core/aku/AKU.h>
 #include <core/aku/KOVAEngineStart.h>
 #include <core/registry/KOVAGlobals.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/USClock.h>
 #include <core/files/VirtualFileSystem.h>

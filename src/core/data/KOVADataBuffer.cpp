@@ -2,7 +2,7 @@
 // binding (the dual string-or-buffer class functions, the methods and the async starts).
 #include <core/data/KOVADataBuffer.h>
 #include <core/data/KOVADataIOTask.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/tasks/KOVATaskQueue.h>
 #include <core/streams/USBase64DecodeReader.h>
 #include <core/streams/USBase64EncodeWriter.h>

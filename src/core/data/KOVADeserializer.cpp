@@ -1,7 +1,7 @@
 // KOVADeserializer.cpp: registration and initialisation of the objects a serializer's script
 // rebuilds, and the deserializer's Lua binding.
 #include <core/data/KOVADeserializer.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVADeserializer::KOVADeserializer() {
 	RTTI_BEGIN(KOVADeserializer)

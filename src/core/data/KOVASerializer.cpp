@@ -1,7 +1,7 @@
 // KOVASerializer.cpp: collecting the values of a serialisation and writing the script that
 // rebuilds them, and the serializer's Lua binding.
 #include <core/data/KOVASerializer.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/streams/USChunkedStream.h>
 #include <core/streams/USFileHandleStream.h>

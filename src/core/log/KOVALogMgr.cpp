@@ -157,12 +157,6 @@ void KOVALogMgr::PrintVar(const char* format, va_list args) {
 	vfs_fflush(GetFile());
 }
 
-bool KOVALogMgr::LuaSetupClass(KOVALuaState& state, const char* types) {
-	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
-	if (log && !log->mTypeCheckLuaParams) return true;
-	return state.VerifyParams(1, types, true);
-}
-
 void LogByMessageID(lua_State* L, uint32_t messageID, ...) {
 	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
 	if (!log) return;

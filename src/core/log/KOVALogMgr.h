@@ -4,6 +4,7 @@
 // call. Also owns the switch that turns Lua argument type checks on and off.
 #pragma once
 #include <core/registry/KOVAGlobalClass.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaObject.h>
 #include <core/lua/KOVALuaSingletonClass.h>
 #include <core/strings/STLString.h>
@@ -69,31 +70,4 @@ public:
 	/// The report behind LogByMessageID.
 	void LogVar(lua_State* L, uint32_t messageID, va_list args);
 	void PrintVar(const char* format, va_list args);
-
-	/// The Lua method prologue: checks the argument types from position 1 (unless the
-	/// switch is off) and fetches self as TYPE. Null means "return 0 results".
-	template <typename TYPE>
-	static TYPE* LuaSetup(KOVALuaState& state, const char* types) {
-		KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
-		if ((!log || log->mTypeCheckLuaParams) && !state.VerifyParams(1, types, true)) return nullptr;
-		return state.GetLuaObject<TYPE>(1, true);
-	}
-	/// The prologue of a class function (called with a dot, no self): the type check only.
-	static bool LuaSetupClass(KOVALuaState& state, const char* types);
 };
-
-/// Reports a registered message (state: the current Lua call's state, or null).
-void LogByMessageID(lua_State* L, uint32_t messageID, ...);
-/// printf to the log file; nothing when the context has no log manager.
-void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-/// Prologue of a Lua method of TYPE: declares `state` and `self`, returns 0 on failure.
-#define KOVA_LUA_SETUP(TYPE, TYPES)                                   \
-	KOVALuaState state(L);                                              \
-	TYPE* self = KOVALogMgr::LuaSetup<TYPE>(state, TYPES);             \
-	if (!self) return 0;
-
-/// Prologue of a class (dot-called) function: declares `state`, returns 0 on a mismatch.
-#define KOVA_LUA_SETUP_CLASS(TYPES)                                   \
-	KOVALuaState state(L);                                              \
-	if (!KOVALogMgr::LuaSetupClass(state, TYPES)) return 0;

@@ -1,6 +1,6 @@
 // KOVAFoo.cpp: the sample factory class and its Lua binding.
 #include <core/lua/KOVAFoo.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <cstdio>
 
 KOVAFoo::KOVAFoo() {

@@ -1,7 +1,7 @@
 // KOVALuaObject.cpp: binding objects to userdata, the metatable chain, ownership between
 // native code and the Lua collector, held objects, locals and orphaned userdata.
 #include <core/lua/KOVALuaObject.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaClass.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>

@@ -1,7 +1,7 @@
 // KOVALuaRuntime.cpp: the Lua state's life, the engine module, the traceback and panic
 // handlers, object tracking and the leak and histogram reports.
 #include <core/lua/KOVALuaRuntime.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaClass.h>
 #include <core/lua/KOVALuaObject.h>
 

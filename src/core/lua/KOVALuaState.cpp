@@ -1,7 +1,7 @@
 // KOVALuaState.cpp: argument checks, typed reads and pushes, protected calls, loading,
 // stack traces and the string encodings used by the Lua bindings.
 #include <core/lua/KOVALuaState.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaObject.h>
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaRuntime.h>

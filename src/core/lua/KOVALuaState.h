@@ -4,9 +4,6 @@
 #pragma once
 #include <core/registry/RTTIRecord.h>
 #include <core/strings/STLString.h>
-#include <core/math/USBox.h>
-#include <core/math/USColorVec.h>
-#include <core/math/USMetaRect.h>
 #include <lua.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +11,11 @@
 
 class KOVALuaObject;
 class KOVALuaRef;
+// The geometry readers below are templates: a caller includes the geometry it reads.
+class USBox;
+class USColorVec;
+template <typename TYPE>
+class USMetaRect;
 class USFilterReader;
 class USFilterWriter;
 

@@ -1,6 +1,6 @@
 // KOVAMath.cpp: the math singleton's generator and its Lua binding.
 #include <core/math/KOVAMath.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/files/heap.h>
 
 KOVAMath::KOVAMath() {

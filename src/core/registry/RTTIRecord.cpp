@@ -1,6 +1,7 @@
 // RTTIRecord.cpp: lazy cast tables built by walking a class's base links.
 #include <core/registry/RTTIRecord.h>
 #include <cstdio>
+#include <cstdlib>
 
 RTTIBase::RTTIBase() : mRecord(&RTTIRecord::Get<RTTIBase>()), mSelf(this) {
 	// RTTIBase has no bases: its record is sealed as soon as it exists.
@@ -9,9 +10,10 @@ RTTIBase::RTTIBase() : mRecord(&RTTIRecord::Get<RTTIBase>()), mSelf(this) {
 
 void RTTIRecord::AddLinkEntry(RTTILinkEntry* link) {
 	if (mLinkCount >= MAX) {
-		// More direct bases than the table holds: the extra base is not castable.
-		fprintf(stderr, "RTTIRecord: more than %u base links; link ignored\n", MAX);
-		return;
+		// A dropped base would make every later cast to it fail silently: stop here, at start-up,
+		// where the class is first built.
+		fprintf(stderr, "kova: fatal: a class declares more than %u direct bases; raise RTTIRecord::MAX\n", MAX);
+		abort();
 	}
 	mLinks[mLinkCount++] = link;
 }
@@ -22,8 +24,9 @@ void RTTIRecord::BuildCastTable(RTTIRecord* current, void* ptr, int offset) {
 			if (mCastRecords[i] == current) return;
 		}
 		if (mCastCount >= MAX) {
-			fprintf(stderr, "RTTIRecord: more than %u reachable bases; base ignored\n", MAX);
-			return;
+			fprintf(stderr, "kova: fatal: a class has more than %u reachable bases (its cast table is full); "
+			        "raise RTTIRecord::MAX\n", MAX);
+			abort();
 		}
 		mCastRecords[mCastCount] = current;
 		mCastOffsets[mCastCount] = offset;

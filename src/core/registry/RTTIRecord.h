@@ -30,7 +30,8 @@ public:
 
 class RTTIRecord {
 public:
-	static constexpr uint32_t MAX = 16;
+	/// Direct bases and reachable bases a class may have; more is fatal when the class is built.
+	static constexpr uint32_t MAX = 32;
 
 private:
 	RTTILinkEntry* mLinks[MAX] = {};

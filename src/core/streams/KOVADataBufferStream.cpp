@@ -1,7 +1,7 @@
 // KOVADataBufferStream.cpp: the data-buffer stream class and its Lua binding.
 #include <core/streams/KOVADataBufferStream.h>
 #include <core/data/KOVADataBuffer.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVADataBufferStream::KOVADataBufferStream() {
 	RTTI_BEGIN(KOVADataBufferStream)

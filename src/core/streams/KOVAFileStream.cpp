@@ -1,6 +1,6 @@
 // KOVAFileStream.cpp: the file stream class and its Lua binding.
 #include <core/streams/KOVAFileStream.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAFileStream::KOVAFileStream() {
 	RTTI_BEGIN(KOVAFileStream)

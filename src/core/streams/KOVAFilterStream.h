@@ -2,7 +2,7 @@
 // opened on another script stream (the peer), which is held while attached and closes this one
 // before its own stream goes away.
 #pragma once
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/streams/KOVAStream.h>
 
 /// FILTER: USFilterReader (the peer is read from) or USFilterWriter (the peer is written to).

@@ -1,6 +1,6 @@
 // KOVAHashWriter.cpp: the hash writer stream and its Lua binding.
 #include <core/streams/KOVAHashWriter.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/streams/USDigestWriterAdler32.h>
 #include <core/streams/USDigestWriterCRC32.h>
 #include <core/streams/USDigestWriterEVP.h>

@@ -1,6 +1,6 @@
 // KOVAMemStream.cpp: the memory stream class and its Lua binding.
 #include <core/streams/KOVAMemStream.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAMemStream::KOVAMemStream() {
 	RTTI_BEGIN(KOVAMemStream)
@@ -21,8 +21,15 @@ void KOVAMemStream::Close() {
 bool KOVAMemStream::Open(uint32_t reserve, uint32_t chunkSize) {
 	Close();
 	if (chunkSize == 0) return false;
+	if (chunkSize > USChunkedStream::MAX_CHUNK_SIZE) {
+		LogPrintf("KOVAMemStream: chunk size %u refused (at most %u); using %u\n", chunkSize,
+		          USChunkedStream::MAX_CHUNK_SIZE, USChunkedStream::DEFAULT_CHUNK_SIZE);
+	}
 	mMemory.Reset(chunkSize);
-	mMemory.Reserve(reserve);
+	if (!mMemory.Reserve(reserve)) {
+		LogPrintf("KOVAMemStream: reserve of %u bytes refused (at most %u); nothing reserved\n", reserve,
+		          USChunkedStream::MAX_RESERVE);
+	}
 	mStream = &mMemory;
 	return true;
 }
@@ -76,8 +83,20 @@ int KOVAMemStream::_getString(lua_State* L) {
 /// Lua: stream:open([reserve = 0, chunkSize = DEFAULT_CHUNK_SIZE]) -> boolean
 int KOVAMemStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMemStream, "U")
-	uint32_t reserve = state.GetUInt(2, 0);
-	uint32_t chunkSize = state.GetUInt(3, USChunkedStream::DEFAULT_CHUNK_SIZE);
-	state.PushBool(self->Open(reserve, chunkSize));
+	// Sizes are read as numbers first: a negative or enormous size must not wrap into a
+	// plausible one.
+	double reserve = state.GetDouble(2, 0.0);
+	double chunkSize = state.GetDouble(3, (double)USChunkedStream::DEFAULT_CHUNK_SIZE);
+	if (!(reserve >= 0.0 && reserve <= (double)USChunkedStream::MAX_RESERVE)) {
+		LogPrintf("KOVAMemStream: reserve of %g bytes refused (at most %u); nothing reserved\n", reserve,
+		          USChunkedStream::MAX_RESERVE);
+		reserve = 0.0;
+	}
+	if (!(chunkSize >= 0.0 && chunkSize <= (double)USChunkedStream::MAX_CHUNK_SIZE)) {
+		LogPrintf("KOVAMemStream: chunk size %g refused (at most %u); using %u\n", chunkSize,
+		          USChunkedStream::MAX_CHUNK_SIZE, USChunkedStream::DEFAULT_CHUNK_SIZE);
+		chunkSize = (double)USChunkedStream::DEFAULT_CHUNK_SIZE;
+	}
+	state.PushBool(self->Open((uint32_t)reserve, (uint32_t)chunkSize));
 	return 1;
 }

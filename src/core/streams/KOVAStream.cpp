@@ -1,7 +1,7 @@
 // KOVAStream.cpp: the stream base's typed reads and writes, formats, seeking and copies, and
 // the bookkeeping that closes attached filters before the stream they use goes away.
 #include <core/streams/KOVAStream.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>

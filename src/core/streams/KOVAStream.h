@@ -3,7 +3,7 @@
 // scripts typed little-endian reads and writes, format-driven reads and writes, seeking and
 // stream-to-stream copies. Never published itself: scripts meet only its subclasses.
 #pragma once
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaObject.h>
 #include <core/streams/USStreamBase.h>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // KOVAStreamReader.cpp: the reading filter stream and its Lua binding.
 #include <core/streams/KOVAStreamReader.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/streams/USBase64DecodeReader.h>
 #include <core/streams/USDecompressReader.h>
 

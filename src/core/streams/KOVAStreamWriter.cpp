@@ -1,6 +1,6 @@
 // KOVAStreamWriter.cpp: the writing filter stream and its Lua binding.
 #include <core/streams/KOVAStreamWriter.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/streams/USBase64EncodeWriter.h>
 #include <core/streams/USCompressWriter.h>
 

@@ -19,20 +19,42 @@ void USChunkedStream::Clear() {
 
 void USChunkedStream::Reset(uint32_t chunkSize) {
 	Clear();
-	mChunkSize = chunkSize ? chunkSize : DEFAULT_CHUNK_SIZE;
+	mChunkSize = (chunkSize && chunkSize <= MAX_CHUNK_SIZE) ? chunkSize : DEFAULT_CHUNK_SIZE;
 }
 
-void USChunkedStream::Reserve(uint32_t size) {
-	if (mLength >= size) return;
-	uint32_t needed = size / mChunkSize + 1;
-	if (mChunkCount >= needed) return;
-	uint8_t** table = (uint8_t**)heap_malloc(sizeof(uint8_t*) * needed);
+bool USChunkedStream::GrowTable(uint64_t count) {
+	if (count <= mChunkCount) return true;
+	if (count > MAX_CHUNKS) return false;
+	uint8_t** table = (uint8_t**)heap_malloc(sizeof(uint8_t*) * (size_t)count);
+	if (!table) return false;
 	if (mChunkCount) memcpy(table, mChunks, sizeof(uint8_t*) * mChunkCount);
+	for (uint64_t i = mChunkCount; i < count; ++i) table[i] = nullptr;
 	heap_free(mChunks);
 	mChunks = table;
-	// Zero-filled, so a gap left by moving the cursor past the end reads as zeros.
-	for (uint32_t i = mChunkCount; i < needed; ++i) mChunks[i] = (uint8_t*)heap_calloc(1, mChunkSize);
-	mChunkCount = needed;
+	mChunkCount = (uint32_t)count;
+	return true;
+}
+
+bool USChunkedStream::Reserve(uint32_t size) {
+	if (mLength >= size) return true;
+	if (size > MAX_RESERVE) return false;
+	uint32_t oldCount = mChunkCount;
+	uint64_t needed = (uint64_t)size / mChunkSize + 1;
+	if (!GrowTable(needed)) return false;
+	for (uint64_t i = 0; i < needed; ++i) {
+		if (mChunks[i]) continue;
+		// Zero-filled, so a gap left by moving the cursor past the end reads as zeros.
+		mChunks[i] = (uint8_t*)heap_calloc(1, mChunkSize);
+		if (!mChunks[i]) {
+			// Give back what this call took; the stream stays as it was.
+			for (uint64_t j = oldCount; j < needed; ++j) {
+				heap_free(mChunks[j]);
+				mChunks[j] = nullptr;
+			}
+			return false;
+		}
+	}
+	return true;
 }
 
 uint32_t USChunkedStream::GetCaps() { return CAN_READ | CAN_WRITE | CAN_SEEK; }
@@ -57,7 +79,12 @@ uint32_t USChunkedStream::ReadBytes(void* buffer, uint32_t size) {
 		uint32_t offset = position % mChunkSize;
 		uint32_t span = mChunkSize - offset;
 		if (span > n - done) span = n - done;
-		memcpy(out + done, mChunks[position / mChunkSize] + offset, span);
+		const uint8_t* chunk = mChunks[position / mChunkSize];
+		if (chunk) {
+			memcpy(out + done, chunk + offset, span);
+		} else {
+			memset(out + done, 0, span);  // never written: a gap
+		}
 		done += span;
 	}
 	mCursor += n;
@@ -69,7 +96,7 @@ uint32_t USChunkedStream::WriteBytes(const void* buffer, uint32_t size) {
 	// Refuse an end that would wrap around 2^32 or reach the unknown-length value.
 	uint64_t end = (uint64_t)mCursor + size;
 	if (end >= UNKNOWN_SIZE) return 0;
-	Reserve((uint32_t)end);
+	if (!GrowTable(end / mChunkSize + 1)) return 0;
 	const uint8_t* in = (const uint8_t*)buffer;
 	uint32_t done = 0;
 	while (done < size) {
@@ -77,10 +104,13 @@ uint32_t USChunkedStream::WriteBytes(const void* buffer, uint32_t size) {
 		uint32_t offset = position % mChunkSize;
 		uint32_t span = mChunkSize - offset;
 		if (span > size - done) span = size - done;
-		memcpy(mChunks[position / mChunkSize] + offset, in + done, span);
+		uint8_t*& chunk = mChunks[position / mChunkSize];
+		if (!chunk) chunk = (uint8_t*)heap_calloc(1, mChunkSize);
+		if (!chunk) break;  // out of memory: keep what was written
+		memcpy(chunk + offset, in + done, span);
 		done += span;
 	}
-	mCursor = (uint32_t)end;
+	mCursor += done;
 	if (mCursor > mLength) mLength = mCursor;
-	return size;
+	return done;
 }

@@ -4,7 +4,7 @@
 #include <sim/actions/KOVAAction.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/loop/KOVASim.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/tasks/USTimeSource.h>
 

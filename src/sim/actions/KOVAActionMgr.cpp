@@ -2,7 +2,7 @@
 // Lua class functions.
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/actions/KOVAAction.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAActionMgr::KOVAActionMgr() {
 	RTTI_BEGIN(KOVAActionMgr)

@@ -3,7 +3,7 @@
 #include <sim/actions/KOVACoroutine.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <core/registry/KOVAHostCallbacks.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <cstring>
 
 KOVACoroutine::KOVACoroutine() {

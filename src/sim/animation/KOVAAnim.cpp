@@ -2,7 +2,7 @@
 #include <sim/animation/KOVAAnim.h>
 #include <sim/animation/KOVAAnimCurveBase.h>
 #include <sim/animation/USQuatOps_private.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 using Attr = KOVAAttrRecord;
 

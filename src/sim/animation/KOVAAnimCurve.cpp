@@ -1,7 +1,7 @@
 // KOVAAnimCurve.cpp: the float curve's eased blending between keys and its Lua methods
 // (storage and sampling are KOVAAnimCurveValues<float>).
 #include <sim/animation/KOVAAnimCurve.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/math/USEaseCurve.h>
 
 KOVAAnimCurve::KOVAAnimCurve() {

@@ -2,7 +2,7 @@
 // attributes and the Lua methods every curve class shares. A curve without keys never
 // touches its arrays; one with all keys at one time answers with its first key.
 #include <sim/animation/KOVAAnimCurveBase.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/math/USEaseCurve.h>
 #include <cmath>

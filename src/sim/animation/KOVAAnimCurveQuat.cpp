@@ -1,7 +1,7 @@
 // KOVAAnimCurveQuat.cpp: spherical blending between rotation keys and the quaternion
 // curve's Lua methods (storage and sampling are KOVAAnimCurveValues<USQuaternion>).
 #include <sim/animation/KOVAAnimCurveQuat.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/math/USEaseCurve.h>
 
 USQuaternion KOVAAnimValueOps<USQuaternion>::Zero() {

@@ -1,7 +1,7 @@
 // KOVAAnimCurveVec.cpp: per-component blending between vector keys and the vector curve's
 // Lua methods (storage and sampling are KOVAAnimCurveValues<Vec>).
 #include <sim/animation/KOVAAnimCurveVec.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/math/USEaseCurve.h>
 
 KOVAAnimCurveVec::KOVAAnimCurveVec() {

@@ -2,7 +2,7 @@
 // links and its Lua methods. Progress is measured from the span's start, so a span that
 // does not begin at 0 runs its curve from 0 to 1 as well.
 #include <sim/animation/KOVAEaseDriver.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/math/USEaseCurve.h>
 #include <cmath>
 

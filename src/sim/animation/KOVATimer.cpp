@@ -3,7 +3,7 @@
 // at most MAX_WRAP_EVENTS_PER_TICK span boundaries and folds the rest by arithmetic.
 #include <sim/animation/KOVATimer.h>
 #include <sim/animation/KOVAAnimCurve.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <cmath>
 
 namespace {

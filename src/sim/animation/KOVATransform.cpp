@@ -4,7 +4,7 @@
 #include <sim/animation/KOVAEaseDriver.h>
 #include <sim/animation/USQuatOps_private.h>
 #include <core/data/KOVADeserializer.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/data/KOVASerializer.h>
 #include <core/math/USTrig.h>
 #include <cmath>

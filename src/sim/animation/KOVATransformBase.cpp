@@ -1,6 +1,6 @@
 // KOVATransformBase.cpp: the world attributes and world getters read from the matrices.
 #include <sim/animation/KOVATransformBase.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/math/USTrig.h>
 #include <cmath>
 

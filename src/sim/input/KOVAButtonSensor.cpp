@@ -1,6 +1,6 @@
 // KOVAButtonSensor.cpp: a press and a release within one frame leave both per-frame marks set.
 #include <sim/input/KOVAButtonSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAButtonSensor::KOVAButtonSensor() {
 	RTTI_BEGIN(KOVAButtonSensor)

@@ -1,6 +1,6 @@
 // KOVACompassSensor.cpp: keeps the last heading and reports each one.
 #include <sim/input/KOVACompassSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVACompassSensor::KOVACompassSensor() {
 	RTTI_BEGIN(KOVACompassSensor)

@@ -1,6 +1,6 @@
 // KOVAJoystickSensor.cpp: keeps the last stick position and reports each one.
 #include <sim/input/KOVAJoystickSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAJoystickSensor::KOVAJoystickSensor() {
 	RTTI_BEGIN(KOVAJoystickSensor)

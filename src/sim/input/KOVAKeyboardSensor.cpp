@@ -1,6 +1,6 @@
 // KOVAKeyboardSensor.cpp: key events and the per-frame reset of the keys they touched.
 #include <sim/input/KOVAKeyboardSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAKeyboardSensor::KOVAKeyboardSensor() {
 	RTTI_BEGIN(KOVAKeyboardSensor)

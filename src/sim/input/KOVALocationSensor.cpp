@@ -1,7 +1,7 @@
 // KOVALocationSensor.cpp: keeps the last fix. Scripts receive the horizontal accuracy
 // before the altitude (callback and getLocation alike).
 #include <sim/input/KOVALocationSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVALocationSensor::KOVALocationSensor() {
 	RTTI_BEGIN(KOVALocationSensor)

@@ -1,6 +1,6 @@
 // KOVAMotionSensor.cpp: keeps the last level vector and reports each one.
 #include <sim/input/KOVAMotionSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAMotionSensor::KOVAMotionSensor() {
 	RTTI_BEGIN(KOVAMotionSensor)

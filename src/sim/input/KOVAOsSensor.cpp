@@ -1,6 +1,6 @@
 // KOVAOsSensor.cpp: life-cycle events have no state; each is only reported.
 #include <sim/input/KOVAOsSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAOsSensor::KOVAOsSensor() {
 	RTTI_BEGIN(KOVAOsSensor)

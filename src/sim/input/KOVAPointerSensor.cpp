@@ -1,6 +1,6 @@
 // KOVAPointerSensor.cpp: keeps the last pointer position and reports each one.
 #include <sim/input/KOVAPointerSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAPointerSensor::KOVAPointerSensor() {
 	RTTI_BEGIN(KOVAPointerSensor)

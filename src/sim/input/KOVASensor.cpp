@@ -1,6 +1,6 @@
 // KOVASensor.cpp: the callback plumbing every sensor shares.
 #include <sim/input/KOVASensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 
 KOVASensor::KOVASensor() {

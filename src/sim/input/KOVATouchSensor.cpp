@@ -2,7 +2,7 @@
 // a down, move and up posted within one frame all report the same slot.
 #include <sim/input/KOVATouchSensor.h>
 #include <sim/input/KOVAInputMgr.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <cmath>
 
 KOVATouchSensor::KOVATouchSensor() {

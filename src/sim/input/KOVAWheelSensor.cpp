@@ -1,6 +1,6 @@
 // KOVAWheelSensor.cpp: the value accumulates every delta; the delta lasts one frame.
 #include <sim/input/KOVAWheelSensor.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAWheelSensor::KOVAWheelSensor() {
 	RTTI_BEGIN(KOVAWheelSensor)

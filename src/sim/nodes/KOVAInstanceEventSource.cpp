@@ -1,6 +1,6 @@
 // KOVAInstanceEventSource.cpp: the listener table as a local of the object's private table.
 #include <sim/nodes/KOVAInstanceEventSource.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 
 KOVAInstanceEventSource::KOVAInstanceEventSource() {
 	RTTI_BEGIN(KOVAInstanceEventSource)

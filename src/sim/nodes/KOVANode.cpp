@@ -2,7 +2,7 @@
 // sitting in two singly linked lists; their order is not significant.
 #include <sim/nodes/KOVANode.h>
 #include <sim/nodes/KOVANodeMgr.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <sim/animation/KOVAEaseDriver.h>
 

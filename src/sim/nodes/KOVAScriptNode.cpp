@@ -1,6 +1,6 @@
 // KOVAScriptNode.cpp: Lua-declared float attributes and the Lua update callback.
 #include <sim/nodes/KOVAScriptNode.h>
-#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <cmath>
 

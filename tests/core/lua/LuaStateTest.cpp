@@ -6,6 +6,9 @@
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaRefStore.h>
 #include <core/lua/KOVALuaState.h>
+#include <core/math/USBox.h>
+#include <core/math/USColorVec.h>
+#include <core/math/USMetaRect.h>
 #include <core/lua/KOVALuaStateGuard.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <cmath>

@@ -74,11 +74,41 @@ TEST(RTTIRecordTest, CastToOwnClassReturnsSelfAndIntermediateClassesWork) {
 	EXPECT_STREQ(base->GetClassName(), "Root");
 }
 
-TEST(RTTIRecordTest, LinkTableIsBoundsChecked) {
-	// Sealed records ignore further links; the table never takes more than 16.
-	RTTIRecord& record = RTTIRecord::Get<Plain>();
-	for (int i = 0; i < 40; ++i) record.AddLink<Bottom, Left>();
-	EXPECT_EQ(record.GetLinkCount(), RTTIRecord::MAX);
+// A chain of classes, each deriving from the one before: Chain<N> reaches N bases.
+template <int N>
+struct Chain : Chain<N - 1> {};
+template <>
+struct Chain<0> {};
+
+template <int N>
+void LinkChain() {
+	if constexpr (N > 0) {
+		RTTIRecord::Get<Chain<N>>().template AddLink<Chain<N>, Chain<N - 1>>();
+		LinkChain<N - 1>();
+	}
+}
+
+void OverfillLinks() {
+	struct Many {};
+	RTTIRecord& record = RTTIRecord::Get<Many>();
+	for (uint32_t i = 0; i <= RTTIRecord::MAX; ++i) record.AddLink<Bottom, Left>();
+}
+
+void OverfillCasts() {
+	constexpr int N = RTTIRecord::MAX + 1;
+	LinkChain<N>();
+	Chain<N> deep;
+	RTTIRecord::Get<Chain<N>>().Cast(&RTTIRecord::Get<Plain>(), &deep);
+}
+
+// A full table used to drop the extra base and leave later casts to it silently null.
+TEST(RTTIRecordDeathTest, FullTablesAreFatalWithAClearMessage) {
+	EXPECT_DEATH(OverfillLinks(), "more than 32 direct bases");
+	EXPECT_DEATH(OverfillCasts(), "cast table is full");
+	// At the limit the chain still casts all the way down.
+	LinkChain<RTTIRecord::MAX>();
+	Chain<RTTIRecord::MAX> ok;
+	EXPECT_EQ(RTTIRecord::Get<Chain<RTTIRecord::MAX>>().Cast(&RTTIRecord::Get<Chain<0>>(), &ok), (void*)&ok);
 }
 
 TEST(CanaryTest, RetainReleaseDestroysAndFreesCanary) {

@@ -1,0 +1,82 @@
+// KOVABinding.h: what every Lua binding needs and nothing more: the method prologues, the
+// log entry points, a Lua stack-balance guard and a table-driven enum reader.
+#pragma once
+#include <core/lua/KOVALuaState.h>
+#include <cstddef>
+#include <cstdint>
+
+/// Reports a registered message (L: the current Lua call's state, or null).
+void LogByMessageID(lua_State* L, uint32_t messageID, ...);
+/// printf to the log file; nothing when the context has no log manager.
+void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+namespace KOVABinding {
+
+/// The prologue's type check from position 1 (skipped while scripts have turned checks off);
+/// a mismatch logs message 8.
+bool CheckParams(KOVALuaState& state, const char* types);
+
+/// The method prologue: checks the types and fetches self as TYPE. Null means "return 0".
+template <typename TYPE>
+TYPE* Setup(KOVALuaState& state, const char* types) {
+	if (!CheckParams(state, types)) return nullptr;
+	return state.GetLuaObject<TYPE>(1, true);
+}
+
+} // namespace KOVABinding
+
+/// Prologue of a Lua method of TYPE: declares `state` and `self`, returns 0 on failure.
+#define KOVA_LUA_SETUP(TYPE, TYPES)                                   \
+	KOVALuaState state(L);                                              \
+	TYPE* self = KOVABinding::Setup<TYPE>(state, TYPES);               \
+	if (!self) return 0;
+
+/// Prologue of a class (dot-called) function: declares `state`, returns 0 on a mismatch.
+#define KOVA_LUA_SETUP_CLASS(TYPES)                                   \
+	KOVALuaState state(L);                                              \
+	if (!KOVABinding::CheckParams(state, TYPES)) return 0;
+
+/// Checks, when the scope ends normally, that the Lua stack grew by exactly `delta` slots
+/// (a binding's result count). Checked in debug and sanitizer builds (KOVA_STACK_CHECKS),
+/// where an imbalance prints both heights and aborts; free elsewhere. A Lua error raised
+/// inside the scope unwinds past it unchecked.
+class KOVALuaStackGuard {
+public:
+	KOVALuaStackGuard(lua_State* L, int delta);
+	~KOVALuaStackGuard() noexcept(false);
+	KOVALuaStackGuard(const KOVALuaStackGuard&) = delete;
+	KOVALuaStackGuard& operator=(const KOVALuaStackGuard&) = delete;
+	/// Changes the expected growth (a binding that decides its result count late).
+	void Expect(int delta) { mDelta = delta; }
+	/// Whether the stack is where it should be now.
+	bool IsBalanced() const;
+
+private:
+	lua_State* mL;
+	int mTop;
+	int mDelta;
+	int mExceptions;
+};
+
+/// One name of a Lua-visible enumeration.
+struct KOVAEnumName {
+	const char* mName;
+	int mValue;
+};
+
+namespace KOVABinding {
+
+/// Reads the string at idx as one of `count` names. An absent argument (none or nil) gives
+/// `fallback` and true; anything else that is not one of the names logs message 8 (expected
+/// "one of 'a', 'b', ..." but got the value) and returns false with `out` untouched.
+bool GetEnum(KOVALuaState& state, int idx, const KOVAEnumName* names, size_t count, int fallback, int& out);
+
+template <size_t N, typename ENUM>
+bool GetEnum(KOVALuaState& state, int idx, const KOVAEnumName (&names)[N], ENUM fallback, ENUM& out) {
+	int value = 0;
+	if (!GetEnum(state, idx, names, N, (int)fallback, value)) return false;
+	out = (ENUM)value;
+	return true;
+}
+
+} // namespace KOVABinding
