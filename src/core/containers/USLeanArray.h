@@ -52,24 +52,29 @@ public:
 		}
 	}
 
-	/// Keeps the first min(count, size) elements; dropped elements are destroyed.
-	void Resize(uint32_t count) {
+	/// Keeps the first min(count, size) elements; dropped elements are destroyed. When the
+	/// new storage cannot be had, nothing changes and the result is false.
+	bool Resize(uint32_t count) {
+		if (count == mSize) return true;
 		uint32_t oldSize = mSize;
 		TYPE* oldData = mData;
-		mSize = 0;
-		mData = nullptr;
+		TYPE* newData = nullptr;
 		if (count > 0) {
+			mData = nullptr;
 			Alloc(count);
-			if (mData) {
-				mSize = count;
-				uint32_t keep = count < oldSize ? count : oldSize;
-				for (uint32_t i = 0; i < keep; ++i) mData[i] = oldData[i];
-			}
+			newData = mData;
+			mData = oldData;
+			if (!newData) return false;
+			uint32_t keep = count < oldSize ? count : oldSize;
+			for (uint32_t i = 0; i < keep; ++i) newData[i] = oldData[i];
 		}
 		if (oldData) {
 			for (uint32_t i = 0; i < oldSize; ++i) oldData[i].~TYPE();
 			heap_free(oldData);
 		}
+		mSize = count;
+		mData = newData;
+		return true;
 	}
 
 	uint32_t Size() const { return mSize; }

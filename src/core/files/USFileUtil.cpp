@@ -107,8 +107,11 @@ bool Copy(const char* source, const char* destination) {
 	if (!in.OpenRead(source)) return false;
 	USFileHandleStream out;
 	if (!out.OpenWrite(destination)) return false;
-	out.WriteAllFrom(in);
-	return true;
+	// A short write (a full disk) is a failed copy, as is a failed final flush.
+	uint32_t expected = in.GetLength();
+	uint32_t written = out.WriteAllFrom(in);
+	bool closed = out.Close();
+	return written == expected && closed;
 }
 
 bool DeleteDirectory(const char* path, bool deleteFiles, bool recursive) {

@@ -8,11 +8,13 @@ USFileHandleStream::USFileHandleStream() : mFile(nullptr), mLength(0), mCaps(0) 
 
 USFileHandleStream::~USFileHandleStream() { Close(); }
 
-void USFileHandleStream::Close() {
-	if (mFile) vfs_fclose(mFile);
+bool USFileHandleStream::Close() {
+	bool ok = true;
+	if (mFile) ok = vfs_fclose(mFile) == 0;
 	mFile = nullptr;
 	mLength = 0;
 	mCaps = 0;
+	return ok;
 }
 
 bool USFileHandleStream::Open(const char* path, uint32_t mode) {

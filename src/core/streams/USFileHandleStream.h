@@ -26,7 +26,8 @@ public:
 	bool Open(const char* path, uint32_t mode);
 	bool OpenRead(const char* path) { return Open(path, READ); }
 	bool OpenWrite(const char* path) { return Open(path, READ_WRITE_NEW); }
-	void Close();
+	/// False when buffered bytes could not be written out.
+	bool Close();
 
 	void Flush() override;
 	uint32_t GetCaps() override;

@@ -28,6 +28,20 @@ TEST(USLeanArrayTest, ResizeKeepsPrefixAndDestroysDropped) {
 	EXPECT_EQ(a.Data(), nullptr);
 }
 
+// Regression: a resize whose allocation failed dropped the old contents.
+TEST(USLeanArrayTest, FailedResizeKeepsOldContents) {
+	USLeanArray<uint64_t> a;
+	a.Init(3);
+	a[0] = 7;
+	a[2] = 9;
+	EXPECT_FALSE(a.Resize(0x40000000u));  // 8 GiB: refused
+	ASSERT_EQ(a.Size(), 3u);
+	EXPECT_EQ(a[0], 7u);
+	EXPECT_EQ(a[2], 9u);
+	EXPECT_TRUE(a.Resize(5));
+	EXPECT_EQ(a[2], 9u);
+}
+
 TEST(USLeanArrayTest, CopyIsDeep) {
 	USLeanArray<std::string> a;
 	a.Init(2);

@@ -103,6 +103,10 @@ TEST_F(FileUtilTest, CopyFilesAndFolders) {
 	// Regression: a file copied onto itself used to be emptied.
 	EXPECT_FALSE(USFileUtil::Copy("b.txt", (mDir / "tree/sub/./b.txt").c_str()));
 	EXPECT_EQ(ReadText(mDir / "tree/sub/b.txt"), "B");
+
+	// Regression: a copy whose bytes could not all be written reported success
+	// (/dev/full refuses every write with "no space left").
+	if (Exists("/dev/full")) EXPECT_FALSE(USFileUtil::Copy("b.txt", "/dev/full"));
 }
 
 TEST_F(FileUtilTest, CopyRefusesFolderIntoItself) {

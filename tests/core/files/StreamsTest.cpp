@@ -164,6 +164,31 @@ TEST(StreamBaseTest, ChunkedStreamRefusesWrapAndReadsNothingPastLength) {
 	EXPECT_EQ(ReadAll(stream), std::string("abc\0\0\0\0\0\0\0Z", 11));
 }
 
+// Regression: hostile sizes used to commit gigabytes (every chunk up to the cursor was
+// allocated, and a chunk size of 1 made the table itself 8 bytes per byte).
+TEST(StreamBaseTest, ChunkedStreamCommitsOnlyWhatIsWritten) {
+	USChunkedStream stream;
+	EXPECT_FALSE(stream.Reserve(0xFFFFFFFEu));  // over the reserve cap: refused, nothing changes
+	EXPECT_EQ(stream.GetChunkCount(), 0u);
+	stream.SetCursor(0xC0000000u);  // 3 GiB: one chunk allocated, the table only grows
+	EXPECT_EQ(stream.WriteBytes("z", 1), 1u);
+	EXPECT_EQ(stream.GetLength(), 0xC0000001u);
+	stream.SetCursor(0xBFFFFFFEu);
+	char out[3];
+	ASSERT_EQ(stream.ReadBytes(out, 3), 3u);
+	EXPECT_EQ(std::string(out, 3), std::string("\0\0z", 3));
+
+	USChunkedStream tiny;
+	tiny.Reset(1);
+	tiny.SetCursor(0x80000000u);  // 2^31 one-byte chunks would need a 16 GiB table
+	EXPECT_EQ(tiny.WriteBytes("z", 1), 0u);
+	EXPECT_EQ(tiny.GetLength(), 0u);
+	tiny.SetCursor(0);
+	EXPECT_EQ(tiny.WriteBytes("ok", 2), 2u);  // still usable
+	tiny.Reset(USChunkedStream::MAX_CHUNK_SIZE + 1);  // refused: the default instead
+	EXPECT_EQ(tiny.GetChunkSize(), USChunkedStream::DEFAULT_CHUNK_SIZE);
+}
+
 TEST(StreamBaseTest, PeekReadTextAndBool) {
 	USChunkedStream stream;
 	stream.WriteBytes("ab\0defgh", 8);

@@ -42,6 +42,18 @@ do
 	check(pack(m:getString()), pack(), "getString of an empty stream")
 end
 
+-- Hostile sizes: each used to commit gigabytes (a 4 GiB reserve, a 4 GiB chunk, a 16 GiB
+-- chunk table). Each is refused with a log line and the stream stays usable.
+do
+	for _, args in ipairs({ { -1 }, { 0, 1e308 }, { 2 ^ 31, 1 }, { 0 / 0, -5 } }) do
+		local m = KOVAMemStream.new()
+		assert(m:open(args[1], args[2]), "a refused size still opens the stream")
+		m:write("abc")
+		m:seek(0)
+		check(pack(m:read()), pack("abc", 3), "usable after a refused size")
+	end
+end
+
 -- Round trips of every width, little-endian, with out-of-range values converted as the state
 -- wrapper's getters do.
 do
