@@ -1,0 +1,211 @@
+// StartupTest.cpp: the start-up tables and their checks, core starting on its own (this
+// test links the core library alone), per-context frame hooks, and the binding helpers.
+#include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/registry/KOVAFrameHooks.h>
+#include <core/registry/KOVAGlobals.h>
+#include <core/startup/KOVAStartup.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Nothing() {}
+
+// A context of the given subsystems, started and torn down around a test.
+struct PartialEngine {
+	KOVAGlobals* mGlobals = nullptr;
+	explicit PartialEngine(std::vector<const KOVASubsystem*> subsystems) {
+		KOVAStartup::StartLibraries(subsystems, false);
+		mGlobals = KOVAContextTable::CreateContext();
+		KOVAStartup::InitContext(mGlobals);
+	}
+	~PartialEngine() {
+		KOVAStartup::FinalizeContext(mGlobals);
+		KOVAContextTable::DeleteContext(mGlobals);
+		KOVAStartup::StopLibraries();
+	}
+	std::string Eval(const char* chunk) {
+		KOVALuaStateGuard state = KOVALuaRuntime::Get().AcquireState();
+		int top = lua_gettop(state);
+		if (luaL_dostring(state, chunk) != 0) return std::string("error: ") + lua_tostring(state, -1);
+		std::string out = lua_isnil(state, -1) ? "nil" : (lua_tostring(state, -1) ? lua_tostring(state, -1) : "?");
+		lua_settop(state, top);
+		return out;
+	}
+};
+
+} // namespace
+
+TEST(StartupTest, TablesAreCheckedAgainstTheFixedOrders) {
+	KOVASubsystem good;
+	good.mSingletons = {{1, "KOVALuaRuntime", Nothing}};
+	good.mClasses = {{3, "KOVAAction", Nothing}};
+	struct Case {
+		const char* what;
+		std::vector<KOVAClassEntry> classes;
+		bool complete;
+		const char* fault;  // expected in the report; null: no fault
+	};
+	const std::vector<Case> cases = {
+		{"a matching entry", {}, false, nullptr},
+		{"a duplicate position", {{3, "KOVAAction", Nothing}}, false, "position 3 is claimed by KOVAAction and KOVAAction"},
+		{"a wrong name", {{4, "KOVAAction", Nothing}}, false, "position 4 is KOVAActionMgr, not KOVAAction"},
+		{"a position past the end", {{999, "KOVAX", Nothing}}, false, "position 999 is outside 1..130"},
+		{"a class marked not built", {{1, "KOVASCTextTexture", Nothing}}, false, "KOVASCTextTexture (position 1) is marked not built"},
+		{"a missing built class", {}, true, "KOVAActionMgr (position 4) has no entry"},
+	};
+	for (const Case& c : cases) {
+		KOVASubsystem other;
+		other.mClasses = c.classes;
+		std::string faults = KOVAStartup::Check({&good, &other}, c.complete);
+		if (c.fault) {
+			EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+		} else {
+			EXPECT_EQ(faults, "") << c.what;
+		}
+	}
+	// The core library's own table is consistent, and partial starts check no completeness.
+	EXPECT_EQ(KOVAStartup::Check({&KOVACoreSubsystem()}, false), "");
+	EXPECT_NE(KOVAStartup::Check({&KOVACoreSubsystem()}, true), "");
+	EXPECT_EQ(KOVAStartup::SingletonOrder().size(), 17u);
+	EXPECT_EQ(KOVAStartup::ClassOrder().size(), 130u);
+}
+
+TEST(StartupTest, CoreStartsAlone) {
+	PartialEngine engine({&KOVACoreSubsystem()});
+	EXPECT_EQ(engine.Eval("return KOVAMemStream.getClassName()"), "KOVAMemStream");
+	EXPECT_EQ(engine.Eval("return tostring(KOVALogMgr ~= nil)"), "true");
+	EXPECT_EQ(engine.Eval("return KOVASim"), "nil");  // the simulation was not started
+	std::vector<std::string> names = KOVAStartup::PublishedClassNames();
+	ASSERT_FALSE(names.empty());
+	EXPECT_EQ(names.front(), "KOVADataBuffer");  // publication order, not table order
+	EXPECT_EQ(names.back(), "KOVATaskThread");
+}
+
+TEST(FrameHooksTest, PhasesRunInOrderAndRemovalIsSafe) {
+	static std::string trace;
+	struct Hook {
+		static void Run(void* data) { trace += (const char*)data; }
+	};
+	KOVAFrameHooks hooks;
+	uint32_t a = hooks.Add(KOVAFrameHooks::BEFORE_STEPS, Hook::Run, (void*)"a");
+	hooks.Add(KOVAFrameHooks::BEFORE_STEPS, Hook::Run, (void*)"b");
+	hooks.Add(KOVAFrameHooks::AFTER_STEPS, Hook::Run, (void*)"s");
+	hooks.Add(KOVAFrameHooks::AFTER_RENDER, Hook::Run, (void*)"r");
+	EXPECT_EQ(hooks.Add(KOVAFrameHooks::PHASE_COUNT, Hook::Run), 0u);  // no such phase
+	EXPECT_EQ(hooks.Add(KOVAFrameHooks::AFTER_STEPS, nullptr), 0u);
+
+	struct Step {
+		KOVAFrameHooks::Phase phase;
+		uint32_t remove;  // handle removed before the phase runs (0: none)
+		const char* expected;
+	};
+	const Step steps[] = {
+		{KOVAFrameHooks::BEFORE_STEPS, 0, "ab"},
+		{KOVAFrameHooks::AFTER_STEPS, 0, "s"},
+		{KOVAFrameHooks::AFTER_RENDER, 0, "r"},
+		{KOVAFrameHooks::BEFORE_STEPS, a, "b"},
+	};
+	for (const Step& step : steps) {
+		trace.clear();
+		if (step.remove) EXPECT_TRUE(hooks.Remove(step.remove));
+		hooks.Run(step.phase);
+		EXPECT_EQ(trace, step.expected) << "phase " << step.phase;
+	}
+	EXPECT_FALSE(hooks.Remove(a));  // already gone
+
+	// A hook that removes a later hook of its own phase: the later one does not run.
+	static KOVAFrameHooks* self = &hooks;
+	static uint32_t victim = 0;
+	struct Remover {
+		static void Run(void*) { trace += "x"; self->Remove(victim); }
+	};
+	KOVAFrameHooks fresh;
+	self = &fresh;
+	fresh.Add(KOVAFrameHooks::AFTER_STEPS, Remover::Run);
+	victim = fresh.Add(KOVAFrameHooks::AFTER_STEPS, Hook::Run, (void*)"v");
+	trace.clear();
+	fresh.Run(KOVAFrameHooks::AFTER_STEPS);
+	EXPECT_EQ(trace, "x");
+	EXPECT_EQ(fresh.Count(KOVAFrameHooks::AFTER_STEPS), 1u);
+
+	// Queries answer their fallback until someone answers them.
+	EXPECT_EQ(fresh.Ask(KOVAFrameHooks::QUERY_TEXTURE_MEMORY, -1.0), -1.0);
+	fresh.SetQuery(KOVAFrameHooks::QUERY_TEXTURE_MEMORY, [](void*) { return 42.0; });
+	EXPECT_EQ(fresh.Ask(KOVAFrameHooks::QUERY_TEXTURE_MEMORY), 42.0);
+}
+
+TEST(FrameHooksTest, EachContextHasItsOwnHooks) {
+	static int counts[2] = {0, 0};
+	KOVAGlobals* first = KOVAContextTable::CreateContext();
+	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::BEFORE_STEPS, [](void*) { ++counts[0]; });
+	KOVAGlobals* second = KOVAContextTable::CreateContext();
+	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::BEFORE_STEPS, [](void*) { ++counts[1]; });
+	KOVAFrameHooks::Current()->Run(KOVAFrameHooks::BEFORE_STEPS);
+	KOVAContextTable::SetCurrent(first);
+	KOVAFrameHooks::Current()->Run(KOVAFrameHooks::BEFORE_STEPS);
+	KOVAFrameHooks::Current()->Run(KOVAFrameHooks::BEFORE_STEPS);
+	EXPECT_EQ(counts[0], 2);
+	EXPECT_EQ(counts[1], 1);
+	KOVAContextTable::DeleteContext(second);
+	KOVAContextTable::DeleteContext(first);
+	EXPECT_EQ(KOVAFrameHooks::Current(), nullptr);
+}
+
+TEST(BindingTest, EnumReaderAcceptsKnownNamesOnly) {
+	PartialEngine engine({&KOVACoreSubsystem()});
+	enum class Blend { ADD = 1, MULTIPLY = 2, NORMAL = 3 };
+	static const KOVAEnumName names[] = {{"add", 1}, {"multiply", 2}, {"normal", 3}};
+	struct Case {
+		const char* push;  // Lua expression for argument 1
+		bool ok;
+		Blend expected;
+		const char* logged;  // part of the logged message; null: nothing logged
+	};
+	const Case cases[] = {
+		{"'multiply'", true, Blend::MULTIPLY, nullptr},
+		{"nil", true, Blend::NORMAL, nullptr},  // absent: the fallback
+		{"'Multiply'", false, Blend::ADD, "expected a 'one of 'add', 'multiply', 'normal'' but got a ''Multiply''"},
+		{"3", false, Blend::ADD, "but got a 'number'"},
+	};
+	for (const Case& c : cases) {
+		KOVALuaStateGuard state = KOVALuaRuntime::Get().AcquireState();
+		int top = lua_gettop(state);
+		luaL_dostring(state, (std::string("return ") + c.push).c_str());
+		if (lua_gettop(state) == top) lua_pushnil(state);
+		Blend out = Blend::ADD;
+		testing::internal::CaptureStdout();
+		bool ok = KOVABinding::GetEnum(state, top + 1, names, Blend::NORMAL, out);
+		std::string log = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(ok, c.ok) << c.push;
+		EXPECT_EQ(out, c.expected) << c.push;
+		if (c.logged) {
+			EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+		} else {
+			EXPECT_EQ(log, "") << c.push;
+		}
+		lua_settop(state, top);
+	}
+}
+
+TEST(BindingTest, StackGuardSeesImbalance) {
+	PartialEngine engine({&KOVACoreSubsystem()});
+	KOVALuaStateGuard state = KOVALuaRuntime::Get().AcquireState();
+	{
+		KOVALuaStackGuard guard(state, 1);
+		EXPECT_FALSE(guard.IsBalanced());
+		lua_pushnil(state);
+		EXPECT_TRUE(guard.IsBalanced());
+	}
+	lua_pop(state, 1);
+#ifdef KOVA_STACK_CHECKS
+	EXPECT_DEATH(
+		{
+			KOVALuaStackGuard guard(state, 0);
+			lua_pushnil(state);
+		},
+		"Lua stack imbalance: expected height");
+#endif
+}
