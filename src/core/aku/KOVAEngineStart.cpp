@@ -34,6 +34,7 @@
 #include <scene/KOVAPartitionResultMgr.h>
 #include <services/KOVAUrlMgrCurl.h>
 #include <services/KOVAXmlParser.h>
+#include <services/grammar/KOVAParser.h>
 #include <sim/actions/KOVAAction.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/animation/KOVAAnim.h>
@@ -149,7 +150,7 @@ void PublishLuaClasses() {
 	// 62 KOVAMultiTexture
 	// 63 KOVATextureList
 	PublishFactory<KOVAOsSensor>();  // 64
-	// 65 KOVAParser
+	PublishFactory<KOVAParser>();  // 65
 	// 66 KOVAParticleCallbackPlugin
 	// 67 KOVAParticleDistanceEmitter
 	// 68 KOVAParticleForce
