@@ -201,7 +201,7 @@ bool USCgt::ReadRecords(Reader& reader) {
 				STLString chars = reader.EntryString();
 				if (reader.Failed()) break;
 				if (!CheckIndex(index, mCharSets)) return fail("character set index out of range");
-				mCharSets[index].mChars = std::move(chars);
+				mCharSets[index].SetChars(chars);
 				break;
 			}
 			case 'R': {

@@ -24,11 +24,21 @@ struct USCgtSymbol {
 	uint16_t mKind = NONTERMINAL;
 };
 
-/// A lexer character set: the bytes it holds (never a zero byte).
-struct USCgtCharSet {
-	STLString mChars;
+/// A lexer character set: the bytes it holds (never a zero byte), with a bit per byte value
+/// for the lexer's lookups.
+class USCgtCharSet {
+public:
+	void SetChars(const STLString& chars) {
+		mChars = chars;
+		for (uint32_t& word : mBits) word = 0;
+		for (char c : mChars) mBits[(uint8_t)c >> 5] |= 1u << ((uint8_t)c & 31);
+	}
+	const STLString& GetChars() const { return mChars; }
+	bool Contains(uint8_t c) const { return c != 0 && (mBits[c >> 5] & (1u << (c & 31))) != 0; }
 
-	bool Contains(uint8_t c) const { return c != 0 && mChars.find((char)c) != STLString::npos; }
+private:
+	STLString mChars;
+	uint32_t mBits[8] = {};
 };
 
 /// A production: head ::= symbols, in order (the right-hand side may be empty).
