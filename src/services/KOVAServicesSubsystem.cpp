@@ -4,6 +4,7 @@
 #include <core/lua/KOVAPublish.h>
 #include <services/KOVAUrlMgrCurl.h>
 #include <services/KOVAXmlParser.h>
+#include <services/grammar/KOVAParser.h>
 
 #include <ares.h>
 #include <curl/curl.h>
@@ -41,6 +42,7 @@ const KOVASubsystem& KOVAServicesSubsystem() {
 			{6, "KOVAXmlParser", KOVAAffirmSingleton<KOVAXmlParser>},
 		};
 		sub.mClasses = {
+			{65, "KOVAParser", KOVAPublishFactory<KOVAParser>},
 			{108, "KOVAXmlParser", KOVAPublishSingleton<KOVAXmlParser>},
 		};
 		sub.mInitContext = InitContext;

@@ -101,7 +101,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAMultiTexture", NOT_BUILT},           // 62
 	{"KOVATextureList", NOT_BUILT},            // 63
 	{"KOVAOsSensor", BUILT},                   // 64
-	{"KOVAParser", NOT_BUILT},                 // 65
+	{"KOVAParser", BUILT},                     // 65
 	{"KOVAParticleCallbackPlugin", NOT_BUILT}, // 66
 	{"KOVAParticleDistanceEmitter", NOT_BUILT},// 67
 	{"KOVAParticleForce", NOT_BUILT},          // 68

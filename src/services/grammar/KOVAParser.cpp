@@ -1,0 +1,196 @@
+// KOVAParser.cpp: the grammar parser class: loading, parsing, the tree walk and the binding.
+#include <services/grammar/KOVAParser.h>
+#include <services/grammar/USLalrParser.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/streams/USBlockStream.h>
+#include <core/streams/USFileHandleStream.h>
+
+KOVAParser::KOVAParser() : mTree(nullptr), mTraversals(0) {
+	RTTI_BEGIN(KOVAParser)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAParser::~KOVAParser() {
+	delete mTree;
+	for (USSyntaxNode* tree : mRetiredTrees) delete tree;
+	EraseLocal(mOnStartNonterminal);
+	EraseLocal(mOnEndNonterminal);
+	EraseLocal(mOnTerminal);
+}
+
+bool KOVAParser::LoadRules(const char* fileName) {
+	if (mTables.Load(fileName)) return true;
+	LogPrintf("KOVAParser: grammar tables not loaded from %s: %s\n", fileName, mTables.GetLoadError().c_str());
+	return false;
+}
+
+void KOVAParser::Parse(USStreamBase& stream) {
+	USLalrParser parser(&mTables);
+	SetTree(parser.Parse(stream));
+}
+
+bool KOVAParser::LoadFile(const char* fileName) {
+	USFileHandleStream file;
+	if (!file.OpenRead(fileName)) return false;
+	Parse(file);
+	return true;
+}
+
+void KOVAParser::LoadString(const void* text, size_t size) {
+	USBlockStream block;
+	// Block streams address 32 bits; longer text is parsed up to that length.
+	uint32_t length = size > 0xFFFFFFFEu ? 0xFFFFFFFEu : (uint32_t)size;
+	block.SetBuffer(const_cast<void*>(text), length, length);
+	Parse(block);
+}
+
+void KOVAParser::SetTree(USSyntaxNode* tree) {
+	if (tree == mTree) return;
+	if (mTree && mTraversals > 0) mRetiredTrees.push_back(mTree);
+	else delete mTree;
+	mTree = tree;
+}
+
+void KOVAParser::SetCallbacks(KOVALuaState& state, int idx) {
+	idx = state.AbsoluteIndex(idx);
+	SetLocalValue(state, idx, mOnStartNonterminal);
+	SetLocalValue(state, idx + 1, mOnEndNonterminal);
+	SetLocalValue(state, idx + 2, mOnTerminal);
+}
+
+bool KOVAParser::PushCallback(KOVALuaState& state, KOVALuaLocal& callback) {
+	if (callback.IsEmpty()) return false;
+	if (PushLocalValue(state, callback) && !lua_isnil(state, -1)) return true;
+	state.Drop(1);
+	return false;
+}
+
+void KOVAParser::Traverse() {
+	if (!mTree) return;
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+
+	// The walk may be cut short by a Lua error unwinding through it; the guard still ends
+	// it and frees the trees that were replaced meanwhile.
+	struct WalkScope {
+		KOVAParser& mParser;
+		explicit WalkScope(KOVAParser& parser) : mParser(parser) { ++mParser.mTraversals; }
+		~WalkScope() {
+			if (--mParser.mTraversals > 0) return;
+			for (USSyntaxNode* tree : mParser.mRetiredTrees) delete tree;
+			mParser.mRetiredTrees.clear();
+		}
+	} scope(*this);
+
+	// Enters a node: a terminal is reported at once, a nonterminal is reported and stacked
+	// so that its children follow and its end comes after them.
+	struct Step {
+		const USSyntaxNode* mNode;
+		size_t mNext;
+	};
+	std::vector<Step> stack;
+	auto enter = [&](const USSyntaxNode* node) {
+		if (!node) return;
+		if (!node->IsNonTerminal()) {
+			if (PushCallback(state, mOnTerminal)) {
+				state.PushUInt(node->mID);
+				state.PushUInt(node->mLine);
+				state.PushString(node->mText);
+				state.ProtectedCall(3, 0);
+			}
+			return;
+		}
+		if (PushCallback(state, mOnStartNonterminal)) {
+			state.PushUInt(node->mID);
+			state.PushUInt(node->mLine);
+			state.PushString(node->mName);
+			state.ProtectedCall(3, 0);
+		}
+		stack.push_back({node, 0});
+	};
+
+	enter(mTree);
+	while (!stack.empty()) {
+		Step& top = stack.back();
+		if (top.mNext < top.mNode->mChildren.size()) {
+			const USSyntaxNode* child = top.mNode->mChildren[top.mNext++];
+			enter(child);  // may grow the stack: top is not used after this
+			continue;
+		}
+		uint32_t id = top.mNode->mID;
+		stack.pop_back();
+		if (PushCallback(state, mOnEndNonterminal)) {
+			state.PushUInt(id);
+			state.ProtectedCall(1, 0);
+		}
+	}
+}
+
+void KOVAParser::FillClassTable(KOVALuaState& state) {}
+
+void KOVAParser::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"loadFile", _loadFile},
+		{"loadRules", _loadRules},
+		{"loadString", _loadString},
+		{"setCallbacks", _setCallbacks},
+		{"traverse", _traverse},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Lua: parser:loadFile([fileName = ""]) -> nil   (parses the file with the loaded tables;
+/// the result, or nothing when the text does not fit the grammar, becomes the tree; a missing
+/// file is reported and keeps the tree)
+int KOVAParser::_loadFile(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParser, "US")
+	const char* fileName = state.GetString(2, "");
+	if (!KOVAMessageCatalog::FileExistsOrReport(fileName, L)) return 0;
+	self->LoadFile(fileName);
+	return 0;
+}
+
+/// Lua: parser:loadRules([fileName = ""]) -> nil   (loads compiled grammar tables; a missing
+/// file is reported, a damaged one is refused with a log line, and either keeps the tables)
+int KOVAParser::_loadRules(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParser, "US")
+	const char* fileName = state.GetString(2, "");
+	if (!KOVAMessageCatalog::FileExistsOrReport(fileName, L)) return 0;
+	self->LoadRules(fileName);
+	return 0;
+}
+
+/// Lua: parser:loadString(text) -> nil   (parses all of the string's bytes; the result, or
+/// nothing when the text does not fit the grammar, becomes the tree)
+int KOVAParser::_loadString(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParser, "US")
+	size_t size = 0;
+	const char* text = state.GetLString(2, &size, "");
+	self->LoadString(text, size);
+	return 0;
+}
+
+/// Lua: parser:setCallbacks([onStartNonterminal, onEndNonterminal, onTerminal]) -> nil
+///   onStartNonterminal(ruleIndex, line, headName), onEndNonterminal(ruleIndex),
+///   onTerminal(symbolIndex, line, text); nil leaves that one out of the walk
+int KOVAParser::_setCallbacks(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParser, "U")
+	self->SetCallbacks(state, 2);
+	return 0;
+}
+
+/// Lua: parser:traverse() -> nil   (walks the last parse's tree through the callbacks;
+/// nothing when there is no tree)
+int KOVAParser::_traverse(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParser, "U")
+	self->Traverse();
+	return 0;
+}
