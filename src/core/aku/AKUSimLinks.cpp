@@ -5,9 +5,9 @@
 #include <core/aku/AKU_private.h>
 #include <core/data/KOVADataBuffer.h>
 #include <core/registry/KOVAGlobals.h>
-#include <gfx/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/KOVAImage.h>
-#include <gfx/KOVARenderMgr.h>
+#include <gfx/render/KOVARenderMgr.h>
 #include <services/KOVAUrlMgrCurl.h>
 #include <sim/loop/KOVASim.h>
 
@@ -23,7 +23,7 @@ void SetBufferSize(uint32_t width, uint32_t height) {
 
 uint32_t GetTextureMemory() {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	return device ? device->GetTextureMemory() : 0;
+	return device ? device->GetTextureMemoryUsage() : 0;
 }
 
 // Data buffers deliver their asynchronous loads and saves through the simulation's subscriber.

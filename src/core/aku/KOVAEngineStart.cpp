@@ -27,8 +27,8 @@
 #include <core/tasks/KOVATaskSubscriber.h>
 #include <core/tasks/KOVATaskThread.h>
 #include <core/files/vfs.h>
-#include <gfx/KOVAGfxDevice.h>
-#include <gfx/KOVARenderMgr.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/render/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/KOVAPartitionResultMgr.h>
