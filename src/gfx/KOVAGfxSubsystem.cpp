@@ -3,9 +3,9 @@
 // render-time figures, and frame-buffer resizes asked for by scripts.
 #include <gfx/KOVAGfxSubsystem.h>
 #include <core/lua/KOVAPublish.h>
-#include <gfx/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/KOVAImage.h>
-#include <gfx/KOVARenderMgr.h>
+#include <gfx/render/KOVARenderMgr.h>
 
 namespace {
 
@@ -15,7 +15,7 @@ void FinishImageLoads(void*) {
 
 double TextureMemory(void*) {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	return device ? (double)device->GetTextureMemory() : 0.0;
+	return device ? (double)device->GetTextureMemoryUsage() : 0.0;
 }
 
 double RenderPerformance(void*) {

@@ -1,6 +1,7 @@
 // KovaHost.cpp: sets up a context the way the phone host does (same input configuration,
 // device and sensor names) so game scripts run unchanged, then drives its frames.
 #include <host/KovaHost.h>
+#include <host/KovaGfxContext.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
 
@@ -91,11 +92,22 @@ int RunHost(const KovaHostOptions& options) {
 	}
 
 	const int width = 320, height = 480;
+	// The GL context exists before the engine probes it: a window when a display exists,
+	// else a headless context drawing into a frame buffer object.
+	KovaGfxContext gfx;
+	std::string gfxNote, gfxError;
+	if (!gfx.Create(!options.mHeadless, width, height, gfxNote, gfxError)) {
+		fprintf(stderr, "kova: no OpenGL ES 2 context: %s; nothing will be drawn\n", gfxError.c_str());
+	} else if (!options.mHeadless && !gfx.IsWindowed()) {
+		fprintf(stderr, "kova: %s; running headless\n", gfxNote.c_str());
+	}
+
 	AKUNewContext();
 	ConfigureInput();
 	AKUSetDisplayResolution(width, height);
 	AKUSetDisplayDpi(96);
 	AKUResizeView(width, height);
+	AKUSetFrameBuffer(gfx.GetFrameBuffer());
 	AKUProbeGfxContext();
 
 	// Scripts load relative to the process's working directory as well as the engine's.
@@ -113,9 +125,6 @@ int RunHost(const KovaHostOptions& options) {
 		return 1;
 	}
 
-	if (!options.mHeadless) {
-		fprintf(stderr, "kova: no window support yet; running headless\n");
-	}
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
 	// with the offscreen driver, so they never reach for a display.
 	const char* driver = getenv("SDL_VIDEODRIVER");
@@ -130,18 +139,25 @@ int RunHost(const KovaHostOptions& options) {
 	// simulation time pass the same way in headless runs.
 	const auto framePeriod = std::chrono::microseconds(16667);
 	auto nextFrame = std::chrono::steady_clock::now();
+	// A window without a frame count runs until it is closed.
+	bool untilClosed = gfx.IsWindowed() && options.mFrames < 0;
 	int frames = options.mFrames < 0 ? 1 : options.mFrames;
-	for (int i = 0; i < frames; ++i) {
+	bool quit = false;
+	for (int i = 0; !quit && (untilClosed || i < frames); ++i) {
 		if (i > 0) {
 			nextFrame += framePeriod;
 			std::this_thread::sleep_until(nextFrame);
 		}
 		if (sdlVideo) {
 			SDL_Event event;
-			while (SDL_PollEvent(&event)) touchInput.HandleEvent(event);
+			while (SDL_PollEvent(&event)) {
+				if (event.type == SDL_QUIT) quit = true;
+				touchInput.HandleEvent(event);
+			}
 		}
 		AKUUpdate();
 		AKURender();
+		gfx.Present();
 	}
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	if (!options.mScreenshot.empty()) {
@@ -149,8 +165,10 @@ int RunHost(const KovaHostOptions& options) {
 	}
 
 	fflush(stdout);
-	// Counted after shutdown so errors in finalize listeners fail the run too.
+	// Counted after shutdown so errors in finalize listeners fail the run too. The engine
+	// deletes its GL objects while shutting down, so the context goes after it.
 	AKUShutdown();
+	gfx.Destroy();
 	uint32_t errors = AKUGetScriptErrorCount();
 	if (errors > 0) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);

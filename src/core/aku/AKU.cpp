@@ -8,8 +8,9 @@
 #include <core/tasks/USClock.h>
 #include <core/files/VirtualFileSystem.h>
 #include <core/files/vfs.h>
-#include <gfx/KOVAGfxDevice.h>
-#include <gfx/KOVARenderMgr.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/render/KOVAFrameBuffer.h>
+#include <gfx/render/KOVARenderMgr.h>
 #include <platform/KOVAEnvironment.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/input/KOVASensor.h>
@@ -244,6 +245,11 @@ void AKUResizeView(int width, int height) {
 		state.PushDouble(height);
 		state.ProtectedCall(2, 0);
 	}
+}
+
+void AKUSetFrameBuffer(uint32_t glName) {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device && device->GetDefaultFrameBuffer()) device->GetDefaultFrameBuffer()->SetGLFrameBuffer(glName);
 }
 
 void AKUProbeGfxContext() {

@@ -45,6 +45,9 @@ void AKUPrintErrorTraceback(const char* message, lua_State* L, int level);
 void AKUSetDisplayResolution(int width, int height);
 void AKUSetDisplayDpi(int dpi);
 void AKUResizeView(int width, int height);
+/// Hands the host's GL frame buffer (the name its view draws into) to the graphics device's
+/// default frame buffer; call before AKUProbeGfxContext.
+void AKUSetFrameBuffer(uint32_t glName);
 void AKUProbeGfxContext();
 void AKUChangeWorkingDirectory(const char* path);
 

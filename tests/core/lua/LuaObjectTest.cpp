@@ -7,8 +7,8 @@
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/lua/KOVALuaSingletonClass.h>
-#include <gfx/KOVAGfxDevice.h>
-#include <gfx/KOVARenderMgr.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/render/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/KOVAPartitionResultMgr.h>

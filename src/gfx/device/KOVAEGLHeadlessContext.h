@@ -1,0 +1,46 @@
+// KOVAEGLHeadlessContext.h: an OpenGL ES 2 context without a window: EGL on Mesa's
+// surfaceless platform (or, failing that, the first EGL device), made current with no
+// surface and drawing into a frame buffer object of the requested size (RGBA8 colour,
+// packed 24-bit depth and 8-bit stencil). Used by headless runs and by GL tests.
+#pragma once
+#include <GLES2/gl2.h>
+#include <cstdint>
+#include <string>
+
+class KOVAEGLHeadlessContext {
+	void* mContext = nullptr;  ///< EGLContext
+	GLuint mFrameBuffer = 0;
+	GLuint mColorBuffer = 0;
+	GLuint mDepthStencilBuffer = 0;
+	uint32_t mWidth = 0;
+	uint32_t mHeight = 0;
+	std::string mError;
+
+	bool CreateFrameBuffer(uint32_t width, uint32_t height);
+	void DeleteFrameBuffer();
+
+public:
+	KOVAEGLHeadlessContext() = default;
+	/// Destroys the context (Destroy).
+	~KOVAEGLHeadlessContext();
+	KOVAEGLHeadlessContext(const KOVAEGLHeadlessContext&) = delete;
+	KOVAEGLHeadlessContext& operator=(const KOVAEGLHeadlessContext&) = delete;
+
+	/// Creates the context, makes it current on this thread and binds a new frame buffer of
+	/// width x height pixels. False (with GetError) when no EGL display or context can be had.
+	bool Create(uint32_t width, uint32_t height);
+	/// Releases the frame buffer and the context; the thread is left with no current context.
+	void Destroy();
+	/// Makes this context current on the calling thread again.
+	bool MakeCurrent();
+	bool IsCreated() const { return mContext != nullptr; }
+
+	/// The GL name of the frame buffer object that stands in for a window.
+	GLuint GetFrameBuffer() const { return mFrameBuffer; }
+	uint32_t GetWidth() const { return mWidth; }
+	uint32_t GetHeight() const { return mHeight; }
+	const std::string& GetError() const { return mError; }
+
+	/// Whether an EGL display for headless rendering can be opened in this process.
+	static bool IsAvailable();
+};

@@ -1,0 +1,645 @@
+// KOVAGfxDevice.cpp: context detection, the state cache, texture units, frame buffer,
+// scissor and viewport, colours, the resource list and the deletion queue, and the device's
+// Lua class. The vertex batch is in KOVAGfxDeviceBatch.cpp.
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGLBackend.h>
+#include <gfx/render/KOVAFrameBuffer.h>
+#include <gfx/resources/KOVAGfxResource.h>
+#include <gfx/resources/KOVATextureBase.h>
+#include <gfx/vertex/KOVAVertexFormat.h>
+#include <core/files/heap.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Whether GL_SCISSOR_TEST is enabled. Process-wide, like the one GL context in use.
+bool sScissorEnabled = false;
+
+// glGetError loops stop here: a broken driver must not hang the frame.
+constexpr uint32_t kMaxErrorsRead = 64;
+
+const char* GetErrorName(GLenum error) {
+	switch (error) {
+		case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+		case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+		case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+		case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+		default: return "";
+	}
+}
+
+uint32_t PackChannel(float value) {
+	// NaN fails both comparisons and packs as 0.
+	if (!(value > 0.0f)) return 0;
+	if (value >= 1.0f) return 255;
+	return (uint32_t)(value * 255.0f);
+}
+
+int DigitAt(const STLString& text, size_t index) {
+	if (index >= text.size()) return 0;
+	char c = text[index];
+	return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+} // namespace
+
+KOVAGfxDevice::KOVAGfxDevice() {
+	RTTI_BEGIN(KOVAGfxDevice)
+		RTTI_EXTEND(KOVAGlobalEventSource)
+	RTTI_END
+
+	mCpuVertexTransformMtx.Ident();
+	for (uint32_t i = 0; i < VTX_TOTAL_TRANSFORMS; ++i) {
+		mVertexTransforms[i].Ident();
+		mVertexTransformCache[i].Ident();
+		mVertexTransformCacheValid[i] = false;
+	}
+	mUVTransform.Ident();
+	mBillboardMtx.Ident();
+
+	mAmbientColor.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	mPenColor.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	mFinalColor.Set(1.0f, 1.0f, 1.0f, 1.0f);
+	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
+	mViewRect = mScissorRect;
+
+	mBuffer = (uint8_t*)heap_malloc(BATCH_SIZE);
+	if (mBuffer) memset(mBuffer, 0, BATCH_SIZE);
+	mSize = mBuffer ? BATCH_SIZE : 0;
+
+	mDefaultFrameBuffer = new KOVAFrameBuffer();
+	RetainHeldObject(mDefaultFrameBuffer);
+	mFrameBuffer = mDefaultFrameBuffer;
+}
+
+KOVAGfxDevice::~KOVAGfxDevice() {
+	KOVAFrameBuffer* frameBuffer = mDefaultFrameBuffer;
+	mDefaultFrameBuffer = nullptr;
+	mFrameBuffer = nullptr;
+	ReleaseHeldObject(frameBuffer);
+	ReleaseDeviceObjects();
+	mDeleterStack.Clear();
+	mTextureUnits.Clear();
+	mResources.Clear();
+}
+
+void KOVAGfxDevice::ReleaseDeviceObjects() {
+	SetDefaultTexture(nullptr);
+	ProcessDeleters();
+	heap_free(mBuffer);
+	mBuffer = nullptr;
+	mSize = 0;
+	mTop = mPrimTop = mPrimCount = 0;
+}
+
+//----------------------------------------------------------------//
+// Context
+
+void KOVAGfxDevice::DetectContext() {
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	const char* version = (const char*)gl.GetString(GL_VERSION);
+	if (!version) {
+		// No context is current on this thread: nothing can be drawn or bound.
+		mHasContext = false;
+		mIsFramebufferSupported = false;
+		mIsOpenGLES = false;
+		mIsProgrammable = false;
+		mMajorVersion = mMinorVersion = 0;
+		return;
+	}
+	mHasContext = true;
+
+	STLString text(version);
+	text.ToLowerCase();
+	size_t es = text.find("opengl es");
+	if (es != STLString::npos) {
+		mIsOpenGLES = true;
+		text = text.substr(es + 9);
+		size_t space = text.find(' ');
+		if (space != STLString::npos) text = text.substr(space + 1);
+	} else {
+		mIsOpenGLES = false;
+	}
+	mMajorVersion = DigitAt(text, 0);
+	mMinorVersion = DigitAt(text, 2);
+	mIsProgrammable = (uint32_t)mMajorVersion > 1;
+	mIsFramebufferSupported = true;
+
+	// A context without shaders (major version 1) still gets one unit: drawing binds unit 0.
+	GLint units = 1;
+	if (mMajorVersion != 1) {
+		units = 0;
+		gl.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+		if (units < 1) units = 1;
+	}
+	mTextureUnits.Init((uint32_t)units);
+	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
+	mActiveTextures = 0;
+
+	GLint maxTextureSize = 0;
+	gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+	mMaxTextureSize = maxTextureSize;
+
+	// Names queued for the previous context mean nothing (or something else) in this one.
+	mDeleterStack.Reset();
+	ResetStateCache();
+	RenewResources();
+}
+
+void KOVAGfxDevice::ResetStateCache() {
+	mCullFunc = 0;
+	mDepthFunc = 0;
+	mDepthMask = true;
+	mBlendMode = KOVABlendMode();
+	mBlendEnabled = false;
+	mPenWidth = 1.0f;
+	mShader = nullptr;
+	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
+	mActiveTextures = 0;
+	mVertexFormat = nullptr;
+	mVertexFormatBuffer = nullptr;
+	mTop = mPrimTop = mPrimCount = 0;
+	mFrameBuffer = nullptr;
+	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
+	sScissorEnabled = false;
+
+	// GL's own state matches the cache again (a fresh context has these values already; a
+	// probe of a context in use may not).
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	gl.Disable(GL_BLEND);
+	gl.Disable(GL_CULL_FACE);
+	gl.Disable(GL_DEPTH_TEST);
+	gl.Disable(GL_SCISSOR_TEST);
+	gl.DepthMask(GL_TRUE);
+	gl.LineWidth(1.0f);
+}
+
+void KOVAGfxDevice::RenewResources() {
+	for (USLeanLink<KOVAGfxResource*>* link = mResources.Head(); link; link = link->Next()) {
+		KOVAGfxResource* resource = link->Data();
+		// Only resources that had data come back: reloading an empty one would make a
+		// pending resource without data, which its next bind would turn FAILED for good.
+		uint32_t state = resource->GetState();
+		if (state != KOVAGfxResource::STATE_READY && state != KOVAGfxResource::STATE_PENDING) continue;
+		resource->Invalidate();
+		resource->Reload();
+	}
+}
+
+uint32_t KOVAGfxDevice::LogErrors() {
+	if (!mHasContext) return 0;
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	uint32_t count = 0;
+	for (GLenum error = gl.GetError(); error != GL_NO_ERROR && count < kMaxErrorsRead; error = gl.GetError()) {
+		LogByMessageID(nullptr, KOVAGfxDevice_OpenGLError_S, GetErrorName(error));
+		++count;
+	}
+	return count;
+}
+
+void KOVAGfxDevice::ClearErrors() {
+	if (!mHasContext) return;
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	for (uint32_t i = 0; i < kMaxErrorsRead && gl.GetError() != GL_NO_ERROR; ++i) {}
+}
+
+//----------------------------------------------------------------//
+// State cache
+
+void KOVAGfxDevice::SetCullFunc(uint32_t cullFunc) {
+	if (cullFunc == mCullFunc) return;
+	Flush();
+	mCullFunc = cullFunc;
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (cullFunc) {
+		gl.Enable(GL_CULL_FACE);
+		gl.CullFace(cullFunc);
+	} else {
+		gl.Disable(GL_CULL_FACE);
+	}
+}
+
+void KOVAGfxDevice::SetDepthFunc(uint32_t depthFunc) {
+	if (depthFunc == mDepthFunc) return;
+	Flush();
+	mDepthFunc = depthFunc;
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (depthFunc) {
+		gl.Enable(GL_DEPTH_TEST);
+		gl.DepthFunc(depthFunc);
+	} else {
+		gl.Disable(GL_DEPTH_TEST);
+	}
+}
+
+void KOVAGfxDevice::SetDepthMask(bool depthMask) {
+	if (depthMask == mDepthMask) return;
+	Flush();
+	mDepthMask = depthMask;
+	KOVAGLBackend::Get().DepthMask(depthMask ? GL_TRUE : GL_FALSE);
+}
+
+void KOVAGfxDevice::SetBlendModeRecord(const KOVABlendMode& blendMode) {
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (mBlendEnabled) {
+		if (mBlendMode.IsSame(blendMode)) return;
+		Flush();
+		mBlendMode = blendMode;
+		gl.BlendFunc(blendMode.mSourceFactor, blendMode.mDestFactor);
+	} else {
+		Flush();
+		gl.Enable(GL_BLEND);
+		mBlendMode = blendMode;
+		gl.BlendFunc(blendMode.mSourceFactor, blendMode.mDestFactor);
+		mBlendEnabled = true;
+	}
+}
+
+void KOVAGfxDevice::SetBlendMode(uint32_t srcFactor, uint32_t dstFactor) {
+	KOVABlendMode blendMode;
+	blendMode.SetFactors(srcFactor, dstFactor);
+	SetBlendModeRecord(blendMode);
+}
+
+void KOVAGfxDevice::DisableBlend() {
+	if (!mBlendEnabled) return;
+	Flush();
+	KOVAGLBackend::Get().Disable(GL_BLEND);
+	mBlendEnabled = false;
+}
+
+void KOVAGfxDevice::SetPenWidth(float penWidth) {
+	if (penWidth == mPenWidth) return;
+	Flush();
+	mPenWidth = penWidth;
+	KOVAGLBackend::Get().LineWidth(penWidth);
+}
+
+bool KOVAGfxDevice::ApplyGfxState(KOVAGfxState* gfxState) {
+	return gfxState ? gfxState->ApplyToDevice() : false;
+}
+
+//----------------------------------------------------------------//
+// Textures
+
+void KOVAGfxDevice::SetActiveTextureUnits(uint32_t count) {
+	if (count > mTextureUnits.Size()) count = mTextureUnits.Size();
+	if (count < mActiveTextures) {
+		Flush();
+		for (uint32_t i = count; i < mActiveTextures; ++i) mTextureUnits[i] = nullptr;
+	}
+	mActiveTextures = count;
+}
+
+bool KOVAGfxDevice::ClearTextures() {
+	SetActiveTextureUnits(0);
+	return true;
+}
+
+bool KOVAGfxDevice::SetTexture(KOVATextureBase* texture) {
+	if (!texture) {
+		SetActiveTextureUnits(0);
+		return true;
+	}
+	SetActiveTextureUnits(1);
+	return BindTextureUnit(0, texture);
+}
+
+bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
+	// Before detection the table is empty: there is no unit to write.
+	if (unit >= mTextureUnits.Size()) return false;
+
+	// A texture without usable data (empty, or failed to upload) shows the default texture.
+	auto unusable = [](KOVATextureBase* t) {
+		return !t || t->GetState() == KOVAGfxResource::STATE_EMPTY || t->GetState() == KOVAGfxResource::STATE_FAILED;
+	};
+	if (unusable(texture)) {
+		texture = mDefaultTexture;
+		if (unusable(texture)) {
+			mTextureUnits[unit] = nullptr;
+			return false;
+		}
+	}
+	// Only a ready texture can be skipped: a pending one must still be made at its bind.
+	if (texture == mTextureUnits[unit] && texture->IsReady()) return true;
+
+	Flush();
+	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+	mTextureUnits[unit] = texture;
+	return texture->Bind();
+}
+
+KOVATextureBase* KOVAGfxDevice::GetTextureUnit(uint32_t unit) const {
+	return unit < mTextureUnits.Size() ? mTextureUnits[unit] : nullptr;
+}
+
+void KOVAGfxDevice::SetDefaultTexture(KOVATextureBase* texture) {
+	if (texture == mDefaultTexture) return;
+	KOVATextureBase* old = mDefaultTexture;
+	RetainHeldObject(texture);
+	mDefaultTexture = texture;
+	ReleaseHeldObject(old);
+}
+
+//----------------------------------------------------------------//
+// Frame buffer, scissor, viewport
+
+KOVAFrameBuffer* KOVAGfxDevice::GetBoundFrameBuffer() const {
+	return mFrameBuffer ? mFrameBuffer : mDefaultFrameBuffer;
+}
+
+void KOVAGfxDevice::SetFrameBuffer(KOVAFrameBuffer* frameBuffer) {
+	KOVAFrameBuffer* target = frameBuffer ? frameBuffer : mDefaultFrameBuffer;
+	if (!target || target == mFrameBuffer) return;
+	Flush();
+	if (!mHasContext) return;
+	KOVAGLBackend::Get().BindFramebuffer(GL_FRAMEBUFFER, target->GetGLFrameBuffer());
+	mFrameBuffer = target;
+}
+
+void KOVAGfxDevice::SetScissorRect(float x0, float x1, float y0, float y1) {
+	USMetaRect<float> rect;
+	rect.mXMin = x0 < x1 ? x0 : x1;
+	rect.mXMax = x0 < x1 ? x1 : x0;
+	rect.mYMin = y0 < y1 ? y0 : y1;
+	rect.mYMax = y0 < y1 ? y1 : y0;
+
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (rect.mXMin != mScissorRect.mXMin || rect.mXMax != mScissorRect.mXMax || rect.mYMin != mScissorRect.mYMin ||
+	    rect.mYMax != mScissorRect.mYMax) {
+		Flush();
+		USMetaRect<float> device = rect;
+		if (KOVAFrameBuffer* frameBuffer = GetBoundFrameBuffer()) device = frameBuffer->WndRectToDevice(rect);
+		gl.Scissor((GLint)device.mXMin, (GLint)device.mYMin, (GLsizei)(std::fabs(device.mXMax - device.mXMin) + 0.5f),
+		           (GLsizei)(std::fabs(device.mYMax - device.mYMin) + 0.5f));
+		mScissorRect = rect;
+	} else if (sScissorEnabled) {
+		return;
+	} else {
+		Flush();
+	}
+	if (!sScissorEnabled) {
+		gl.Enable(GL_SCISSOR_TEST);
+		sScissorEnabled = true;
+	}
+}
+
+void KOVAGfxDevice::DisableScissor() {
+	if (!sScissorEnabled) return;
+	SetScissorRect(0.0f, (float)GetWidth(), 0.0f, (float)GetHeight());
+	KOVAGLBackend::Get().Disable(GL_SCISSOR_TEST);
+	sScissorEnabled = false;
+}
+
+void KOVAGfxDevice::SetViewport(float x0, float x1, float y0, float y1) {
+	USMetaRect<float> rect;
+	rect.mXMin = x0;
+	rect.mXMax = x1;
+	rect.mYMin = y0;
+	rect.mYMax = y1;
+	USMetaRect<float> device = rect;
+	if (KOVAFrameBuffer* frameBuffer = GetBoundFrameBuffer()) device = frameBuffer->WndRectToDevice(rect);
+	KOVAGLBackend::Get().Viewport((GLint)device.mXMin, (GLint)device.mYMin,
+	                              (GLsizei)(std::fabs(device.mXMax - device.mXMin) + 0.5f),
+	                              (GLsizei)(std::fabs(device.mYMax - device.mYMin) + 0.5f));
+	mViewRect = rect;
+}
+
+void KOVAGfxDevice::SetBufferSize(uint32_t width, uint32_t height) {
+	if (mDefaultFrameBuffer) mDefaultFrameBuffer->SetBufferSize(width, height);
+}
+
+uint32_t KOVAGfxDevice::GetWidth() const {
+	KOVAFrameBuffer* frameBuffer = GetBoundFrameBuffer();
+	return frameBuffer ? frameBuffer->GetBufferWidth() : 0;
+}
+
+uint32_t KOVAGfxDevice::GetHeight() const {
+	KOVAFrameBuffer* frameBuffer = GetBoundFrameBuffer();
+	return frameBuffer ? frameBuffer->GetBufferHeight() : 0;
+}
+
+//----------------------------------------------------------------//
+// Colours
+
+void KOVAGfxDevice::SetPenColor(float r, float g, float b, float a) {
+	mPenColor.Set(r, g, b, a);
+	UpdateFinalColor();
+}
+
+void KOVAGfxDevice::SetPenColorVec(const USColorVec& color) {
+	mPenColor = color;
+	UpdateFinalColor();
+}
+
+void KOVAGfxDevice::SetPenColorPacked(uint32_t rgba) {
+	mPenColor.SetRGBA(rgba);
+	UpdateFinalColor();
+}
+
+void KOVAGfxDevice::SetAmbientColor(float r, float g, float b, float a) {
+	mAmbientColor.Set(r, g, b, a);
+	UpdateFinalColor();
+}
+
+void KOVAGfxDevice::SetAmbientColorVec(const USColorVec& color) {
+	mAmbientColor = color;
+	UpdateFinalColor();
+}
+
+void KOVAGfxDevice::UpdateFinalColor() {
+	mFinalColor = mPenColor;
+	mFinalColor.MultiplyComponents(mAmbientColor);
+	// Clamped before packing: an over-bright channel would otherwise wrap into its byte.
+	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
+	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
+}
+
+//----------------------------------------------------------------//
+// Resources and deletion
+
+void KOVAGfxDevice::InsertResource(KOVAGfxResource& resource) { mResources.PushBack(resource.mLink); }
+
+void KOVAGfxDevice::RemoveResource(KOVAGfxResource& resource) {
+	mResources.Remove(resource.mLink);
+	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) {
+		if (mTextureUnits[i] && static_cast<KOVAGfxResource*>(mTextureUnits[i]) == &resource) mTextureUnits[i] = nullptr;
+	}
+}
+
+void KOVAGfxDevice::PushDeleter(uint32_t type, uint32_t glName) {
+	KOVAGfxDeleter deleter;
+	deleter.mResourceID = glName;
+	deleter.mType = type;
+	mDeleterStack.Push(deleter);
+}
+
+void KOVAGfxDevice::ProcessDeleters() {
+	if (mHasContext) {
+		KOVAGLBackend& gl = KOVAGLBackend::Get();
+		for (uint32_t i = 0; i < mDeleterStack.GetTop(); ++i) {
+			const KOVAGfxDeleter& deleter = mDeleterStack[i];
+			GLuint name = deleter.mResourceID;
+			switch (deleter.mType) {
+				case KOVAGfxDeleter::DELETE_BUFFER: gl.DeleteBuffers(1, &name); break;
+				case KOVAGfxDeleter::DELETE_FRAMEBUFFER: gl.DeleteFramebuffers(1, &name); break;
+				case KOVAGfxDeleter::DELETE_PROGRAM: gl.DeleteProgram(name); break;
+				case KOVAGfxDeleter::DELETE_SHADER: gl.DeleteShader(name); break;
+				case KOVAGfxDeleter::DELETE_TEXTURE: gl.DeleteTextures(1, &name); break;
+				case KOVAGfxDeleter::DELETE_RENDERBUFFER: gl.DeleteRenderbuffers(1, &name); break;
+				default: break;
+			}
+		}
+	}
+	mDeleterStack.Reset();
+}
+
+void KOVAGfxDevice::ReportTextureAlloc(const STLString& name, uint32_t bytes) {
+	mTextureMemoryUsage += bytes;
+	LogByMessageID(nullptr, KOVATexture_MemoryUse_SDFS, "+", (unsigned long)bytes,
+	               (double)mTextureMemoryUsage / 1024.0 / 1024.0, name.c_str());
+}
+
+void KOVAGfxDevice::ReportTextureFree(const STLString& name, uint32_t bytes) {
+	mTextureMemoryUsage = bytes > mTextureMemoryUsage ? 0 : mTextureMemoryUsage - bytes;
+	LogByMessageID(nullptr, KOVATexture_MemoryUse_SDFS, "-", (unsigned long)bytes,
+	               (double)mTextureMemoryUsage / 1024.0 / 1024.0, name.c_str());
+}
+
+void KOVAGfxDevice::OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer) {
+	if (mFrameBuffer == &frameBuffer) mFrameBuffer = nullptr;
+}
+
+void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
+	if (mVertexFormat != &format) return;
+	// The batch was written for this layout: it cannot be drawn without it.
+	mTop = mPrimTop = mPrimCount = 0;
+	if (mIsProgrammable) format.Unbind();
+	mVertexFormat = nullptr;
+	mVertexFormatBuffer = nullptr;
+}
+
+//----------------------------------------------------------------//
+// Frame
+
+void KOVAGfxDevice::ResetState() {
+	// Vertices written under the previous state are drawn before anything is reset.
+	Flush();
+
+	mVertexTransforms[VTX_WORLD_TRANSFORM].Ident();
+	mVertexTransforms[VTX_VIEW_TRANSFORM].Ident();
+	mVertexTransforms[VTX_PROJ_TRANSFORM].Ident();
+	mUVTransform.Ident();
+	mCpuVertexTransformMtx.Ident();
+	mBillboardMtx.Ident();
+	mVertexMtxInput = VTX_STAGE_MODEL;
+	mVertexMtxOutput = VTX_STAGE_MODEL;
+	if (mTextureUnits.Size()) mTextureUnits[0] = nullptr;
+
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	gl.Disable(GL_BLEND);
+	mBlendEnabled = false;
+	gl.Disable(GL_CULL_FACE);
+	mCullFunc = 0;
+	gl.Disable(GL_DEPTH_TEST);
+	mDepthFunc = 0;
+	gl.DepthMask(GL_TRUE);
+	mDepthMask = true;
+
+	ClearVertexFormat();
+	mShader = nullptr;
+
+	mPenWidth = 1.0f;
+	gl.LineWidth(1.0f);
+	mPointSize = 1.0f;
+
+	uint32_t width = GetWidth();
+	uint32_t height = GetHeight();
+	gl.Scissor(0, 0, (GLsizei)width, (GLsizei)height);
+	mScissorRect.mXMin = 0.0f;
+	mScissorRect.mXMax = (float)width;
+	mScissorRect.mYMin = 0.0f;
+	mScissorRect.mYMax = (float)height;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "EVENT_RESIZE", (uint32_t)EVENT_RESIZE);
+	luaL_Reg regTable[] = {
+		{"getMaxTextureUnits", _getMaxTextureUnits},
+		{"getViewSize", _getViewSize},
+		{"isFramebufferSupported", _isFramebufferSupported},
+		{"isProgrammable", _isProgrammable},
+		{"setListener", &KOVAGlobalEventSource::_setListener<KOVAGfxDevice>},
+		{"setPenColor", _setPenColor},
+		{"setPenWidth", _setPenWidth},
+		{"setPointSize", _setPointSize},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVAGfxDevice.getMaxTextureUnits() -> number   (0 before a context was detected)
+int KOVAGfxDevice::_getMaxTextureUnits(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	state.PushUInt(device ? device->mTextureUnits.Size() : 0);
+	return 1;
+}
+
+/// Lua: KOVAGfxDevice.getViewSize() -> width, height   (of the bound frame buffer)
+int KOVAGfxDevice::_getViewSize(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	state.PushUInt(device ? device->GetWidth() : 0);
+	state.PushUInt(device ? device->GetHeight() : 0);
+	return 2;
+}
+
+/// Lua: KOVAGfxDevice.isFramebufferSupported() -> boolean   (false before a context was detected)
+int KOVAGfxDevice::_isFramebufferSupported(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	state.PushBool(device && device->mIsFramebufferSupported);
+	return 1;
+}
+
+/// Lua: KOVAGfxDevice.isProgrammable() -> boolean
+int KOVAGfxDevice::_isProgrammable(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	state.PushBool(device && device->mIsProgrammable);
+	return 1;
+}
+
+/// Lua: KOVAGfxDevice.setPenColor([r = 1, g = 1, b = 1, a = 1]) -> nil
+int KOVAGfxDevice::_setPenColor(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return 0;
+	device->SetPenColor(state.GetFloat(1, 1.0f), state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f), state.GetFloat(4, 1.0f));
+	return 0;
+}
+
+/// Lua: KOVAGfxDevice.setPenWidth([width = 1]) -> nil
+int KOVAGfxDevice::_setPenWidth(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return 0;
+	device->SetPenWidth(state.GetFloat(1, 1.0f));
+	return 0;
+}
+
+/// Lua: KOVAGfxDevice.setPointSize([size = 1]) -> nil   (accepted; point sizes come from shaders)
+int KOVAGfxDevice::_setPointSize(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device) device->SetPointSize(state.GetFloat(1, 1.0f));
+	return 0;
+}

@@ -1,0 +1,293 @@
+// KOVAGfxDevice.h: the graphics device, the one object through which the engine draws. It
+// knows the current GL context (version, programmable pipeline, texture units), caches every
+// piece of GL state it sets (a setter returns at once for an unchanged value and otherwise
+// flushes the vertex batch before calling GL), owns the vertex batch and the matrices, the
+// list of GPU resources, the queue of GL names to delete, and the default frame buffer.
+#pragma once
+#include <gfx/device/KOVABlendMode.h>
+#include <gfx/resources/KOVAGfxDeleter.h>
+#include <core/containers/USLeanArray.h>
+#include <core/containers/USLeanList.h>
+#include <core/containers/USLeanStack.h>
+#include <core/lua/KOVALuaSingletonClass.h>
+#include <core/math/USColorVec.h>
+#include <core/math/USMetaMatrix4x4.h>
+#include <core/math/USMetaRect.h>
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/strings/STLString.h>
+#include <sim/nodes/KOVAGlobalEventSource.h>
+#include <cstdint>
+
+class KOVAFrameBuffer;
+class KOVAGfxResource;
+class KOVAGfxState;
+class KOVAShader;
+class KOVATextureBase;
+class KOVAVertexFormat;
+
+class KOVAGfxDevice : public KOVAGlobalClass<KOVAGfxDevice, KOVAGlobalEventSource> {
+public:
+	KOVA_DECL_LUA_SINGLETON(KOVAGfxDevice)
+
+	enum : uint32_t {
+		EVENT_RESIZE = 0,
+	};
+
+	/// Bytes of the vertex batch.
+	static constexpr uint32_t BATCH_SIZE = 32768;
+
+	/// The three vertex transforms.
+	enum : uint32_t {
+		VTX_WORLD_TRANSFORM = 0,
+		VTX_VIEW_TRANSFORM = 1,
+		VTX_PROJ_TRANSFORM = 2,
+		VTX_TOTAL_TRANSFORMS = 3,
+	};
+
+	/// Vertex stages: the space before transform k is applied.
+	enum : uint32_t {
+		VTX_STAGE_MODEL = 0,
+		VTX_STAGE_WORLD = 1,
+		VTX_STAGE_VIEW = 2,
+		VTX_STAGE_PROJ = 3,
+	};
+
+	/// UV stages.
+	enum : uint32_t {
+		UV_STAGE_MODEL = 0,
+		UV_STAGE_TEXTURE = 1,
+	};
+
+private:
+	// State cache.
+	uint32_t mCullFunc = 0;
+	uint32_t mDepthFunc = 0;
+	bool mDepthMask = true;
+	KOVABlendMode mBlendMode;
+	bool mBlendEnabled = false;
+
+	// Vertex batch (see KOVAGfxDeviceBatch.cpp).
+	uint8_t* mBuffer = nullptr;
+	bool mCpuVertexTransform = false;
+	USMetaMatrix4x4<float> mCpuVertexTransformMtx;
+	bool mVertexTransformCacheValid[VTX_TOTAL_TRANSFORMS];
+	USMetaMatrix4x4<float> mVertexTransformCache[VTX_TOTAL_TRANSFORMS];
+	bool mCpuUVTransform = false;
+	uint32_t mDrawCount = 0;
+
+	// Context.
+	bool mHasContext = false;
+	bool mIsFramebufferSupported = false;
+	bool mIsOpenGLES = false;
+	bool mIsProgrammable = false;
+	int32_t mMajorVersion = 0;
+	uint32_t mMaxPrims = 0;
+	int32_t mMinorVersion = 0;
+
+	// Colours.
+	USColorVec mAmbientColor;
+	USColorVec mPenColor;
+	USColorVec mFinalColor;
+	uint32_t mFinalColor32 = 0xffffffff;
+	float mPenWidth = 1.0f;
+	float mPointSize = 1.0f;
+
+	// Primitives (see KOVAGfxDeviceBatch.cpp).
+	uint32_t mPrimCount = 0;
+	uint32_t mPrimSize = 0;
+	uint32_t mPrimTop = 0;
+	uint32_t mPrimType = 0xffffffff;
+
+	USLeanList<KOVAGfxResource*> mResources;
+	USMetaRect<float> mScissorRect;
+	KOVAShader* mShader = nullptr;
+	uint32_t mSize = BATCH_SIZE;
+	USLeanArray<KOVATextureBase*> mTextureUnits;
+	uint32_t mActiveTextures = 0;
+	uint32_t mTextureMemoryUsage = 0;
+	int32_t mMaxTextureSize = 0;
+	uint32_t mTop = 0;  ///< write cursor into the batch
+	uint32_t mUVMtxInput = UV_STAGE_MODEL;
+	uint32_t mUVMtxOutput = UV_STAGE_MODEL;
+	USMetaMatrix4x4<float> mUVTransform;
+	KOVAVertexFormat* mVertexFormat = nullptr;
+	void* mVertexFormatBuffer = nullptr;
+	uint32_t mVertexMtxInput = VTX_STAGE_MODEL;
+	uint32_t mVertexMtxOutput = VTX_STAGE_MODEL;
+	USMetaMatrix4x4<float> mVertexTransforms[VTX_TOTAL_TRANSFORMS];
+	USMetaMatrix4x4<float> mBillboardMtx;
+	USMetaRect<float> mViewRect;
+	USLeanStack<KOVAGfxDeleter, 32> mDeleterStack;
+	KOVATextureBase* mDefaultTexture = nullptr;  ///< held
+	KOVAFrameBuffer* mDefaultFrameBuffer = nullptr;  ///< held
+	/// The frame buffer bound in GL; null when unknown (after a detection, or when the
+	/// bound buffer died), so that the next SetFrameBuffer binds whatever it is given.
+	KOVAFrameBuffer* mFrameBuffer = nullptr;
+
+	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
+	/// past the end of the batch.
+	bool mPrimDropping = false;
+	bool mPrimOverflowed = false;
+	bool mOverflowLogged = false;
+	uint32_t mFlushCount = 0;  ///< instrumentation: Flush calls
+
+	/// Room for bytes more at the cursor; false (and the open primitive drops its writes)
+	/// when there is none.
+	bool CanWrite(uint32_t bytes);
+
+	static int _getMaxTextureUnits(lua_State* L);
+	static int _getViewSize(lua_State* L);
+	static int _isFramebufferSupported(lua_State* L);
+	static int _isProgrammable(lua_State* L);
+	static int _setPenColor(lua_State* L);
+	static int _setPenWidth(lua_State* L);
+	static int _setPointSize(lua_State* L);
+
+	/// Puts every cached value and GL's own state back to the defaults.
+	void ResetStateCache();
+	void ReleaseDeviceObjects();
+	KOVAFrameBuffer* GetBoundFrameBuffer() const;
+
+public:
+	/// Does not touch GL: the context comes later (DetectContext).
+	KOVAGfxDevice();
+	/// Deletes the queued GL names; resources still alive are unlinked and will skip their
+	/// GL deletes (their names die with the context).
+	~KOVAGfxDevice() override;
+
+	/// EVENT_RESIZE and the device's class functions.
+	void FillClassTable(KOVALuaState& state) override;
+
+	//----------------------------------------------------------------//
+	// Context
+	/// Reads the version, limits and programmable-pipeline support of the context that
+	/// is current on this thread, resets every state cache and renews every resource.
+	void DetectContext();
+	bool HasContext() const { return mHasContext; }
+	bool IsOpenGLES() const { return mIsOpenGLES; }
+	bool IsProgrammable() const { return mIsProgrammable; }
+	bool IsFramebufferSupported() const { return mIsFramebufferSupported; }
+	int32_t GetMajorVersion() const { return mMajorVersion; }
+	int32_t GetMinorVersion() const { return mMinorVersion; }
+	int32_t GetMaxTextureSize() const { return mMaxTextureSize; }
+	uint32_t GetTextureUnitCount() const { return mTextureUnits.Size(); }
+	/// Every resource: forget its GL object and reload its data.
+	void RenewResources();
+	/// Logs message 15 for each queued GL error; returns how many (0 without a context).
+	uint32_t LogErrors();
+	void ClearErrors();
+
+	//----------------------------------------------------------------//
+	// State cache
+	void SetCullFunc(uint32_t cullFunc);
+	void SetDepthFunc(uint32_t depthFunc);
+	void SetDepthMask(bool depthMask);
+	void SetBlendModeRecord(const KOVABlendMode& blendMode);
+	void SetBlendMode(uint32_t srcFactor, uint32_t dstFactor);
+	void DisableBlend();
+	void SetPenWidth(float penWidth);
+	/// Accepts a size and does nothing (point sizes come from the shader).
+	void SetPointSize(float pointSize) {}
+	bool ApplyGfxState(KOVAGfxState* gfxState);
+	void SetActiveTextureUnits(uint32_t count);
+	bool ClearTextures();
+	bool SetTexture(KOVATextureBase* texture);
+	/// Binds texture on unit (see the .cpp); false when nothing usable is bound there.
+	bool BindTextureUnit(uint32_t unit, KOVATextureBase* texture);
+	/// The texture the device last bound on unit (null when none or out of range).
+	KOVATextureBase* GetTextureUnit(uint32_t unit) const;
+	uint32_t GetActiveTextureUnits() const { return mActiveTextures; }
+	/// The default texture stands in for empty textures; held by the device (null clears).
+	void SetDefaultTexture(KOVATextureBase* texture);
+	KOVATextureBase* GetDefaultTexture() const { return mDefaultTexture; }
+	/// Binds a frame buffer (null: the default one) unless it is bound already.
+	void SetFrameBuffer(KOVAFrameBuffer* frameBuffer);
+	KOVAFrameBuffer* GetDefaultFrameBuffer() const { return mDefaultFrameBuffer; }
+	KOVAFrameBuffer* GetFrameBuffer() const { return GetBoundFrameBuffer(); }
+	/// Clips to a window rectangle (y down) of the bound frame buffer.
+	void SetScissorRect(float x0, float x1, float y0, float y1);
+	const USMetaRect<float>& GetScissorRect() const { return mScissorRect; }
+	void DisableScissor();
+	/// The viewport as a window rectangle of the bound frame buffer; no comparison, no flush.
+	void SetViewport(float x0, float x1, float y0, float y1);
+	const USMetaRect<float>& GetViewRect() const { return mViewRect; }
+	/// Size of the host's view (the default frame buffer).
+	void SetBufferSize(uint32_t width, uint32_t height);
+	/// Size of the bound frame buffer.
+	uint32_t GetWidth() const;
+	uint32_t GetHeight() const;
+
+	//----------------------------------------------------------------//
+	// Colours (no flush: vertices carry their colour)
+	void SetPenColor(float r, float g, float b, float a);
+	void SetPenColorVec(const USColorVec& color);
+	/// RGBA8, red in the low byte.
+	void SetPenColorPacked(uint32_t rgba);
+	void SetAmbientColor(float r, float g, float b, float a);
+	void SetAmbientColorVec(const USColorVec& color);
+	/// Pen times ambient, packed RGBA8 with each channel clamped to [0, 1].
+	void UpdateFinalColor();
+	const USColorVec& GetPenColor() const { return mPenColor; }
+	const USColorVec& GetAmbientColor() const { return mAmbientColor; }
+	const USColorVec& GetFinalColor() const { return mFinalColor; }
+	uint32_t GetFinalColor32() const { return mFinalColor32; }
+	float GetPenWidth() const { return mPenWidth; }
+
+	//----------------------------------------------------------------//
+	// Resources and deletion
+	void InsertResource(KOVAGfxResource& resource);
+	/// Unlinks the resource and forgets every pointer the device keeps to it.
+	void RemoveResource(KOVAGfxResource& resource);
+	uint32_t GetResourceCount() const { return mResources.Count(); }
+	void PushDeleter(uint32_t type, uint32_t glName);
+	/// Deletes every queued name in push order (with a context), then empties the queue.
+	void ProcessDeleters();
+	uint32_t GetDeleterCount() const { return mDeleterStack.GetTop(); }
+	uint32_t GetDeleterCapacity() const { return mDeleterStack.Capacity(); }
+	void ReportTextureAlloc(const STLString& name, uint32_t bytes);
+	void ReportTextureFree(const STLString& name, uint32_t bytes);
+	uint32_t GetTextureMemoryUsage() const { return mTextureMemoryUsage; }
+	/// The frame buffer's destructor: forgets it when it is the bound one.
+	void OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer);
+	/// The vertex format's destructor: forgets it (and the batch written for it) when bound.
+	void OnVertexFormatDestroyed(KOVAVertexFormat& format);
+
+	//----------------------------------------------------------------//
+	// Frame
+	void ResetDrawCount() { mDrawCount = 0; }
+	uint32_t GetDrawCount() const { return mDrawCount; }
+	/// At the start of every layer draw: identity matrices, empty batch, no blending,
+	/// culling or depth test, no vertex format or shader, line width 1, full scissor box.
+	void ResetState();
+
+	//----------------------------------------------------------------//
+	// Vertex batch (KOVAGfxDeviceBatch.cpp)
+	/// Draws what is pending and empties the batch.
+	void Flush();
+	/// Draws the closed primitives of the batch; the batch counters stay as they are.
+	void DrawPending();
+	/// A new primitive kind draws what is pending first (GL_TRIANGLES 4, GL_LINES 1, ...).
+	void SetPrimitiveType(uint32_t primType);
+	uint32_t GetPrimitiveType() const { return mPrimType; }
+	/// Reserves room for one fixed-size primitive (triangle or line) at the cursor.
+	void ReservePrimitive();
+	/// SetPrimitiveType, then ReservePrimitive.
+	void BeginPrimitive(uint32_t primType);
+	/// Closes the primitive; a full batch, or any strip, fan, loop or point run, is drawn.
+	void EndPrimitive();
+	/// (x, y, z, w) through the processor vertex matrix when it is needed; 16 bytes.
+	void WriteVertex(float x, float y, float z = 0.0f, float w = 1.0f);
+	/// (u, v) through the UV matrix when it is needed; 8 bytes.
+	void WriteUV(float u, float v);
+	/// The packed final colour; 4 bytes.
+	void WritePenColor();
+	uint32_t GetPrimitiveCount() const { return mPrimCount; }
+	/// Flushes, unbinds the bound format's attribute arrays; no format, no data.
+	void ClearVertexFormat();
+	/// Binds format's attribute arrays over data (flushing first when either changes).
+	void SetVertexFormat(KOVAVertexFormat* format, void* data);
+	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
+	uint32_t GetFlushCount() const { return mFlushCount; }
+	uint32_t GetWriteCursor() const { return mTop; }
+	const uint8_t* GetBatchBuffer() const { return mBuffer; }
+};

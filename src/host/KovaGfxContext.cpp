@@ -1,0 +1,89 @@
+// KovaGfxContext.cpp: window or headless context. A window needs a real display: SDL's
+// offscreen and dummy video drivers are taken as "no display".
+#include <host/KovaGfxContext.h>
+#include <cstring>
+
+KovaGfxContext::~KovaGfxContext() { Destroy(); }
+
+bool KovaGfxContext::Create(bool wantWindow, uint32_t width, uint32_t height, std::string& note, std::string& error) {
+	Destroy();
+	note.clear();
+	error.clear();
+	if (wantWindow) {
+		if (CreateWindow(width, height, note)) return true;
+	}
+	if (!mHeadless.Create(width, height)) {
+		error = mHeadless.GetError();
+		return false;
+	}
+	mWidth = width;
+	mHeight = height;
+	return true;
+}
+
+bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, std::string& error) {
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+		error = std::string("no display (") + SDL_GetError() + ")";
+		return false;
+	}
+	mVideoStarted = true;
+	const char* driver = SDL_GetCurrentVideoDriver();
+	if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
+		error = std::string("no display (video driver ") + (driver ? driver : "none") + ")";
+		Destroy();
+		return false;
+	}
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+	mWindow = SDL_CreateWindow("kova", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, (int)width, (int)height,
+	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+	if (!mWindow) {
+		error = std::string("cannot open a window (") + SDL_GetError() + ")";
+		Destroy();
+		return false;
+	}
+	mGLContext = SDL_GL_CreateContext(mWindow);
+	if (!mGLContext) {
+		error = std::string("cannot create an OpenGL ES 2 context for the window (") + SDL_GetError() + ")";
+		Destroy();
+		return false;
+	}
+	SDL_GL_MakeCurrent(mWindow, mGLContext);
+	SDL_GL_SetSwapInterval(1);  // the display's refresh paces the frames
+	mWidth = width;
+	mHeight = height;
+	return true;
+}
+
+void KovaGfxContext::Destroy() {
+	if (mGLContext) {
+		SDL_GL_MakeCurrent(mWindow, nullptr);
+		SDL_GL_DeleteContext(mGLContext);
+		mGLContext = nullptr;
+	}
+	if (mWindow) {
+		SDL_DestroyWindow(mWindow);
+		mWindow = nullptr;
+	}
+	if (mVideoStarted) {
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		mVideoStarted = false;
+	}
+	mHeadless.Destroy();
+	mWidth = mHeight = 0;
+}
+
+uint32_t KovaGfxContext::GetFrameBuffer() const { return mWindow ? 0 : mHeadless.GetFrameBuffer(); }
+
+void KovaGfxContext::Present() {
+	if (mWindow) SDL_GL_SwapWindow(mWindow);
+}

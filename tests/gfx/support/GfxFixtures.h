@@ -1,0 +1,123 @@
+// GfxFixtures.h: engine contexts for graphics tests. RecordedDeviceTest runs the device on
+// the GPU-less backend behind a call recorder; HeadlessGLTest gives each test a fresh
+// headless OpenGL ES 2 context (read back with ReadPixel). TestTexture uploads one colour.
+#pragma once
+#include <core/aku/AKU.h>
+#include <core/registry/KOVAGlobals.h>
+#include <gfx/device/KOVAEGLHeadlessContext.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGLBackend.h>
+#include <gfx/device/KOVAGLNullBackend.h>
+#include <gfx/device/KOVAGLRecorder.h>
+#include <gfx/resources/KOVATextureBase.h>
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// A texture of size x size texels of one RGBA8 colour (red in the low byte). Load() gives
+/// it data (PENDING); its first bind uploads it through the GL call layer.
+class TestTexture : public KOVATextureBase {
+public:
+	uint32_t mColor = 0xffffffff;
+	uint32_t mSize = 2;
+	bool mFailCreate = false;
+	bool mReloadable = true;
+	uint32_t mLoads = 0;
+
+	TestTexture() {
+		RTTI_BEGIN(TestTexture)
+			RTTI_EXTEND(KOVATextureBase)
+		RTTI_END
+	}
+	~TestTexture() override { Destroy(); }
+	const char* GetClassName() const override { return "TestTexture"; }
+
+	void Load() { Reload(); }
+	bool CanReload() override { return mReloadable; }
+	void LoadData() override { ++mLoads; }
+	void CreateGpuObject() override {
+		if (mFailCreate) return;
+		KOVAGLBackend& gl = KOVAGLBackend::Get();
+		GLuint name = 0;
+		gl.GenTextures(1, &name);
+		if (!name) return;
+		gl.BindTexture(GL_TEXTURE_2D, name);
+		std::vector<uint32_t> pixels(mSize * mSize, mColor);
+		gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)mSize, (GLsizei)mSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+		SetGLTexture(name, mSize, mSize, mSize * mSize * 4);
+	}
+};
+
+/// An engine object on the heap with one reference held by the test, for objects that the
+/// engine may retain and release (a stack object would be deleted by the last release).
+template <typename TYPE>
+class Owned {
+	TYPE* mObject;
+
+public:
+	Owned() : mObject(new TYPE()) { mObject->AddRef(); }
+	~Owned() { mObject->DropRef(); }
+	Owned(const Owned&) = delete;
+	Owned& operator=(const Owned&) = delete;
+	TYPE* operator->() const { return mObject; }
+	TYPE& operator*() const { return *mObject; }
+	TYPE* Get() const { return mObject; }
+};
+
+/// A context whose device runs on the null backend, every GL call recorded.
+struct RecordedDeviceTest : ::testing::Test {
+	KOVAGLNullBackend mNull;
+	std::unique_ptr<KOVAGLRecorder> mGL;
+	int mContext = 0;
+
+	void SetUp() override {
+		mGL.reset(new KOVAGLRecorder(&mNull));
+		mContext = AKUNewContext();
+		AKUResizeView(64, 32);
+		AKUProbeGfxContext();
+		mGL->Clear();
+	}
+	void TearDown() override {
+		AKUShutdown();
+		mGL.reset();
+	}
+	static KOVAGfxDevice& Device() { return *KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
+	/// The names of the kept calls, in order, leaving out those named skip.
+	std::vector<std::string> CallNames(const char* skip = nullptr) const {
+		std::vector<std::string> names;
+		for (const KOVAGLCall& call : mGL->Calls()) {
+			if (!skip || std::string(call.mName) != skip) names.push_back(call.mName);
+		}
+		return names;
+	}
+};
+
+/// A fresh headless GL context and an engine context drawing into its frame buffer.
+struct HeadlessGLTest : ::testing::Test {
+	static constexpr uint32_t WIDTH = 16;
+	static constexpr uint32_t HEIGHT = 8;
+	KOVAEGLHeadlessContext mGLContext;
+	int mContext = 0;
+
+	void SetUp() override {
+		ASSERT_TRUE(mGLContext.Create(WIDTH, HEIGHT)) << mGLContext.GetError();
+		mContext = AKUNewContext();
+		AKUResizeView((int)WIDTH, (int)HEIGHT);
+		AKUSetFrameBuffer(mGLContext.GetFrameBuffer());
+		AKUProbeGfxContext();
+	}
+	void TearDown() override {
+		if (mContext) AKUShutdown();
+		mGLContext.Destroy();
+	}
+	static KOVAGfxDevice& Device() { return *KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
+
+	/// RGBA8 of the pixel at window coordinates (x, y) (y down) of the bound frame buffer.
+	static uint32_t ReadPixel(uint32_t x, uint32_t y, uint32_t height = HEIGHT) {
+		uint8_t rgba[4] = {0, 0, 0, 0};
+		glReadPixels((GLint)x, (GLint)(height - 1 - y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+		return (uint32_t)rgba[0] | ((uint32_t)rgba[1] << 8) | ((uint32_t)rgba[2] << 16) | ((uint32_t)rgba[3] << 24);
+	}
+};
