@@ -8,6 +8,8 @@ pkg_check_modules(OPENSSL_PC REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(SDL2_PC REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CURL_PC REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CARES_PC REQUIRED IMPORTED_TARGET libcares)
+pkg_check_modules(TINYXML2_PC REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(JANSSON_PC REQUIRED IMPORTED_TARGET jansson)
 
 find_package(GTest)
 find_package(benchmark QUIET)

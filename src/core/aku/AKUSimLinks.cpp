@@ -8,7 +8,7 @@
 #include <gfx/KOVAGfxDevice.h>
 #include <gfx/KOVAImage.h>
 #include <gfx/KOVARenderMgr.h>
-#include <services/KOVAUrlMgrCurl.h>
+#include <services/http/KOVAUrlMgrCurl.h>
 #include <sim/loop/KOVASim.h>
 
 namespace {

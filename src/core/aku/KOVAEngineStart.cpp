@@ -32,8 +32,10 @@
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/KOVAPartitionResultMgr.h>
-#include <services/KOVAUrlMgrCurl.h>
-#include <services/KOVAXmlParser.h>
+#include <services/http/KOVAHttpTaskCurl.h>
+#include <services/http/KOVAUrlMgrCurl.h>
+#include <services/json/KOVAJsonParser.h>
+#include <services/xml/KOVAXmlParser.h>
 #include <sim/actions/KOVAAction.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/animation/KOVAAnim.h>
@@ -136,7 +138,7 @@ void PublishLuaClasses() {
 	PublishFactory<KOVAInputDevice>();  // 49
 	PublishSingleton<KOVAInputMgr>();  // 50
 	PublishFactory<KOVAJoystickSensor>();  // 51
-	// 52 KOVAJsonParser
+	PublishSingleton<KOVAJsonParser>();  // 52
 	PublishFactory<KOVAKeyboardSensor>();  // 53
 	// 54 KOVALayer
 	// 55 KOVALayerBridge
@@ -215,7 +217,7 @@ void PublishLuaClasses() {
 	// 127 KOVACpShape
 	// 128 KOVACpSpace
 	// 129 KOVAFreeTypeFontReader
-	// 130 KOVAHttpTaskCurl
+	PublishFactory<KOVAHttpTaskCurl>();  // 130
 }
 
 } // namespace
