@@ -59,8 +59,6 @@ private:
 	static int ProgressFunction(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
 	                            curl_off_t uploadNow);
 
-	/// One received header line (bytes, not zero-terminated).
-	void OnHeaderLine(const char* line, size_t length);
 	/// Leaves the block stream: the data keeps the bytes it received.
 	void CloseBlockTarget();
 	USStreamBase* GetTargetStream();
@@ -80,6 +78,9 @@ public:
 	void Prepare();
 	/// Takes the response code and the gathered body, then Finish.
 	void FinishTransfer();
+	/// One received header line: length bytes, not zero-terminated (libcurl's header
+	/// callback lands here). Between Prepare and FinishTransfer only.
+	void OnHeaderLine(const char* line, size_t length);
 
 	void PerformAsync() override;
 	void PerformSync() override;
