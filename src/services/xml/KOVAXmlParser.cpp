@@ -6,6 +6,7 @@
 #include <core/streams/USFileHandleStream.h>
 #include <tinyxml2.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,72 +14,104 @@
 namespace {
 
 // Stack slots one level of the conversion needs: the element table, the children table, one
-// list and a key or value on top.
-constexpr int kSlotsPerLevel = 5;
+// list, and a key and a value on top.
+constexpr int kSlotsPerLevel = 6;
 
 struct ChildEntry {
 	const char* mName;
 	const tinyxml2::XMLElement* mElement;
+	uint32_t mOrder;  ///< position among its siblings, to keep document order within a name
 };
 
 class TableBuilder {
 	lua_State* L;
+	int mKeys;  ///< stack index of the interned field names, in the order of the enum below
 	// Child elements of every level being converted; each level works on its own range and
 	// leaves the entries below it untouched, so indices stay valid while the vector grows.
 	std::vector<ChildEntry> mScratch;
 
-public:
-	explicit TableBuilder(lua_State* state) : L(state) {}
+	enum { KEY_TYPE, KEY_ATTRIBUTES, KEY_CHILDREN, KEY_VALUE, KEY_COUNT };
 
-	/// Pushes the element's table; false (with the stack left where it was found plus
-	/// whatever partial tables) when the Lua stack cannot grow.
+	void PushKey(int key) { lua_pushvalue(L, mKeys + key); }
+
+public:
+	/// Pushes the field names once; they stay on the stack while the builder works.
+	explicit TableBuilder(lua_State* state) : L(state) {
+		mKeys = lua_gettop(L) + 1;
+		lua_pushliteral(L, "type");
+		lua_pushliteral(L, "attributes");
+		lua_pushliteral(L, "children");
+		lua_pushliteral(L, "value");
+	}
+
+	/// Pushes the element's table; false (with partial tables left on the stack) when the
+	/// Lua stack cannot grow.
 	bool Push(const tinyxml2::XMLElement* element) {
 		if (!lua_checkstack(L, kSlotsPerLevel)) return false;
-		lua_createtable(L, 0, 4);
-		lua_pushstring(L, element->Name());
-		lua_setfield(L, -2, "type");
 
-		if (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute()) {
-			lua_newtable(L);
-			for (; attribute; attribute = attribute->Next()) {
-				lua_pushstring(L, attribute->Value());
-				lua_setfield(L, -2, attribute->Name());
-			}
-			lua_setfield(L, -2, "attributes");
-		}
-
+		const tinyxml2::XMLAttribute* firstAttribute = element->FirstAttribute();
+		const tinyxml2::XMLNode* firstChild = element->FirstChild();
+		const tinyxml2::XMLText* text = firstChild ? firstChild->ToText() : nullptr;
 		size_t begin = mScratch.size();
+		uint32_t order = 0;
 		for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-			mScratch.push_back({child->Name(), child});
+			mScratch.push_back({child->Name(), child, order++});
 		}
 		size_t end = mScratch.size();
+
+		lua_createtable(L, 0, 1 + (firstAttribute ? 1 : 0) + (end > begin ? 1 : 0) + (text ? 1 : 0));
+		PushKey(KEY_TYPE);
+		lua_pushstring(L, element->Name());
+		lua_rawset(L, -3);
+
+		if (firstAttribute) {
+			int count = 0;
+			for (const tinyxml2::XMLAttribute* a = firstAttribute; a; a = a->Next()) ++count;
+			PushKey(KEY_ATTRIBUTES);
+			lua_createtable(L, 0, count);
+			for (const tinyxml2::XMLAttribute* a = firstAttribute; a; a = a->Next()) {
+				lua_pushstring(L, a->Name());
+				lua_pushstring(L, a->Value());
+				lua_rawset(L, -3);  // a repeated name keeps the last value
+			}
+			lua_rawset(L, -3);
+		}
+
 		if (end > begin) {
 			// Names in ascending bytewise order (strcmp compares as unsigned char); document
 			// order within one name.
-			std::stable_sort(mScratch.begin() + begin, mScratch.begin() + end,
-			                 [](const ChildEntry& a, const ChildEntry& b) { return strcmp(a.mName, b.mName) < 0; });
-			lua_newtable(L);
+			std::sort(mScratch.begin() + begin, mScratch.begin() + end, [](const ChildEntry& a, const ChildEntry& b) {
+				int byName = strcmp(a.mName, b.mName);
+				return byName != 0 ? byName < 0 : a.mOrder < b.mOrder;
+			});
+			int groups = 1;
+			for (size_t i = begin + 1; i < end; ++i) {
+				if (strcmp(mScratch[i].mName, mScratch[i - 1].mName) != 0) ++groups;
+			}
+			PushKey(KEY_CHILDREN);
+			lua_createtable(L, 0, groups);
 			size_t i = begin;
 			while (i < end) {
 				const char* name = mScratch[i].mName;
 				size_t groupEnd = i + 1;
 				while (groupEnd < end && strcmp(mScratch[groupEnd].mName, name) == 0) ++groupEnd;
+				lua_pushstring(L, name);
 				lua_createtable(L, (int)(groupEnd - i), 0);
 				for (size_t k = i; k < groupEnd; ++k) {
 					if (!Push(mScratch[k].mElement)) return false;
 					lua_rawseti(L, -2, (int)(k - i + 1));
 				}
-				lua_setfield(L, -2, name);
+				lua_rawset(L, -3);
 				i = groupEnd;
 			}
-			lua_setfield(L, -2, "children");
+			lua_rawset(L, -3);
 		}
 		mScratch.resize(begin);
 
-		const tinyxml2::XMLNode* first = element->FirstChild();
-		if (first && first->ToText()) {
-			lua_pushstring(L, first->Value());
-			lua_setfield(L, -2, "value");
+		if (text) {
+			PushKey(KEY_VALUE);
+			lua_pushstring(L, text->Value());
+			lua_rawset(L, -3);
 		}
 		return true;
 	}
@@ -111,8 +144,15 @@ void KOVAXmlParser::ElementToTable(KOVALuaState& state, const tinyxml2::XMLNode*
 		return;
 	}
 	int top = lua_gettop(L);
+	if (!lua_checkstack(L, 4)) {
+		lua_pushnil(L);
+		return;
+	}
 	TableBuilder builder(L);
-	if (!builder.Push(element)) {
+	if (builder.Push(element)) {
+		lua_replace(L, top + 1);  // the table takes the first key's slot
+		lua_settop(L, top + 1);
+	} else {
 		lua_settop(L, top);
 		lua_pushnil(L);
 	}
