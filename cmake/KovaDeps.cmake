@@ -10,6 +10,8 @@ pkg_check_modules(EGL_PC REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2_PC REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(CURL_PC REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CARES_PC REQUIRED IMPORTED_TARGET libcares)
+pkg_check_modules(TINYXML2_PC REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(JANSSON_PC REQUIRED IMPORTED_TARGET jansson)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)

@@ -2,9 +2,11 @@
 // the resolver's process-wide state, and the HTTP pump at the start of every frame.
 #include <services/KOVAServicesSubsystem.h>
 #include <core/lua/KOVAPublish.h>
-#include <services/KOVAUrlMgrCurl.h>
-#include <services/KOVAXmlParser.h>
+#include <services/http/KOVAUrlMgrCurl.h>
+#include <services/xml/KOVAXmlParser.h>
 #include <services/grammar/KOVAParser.h>
+#include <services/json/KOVAJsonParser.h>
+#include <services/http/KOVAHttpTaskCurl.h>
 
 #include <ares.h>
 #include <curl/curl.h>
@@ -42,8 +44,10 @@ const KOVASubsystem& KOVAServicesSubsystem() {
 			{6, "KOVAXmlParser", KOVAAffirmSingleton<KOVAXmlParser>},
 		};
 		sub.mClasses = {
+			{52, "KOVAJsonParser", KOVAPublishSingleton<KOVAJsonParser>},
 			{65, "KOVAParser", KOVAPublishFactory<KOVAParser>},
 			{108, "KOVAXmlParser", KOVAPublishSingleton<KOVAXmlParser>},
+			{130, "KOVAHttpTaskCurl", KOVAPublishFactory<KOVAHttpTaskCurl>},
 		};
 		sub.mInitContext = InitContext;
 		return sub;

@@ -88,7 +88,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAInputDevice", BUILT},                // 49
 	{"KOVAInputMgr", BUILT},                   // 50
 	{"KOVAJoystickSensor", BUILT},             // 51
-	{"KOVAJsonParser", NOT_BUILT},             // 52
+	{"KOVAJsonParser", BUILT},                 // 52
 	{"KOVAKeyboardSensor", BUILT},             // 53
 	{"KOVALayer", NOT_BUILT},                  // 54
 	{"KOVALayerBridge", NOT_BUILT},            // 55
@@ -166,7 +166,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVACpShape", NOT_BUILT},                // 127
 	{"KOVACpSpace", NOT_BUILT},                // 128
 	{"KOVAFreeTypeFontReader", NOT_BUILT},     // 129
-	{"KOVAHttpTaskCurl", NOT_BUILT},           // 130
+	{"KOVAHttpTaskCurl", BUILT},               // 130
 };
 
 std::vector<const KOVASubsystem*>* sSubsystems = nullptr;

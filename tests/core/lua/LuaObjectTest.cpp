@@ -12,8 +12,8 @@
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/KOVAPartitionResultMgr.h>
-#include <services/KOVAUrlMgrCurl.h>
-#include <services/KOVAXmlParser.h>
+#include <services/http/KOVAUrlMgrCurl.h>
+#include <services/xml/KOVAXmlParser.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/loop/KOVASim.h>
 #include <openssl/ssl.h>

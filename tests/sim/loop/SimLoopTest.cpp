@@ -7,7 +7,7 @@
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/KOVATask.h>
 #include <gfx/KOVAImage.h>
-#include <services/KOVAUrlMgrCurl.h>
+#include <services/http/KOVAUrlMgrCurl.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/loop/KOVASim.h>

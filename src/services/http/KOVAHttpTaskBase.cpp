@@ -1,0 +1,330 @@
+// KOVAHttpTaskBase.cpp: request settings, results, the finishing callback and the Lua
+// methods every HTTP task class publishes.
+#include <services/http/KOVAHttpTaskBase.h>
+#include <services/xml/KOVAXmlParser.h>
+#include <core/data/KOVADataBuffer.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/streams/KOVAStream.h>
+#include <cstring>
+
+const char* const KOVAHttpTaskBase::DEFAULT_USER_AGENT = "kova/1.0 (game engine; mailto:engine@kova.invalid)";
+
+KOVAHttpTaskBase::KOVAHttpTaskBase() {
+	RTTI_BEGIN(KOVAHttpTaskBase)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAHttpTaskBase::~KOVAHttpTaskBase() {
+	EraseLocal(mCallback);
+	KOVAStream* stream = mUserStream;
+	mUserStream = nullptr;
+	ReleaseHeldObject(stream);
+}
+
+void KOVAHttpTaskBase::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "HTTP_GET", (uint32_t)HTTP_GET);
+	state.SetField(-1, "HTTP_HEAD", (uint32_t)HTTP_HEAD);
+	state.SetField(-1, "HTTP_POST", (uint32_t)HTTP_POST);
+	state.SetField(-1, "HTTP_PUT", (uint32_t)HTTP_PUT);
+	state.SetField(-1, "HTTP_DELETE", (uint32_t)HTTP_DELETE);
+}
+
+void KOVAHttpTaskBase::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getProgress", _getProgress},
+		{"getResponseCode", _getResponseCode},
+		{"getResponseHeader", _getResponseHeader},
+		{"getSize", _getSize},
+		{"getString", _getString},
+		{"httpGet", _httpGet},
+		{"httpPost", _httpPost},
+		{"isBusy", _isBusy},
+		{"parseXml", _parseXml},
+		{"performAsync", _performAsync},
+		{"performSync", _performSync},
+		{"setBody", _setBody},
+		{"setCallback", _setCallback},
+		{"setCookieDst", _setCookieDst},
+		{"setCookieSrc", _setCookieSrc},
+		{"setFailOnError", _setFailOnError},
+		{"setFollowRedirects", _setFollowRedirects},
+		{"setHeader", _setHeader},
+		{"setStream", _setStream},
+		{"setTimeout", _setTimeout},
+		{"setUrl", _setUrl},
+		{"setUserAgent", _setUserAgent},
+		{"setVerb", _setVerb},
+		{"setVerbose", _setVerbose},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+//----------------------------------------------------------------//
+// Settings, results and the end of a transfer
+
+void KOVAHttpTaskBase::SetHeader(const char* name, const char* value) {
+	mRequestHeaders[name ? name : ""] = value ? value : "";
+}
+
+void KOVAHttpTaskBase::SetStream(KOVAStream* stream) {
+	if (stream == mUserStream) return;
+	RetainHeldObject(stream);
+	KOVAStream* old = mUserStream;
+	mUserStream = stream;
+	ReleaseHeldObject(old);
+}
+
+void KOVAHttpTaskBase::SetCallback(KOVALuaState& state, int idx) {
+	SetLocalValue(state, idx, mCallback);
+}
+
+const STLString* KOVAHttpTaskBase::FindResponseHeader(const char* name) const {
+	auto it = mResponseHeaders.find(name ? name : "");
+	return it == mResponseHeaders.end() ? nullptr : &it->second;
+}
+
+size_t KOVAHttpTaskBase::CopyData(void* buffer, size_t size) const {
+	size_t n = mData.Size() < size ? mData.Size() : size;
+	if (n > 0) memcpy(buffer, mData.Data(), n);
+	return n;
+}
+
+void KOVAHttpTaskBase::Finish() {
+	mBusy = false;
+	if (mCallback.IsEmpty()) return;
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (!PushLocalValue(state, mCallback)) return;
+	PushBoundUserdata(state);
+	state.PushUInt(mResponseCode);
+	// Errors are reported by the runtime's handler and end here.
+	state.ProtectedCall(2, 0);
+}
+
+void KOVAHttpTaskBase::Start(bool blocking) {
+	if (blocking) {
+		PerformSync();
+	} else {
+		PerformAsync();
+	}
+}
+
+bool KOVAHttpTaskBase::SetBodyFromArg(KOVALuaState& state, KOVAHttpTaskBase& task, int idx) {
+	if (KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(idx, false)) {
+		void* bytes = nullptr;
+		size_t size = 0;
+		buffer->LockBytes(&bytes, &size);
+		task.SetBody(bytes, size);
+		buffer->UnlockBytes();
+		return true;
+	}
+	if (state.HasType(idx, LUA_TSTRING)) {
+		size_t size = 0;
+		const char* bytes = state.GetLString(idx, &size);
+		task.SetBody(bytes, size);
+		return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Lua: task:getProgress() -> number   (0..1)
+int KOVAHttpTaskBase::_getProgress(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	state.PushFloat(self->mProgress);
+	return 1;
+}
+
+/// Lua: task:getResponseCode() -> number   (0 when no response came)
+int KOVAHttpTaskBase::_getResponseCode(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	state.PushUInt(self->mResponseCode);
+	return 1;
+}
+
+/// Lua: task:getResponseHeader(name) -> string or nil   (names are case-sensitive)
+int KOVAHttpTaskBase::_getResponseHeader(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	const STLString* value = self->FindResponseHeader(state.GetString(2, ""));
+	if (value) {
+		state.PushString(*value);
+	} else {
+		state.PushNil();
+	}
+	return 1;
+}
+
+/// Lua: task:getSize() -> number of body bytes held by the task
+int KOVAHttpTaskBase::_getSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	state.PushUInt(self->mData.Size());
+	return 1;
+}
+
+/// Lua: task:getString() -> the body as a string, or nothing when it is empty
+int KOVAHttpTaskBase::_getString(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	if (self->mData.Size() == 0) return 0;
+	state.PushLString(self->mData.Data(), self->mData.Size());
+	return 1;
+}
+
+/// Lua: task:httpGet(url [, userAgent = default, verbose = false, blocking = false]) -> nil
+int KOVAHttpTaskBase::_httpGet(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	self->SetUrl(state.GetString(2, ""));
+	self->SetVerb(HTTP_GET);
+	self->SetUserAgent(state.GetString(3, DEFAULT_USER_AGENT));
+	self->SetVerbose(state.GetBool(4, false));
+	self->Start(state.GetBool(5, false));
+	return 0;
+}
+
+/// Lua: task:httpPost(url, body [, userAgent = default, verbose = false, blocking = false]) -> nil
+///   body: a string or a KOVADataBuffer; with anything else no setting changes and the
+///   transfer starts with what the task held before.
+int KOVAHttpTaskBase::_httpPost(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	bool hasBody = state.HasType(3, LUA_TSTRING) || state.GetLuaObject<KOVADataBuffer>(3, false);
+	if (hasBody) {
+		self->SetUrl(state.GetString(2, ""));
+		self->SetVerb(HTTP_POST);
+		SetBodyFromArg(state, *self, 3);
+		self->SetUserAgent(state.GetString(4, DEFAULT_USER_AGENT));
+		self->SetVerbose(state.GetBool(5, false));
+	}
+	self->Start(state.GetBool(6, false));
+	return 0;
+}
+
+/// Lua: task:isBusy() -> boolean
+int KOVAHttpTaskBase::_isBusy(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	state.PushBool(self->mBusy);
+	return 1;
+}
+
+/// Lua: task:parseXml() -> table (nil when the body is not XML), or nothing when there is no body
+int KOVAHttpTaskBase::_parseXml(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	if (self->mData.Size() == 0) return 0;
+	KOVAXmlParser::PushDocument(state, (const char*)self->mData.Data(), self->mData.Size());
+	return 1;
+}
+
+/// Lua: task:performAsync() -> nil   (the callback runs in a later frame)
+int KOVAHttpTaskBase::_performAsync(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	self->mBusy = true;
+	self->PerformAsync();
+	return 0;
+}
+
+/// Lua: task:performSync() -> nil   (blocks; the callback has run when it returns)
+int KOVAHttpTaskBase::_performSync(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	self->mBusy = true;
+	self->PerformSync();
+	return 0;
+}
+
+/// Lua: task:setBody(string or KOVADataBuffer) -> nil   (other values do nothing)
+int KOVAHttpTaskBase::_setBody(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	SetBodyFromArg(state, *self, 2);
+	return 0;
+}
+
+/// Lua: task:setCallback(function) -> nil   (called as callback(task, responseCode))
+int KOVAHttpTaskBase::_setCallback(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UF")
+	self->SetCallback(state, 2);
+	return 0;
+}
+
+/// Lua: task:setCookieDst(path) -> nil   (cookies are read from this file)
+int KOVAHttpTaskBase::_setCookieDst(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	self->SetCookieDst(state.GetString(2, ""));
+	return 0;
+}
+
+/// Lua: task:setCookieSrc(path) -> nil   (cookies are written to this file when the task goes)
+int KOVAHttpTaskBase::_setCookieSrc(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	self->SetCookieSrc(state.GetString(2, ""));
+	return 0;
+}
+
+/// Lua: task:setFailOnError(flag) -> nil
+int KOVAHttpTaskBase::_setFailOnError(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UB")
+	self->SetFailOnError(state.GetBool(2, false));
+	return 0;
+}
+
+/// Lua: task:setFollowRedirects(flag) -> nil
+int KOVAHttpTaskBase::_setFollowRedirects(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UB")
+	self->mFollowRedirects = state.GetBool(2, false);
+	return 0;
+}
+
+/// Lua: task:setHeader(name, value) -> nil   (replaces an earlier value of the same name)
+int KOVAHttpTaskBase::_setHeader(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	self->SetHeader(state.GetString(2, ""), state.GetString(3, ""));
+	return 0;
+}
+
+/// Lua: task:setStream(stream or nil) -> nil   (nil stops writing the body to a stream)
+int KOVAHttpTaskBase::_setStream(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	if (state.IsNil(2)) {
+		self->SetStream(nullptr);
+	} else if (KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true)) {
+		self->SetStream(stream);
+	}
+	return 0;
+}
+
+/// Lua: task:setTimeout(seconds) -> nil   (whole-transfer limit)
+int KOVAHttpTaskBase::_setTimeout(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UN")
+	self->mTimeout = state.GetUInt(2, DEFAULT_TIMEOUT);
+	return 0;
+}
+
+/// Lua: task:setUrl(url) -> nil
+int KOVAHttpTaskBase::_setUrl(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
+	self->SetUrl(state.GetString(2, ""));
+	return 0;
+}
+
+/// Lua: task:setUserAgent([text = default]) -> nil
+int KOVAHttpTaskBase::_setUserAgent(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	self->SetUserAgent(state.GetString(2, DEFAULT_USER_AGENT));
+	return 0;
+}
+
+/// Lua: task:setVerb(code) -> nil   (HTTP_GET, HTTP_HEAD, HTTP_POST, HTTP_PUT or HTTP_DELETE)
+int KOVAHttpTaskBase::_setVerb(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UN")
+	self->SetVerb(state.GetUInt(2, HTTP_GET));
+	return 0;
+}
+
+/// Lua: task:setVerbose([flag = false]) -> nil   (libcurl's trace on standard error)
+int KOVAHttpTaskBase::_setVerbose(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
+	self->SetVerbose(state.GetBool(2, false));
+	return 0;
+}

@@ -1,0 +1,63 @@
+// KOVAUrlMgrCurl.cpp: the multi handle, the tasks in flight and the per-frame pump.
+#include <services/http/KOVAUrlMgrCurl.h>
+#include <services/http/KOVAHttpTaskCurl.h>
+#include <vector>
+
+KOVAUrlMgrCurl::KOVAUrlMgrCurl() {
+	RTTI_BEGIN(KOVAUrlMgrCurl)
+		RTTI_EXTEND(KOVAObjectBase)
+	RTTI_END
+	mMultiHandle = curl_multi_init();
+}
+
+KOVAUrlMgrCurl::~KOVAUrlMgrCurl() {
+	std::map<CURL*, KOVAHttpTaskCurl*> tasks;
+	tasks.swap(mTasks);
+	for (auto& entry : tasks) {
+		if (mMultiHandle) curl_multi_remove_handle(mMultiHandle, entry.first);
+		entry.second->mInFlight = false;
+	}
+	if (mMultiHandle) curl_multi_cleanup(mMultiHandle);
+	mMultiHandle = nullptr;
+	for (auto& entry : tasks) entry.second->DropRef();
+}
+
+void KOVAUrlMgrCurl::AddTask(KOVAHttpTaskCurl& task) {
+	CURL* easy = task.GetEasyHandle();
+	if (!easy || !mMultiHandle || task.mInFlight || mTasks.count(easy)) return;
+	if (curl_multi_add_handle(mMultiHandle, easy) != CURLM_OK) return;
+	task.AddRef();
+	task.MakeUserdataRefStrong();
+	task.mInFlight = true;
+	mTasks[easy] = &task;
+	mPending = true;
+}
+
+void KOVAUrlMgrCurl::Process() {
+	++mPumpCount;
+	if (!mPending) return;
+	mPending = false;
+	if (!mMultiHandle) return;
+
+	int running = 0;
+	while (curl_multi_perform(mMultiHandle, &running) == CURLM_CALL_MULTI_PERFORM) {}
+
+	// Collect first: the callbacks below may start new transfers on this multi handle.
+	std::vector<CURL*> done;
+	int queued = 0;
+	while (CURLMsg* message = curl_multi_info_read(mMultiHandle, &queued)) {
+		if (message->msg == CURLMSG_DONE) done.push_back(message->easy_handle);
+	}
+	for (CURL* easy : done) {
+		auto found = mTasks.find(easy);
+		if (found == mTasks.end()) continue;
+		KOVAHttpTaskCurl* task = found->second;
+		mTasks.erase(found);
+		curl_multi_remove_handle(mMultiHandle, easy);
+		task->mInFlight = false;
+		task->FinishTransfer();
+		task->DropRef();
+	}
+
+	if (running != 0) mPending = true;
+}
