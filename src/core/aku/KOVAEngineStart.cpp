@@ -31,7 +31,13 @@
 #include <gfx/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
-#include <scene/KOVAPartitionResultMgr.h>
+#include <scene/camera/KOVACamera.h>
+#include <scene/color/KOVAColor.h>
+#include <scene/decks/KOVADeckRemapper.h>
+#include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/grids/KOVAGrid.h>
+#include <scene/grids/KOVAGridSpace.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <services/KOVAUrlMgrCurl.h>
 #include <services/KOVAXmlParser.h>
 #include <sim/actions/KOVAAction.h>
@@ -96,17 +102,17 @@ void PublishLuaClasses() {
 	// 9 KOVABitmapFontReader
 	// 10 KOVABoundsDeck
 	PublishFactory<KOVAButtonSensor>();  // 11
-	// 12 KOVACamera
+	PublishFactory<KOVACamera>();  // 12
 	// 13 KOVACameraAnchor2D
 	// 14 KOVACameraFitter2D
-	// 15 KOVAColor
+	PublishFactory<KOVAColor>();  // 15
 	PublishFactory<KOVACompassSensor>();  // 16
 	PublishFactory<KOVACoroutine>();  // 17
 	PublishFactory<KOVADataBuffer>();  // 18
 	PublishFactory<KOVADataBufferStream>();  // 19
 	PublishFactory<KOVADataIOTask>();  // 20
 	// 21 KOVADebugLines
-	// 22 KOVADeckRemapper
+	PublishFactory<KOVADeckRemapper>();  // 22
 	PublishFactory<KOVADeserializer>();  // 23
 	// 24 KOVADraw
 	// 25 KOVAGlyphCache
@@ -121,13 +127,13 @@ void PublishLuaClasses() {
 	// 34 KOVAFrameBuffer
 	// 35 KOVAFrameBufferTexture
 	PublishSingleton<KOVAGfxDevice>();  // 36
-	// 37 KOVAGfxQuad2D
+	PublishFactory<KOVAGfxQuad2D>();  // 37
 	// 38 KOVAGfxQuadDeck2D
 	// 39 KOVAGfxQuadListDeck2D
 	// 40 KOVAGfxQuadListExDeck2D
-	// 41 KOVAGrid
+	PublishFactory<KOVAGrid>();  // 41
 	// 42 KOVAGridDeck2D
-	// 43 KOVAGridSpace
+	PublishFactory<KOVAGridSpace>();  // 43
 	// 44 KOVAGridPathGraph
 	PublishFactory<KOVAHashWriter>();  // 45
 	// 46 KOVAImage

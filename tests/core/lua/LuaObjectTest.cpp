@@ -11,7 +11,7 @@
 #include <gfx/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
-#include <scene/KOVAPartitionResultMgr.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <services/KOVAUrlMgrCurl.h>
 #include <services/KOVAXmlParser.h>
 #include <sim/input/KOVAInputMgr.h>
