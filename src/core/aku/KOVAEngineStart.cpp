@@ -30,6 +30,9 @@
 #include <gfx/KOVAGfxDevice.h>
 #include <gfx/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
+#include <particles-physics/pathfinding/KOVAGridPathGraph.h>
+#include <particles-physics/pathfinding/KOVAPathFinder.h>
+#include <particles-physics/pathfinding/KOVAPathTerrainDeck.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/camera/KOVACamera.h>
 #include <scene/color/KOVAColor.h>
@@ -134,7 +137,7 @@ void PublishLuaClasses() {
 	PublishFactory<KOVAGrid>();  // 41
 	// 42 KOVAGridDeck2D
 	PublishFactory<KOVAGridSpace>();  // 43
-	// 44 KOVAGridPathGraph
+	PublishFactory<KOVAGridPathGraph>();  // 44
 	PublishFactory<KOVAHashWriter>();  // 45
 	// 46 KOVAImage
 	// 47 KOVAImageTexture
@@ -165,8 +168,8 @@ void PublishLuaClasses() {
 	// 72 KOVAParticleSystem
 	// 73 KOVAParticleTimedEmitter
 	// 74 KOVAPartition
-	// 75 KOVAPathFinder
-	// 76 KOVAPathTerrainDeck
+	PublishFactory<KOVAPathFinder>();  // 75
+	PublishFactory<KOVAPathTerrainDeck>();  // 76
 	PublishFactory<KOVAPointerSensor>();  // 77
 	// 78 KOVAProfilerReportBox
 	// 79 KOVAProp
