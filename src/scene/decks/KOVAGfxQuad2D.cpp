@@ -68,7 +68,7 @@ void ReadCorners(KOVALuaState& state, int idx, USMetaVec2D<float>* corners) {
 /// Lua: quad:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil   (corners 0 to 3; missing numbers 0)
 int KOVAGfxQuad2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
-	ReadCorners(state, 2, self->mQuad.mVtx);
+	ReadCorners(state, 2, self->mQuad.mVtx.mV);
 	self->SetBoundsDirty();
 	return 0;
 }
@@ -84,7 +84,7 @@ int KOVAGfxQuad2D::_setRect(lua_State* L) {
 /// Lua: quad:setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3) -> nil
 int KOVAGfxQuad2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
-	ReadCorners(state, 2, self->mQuad.mUV);
+	ReadCorners(state, 2, self->mQuad.mUV.mV);
 	return 0;
 }
 

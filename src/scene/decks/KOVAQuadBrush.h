@@ -2,30 +2,25 @@
 // most decks draw with. Corner 0 is the top left, then clockwise: top right, bottom right,
 // bottom left (y grows upward).
 #pragma once
-#include <core/math/USMetaAffine3D.h>
-#include <core/math/USMetaRect.h>
-#include <core/math/USMetaVec2D.h>
+#include <core/math/USQuad.h>
 
 class KOVAQuadBrush {
 public:
-	USMetaVec2D<float> mVtx[4];  ///< corners in the item's local space
-	USMetaVec2D<float> mUV[4];   ///< texture coordinates of the same corners
+	USQuad mVtx;  ///< corners in the item's local space
+	USQuad mUV;   ///< texture coordinates of the same corners
 
 	/// The 2D rectangle bounding the four corners.
-	USMetaRect<float> GetVtxBounds() const;
+	USMetaRect<float> GetVtxBounds() const { return mVtx.GetBounds(); }
 	void SetVerts(const USMetaVec2D<float>& v0, const USMetaVec2D<float>& v1, const USMetaVec2D<float>& v2,
 	              const USMetaVec2D<float>& v3);
 	void SetUVs(const USMetaVec2D<float>& uv0, const USMetaVec2D<float>& uv1, const USMetaVec2D<float>& uv2,
 	            const USMetaVec2D<float>& uv3);
 	/// A rectangle read (x0, y0, x1, y1) becomes (x0, y1), (x1, y1), (x1, y0), (x0, y0).
-	void SetVertexRect(const USMetaRect<float>& rect);
+	void SetVertexRect(const USMetaRect<float>& rect) { mVtx.Init(rect); }
 	/// The same mapping for the UV corners: the rectangle (0, 1, 1, 0) gives the default
 	/// UVs (0, 0), (1, 0), (1, 1), (0, 1).
-	void SetUVRect(const USMetaRect<float>& rect);
+	void SetUVRect(const USMetaRect<float>& rect) { mUV.Init(rect); }
 	/// Each corner through the 2D part of the affine (its upper-left 2x2 and translation).
-	void TransformVerts(const USMetaAffine3D<float>& mtx);
-	void TransformUVs(const USMetaAffine3D<float>& mtx);
-
-	/// The corners of a rectangle read (x0, y0, x1, y1) in brush order.
-	static void RectToCorners(const USMetaRect<float>& rect, USMetaVec2D<float>* corners);
+	void TransformVerts(const USMetaAffine3D<float>& mtx) { mVtx.TransformCorners(mtx); }
+	void TransformUVs(const USMetaAffine3D<float>& mtx) { mUV.TransformCorners(mtx); }
 };

@@ -219,10 +219,10 @@ TEST(QuadBrushTest, RectanglesBecomeCornersInBrushOrder) {
 		brush.SetVertexRect(rect);
 		brush.SetUVRect(rect);
 		for (int i = 0; i < 4; ++i) {
-			EXPECT_EQ(brush.mVtx[i].mX, c.mCorners[i * 2]) << i;
-			EXPECT_EQ(brush.mVtx[i].mY, c.mCorners[i * 2 + 1]) << i;
-			EXPECT_EQ(brush.mUV[i].mX, c.mCorners[i * 2]) << i;
-			EXPECT_EQ(brush.mUV[i].mY, c.mCorners[i * 2 + 1]) << i;
+			EXPECT_EQ(brush.mVtx.mV[i].mX, c.mCorners[i * 2]) << i;
+			EXPECT_EQ(brush.mVtx.mV[i].mY, c.mCorners[i * 2 + 1]) << i;
+			EXPECT_EQ(brush.mUV.mV[i].mX, c.mCorners[i * 2]) << i;
+			EXPECT_EQ(brush.mUV.mV[i].mY, c.mCorners[i * 2 + 1]) << i;
 		}
 	}
 
@@ -234,10 +234,10 @@ TEST(QuadBrushTest, RectanglesBecomeCornersInBrushOrder) {
 	USMetaAffine3D<float> mtx;
 	mtx.ScRoTr(1, 1, 1, 0, 0, 1.5707963f, 10, 0, 5);
 	brush.TransformVerts(mtx);
-	EXPECT_NEAR(brush.mVtx[0].mX, 9.0f, 1e-5);  // (0, 1) -> (-1, 0) + (10, 0)
-	EXPECT_NEAR(brush.mVtx[0].mY, 0.0f, 1e-5);
-	EXPECT_NEAR(brush.mVtx[2].mX, 10.0f, 1e-5);  // (2, 0) -> (0, 2) + (10, 0)
-	EXPECT_NEAR(brush.mVtx[2].mY, 2.0f, 1e-5);
+	EXPECT_NEAR(brush.mVtx.mV[0].mX, 9.0f, 1e-5);  // (0, 1) -> (-1, 0) + (10, 0)
+	EXPECT_NEAR(brush.mVtx.mV[0].mY, 0.0f, 1e-5);
+	EXPECT_NEAR(brush.mVtx.mV[2].mX, 10.0f, 1e-5);  // (2, 0) -> (0, 2) + (10, 0)
+	EXPECT_NEAR(brush.mVtx.mV[2].mY, 2.0f, 1e-5);
 	USMetaRect<float> bounds = brush.GetVtxBounds();
 	EXPECT_NEAR(bounds.mXMin, 9.0f, 1e-5);
 	EXPECT_NEAR(bounds.mXMax, 10.0f, 1e-5);
@@ -260,13 +260,13 @@ TEST(GfxQuad2DTest, LuaMethodsSetCornersAndBounds) {
 	EXPECT_EQ(SceneRig::Number("KOVAGfxQuad2D.FILTER_BILERP"), 9729);
 
 	rig.Exec("quad:setUVRect(0, 0, 1, 1)");
-	EXPECT_EQ(quad->GetQuad().mUV[0].mY, 1.0f);
+	EXPECT_EQ(quad->GetQuad().mUV.mV[0].mY, 1.0f);
 	rig.Exec("quad:setRect(-2, -1, 2, 1)");
 	ExpectBox(quad->GetCachedDeckBounds(), -2, -1, 2, 1);
 
 	// Offset quads: the cached bounds stay symmetric about the origin.
 	rig.Exec("quad:setQuad(1, 3, 4, 3, 4, 2, 1, 2)");
-	EXPECT_EQ(quad->GetQuad().mVtx[1].mX, 4.0f);
+	EXPECT_EQ(quad->GetQuad().mVtx.mV[1].mX, 4.0f);
 	ExpectBox(quad->ComputeItemBounds(1), 1, 2, 4, 3);
 	ExpectBox(quad->GetCachedDeckBounds(), -4, -3, 4, 3);
 
@@ -275,11 +275,11 @@ TEST(GfxQuad2DTest, LuaMethodsSetCornersAndBounds) {
 	         " t:setLoc(100, 100)");
 	ExpectBox(quad->ComputeItemBounds(1), 3, -1, 7, 1);
 	rig.Exec("quad:transformUV(t)");
-	EXPECT_EQ(quad->GetQuad().mUV[0].mX, 100.0f) << "UVs (0, 1) through scale 2, 1 and move (100, 100)";
-	EXPECT_EQ(quad->GetQuad().mUV[0].mY, 101.0f);
+	EXPECT_EQ(quad->GetQuad().mUV.mV[0].mX, 100.0f) << "UVs (0, 1) through scale 2, 1 and move (100, 100)";
+	EXPECT_EQ(quad->GetQuad().mUV.mV[0].mY, 101.0f);
 
 	// Failed type strings and wrong classes change nothing.
 	rig.Exec("quad:setRect(1, 2) quad:transform(KOVADataBuffer.new()) quad:setUVQuad(1, 2, 3)");
 	ExpectBox(quad->ComputeItemBounds(1), 3, -1, 7, 1);
-	EXPECT_EQ(quad->GetQuad().mUV[0].mX, 100.0f);
+	EXPECT_EQ(quad->GetQuad().mUV.mV[0].mX, 100.0f);
 }
