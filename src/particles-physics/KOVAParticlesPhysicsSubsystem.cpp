@@ -2,6 +2,9 @@
 #include <particles-physics/KOVAParticlesPhysicsSubsystem.h>
 #include <core/lua/KOVAPublish.h>
 #include <particles-physics/KOVACp.h>
+#include <particles-physics/pathfinding/KOVAGridPathGraph.h>
+#include <particles-physics/pathfinding/KOVAPathFinder.h>
+#include <particles-physics/pathfinding/KOVAPathTerrainDeck.h>
 
 namespace {
 
@@ -19,6 +22,9 @@ const KOVASubsystem& KOVAParticlesPhysicsSubsystem() {
 		sub.mName = "particles-physics";
 		// Chipmunk 7 needs no one-time initialisation.
 		sub.mClasses = {
+			{44, "KOVAGridPathGraph", KOVAPublishFactory<KOVAGridPathGraph>},
+			{75, "KOVAPathFinder", KOVAPublishFactory<KOVAPathFinder>},
+			{76, "KOVAPathTerrainDeck", KOVAPublishFactory<KOVAPathTerrainDeck>},
 			{123, "KOVACp", PublishCp},
 		};
 		return sub;

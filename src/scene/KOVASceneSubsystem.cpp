@@ -1,7 +1,13 @@
 // KOVASceneSubsystem.cpp: the scene's singletons and Lua classes.
 #include <scene/KOVASceneSubsystem.h>
 #include <core/lua/KOVAPublish.h>
-#include <scene/KOVAPartitionResultMgr.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
+#include <scene/camera/KOVACamera.h>
+#include <scene/color/KOVAColor.h>
+#include <scene/decks/KOVADeckRemapper.h>
+#include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/grids/KOVAGrid.h>
+#include <scene/grids/KOVAGridSpace.h>
 
 const KOVASubsystem& KOVASceneSubsystem() {
 	static const KOVASubsystem scene = [] {
@@ -9,6 +15,14 @@ const KOVASubsystem& KOVASceneSubsystem() {
 		sub.mName = "scene";
 		sub.mSingletons = {
 			{15, "KOVAPartitionResultMgr", KOVAAffirmSingleton<KOVAPartitionResultMgr>},
+		};
+		sub.mClasses = {
+			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
+			{15, "KOVAColor", KOVAPublishFactory<KOVAColor>},
+			{22, "KOVADeckRemapper", KOVAPublishFactory<KOVADeckRemapper>},
+			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
+			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
+			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
 		};
 		return sub;
 	}();

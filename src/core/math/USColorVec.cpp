@@ -8,12 +8,13 @@ void USColorVec::SetRGBA(uint32_t rgba) {
 	mA = (float)((rgba >> 24) & 0xFF) / 255.0f;
 }
 
-// component * 255 truncated towards zero, kept to its low byte. Values that do not fit an
-// int32 (or NaN) would make the float-to-integer conversion undefined; they give 0.
+// The component clamped to [0, 1] (NaN gives 0), times 255, truncated towards zero. A
+// colour pushed past 1 (added colours are not clamped) stays at full intensity instead of
+// wrapping round to a dark byte.
 static uint32_t ToByte(float c) {
-	float v = c * 255.0f;
-	if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
-	return (uint32_t)(int32_t)v & 0xFF;
+	if (!(c > 0.0f)) return 0;
+	if (c >= 1.0f) return 255;
+	return (uint32_t)(c * 255.0f);
 }
 
 uint32_t USColorVec::PackRGBA() const {

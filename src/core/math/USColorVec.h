@@ -16,8 +16,8 @@ public:
 	void Set(float r, float g, float b, float a) { mR = r; mG = g; mB = b; mA = a; }
 	/// From a working RGBA8888 value (red in bits 0-7 ... alpha in 24-31): each byte / 255.
 	void SetRGBA(uint32_t rgba);
-	/// To a working RGBA8888 value: each component * 255, truncated; components are not
-	/// clamped, so out-of-range values wrap within their byte.
+	/// To a working RGBA8888 value: each component clamped to [0, 1] (NaN as 0), * 255,
+	/// truncated.
 	uint32_t PackRGBA() const;
 
 	void AddComponents(const USColorVec& o) { mR += o.mR; mG += o.mG; mB += o.mB; mA += o.mA; }

@@ -48,17 +48,17 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVABitmapFontReader", NOT_BUILT},       // 9
 	{"KOVABoundsDeck", NOT_BUILT},             // 10
 	{"KOVAButtonSensor", BUILT},               // 11
-	{"KOVACamera", NOT_BUILT},                 // 12
+	{"KOVACamera", BUILT},                     // 12
 	{"KOVACameraAnchor2D", NOT_BUILT},         // 13
 	{"KOVACameraFitter2D", NOT_BUILT},         // 14
-	{"KOVAColor", NOT_BUILT},                  // 15
+	{"KOVAColor", BUILT},                      // 15
 	{"KOVACompassSensor", BUILT},              // 16
 	{"KOVACoroutine", BUILT},                  // 17
 	{"KOVADataBuffer", BUILT},                 // 18
 	{"KOVADataBufferStream", BUILT},           // 19
 	{"KOVADataIOTask", BUILT},                 // 20
 	{"KOVADebugLines", NOT_BUILT},             // 21
-	{"KOVADeckRemapper", NOT_BUILT},           // 22
+	{"KOVADeckRemapper", BUILT},               // 22
 	{"KOVADeserializer", BUILT},               // 23
 	{"KOVADraw", NOT_BUILT},                   // 24
 	{"KOVAGlyphCache", NOT_BUILT},             // 25
@@ -73,14 +73,14 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAFrameBuffer", NOT_BUILT},            // 34
 	{"KOVAFrameBufferTexture", NOT_BUILT},     // 35
 	{"KOVAGfxDevice", BUILT},                  // 36
-	{"KOVAGfxQuad2D", NOT_BUILT},              // 37
+	{"KOVAGfxQuad2D", BUILT},                  // 37
 	{"KOVAGfxQuadDeck2D", NOT_BUILT},          // 38
 	{"KOVAGfxQuadListDeck2D", NOT_BUILT},      // 39
 	{"KOVAGfxQuadListExDeck2D", NOT_BUILT},    // 40
-	{"KOVAGrid", NOT_BUILT},                   // 41
+	{"KOVAGrid", BUILT},                       // 41
 	{"KOVAGridDeck2D", NOT_BUILT},             // 42
-	{"KOVAGridSpace", NOT_BUILT},              // 43
-	{"KOVAGridPathGraph", NOT_BUILT},          // 44
+	{"KOVAGridSpace", BUILT},                  // 43
+	{"KOVAGridPathGraph", BUILT},              // 44
 	{"KOVAHashWriter", BUILT},                 // 45
 	{"KOVAImage", NOT_BUILT},                  // 46
 	{"KOVAImageTexture", NOT_BUILT},           // 47
@@ -111,8 +111,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAParticleSystem", NOT_BUILT},         // 72
 	{"KOVAParticleTimedEmitter", NOT_BUILT},   // 73
 	{"KOVAPartition", NOT_BUILT},              // 74
-	{"KOVAPathFinder", NOT_BUILT},             // 75
-	{"KOVAPathTerrainDeck", NOT_BUILT},        // 76
+	{"KOVAPathFinder", BUILT},                 // 75
+	{"KOVAPathTerrainDeck", BUILT},            // 76
 	{"KOVAPointerSensor", BUILT},              // 77
 	{"KOVAProfilerReportBox", NOT_BUILT},      // 78
 	{"KOVAProp", NOT_BUILT},                   // 79

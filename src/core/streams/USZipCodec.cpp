@@ -41,7 +41,9 @@ int DeflateStream(USStreamBase& source, USStreamBase& target, int level) {
 	return Z_OK;
 }
 
-int InflateStream(USStreamBase& source, USStreamBase& target) {
+// limit: the most bytes to produce; inflating stops there successfully (what follows in the
+// data is neither inflated nor checked).
+int InflateStream(USStreamBase& source, USStreamBase& target, uint64_t limit) {
 	z_stream zs;
 	memset(&zs, 0, sizeof(zs));
 	int result = inflateInit2(&zs, kRawWindowBits);
@@ -66,9 +68,15 @@ int InflateStream(USStreamBase& source, USStreamBase& target) {
 				return result;
 			}
 			uint32_t produced = kPassSize - zs.avail_out;
+			if (produced > limit) produced = (uint32_t)limit;
 			if (produced && target.WriteBytes(out, produced) != produced) {
 				inflateEnd(&zs);
 				return Z_ERRNO;
+			}
+			limit -= produced;
+			if (limit == 0 && result != Z_STREAM_END) {
+				inflateEnd(&zs);
+				return Z_OK;
 			}
 		} while (zs.avail_out == 0 && result != Z_STREAM_END);
 	}
@@ -103,7 +111,13 @@ int USZipCodec::DeflateInto(const void* bytes, uint32_t size, USLeanArray<uint8_
 
 int USZipCodec::InflateInto(const void* bytes, uint32_t size, USLeanArray<uint8_t>& output) {
 	return Transform(bytes, size, output, [](USStreamBase& source, USStreamBase& target) {
-		return InflateStream(source, target);
+		return InflateStream(source, target, UINT64_MAX);
+	});
+}
+
+int USZipCodec::InflateInto(const void* bytes, uint32_t size, USLeanArray<uint8_t>& output, uint32_t limit) {
+	return Transform(bytes, size, output, [limit](USStreamBase& source, USStreamBase& target) {
+		return InflateStream(source, target, limit);
 	});
 }
 

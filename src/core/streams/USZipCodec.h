@@ -16,6 +16,9 @@ public:
 	/// output cannot be written; zlib's code when inflate cannot start. The output is
 	/// replaced on success only.
 	static int InflateInto(const void* bytes, uint32_t size, USLeanArray<uint8_t>& output);
+	/// The same, producing at most limit bytes: data that inflates to more is cut there (a
+	/// success; the rest is not examined). Bounds the memory that untrusted data can claim.
+	static int InflateInto(const void* bytes, uint32_t size, USLeanArray<uint8_t>& output, uint32_t limit);
 	/// The message for a zlib result code ("zpipe: ..."); writes "zpipe: " to standard
 	/// error first. Codes that mean success give "zpipe: ok"; every failure code gives a
 	/// failure message.

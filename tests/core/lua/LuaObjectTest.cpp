@@ -11,7 +11,7 @@
 #include <gfx/render/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
-#include <scene/KOVAPartitionResultMgr.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <services/xml/KOVAXmlParser.h>
 #include <sim/input/KOVAInputMgr.h>

@@ -235,6 +235,9 @@ TEST(USColorVecTest, ConversionsAndArithmetic) {
 
 	c.Set(0.5f, 1.0f, 0.999f, 0.0f);
 	EXPECT_EQ(c.PackRGBA(), Rgba(127, 255, 254, 0));  // truncated
+	// Out-of-range channels clamp instead of wrapping within their byte (1.2 once gave 50).
+	c.Set(1.2f, -0.5f, 0.0f / 0.0f, 300.0f);
+	EXPECT_EQ(c.PackRGBA(), Rgba(255, 0, 0, 255));
 
 	USColorVec from(0, 0.5f, 1, 1), to(1, 0.5f, 0, 0), mid;
 	mid.Lerp(from, to, 0.25f);

@@ -11,6 +11,7 @@
 #include <core/streams/USZipCodec.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -498,6 +499,23 @@ TEST(ZipCodecTest, RoundTripAndFailures) {
 	ASSERT_EQ(USZipCodec::DeflateInto("", 0, deflated, 9), 0);
 	ASSERT_EQ(USZipCodec::InflateInto(deflated.Data(), deflated.Size(), inflated), 0);
 	EXPECT_EQ(inflated.Size(), 0u);
+}
+
+TEST(ZipCodecTest, BoundedInflateStopsAtTheLimit) {
+	// 1 MB of zeros deflates to about a kilobyte: without a limit, small data claims much memory.
+	std::string plain(1 << 20, '\0');
+	USLeanArray<uint8_t> deflated;
+	ASSERT_EQ(USZipCodec::DeflateInto(plain.data(), (uint32_t)plain.size(), deflated, 9), 0);
+	const uint32_t limits[] = {0, 1, 24, 16384, 16385, 1u << 20, (1u << 20) + 7};
+	for (uint32_t limit : limits) {
+		USLeanArray<uint8_t> inflated;
+		ASSERT_EQ(USZipCodec::InflateInto(deflated.Data(), deflated.Size(), inflated, limit), 0) << limit;
+		EXPECT_EQ(inflated.Size(), std::min<uint32_t>(limit, 1u << 20)) << limit;
+	}
+	// Bad data within the limit is still an error.
+	USLeanArray<uint8_t> untouched;
+	EXPECT_EQ(USZipCodec::InflateInto("\xFF\xFF\xFF\xFF", 4, untouched, 100), Z_DATA_ERROR);
+	EXPECT_EQ(USZipCodec::InflateInto(deflated.Data(), deflated.Size() / 2, untouched, 2u << 20), Z_DATA_ERROR);
 }
 
 TEST(ZipCodecTest, ErrorTexts) {

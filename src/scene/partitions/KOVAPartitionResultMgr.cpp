@@ -1,5 +1,5 @@
 // KOVAPartitionResultMgr.cpp: the partition-result manager's life cycle.
-#include <scene/KOVAPartitionResultMgr.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
 
 KOVAPartitionResultMgr::KOVAPartitionResultMgr() {
 	RTTI_BEGIN(KOVAPartitionResultMgr)

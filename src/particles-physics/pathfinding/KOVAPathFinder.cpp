@@ -1,0 +1,320 @@
+// KOVAPathFinder.cpp: the sliced A* search with its open and closed lists, path building,
+// the terrain test and the Lua binding.
+#include <particles-physics/pathfinding/KOVAPathFinder.h>
+#include <particles-physics/pathfinding/KOVAGridPathGraph.h>
+#include <particles-physics/pathfinding/KOVAPathTerrainDeck.h>
+#include <core/log/KOVALogMgr.h>
+#include <scene/grids/KOVAGrid.h>
+
+KOVAPathFinder::KOVAPathFinder() {
+	RTTI_BEGIN(KOVAPathFinder)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAPathFinder::~KOVAPathFinder() {
+	ClearLists();
+	SetGraph(nullptr);
+	SetTerrainDeck(nullptr);
+}
+
+//----------------------------------------------------------------//
+// Set-up
+
+void KOVAPathFinder::Init(uint32_t start, uint32_t target) {
+	mStart = start;
+	mTarget = target;
+	Reset();
+}
+
+void KOVAPathFinder::Reset() {
+	mCurrent = nullptr;
+	mState = SEARCH_READY;
+	mPath.Clear();
+	ClearLists();
+}
+
+void KOVAPathFinder::SetGraph(KOVAPathGraph* graph) {
+	if (graph == mGraph) return;
+	RetainHeldObject(graph);
+	KOVAPathGraph* old = mGraph;
+	mGraph = graph;
+	ReleaseHeldObject(old);
+}
+
+void KOVAPathFinder::SetTerrainDeck(KOVAPathTerrainDeck* deck) {
+	if (deck == mTerrainDeck) return;
+	RetainHeldObject(deck);
+	KOVAPathTerrainDeck* old = mTerrainDeck;
+	mTerrainDeck = deck;
+	ReleaseHeldObject(old);
+}
+
+bool KOVAPathFinder::ReserveTerrainWeights(uint32_t count) {
+	if (count > MAX_TERRAIN_WEIGHTS) return false;
+	mTerrainWeights.Init(count);
+	return true;
+}
+
+void KOVAPathFinder::SetTerrainWeight(uint32_t index, float first, float second) {
+	if (index >= mTerrainWeights.Size()) return;
+	mTerrainWeights[index].mFirst = first;
+	mTerrainWeights[index].mSecond = second;
+}
+
+//----------------------------------------------------------------//
+// Lists
+
+KOVAPathSearchEntry* KOVAPathFinder::NewEntry(uint32_t node, KOVAPathSearchEntry* parent, float g, float h) {
+	KOVAPathSearchEntry* entry = new KOVAPathSearchEntry();
+	entry->mNode = node;
+	entry->mParent = parent;
+	entry->mG = g;
+	entry->mH = h;
+	entry->mF = g + h;
+	mEntries[node] = entry;
+	return entry;
+}
+
+void KOVAPathFinder::ClearLists() {
+	for (KOVAPathSearchEntry* list : {mOpen, mClosed}) {
+		while (list) {
+			KOVAPathSearchEntry* next = list->mNext;
+			delete list;
+			list = next;
+		}
+	}
+	mOpen = nullptr;
+	mClosed = nullptr;
+	mEntries.clear();
+}
+
+KOVAPathSearchEntry* KOVAPathFinder::PickBest() {
+	KOVAPathSearchEntry* best = mOpen;
+	for (KOVAPathSearchEntry* e = mOpen; e; e = e->mNext) {
+		if (e->mF < best->mF) best = e;  // the first of equal scores stays the pick
+	}
+	// Rebuild the open list by moving every other entry to the head of a new one: their
+	// order reverses at every pick, which decides between equal scores later.
+	KOVAPathSearchEntry* rest = nullptr;
+	for (KOVAPathSearchEntry* e = mOpen; e;) {
+		KOVAPathSearchEntry* next = e->mNext;
+		if (e != best) {
+			e->mNext = rest;
+			rest = e;
+		}
+		e = next;
+	}
+	mOpen = rest;
+	best->mNext = mClosed;
+	best->mClosed = true;
+	mClosed = best;
+	return best;
+}
+
+bool KOVAPathFinder::IsClosed(uint32_t node) const {
+	auto it = mEntries.find(node);
+	return it != mEntries.end() && it->second->mClosed;
+}
+
+KOVAPathSearchEntry* KOVAPathFinder::FindOpen(uint32_t node) const {
+	auto it = mEntries.find(node);
+	return (it != mEntries.end() && !it->second->mClosed) ? it->second : nullptr;
+}
+
+void KOVAPathFinder::PushOpen(uint32_t node, float g, float h) {
+	KOVAPathSearchEntry* entry = NewEntry(node, mCurrent, g, h);
+	entry->mNext = mOpen;
+	mOpen = entry;
+}
+
+void KOVAPathFinder::ImproveOpen(KOVAPathSearchEntry* entry, float g, float h) {
+	if (!(g < entry->mG)) return;
+	entry->mParent = mCurrent;
+	entry->mG = g;
+	entry->mH = h;
+	entry->mF = g + h;
+}
+
+//----------------------------------------------------------------//
+// Search
+
+bool KOVAPathFinder::IsTerrainPassable(uint32_t tile) const {
+	if ((int32_t)tile < 1) return false;
+	if (!mTerrainDeck) return true;
+	uint32_t mask;
+	if (!mTerrainDeck->MaskOf(tile & 0x0FFFFFFF, mask)) return false;
+	return (mTerrainMask & mask) != 0;
+}
+
+void KOVAPathFinder::BuildPath(KOVAPathSearchEntry* entry) {
+	uint32_t length = 0;
+	for (KOVAPathSearchEntry* e = entry; e; e = e->mParent) ++length;
+	mPath.Init(length);
+	if (mPath.Size() == length) {
+		uint32_t slot = length;
+		for (KOVAPathSearchEntry* e = entry; e; e = e->mParent) mPath[--slot] = e->mNode;
+	}
+	mCurrent = nullptr;
+	ClearLists();
+}
+
+bool KOVAPathFinder::FindPath(int32_t iterations) {
+	if (!mGraph) return false;
+	if (mState == SEARCH_ENDED) return false;
+	if (mState == SEARCH_READY) {
+		ClearLists();
+		mOpen = NewEntry(mStart, nullptr, 0.0f, 0.0f);
+		mState = SEARCH_RUNNING;
+	}
+	for (int32_t done = 0; mOpen && (iterations < 1 || done < iterations); ++done) {
+		mCurrent = PickBest();
+		if (mCurrent->mNode == mTarget) {
+			BuildPath(mCurrent);
+			mState = SEARCH_ENDED;
+			return false;
+		}
+		mGraph->ExpandNode(*this, mCurrent->mNode);
+	}
+	if (mOpen) return true;
+	// No path: the closed list stays until the next init.
+	mState = SEARCH_ENDED;
+	return false;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAPathFinder::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"findPath", _findPath},
+		{"getGraph", _getGraph},
+		{"getPathEntry", _getPathEntry},
+		{"getPathSize", _getPathSize},
+		{"init", _init},
+		{"reserveTerrainWeights", _reserveTerrainWeights},
+		{"setFlags", _setFlags},
+		{"setGraph", _setGraph},
+		{"setHeuristic", _setHeuristic},
+		{"setTerrainDeck", _setTerrainDeck},
+		{"setTerrainMask", _setTerrainMask},
+		{"setTerrainWeight", _setTerrainWeight},
+		{"setWeight", _setWeight},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: finder:findPath([iterations = -1]) -> boolean   (true while the search goes on)
+/// Without a graph the search is refused: logged, false.
+int KOVAPathFinder::_findPath(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	if (!self->mGraph) {
+		LogPrintf("KOVAPathFinder.findPath: no graph to search (setGraph first); nothing searched\n");
+		state.PushBool(false);
+		return 1;
+	}
+	state.PushBool(self->FindPath(state.GetInt(2, -1)));
+	return 1;
+}
+
+/// Lua: finder:getGraph() -> graph or nil
+int KOVAPathFinder::_getGraph(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	if (!self->mGraph) return 0;
+	state.PushObject(self->mGraph);
+	return 1;
+}
+
+/// Lua: finder:getPathEntry([index = 1]) -> node or nil   (node ids from 1)
+int KOVAPathFinder::_getPathEntry(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
+	uint32_t index = state.GetUInt(2, 1);
+	if (index < 1 || index > self->mPath.Size()) return 0;
+	state.PushUInt(self->mPath[index - 1] + 1);
+	return 1;
+}
+
+/// Lua: finder:getPathSize() -> number
+int KOVAPathFinder::_getPathSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	state.PushUInt(self->mPath.Size());
+	return 1;
+}
+
+/// Lua: finder:init([start = 1, target = 1]) -> nil   (node ids from 1; resets the search)
+int KOVAPathFinder::_init(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "UNN")
+	self->Init(state.GetUInt(2, 1) - 1, state.GetUInt(3, 1) - 1);
+	return 0;
+}
+
+/// Lua: finder:reserveTerrainWeights([count = 0]) -> nil
+int KOVAPathFinder::_reserveTerrainWeights(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
+	uint32_t count = state.GetUInt(2, 0);
+	if (!self->ReserveTerrainWeights(count)) {
+		LogPrintf("KOVAPathFinder.reserveTerrainWeights: %u weights refused (at most %u); weights unchanged\n", count,
+		          MAX_TERRAIN_WEIGHTS);
+	}
+	return 0;
+}
+
+/// Lua: finder:setFlags([flags = 0]) -> nil   (KOVAGridPathGraph.NO_DIAGONALS)
+int KOVAPathFinder::_setFlags(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	self->SetFlags(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: finder:setGraph([gridOrGraph]) -> nil
+/// A grid gets a new grid path graph over it; a grid path graph is used as it is; anything
+/// else leaves the finder without a graph.
+int KOVAPathFinder::_setGraph(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	self->SetGraph(nullptr);
+	if (KOVAGrid* grid = state.GetLuaObject<KOVAGrid>(2, false)) {
+		KOVAGridPathGraph* graph = new KOVAGridPathGraph();
+		graph->SetGrid(grid);
+		self->SetGraph(graph);
+	} else if (KOVAGridPathGraph* graph = state.GetLuaObject<KOVAGridPathGraph>(2, false)) {
+		self->SetGraph(graph);
+	}
+	return 0;
+}
+
+/// Lua: finder:setHeuristic([kind = MANHATTAN_DISTANCE]) -> nil   (KOVAGridPathGraph's constants)
+int KOVAPathFinder::_setHeuristic(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	self->SetHeuristic(state.GetUInt(2, KOVAGridPathGraph::MANHATTAN_DISTANCE));
+	return 0;
+}
+
+/// Lua: finder:setTerrainDeck([deck]) -> nil   (another class is reported and counts as none)
+int KOVAPathFinder::_setTerrainDeck(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	self->SetTerrainDeck(state.GetLuaObject<KOVAPathTerrainDeck>(2, true));
+	return 0;
+}
+
+/// Lua: finder:setTerrainMask([mask = 0xFFFFFFFF]) -> nil
+int KOVAPathFinder::_setTerrainMask(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	self->SetTerrainMask(state.GetUInt(2, 0xFFFFFFFF));
+	return 0;
+}
+
+/// Lua: finder:setTerrainWeight([index = 1], [first, second = 0]) -> nil   (ignored past the reserved count)
+int KOVAPathFinder::_setTerrainWeight(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "UNNN")
+	self->SetTerrainWeight(state.GetUInt(2, 1) - 1, state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	return 0;
+}
+
+/// Lua: finder:setWeight([gWeight = 1, hWeight = 1]) -> nil
+int KOVAPathFinder::_setWeight(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPathFinder, "U")
+	self->SetWeights(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
+	return 0;
+}

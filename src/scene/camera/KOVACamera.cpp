@@ -1,0 +1,164 @@
+// KOVACamera.cpp: the camera's view, billboard and projection matrices and its Lua methods.
+#include <scene/camera/KOVACamera.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USTrig.h>
+#include <cmath>
+
+using Mtx = USMetaMatrix4x4<float>;
+
+namespace {
+
+// a / b, or 0 where b is 0 (an empty viewport or coinciding planes): a matrix of zeros
+// draws nothing, where infinities would poison every later product with NaNs.
+float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+
+} // namespace
+
+KOVACamera::KOVACamera() {
+	RTTI_BEGIN(KOVACamera)
+		RTTI_EXTEND(KOVATransform)
+	RTTI_END
+}
+
+KOVACamera::~KOVACamera() {}
+
+float KOVACamera::GetFocalLength(float width) const {
+	float half = mFieldOfView * USTrig::D2R * 0.5f;
+	return SafeDiv(width * std::cos(half), std::sin(half)) * 0.5f;
+}
+
+USMetaMatrix4x4<float> KOVACamera::GetViewMatrix() const {
+	Mtx view;
+	view.Init(mWorldToLocal);
+	return view;
+}
+
+USMetaMatrix4x4<float> KOVACamera::GetBillboardMatrix() const {
+	Mtx billboard;
+	billboard.Init(mLocalToWorld);
+	billboard.m[Mtx::C3_R0] = 0.0f;
+	billboard.m[Mtx::C3_R1] = 0.0f;
+	billboard.m[Mtx::C3_R2] = 0.0f;
+	return billboard;
+}
+
+USMetaMatrix4x4<float> KOVACamera::GetProjMatrix(const USMetaRect<float>& rect, float rotation,
+                                                 const USMetaVec2D<float>& offset,
+                                                 const USMetaVec2D<float>& scale) const {
+	Mtx rotate;
+	rotate.RotateZ(-rotation * USTrig::D2R);
+
+	float width = rect.Width();
+	float height = rect.Height();
+	float depth = mFarPlane - mNearPlane;
+
+	// Element (i, j) of a row-vector matrix (a point times the matrix) is slot Ci_Rj.
+	Mtx proj;
+	for (float& e : proj.m) e = 0.0f;
+	if (mOrtho) {
+		proj.m[Mtx::C0_R0] = SafeDiv(2.0f, width) * scale.mX;
+		proj.m[Mtx::C1_R1] = SafeDiv(2.0f, height) * scale.mY;
+		proj.m[Mtx::C2_R2] = SafeDiv(-2.0f, depth);
+		proj.m[Mtx::C3_R2] = SafeDiv(-(mNearPlane + mFarPlane), depth);
+		proj.m[Mtx::C3_R3] = 1.0f;
+	} else {
+		float half = mFieldOfView * USTrig::D2R * 0.5f;
+		float cot = SafeDiv(std::cos(half), std::sin(half));
+		float aspect = SafeDiv(width, height);
+		proj.m[Mtx::C0_R0] = cot * scale.mX;
+		proj.m[Mtx::C1_R1] = cot * aspect * scale.mY;
+		proj.m[Mtx::C2_R2] = SafeDiv(mNearPlane + mFarPlane, -depth);
+		proj.m[Mtx::C2_R3] = -1.0f;
+		proj.m[Mtx::C3_R2] = SafeDiv(2.0f * mNearPlane * mFarPlane, -depth);
+	}
+
+	Mtx translate;
+	translate.Ident();
+	translate.m[Mtx::C3_R0] = offset.mX;
+	translate.m[Mtx::C3_R1] = offset.mY;
+
+	Mtx result;
+	result.Multiply(rotate, proj);
+	result.Multiply(result, translate);
+	return result;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVACamera::FillClassTable(KOVALuaState& state) {
+	KOVATransform::FillClassTable(state);
+}
+
+void KOVACamera::FillMethodTable(KOVALuaState& state) {
+	KOVATransform::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getFarPlane", _getFarPlane},
+		{"getFieldOfView", _getFieldOfView},
+		{"getFocalLength", _getFocalLength},
+		{"getNearPlane", _getNearPlane},
+		{"setFarPlane", _setFarPlane},
+		{"setFieldOfView", _setFieldOfView},
+		{"setNearPlane", _setNearPlane},
+		{"setOrtho", _setOrtho},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: camera:getFarPlane() -> number
+int KOVACamera::_getFarPlane(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	state.PushFloat(self->mFarPlane);
+	return 1;
+}
+
+/// Lua: camera:getFieldOfView() -> degrees
+int KOVACamera::_getFieldOfView(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	state.PushFloat(self->mFieldOfView);
+	return 1;
+}
+
+/// Lua: camera:getFocalLength([width = 0]) -> number
+int KOVACamera::_getFocalLength(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "UN")
+	state.PushFloat(self->GetFocalLength(state.GetFloat(2, 0.0f)));
+	return 1;
+}
+
+/// Lua: camera:getNearPlane() -> number
+int KOVACamera::_getNearPlane(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	state.PushFloat(self->mNearPlane);
+	return 1;
+}
+
+/// Lua: camera:setFarPlane([far = 10000]) -> nil
+int KOVACamera::_setFarPlane(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	self->mFarPlane = state.GetFloat(2, DEFAULT_FAR_PLANE);
+	return 0;
+}
+
+/// Lua: camera:setFieldOfView([degrees = 60]) -> nil
+int KOVACamera::_setFieldOfView(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	self->mFieldOfView = state.GetFloat(2, DEFAULT_FIELD_OF_VIEW);
+	return 0;
+}
+
+/// Lua: camera:setNearPlane([near = 1]) -> nil
+int KOVACamera::_setNearPlane(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	self->mNearPlane = state.GetFloat(2, DEFAULT_NEAR_PLANE);
+	return 0;
+}
+
+/// Lua: camera:setOrtho([flag = true]) -> nil
+int KOVACamera::_setOrtho(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACamera, "U")
+	self->mOrtho = state.GetBool(2, true);
+	return 0;
+}

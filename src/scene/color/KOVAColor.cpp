@@ -1,0 +1,169 @@
+// KOVAColor.cpp: the colour update, the colour attributes and the Lua methods (eased moves
+// and seeks make ease drivers).
+#include <scene/color/KOVAColor.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USMetaVec3D.h>
+#include <sim/animation/KOVAEaseDriver.h>
+
+using Attr = KOVAAttrRecord;
+
+namespace {
+
+float Clamp01(float v) {
+	if (v < 0.0f) return 0.0f;
+	if (v > 1.0f) return 1.0f;
+	return v;
+}
+
+} // namespace
+
+KOVAColor::KOVAColor() : mColor(1.0f, 1.0f, 1.0f, 1.0f), mResultingColor(1.0f, 1.0f, 1.0f, 1.0f) {
+	RTTI_BEGIN(KOVAColor)
+		RTTI_EXTEND(KOVANode)
+	RTTI_END
+}
+
+KOVAColor::~KOVAColor() {}
+
+void KOVAColor::OnGraphUpdate() {
+	mResultingColor = mColor;
+	// A link to this node's own trait (made through setAttrLink) would read the value being
+	// rebuilt; it is ignored.
+	ColorPtr inherit = GetLinkedValue<ColorPtr>(AttrID(INHERIT_COLOR), nullptr);
+	if (inherit && inherit != &mResultingColor) mResultingColor.MultiplyComponents(*inherit);
+	ColorPtr add = GetLinkedValue<ColorPtr>(AttrID(ADD_COLOR), nullptr);
+	if (add && add != &mResultingColor) mResultingColor.AddComponents(*add);
+}
+
+bool KOVAColor::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t index = UnpackAttrID<KOVAColor>(attrID);
+	if (index <= ATTR_A_COL) {
+		float* components[4] = {&mColor.mR, &mColor.mG, &mColor.mB, &mColor.mA};
+		float* c = components[index];
+		// Every operation, the reads included, leaves the component clamped to [0, 1].
+		*c = Clamp01(attr.ApplyFloat(*c, op, Attr::ATTR_READ_WRITE));
+		return true;
+	}
+	if (index == ATTR_RGB_COL) {
+		using Vec = USMetaVec3D<float>;
+		Vec v(mColor.mR, mColor.mG, mColor.mB);
+		attr.mFlags = Attr::ATTR_READ_WRITE;
+		switch (op) {
+			case Attr::ATTR_GET: attr.SetValue<Vec>(v); break;
+			case Attr::ATTR_SET: v = attr.GetValue<Vec>(v); break;
+			case Attr::ATTR_ADD:
+				if (attr.Holds<Vec>()) v.Add(attr.GetValue<Vec>(v));
+				break;
+			default: break;
+		}
+		// Stored back unclamped.
+		mColor.mR = v.mX;
+		mColor.mG = v.mY;
+		mColor.mB = v.mZ;
+		return true;
+	}
+	if (index == COLOR_TRAIT) {
+		attr.mFlags = Attr::ATTR_READ;
+		if (op == Attr::ATTR_GET) attr.SetValue<ColorPtr>(&mResultingColor);
+		return true;
+	}
+	// ADD_COLOR and INHERIT_COLOR are link destinations only.
+	return false;
+}
+
+void KOVAColor::SetColor(float r, float g, float b, float a) {
+	mColor.Set(r, g, b, a);
+	RequestUpdate();
+}
+
+void KOVAColor::SetParent(KOVANode* parent) {
+	LinkAttribute(AttrID(INHERIT_COLOR), parent, AttrID(COLOR_TRAIT));
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAColor::FillClassTable(KOVALuaState& state) {
+	KOVANode::FillClassTable(state);
+	state.SetField(-1, "ATTR_R_COL", AttrID(ATTR_R_COL));
+	state.SetField(-1, "ATTR_G_COL", AttrID(ATTR_G_COL));
+	state.SetField(-1, "ATTR_B_COL", AttrID(ATTR_B_COL));
+	state.SetField(-1, "ATTR_A_COL", AttrID(ATTR_A_COL));
+	state.SetField(-1, "ATTR_RGB_COL", AttrID(ATTR_RGB_COL));
+	state.SetField(-1, "ADD_COLOR", AttrID(ADD_COLOR));
+	state.SetField(-1, "INHERIT_COLOR", AttrID(INHERIT_COLOR));
+	state.SetField(-1, "COLOR_TRAIT", AttrID(COLOR_TRAIT));
+}
+
+void KOVAColor::FillMethodTable(KOVALuaState& state) {
+	KOVANode::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"moveColor", _moveColor},
+		{"seekColor", _seekColor},
+		{"setColor", _setColor},
+		{"setParent", _setParent},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+// A length above 0 makes, starts and returns an ease driver with one value link per
+// non-zero change of the four components; otherwise the change applies at once (unclamped)
+// and the node is scheduled.
+int KOVAColor::MoveOrSeek(lua_State* L, bool seek) {
+	KOVA_LUA_SETUP(KOVAColor, "UNNNNN")
+	USColorVec& c = self->mColor;
+	float length = state.GetFloat(6, 0.0f);
+
+	if (length > 0.0f) {
+		uint32_t mode = state.GetUInt(7, KOVAEaseDriver::DEFAULT_MODE);
+		KOVAEaseDriver* driver = new KOVAEaseDriver();
+		state.PushObject(driver);  // Lua owns it from here
+		int driverIdx = state.Top();
+		if (seek) {
+			driver->LinksFromTargets(state, 2, self, mode,
+			                         {{AttrID(ATTR_R_COL), c.mR, 0.0}, {AttrID(ATTR_G_COL), c.mG, 0.0},
+			                          {AttrID(ATTR_B_COL), c.mB, 0.0}, {AttrID(ATTR_A_COL), c.mA, 0.0}});
+		} else {
+			driver->LinksFromDeltas(state, 2, self, mode,
+			                        {{AttrID(ATTR_R_COL), 0.0}, {AttrID(ATTR_G_COL), 0.0},
+			                         {AttrID(ATTR_B_COL), 0.0}, {AttrID(ATTR_A_COL), 0.0}});
+		}
+		driver->SetStepInterval(KOVAAction::GetDefaultInterval());
+		driver->SetSpanLength(length);
+		driver->StartUnderRoot();
+		lua_pushvalue(L, driverIdx);
+		return 1;
+	}
+
+	USColorVec v = state.GetColorVecFromArgs(2, 0.0f, 0.0f, 0.0f, 0.0f);
+	if (seek) {
+		c = v;
+	} else {
+		c.AddComponents(v);
+	}
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: color:moveColor(dr, dg, db, da, [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
+
+/// Lua: color:seekColor(r, g, b, a, [length = 0], [mode = SMOOTH]) -> driver or nil
+int KOVAColor::_seekColor(lua_State* L) { return MoveOrSeek(L, true); }
+
+/// Lua: color:setColor(r, g, b, [a = 1]) -> nil   (stored unclamped)
+int KOVAColor::_setColor(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAColor, "UNNN")
+	USColorVec v = state.GetColorVecFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
+	self->SetColor(v.mR, v.mG, v.mB, v.mA);
+	return 0;
+}
+
+/// Lua: color:setParent([parent]) -> nil   (nil or a node without a colour drops the link)
+int KOVAColor::_setParent(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAColor, "U")
+	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
+	return 0;
+}

@@ -1,0 +1,76 @@
+// KOVADeck.h: the base of every deck, a shared drawable resource whose items props show by
+// number. Decodes the deck index word (item number, flips, hide), draws and measures items
+// through the subclasses' virtual operations, and caches the bounds of the whole deck.
+#pragma once
+#include <core/lua/KOVALuaFactoryClass.h>
+#include <core/math/USBox.h>
+#include <core/math/USMetaVec2D.h>
+#include <cstdint>
+
+class KOVADeckRemapper;
+
+class KOVADeck : public virtual KOVALuaObject {
+	USBox mCachedBounds;       ///< whole-deck bounds mirrored through the origin
+	bool mBoundsDirty = true;  ///< mCachedBounds must be recomputed before use
+
+protected:
+	/// Held; when set, item bounds come from it instead of from this deck.
+	KOVADeck* mBoundsDeck = nullptr;
+	/// Copied into a prop's query mask when the prop takes this deck; drawing decks set 1.
+	uint32_t mContentMask = 0xFFFFFFFF;
+	/// The shader manager's built-in shader used when the deck has no shader of its own.
+	uint32_t mDefaultShaderID = 0;
+
+public:
+	/// The deck index word shared by props, grids, remappers and particle sprites.
+	static constexpr uint32_t ITEM_MASK = 0x0FFFFFFF;  ///< item number, counted from 1
+	static constexpr uint32_t FLIP_X = 0x20000000;
+	static constexpr uint32_t FLIP_Y = 0x40000000;
+	static constexpr uint32_t FLIP_XY = 0x60000000;
+	static constexpr uint32_t HIDE = 0x80000000;
+
+	KOVADeck();
+	/// Releases the bounds deck.
+	~KOVADeck() override;
+
+	//----------------------------------------------------------------//
+	// What each deck class provides (items are numbers without flags)
+	/// Bounds covering every item.
+	virtual USBox ComputeDeckBounds() = 0;
+	/// Draws one item at an offset and scale; the base draws nothing.
+	virtual void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
+	                        float zScale) {}
+	/// The bounds of one item.
+	virtual USBox ComputeItemBounds(uint32_t item) = 0;
+	/// True when the point lies in the XY projection of the item's remapped bounds (edges
+	/// included).
+	virtual bool ItemContains(uint32_t index, KOVADeckRemapper* remapper, const USMetaVec2D<float>& point);
+
+	//----------------------------------------------------------------//
+	// Index words
+	/// Remaps the word, skips it when it reads below 1 as a signed integer (no item, or
+	/// hidden), mirrors the scale for the flip bits and draws the item.
+	void RenderIndexAt(uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff, float zOff,
+	                   float xScale, float yScale, float zScale);
+	void RenderIndex(uint32_t index, KOVADeckRemapper* remapper) {
+		RenderIndexAt(index, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+	}
+	/// The item's bounds (from the bounds deck when one is set) with its flips applied; the
+	/// hide bit is not consulted.
+	USBox RemappedItemBounds(uint32_t index, KOVADeckRemapper* remapper);
+
+	/// The union of the whole-deck bounds and their mirror through the origin, so that it
+	/// also covers every flipped item; recomputed only after SetBoundsDirty.
+	const USBox& GetCachedDeckBounds();
+	/// Every setter that moves geometry calls it.
+	void SetBoundsDirty() { mBoundsDirty = true; }
+
+	KOVADeck* GetBoundsDeck() const { return mBoundsDeck; }
+	/// Holds the new bounds deck (or none) and releases the old one.
+	void SetBoundsDeck(KOVADeck* boundsDeck);
+	uint32_t GetContentMask() const { return mContentMask; }
+	uint32_t GetDefaultShaderID() const { return mDefaultShaderID; }
+
+	/// The methods of every deck; each deck class calls it before adding its own.
+	void FillMethodTable(KOVALuaState& state) override;
+};

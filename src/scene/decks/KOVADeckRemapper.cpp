@@ -1,0 +1,84 @@
+// KOVADeckRemapper.cpp: remapping index words, the entry attributes and the Lua methods.
+#include <scene/decks/KOVADeckRemapper.h>
+#include <scene/decks/KOVADeck.h>
+#include <core/log/KOVALogMgr.h>
+
+namespace {
+
+// Truncation toward zero into 32 bits: negative values and NaN give 0, values past the
+// top saturate (the plain conversion is undefined there).
+uint32_t FloatToEntry(float v) {
+	if (!(v > 0.0f)) return 0;
+	if (v >= 4294967296.0f) return 0xFFFFFFFFu;
+	return (uint32_t)v;
+}
+
+} // namespace
+
+KOVADeckRemapper::KOVADeckRemapper() {
+	RTTI_BEGIN(KOVADeckRemapper)
+		RTTI_EXTEND(KOVANode)
+	RTTI_END
+}
+
+KOVADeckRemapper::~KOVADeckRemapper() {}
+
+uint32_t KOVADeckRemapper::Remap(uint32_t index) const {
+	uint32_t i = (index & KOVADeck::ITEM_MASK) - 1;  // item 0 wraps past every table
+	if (i < mBase || i >= mRemap.Size()) return index;
+	return (index & KOVADeck::HIDE) | (mRemap[i] ^ (index & KOVADeck::FLIP_XY));
+}
+
+void KOVADeckRemapper::Reserve(uint32_t size) {
+	mRemap.Init(size);
+	for (uint32_t i = 0; i < mRemap.Size(); ++i) mRemap[i] = i + 1;
+}
+
+void KOVADeckRemapper::SetRemap(uint32_t entry, uint32_t value) {
+	if (entry < mRemap.Size()) mRemap[entry] = value;
+}
+
+bool KOVADeckRemapper::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t entry = attrID - 1;
+	if (entry < mBase || entry >= mRemap.Size()) return false;
+	float value = attr.ApplyFloat((float)mRemap[entry], op, KOVAAttrRecord::ATTR_READ_WRITE);
+	mRemap[entry] = FloatToEntry(value);
+	return true;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVADeckRemapper::FillMethodTable(KOVALuaState& state) {
+	KOVANode::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserve", _reserve},
+		{"setBase", _setBase},
+		{"setRemap", _setRemap},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: remapper:reserve([size = 0]) -> nil   (entries 1 .. size map to themselves)
+int KOVADeckRemapper::_reserve(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
+	self->Reserve(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: remapper:setBase([base = 0]) -> nil   (zero-based lowest remapped item)
+int KOVADeckRemapper::_setBase(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
+	self->SetBase(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: remapper:setRemap(index, [remap = index - 1]) -> nil   (an index outside the table is ignored)
+int KOVADeckRemapper::_setRemap(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeckRemapper, "UN")
+	uint32_t index = state.GetUInt(2, 1);
+	self->SetRemap(index - 1, state.GetUInt(3, index - 1));
+	return 0;
+}

@@ -1,0 +1,118 @@
+// KOVAGfxQuad2D.cpp: the single-quad deck's bounds and its Lua methods.
+#include <scene/decks/KOVAGfxQuad2D.h>
+#include <core/log/KOVALogMgr.h>
+#include <sim/animation/KOVATransform.h>
+
+KOVAGfxQuad2D::KOVAGfxQuad2D() {
+	RTTI_BEGIN(KOVAGfxQuad2D)
+		RTTI_EXTEND(KOVADeck)
+	RTTI_END
+	mContentMask = 1;
+	mQuad.SetVerts(USMetaVec2D<float>(-0.5f, 0.5f), USMetaVec2D<float>(0.5f, 0.5f), USMetaVec2D<float>(0.5f, -0.5f),
+	               USMetaVec2D<float>(-0.5f, -0.5f));
+	mQuad.SetUVs(USMetaVec2D<float>(0.0f, 0.0f), USMetaVec2D<float>(1.0f, 0.0f), USMetaVec2D<float>(1.0f, 1.0f),
+	             USMetaVec2D<float>(0.0f, 1.0f));
+}
+
+KOVAGfxQuad2D::~KOVAGfxQuad2D() {}
+
+void KOVAGfxQuad2D::SetQuad(const KOVAQuadBrush& quad) {
+	mQuad = quad;
+	SetBoundsDirty();
+}
+
+USBox KOVAGfxQuad2D::ComputeDeckBounds() {
+	return ComputeItemBounds(0);
+}
+
+USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
+	USMetaRect<float> rect = mQuad.GetVtxBounds();
+	USBox bounds;
+	bounds.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
+	return bounds;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAGfxQuad2D::FillClassTable(KOVALuaState& state) {
+	KOVADeck::FillClassTable(state);
+	state.SetField(-1, "FILTER_POINT", FILTER_POINT);
+	state.SetField(-1, "FILTER_BILERP", FILTER_BILERP);
+}
+
+void KOVAGfxQuad2D::FillMethodTable(KOVALuaState& state) {
+	KOVADeck::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"setQuad", _setQuad},
+		{"setRect", _setRect},
+		{"setUVQuad", _setUVQuad},
+		{"setUVRect", _setUVRect},
+		{"transform", _transform},
+		{"transformUV", _transformUV},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+// Four points from eight numbers at idx (0 for non-numbers).
+void ReadCorners(KOVALuaState& state, int idx, USMetaVec2D<float>* corners) {
+	for (int i = 0; i < 4; ++i) corners[i].Init(state.GetFloat(idx + 2 * i, 0.0f), state.GetFloat(idx + 2 * i + 1, 0.0f));
+}
+
+} // namespace
+
+/// Lua: quad:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil   (corners 0 to 3; missing numbers 0)
+int KOVAGfxQuad2D::_setQuad(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
+	ReadCorners(state, 2, self->mQuad.mVtx.mV);
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: quad:setRect(x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+int KOVAGfxQuad2D::_setRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNN")
+	self->mQuad.SetVertexRect(state.GetRect<float>(2));
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: quad:setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3) -> nil
+int KOVAGfxQuad2D::_setUVQuad(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
+	ReadCorners(state, 2, self->mQuad.mUV.mV);
+	return 0;
+}
+
+/// Lua: quad:setUVRect(u0, v0, u1, v1) -> nil   (the rectangle-to-corners mapping of setRect)
+int KOVAGfxQuad2D::_setUVRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNN")
+	self->mQuad.SetUVRect(state.GetRect<float>(2));
+	return 0;
+}
+
+/// Lua: quad:transform(transform) -> nil
+/// Bakes the transform's current local-to-world matrix into the corners once.
+int KOVAGfxQuad2D::_transform(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
+	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
+	if (!transform) return 0;
+	transform->UpdateNow();
+	self->mQuad.TransformVerts(transform->ModelToWorldMatrix());
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: quad:transformUV(transform) -> nil   (as transform, for the UV corners)
+int KOVAGfxQuad2D::_transformUV(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
+	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
+	if (!transform) return 0;
+	transform->UpdateNow();
+	self->mQuad.TransformUVs(transform->ModelToWorldMatrix());
+	return 0;
+}

@@ -1,0 +1,26 @@
+// KOVAQuadBrush.h: one textured quad as four corner points and four UV corners, the value
+// most decks draw with. Corner 0 is the top left, then clockwise: top right, bottom right,
+// bottom left (y grows upward).
+#pragma once
+#include <core/math/USQuad.h>
+
+class KOVAQuadBrush {
+public:
+	USQuad mVtx;  ///< corners in the item's local space
+	USQuad mUV;   ///< texture coordinates of the same corners
+
+	/// The 2D rectangle bounding the four corners.
+	USMetaRect<float> GetVtxBounds() const { return mVtx.GetBounds(); }
+	void SetVerts(const USMetaVec2D<float>& v0, const USMetaVec2D<float>& v1, const USMetaVec2D<float>& v2,
+	              const USMetaVec2D<float>& v3);
+	void SetUVs(const USMetaVec2D<float>& uv0, const USMetaVec2D<float>& uv1, const USMetaVec2D<float>& uv2,
+	            const USMetaVec2D<float>& uv3);
+	/// A rectangle read (x0, y0, x1, y1) becomes (x0, y1), (x1, y1), (x1, y0), (x0, y0).
+	void SetVertexRect(const USMetaRect<float>& rect) { mVtx.Init(rect); }
+	/// The same mapping for the UV corners: the rectangle (0, 1, 1, 0) gives the default
+	/// UVs (0, 0), (1, 0), (1, 1), (0, 1).
+	void SetUVRect(const USMetaRect<float>& rect) { mUV.Init(rect); }
+	/// Each corner through the 2D part of the affine (its upper-left 2x2 and translation).
+	void TransformVerts(const USMetaAffine3D<float>& mtx) { mVtx.TransformCorners(mtx); }
+	void TransformUVs(const USMetaAffine3D<float>& mtx) { mUV.TransformCorners(mtx); }
+};

@@ -1,0 +1,249 @@
+// KOVAGrid.cpp: the tile array, its streaming and serialisation, and the tile Lua methods.
+#include <scene/grids/KOVAGrid.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/streams/KOVAStream.h>
+#include <core/streams/USStreamBase.h>
+#include <core/streams/USZipCodec.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kDeflateLevel = 9;
+// Words moved per stream pass.
+constexpr uint32_t kStreamWords = 1024;
+
+void StoreLE(uint32_t word, uint8_t* bytes) {
+	bytes[0] = (uint8_t)word;
+	bytes[1] = (uint8_t)(word >> 8);
+	bytes[2] = (uint8_t)(word >> 16);
+	bytes[3] = (uint8_t)(word >> 24);
+}
+
+uint32_t LoadLE(const uint8_t* bytes) {
+	return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
+}
+
+} // namespace
+
+KOVAGrid::KOVAGrid() {
+	RTTI_BEGIN(KOVAGrid)
+		RTTI_EXTEND(KOVAGridSpace)
+	RTTI_END
+}
+
+KOVAGrid::~KOVAGrid() {}
+
+void KOVAGrid::NotifyResize() {
+	mTiles.Init(GetTotalCells());
+	Fill(0);
+}
+
+uint32_t KOVAGrid::TileAt(int32_t column, int32_t row) const {
+	KOVACellCoord cell(column, row);
+	if (!IsValidCoord(cell)) return 0;
+	uint32_t address = AddressOf(cell);
+	return address < mTiles.Size() ? mTiles[address] : 0;
+}
+
+void KOVAGrid::SetTile(int32_t column, int32_t row, uint32_t value) {
+	KOVACellCoord cell(column, row);
+	if (!IsValidCoord(cell)) return;
+	uint32_t address = AddressOf(cell);
+	if (address < mTiles.Size()) mTiles[address] = value;
+}
+
+void KOVAGrid::Fill(uint32_t value) {
+	for (uint32_t i = 0; i < mTiles.Size(); ++i) mTiles[i] = value;
+}
+
+uint32_t KOVAGrid::StreamTilesIn(USStreamBase& stream) {
+	uint32_t count = std::min(mTiles.Size(), GetTotalCells());
+	uint8_t bytes[kStreamWords * 4];
+	uint32_t total = 0;
+	for (uint32_t first = 0; first < count; first += kStreamWords) {
+		uint32_t words = std::min(kStreamWords, count - first);
+		uint32_t got = stream.ReadBytes(bytes, words * 4);
+		// A word cut short by the end of the stream takes the bytes that came.
+		for (uint32_t i = 0; i * 4 < got; ++i) {
+			uint32_t n = std::min(4u, got - i * 4);
+			uint8_t word[4];
+			StoreLE(mTiles[first + i], word);
+			for (uint32_t k = 0; k < n; ++k) word[k] = bytes[i * 4 + k];
+			mTiles[first + i] = LoadLE(word);
+		}
+		total += got;
+		if (got < words * 4) break;
+	}
+	return total;
+}
+
+uint32_t KOVAGrid::StreamTilesOut(USStreamBase& stream) const {
+	uint32_t count = std::min(mTiles.Size(), GetTotalCells());
+	uint8_t bytes[kStreamWords * 4];
+	uint32_t total = 0;
+	for (uint32_t first = 0; first < count; first += kStreamWords) {
+		uint32_t words = std::min(kStreamWords, count - first);
+		for (uint32_t i = 0; i < words; ++i) StoreLE(mTiles[first + i], &bytes[i * 4]);
+		uint32_t put = stream.WriteBytes(bytes, words * 4);
+		total += put;
+		if (put < words * 4) break;
+	}
+	return total;
+}
+
+STLString KOVAGrid::EncodeTiles() const {
+	std::vector<uint8_t> raw((size_t)mTiles.Size() * 4);
+	for (uint32_t i = 0; i < mTiles.Size(); ++i) StoreLE(mTiles[i], &raw[(size_t)i * 4]);
+	USLeanArray<uint8_t> deflated;
+	STLString text;
+	if (USZipCodec::DeflateInto(raw.data(), (uint32_t)raw.size(), deflated, kDeflateLevel) == 0) {
+		text.EncodeBase64(deflated.Data(), deflated.Size());
+	}
+	return text;
+}
+
+bool KOVAGrid::DecodeTiles(const char* text, size_t length) {
+	Fill(0);
+	if (length == 0 || length > 0xFFFFFFFFu) return length == 0;
+	// Base64 yields at most three bytes per four characters.
+	std::vector<uint8_t> packed(length / 4 * 3 + 3);
+	size_t size = STLString(text, length).DecodeBase64(packed.data(), packed.size());
+
+	uint32_t capacity = mTiles.Size() * 4;  // at most MAX_CELLS words
+	USLeanArray<uint8_t> bytes;
+	if (USZipCodec::InflateInto(packed.data(), (uint32_t)size, bytes, capacity) != 0) return false;
+	for (uint32_t i = 0; i < bytes.Size() && i < capacity; ++i) mTiles[i / 4] |= (uint32_t)bytes[i] << (8 * (i % 4));
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Serialisation
+
+void KOVAGrid::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	if (!LoadGridSpaceFields(state, GetClassName())) return;
+	mTiles.Init(GetTotalCells());
+	Fill(0);
+	size_t length = 0;
+	lua_getfield(state, -1, "mData");
+	const char* text = lua_type(state, -1) == LUA_TSTRING ? state.GetLString(-1, &length) : nullptr;
+	if (text && !DecodeTiles(text, length)) {
+		LogPrintf("%s: the saved tiles (\"mData\") are not Base64 text of deflated data; the tiles stay 0\n",
+		          GetClassName());
+	}
+	lua_pop(state, 1);
+}
+
+void KOVAGrid::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	KOVAGridSpace::SaveSerialized(state, serializer);
+	state.SetField(-1, "mData", EncodeTiles());
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAGrid::FillMethodTable(KOVALuaState& state) {
+	KOVAGridSpace::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"clearTileFlags", _clearTileFlags},
+		{"fill", _fill},
+		{"getTile", _getTile},
+		{"getTileFlags", _getTileFlags},
+		{"setRow", _setRow},
+		{"setTile", _setTile},
+		{"setTileFlags", _setTileFlags},
+		{"streamTilesIn", _streamTilesIn},
+		{"streamTilesOut", _streamTilesOut},
+		{"toggleTileFlags", _toggleTileFlags},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+enum FlagOp { FLAGS_GET, FLAGS_SET, FLAGS_CLEAR, FLAGS_TOGGLE };
+
+} // namespace
+
+int KOVAGrid::TileFlagsBinding(lua_State* L, int op) {
+	KOVA_LUA_SETUP(KOVAGrid, "UNNN")
+	int32_t column = FromLuaIndex(state.GetInt(2, 1));
+	int32_t row = FromLuaIndex(state.GetInt(3, 1));
+	uint32_t mask = state.GetUInt(4, 0);
+	uint32_t tile = self->TileAt(column, row);
+	switch (op) {
+		case FLAGS_GET:
+			state.PushUInt(tile & mask);
+			return 1;
+		case FLAGS_SET: self->SetTile(column, row, tile | mask); break;
+		case FLAGS_CLEAR: self->SetTile(column, row, tile & ~mask); break;
+		default: self->SetTile(column, row, tile ^ mask); break;
+	}
+	return 0;
+}
+
+/// Lua: grid:clearTileFlags([column = 1, row = 1, mask = 0]) -> nil   (tile = tile AND NOT mask)
+int KOVAGrid::_clearTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_CLEAR); }
+
+/// Lua: grid:fill([value = 1]) -> nil
+int KOVAGrid::_fill(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGrid, "UN")
+	self->Fill(state.GetUInt(2, 1));
+	return 0;
+}
+
+/// Lua: grid:getTile([column = 1, row = 1]) -> value   (0 outside the grid)
+int KOVAGrid::_getTile(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGrid, "UNN")
+	state.PushUInt(self->TileAt(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1))));
+	return 1;
+}
+
+/// Lua: grid:getTileFlags([column = 1, row = 1, mask = 0]) -> tile AND mask
+int KOVAGrid::_getTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_GET); }
+
+/// Lua: grid:setRow([row = 1], values...) -> nil   (columns 1, 2, ... in order; values past the width are ignored)
+int KOVAGrid::_setRow(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGrid, "UN")
+	int32_t row = FromLuaIndex(state.GetInt(2, 1));
+	int top = state.Top();
+	for (int32_t column = 0; column < self->mWidth && column + 3 <= top; ++column) {
+		self->SetTile(column, row, state.GetUInt(column + 3, 0));
+	}
+	return 0;
+}
+
+/// Lua: grid:setTile([column = 1, row = 1, value = 0]) -> nil   (ignored outside the grid)
+int KOVAGrid::_setTile(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGrid, "UNNN")
+	self->SetTile(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)), state.GetUInt(4, 0));
+	return 0;
+}
+
+/// Lua: grid:setTileFlags([column = 1, row = 1, mask = 0]) -> nil   (tile = tile OR mask)
+int KOVAGrid::_setTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_SET); }
+
+/// Lua: grid:streamTilesIn(stream) -> bytes read   (width x height little-endian words)
+int KOVAGrid::_streamTilesIn(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGrid, "UU")
+	KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true);
+	if (!stream) return 0;
+	USStreamBase* source = stream->GetUSStream();
+	state.PushUInt(source ? self->StreamTilesIn(*source) : 0);
+	return 1;
+}
+
+/// Lua: grid:streamTilesOut(stream) -> bytes written
+int KOVAGrid::_streamTilesOut(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGrid, "UU")
+	KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true);
+	if (!stream) return 0;
+	USStreamBase* target = stream->GetUSStream();
+	state.PushUInt(target ? self->StreamTilesOut(*target) : 0);
+	return 1;
+}
+
+/// Lua: grid:toggleTileFlags([column = 1, row = 1, mask = 0]) -> nil   (tile = tile XOR mask)
+int KOVAGrid::_toggleTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_TOGGLE); }
