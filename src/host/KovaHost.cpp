@@ -3,6 +3,7 @@
 #include <host/KovaHost.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
+#include <core/aku/AKUModules.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,13 @@ int RunHost(const KovaHostOptions& options) {
 
 	const int width = 320, height = 480;
 	AKUNewContext();
+	// The Lua extension modules, in this order, before anything runs a script.
+	AKUOpenLuaSql();
+	AKUOpenLuaCurl();
+	AKUOpenLuaCrypto();
+	AKUOpenLuaSocket();
+	AKUOpenCharsetAndPack();
+	AKUOpenSqlite();
 	ConfigureInput();
 	AKUSetDisplayResolution(width, height);
 	AKUSetDisplayDpi(96);
