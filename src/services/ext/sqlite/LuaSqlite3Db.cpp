@@ -435,6 +435,7 @@ int _gc(lua_State* L) {
 		db->mDb = nullptr;
 	}
 	db->ReleaseReferences(L);
+	db->mError.Clear(L);
 	db->~LuaSqlite3Db();
 	return 0;
 }
@@ -524,5 +525,4 @@ void LuaSqlite3Db::ReleaseReferences(lua_State* L) {
 		Unref(L, fn->mUserData);
 	}
 	mFunctions.clear();
-	mError.Clear(L);
 }

@@ -50,7 +50,8 @@ public:
 	template <typename Body>
 	bool Protected(Body& body);
 
-	/// Drops every Lua reference the database holds.
+	/// Drops the Lua references of the hooks, functions and collations (a kept callback error
+	/// stays, to be raised by Leave).
 	void ReleaseReferences(lua_State* L);
 };
 

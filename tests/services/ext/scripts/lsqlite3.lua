@@ -181,6 +181,14 @@ open:finalize()
 assert(db:close() == sqlite3.OK and not db:isopen())
 fails("closed sqlite database", db.exec, db, "select 1")
 
+-- Closing rolls back an open transaction: a rollback hook's error surfaces from close,
+-- which has closed the database all the same.
+local pending = sqlite3.open_memory()
+pending:exec("create table x (a); begin; insert into x values (1)")
+pending:rollback_hook(function() error("from rollback") end)
+fails("from rollback", pending.close, pending)
+assert(not pending:isopen())
+
 -- A file database that cannot be opened.
 local none, ecode, emsg = sqlite3.open("/nonexistent/folder/db.sqlite")
 assert(none == nil and ecode == sqlite3.CANTOPEN and type(emsg) == "string")
