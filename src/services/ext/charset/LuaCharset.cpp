@@ -27,84 +27,63 @@ std::string WideToBytes(const std::u16string& wide) {
 	return bytes;
 }
 
-/// The string argument, or null when there is nothing to convert.
-const char* Input(lua_State* L, size_t& size) {
-	if (!lua_isstring(L, 1)) return nullptr;
-	const char* s = lua_tolstring(L, 1, &size);
-	return size > 0 ? s : nullptr;
+// The conversions, each from the argument's bytes to the result's bytes.
+
+std::string Utf8ToWide(const char* s, size_t size) {
+	std::u16string wide;
+	utf8_to_ucs2(s, size, wide);
+	return WideToBytes(wide);
 }
 
-int PushResult(lua_State* L, const std::string& out) {
+std::string WideToUtf8(const char* s, size_t size) {
+	std::u16string wide = BytesToWide(s, size);
+	std::string out;
+	ucs2_to_utf8(wide.data(), wide.size(), out);
+	return out;
+}
+
+std::string GbkToWide(const char* s, size_t size) {
+	std::u16string wide;
+	gbk_to_ucs2(s, size, wide);
+	return WideToBytes(wide);
+}
+
+std::string WideToGbk(const char* s, size_t size) {
+	std::u16string wide = BytesToWide(s, size);
+	std::string out;
+	ucs2_to_gbk(wide.data(), wide.size(), out);
+	return out;
+}
+
+std::string Utf8ToGbk(const char* s, size_t size) {
+	std::u16string wide;
+	utf8_to_ucs2(s, size, wide);
+	std::string out;
+	ucs2_to_gbk(wide.data(), wide.size(), out);  // ends at the first zero unit
+	return out;
+}
+
+std::string GbkToUtf8(const char* s, size_t size) {
+	std::u16string wide;
+	gbk_to_ucs2(s, size, wide);
+	std::string out;
+	ucs2_to_utf8(wide.data(), wide.size(), out);
+	return out;
+}
+
+/// Lua: lc.u82w(s), lc.w2u8(w), lc.gbk2w(s), lc.w2gbk(w), lc.u82gbk(s), lc.gbk2u8(s)
+///      -> converted string, its length in bytes | nothing
+template <std::string (*Convert)(const char*, size_t)>
+int _convert(lua_State* L) {
+	if (!lua_isstring(L, 1)) return 0;
+	size_t size;
+	const char* s = lua_tolstring(L, 1, &size);
+	if (size == 0) return 0;
+	std::string out = Convert(s, size);
 	if (out.empty()) return 0;
 	lua_pushlstring(L, out.data(), out.size());
 	lua_pushnumber(L, (lua_Number)out.size());
 	return 2;
-}
-
-/// Lua: lc.u82w(s) -> wide, length | nothing
-int _u82w(lua_State* L) {
-	size_t size;
-	const char* s = Input(L, size);
-	if (!s) return 0;
-	std::u16string wide;
-	utf8_to_ucs2(s, size, wide);
-	return PushResult(L, WideToBytes(wide));
-}
-
-/// Lua: lc.w2u8(wide) -> s, length | nothing
-int _w2u8(lua_State* L) {
-	size_t size;
-	const char* s = Input(L, size);
-	if (!s) return 0;
-	std::u16string wide = BytesToWide(s, size);
-	std::string out;
-	ucs2_to_utf8(wide.data(), wide.size(), out);
-	return PushResult(L, out);
-}
-
-/// Lua: lc.gbk2w(s) -> wide, length | nothing
-int _gbk2w(lua_State* L) {
-	size_t size;
-	const char* s = Input(L, size);
-	if (!s) return 0;
-	std::u16string wide;
-	gbk_to_ucs2(s, size, wide);
-	return PushResult(L, WideToBytes(wide));
-}
-
-/// Lua: lc.w2gbk(wide) -> s, length | nothing
-int _w2gbk(lua_State* L) {
-	size_t size;
-	const char* s = Input(L, size);
-	if (!s) return 0;
-	std::u16string wide = BytesToWide(s, size);
-	std::string out;
-	ucs2_to_gbk(wide.data(), wide.size(), out);
-	return PushResult(L, out);
-}
-
-/// Lua: lc.u82gbk(s) -> s, length | nothing
-int _u82gbk(lua_State* L) {
-	size_t size;
-	const char* s = Input(L, size);
-	if (!s) return 0;
-	std::u16string wide;
-	utf8_to_ucs2(s, size, wide);
-	std::string out;
-	ucs2_to_gbk(wide.data(), wide.size(), out);
-	return PushResult(L, out);
-}
-
-/// Lua: lc.gbk2u8(s) -> s, length | nothing
-int _gbk2u8(lua_State* L) {
-	size_t size;
-	const char* s = Input(L, size);
-	if (!s) return 0;
-	std::u16string wide;
-	gbk_to_ucs2(s, size, wide);
-	std::string out;
-	ucs2_to_utf8(wide.data(), wide.size(), out);
-	return PushResult(L, out);
 }
 
 /// Lua: lc.bstr(s [, count=0]) -> "0x41 0x42 " for the first count bytes, or s itself when
@@ -133,12 +112,12 @@ int _bstr(lua_State* L) {
 }
 
 const luaL_Reg kCharsetFunctions[] = {
-	{ "u82w", _u82w },
-	{ "w2u8", _w2u8 },
-	{ "gbk2w", _gbk2w },
-	{ "w2gbk", _w2gbk },
-	{ "u82gbk", _u82gbk },
-	{ "gbk2u8", _gbk2u8 },
+	{ "u82w", _convert<Utf8ToWide> },
+	{ "w2u8", _convert<WideToUtf8> },
+	{ "gbk2w", _convert<GbkToWide> },
+	{ "w2gbk", _convert<WideToGbk> },
+	{ "u82gbk", _convert<Utf8ToGbk> },
+	{ "gbk2u8", _convert<GbkToUtf8> },
 	{ "bstr", _bstr },
 	{ nullptr, nullptr },
 };

@@ -4,9 +4,9 @@
 // error unwinds through libcurl.
 #include <services/ext/curl/LuaCurlEasy.h>
 #include <services/ext/curl/LuaCurlConstants.h>
+#include <services/ext/LuaNumber.h>
 #include <lua.hpp>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -65,14 +65,6 @@ template <size_t N>
 int IndexOf(const long (&options)[N], long option) {
 	for (size_t i = 0; i < N; ++i) if (options[i] == option) return (int)i;
 	return -1;
-}
-
-/// A Lua number as a 64-bit integer, truncated toward zero; NaN gives 0, out of range saturates.
-long long ToInt64(lua_Number n) {
-	if (std::isnan(n)) return 0;
-	if (n >= 9223372036854775807.0) return LLONG_MAX;
-	if (n <= -9223372036854775808.0) return LLONG_MIN;
-	return (long long)n;
 }
 
 LuaCurlEasy* ToObject(lua_State* L, int index) {
@@ -276,7 +268,7 @@ curlioerr LuaCurlEasy::IoctlTrampoline(CURL* handle, int command, void* userdata
 	CallbackCall call { (LuaCurlEasy*)userdata, IOCTL };
 	call.mArgs[0] = command;
 	if (!Call(call)) return CURLIOE_FAILRESTART;
-	long long result = ToInt64(call.mResult);
+	int64_t result = LuaNumberToInt64(call.mResult);
 	if (result == CURLIOE_OK || result == CURLIOE_UNKNOWNCMD) return (curlioerr)result;
 	return CURLIOE_FAILRESTART;
 }
@@ -365,7 +357,7 @@ int _setopt(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	int top = lua_gettop(L);
 	if (top < 3) return luaL_error(L, "Invalid number of arguments %d to `setopt' method", top);
-	long option = (long)ToInt64(luaL_checknumber(L, 2));
+	long option = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
 
 	int kind = IndexOf(kFunctionOption, option);
 	int dataKind = IndexOf(kDataOption, option);
@@ -384,11 +376,11 @@ int _setopt(lua_State* L) {
 		return PushCurlResult(L, CURLE_UNKNOWN_OPTION);
 	}
 	if (Contains(kIntegerOptions, option)) {
-		long value = (long)ToInt64(luaL_checknumber(L, 3));
+		long value = (long)LuaNumberToInt64(luaL_checknumber(L, 3));
 		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
 	}
 	if (Contains(kLargeOptions, option)) {
-		curl_off_t value = (curl_off_t)ToInt64(luaL_checknumber(L, 3));
+		curl_off_t value = (curl_off_t)LuaNumberToInt64(luaL_checknumber(L, 3));
 		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
 	}
 	if (Contains(kBooleanOptions, option)) {
@@ -452,7 +444,7 @@ int _perform(lua_State* L) {
 /// Lua: c:getinfo(info) -> value | nil, error text, error code
 int _getinfo(lua_State* L) {
 	LuaCurlEasy* self = CheckOpen(L);
-	long info = (long)ToInt64(luaL_checknumber(L, 2));
+	long info = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
 	CURLINFO what = (CURLINFO)(info & 0x7fffff);
 	CURLcode code;
 	switch (info >= 0 && info <= 0x7fffff ? info & kInfoTypeMask : 0) {

@@ -2,6 +2,7 @@
 // Items are a letter and an optional decimal count; "<", ">" and "=" switch the byte order of
 // the items that follow; spaces and commas are ignored.
 #include <services/ext/pack/LuaPack.h>
+#include <services/ext/LuaNumber.h>
 #include <lua.hpp>
 #include <cfloat>
 #include <cmath>
@@ -19,48 +20,45 @@ bool HostIsLittleEndian() {
 	return first == 1;
 }
 
-struct FormatReader {
-	const char* mAt;
-	const char* mEnd;
-	int mArg;  ///< stack position of the format, for errors
-
-	/// Next item: its letter and count (1 when none is written). False at the end.
-	bool Next(lua_State* L, char& code, size_t& count, bool& counted) {
-		while (mAt < mEnd && (*mAt == ' ' || *mAt == ',')) ++mAt;
-		if (mAt >= mEnd) return false;
-		code = *mAt++;
-		count = 1;
-		counted = false;
-		if (mAt < mEnd && *mAt >= '0' && *mAt <= '9') {
-			counted = true;
-			count = 0;
-			while (mAt < mEnd && *mAt >= '0' && *mAt <= '9') {
-				count = count * 10 + (size_t)(*mAt++ - '0');
-				if (count > kMaxCount) luaL_argerror(L, mArg, "count too large");
-			}
-		}
-		return true;
-	}
-};
-
-bool IsKnownCode(char c) {
-	return c != '\0' && strchr("<>=zAapPbchHiIlLfdn", c) != nullptr;
-}
-
 int BadCode(lua_State* L, char c) {
 	// Reported against argument 1 by both functions, as scripts have always seen it.
 	lua_pushfstring(L, "bad code `%c'", c);
 	return luaL_argerror(L, 1, lua_tostring(L, -1));
 }
 
-/// A Lua number truncated toward zero into 64 bits; NaN gives 0 and values out of range
-/// saturate (narrower items then keep the low bits).
-int64_t TruncateToInt64(lua_Number n) {
-	if (std::isnan(n)) return 0;
-	if (n >= 9223372036854775807.0) return INT64_MAX;
-	if (n <= -9223372036854775808.0) return INT64_MIN;
-	return (int64_t)n;
-}
+/// Walks a format: yields the data items and follows the byte-order letters itself.
+struct FormatReader {
+	const char* mAt;
+	const char* mEnd;
+	int mArg;  ///< stack position of the format, for errors
+	bool mLittle = HostIsLittleEndian();
+
+	/// Next data item: its letter and count (1 when none is written); false at the end.
+	/// Raises the bad-code error for an unknown letter.
+	bool Next(lua_State* L, char& code, size_t& count) {
+		for (;;) {
+			while (mAt < mEnd && (*mAt == ' ' || *mAt == ',')) ++mAt;
+			if (mAt >= mEnd) return false;
+			code = *mAt++;
+			count = 1;
+			if (mAt < mEnd && *mAt >= '0' && *mAt <= '9') {
+				count = 0;
+				while (mAt < mEnd && *mAt >= '0' && *mAt <= '9') {
+					count = count * 10 + (size_t)(*mAt++ - '0');
+					if (count > kMaxCount) luaL_argerror(L, mArg, "count too large");
+				}
+			}
+			switch (code) {
+				case '<': mLittle = true; continue;
+				case '>': mLittle = false; continue;
+				case '=': mLittle = HostIsLittleEndian(); continue;
+				default: break;
+			}
+			if (code == '\0' || !strchr("zAapPbchHiIlLfdn", code)) BadCode(L, code);
+			return true;
+		}
+	}
+};
 
 float ToFloat(lua_Number n) {
 	if (std::isfinite(n) && std::fabs(n) > FLT_MAX) return n > 0 ? INFINITY : -INFINITY;
@@ -87,24 +85,15 @@ uint64_t GetBytes(const unsigned char* at, int width, bool little) {
 int Pack(lua_State* L) {
 	size_t formatSize;
 	const char* format = luaL_checklstring(L, 1, &formatSize);
-	FormatReader reader = { format, format + formatSize, 1 };
-	const bool native = HostIsLittleEndian();
-	bool little = native;
+	FormatReader reader { format, format + formatSize, 1 };
 	int arg = 2;
 
 	luaL_Buffer b;
 	luaL_buffinit(L, &b);
 	char code;
 	size_t count;
-	bool counted;
-	while (reader.Next(L, code, count, counted)) {
-		if (!IsKnownCode(code)) return BadCode(L, code);
-		switch (code) {
-			case '<': little = true; continue;
-			case '>': little = false; continue;
-			case '=': little = native; continue;
-			default: break;
-		}
+	while (reader.Next(L, code, count)) {
+		const bool little = reader.mLittle;
 		for (size_t i = 0; i < count; ++i, ++arg) {
 			switch (code) {
 				case 'z': case 'A': case 'a': case 'p': case 'P': {
@@ -118,13 +107,13 @@ int Pack(lua_State* L) {
 					break;
 				}
 				case 'b': case 'c':
-					luaL_addchar(&b, (char)(TruncateToInt64(luaL_checknumber(L, arg)) & 0xff));
+					luaL_addchar(&b, (char)(LuaNumberToInt64(luaL_checknumber(L, arg)) & 0xff));
 					break;
 				case 'h': case 'H':
-					PutBytes(&b, (uint64_t)TruncateToInt64(luaL_checknumber(L, arg)), 2, little);
+					PutBytes(&b, (uint64_t)LuaNumberToInt64(luaL_checknumber(L, arg)), 2, little);
 					break;
 				case 'i': case 'I': case 'l': case 'L':
-					PutBytes(&b, (uint64_t)TruncateToInt64(luaL_checknumber(L, arg)), 4, little);
+					PutBytes(&b, (uint64_t)LuaNumberToInt64(luaL_checknumber(L, arg)), 4, little);
 					break;
 				case 'f': {
 					float f = ToFloat(luaL_checknumber(L, arg));
@@ -166,22 +155,13 @@ int Unpack(lua_State* L) {
 	}
 	size_t pos = (size_t)(init - 1);
 
-	FormatReader reader = { format, format + formatSize, 2 };
-	const bool native = HostIsLittleEndian();
-	bool little = native;
+	FormatReader reader { format, format + formatSize, 2 };
 	const int base = lua_gettop(L);
 
 	char code;
 	size_t count;
-	bool counted;
-	while (reader.Next(L, code, count, counted)) {
-		if (!IsKnownCode(code)) return BadCode(L, code);
-		switch (code) {
-			case '<': little = true; continue;
-			case '>': little = false; continue;
-			case '=': little = native; continue;
-			default: break;
-		}
+	while (reader.Next(L, code, count)) {
+		const bool little = reader.mLittle;
 		if (code == 'A') {
 			// The count is the string's length in bytes.
 			if (size - pos < count) goto done;

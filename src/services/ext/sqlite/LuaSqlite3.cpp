@@ -3,8 +3,8 @@
 #include <services/ext/sqlite/LuaSqlite3Context.h>
 #include <services/ext/sqlite/LuaSqlite3Db.h>
 #include <services/ext/sqlite/LuaSqlite3Stmt.h>
+#include <services/ext/LuaNumber.h>
 #include <lua.hpp>
-#include <cmath>
 
 namespace {
 
@@ -104,7 +104,7 @@ int LuaSqlite3::BindValue(lua_State* L, sqlite3_stmt* stmt, int i, int index) {
 			return sqlite3_bind_int(stmt, i, lua_toboolean(L, index) ? 1 : 0);
 		case LUA_TNUMBER: {
 			lua_Number n = lua_tonumber(L, index);
-			if (std::floor(n) == n && n >= -9223372036854775808.0 && n < 9223372036854775808.0) {
+			if (LuaNumberIsInt64(n)) {
 				return sqlite3_bind_int64(stmt, i, (sqlite3_int64)n);
 			}
 			return sqlite3_bind_double(stmt, i, n);

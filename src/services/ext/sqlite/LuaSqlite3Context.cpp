@@ -1,9 +1,9 @@
 // LuaSqlite3Context.cpp: results and aggregate data of SQL functions written in Lua.
 #include <services/ext/sqlite/LuaSqlite3Context.h>
 #include <services/ext/sqlite/LuaSqlite3Db.h>
+#include <services/ext/LuaNumber.h>
 #include <lua.hpp>
 #include <climits>
-#include <cmath>
 #include <new>
 
 namespace {
@@ -31,7 +31,7 @@ int _result(lua_State* L) {
 		case LUA_TBOOLEAN: sqlite3_result_int(ctx, lua_toboolean(L, 2) ? 1 : 0); break;
 		case LUA_TNUMBER: {
 			lua_Number n = lua_tonumber(L, 2);
-			if (std::floor(n) == n && n >= -9223372036854775808.0 && n < 9223372036854775808.0) {
+			if (LuaNumberIsInt64(n)) {
 				sqlite3_result_int64(ctx, (sqlite3_int64)n);
 			} else {
 				sqlite3_result_double(ctx, n);
