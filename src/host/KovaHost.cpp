@@ -4,6 +4,7 @@
 #include <host/KovaGfxContext.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
+#include <core/aku/AKUModules.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +104,13 @@ int RunHost(const KovaHostOptions& options) {
 	}
 
 	AKUNewContext();
+	// The Lua extension modules, in this order, before anything runs a script.
+	AKUOpenLuaSql();
+	AKUOpenLuaCurl();
+	AKUOpenLuaCrypto();
+	AKUOpenLuaSocket();
+	AKUOpenCharsetAndPack();
+	AKUOpenSqlite();
 	ConfigureInput();
 	AKUSetDisplayResolution(width, height);
 	AKUSetDisplayDpi(96);

@@ -1,0 +1,18 @@
+// LuaNumber.h: conversions of Lua numbers (doubles) to C integers without undefined
+// behaviour, shared by the extension modules.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+/// Truncated toward zero into 64 bits; NaN gives 0 and values out of range saturate.
+inline int64_t LuaNumberToInt64(double n) {
+	if (std::isnan(n)) return 0;
+	if (n >= 9223372036854775807.0) return INT64_MAX;
+	if (n <= -9223372036854775808.0) return INT64_MIN;
+	return (int64_t)n;
+}
+
+/// True for a whole number that a 64-bit integer holds exactly.
+inline bool LuaNumberIsInt64(double n) {
+	return std::floor(n) == n && n >= -9223372036854775808.0 && n < 9223372036854775808.0;
+}

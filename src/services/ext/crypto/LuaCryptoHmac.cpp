@@ -1,0 +1,175 @@
+// LuaCryptoHmac.cpp: HMAC objects over one OpenSSL MAC context each.
+#include <services/ext/crypto/LuaCryptoHmac.h>
+#include <services/ext/crypto/LuaCrypto.h>
+#include <lua.hpp>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <memory>
+
+namespace {
+
+const char* const kMetatable = "crypto.hmac";
+
+struct ContextDeleter {
+	void operator()(EVP_MAC_CTX* ctx) const { EVP_MAC_CTX_free(ctx); }
+};
+using ContextPtr = std::unique_ptr<EVP_MAC_CTX, ContextDeleter>;
+
+struct MacDeleter {
+	void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+};
+
+/// The userdata: the context (null once collected) and whether it has given its result;
+/// a finished context takes nothing more until it is reset.
+struct HmacObject {
+	EVP_MAC_CTX* mContext;
+	bool mFinished;
+};
+
+HmacObject* CheckObject(lua_State* L) {
+	auto* object = (HmacObject*)luaL_checkudata(L, 1, kMetatable);
+	if (!object->mContext) luaL_error(L, "attempt to use a released HMAC object");
+	return object;
+}
+
+HmacObject* CheckOpenObject(lua_State* L) {
+	HmacObject* object = CheckObject(L);
+	if (object->mFinished) luaL_error(L, "HMAC object already finished; reset it before further use");
+	return object;
+}
+
+/// A context keyed for the digest named at the index; "invalid digest type" on that index
+/// when OpenSSL does not know the digest or cannot start an HMAC with it.
+ContextPtr StartContext(lua_State* L, int digestIndex, int keyIndex) {
+	const EVP_MD* md = LuaCrypto::CheckDigest(L, digestIndex);
+	size_t keySize;
+	const char* key = luaL_checklstring(L, keyIndex, &keySize);
+	std::unique_ptr<EVP_MAC, MacDeleter> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+	if (!mac) luaL_error(L, "HMAC is not available");
+	ContextPtr ctx(EVP_MAC_CTX_new(mac.get()));
+	if (!ctx) luaL_error(L, "out of memory");
+	OSSL_PARAM params[] = {
+		OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, (char*)EVP_MD_get0_name(md), 0),
+		OSSL_PARAM_construct_end(),
+	};
+	if (EVP_MAC_init(ctx.get(), (const unsigned char*)key, keySize, params) != 1) {
+		LuaCrypto::InvalidDigest(L, digestIndex);
+	}
+	return ctx;
+}
+
+void Update(EVP_MAC_CTX* ctx, const char* s, size_t size) {
+	EVP_MAC_update(ctx, (const unsigned char*)s, size);
+}
+
+void Finish(lua_State* L, EVP_MAC_CTX* ctx, bool raw) {
+	unsigned char out[EVP_MAX_MD_SIZE];
+	size_t size = 0;
+	if (EVP_MAC_final(ctx, out, &size, sizeof(out)) != 1) luaL_error(L, "HMAC failed");
+	LuaCrypto::PushDigest(L, out, size, raw);
+}
+
+void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
+	auto* object = (HmacObject*)lua_newuserdata(L, sizeof(HmacObject));
+	object->mContext = ctx.release();
+	object->mFinished = finished;
+	luaL_getmetatable(L, kMetatable);
+	lua_setmetatable(L, -2);
+}
+
+/// Lua: crypto.hmac.digest(type, s, key [, raw]) -> HMAC of s under key
+int _digest(lua_State* L) {
+	size_t size;
+	luaL_checkstring(L, 1);
+	const char* s = luaL_checklstring(L, 2, &size);
+	ContextPtr ctx = StartContext(L, 1, 3);
+	Update(ctx.get(), s, size);
+	Finish(L, ctx.get(), lua_toboolean(L, 4) != 0);
+	return 1;
+}
+
+/// Lua: crypto.hmac.new(type, key) -> HMAC object
+int _new(lua_State* L) {
+	PushObject(L, StartContext(L, 1, 2), false);
+	return 1;
+}
+
+/// Lua: h:update(s) -> h
+int _update(lua_State* L) {
+	HmacObject* object = CheckOpenObject(L);
+	size_t size;
+	const char* s = luaL_checklstring(L, 2, &size);
+	Update(object->mContext, s, size);
+	lua_settop(L, 1);
+	return 1;
+}
+
+/// Lua: h:digest([s [, raw]]) -> the HMAC; finishes h (reset it before further use)
+int _objectDigest(lua_State* L) {
+	HmacObject* object = CheckOpenObject(L);
+	if (lua_type(L, 2) == LUA_TSTRING) {
+		size_t size;
+		const char* s = lua_tolstring(L, 2, &size);
+		Update(object->mContext, s, size);
+	}
+	object->mFinished = true;
+	Finish(L, object->mContext, lua_toboolean(L, 3) != 0);
+	return 1;
+}
+
+/// Lua: h:reset() -> nothing; starts over with the same key and digest type
+int _reset(lua_State* L) {
+	HmacObject* object = CheckObject(L);
+	// No key: OpenSSL starts over with the one it was given.
+	if (EVP_MAC_init(object->mContext, nullptr, 0, nullptr) != 1) luaL_error(L, "HMAC reset failed");
+	object->mFinished = false;
+	return 0;
+}
+
+/// Lua: h:clone() -> an independent copy of h
+int _clone(lua_State* L) {
+	HmacObject* object = CheckObject(L);
+	ContextPtr copy(EVP_MAC_CTX_dup(object->mContext));
+	if (!copy) luaL_error(L, "HMAC copy failed");
+	PushObject(L, std::move(copy), object->mFinished);
+	return 1;
+}
+
+/// Lua: h:tostring() -> "crypto.hmac 0x..."
+int _tostring(lua_State* L) {
+	auto* object = (HmacObject*)luaL_checkudata(L, 1, kMetatable);
+	lua_pushfstring(L, "%s %p", kMetatable, (void*)object->mContext);
+	return 1;
+}
+
+int _gc(lua_State* L) {
+	auto* object = (HmacObject*)luaL_checkudata(L, 1, kMetatable);
+	EVP_MAC_CTX_free(object->mContext);
+	object->mContext = nullptr;
+	return 0;
+}
+
+const luaL_Reg kMethods[] = {
+	{ "__tostring", _tostring },
+	{ "__gc", _gc },
+	{ "clone", _clone },
+	{ "digest", _objectDigest },
+	{ "reset", _reset },
+	{ "tostring", _tostring },
+	{ "update", _update },
+	{ nullptr, nullptr },
+};
+
+const luaL_Reg kFunctions[] = {
+	{ "digest", _digest },
+	{ "new", _new },
+	{ nullptr, nullptr },
+};
+
+} // namespace
+
+void LuaCryptoHmac::Register(lua_State* L) {
+	LuaCrypto::RegisterMetatable(L, kMetatable, kMethods);
+	luaL_register(L, "crypto.hmac", kFunctions);
+	lua_pop(L, 1);
+}

@@ -1,0 +1,116 @@
+// LuaCryptoRand.cpp: the random-generator functions of the crypto module.
+#include <services/ext/crypto/LuaCryptoRand.h>
+#include <services/ext/crypto/LuaCrypto.h>
+#include <lua.hpp>
+#include <openssl/rand.h>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kStackBufferSize = 256;
+constexpr long kMaxLoadBytes = 1024;
+
+/// The byte count at argument 1: a whole number from 0 to INT_MAX.
+int CheckCount(lua_State* L) {
+	lua_Number n = luaL_checknumber(L, 1);
+	luaL_argcheck(L, n >= 0 && n <= INT_MAX && std::floor(n) == n, 1, "byte count must be a whole number from 0 up");
+	return (int)n;
+}
+
+/// Fills count bytes with the generator and pushes them, or nil and OpenSSL's error text.
+int PushRandomBytes(lua_State* L, int count) {
+	unsigned char small[kStackBufferSize];
+	std::unique_ptr<unsigned char[]> large;
+	unsigned char* buffer = small;
+	if (count > kStackBufferSize) {
+		large.reset(new (std::nothrow) unsigned char[count]);
+		if (!large) luaL_error(L, "out of memory");
+		buffer = large.get();
+	}
+	if (RAND_bytes(buffer, count) == 0) return LuaCrypto::PushOpenSSLError(L);
+	lua_pushlstring(L, (const char*)buffer, (size_t)count);
+	return 1;
+}
+
+/// Lua: crypto.rand.bytes(n) -> n strong random bytes | nil, error text
+int _bytes(lua_State* L) {
+	return PushRandomBytes(L, CheckCount(L));
+}
+
+/// Lua: crypto.rand.pseudo_bytes(n) -> n random bytes | nil, error text
+int _pseudo_bytes(lua_State* L) {
+	// OpenSSL 3 draws pseudo-random bytes from the same generator as strong ones.
+	return PushRandomBytes(L, CheckCount(L));
+}
+
+/// Lua: crypto.rand.add(s [, entropy=#s]) -> nothing; also crypto.rand.seed
+int _add(lua_State* L) {
+	size_t size;
+	const char* s = luaL_checklstring(L, 1, &size);
+	lua_Number entropy = luaL_optnumber(L, 2, (lua_Number)size);
+	RAND_add(s, (int)(size > INT_MAX ? INT_MAX : size), entropy);
+	return 0;
+}
+
+/// Lua: crypto.rand.status() -> true when the generator is seeded
+int _status(lua_State* L) {
+	lua_pushboolean(L, RAND_status() == 1);
+	return 1;
+}
+
+/// The file argument, or OpenSSL's default random file; null (after pushing nil and the
+/// error text) when neither exists.
+const char* FileArgument(lua_State* L, char* buffer, size_t size) {
+	const char* file = luaL_optstring(L, 1, nullptr);
+	if (file) return file;
+	return RAND_file_name(buffer, size);
+}
+
+/// Lua: crypto.rand.load([file]) -> bytes read (at most 1024) | nil, error text
+int _load(lua_State* L) {
+	char name[1024];
+	const char* file = FileArgument(L, name, sizeof(name));
+	if (!file) return LuaCrypto::PushOpenSSLError(L);
+	int read = RAND_load_file(file, kMaxLoadBytes);
+	if (read == 0) return LuaCrypto::PushOpenSSLError(L);
+	lua_pushnumber(L, read);
+	return 1;
+}
+
+/// Lua: crypto.rand.write([file]) -> bytes written | nil, error text
+int _write(lua_State* L) {
+	char name[1024];
+	const char* file = FileArgument(L, name, sizeof(name));
+	if (!file) return LuaCrypto::PushOpenSSLError(L);
+	int written = RAND_write_file(file);
+	if (written == 0) return LuaCrypto::PushOpenSSLError(L);
+	lua_pushnumber(L, written);
+	return 1;
+}
+
+/// Lua: crypto.rand.cleanup() -> nothing
+int _cleanup(lua_State* L) {
+	// OpenSSL 3 owns its generator's state and releases it when the process ends.
+	return 0;
+}
+
+const luaL_Reg kFunctions[] = {
+	{ "bytes", _bytes },
+	{ "pseudo_bytes", _pseudo_bytes },
+	{ "add", _add },
+	{ "seed", _add },
+	{ "status", _status },
+	{ "load", _load },
+	{ "write", _write },
+	{ "cleanup", _cleanup },
+	{ nullptr, nullptr },
+};
+
+} // namespace
+
+void LuaCryptoRand::Register(lua_State* L) {
+	luaL_register(L, "crypto.rand", kFunctions);
+	lua_pop(L, 1);
+}

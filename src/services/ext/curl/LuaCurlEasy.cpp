@@ -1,0 +1,563 @@
+// LuaCurlEasy.cpp: curl objects: setopt by option class, perform, getinfo by info type, and
+// the trampolines that run Lua callbacks. Callbacks run in protected mode on the state that
+// called perform; an error stops the transfer and is raised once perform returns, so no Lua
+// error unwinds through libcurl.
+#include <services/ext/curl/LuaCurlEasy.h>
+#include <services/ext/curl/LuaCurlConstants.h>
+#include <services/ext/LuaNumber.h>
+#include <lua.hpp>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char* const kMetatable = "curlT";
+
+// Option numbers (libcurl 7.19.7 values; see LuaCurlConstants.cpp).
+enum : long {
+	OPT_WRITEDATA = 10001, OPT_READDATA = 10009, OPT_WRITEFUNCTION = 20011, OPT_READFUNCTION = 20012,
+	OPT_POSTFIELDS = 10015, OPT_HTTPHEADER = 10023, OPT_HTTPPOST = 10024, OPT_QUOTE = 10028,
+	OPT_HEADERDATA = 10029, OPT_POSTQUOTE = 10039, OPT_PROGRESSFUNCTION = 20056, OPT_PROGRESSDATA = 10057,
+	OPT_TELNETOPTIONS = 10070, OPT_HEADERFUNCTION = 20079, OPT_PREQUOTE = 10093, OPT_HTTP200ALIASES = 10104,
+	OPT_INFILESIZE_LARGE = 30115, OPT_RESUME_FROM_LARGE = 30116, OPT_MAXFILESIZE_LARGE = 30117,
+	OPT_POSTFIELDSIZE_LARGE = 30120, OPT_SOURCE_POSTQUOTE = -68614, OPT_SOURCE_PREQUOTE = -68615,
+	OPT_IOCTLFUNCTION = 20130, OPT_IOCTLDATA = 10131, OPT_SOURCE_QUOTE = -3334,
+};
+
+const long kFunctionOption[LuaCurlEasy::KIND_COUNT] = {
+	OPT_WRITEFUNCTION, OPT_READFUNCTION, OPT_PROGRESSFUNCTION, OPT_HEADERFUNCTION, OPT_IOCTLFUNCTION };
+const long kDataOption[LuaCurlEasy::KIND_COUNT] = {
+	OPT_WRITEDATA, OPT_READDATA, OPT_PROGRESSDATA, OPT_HEADERDATA, OPT_IOCTLDATA };
+const long kListOption[LuaCurlEasy::LIST_COUNT] = {
+	OPT_HTTPHEADER, OPT_QUOTE, OPT_POSTQUOTE, OPT_TELNETOPTIONS, OPT_PREQUOTE, OPT_HTTP200ALIASES,
+	OPT_SOURCE_QUOTE, OPT_SOURCE_PREQUOTE, OPT_SOURCE_POSTQUOTE };
+
+const long kIntegerOptions[] = { 3, 13, 14, 19, 20, 21, 32, 33, 34, 51, 59, 60, 68, 71, 72, 78, 81, 84, 92,
+	98, 101, 107, 111, 112, 113, 114, 119, 129 };
+const long kLargeOptions[] = { OPT_INFILESIZE_LARGE, OPT_RESUME_FROM_LARGE, OPT_MAXFILESIZE_LARGE,
+	OPT_POSTFIELDSIZE_LARGE };
+const long kBooleanOptions[] = { 27, 41, 42, 43, 44, 45, 46, 47, 48, 50, 52, 53, 54, 58, 61, 64, 69, 74, 75,
+	80, 85, 90, 91, 96, 99, 105, 106, 110, 121 };
+const long kStringOptions[] = { 10002, 10004, 10005, 10006, 10007, OPT_POSTFIELDS, 10016, 10017, 10018,
+	10022, 10025, 10026, 10031, 10036, 10040, 10062, 10063, 10065, 10076, 10077, 10082, 10083, 10086, 10087,
+	10088, 10089, 10097, 10102, 10118, 10134, -3335, -68613 };
+
+// Information type classes (the installed libcurl keeps 7.19.7's numbering).
+constexpr long kInfoTypeMask = 0xf00000;
+constexpr long kInfoString = 0x100000;
+constexpr long kInfoLong = 0x200000;
+constexpr long kInfoDouble = 0x300000;
+constexpr long kInfoList = 0x400000;
+// Only these two of the list class hand back a string list; the others in that range are
+// pointers to other structures.
+constexpr long kInfoSslEngines = 0x40001B;
+constexpr long kInfoCookieList = 0x40001C;
+
+template <size_t N>
+bool Contains(const long (&options)[N], long option) {
+	for (long o : options) if (o == option) return true;
+	return false;
+}
+
+template <size_t N>
+int IndexOf(const long (&options)[N], long option) {
+	for (size_t i = 0; i < N; ++i) if (options[i] == option) return (int)i;
+	return -1;
+}
+
+LuaCurlEasy* ToObject(lua_State* L, int index) {
+	return (LuaCurlEasy*)luaL_testudata(L, index, kMetatable);
+}
+
+/// Argument 1 as an open curl object.
+LuaCurlEasy* CheckOpen(lua_State* L) {
+	LuaCurlEasy* self = ToObject(L, 1);
+	if (!self) luaL_argerror(L, 1, "invalid curl object");
+	if (!self->mHandle) luaL_error(L, "attempt to use closed curl object");
+	return self;
+}
+
+/// Argument 1 as an open curl object that is not running a transfer: its callbacks may not
+/// change, restart or close the transfer they run in.
+LuaCurlEasy* CheckIdle(lua_State* L) {
+	LuaCurlEasy* self = CheckOpen(L);
+	if (self->mPerforming) luaL_error(L, "attempt to use curl object inside its own transfer callback");
+	return self;
+}
+
+int PushCurlResult(lua_State* L, CURLcode code) {
+	if (code == CURLE_OK) {
+		lua_pushboolean(L, 1);
+		return 1;
+	}
+	lua_pushnil(L);
+	lua_pushstring(L, curl_easy_strerror(code));
+	lua_pushnumber(L, (lua_Number)code);
+	return 3;
+}
+
+void Unref(lua_State* L, int& ref) {
+	if (ref != LUA_NOREF && ref != LUA_REFNIL) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+	ref = LUA_NOREF;
+}
+
+bool KeptByReference(int type) {
+	return type == LUA_TTABLE || type == LUA_TFUNCTION || type == LUA_TUSERDATA || type == LUA_TTHREAD;
+}
+
+//----------------------------------------------------------------//
+// Callbacks
+
+/// One callback call, run under lua_cpcall so that nothing raised (not even while pushing
+/// its arguments) leaves the protected call.
+struct CallbackCall {
+	LuaCurlEasy* mSelf;
+	LuaCurlEasy::Kind mKind;
+	const char* mBytes = nullptr;  ///< write and header: the bytes given
+	size_t mSize = 0;              ///< write and header: their count; read: the room in mBuffer
+	char* mBuffer = nullptr;       ///< read: libcurl's buffer
+	double mArgs[4] = {};          ///< progress: four counts; ioctl: the command
+	lua_Number mResult = 0;        ///< the function's number result
+	size_t mCopied = 0;            ///< read: bytes copied into mBuffer
+	bool mAbortRead = false;       ///< read: the function returned READFUNC_ABORT
+};
+
+int RunCallback(lua_State* L) {
+	auto* call = (CallbackCall*)lua_touserdata(L, 1);
+	LuaCurlEasy* self = call->mSelf;
+	lua_settop(L, 0);
+	lua_rawgeti(L, LUA_REGISTRYINDEX, self->mFunction[call->mKind]);
+	int type = self->mDataType[call->mKind];
+	switch (type) {
+		case LUA_TNIL: lua_pushnil(L); break;
+		case LUA_TBOOLEAN: lua_pushboolean(L, 0); break;
+		case LUA_TNUMBER: lua_pushnumber(L, 0); break;
+		case LUA_TLIGHTUSERDATA: lua_pushlightuserdata(L, nullptr); break;
+		default:
+			if (!KeptByReference(type)) return luaL_error(L, "invalid type %s\n", lua_typename(L, type));
+			lua_rawgeti(L, LUA_REGISTRYINDEX, self->mDataRef[call->mKind]);
+			break;
+	}
+	int nargs = 1;
+	switch (call->mKind) {
+		case LuaCurlEasy::WRITE:
+		case LuaCurlEasy::HEADER:
+			lua_pushlstring(L, call->mBytes, call->mSize);
+			nargs = 2;
+			break;
+		case LuaCurlEasy::READ:
+			lua_pushnumber(L, (lua_Number)call->mSize);
+			nargs = 2;
+			break;
+		case LuaCurlEasy::PROGRESS:
+			for (double value : call->mArgs) lua_pushnumber(L, value);
+			nargs = 5;
+			break;
+		case LuaCurlEasy::IOCTL:
+			lua_pushnumber(L, call->mArgs[0]);
+			nargs = 2;
+			break;
+		default:
+			break;
+	}
+	lua_call(L, nargs, 1);
+	if (call->mKind == LuaCurlEasy::READ) {
+		if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == (lua_Number)CURL_READFUNC_ABORT) {
+			call->mAbortRead = true;
+		} else if (lua_isstring(L, -1)) {
+			size_t size;
+			const char* s = lua_tolstring(L, -1, &size);
+			call->mCopied = size < call->mSize ? size : call->mSize;
+			memcpy(call->mBuffer, s, call->mCopied);
+		}
+	} else {
+		call->mResult = lua_tonumber(L, -1);
+	}
+	return 0;
+}
+
+/// Runs the callback; false when it failed (its error is then kept for perform to raise)
+/// or when an earlier callback of this transfer failed.
+bool Call(CallbackCall& call) {
+	LuaCurlEasy* self = call.mSelf;
+	lua_State* L = self->mState;
+	if (!L || self->mError.IsSet() || self->mFunction[call.mKind] == LUA_NOREF) return false;
+	if (lua_cpcall(L, RunCallback, &call) != 0) {
+		self->mError.Capture(L);
+		return false;
+	}
+	return true;
+}
+
+/// A callback's number result as a byte count; anything negative or not a number gives 0.
+size_t ToCount(lua_Number n) {
+	if (!(n > 0)) return 0;
+	if (n >= (lua_Number)SIZE_MAX) return SIZE_MAX;
+	return (size_t)n;
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+// LuaCurlEasy
+
+LuaCurlEasy::LuaCurlEasy() {
+	for (int i = 0; i < KIND_COUNT; ++i) {
+		mFunction[i] = LUA_NOREF;
+		mDataType[i] = LUA_TNIL;
+		mDataRef[i] = LUA_NOREF;
+	}
+	mPostFields = LUA_NOREF;
+}
+
+void LuaCurlEasy::Close(lua_State* L) {
+	if (mHandle) {
+		curl_easy_cleanup(mHandle);
+		mHandle = nullptr;
+	}
+	for (int i = 0; i < KIND_COUNT; ++i) {
+		Unref(L, mFunction[i]);
+		Unref(L, mDataRef[i]);
+		mDataType[i] = LUA_TNIL;
+	}
+	for (curl_slist*& list : mLists) {
+		curl_slist_free_all(list);
+		list = nullptr;
+	}
+	Unref(L, mPostFields);
+	mError.Clear(L);
+	mState = nullptr;
+}
+
+size_t LuaCurlEasy::WriteTrampoline(char* bytes, size_t size, size_t count, void* userdata) {
+	CallbackCall call { (LuaCurlEasy*)userdata, WRITE };
+	call.mBytes = bytes;
+	call.mSize = size * count;
+	// A failed callback hands back 0, which stops the transfer with a write error.
+	return Call(call) ? ToCount(call.mResult) : 0;
+}
+
+size_t LuaCurlEasy::HeaderTrampoline(char* bytes, size_t size, size_t count, void* userdata) {
+	CallbackCall call { (LuaCurlEasy*)userdata, HEADER };
+	call.mBytes = bytes;
+	call.mSize = size * count;
+	return Call(call) ? ToCount(call.mResult) : 0;
+}
+
+size_t LuaCurlEasy::ReadTrampoline(char* buffer, size_t size, size_t count, void* userdata) {
+	CallbackCall call { (LuaCurlEasy*)userdata, READ };
+	call.mBuffer = buffer;
+	call.mSize = size * count;
+	if (!Call(call) || call.mAbortRead) return CURL_READFUNC_ABORT;
+	return call.mCopied;
+}
+
+int LuaCurlEasy::ProgressTrampoline(void* userdata, double dlTotal, double dlNow, double ulTotal, double ulNow) {
+	CallbackCall call { (LuaCurlEasy*)userdata, PROGRESS };
+	call.mArgs[0] = dlTotal;
+	call.mArgs[1] = dlNow;
+	call.mArgs[2] = ulTotal;
+	call.mArgs[3] = ulNow;
+	if (!Call(call)) return 1;
+	return call.mResult != 0 ? 1 : 0;
+}
+
+curlioerr LuaCurlEasy::IoctlTrampoline(CURL* handle, int command, void* userdata) {
+	CallbackCall call { (LuaCurlEasy*)userdata, IOCTL };
+	call.mArgs[0] = command;
+	if (!Call(call)) return CURLIOE_FAILRESTART;
+	int64_t result = LuaNumberToInt64(call.mResult);
+	if (result == CURLIOE_OK || result == CURLIOE_UNKNOWNCMD) return (curlioerr)result;
+	return CURLIOE_FAILRESTART;
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+namespace {
+
+CURLcode SetCallbackOption(LuaCurlEasy* self, LuaCurlEasy::Kind kind) {
+	CURLcode code = curl_easy_setopt(self->mHandle, (CURLoption)kDataOption[kind], (void*)self);
+	if (code != CURLE_OK) return code;
+	CURLoption option = (CURLoption)kFunctionOption[kind];
+	switch (kind) {
+		case LuaCurlEasy::WRITE: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::WriteTrampoline);
+		case LuaCurlEasy::READ: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::ReadTrampoline);
+		case LuaCurlEasy::PROGRESS: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::ProgressTrampoline);
+		case LuaCurlEasy::HEADER: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::HeaderTrampoline);
+		case LuaCurlEasy::IOCTL: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::IoctlTrampoline);
+		default: return CURLE_BAD_FUNCTION_ARGUMENT;
+	}
+}
+
+int SetStringList(lua_State* L, LuaCurlEasy* self, int list, long option) {
+	int top = lua_gettop(L);
+	for (int i = 3; i <= top; ++i) luaL_checkstring(L, i);
+	curl_slist* strings = nullptr;
+	for (int i = 3; i <= top; ++i) {
+		curl_slist* grown = curl_slist_append(strings, lua_tostring(L, i));
+		if (!grown) {
+			curl_slist_free_all(strings);
+			return luaL_error(L, "out of memory");
+		}
+		strings = grown;
+	}
+	CURLcode code = curl_easy_setopt(self->mHandle, (CURLoption)option, strings);
+	if (code != CURLE_OK) {
+		// libcurl still holds the previous list.
+		curl_slist_free_all(strings);
+		return PushCurlResult(L, code);
+	}
+	curl_slist_free_all(self->mLists[list]);
+	self->mLists[list] = strings;
+	return PushCurlResult(L, code);
+}
+
+/// Lua: curl.new() -> a curl object with a fresh easy handle
+int _new(lua_State* L) {
+	void* memory = lua_newuserdata(L, sizeof(LuaCurlEasy));
+	LuaCurlEasy* self = new (memory) LuaCurlEasy();
+	luaL_getmetatable(L, kMetatable);
+	lua_setmetatable(L, -2);
+	self->mHandle = curl_easy_init();  // none: the object behaves as closed
+	return 1;
+}
+
+/// Lua: curl.escape(s) -> URL-escaped s
+int _escape(lua_State* L) {
+	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
+	size_t size;
+	const char* s = lua_tolstring(L, 1, &size);
+	if (size > INT_MAX) return luaL_argerror(L, 1, "string too long");
+	char* escaped = curl_easy_escape(nullptr, s, (int)size);
+	if (!escaped) return luaL_error(L, "out of memory");
+	lua_pushstring(L, escaped);
+	curl_free(escaped);
+	return 1;
+}
+
+/// Lua: curl.unescape(s) -> s with its %XX escapes decoded
+int _unescape(lua_State* L) {
+	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
+	size_t size;
+	const char* s = lua_tolstring(L, 1, &size);
+	if (size > INT_MAX) return luaL_argerror(L, 1, "string too long");
+	int length = 0;
+	char* plain = curl_easy_unescape(nullptr, s, (int)size, &length);
+	if (!plain) return luaL_error(L, "out of memory");
+	lua_pushlstring(L, plain, (size_t)length);
+	curl_free(plain);
+	return 1;
+}
+
+/// Lua: c:setopt(option, value [, ...]) -> true | nil, error text, error code
+int _setopt(lua_State* L) {
+	LuaCurlEasy* self = CheckIdle(L);
+	int top = lua_gettop(L);
+	if (top < 3) return luaL_error(L, "Invalid number of arguments %d to `setopt' method", top);
+	long option = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
+
+	int kind = IndexOf(kFunctionOption, option);
+	int dataKind = IndexOf(kDataOption, option);
+	int valueType = lua_type(L, 3);
+	if (((valueType == LUA_TTABLE || valueType == LUA_TUSERDATA) && dataKind < 0) ||
+	    (valueType == LUA_TFUNCTION && kind < 0 && dataKind < 0)) {
+		return luaL_error(L, "argument #2 type %s is not compatible with this option", lua_typename(L, valueType));
+	}
+
+	CURL* handle = self->mHandle;
+	if (option < 0 && (Contains(kStringOptions, option) || IndexOf(kListOption, option) >= 0)) {
+		// The old negative option numbers: libcurl rejects them as unknown (checked here,
+		// as they are no value of libcurl's option type).
+		if (Contains(kStringOptions, option)) luaL_checkstring(L, 3);
+		else for (int i = 3; i <= top; ++i) luaL_checkstring(L, i);
+		return PushCurlResult(L, CURLE_UNKNOWN_OPTION);
+	}
+	if (Contains(kIntegerOptions, option)) {
+		long value = (long)LuaNumberToInt64(luaL_checknumber(L, 3));
+		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
+	}
+	if (Contains(kLargeOptions, option)) {
+		curl_off_t value = (curl_off_t)LuaNumberToInt64(luaL_checknumber(L, 3));
+		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
+	}
+	if (Contains(kBooleanOptions, option)) {
+		if (!lua_isboolean(L, 3)) return luaL_argerror(L, 3, "boolean value expected");
+		long value = lua_toboolean(L, 3) ? 1 : 0;
+		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
+	}
+	if (Contains(kStringOptions, option)) {
+		const char* value = luaL_checkstring(L, 3);
+		CURLcode code = curl_easy_setopt(handle, (CURLoption)option, value);
+		if (option == OPT_POSTFIELDS && code == CURLE_OK) {
+			// libcurl keeps this one pointer without copying: the text stays referenced
+			// until the option is set again or the object is closed.
+			lua_pushvalue(L, 3);
+			int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+			Unref(L, self->mPostFields);
+			self->mPostFields = ref;
+		}
+		return PushCurlResult(L, code);
+	}
+	int list = IndexOf(kListOption, option);
+	if (list >= 0) return SetStringList(L, self, list, option);
+	if (kind >= 0) {
+		luaL_checktype(L, 3, LUA_TFUNCTION);
+		lua_pushvalue(L, 3);
+		int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+		Unref(L, self->mFunction[kind]);
+		self->mFunction[kind] = ref;
+		return PushCurlResult(L, SetCallbackOption(self, (LuaCurlEasy::Kind)kind));
+	}
+	if (dataKind >= 0) {
+		Unref(L, self->mDataRef[dataKind]);
+		self->mDataType[dataKind] = valueType;
+		if (KeptByReference(valueType)) {
+			lua_pushvalue(L, 3);
+			self->mDataRef[dataKind] = luaL_ref(L, LUA_REGISTRYINDEX);
+		}
+		// libcurl's data pointer is the object only while the kind's trampoline is set:
+		// with libcurl's own default callback it would be taken for a FILE.
+		if (self->mFunction[dataKind] == LUA_NOREF) return PushCurlResult(L, CURLE_OK);
+		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, (void*)self));
+	}
+	// Includes the multipart-form option: libcurl wants a form structure there, which
+	// nothing here builds.
+	return luaL_error(L, "Not supported curl option %d", (int)option);
+}
+
+/// Lua: c:perform() -> true | nil, error text, error code; raises a callback's error
+int _perform(lua_State* L) {
+	LuaCurlEasy* self = CheckIdle(L);
+	self->mState = L;
+	self->mError.Clear(L);
+	self->mPerforming = true;
+	CURLcode code = curl_easy_perform(self->mHandle);
+	self->mPerforming = false;
+	self->mState = nullptr;
+	self->mError.RaiseIfSet(L);
+	return PushCurlResult(L, code);
+}
+
+/// Lua: c:getinfo(info) -> value | nil, error text, error code
+int _getinfo(lua_State* L) {
+	LuaCurlEasy* self = CheckOpen(L);
+	long info = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
+	CURLINFO what = (CURLINFO)(info & 0x7fffff);
+	CURLcode code;
+	switch (info >= 0 && info <= 0x7fffff ? info & kInfoTypeMask : 0) {
+		case kInfoString: {
+			char* value = nullptr;
+			code = curl_easy_getinfo(self->mHandle, what, &value);
+			if (code != CURLE_OK) return PushCurlResult(L, code);
+			if (value) lua_pushstring(L, value); else lua_pushnil(L);
+			return 1;
+		}
+		case kInfoLong: {
+			long value = 0;
+			code = curl_easy_getinfo(self->mHandle, what, &value);
+			if (code != CURLE_OK) return PushCurlResult(L, code);
+			lua_pushnumber(L, (lua_Number)value);
+			return 1;
+		}
+		case kInfoDouble: {
+			double value = 0;
+			code = curl_easy_getinfo(self->mHandle, what, &value);
+			if (code != CURLE_OK) return PushCurlResult(L, code);
+			lua_pushnumber(L, value);
+			return 1;
+		}
+		case kInfoList:
+			if (info == kInfoSslEngines || info == kInfoCookieList) {
+				curl_slist* list = nullptr;
+				code = curl_easy_getinfo(self->mHandle, what, &list);
+				if (code != CURLE_OK) return PushCurlResult(L, code);
+				if (!list) {
+					lua_pushnil(L);
+					return 1;
+				}
+				lua_newtable(L);
+				int i = 1;
+				for (curl_slist* item = list; item; item = item->next) {
+					lua_pushstring(L, item->data);
+					lua_rawseti(L, -2, i++);
+				}
+				curl_slist_free_all(list);
+				return 1;
+			}
+			break;
+		default:
+			break;
+	}
+	// No class: libcurl's text for an unknown code, and the code -1.
+	lua_pushnil(L);
+	lua_pushstring(L, curl_easy_strerror(CURL_LAST));
+	lua_pushnumber(L, -1);
+	return 3;
+}
+
+/// Lua: c:close() -> true
+int _close(lua_State* L) {
+	LuaCurlEasy* self = CheckIdle(L);
+	self->Close(L);
+	lua_pushboolean(L, 1);
+	return 1;
+}
+
+int _gc(lua_State* L) {
+	LuaCurlEasy* self = ToObject(L, 1);
+	if (self) {
+		self->Close(L);
+		self->~LuaCurlEasy();
+	}
+	return 0;
+}
+
+const luaL_Reg kMethods[] = {
+	{ "close", _close },
+	{ "setopt", _setopt },
+	{ "perform", _perform },
+	{ "getinfo", _getinfo },
+	{ "__gc", _gc },
+	{ nullptr, nullptr },
+};
+
+const luaL_Reg kFunctions[] = {
+	{ "new", _new },
+	{ "escape", _escape },
+	{ "unescape", _unescape },
+	{ nullptr, nullptr },
+};
+
+} // namespace
+
+int luaopen_luacurl(lua_State* L) {
+	curl_global_init(CURL_GLOBAL_ALL);
+
+	luaL_newmetatable(L, kMetatable);
+	luaL_register(L, nullptr, kMethods);
+	lua_pushvalue(L, -1);
+	lua_setfield(L, -2, "__index");
+	lua_pop(L, 1);
+
+	luaL_register(L, "curl", kFunctions);
+	lua_pushliteral(L, "Copyright (C) the kova engine developers");
+	lua_setfield(L, -2, "_COPYRIGHT");
+	lua_pushliteral(L, "LuaCurl binds the CURL easy interface to Lua");
+	lua_setfield(L, -2, "_DESCRIPTION");
+	lua_pushliteral(L, "luacurl");
+	lua_setfield(L, -2, "_NAME");
+	lua_pushliteral(L, "1.1.0");
+	lua_setfield(L, -2, "_VERSION");
+	lua_pushstring(L, curl_version());
+	lua_setfield(L, -2, "_CURLVERSION");
+	lua_pushliteral(L, "7.19.7");
+	lua_setfield(L, -2, "_SUPPORTED_CURLVERSION");
+	for (const LuaCurlConstant* c = LuaCurlConstants::Begin(); c != LuaCurlConstants::End(); ++c) {
+		lua_pushnumber(L, c->mValue);
+		lua_setfield(L, -2, c->mName);
+	}
+	return 1;
+}

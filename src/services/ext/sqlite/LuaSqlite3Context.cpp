@@ -1,0 +1,177 @@
+// LuaSqlite3Context.cpp: results and aggregate data of SQL functions written in Lua.
+#include <services/ext/sqlite/LuaSqlite3Context.h>
+#include <services/ext/sqlite/LuaSqlite3Db.h>
+#include <services/ext/LuaNumber.h>
+#include <lua.hpp>
+#include <climits>
+#include <new>
+
+namespace {
+
+const char* const kMetatable = "sqlite3.context";
+
+LuaSqlite3Context* CheckContext(lua_State* L) {
+	auto* context = (LuaSqlite3Context*)luaL_checkudata(L, 1, kMetatable);
+	if (!context->mContext) luaL_error(L, "attempt to use a function context after its call");
+	return context;
+}
+
+/// The slot SQLite keeps per aggregate row group: a registry reference, 0 for none.
+int* AggregateSlot(sqlite3_context* context, bool create) {
+	return (int*)sqlite3_aggregate_context(context, create ? (int)sizeof(int) : 0);
+}
+
+/// Lua: ctx:result(value) -> nothing; nil gives NULL, a whole number an integer, another
+/// number a float, a boolean 1 or 0, a string text
+int _result(lua_State* L) {
+	sqlite3_context* ctx = CheckContext(L)->mContext;
+	switch (lua_type(L, 2)) {
+		case LUA_TNONE:
+		case LUA_TNIL: sqlite3_result_null(ctx); break;
+		case LUA_TBOOLEAN: sqlite3_result_int(ctx, lua_toboolean(L, 2) ? 1 : 0); break;
+		case LUA_TNUMBER: {
+			lua_Number n = lua_tonumber(L, 2);
+			if (LuaNumberIsInt64(n)) {
+				sqlite3_result_int64(ctx, (sqlite3_int64)n);
+			} else {
+				sqlite3_result_double(ctx, n);
+			}
+			break;
+		}
+		case LUA_TSTRING: {
+			size_t size;
+			const char* s = lua_tolstring(L, 2, &size);
+			sqlite3_result_text64(ctx, s, size, SQLITE_TRANSIENT, SQLITE_UTF8);
+			break;
+		}
+		default:
+			return luaL_argerror(L, 2, "nil, boolean, number or string expected");
+	}
+	return 0;
+}
+
+/// Lua: ctx:result_null() -> nothing
+int _result_null(lua_State* L) {
+	sqlite3_result_null(CheckContext(L)->mContext);
+	return 0;
+}
+
+/// Lua: ctx:result_number(n) -> nothing; also ctx:result_double(n)
+int _result_number(lua_State* L) {
+	sqlite3_context* ctx = CheckContext(L)->mContext;
+	sqlite3_result_double(ctx, luaL_checknumber(L, 2));
+	return 0;
+}
+
+/// Lua: ctx:result_int(n) -> nothing; n truncated to an integer
+int _result_int(lua_State* L) {
+	sqlite3_context* ctx = CheckContext(L)->mContext;
+	lua_Number n = luaL_checknumber(L, 2);
+	luaL_argcheck(L, n >= INT_MIN && n <= INT_MAX, 2, "number out of range");
+	sqlite3_result_int(ctx, (int)n);
+	return 0;
+}
+
+/// Lua: ctx:result_text(s) -> nothing
+int _result_text(lua_State* L) {
+	sqlite3_context* ctx = CheckContext(L)->mContext;
+	size_t size;
+	const char* s = luaL_checklstring(L, 2, &size);
+	sqlite3_result_text64(ctx, s, size, SQLITE_TRANSIENT, SQLITE_UTF8);
+	return 0;
+}
+
+/// Lua: ctx:result_blob(s) -> nothing
+int _result_blob(lua_State* L) {
+	sqlite3_context* ctx = CheckContext(L)->mContext;
+	size_t size;
+	const char* s = luaL_checklstring(L, 2, &size);
+	sqlite3_result_blob64(ctx, s, size, SQLITE_TRANSIENT);
+	return 0;
+}
+
+/// Lua: ctx:result_error(message) -> nothing; the SQL statement fails with the message
+int _result_error(lua_State* L) {
+	sqlite3_context* ctx = CheckContext(L)->mContext;
+	size_t size;
+	const char* s = luaL_checklstring(L, 2, &size);
+	sqlite3_result_error(ctx, s, size > INT_MAX ? INT_MAX : (int)size);
+	return 0;
+}
+
+/// Lua: ctx:user_data() -> the value given when the function was created
+int _user_data(lua_State* L) {
+	LuaSqlite3Context* context = CheckContext(L);
+	int ref = context->mFunction->mUserData;
+	if (ref == LUA_NOREF || ref == LUA_REFNIL) lua_pushnil(L);
+	else lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+	return 1;
+}
+
+/// Lua: ctx:get_aggregate_data() -> the aggregate's data, nil until set
+int _get_aggregate_data(lua_State* L) {
+	int* slot = AggregateSlot(CheckContext(L)->mContext, false);
+	if (slot && *slot > 0) lua_rawgeti(L, LUA_REGISTRYINDEX, *slot);
+	else lua_pushnil(L);
+	return 1;
+}
+
+/// Lua: ctx:set_aggregate_data(value) -> nothing; kept until the aggregate's final call
+int _set_aggregate_data(lua_State* L) {
+	int* slot = AggregateSlot(CheckContext(L)->mContext, true);
+	if (!slot) return luaL_error(L, "out of memory");
+	lua_settop(L, 2);
+	int ref = lua_isnil(L, 2) ? 0 : luaL_ref(L, LUA_REGISTRYINDEX);
+	if (*slot > 0) luaL_unref(L, LUA_REGISTRYINDEX, *slot);
+	*slot = ref;
+	return 0;
+}
+
+int _tostring(lua_State* L) {
+	auto* context = (LuaSqlite3Context*)luaL_checkudata(L, 1, kMetatable);
+	lua_pushfstring(L, "sqlite function context (%p)", (void*)context);
+	return 1;
+}
+
+const luaL_Reg kMethods[] = {
+	{ "result", _result },
+	{ "result_null", _result_null },
+	{ "result_number", _result_number },
+	{ "result_double", _result_number },
+	{ "result_int", _result_int },
+	{ "result_text", _result_text },
+	{ "result_blob", _result_blob },
+	{ "result_error", _result_error },
+	{ "user_data", _user_data },
+	{ "get_aggregate_data", _get_aggregate_data },
+	{ "set_aggregate_data", _set_aggregate_data },
+	{ "__tostring", _tostring },
+	{ nullptr, nullptr },
+};
+
+} // namespace
+
+void LuaSqlite3Context::Register(lua_State* L) {
+	luaL_newmetatable(L, kMetatable);
+	luaL_register(L, nullptr, kMethods);
+	lua_pushvalue(L, -1);
+	lua_setfield(L, -2, "__index");
+	lua_pop(L, 1);
+}
+
+LuaSqlite3Context* LuaSqlite3Context::Push(lua_State* L, sqlite3_context* context, LuaSqlite3Function* function) {
+	auto* pushed = new (lua_newuserdata(L, sizeof(LuaSqlite3Context))) LuaSqlite3Context();
+	pushed->mContext = context;
+	pushed->mFunction = function;
+	luaL_getmetatable(L, kMetatable);
+	lua_setmetatable(L, -2);
+	return pushed;
+}
+
+void LuaSqlite3Context::ReleaseAggregateData(lua_State* L, sqlite3_context* context) {
+	int* slot = AggregateSlot(context, false);
+	if (slot && *slot > 0) {
+		luaL_unref(L, LUA_REGISTRYINDEX, *slot);
+		*slot = 0;
+	}
+}

@@ -1,0 +1,390 @@
+// LuaSqlite3Stmt.cpp: statement methods and row iterators.
+#include <services/ext/sqlite/LuaSqlite3Stmt.h>
+#include <services/ext/sqlite/LuaSqlite3.h>
+#include <services/ext/sqlite/LuaSqlite3Db.h>
+#include <lua.hpp>
+#include <climits>
+#include <new>
+
+namespace {
+
+const char* const kMetatable = "sqlite3.stmt";
+
+LuaSqlite3Stmt* ToStmt(lua_State* L, int index) {
+	return (LuaSqlite3Stmt*)luaL_checkudata(L, index, kMetatable);
+}
+
+LuaSqlite3Stmt* CheckStmt(lua_State* L, int index = 1) {
+	LuaSqlite3Stmt* stmt = ToStmt(L, index);
+	if (!stmt->mStmt) luaL_error(L, "attempt to use closed sqlite statement");
+	if (!stmt->mDb->mDb) luaL_error(L, "attempt to use closed sqlite database");
+	return stmt;
+}
+
+int Finalize(lua_State* L, LuaSqlite3Stmt* stmt) {
+	int code = SQLITE_OK;
+	if (stmt->mStmt) {
+		code = sqlite3_finalize(stmt->mStmt);
+		stmt->mStmt = nullptr;
+	}
+	if (stmt->mDbRef != LUA_NOREF) {
+		luaL_unref(L, LUA_REGISTRYINDEX, stmt->mDbRef);
+		stmt->mDbRef = LUA_NOREF;
+	}
+	return code;
+}
+
+/// Steps the statement for the state L, raising a Lua callback's error afterwards.
+int Step(lua_State* L, LuaSqlite3Stmt* stmt) {
+	LuaSqlite3Db* db = stmt->mDb;
+	db->Enter(L);
+	int code = sqlite3_step(stmt->mStmt);
+	db->Leave(L);
+	return code;
+}
+
+/// A 0-based column index at the stack index, checked against the column count.
+int CheckColumn(lua_State* L, LuaSqlite3Stmt* stmt, int index) {
+	lua_Number n = luaL_checknumber(L, index);
+	int count = sqlite3_column_count(stmt->mStmt);
+	luaL_argcheck(L, n >= 0 && n < count, index, "column index out of range");
+	return (int)n;
+}
+
+void PushDeclType(lua_State* L, sqlite3_stmt* s, int i) {
+	const char* type = sqlite3_column_decltype(s, i);
+	if (type) lua_pushstring(L, type); else lua_pushnil(L);
+}
+
+/// Pushes one value per column; the third form of get_* (u-prefixed).
+template <typename PushOne>
+int PushEach(lua_State* L, sqlite3_stmt* s, PushOne pushOne) {
+	int count = sqlite3_column_count(s);
+	luaL_checkstack(L, count, "too many columns");
+	for (int i = 0; i < count; ++i) pushOne(i);
+	return count;
+}
+
+/// Pushes a table of one value per column, 1 up.
+template <typename PushOne>
+int PushArray(lua_State* L, sqlite3_stmt* s, PushOne pushOne) {
+	int count = sqlite3_column_count(s);
+	lua_createtable(L, count, 0);
+	for (int i = 0; i < count; ++i) {
+		pushOne(i);
+		lua_rawseti(L, -2, i + 1);
+	}
+	return 1;
+}
+
+/// Pushes a table of one value per column, keyed by column name.
+template <typename PushOne>
+int PushNamed(lua_State* L, sqlite3_stmt* s, PushOne pushOne) {
+	int count = sqlite3_column_count(s);
+	lua_createtable(L, 0, count);
+	for (int i = 0; i < count; ++i) {
+		lua_pushstring(L, sqlite3_column_name(s, i));
+		pushOne(i);
+		lua_rawset(L, -3);
+	}
+	return 1;
+}
+
+/// The row iterator: upvalues are the statement, the row mode and the finalize flag.
+int IterateRows(lua_State* L) {
+	LuaSqlite3Stmt* stmt = ToStmt(L, lua_upvalueindex(1));
+	if (!stmt->mStmt) return 0;
+	if (!stmt->mDb->mDb) return luaL_error(L, "attempt to use closed sqlite database");
+	auto mode = (LuaSqlite3Stmt::RowMode)(int)lua_tonumber(L, lua_upvalueindex(2));
+	bool finalizeAtEnd = lua_toboolean(L, lua_upvalueindex(3)) != 0;
+	int code = Step(L, stmt);
+	sqlite3_stmt* s = stmt->mStmt;
+	auto value = [&](int i) { LuaSqlite3::PushColumn(L, s, i); };
+	if (code == SQLITE_ROW) {
+		switch (mode) {
+			case LuaSqlite3Stmt::ROWS_ARRAY: return PushArray(L, s, value);
+			case LuaSqlite3Stmt::ROWS_NAMED: return PushNamed(L, s, value);
+			default: return PushEach(L, s, value);
+		}
+	}
+	if (code == SQLITE_DONE) {
+		if (finalizeAtEnd) Finalize(L, stmt); else sqlite3_reset(s);
+		return 0;
+	}
+	lua_pushstring(L, sqlite3_errmsg(stmt->mDb->mDb));
+	if (finalizeAtEnd) Finalize(L, stmt); else sqlite3_reset(s);
+	return lua_error(L);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+/// Lua: stmt:isopen() -> true until finalized
+int _isopen(lua_State* L) {
+	lua_pushboolean(L, ToStmt(L, 1)->mStmt != nullptr);
+	return 1;
+}
+
+/// Lua: stmt:step() -> result code (sqlite3.ROW, sqlite3.DONE or an error)
+int _step(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	lua_pushnumber(L, Step(L, stmt));
+	return 1;
+}
+
+/// Lua: stmt:reset() -> result code
+int _reset(lua_State* L) {
+	lua_pushnumber(L, sqlite3_reset(CheckStmt(L)->mStmt));
+	return 1;
+}
+
+/// Lua: stmt:finalize() -> result code
+int _finalize(lua_State* L) {
+	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
+	lua_pushnumber(L, Finalize(L, stmt));
+	return 1;
+}
+
+/// Lua: stmt:bind(n [, value]) -> result code; parameters count from 1
+int _bind(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	lua_Number n = luaL_checknumber(L, 2);
+	luaL_argcheck(L, n >= 1 && n <= INT_MAX, 2, "parameter index out of range");
+	lua_pushnumber(L, LuaSqlite3::BindValue(L, stmt->mStmt, (int)n, 3));
+	return 1;
+}
+
+/// Lua: stmt:bind_blob(n, blob) -> result code
+int _bind_blob(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	lua_Number n = luaL_checknumber(L, 2);
+	luaL_argcheck(L, n >= 1 && n <= INT_MAX, 2, "parameter index out of range");
+	size_t size;
+	const char* blob = luaL_checklstring(L, 3, &size);
+	lua_pushnumber(L, sqlite3_bind_blob64(stmt->mStmt, (int)n, blob, size, SQLITE_TRANSIENT));
+	return 1;
+}
+
+/// Lua: stmt:bind_values(v1, v2, ...) -> result code; binds parameters 1 up
+int _bind_values(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	int count = lua_gettop(L) - 1;
+	if (count != sqlite3_bind_parameter_count(stmt->mStmt)) {
+		return luaL_error(L, "incorrect number of parameters to bind (%d given, %d to bind)",
+			count, sqlite3_bind_parameter_count(stmt->mStmt));
+	}
+	for (int i = 1; i <= count; ++i) {
+		int code = LuaSqlite3::BindValue(L, stmt->mStmt, i, i + 1);
+		if (code != SQLITE_OK) {
+			lua_pushnumber(L, code);
+			return 1;
+		}
+	}
+	lua_pushnumber(L, SQLITE_OK);
+	return 1;
+}
+
+/// Lua: stmt:bind_names(t) -> result code; named parameters (:x, $x, @x) take t.x, the
+/// others t[n]
+int _bind_names(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	luaL_checktype(L, 2, LUA_TTABLE);
+	int count = sqlite3_bind_parameter_count(stmt->mStmt);
+	for (int i = 1; i <= count; ++i) {
+		const char* name = sqlite3_bind_parameter_name(stmt->mStmt, i);
+		if (name && (name[0] == ':' || name[0] == '$' || name[0] == '@')) lua_getfield(L, 2, name + 1);
+		else lua_rawgeti(L, 2, i);
+		int code = LuaSqlite3::BindValue(L, stmt->mStmt, i, lua_gettop(L));
+		lua_pop(L, 1);
+		if (code != SQLITE_OK) {
+			lua_pushnumber(L, code);
+			return 1;
+		}
+	}
+	lua_pushnumber(L, SQLITE_OK);
+	return 1;
+}
+
+/// Lua: stmt:bind_parameter_count() -> number of parameters
+int _bind_parameter_count(lua_State* L) {
+	lua_pushnumber(L, sqlite3_bind_parameter_count(CheckStmt(L)->mStmt));
+	return 1;
+}
+
+/// Lua: stmt:bind_parameter_name(n) -> the parameter's name with its prefix, or nil
+int _bind_parameter_name(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	lua_Number n = luaL_checknumber(L, 2);
+	const char* name = n >= 1 && n <= INT_MAX ? sqlite3_bind_parameter_name(stmt->mStmt, (int)n) : nullptr;
+	if (name) lua_pushstring(L, name); else lua_pushnil(L);
+	return 1;
+}
+
+/// Lua: stmt:columns() -> number of columns of the result
+int _columns(lua_State* L) {
+	lua_pushnumber(L, sqlite3_column_count(CheckStmt(L)->mStmt));
+	return 1;
+}
+
+/// Lua: stmt:get_value(n) -> value of column n (from 0) of the current row
+int _get_value(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	LuaSqlite3::PushColumn(L, stmt->mStmt, CheckColumn(L, stmt, 2));
+	return 1;
+}
+
+/// Lua: stmt:get_name(n) -> name of column n (from 0)
+int _get_name(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	lua_pushstring(L, sqlite3_column_name(stmt->mStmt, CheckColumn(L, stmt, 2)));
+	return 1;
+}
+
+/// Lua: stmt:get_type(n) -> declared type of column n (from 0), or nil
+int _get_type(lua_State* L) {
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	PushDeclType(L, stmt->mStmt, CheckColumn(L, stmt, 2));
+	return 1;
+}
+
+#define KOVA_SQLITE_ROW_GETTERS(suffix, pushOneExpr)                                           \
+	int _get_##suffix##s(lua_State* L) {                                                     \
+		sqlite3_stmt* s = CheckStmt(L)->mStmt;                                               \
+		return PushArray(L, s, [&](int i) { pushOneExpr; });                                 \
+	}                                                                                        \
+	int _get_u##suffix##s(lua_State* L) {                                                    \
+		sqlite3_stmt* s = CheckStmt(L)->mStmt;                                               \
+		return PushEach(L, s, [&](int i) { pushOneExpr; });                                  \
+	}
+
+/// Lua: stmt:get_values() -> array of the current row's values; get_uvalues() -> the values
+KOVA_SQLITE_ROW_GETTERS(value, LuaSqlite3::PushColumn(L, s, i))
+/// Lua: stmt:get_names() -> array of the column names; get_unames() -> the names
+KOVA_SQLITE_ROW_GETTERS(name, lua_pushstring(L, sqlite3_column_name(s, i)))
+/// Lua: stmt:get_types() -> array of the declared types; get_utypes() -> the types
+KOVA_SQLITE_ROW_GETTERS(type, PushDeclType(L, s, i))
+#undef KOVA_SQLITE_ROW_GETTERS
+
+/// Lua: stmt:get_named_values() -> table of the current row's values by column name
+int _get_named_values(lua_State* L) {
+	sqlite3_stmt* s = CheckStmt(L)->mStmt;
+	return PushNamed(L, s, [&](int i) { LuaSqlite3::PushColumn(L, s, i); });
+}
+
+/// Lua: stmt:get_named_types() -> table of the declared types by column name
+int _get_named_types(lua_State* L) {
+	sqlite3_stmt* s = CheckStmt(L)->mStmt;
+	return PushNamed(L, s, [&](int i) { PushDeclType(L, s, i); });
+}
+
+int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
+	CheckStmt(L);
+	return LuaSqlite3Stmt::PushIterator(L, 1, mode, false);
+}
+
+/// Lua: stmt:rows() -> iterator over the rows as arrays (the statement is reset at the end)
+int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
+/// Lua: stmt:nrows() -> iterator over the rows as tables keyed by column name
+int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
+/// Lua: stmt:urows() -> iterator over the rows' values as separate results
+int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
+
+/// Lua: stmt:last_insert_rowid() -> the database's last inserted row id
+int _last_insert_rowid(lua_State* L) {
+	lua_pushnumber(L, (lua_Number)sqlite3_last_insert_rowid(CheckStmt(L)->mDb->mDb));
+	return 1;
+}
+
+int _tostring(lua_State* L) {
+	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
+	if (stmt->mStmt) lua_pushfstring(L, "sqlite statement (%p)", (void*)stmt->mStmt);
+	else lua_pushliteral(L, "sqlite statement (finalized)");
+	return 1;
+}
+
+int _gc(lua_State* L) {
+	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
+	Finalize(L, stmt);
+	stmt->~LuaSqlite3Stmt();
+	return 0;
+}
+
+const luaL_Reg kMethods[] = {
+	{ "isopen", _isopen },
+	{ "step", _step },
+	{ "reset", _reset },
+	{ "finalize", _finalize },
+	{ "bind", _bind },
+	{ "bind_blob", _bind_blob },
+	{ "bind_values", _bind_values },
+	{ "bind_names", _bind_names },
+	{ "bind_parameter_count", _bind_parameter_count },
+	{ "bind_parameter_name", _bind_parameter_name },
+	{ "columns", _columns },
+	{ "get_value", _get_value },
+	{ "get_name", _get_name },
+	{ "get_type", _get_type },
+	{ "get_values", _get_values },
+	{ "get_uvalues", _get_uvalues },
+	{ "get_names", _get_names },
+	{ "get_unames", _get_unames },
+	{ "get_types", _get_types },
+	{ "get_utypes", _get_utypes },
+	{ "get_named_values", _get_named_values },
+	{ "get_named_types", _get_named_types },
+	{ "rows", _rows },
+	{ "nrows", _nrows },
+	{ "urows", _urows },
+	{ "last_insert_rowid", _last_insert_rowid },
+	{ "__tostring", _tostring },
+	{ "__gc", _gc },
+	{ nullptr, nullptr },
+};
+
+} // namespace
+
+LuaSqlite3Stmt::LuaSqlite3Stmt() : mDbRef(LUA_NOREF) {}
+
+void LuaSqlite3Stmt::Register(lua_State* L) {
+	luaL_newmetatable(L, kMetatable);
+	luaL_register(L, nullptr, kMethods);
+	lua_pushvalue(L, -1);
+	lua_setfield(L, -2, "__index");
+	lua_pop(L, 1);
+}
+
+int LuaSqlite3Stmt::Prepare(lua_State* L, int dbIndex, const char* sql, size_t size) {
+	LuaSqlite3Db* db = LuaSqlite3Db::CheckOpen(L, dbIndex);
+	if (size > INT_MAX) return luaL_argerror(L, 2, "SQL text too long");
+	// The userdata comes first so that a memory error cannot strand a prepared statement.
+	void* memory = lua_newuserdata(L, sizeof(LuaSqlite3Stmt));
+	LuaSqlite3Stmt* stmt = new (memory) LuaSqlite3Stmt();
+	luaL_getmetatable(L, kMetatable);
+	lua_setmetatable(L, -2);
+	stmt->mDb = db;
+
+	sqlite3_stmt* prepared = nullptr;
+	db->Enter(L);
+	int code = sqlite3_prepare_v2(db->mDb, sql, (int)size, &prepared, nullptr);
+	db->Leave(L);
+	if (code != SQLITE_OK) {
+		lua_pop(L, 1);
+		return LuaSqlite3::PushFailure(L, code, sqlite3_errmsg(db->mDb));
+	}
+	if (!prepared) {
+		lua_pop(L, 1);
+		return LuaSqlite3::PushFailure(L, SQLITE_MISUSE, "no SQL statement in the text");
+	}
+	stmt->mStmt = prepared;
+	lua_pushvalue(L, dbIndex);
+	stmt->mDbRef = luaL_ref(L, LUA_REGISTRYINDEX);
+	return 1;
+}
+
+int LuaSqlite3Stmt::PushIterator(lua_State* L, int index, RowMode mode, bool finalizeAtEnd) {
+	lua_pushvalue(L, index);
+	lua_pushnumber(L, mode);
+	lua_pushboolean(L, finalizeAtEnd);
+	lua_pushcclosure(L, IterateRows, 3);
+	return 1;
+}
