@@ -29,6 +29,9 @@
 #include <core/files/vfs.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/render/KOVARenderMgr.h>
+#include <gfx/vertex/KOVAVertexBuffer.h>
+#include <gfx/vertex/KOVAVertexFormat.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/KOVAPartitionResultMgr.h>
@@ -188,8 +191,8 @@ void PublishLuaClasses() {
 	PublishFactory<KOVATimer>();  // 101
 	PublishFactory<KOVATouchSensor>();  // 102
 	PublishFactory<KOVATransform>();  // 103
-	// 104 KOVAVertexBuffer
-	// 105 KOVAVertexFormat
+	PublishFactory<KOVAVertexBuffer>();  // 104
+	PublishFactory<KOVAVertexFormat>();  // 105
 	// 106 KOVAViewport
 	PublishFactory<KOVAWheelSensor>();  // 107
 	PublishSingleton<KOVAXmlParser>();  // 108
@@ -250,7 +253,7 @@ void EngineInitContextGlobals(KOVAGlobals* globals) {
 	KOVAGlobals::AffirmGlobal<KOVAActionMgr>();
 	KOVAGlobals::AffirmGlobal<KOVAInputMgr>();
 	KOVAGlobals::AffirmGlobal<KOVANodeMgr>();
-	// KOVAGlobals::AffirmGlobal<KOVAVertexFormatMgr>();
+	KOVAGlobals::AffirmGlobal<KOVAVertexFormatMgr>();
 	// KOVAGlobals::AffirmGlobal<KOVAShaderMgr>();
 	// KOVAGlobals::AffirmGlobal<KOVADraw>();
 	// KOVAGlobals::AffirmGlobal<KOVADebugLines>();
