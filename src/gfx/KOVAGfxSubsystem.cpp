@@ -6,6 +6,9 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/KOVAImage.h>
 #include <gfx/render/KOVARenderMgr.h>
+#include <gfx/vertex/KOVAVertexBuffer.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <gfx/vertex/KOVAVertexFormat.h>
 
 namespace {
 
@@ -48,10 +51,13 @@ const KOVASubsystem& KOVAGfxSubsystem() {
 		sub.mName = "gfx";
 		sub.mSingletons = {
 			{3, "KOVAGfxDevice", KOVAAffirmSingleton<KOVAGfxDevice>},
+			{11, "KOVAVertexFormatMgr", KOVAAffirmSingleton<KOVAVertexFormatMgr>},
 			{17, "KOVARenderMgr", KOVAAffirmSingleton<KOVARenderMgr>},
 		};
 		sub.mClasses = {
 			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
+			{104, "KOVAVertexBuffer", KOVAPublishFactory<KOVAVertexBuffer>},
+			{105, "KOVAVertexFormat", KOVAPublishFactory<KOVAVertexFormat>},
 		};
 		sub.mInitContext = InitContext;
 		sub.mFinalizeContext = FinalizeContext;

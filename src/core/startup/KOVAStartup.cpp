@@ -25,7 +25,7 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 	{"KOVAActionMgr", BUILT},           // 8
 	{"KOVAInputMgr", BUILT},            // 9
 	{"KOVANodeMgr", BUILT},             // 10
-	{"KOVAVertexFormatMgr", NOT_BUILT}, // 11
+	{"KOVAVertexFormatMgr", BUILT},     // 11
 	{"KOVAShaderMgr", NOT_BUILT},       // 12
 	{"KOVADraw", NOT_BUILT},            // 13
 	{"KOVADebugLines", NOT_BUILT},      // 14
@@ -140,8 +140,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATimer", BUILT},                      // 101
 	{"KOVATouchSensor", BUILT},                // 102
 	{"KOVATransform", BUILT},                  // 103
-	{"KOVAVertexBuffer", NOT_BUILT},           // 104
-	{"KOVAVertexFormat", NOT_BUILT},           // 105
+	{"KOVAVertexBuffer", BUILT},               // 104
+	{"KOVAVertexFormat", BUILT},               // 105
 	{"KOVAViewport", NOT_BUILT},               // 106
 	{"KOVAWheelSensor", BUILT},                // 107
 	{"KOVAXmlParser", BUILT},                  // 108

@@ -70,6 +70,8 @@ KOVAGfxDevice::KOVAGfxDevice() {
 	if (mBuffer) memset(mBuffer, 0, BATCH_SIZE);
 	mSize = mBuffer ? BATCH_SIZE : 0;
 
+	UpdateViewVolume();
+
 	mDefaultFrameBuffer = new KOVAFrameBuffer();
 	RetainHeldObject(mDefaultFrameBuffer);
 	mFrameBuffer = mDefaultFrameBuffer;
@@ -520,6 +522,11 @@ void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
 	if (mIsProgrammable) format.Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
+}
+
+void KOVAGfxDevice::OnVertexDataReleased(const void* data) {
+	if (!data || data != mVertexFormatBuffer) return;
+	ClearVertexFormat();
 }
 
 //----------------------------------------------------------------//

@@ -13,6 +13,7 @@
 #include <core/math/USColorVec.h>
 #include <core/math/USMetaMatrix4x4.h>
 #include <core/math/USMetaRect.h>
+#include <core/math/USViewVolume.h>
 #include <core/registry/KOVAGlobalClass.h>
 #include <core/strings/STLString.h>
 #include <sim/nodes/KOVAGlobalEventSource.h>
@@ -82,6 +83,7 @@ private:
 	bool mIsProgrammable = false;
 	int32_t mMajorVersion = 0;
 	uint32_t mMaxPrims = 0;
+	uint32_t mPrimBytes = 0;  ///< bytes of one fixed-size primitive in the bound layout; 0 for none
 	int32_t mMinorVersion = 0;
 
 	// Colours.
@@ -117,6 +119,7 @@ private:
 	USMetaMatrix4x4<float> mVertexTransforms[VTX_TOTAL_TRANSFORMS];
 	USMetaMatrix4x4<float> mBillboardMtx;
 	USMetaRect<float> mViewRect;
+	USViewVolume mViewVolume;
 	USLeanStack<KOVAGfxDeleter, 32> mDeleterStack;
 	KOVATextureBase* mDefaultTexture = nullptr;  ///< held
 	KOVAFrameBuffer* mDefaultFrameBuffer = nullptr;  ///< held
@@ -130,10 +133,20 @@ private:
 	bool mPrimOverflowed = false;
 	bool mOverflowLogged = false;
 	uint32_t mFlushCount = 0;  ///< instrumentation: Flush calls
+	uint32_t mProductsComputed = 0;  ///< instrumentation: matrix products of the processor transform
+
+	/// Scratch corners of the quad emitters (main thread; the device is not re-entered).
+	USMetaVec4D<float> mQuadPositions[4];
+	USMetaVec2D<float> mQuadUVs[4];
 
 	/// Room for bytes more at the cursor; false (and the open primitive drops its writes)
 	/// when there is none.
 	bool CanWrite(uint32_t bytes);
+	/// Primitive size in bytes and how many fit, for the bound layout and primitive kind.
+	void UpdatePrimLimits();
+	/// Writes a quad's six vertices (positions already transformed), two at a time when
+	/// both triangles fit without filling the batch.
+	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
 
 	static int _getMaxTextureUnits(lua_State* L);
 	static int _getViewSize(lua_State* L);
@@ -251,6 +264,9 @@ public:
 	void OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer);
 	/// The vertex format's destructor: forgets it (and the batch written for it) when bound.
 	void OnVertexFormatDestroyed(KOVAVertexFormat& format);
+	/// Vertex memory is about to be freed: when the attribute arrays point into it, they
+	/// are unbound (a later format bound over new memory at the same address binds again).
+	void OnVertexDataReleased(const void* data);
 
 	//----------------------------------------------------------------//
 	// Frame
@@ -286,7 +302,59 @@ public:
 	void ClearVertexFormat();
 	/// Binds format's attribute arrays over data (flushing first when either changes).
 	void SetVertexFormat(KOVAVertexFormat* format, void* data);
+	/// One of the vertex format manager's presets over the batch buffer.
+	void SetVertexPreset(uint32_t presetID);
 	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
+	const void* GetVertexData() const { return mVertexFormatBuffer; }
+
+	//----------------------------------------------------------------//
+	// Quads: two triangles (0, 3, 2) and (0, 2, 1) in the final colour, after the processor
+	// vertex and UV transforms. The caller has set GL_TRIANGLES and vertex preset 1.
+	void EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* uvs);
+	void EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs);
+	void EmitQuadOffset(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff, float zOff);
+	void EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff,
+	                    float zOff, float xScale, float yScale);
+	void EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff,
+	                         float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale);
+
+	//----------------------------------------------------------------//
+	// Transforms (KOVAGfxDeviceTransforms.cpp)
+	/// Replaces world (0), view (1) or projection (2); a change refreshes the processor matrix.
+	void SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>& transform);
+	void SetVertexTransformAffine(uint32_t id, const USMetaAffine3D<float>& transform);
+	void SetVertexTransformIdentity(uint32_t id);
+	const USMetaMatrix4x4<float>& GetVertexTransform(uint32_t id) const;
+	/// Vertices written next go through M[input] then ... then M[output - 1] on the
+	/// processor: (0, 3) model to clip space, (1, 3) world to clip, (0, 0) untouched.
+	/// 0 <= input <= output <= 3; anything else is ignored.
+	void SetVertexTransformMode(uint32_t input, uint32_t output);
+	uint32_t GetVertexTransformInput() const { return mVertexMtxInput; }
+	uint32_t GetVertexTransformOutput() const { return mVertexMtxOutput; }
+	/// Recomputes the processor matrix from the cached products.
+	void UpdateCpuVertexTransform();
+	bool IsCpuVertexTransformNeeded() const { return mCpuVertexTransform; }
+	const USMetaMatrix4x4<float>& GetCpuVertexTransform() const { return mCpuVertexTransformMtx; }
+	/// UVs are transformed on the processor only when output is 1 and the matrix is not the identity.
+	void SetUVTransformMode(uint32_t input, uint32_t output);
+	void SetUVTransform(const USMetaMatrix4x4<float>& transform);
+	void SetUVTransformAffine(const USMetaAffine3D<float>& transform);
+	void SetUVTransformIdentity();
+	const USMetaMatrix4x4<float>& GetUVTransform() const { return mUVTransform; }
+	bool IsCpuUVTransformNeeded() const { return mCpuUVTransform; }
+	void SetBillboardMatrix(const USMetaMatrix4x4<float>& mtx) { mBillboardMtx = mtx; }
+	const USMetaMatrix4x4<float>& GetBillboardMatrix() const { return mBillboardMtx; }
+	/// View then projection.
+	USMetaMatrix4x4<float> GetViewProjMatrix() const;
+	/// Normalised device coordinates to window pixels of the viewport (y down).
+	USMetaMatrix4x4<float> GetNormToWndMatrix() const;
+	/// View then projection then normalised to window.
+	USMetaMatrix4x4<float> GetWorldToWndMatrix() const;
+	/// The view volume from the inverse of view then projection.
+	void UpdateViewVolume();
+	const USViewVolume& GetViewVolume() const { return mViewVolume; }
+	/// Instrumentation: matrix products formed for the processor transform so far.
+	uint32_t GetProductsComputed() const { return mProductsComputed; }
 	uint32_t GetFlushCount() const { return mFlushCount; }
 	uint32_t GetWriteCursor() const { return mTop; }
 	const uint8_t* GetBatchBuffer() const { return mBuffer; }

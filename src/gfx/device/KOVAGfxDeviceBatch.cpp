@@ -4,6 +4,7 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
 #include <cstring>
 
@@ -32,6 +33,7 @@ void KOVAGfxDevice::ClearVertexFormat() {
 	if (mVertexFormat && mIsProgrammable) mVertexFormat->Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
+	UpdatePrimLimits();
 }
 
 void KOVAGfxDevice::SetVertexFormat(KOVAVertexFormat* format, void* data) {
@@ -40,6 +42,19 @@ void KOVAGfxDevice::SetVertexFormat(KOVAVertexFormat* format, void* data) {
 	mVertexFormat = format;
 	if (format && data && mIsProgrammable) format->Bind(data);
 	mVertexFormatBuffer = data;
+	UpdatePrimLimits();
+}
+
+void KOVAGfxDevice::UpdatePrimLimits() {
+	uint32_t stride = mVertexFormat ? mVertexFormat->GetVertexSize() : 0;
+	mPrimBytes = mPrimSize * stride;
+	mMaxPrims = mPrimBytes ? mSize / mPrimBytes : 0;
+}
+
+void KOVAGfxDevice::SetVertexPreset(uint32_t presetID) {
+	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
+	KOVAVertexFormat* format = formats ? formats->GetFormat(presetID) : nullptr;
+	SetVertexFormat(format, format ? mBuffer : nullptr);
 }
 
 //----------------------------------------------------------------//
@@ -56,13 +71,13 @@ void KOVAGfxDevice::SetPrimitiveType(uint32_t primType) {
 		case GL_LINES: mPrimSize = 2; break;
 		default: mPrimSize = 0; break;
 	}
+	UpdatePrimLimits();
 }
 
 void KOVAGfxDevice::ReservePrimitive() {
 	mPrimDropping = false;
 	mPrimOverflowed = false;
-	uint32_t stride = mVertexFormat ? mVertexFormat->GetVertexSize() : 0;
-	if (stride == 0) {
+	if (!mVertexFormat || mVertexFormat->GetVertexSize() == 0) {
 		// Without a layout there is no vertex size to reserve by: the primitive is refused
 		// and its writes are dropped.
 		mPrimDropping = true;
@@ -70,14 +85,12 @@ void KOVAGfxDevice::ReservePrimitive() {
 		return;
 	}
 	if (mPrimSize == 0) return;
-	uint32_t primBytes = mPrimSize * stride;
-	mMaxPrims = mSize / primBytes;
-	if (mMaxPrims == 0 || mTop + primBytes > mSize) {
+	if (mMaxPrims == 0 || mTop + mPrimBytes > mSize) {
 		mPrimDropping = true;
 		mPrimTop = mTop;
 		return;
 	}
-	mPrimTop = mTop + primBytes;
+	mPrimTop = mTop + mPrimBytes;
 }
 
 void KOVAGfxDevice::BeginPrimitive(uint32_t primType) {
@@ -156,4 +169,120 @@ void KOVAGfxDevice::WritePenColor() {
 	if (!CanWrite(4)) return;
 	memcpy(mBuffer + mTop, &mFinalColor32, 4);
 	mTop += 4;
+}
+
+//----------------------------------------------------------------//
+// Quads
+
+void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
+	constexpr uint32_t kStride = 28;  // preset 1: position, UV, colour
+
+	// Both triangles at once when they fit and do not fill the batch (the triangle that
+	// fills it is closed on its own, which draws the batch).
+	if (mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
+		uint8_t* out = mBuffer + mTop;
+		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
+		for (int i = 0; i < 6; ++i, out += kStride) {
+			int corner = kOrder[i];
+			float* vertex = (float*)out;
+			vertex[0] = positions[corner][0];
+			vertex[1] = positions[corner][1];
+			vertex[2] = positions[corner][2];
+			vertex[3] = positions[corner][3];
+			vertex[4] = uvs[corner].mX;
+			vertex[5] = uvs[corner].mY;
+			memcpy(out + 24, &color, 4);
+		}
+		mTop += 6 * kStride;
+		mPrimTop = mTop;
+		mPrimCount += 2;
+		return;
+	}
+	for (int triangle = 0; triangle < 2; ++triangle) {
+		ReservePrimitive();
+		for (int i = 0; i < 3; ++i) {
+			int corner = kOrder[triangle * 3 + i];
+			if (!CanWrite(kStride)) break;
+			float vertex[6] = {positions[corner][0], positions[corner][1], positions[corner][2], positions[corner][3],
+			                   uvs[corner].mX, uvs[corner].mY};
+			memcpy(mBuffer + mTop, vertex, sizeof(vertex));
+			memcpy(mBuffer + mTop + 24, &mFinalColor32, 4);
+			mTop += kStride;
+		}
+		EndPrimitive();
+	}
+}
+
+void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* uvs) {
+	if (mCpuVertexTransform) mCpuVertexTransformMtx.TransformQuad(positions);
+	if (mCpuUVTransform) mUVTransform.TransformQuad(uvs);
+	float corners[4][4];
+	for (int i = 0; i < 4; ++i) {
+		corners[i][0] = positions[i].mX;
+		corners[i][1] = positions[i].mY;
+		corners[i][2] = positions[i].mZ;
+		corners[i][3] = positions[i].mW;
+	}
+	WriteQuad(corners, uvs);
+}
+
+void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) {
+	// The most common quad: (x, y, 0, 1) through the processor matrix without the z and w
+	// terms; the same numbers EmitQuad gives.
+	float positions[4][4];
+	if (mCpuVertexTransform) {
+		const float* mtx = mCpuVertexTransformMtx.m;
+		const float m[8] = {mtx[0], mtx[1], mtx[2], mtx[3], mtx[4], mtx[5], mtx[6], mtx[7]};
+		const float t[4] = {mtx[12], mtx[13], mtx[14], mtx[15]};
+		for (int i = 0; i < 4; ++i) {
+			float x = corners[i].mX, y = corners[i].mY;
+			positions[i][0] = x * m[0] + y * m[4] + t[0];
+			positions[i][1] = x * m[1] + y * m[5] + t[1];
+			positions[i][2] = x * m[2] + y * m[6] + t[2];
+			positions[i][3] = x * m[3] + y * m[7] + t[3];
+		}
+	} else {
+		for (int i = 0; i < 4; ++i) {
+			positions[i][0] = corners[i].mX;
+			positions[i][1] = corners[i].mY;
+			positions[i][2] = 0.0f;
+			positions[i][3] = 1.0f;
+		}
+	}
+	if (mCpuUVTransform) {
+		USMetaVec2D<float> transformed[4] = {uvs[0], uvs[1], uvs[2], uvs[3]};
+		mUVTransform.TransformQuad(transformed);
+		WriteQuad(positions, transformed);
+	} else {
+		WriteQuad(positions, uvs);
+	}
+}
+
+void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+                                   float yOff, float zOff) {
+	for (int i = 0; i < 4; ++i) {
+		mQuadPositions[i].Init(corners[i].mX + xOff, corners[i].mY + yOff, zOff, 1.0f);
+		mQuadUVs[i] = uvs[i];
+	}
+	EmitQuad(mQuadPositions, mQuadUVs);
+}
+
+void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+                                   float yOff, float zOff, float xScale, float yScale) {
+	for (int i = 0; i < 4; ++i) {
+		mQuadPositions[i].Init(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
+		mQuadUVs[i] = uvs[i];
+	}
+	EmitQuad(mQuadPositions, mQuadUVs);
+}
+
+void KOVAGfxDevice::EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+                                        float yOff, float zOff, float xScale, float yScale, float uOff, float vOff,
+                                        float uScale, float vScale) {
+	for (int i = 0; i < 4; ++i) {
+		mQuadPositions[i].Init(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
+		mQuadUVs[i].Init(uOff + uScale * uvs[i].mX, vOff + vScale * uvs[i].mY);
+	}
+	EmitQuad(mQuadPositions, mQuadUVs);
 }

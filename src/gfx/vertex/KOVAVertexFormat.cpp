@@ -2,6 +2,8 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <core/log/KOVALogMgr.h>
+#include <cstring>
 
 KOVAVertexFormat::KOVAVertexFormat() {
 	RTTI_BEGIN(KOVAVertexFormat)
@@ -60,4 +62,96 @@ void KOVAVertexFormat::Bind(const void* data) const {
 void KOVAVertexFormat::Unbind() const {
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	for (uint32_t i = 0; i < mTotalAttributes; ++i) gl.DisableVertexAttribArray(mAttributes[i].mIndex);
+}
+
+bool KOVAVertexFormat::BindOnDevice(const void* data) const {
+	if (!data) return false;
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device && device->IsProgrammable()) Bind(data);
+	return true;
+}
+
+bool KOVAVertexFormat::ComputeBounds(const void* data, uint32_t length, USBox& bounds) const {
+	if (!data || mVertexSize == 0) return false;
+	uint32_t total = length / mVertexSize;
+	if (total == 0) return false;
+	int32_t coord = mAttributeUseTable[ARRAY_VERTEX];
+	if (coord < 0 || (uint32_t)coord >= mTotalAttributes) return false;
+	const KOVAVertexAttribute& attribute = mAttributes[(uint32_t)coord];
+	if (attribute.mType != GL_FLOAT || attribute.mSize < 2) return false;
+	// The coordinate must lie inside the vertex (it does for any declared attribute).
+	if (attribute.mOffset + attribute.mSize * 4 > mVertexSize) return false;
+
+	const uint8_t* bytes = (const uint8_t*)data + attribute.mOffset;
+	for (uint32_t i = 0; i < total; ++i, bytes += mVertexSize) {
+		float c[3] = {0.0f, 0.0f, 0.0f};
+		memcpy(c, bytes, (attribute.mSize >= 3 ? 3 : 2) * sizeof(float));
+		USMetaVec3D<float> point(c[0], c[1], c[2]);
+		if (i == 0) {
+			bounds.mMin.Init(c[0] - 1e-7f, c[1] - 1e-7f, c[2] - 1e-7f);
+			bounds.mMax.Init(c[0] + 1e-7f, c[1] + 1e-7f, c[2] + 1e-7f);
+		} else {
+			bounds.GrowToPoint(point);
+		}
+	}
+	return true;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAVertexFormat::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "GL_BYTE", (uint32_t)GL_BYTE);
+	state.SetField(-1, "GL_UNSIGNED_BYTE", (uint32_t)GL_UNSIGNED_BYTE);
+	state.SetField(-1, "GL_SHORT", (uint32_t)GL_SHORT);
+	state.SetField(-1, "GL_UNSIGNED_SHORT", (uint32_t)GL_UNSIGNED_SHORT);
+	state.SetField(-1, "GL_FLOAT", (uint32_t)GL_FLOAT);
+}
+
+void KOVAVertexFormat::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"declareAttribute", _declareAttribute},
+		{"declareColor", _declareColor},
+		{"declareCoord", _declareCoord},
+		{"declareNormal", _declareNormal},
+		{"declareUV", _declareUV},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+int KOVAVertexFormat::DeclareFromLua(lua_State* L, const char* types, uint32_t components, uint32_t use,
+                                     bool normalized) {
+	KOVA_LUA_SETUP(KOVAVertexFormat, types)
+	uint32_t index = state.GetUInt(2, 1) - 1;
+	uint32_t type = state.GetUInt(3, 0);
+	if (!self->DeclareAttribute(index, type, components, use, normalized)) {
+		LogPrintf("KOVAVertexFormat: attribute %u refused (type 0x%x with %u components)\n", index + 1, type, components);
+	}
+	return 0;
+}
+
+/// Lua: format:declareAttribute([index = 1, type = 0, components = 0, normalized = false]) -> nil
+int KOVAVertexFormat::_declareAttribute(lua_State* L) {
+	KOVALuaState state(L);
+	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_COLOR, state.GetBool(5, false));
+}
+
+/// Lua: format:declareColor([index = 1, type = 0]) -> nil   (4 components, normalised)
+int KOVAVertexFormat::_declareColor(lua_State* L) { return DeclareFromLua(L, "UNN", 4, ARRAY_COLOR, true); }
+
+/// Lua: format:declareCoord([index = 1, type = 0, components = 0]) -> nil
+int KOVAVertexFormat::_declareCoord(lua_State* L) {
+	KOVALuaState state(L);
+	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_VERTEX, false);
+}
+
+/// Lua: format:declareNormal([index = 1, type = 0]) -> nil   (3 components)
+int KOVAVertexFormat::_declareNormal(lua_State* L) { return DeclareFromLua(L, "UNN", 3, ARRAY_NORMAL, false); }
+
+/// Lua: format:declareUV([index = 1, type = 0, components = 0]) -> nil
+int KOVAVertexFormat::_declareUV(lua_State* L) {
+	KOVALuaState state(L);
+	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_TEX_COORD, false);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <core/containers/USLeanArray.h>
 #include <core/lua/KOVALuaFactoryClass.h>
+#include <core/math/USBox.h>
+#include <GLES2/gl2.h>
 #include <cstdint>
 
 struct KOVAVertexAttribute {
@@ -31,6 +33,15 @@ private:
 	uint32_t mVertexSize = 0;  ///< stride in bytes
 	int32_t mAttributeUseTable[TOTAL_ARRAY_TYPES];
 
+	/// The shared body of the declare methods: (index - 1, type, components, use, normalised).
+	static int DeclareFromLua(lua_State* L, const char* types, uint32_t components, uint32_t use, bool normalized);
+
+	static int _declareAttribute(lua_State* L);
+	static int _declareColor(lua_State* L);
+	static int _declareCoord(lua_State* L);
+	static int _declareNormal(lua_State* L);
+	static int _declareUV(lua_State* L);
+
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAVertexFormat)
 
@@ -49,6 +60,16 @@ public:
 	void Bind(const void* data) const;
 	/// glDisableVertexAttribArray for every attribute's location.
 	void Unbind() const;
+	/// Null data: false. Binds over data in a programmable context; true.
+	bool BindOnDevice(const void* data) const;
+	/// The box around the coordinates of every whole vertex in length bytes of data: the
+	/// first point padded by 1e-7, then grown to each following point. False (box untouched)
+	/// without float coordinates of at least two components, or without a whole vertex.
+	bool ComputeBounds(const void* data, uint32_t length, USBox& bounds) const;
+
+	/// The GL type constants.
+	void FillClassTable(KOVALuaState& state) override;
+	void FillMethodTable(KOVALuaState& state) override;
 
 	uint32_t GetVertexSize() const { return mVertexSize; }
 	uint32_t GetAttributeCount() const { return mTotalAttributes; }

@@ -3,6 +3,7 @@
 // headless OpenGL ES 2 context (read back with ReadPixel). TestTexture uploads one colour.
 #pragma once
 #include <core/aku/AKU.h>
+#include <core/lua/KOVALuaStateGuard.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/device/KOVAEGLHeadlessContext.h>
 #include <gfx/device/KOVAGfxDevice.h>
@@ -65,6 +66,24 @@ public:
 	TYPE& operator*() const { return *mObject; }
 	TYPE* Get() const { return mObject; }
 };
+
+/// Runs Lua text in the current context; 0 when it loaded and ran without error.
+inline int RunLua(const std::string& text) { return AKURunMemoryChunk(text.data(), (int)text.size()); }
+
+/// Runs Lua text and returns what the engine wrote to standard output meanwhile.
+inline std::string RunLuaCapture(const std::string& text) {
+	testing::internal::CaptureStdout();
+	RunLua(text);
+	return testing::internal::GetCapturedStdout();
+}
+
+/// The engine object of class TYPE held by a Lua global, or null.
+template <typename TYPE>
+TYPE* LuaGlobalObject(const char* name) {
+	KOVALuaStateGuard state(AKUGetMainLuaState());
+	lua_getglobal(state, name);
+	return state.GetLuaObject<TYPE>(-1, false);
+}
 
 /// A context whose device runs on the null backend, every GL call recorded.
 struct RecordedDeviceTest : ::testing::Test {

@@ -1,0 +1,145 @@
+// KOVAGfxDeviceTransforms.cpp: the world, view and projection transforms and how much of
+// them is applied on the processor while vertices are written. Products are cached per stage
+// (C[k] = M[k] then ... then M[output - 1]), so a new world matrix in the usual sprite mode
+// (model to clip space) costs one product, and sprites with different world matrices still
+// share a draw call with the pass-through shaders.
+#include <gfx/device/KOVAGfxDevice.h>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b) {
+	return memcmp(a.m, b.m, sizeof(a.m)) == 0;
+}
+
+} // namespace
+
+void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>& transform) {
+	if (id >= VTX_TOTAL_TRANSFORMS) return;
+	if (!SameMatrix(transform, mVertexTransforms[id])) {
+		mVertexTransforms[id] = transform;
+		if (id < mVertexMtxOutput) {
+			// The cached products from the input stage up to this one contain the matrix.
+			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
+			UpdateCpuVertexTransform();
+		}
+	}
+}
+
+void KOVAGfxDevice::SetVertexTransformAffine(uint32_t id, const USMetaAffine3D<float>& transform) {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Init(transform);
+	SetVertexTransform(id, mtx);
+}
+
+void KOVAGfxDevice::SetVertexTransformIdentity(uint32_t id) {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	SetVertexTransform(id, mtx);
+}
+
+const USMetaMatrix4x4<float>& KOVAGfxDevice::GetVertexTransform(uint32_t id) const {
+	return mVertexTransforms[id < VTX_TOTAL_TRANSFORMS ? id : VTX_WORLD_TRANSFORM];
+}
+
+void KOVAGfxDevice::SetVertexTransformMode(uint32_t input, uint32_t output) {
+	if (input > output || output > VTX_STAGE_PROJ) return;  // not a range of stages
+	if (input == mVertexMtxInput && output == mVertexMtxOutput) return;
+	mVertexMtxInput = input;
+	mVertexMtxOutput = output;
+	for (uint32_t k = input; k < output; ++k) mVertexTransformCacheValid[k] = false;
+	UpdateCpuVertexTransform();
+}
+
+void KOVAGfxDevice::UpdateCpuVertexTransform() {
+	uint32_t input = mVertexMtxInput;
+	uint32_t output = mVertexMtxOutput;
+	if (input >= output) {
+		mCpuVertexTransformMtx.Ident();
+	} else {
+		// Where to start: the highest stage whose product is missing, on top of the
+		// product cached just above it.
+		uint32_t k = output - 1;
+		bool compute = true;
+		if (!mVertexTransformCacheValid[k]) {
+			mCpuVertexTransformMtx.Ident();
+		} else {
+			while (k > input && mVertexTransformCacheValid[k]) --k;
+			if (mVertexTransformCacheValid[k]) {
+				mCpuVertexTransformMtx = mVertexTransformCache[k];
+				compute = false;
+			} else {
+				mCpuVertexTransformMtx = mVertexTransformCache[k + 1];
+			}
+		}
+		if (compute) {
+			for (uint32_t j = k + 1; j-- > input;) {
+				USMetaMatrix4x4<float> product;
+				product.Multiply(mVertexTransforms[j], mCpuVertexTransformMtx);
+				mCpuVertexTransformMtx = product;
+				mVertexTransformCache[j] = product;
+				mVertexTransformCacheValid[j] = true;
+				++mProductsComputed;
+			}
+		}
+	}
+	mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
+}
+
+void KOVAGfxDevice::SetUVTransformMode(uint32_t input, uint32_t output) {
+	if (input == mUVMtxInput && output == mUVMtxOutput) return;
+	mUVMtxInput = input;
+	mUVMtxOutput = output;
+	mCpuUVTransform = mUVMtxOutput == UV_STAGE_TEXTURE && !mUVTransform.IsIdent();
+}
+
+void KOVAGfxDevice::SetUVTransform(const USMetaMatrix4x4<float>& transform) {
+	if (SameMatrix(transform, mUVTransform)) return;
+	mUVTransform = transform;
+	mCpuUVTransform = mUVMtxOutput == UV_STAGE_TEXTURE && !mUVTransform.IsIdent();
+}
+
+void KOVAGfxDevice::SetUVTransformAffine(const USMetaAffine3D<float>& transform) {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Init(transform);
+	SetUVTransform(mtx);
+}
+
+void KOVAGfxDevice::SetUVTransformIdentity() {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	SetUVTransform(mtx);
+}
+
+USMetaMatrix4x4<float> KOVAGfxDevice::GetViewProjMatrix() const {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Multiply(mVertexTransforms[VTX_VIEW_TRANSFORM], mVertexTransforms[VTX_PROJ_TRANSFORM]);
+	return mtx;
+}
+
+USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix() const {
+	float hw = std::fabs(mViewRect.mXMax - mViewRect.mXMin) * 0.5f;
+	float h = std::fabs(mViewRect.mYMax - mViewRect.mYMin);
+	// Scale (half width, -half height, 1), then move the origin to the viewport's centre.
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	mtx.m[USMetaMatrix4x4<float>::C0_R0] = hw;
+	mtx.m[USMetaMatrix4x4<float>::C1_R1] = -h * 0.5f;
+	mtx.m[USMetaMatrix4x4<float>::C3_R0] = mViewRect.mXMin + hw;
+	mtx.m[USMetaMatrix4x4<float>::C3_R1] = mViewRect.mYMin + h * 0.5f;
+	return mtx;
+}
+
+USMetaMatrix4x4<float> KOVAGfxDevice::GetWorldToWndMatrix() const {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
+	return mtx;
+}
+
+void KOVAGfxDevice::UpdateViewVolume() {
+	USMetaMatrix4x4<float> viewProj = GetViewProjMatrix();
+	USMetaMatrix4x4<float> inverse;
+	inverse.Inverse(viewProj);  // a singular product is used as it is
+	mViewVolume.Init(inverse);
+}

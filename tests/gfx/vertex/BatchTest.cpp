@@ -1,0 +1,332 @@
+// BatchTest.cpp: the device's vertex batch and transform pipeline on the recorded null
+// backend: quad vertex order, when the batch draws, sprites sharing draw calls, cached
+// matrix products, window matrices, and primitives the batch cannot hold.
+#include <support/GfxFixtures.h>
+#include <gfx/vertex/KOVAVertexFormat.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Batch = RecordedDeviceTest;
+
+struct QuadVertex {
+	float mX, mY, mZ, mW, mU, mV;
+	uint32_t mColor;
+};
+static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
+
+const USMetaVec2D<float> kCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const USMetaVec2D<float> kUVs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+/// Copies what each glDrawArrays drew from the batch.
+struct DrawCapture {
+	std::vector<std::vector<uint8_t>> mDraws;
+	void Attach(KOVAGLRecorder& gl, KOVAGfxDevice& device) {
+		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
+			if (strcmp(call.mName, "glDrawArrays") != 0) return;
+			uint32_t stride = device.GetVertexFormat()->GetVertexSize();
+			const uint8_t* data = (const uint8_t*)device.GetVertexData();
+			mDraws.emplace_back(data, data + (size_t)call.Arg(2) * stride);
+		};
+	}
+	std::vector<QuadVertex> Quads(size_t draw) const {
+		std::vector<QuadVertex> vertices(mDraws[draw].size() / sizeof(QuadVertex));
+		memcpy(vertices.data(), mDraws[draw].data(), vertices.size() * sizeof(QuadVertex));
+		return vertices;
+	}
+};
+
+USMetaMatrix4x4<float> Translation(float x, float y, float z) {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	mtx.m[12] = x;
+	mtx.m[13] = y;
+	mtx.m[14] = z;
+	return mtx;
+}
+
+USMetaMatrix4x4<float> Scaling(float x, float y, float z) {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	mtx.m[0] = x;
+	mtx.m[5] = y;
+	mtx.m[10] = z;
+	return mtx;
+}
+
+} // namespace
+
+TEST_F(Batch, AQuadIsTheTrianglesZeroThreeTwoAndZeroTwoOne) {
+	KOVAGfxDevice& device = Device();
+	DrawCapture capture;
+	capture.Attach(*mGL, device);
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.SetPrimitiveType(GL_TRIANGLES);
+	device.SetPenColor(1.0f, 0.0f, 0.0f, 1.0f);
+	device.EmitQuad2D(kCorners, kUVs);
+	device.Flush();
+	ASSERT_EQ(capture.mDraws.size(), 1u);
+	std::vector<QuadVertex> v = capture.Quads(0);
+	ASSERT_EQ(v.size(), 6u);
+	const int order[6] = {0, 3, 2, 0, 2, 1};
+	for (int i = 0; i < 6; ++i) {
+		EXPECT_EQ(v[i].mX, kCorners[order[i]].mX) << i;
+		EXPECT_EQ(v[i].mY, kCorners[order[i]].mY) << i;
+		EXPECT_EQ(v[i].mZ, 0.0f);
+		EXPECT_EQ(v[i].mW, 1.0f);
+		EXPECT_EQ(v[i].mU, kUVs[order[i]].mX) << i;
+		EXPECT_EQ(v[i].mColor, 0xff0000ffu);
+	}
+
+	// The offset-and-scale variant: corner (1, 1) with UV (1, 1).
+	capture.mDraws.clear();
+	device.EmitQuadOffsetScale(kCorners, kUVs, 10.0f, 20.0f, 0.0f, 2.0f, 3.0f, 0.5f, 0.25f, 0.5f, 0.5f);
+	device.Flush();
+	v = capture.Quads(0);
+	EXPECT_EQ(v[2].mX, 12.0f);
+	EXPECT_EQ(v[2].mY, 23.0f);
+	EXPECT_EQ(v[2].mU, 1.0f);
+	EXPECT_EQ(v[2].mV, 0.75f);
+}
+
+TEST_F(Batch, AFullBatchDrawsAtTheLastPrimitiveThatFits) {
+	KOVAGfxDevice& device = Device();
+	struct Case {
+		uint32_t mPreset;
+		uint32_t mType;
+		uint32_t mVertices;
+		uint32_t mMax;
+	};
+	const Case cases[] = {
+		{KOVAVertexFormatMgr::XYZW_UV_COLOR, GL_TRIANGLES, 3, 390},  // 32768 / 84
+		{KOVAVertexFormatMgr::XYZW_COLOR, GL_LINES, 2, 819},         // 32768 / 40
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mMax);
+		device.ResetState();
+		device.SetVertexPreset(c.mPreset);
+		device.SetPrimitiveType(c.mType);
+		mGL->Clear();
+		for (uint32_t i = 1; i <= c.mMax; ++i) {
+			device.ReservePrimitive();
+			for (uint32_t v = 0; v < c.mVertices; ++v) {
+				device.WriteVertex((float)i, (float)v);
+				if (c.mPreset == KOVAVertexFormatMgr::XYZW_UV_COLOR) device.WriteUV(0.0f, 0.0f);
+				device.WritePenColor();
+			}
+			device.EndPrimitive();
+			if (i == c.mMax - 1) {
+				EXPECT_EQ(mGL->Count("glDrawArrays"), 0u);
+			}
+		}
+		std::vector<KOVAGLCall> draws = mGL->Find("glDrawArrays");
+		ASSERT_EQ(draws.size(), 1u);
+		EXPECT_EQ(draws[0].Arg(0), (double)c.mType);
+		EXPECT_EQ(draws[0].Arg(2), (double)(c.mMax * c.mVertices));
+		EXPECT_EQ(device.GetWriteCursor(), 0u);
+	}
+}
+
+TEST_F(Batch, PrimitiveKindsDrawWhenTheKindChangesOrTheRunCloses) {
+	KOVAGfxDevice& device = Device();
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR);
+	device.BeginPrimitive(GL_TRIANGLES);
+	for (int v = 0; v < 3; ++v) {
+		device.WriteVertex(0, 0);
+		device.WritePenColor();
+	}
+	device.EndPrimitive();
+	device.SetPrimitiveType(GL_TRIANGLES);  // the same kind: nothing drawn
+	EXPECT_EQ(mGL->Count("glDrawArrays"), 0u);
+	device.SetPrimitiveType(GL_LINES);  // a new kind draws the pending triangle first
+	ASSERT_EQ(mGL->Count("glDrawArrays"), 1u);
+	EXPECT_EQ(mGL->Calls().back().Arg(0), (double)GL_TRIANGLES);
+
+	mGL->Clear();
+	device.BeginPrimitive(GL_LINE_STRIP);
+	for (int v = 0; v < 5; ++v) {
+		device.WriteVertex((float)v, 0);
+		device.WritePenColor();
+	}
+	EXPECT_EQ(mGL->Count("glDrawArrays"), 0u);
+	device.EndPrimitive();  // a strip is drawn as soon as it is closed
+	std::vector<KOVAGLCall> draws = mGL->Find("glDrawArrays");
+	ASSERT_EQ(draws.size(), 1u);
+	EXPECT_EQ(draws[0].mArgs, (std::vector<double>{GL_LINE_STRIP, 0, 5}));
+
+	// A flush without a vertex format draws nothing and counts no draw call.
+	device.ClearVertexFormat();
+	uint32_t draws0 = device.GetDrawCount();
+	mGL->Clear();
+	device.Flush();
+	EXPECT_EQ(mGL->Count("glDrawArrays"), 0u);
+	EXPECT_EQ(device.GetDrawCount(), draws0);
+}
+
+TEST_F(Batch, PrimitivesTheBatchCannotHoldNeverWritePastIt) {
+	KOVAGfxDevice& device = Device();
+	struct Case {
+		const char* mName;
+		uint32_t mType;
+		uint32_t mPoints;
+	};
+	const Case cases[] = {
+		{"a 2,000-point line", GL_LINE_STRIP, 2000},
+		{"a circle of 100,000 steps", GL_TRIANGLE_FAN, 100002},
+		{"a loop", GL_LINE_LOOP, 5000},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR);
+		mGL->Clear();
+		testing::internal::CaptureStdout();
+		device.BeginPrimitive(c.mType);
+		for (uint32_t i = 0; i < c.mPoints; ++i) {
+			device.WriteVertex((float)i, 0.0f);
+			device.WritePenColor();
+		}
+		device.EndPrimitive();
+		std::string out = testing::internal::GetCapturedStdout();
+		std::vector<KOVAGLCall> draws = mGL->Find("glDrawArrays");
+		ASSERT_EQ(draws.size(), 1u);
+		EXPECT_EQ(draws[0].Arg(2), 1638.0);  // the whole 20-byte vertices of 32,768 bytes
+		EXPECT_EQ(device.GetWriteCursor(), 0u);
+		if (&c == &cases[0]) {
+			EXPECT_NE(out.find("cut at the end of the vertex batch"), std::string::npos) << out;
+		} else {
+			EXPECT_EQ(out.find("cut at the end"), std::string::npos) << "logged once";
+		}
+	}
+}
+
+TEST_F(Batch, APrimitiveWithoutAVertexLayoutIsRefused) {
+	KOVAGfxDevice& device = Device();
+	KOVAVertexFormat empty;  // stride 0
+	const struct {
+		const char* mName;
+		KOVAVertexFormat* mFormat;
+	} cases[] = {{"no format", nullptr}, {"stride 0", &empty}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.mName);
+		device.SetVertexFormat(c.mFormat, (void*)device.GetBatchBuffer());
+		mGL->Clear();
+		for (int t = 0; t < 3; ++t) {
+			device.BeginPrimitive(GL_TRIANGLES);
+			for (int v = 0; v < 3; ++v) {
+				device.WriteVertex(0, 0);
+				device.WritePenColor();
+			}
+			device.EndPrimitive();
+		}
+		device.Flush();
+		EXPECT_EQ(mGL->Count("glDrawArrays"), 0u);
+		EXPECT_EQ(device.GetPrimitiveCount(), 0u);
+	}
+}
+
+TEST_F(Batch, SpritesInManyColoursAndPlacesShareDrawCalls) {
+	KOVAGfxDevice& device = Device();
+	device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, Translation(-160, -240, 0));
+	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, Scaling(1.0f / 160, 1.0f / 240, 1));
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.SetPrimitiveType(GL_TRIANGLES);
+	mGL->Clear();
+	const float colours[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+	for (int i = 0; i < 1000; ++i) {
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Translation((float)(i % 320), (float)(i / 320), 0));
+		const float* c = colours[i % 6];
+		device.SetPenColor(c[0], c[1], c[2], 1.0f);
+		device.EmitQuad2D(kCorners, kUVs);
+	}
+	device.Flush();
+	// 2,000 triangles, 390 to a draw.
+	EXPECT_EQ(mGL->Count("glDrawArrays"), 6u);
+}
+
+TEST_F(Batch, AWorldChangeRecomputesOnlyTheProductsThatHoldIt) {
+	KOVAGfxDevice& device = Device();
+	device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, Translation(-10, -20, 0));
+	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, Scaling(0.5f, 0.25f, 1));
+	device.SetVertexTransformMode(0, 3);
+	uint32_t products = device.GetProductsComputed();
+
+	struct Step {
+		const char* mName;
+		std::function<void()> mApply;
+		uint32_t mProducts;
+	};
+	const Step steps[] = {
+		{"new world", [&] { device.SetVertexTransform(0, Translation(1, 2, 0)); }, 1},
+		{"another world", [&] { device.SetVertexTransform(0, Translation(3, 4, 0)); }, 1},
+		{"the same world", [&] { device.SetVertexTransform(0, Translation(3, 4, 0)); }, 0},
+		{"new view", [&] { device.SetVertexTransform(1, Translation(0, 0, 0)); }, 2},
+		{"new projection", [&] { device.SetVertexTransform(2, Scaling(1, 1, 1)); }, 3},
+		{"world-space mode", [&] { device.SetVertexTransformMode(1, 3); }, 2},
+		{"world while it is not applied", [&] { device.SetVertexTransform(0, Translation(5, 5, 0)); }, 0},
+		{"untransformed mode", [&] { device.SetVertexTransformMode(0, 0); }, 0},
+	};
+	for (const Step& step : steps) {
+		step.mApply();
+		EXPECT_EQ(device.GetProductsComputed() - products, step.mProducts) << step.mName;
+		products = device.GetProductsComputed();
+	}
+	EXPECT_FALSE(device.IsCpuVertexTransformNeeded());  // (0, 0): identity whatever the cache holds
+
+	// In (0, 3) the processor matrix is world then view then projection.
+	device.SetVertexTransform(0, Translation(2, 4, 0));
+	device.SetVertexTransform(1, Translation(-1, -1, 0));
+	device.SetVertexTransform(2, Scaling(0.5f, 0.5f, 1));
+	device.SetVertexTransformMode(0, 3);
+	ASSERT_TRUE(device.IsCpuVertexTransformNeeded());
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR);
+	device.BeginPrimitive(GL_LINES);
+	device.WriteVertex(1.0f, 1.0f);
+	device.WritePenColor();
+	const float* written = (const float*)device.GetBatchBuffer();
+	EXPECT_FLOAT_EQ(written[0], 1.0f);  // ((1 + 2) - 1) * 0.5
+	EXPECT_FLOAT_EQ(written[1], 2.0f);  // ((1 + 4) - 1) * 0.5
+	EXPECT_FLOAT_EQ(written[3], 1.0f);
+}
+
+TEST_F(Batch, UVsAreTransformedOnlyIntoTheTextureStage) {
+	KOVAGfxDevice& device = Device();
+	device.SetUVTransform(Translation(0.5f, 0.25f, 0));
+	EXPECT_FALSE(device.IsCpuUVTransformNeeded());
+	device.SetUVTransformMode(0, 1);
+	EXPECT_TRUE(device.IsCpuUVTransformNeeded());
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.BeginPrimitive(GL_TRIANGLES);
+	device.WriteVertex(0, 0);
+	device.WriteUV(0.25f, 0.25f);
+	const float* written = (const float*)device.GetBatchBuffer();
+	EXPECT_FLOAT_EQ(written[4], 0.75f);
+	EXPECT_FLOAT_EQ(written[5], 0.5f);
+	device.SetUVTransformIdentity();
+	EXPECT_FALSE(device.IsCpuUVTransformNeeded());
+}
+
+TEST_F(Batch, WindowMatricesFollowTheViewport) {
+	KOVAGfxDevice& device = Device();
+	device.SetViewport(0.0f, 320.0f, 0.0f, 480.0f);
+	USMetaMatrix4x4<float> normToWnd = device.GetNormToWndMatrix();
+	struct Case {
+		float mX, mY, mWndX, mWndY;
+	};
+	const Case cases[] = {{0, 0, 160, 240}, {1, 1, 320, 0}, {-1, -1, 0, 480}};
+	for (const Case& c : cases) {
+		USMetaVec3D<float> p(c.mX, c.mY, 0.0f);
+		normToWnd.Transform(p);
+		EXPECT_FLOAT_EQ(p.mX, c.mWndX);
+		EXPECT_FLOAT_EQ(p.mY, c.mWndY);
+	}
+
+	// The view volume of a singular view-projection is built from the product itself.
+	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, Scaling(2, 2, 0));
+	device.UpdateViewVolume();
+	const USViewVolume& volume = device.GetViewVolume();
+	EXPECT_FLOAT_EQ(volume.mBounds.mMax.mX, 2.0f);
+	EXPECT_FLOAT_EQ(volume.mBounds.mMax.mY, 2.0f);
+}

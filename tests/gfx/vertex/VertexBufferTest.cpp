@@ -1,0 +1,227 @@
+// VertexBufferTest.cpp: vertex layouts declared from Lua and C++, script-written vertex
+// buffers (bytes, counts, bounds, formats), and a vertex buffer drawn on a real context.
+#include <support/GfxFixtures.h>
+#include <gfx/vertex/KOVAVertexBuffer.h>
+#include <gfx/vertex/KOVAVertexFormat.h>
+#include <cstring>
+
+namespace {
+
+using VertexBuffers = RecordedDeviceTest;
+
+std::vector<uint8_t> Bytes(KOVAVertexBuffer& buffer) {
+	uint32_t length = buffer.GetStream().GetLength();
+	return std::vector<uint8_t>(buffer.GetBytes(), buffer.GetBytes() + length);
+}
+
+} // namespace
+
+TEST_F(VertexBuffers, FormatsLayAttributesOutInDeclarationOrder) {
+	ASSERT_EQ(RunLua("fmt = KOVAVertexFormat.new()\n"
+	                 "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 3)\n"
+	                 "fmt:declareColor(2, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"),
+	          0);
+	KOVAVertexFormat* format = LuaGlobalObject<KOVAVertexFormat>("fmt");
+	ASSERT_NE(format, nullptr);
+	EXPECT_EQ(format->GetVertexSize(), 16u);
+	ASSERT_EQ(format->GetAttributeCount(), 2u);
+	EXPECT_EQ(format->GetAttribute(0)->mIndex, 0u);
+	EXPECT_EQ(format->GetAttribute(1)->mIndex, 1u);
+	EXPECT_EQ(format->GetAttribute(1)->mOffset, 12u);
+	EXPECT_TRUE(format->GetAttribute(1)->mNormalized);
+	EXPECT_EQ(format->GetAttributeForUse(KOVAVertexFormat::ARRAY_VERTEX), 0);
+
+	struct Case {
+		uint32_t mType;
+		uint32_t mComponents;
+		bool mAccepted;
+		uint32_t mBytes;
+	};
+	const Case cases[] = {
+		{GL_BYTE, 4, true, 4},          {GL_UNSIGNED_SHORT, 2, true, 4}, {GL_FLOAT, 3, true, 12},
+		{GL_INT, 1, true, 4},           {GL_UNSIGNED_INT, 2, true, 8},   // fault: these took 0 bytes
+		{0x1407, 1, false, 0},          {0, 4, false, 0},                // unknown types
+		{GL_FLOAT, 0, false, 0},        {GL_FLOAT, 5, false, 0},
+	};
+	for (const Case& c : cases) {
+		KOVAVertexFormat one;
+		EXPECT_EQ(one.DeclareAttribute(0, c.mType, c.mComponents, KOVAVertexFormat::ARRAY_VERTEX, false), c.mAccepted)
+			<< std::hex << c.mType;
+		EXPECT_EQ(one.GetVertexSize(), c.mBytes) << std::hex << c.mType;
+	}
+	std::string out = RunLuaCapture("KOVAVertexFormat.new():declareAttribute(1, 0, 4)");
+	EXPECT_NE(out.find("refused"), std::string::npos) << out;
+}
+
+TEST_F(VertexBuffers, ScriptsWriteVerticesUpToTheReservedBytes) {
+	ASSERT_EQ(RunLua("fmt = KOVAVertexFormat.new()\n"
+	                 "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 3)\n"
+	                 "fmt:declareColor(2, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"
+	                 "vb = KOVAVertexBuffer.new()\n"
+	                 "vb:setFormat(fmt)\n"
+	                 "vb:reserveVerts(4)\n"
+	                 "for i = 1, 4 do vb:writeFloat(i, 2 * i, 0) vb:writeColor32(1, 0, 0, 1) end\n"),
+	          0);
+	KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>("vb");
+	ASSERT_NE(buffer, nullptr);
+	EXPECT_EQ(buffer->GetCapacity(), 64u);
+	EXPECT_EQ(buffer->GetVertexCount(), 4u);
+	EXPECT_TRUE(buffer->HasVertices());
+	std::vector<uint8_t> before = Bytes(*buffer);
+	ASSERT_EQ(RunLua("vb:writeFloat(9, 9, 9) vb:writeColor32()"), 0);  // a fifth vertex: no room
+	EXPECT_EQ(Bytes(*buffer), before);
+	EXPECT_EQ(buffer->GetVertexCount(), 4u);
+
+	ASSERT_EQ(RunLua("vb:bless()"), 0);
+	EXPECT_NEAR(buffer->GetBounds().mMin.mX, 1.0f - 1e-7f, 1e-9);
+	EXPECT_FLOAT_EQ(buffer->GetBounds().mMax.mX, 4.0f);
+	EXPECT_FLOAT_EQ(buffer->GetBounds().mMax.mY, 8.0f);
+	EXPECT_NEAR(buffer->GetBounds().mMax.mZ, 1e-7f, 1e-9);
+
+	// Raw words, each little-endian; colours clamped before packing.
+	struct Case {
+		const char* mLua;
+		std::vector<uint8_t> mBytes;
+	};
+	const Case cases[] = {
+		{"vb:writeInt16(300)", {0x2c, 0x01}},
+		{"vb:writeInt8(-1, 258)", {0xff, 0x02}},
+		{"vb:writeInt32(16909060)", {0x04, 0x03, 0x02, 0x01}},
+		{"vb:writeColor32(2, -1, 0.5, 1)", {0xff, 0x00, 0x7f, 0xff}},
+		{"vb:writeFloat(1, 'x')", {0x00, 0x00, 0x80, 0x3f, 0, 0, 0, 0}},
+	};
+	for (const Case& c : cases) {
+		ASSERT_EQ(RunLua("vb:reset() " + std::string(c.mLua)), 0);
+		EXPECT_EQ(Bytes(*buffer), c.mBytes) << c.mLua;
+	}
+
+	// Nothing written since the reset: the bounds are the zero box.
+	ASSERT_EQ(RunLua("vb:reset() vb:bless()"), 0);
+	EXPECT_EQ(buffer->GetBounds().mMax.mX, 0.0f);
+	EXPECT_EQ(buffer->GetBounds().mMin.mX, 0.0f);
+}
+
+TEST_F(VertexBuffers, BoundsOfTheFirstPointArePaddedOnly) {
+	KOVAVertexFormat format;
+	format.DeclareAttribute(0, GL_FLOAT, 3, KOVAVertexFormat::ARRAY_VERTEX, false);
+	const float points[] = {0, 0, 0, 10, 5, 0};
+	USBox box;
+	ASSERT_TRUE(format.ComputeBounds(points, sizeof(points), box));
+	EXPECT_FLOAT_EQ(box.mMin.mX, -1e-7f);
+	EXPECT_FLOAT_EQ(box.mMin.mZ, -1e-7f);
+	EXPECT_FLOAT_EQ(box.mMax.mX, 10.0f);
+	EXPECT_FLOAT_EQ(box.mMax.mY, 5.0f);
+	EXPECT_FLOAT_EQ(box.mMax.mZ, 1e-7f);
+
+	KOVAVertexFormat noCoord, shortCoord, byteCoord, empty;
+	noCoord.DeclareAttribute(0, GL_FLOAT, 3, KOVAVertexFormat::ARRAY_COLOR, false);
+	shortCoord.DeclareAttribute(0, GL_FLOAT, 1, KOVAVertexFormat::ARRAY_VERTEX, false);
+	byteCoord.DeclareAttribute(0, GL_BYTE, 3, KOVAVertexFormat::ARRAY_VERTEX, false);
+	const struct {
+		const char* mName;
+		KOVAVertexFormat* mFormat;
+		uint32_t mLength;
+	} refused[] = {
+		{"stride 0", &empty, sizeof(points)},
+		{"no coordinate", &noCoord, sizeof(points)},
+		{"one component", &shortCoord, sizeof(points)},
+		{"not float", &byteCoord, sizeof(points)},
+		{"no whole vertex", &format, 8},
+	};
+	for (const auto& c : refused) {
+		USBox untouched;
+		untouched.Init(1, 2, 3, 4, 5, 6);
+		EXPECT_FALSE(c.mFormat->ComputeBounds(points, c.mLength, untouched)) << c.mName;
+		EXPECT_EQ(untouched.mMax.mX, 3.0f) << c.mName;
+	}
+}
+
+TEST_F(VertexBuffers, FormatsAndBytesAreBoundOnTheDeviceAndForgottenWithThem) {
+	ASSERT_EQ(RunLua("fmt = KOVAVertexFormat.new()\n"
+	                 "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 2)\n"
+	                 "vb = KOVAVertexBuffer.new()\n"
+	                 "vb:reserve(32)\n"),
+	          0);
+	KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>("vb");
+	EXPECT_FALSE(buffer->ApplyToDevice());  // no format
+	EXPECT_EQ(buffer->GetVertexCount(), 0u);
+
+	std::string out = RunLuaCapture("vb:setFormat(KOVAVertexBuffer.new())");
+	EXPECT_NE(out.find("Bad cast at position 2"), std::string::npos) << out;
+	EXPECT_EQ(buffer->GetFormat(), nullptr);
+
+	ASSERT_EQ(RunLua("vb:setFormat(fmt) vb:writeFloat(1, 2)"), 0);
+	mGL->Clear();
+	EXPECT_TRUE(buffer->ApplyToDevice());
+	EXPECT_EQ(Device().GetVertexFormat(), buffer->GetFormat());
+	EXPECT_EQ(Device().GetVertexData(), buffer->GetBytes());
+	EXPECT_EQ(mGL->Count("glVertexAttribPointer"), 1u);
+
+	ASSERT_EQ(RunLua("vb:release()"), 0);
+	EXPECT_EQ(Device().GetVertexData(), nullptr);
+	EXPECT_EQ(buffer->GetFormat(), nullptr);
+	EXPECT_EQ(buffer->GetCapacity(), 0u);
+
+	out = RunLuaCapture("vb:reserve(4294967295)");
+	EXPECT_NE(out.find("refused"), std::string::npos) << out;
+	EXPECT_EQ(buffer->GetCapacity(), 0u);
+}
+
+namespace {
+
+using VertexBufferPixels = HeadlessGLTest;
+
+GLuint CompileStage(GLenum type, const char* text) {
+	GLuint shader = glCreateShader(type);
+	glShaderSource(shader, 1, &text, nullptr);
+	glCompileShader(shader);
+	GLint ok = 0;
+	glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+	EXPECT_TRUE(ok) << text;
+	return shader;
+}
+
+} // namespace
+
+TEST_F(VertexBufferPixels, AScriptFilledBufferDrawsWhereItsVerticesSay) {
+	ASSERT_EQ(RunLua("fmt = KOVAVertexFormat.new()\n"
+	                 "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 4)\n"
+	                 "fmt:declareColor(2, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"
+	                 "vb = KOVAVertexBuffer.new()\n"
+	                 "vb:setFormat(fmt)\n"
+	                 "vb:reserveVerts(3)\n"
+	                 "vb:writeFloat(-1, -1, 0, 1) vb:writeColor32(0, 1, 0, 1)\n"
+	                 "vb:writeFloat(0, -1, 0, 1) vb:writeColor32(0, 1, 0, 1)\n"
+	                 "vb:writeFloat(-1, 1, 0, 1) vb:writeColor32(0, 1, 0, 1)\n"),
+	          0);
+	// Position through, colour from the vertex (the layout of the line program).
+	GLuint program = glCreateProgram();
+	GLuint vs = CompileStage(GL_VERTEX_SHADER,
+	                         "attribute vec4 position; attribute vec4 color; varying lowp vec4 c;\n"
+	                         "void main() { gl_Position = position; c = color; }");
+	GLuint fs = CompileStage(GL_FRAGMENT_SHADER, "varying lowp vec4 c; void main() { gl_FragColor = c; }");
+	glAttachShader(program, vs);
+	glAttachShader(program, fs);
+	glBindAttribLocation(program, 0, "position");
+	glBindAttribLocation(program, 1, "color");
+	glLinkProgram(program);
+	glUseProgram(program);
+
+	KOVAGfxDevice& device = Device();
+	device.SetFrameBuffer(nullptr);
+	device.SetViewport(0.0f, (float)WIDTH, 0.0f, (float)HEIGHT);
+	glClearColor(0, 0, 0, 1);
+	glClear(GL_COLOR_BUFFER_BIT);
+	KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>("vb");
+	ASSERT_TRUE(buffer->ApplyToDevice());
+	glDrawArrays(GL_TRIANGLES, 0, (GLsizei)buffer->GetVertexCount());
+
+	// The triangle covers the lower-left half of clip space: window bottom left is green.
+	EXPECT_EQ(ReadPixel(0, HEIGHT - 1), 0xff00ff00u);
+	EXPECT_EQ(ReadPixel(WIDTH - 1, 0), 0xff000000u);
+	device.ClearVertexFormat();
+	glUseProgram(0);
+	glDeleteProgram(program);
+	glDeleteShader(vs);
+	glDeleteShader(fs);
+}
