@@ -3,12 +3,14 @@
 // update; every transfer step and callback runs on the thread that runs the frame.
 #pragma once
 #include <core/registry/KOVAGlobalClass.h>
-#include <curl/curl.h>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 
 class KOVAHttpTaskCurl;
+// libcurl's handle types, as its own headers declare them: this header stays free of curl.h.
+typedef void CURL;
+typedef void CURLM;
 
 class KOVAUrlMgrCurl : public KOVAGlobalClass<KOVAUrlMgrCurl, KOVAObjectBase> {
 	std::map<CURL*, KOVAHttpTaskCurl*> mTasks;  ///< in flight; each holds one reference
