@@ -8,6 +8,7 @@ pkg_check_modules(OPENSSL_PC REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(SDL2_PC REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EGL_PC REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2_PC REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(PNG_PC REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(CURL_PC REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CARES_PC REQUIRED IMPORTED_TARGET libcares)
 

@@ -28,7 +28,10 @@
 #include <core/tasks/KOVATaskThread.h>
 #include <core/files/vfs.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/render/KOVARenderMgr.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
@@ -121,7 +124,7 @@ void PublishLuaClasses() {
 	PublishFactory<KOVAFoo>();  // 31
 	PublishSingleton<KOVAFooMgr>();  // 32
 	// 33 KOVAFont
-	// 34 KOVAFrameBuffer
+	PublishFactory<KOVAFrameBuffer>();  // 34
 	// 35 KOVAFrameBufferTexture
 	PublishSingleton<KOVAGfxDevice>();  // 36
 	// 37 KOVAGfxQuad2D
@@ -167,13 +170,13 @@ void PublishLuaClasses() {
 	PublishFactory<KOVAPointerSensor>();  // 77
 	// 78 KOVAProfilerReportBox
 	// 79 KOVAProp
-	// 80 KOVARenderMgr
+	PublishSingleton<KOVARenderMgr>();  // 80
 	// 81 KOVAScissorRect
 	// 82 KOVAScriptDeck
 	PublishFactory<KOVAScriptNode>();  // 83
 	PublishFactory<KOVASerializer>();  // 84
-	// 85 KOVAShader
-	// 86 KOVAShaderMgr
+	PublishFactory<KOVAShader>();  // 85
+	PublishSingleton<KOVAShaderMgr>();  // 86
 	PublishSingleton<KOVASim>();  // 87
 	// 88 KOVAStaticGlyphCache
 	PublishFactory<KOVAStreamReader>();  // 89
@@ -254,7 +257,7 @@ void EngineInitContextGlobals(KOVAGlobals* globals) {
 	KOVAGlobals::AffirmGlobal<KOVAInputMgr>();
 	KOVAGlobals::AffirmGlobal<KOVANodeMgr>();
 	KOVAGlobals::AffirmGlobal<KOVAVertexFormatMgr>();
-	// KOVAGlobals::AffirmGlobal<KOVAShaderMgr>();
+	KOVAGlobals::AffirmGlobal<KOVAShaderMgr>();
 	// KOVAGlobals::AffirmGlobal<KOVADraw>();
 	// KOVAGlobals::AffirmGlobal<KOVADebugLines>();
 	KOVAGlobals::AffirmGlobal<KOVAPartitionResultMgr>();
