@@ -9,6 +9,9 @@
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
+#include <gfx/render/KOVAFrameBuffer.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
 
 namespace {
 
@@ -52,10 +55,15 @@ const KOVASubsystem& KOVAGfxSubsystem() {
 		sub.mSingletons = {
 			{3, "KOVAGfxDevice", KOVAAffirmSingleton<KOVAGfxDevice>},
 			{11, "KOVAVertexFormatMgr", KOVAAffirmSingleton<KOVAVertexFormatMgr>},
+			{12, "KOVAShaderMgr", KOVAAffirmSingleton<KOVAShaderMgr>},
 			{17, "KOVARenderMgr", KOVAAffirmSingleton<KOVARenderMgr>},
 		};
 		sub.mClasses = {
+			{34, "KOVAFrameBuffer", KOVAPublishFactory<KOVAFrameBuffer>},
 			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
+			{80, "KOVARenderMgr", KOVAPublishSingleton<KOVARenderMgr>},
+			{85, "KOVAShader", KOVAPublishFactory<KOVAShader>},
+			{86, "KOVAShaderMgr", KOVAPublishSingleton<KOVAShaderMgr>},
 			{104, "KOVAVertexBuffer", KOVAPublishFactory<KOVAVertexBuffer>},
 			{105, "KOVAVertexFormat", KOVAPublishFactory<KOVAVertexFormat>},
 		};

@@ -1,6 +1,8 @@
 // KovaGfxContext.cpp: window or headless context. A window needs a real display: SDL's
 // offscreen and dummy video drivers are taken as "no display".
 #include <host/KovaGfxContext.h>
+#include <gfx/render/KOVAFrameBuffer.h>
+#include <GLES2/gl2.h>
 #include <cstring>
 
 KovaGfxContext::~KovaGfxContext() { Destroy(); }
@@ -86,4 +88,15 @@ uint32_t KovaGfxContext::GetFrameBuffer() const { return mWindow ? 0 : mHeadless
 
 void KovaGfxContext::Present() {
 	if (mWindow) SDL_GL_SwapWindow(mWindow);
+}
+
+bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {
+	if (!IsCreated()) return false;
+	// The engine renders the view's buffer last, so it is the one bound; binding it again
+	// keeps the engine's record of the binding true.
+	glBindFramebuffer(GL_FRAMEBUFFER, GetFrameBuffer());
+	USLeanArray<uint8_t> frame;
+	if (!KOVAFrameBuffer::ReadPixelsTopDown(mWidth, mHeight, frame)) return false;
+	pixels.assign(frame.Data(), frame.Data() + frame.Size());
+	return true;
 }

@@ -38,4 +38,6 @@ public:
 	uint32_t GetHeight() const { return mHeight; }
 	/// Shows the frame (swaps the window's buffers; nothing headless).
 	void Present();
+	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
+	bool ReadFrame(std::vector<uint8_t>& pixels);
 };

@@ -2,6 +2,7 @@
 // device and sensor names) so game scripts run unchanged, then drives its frames.
 #include <host/KovaHost.h>
 #include <host/KovaGfxContext.h>
+#include <host/KovaScreenshot.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
 #include <core/aku/AKUModules.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +153,8 @@ int RunHost(const KovaHostOptions& options) {
 	bool untilClosed = gfx.IsWindowed() && options.mFrames < 0;
 	int frames = options.mFrames < 0 ? 1 : options.mFrames;
 	bool quit = false;
+	std::vector<uint8_t> shot;
+	bool haveShot = false;
 	for (int i = 0; !quit && (untilClosed || i < frames); ++i) {
 		if (i > 0) {
 			nextFrame += framePeriod;
@@ -165,11 +169,23 @@ int RunHost(const KovaHostOptions& options) {
 		}
 		AKUUpdate();
 		AKURender();
+		// The frame is read before it is shown: a window's buffer is undefined after a swap.
+		if (!options.mScreenshot.empty()) haveShot = gfx.ReadFrame(shot);
 		gfx.Present();
 	}
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	bool shotFailed = false;
 	if (!options.mScreenshot.empty()) {
-		fprintf(stderr, "kova: screenshots need the graphics device, which this build does not have yet\n");
+		std::string error;
+		if (!haveShot) {
+			error = "no frame was rendered";
+		} else if (KovaWritePNG(options.mScreenshot, gfx.GetWidth(), gfx.GetHeight(), shot.data(), error)) {
+			error.clear();
+		}
+		if (!error.empty()) {
+			fprintf(stderr, "kova: screenshot not written: %s\n", error.c_str());
+			shotFailed = true;
+		}
 	}
 
 	fflush(stdout);
@@ -182,5 +198,5 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);
 		return 1;
 	}
-	return 0;
+	return shotFailed ? 1 : 0;
 }

@@ -26,7 +26,7 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 	{"KOVAInputMgr", BUILT},            // 9
 	{"KOVANodeMgr", BUILT},             // 10
 	{"KOVAVertexFormatMgr", BUILT},     // 11
-	{"KOVAShaderMgr", NOT_BUILT},       // 12
+	{"KOVAShaderMgr", BUILT},           // 12
 	{"KOVADraw", NOT_BUILT},            // 13
 	{"KOVADebugLines", NOT_BUILT},      // 14
 	{"KOVAPartitionResultMgr", BUILT},  // 15
@@ -70,7 +70,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAFoo", BUILT},                        // 31
 	{"KOVAFooMgr", BUILT},                     // 32
 	{"KOVAFont", NOT_BUILT},                   // 33
-	{"KOVAFrameBuffer", NOT_BUILT},            // 34
+	{"KOVAFrameBuffer", BUILT},                // 34
 	{"KOVAFrameBufferTexture", NOT_BUILT},     // 35
 	{"KOVAGfxDevice", BUILT},                  // 36
 	{"KOVAGfxQuad2D", BUILT},                  // 37
@@ -116,13 +116,13 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAPointerSensor", BUILT},              // 77
 	{"KOVAProfilerReportBox", NOT_BUILT},      // 78
 	{"KOVAProp", NOT_BUILT},                   // 79
-	{"KOVARenderMgr", NOT_BUILT},              // 80
+	{"KOVARenderMgr", BUILT},                  // 80
 	{"KOVAScissorRect", NOT_BUILT},            // 81
 	{"KOVAScriptDeck", NOT_BUILT},             // 82
 	{"KOVAScriptNode", BUILT},                 // 83
 	{"KOVASerializer", BUILT},                 // 84
-	{"KOVAShader", NOT_BUILT},                 // 85
-	{"KOVAShaderMgr", NOT_BUILT},              // 86
+	{"KOVAShader", BUILT},                     // 85
+	{"KOVAShaderMgr", BUILT},                  // 86
 	{"KOVASim", BUILT},                        // 87
 	{"KOVAStaticGlyphCache", NOT_BUILT},       // 88
 	{"KOVAStreamReader", BUILT},               // 89

@@ -6,6 +6,8 @@
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/resources/KOVAGfxResource.h>
 #include <gfx/resources/KOVATextureBase.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <core/files/heap.h>
 #include <core/log/KOVALogMgr.h>
@@ -284,6 +286,20 @@ bool KOVAGfxDevice::ApplyGfxState(KOVAGfxState* gfxState) {
 	return gfxState ? gfxState->ApplyToDevice() : false;
 }
 
+void KOVAGfxDevice::SetShader(KOVAShader* shader) {
+	if (!mIsProgrammable) return;
+	if (shader == mShader && (!shader || !shader->HasDirtyUniforms())) return;
+	Flush();
+	mShader = shader;
+	if (shader) shader->Bind();
+}
+
+void KOVAGfxDevice::SetShaderPreset(uint32_t shaderID) {
+	if (!mIsProgrammable) return;
+	KOVAShaderMgr* shaders = KOVAGlobals::GetGlobal<KOVAShaderMgr>();
+	if (shaders) SetShader(shaders->AffirmShader(shaderID));
+}
+
 //----------------------------------------------------------------//
 // Textures
 
@@ -360,6 +376,11 @@ void KOVAGfxDevice::SetFrameBuffer(KOVAFrameBuffer* frameBuffer) {
 	if (!mHasContext) return;
 	KOVAGLBackend::Get().BindFramebuffer(GL_FRAMEBUFFER, target->GetGLFrameBuffer());
 	mFrameBuffer = target;
+}
+
+void KOVAGfxDevice::RestoreFrameBufferBinding() {
+	if (!mHasContext || !mFrameBuffer) return;
+	KOVAGLBackend::Get().BindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer->GetGLFrameBuffer());
 }
 
 void KOVAGfxDevice::SetScissorRect(float x0, float x1, float y0, float y1) {
@@ -458,6 +479,7 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	// Clamped before packing: an over-bright channel would otherwise wrap into its byte.
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
+	if (mShader) mShader->UpdatePenColor(mFinalColor);
 }
 
 //----------------------------------------------------------------//
@@ -467,6 +489,7 @@ void KOVAGfxDevice::InsertResource(KOVAGfxResource& resource) { mResources.PushB
 
 void KOVAGfxDevice::RemoveResource(KOVAGfxResource& resource) {
 	mResources.Remove(resource.mLink);
+	if (mShader && static_cast<KOVAGfxResource*>(mShader) == &resource) mShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) {
 		if (mTextureUnits[i] && static_cast<KOVAGfxResource*>(mTextureUnits[i]) == &resource) mTextureUnits[i] = nullptr;
 	}
@@ -579,6 +602,7 @@ void KOVAGfxDevice::ResetState() {
 void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_RESIZE", (uint32_t)EVENT_RESIZE);
 	luaL_Reg regTable[] = {
+		{"getFrameBuffer", _getFrameBuffer},
 		{"getMaxTextureUnits", _getMaxTextureUnits},
 		{"getViewSize", _getViewSize},
 		{"isFramebufferSupported", _isFramebufferSupported},
@@ -590,6 +614,18 @@ void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVAGfxDevice.getFrameBuffer() -> frameBuffer   (the default one: the host's view)
+int KOVAGfxDevice::_getFrameBuffer(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device || !device->mDefaultFrameBuffer) {
+		state.PushNil();
+		return 1;
+	}
+	state.PushObject(device->mDefaultFrameBuffer);
+	return 1;
 }
 
 /// Lua: KOVAGfxDevice.getMaxTextureUnits() -> number   (0 before a context was detected)

@@ -148,6 +148,7 @@ private:
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
 
+	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);
 	static int _getViewSize(lua_State* L);
 	static int _isFramebufferSupported(lua_State* L);
@@ -202,6 +203,12 @@ public:
 	/// Accepts a size and does nothing (point sizes come from the shader).
 	void SetPointSize(float pointSize) {}
 	bool ApplyGfxState(KOVAGfxState* gfxState);
+	/// Binds the shader (uploading its dirty uniforms) unless it is bound already and
+	/// clean; null forgets the bound shader. Nothing without a programmable context.
+	void SetShader(KOVAShader* shader);
+	/// One of the shader manager's built-in programs (0-4).
+	void SetShaderPreset(uint32_t shaderID);
+	KOVAShader* GetShader() const { return mShader; }
 	void SetActiveTextureUnits(uint32_t count);
 	bool ClearTextures();
 	bool SetTexture(KOVATextureBase* texture);
@@ -215,6 +222,10 @@ public:
 	KOVATextureBase* GetDefaultTexture() const { return mDefaultTexture; }
 	/// Binds a frame buffer (null: the default one) unless it is bound already.
 	void SetFrameBuffer(KOVAFrameBuffer* frameBuffer);
+	/// Binds the frame buffer the device has bound again: code that binds a GL frame buffer
+	/// of its own mid-frame (making one, say) calls it afterwards, so drawing goes on into
+	/// the buffer being rendered and the device's record stays true.
+	void RestoreFrameBufferBinding();
 	KOVAFrameBuffer* GetDefaultFrameBuffer() const { return mDefaultFrameBuffer; }
 	KOVAFrameBuffer* GetFrameBuffer() const { return GetBoundFrameBuffer(); }
 	/// Clips to a window rectangle (y down) of the bound frame buffer.

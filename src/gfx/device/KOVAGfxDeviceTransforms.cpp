@@ -4,6 +4,7 @@
 // (model to clip space) costs one product, and sprites with different world matrices still
 // share a draw call with the pass-through shaders.
 #include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/shaders/KOVAShader.h>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,10 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
 			UpdateCpuVertexTransform();
 		}
+	}
+	if (mShader) {
+		mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
+		                        mVertexTransforms[VTX_PROJ_TRANSFORM]);
 	}
 }
 

@@ -1,10 +1,18 @@
-// KOVAFrameBuffer.cpp: frame buffer size, GL name and the window-to-GL rectangle.
+// KOVAFrameBuffer.cpp: one frame buffer's render, its render table, reading its pixels,
+// window-to-GL rectangles, and its Lua methods.
 #include <gfx/render/KOVAFrameBuffer.h>
+#include <gfx/render/KOVARenderable.h>
+#include <gfx/render/KOVARenderTableWalk_private.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGLBackend.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/lua/KOVALuaStateGuard.h>
+#include <cstring>
 
 KOVAFrameBuffer::KOVAFrameBuffer() {
 	RTTI_BEGIN(KOVAFrameBuffer)
-		RTTI_EXTEND(KOVALuaObject)
+		RTTI_EXTEND(KOVAClearableView)
 	RTTI_END
 }
 
@@ -24,4 +32,111 @@ USMetaRect<float> KOVAFrameBuffer::WndRectToDevice(const USMetaRect<float>& rect
 	result.mYMin = height - yMax;
 	result.mYMax = height - yMin;
 	return result;
+}
+
+//----------------------------------------------------------------//
+// Rendering
+
+uint32_t KOVAFrameBuffer::Render() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return 0;
+	AddRef();  // a script may drop the last reference while the buffer renders
+	uint32_t drawCount = device->GetDrawCount();
+
+	device->SetFrameBuffer(this);
+	device->DisableScissor();
+	ClearSurface();
+
+	if (!mRenderTable.IsEmpty()) {
+		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+		if (runtime && runtime->IsOpen()) {
+			KOVALuaStateGuard state = runtime->AcquireState();
+			if (mRenderTable.Push(state)) RenderTable(state, -1);
+		}
+	}
+
+	device->Flush();
+	device->ProcessDeleters();
+
+	++mFrameCount;
+	mLastDrawCount = device->GetDrawCount() - drawCount;
+	uint32_t result = mLastDrawCount;
+	DropRef();
+	return result;
+}
+
+void KOVAFrameBuffer::RenderTable(KOVALuaState& state, int idx) {
+	KOVARenderTableWalk::Walk<KOVARenderable>(state, idx, [](KOVARenderable& renderable) {
+		renderable.AddRef();  // retained while it draws
+		renderable.Render();
+		renderable.DropRef();
+	});
+}
+
+//----------------------------------------------------------------//
+// Pixels
+
+bool KOVAFrameBuffer::ReadPixelsTopDown(uint32_t width, uint32_t height, USLeanArray<uint8_t>& pixels) {
+	uint64_t bytes = (uint64_t)width * height * 4;
+	if (bytes == 0 || bytes > 0x7fffffffull) return false;
+	pixels.Init((uint32_t)bytes);
+	if (!pixels.Data()) return false;
+	KOVAGLBackend::Get().ReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.Data());
+
+	// GL's rows start at the bottom; pictures start at the top.
+	uint32_t rowBytes = width * 4;
+	USLeanArray<uint8_t> row;
+	row.Init(rowBytes);
+	if (!row.Data()) return false;
+	uint8_t* data = pixels.Data();
+	for (uint32_t r = 0; r < height / 2; ++r) {
+		uint8_t* top = data + (size_t)r * rowBytes;
+		uint8_t* bottom = data + (size_t)(height - 1 - r) * rowBytes;
+		memcpy(row.Data(), top, rowBytes);
+		memcpy(top, bottom, rowBytes);
+		memcpy(bottom, row.Data(), rowBytes);
+	}
+	return true;
+}
+
+bool KOVAFrameBuffer::GrabPixels(USLeanArray<uint8_t>& pixels) {
+	return ReadPixelsTopDown(mBufferWidth, mBufferHeight, pixels);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAFrameBuffer::FillClassTable(KOVALuaState& state) { PublishClassMembers(state); }
+
+void KOVAFrameBuffer::FillMethodTable(KOVALuaState& state) {
+	PublishMethods(state);
+	luaL_Reg regTable[] = {
+		{"getPerformanceDrawCount", _getPerformanceDrawCount},
+		{"getRenderTable", _getRenderTable},
+		{"setRenderTable", _setRenderTable},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: frameBuffer:getPerformanceDrawCount() -> number   (draw calls of its last render)
+int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
+	state.PushUInt(self->mLastDrawCount);
+	return 1;
+}
+
+/// Lua: frameBuffer:getRenderTable() -> table   (nil when none)
+int KOVAFrameBuffer::_getRenderTable(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
+	self->mRenderTable.Push(state);
+	return 1;
+}
+
+/// Lua: frameBuffer:setRenderTable([table]) -> nil   (nil clears; a value that is not a table draws nothing)
+int KOVAFrameBuffer::_setRenderTable(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
+	self->mRenderTable.AssignStrong(state, 2);
+	return 0;
 }

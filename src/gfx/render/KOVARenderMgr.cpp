@@ -1,17 +1,94 @@
-// KOVARenderMgr.cpp: one render of the current context.
+// KOVARenderMgr.cpp: one frame of the current context, the frame-rate ring, and the render
+// manager's Lua functions. Times come from the installed time source, so a test or a
+// deterministic run sees the frame rate of its own clock.
 #include <gfx/render/KOVARenderMgr.h>
+#include <gfx/render/KOVAFrameBuffer.h>
+#include <gfx/render/KOVARenderTableWalk_private.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/lua/KOVALuaStateGuard.h>
+#include <core/tasks/USTimeSource.h>
 
-KOVARenderMgr::KOVARenderMgr() {
+KOVARenderMgr::KOVARenderMgr() : mLastFrameTime(USTimeSource::Get().GetSeconds()) {
 	RTTI_BEGIN(KOVARenderMgr)
-		RTTI_EXTEND(RTTIBase)
+		RTTI_EXTEND(KOVALuaObject)
 	RTTI_END
 }
 
+KOVARenderMgr::~KOVARenderMgr() {}
+
+void KOVARenderMgr::SampleFrameRate() {
+	double now = USTimeSource::Get().GetSeconds();
+	double delta = now - mLastFrameTime;
+	mLastFrameTime = now;
+	if (!(delta > 0.0)) return;
+	mFrameRateSamples[mFrameRateIdx] = (float)(1.0 / delta);
+	mFrameRateIdx = (mFrameRateIdx + 1) % FRAME_SAMPLES;
+	float sum = 0.0f;
+	for (float sample : mFrameRateSamples) sum += sample;
+	mFrameRate = sum / (float)FRAME_SAMPLES;
+}
+
 void KOVARenderMgr::Render() {
-	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) {
-		device->Flush();
-		device->ProcessDeleters();
+	SampleFrameRate();
+	double start = USTimeSource::Get().GetSeconds();
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device) device->ResetDrawCount();
+
+	if (!mBufferTable.IsEmpty()) {
+		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+		if (runtime && runtime->IsOpen()) {
+			KOVALuaStateGuard state = runtime->AcquireState();
+			if (mBufferTable.Push(state)) RenderBufferTable(state, -1);
+		}
 	}
+	if (device && device->GetDefaultFrameBuffer()) device->GetDefaultFrameBuffer()->Render();
+
+	mLastDrawCount = device ? device->GetDrawCount() : 0;
 	++mRenderCounter;
+	mRenderDuration = USTimeSource::Get().GetSeconds() - start;
+	mRenderDurationTotal += mRenderDuration;
+}
+
+void KOVARenderMgr::RenderBufferTable(KOVALuaState& state, int idx) {
+	KOVARenderTableWalk::Walk<KOVAFrameBuffer>(state, idx, [](KOVAFrameBuffer& frameBuffer) { frameBuffer.Render(); });
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVARenderMgr::FillClassTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getBufferTable", _getBufferTable},
+		{"getPerformanceDrawCount", _getPerformanceDrawCount},
+		{"setBufferTable", _setBufferTable},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVARenderMgr.getBufferTable() -> table   (nil when none)
+int KOVARenderMgr::_getBufferTable(lua_State* L) {
+	KOVALuaState state(L);
+	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
+	if (!renderMgr) return 0;
+	renderMgr->mBufferTable.Push(state);
+	return 1;
+}
+
+/// Lua: KOVARenderMgr.getPerformanceDrawCount() -> number   (draw calls of the last frame)
+int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
+	KOVALuaState state(L);
+	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
+	state.PushUInt(renderMgr ? renderMgr->mLastDrawCount : 0);
+	return 1;
+}
+
+/// Lua: KOVARenderMgr.setBufferTable([table]) -> nil   (frame buffers rendered before the default one)
+int KOVARenderMgr::_setBufferTable(lua_State* L) {
+	KOVALuaState state(L);
+	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
+	if (renderMgr) renderMgr->mBufferTable.AssignStrong(state, 1);
+	return 0;
 }

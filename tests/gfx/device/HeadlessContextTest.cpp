@@ -87,3 +87,17 @@ TEST_F(HeadlessContext, AContextLossRecreatesResourcesWithoutDeletingOldNames) {
 	mContext = 0;
 	next.Destroy();
 }
+
+TEST_F(HeadlessContext, AFrameBufferMadeMidFrameLeavesTheRenderedOneBound) {
+	KOVAGfxDevice& device = Device();
+	device.SetFrameBuffer(nullptr);
+	// Making a GL frame buffer binds it; the maker puts the device's binding back.
+	GLuint made = 0;
+	glGenFramebuffers(1, &made);
+	glBindFramebuffer(GL_FRAMEBUFFER, made);
+	device.RestoreFrameBufferBinding();
+	GLint bound = -1;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+	EXPECT_EQ((GLuint)bound, mGLContext.GetFrameBuffer());
+	glDeleteFramebuffers(1, &made);
+}

@@ -149,7 +149,7 @@ TEST_F(Resources, QueuedNamesAreDeletedByKindInPushOrder) {
 	};
 	uint32_t name = 10;
 	for (const Case& c : cases) device.PushDeleter(c.mKind, name++);
-	AKURender();
+	device.ProcessDeleters();
 	std::vector<std::string> expected;
 	for (const Case& c : cases) {
 		if (c.mCall) expected.push_back(c.mCall);

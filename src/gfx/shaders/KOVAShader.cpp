@@ -1,0 +1,381 @@
+// KOVAShader.cpp: compiling and linking on first bind, uniform records and their uploads,
+// uniforms as node attributes, and the shader's Lua methods.
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGLBackend.h>
+#include <gfx/resources/KOVAGfxDeleter.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPrecisionES = "#define LOWP lowp\n #define MEDP mediump\n";
+constexpr const char* kPrecisionDesktop = "#define LOWP\n #define MEDP\n";
+
+bool IsContextES() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	return device && device->IsOpenGLES();
+}
+
+} // namespace
+
+KOVAShader::KOVAShader() {
+	RTTI_BEGIN(KOVAShader)
+		RTTI_EXTEND(KOVAGfxResource)
+		RTTI_EXTEND(KOVANode)
+	RTTI_END
+}
+
+KOVAShader::~KOVAShader() { Destroy(); }
+
+bool KOVAShader::ApplyToDevice() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return false;
+	device->SetShader(this);
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Sources, attributes and uniforms
+
+void KOVAShader::SetSources(const char* vertexSource, const char* fragmentSource) {
+	if (!vertexSource || !fragmentSource) return;
+	mVertexShaderSource = vertexSource;
+	mFragmentShaderSource = fragmentSource;
+	Reload();
+}
+
+void KOVAShader::SetVertexAttribute(uint32_t location, const char* name) {
+	if (!name) return;
+	mAttributeMap[location] = name;
+}
+
+void KOVAShader::ReserveUniforms(uint32_t count) {
+	mUniforms.Clear();
+	if (count > MAX_UNIFORMS) {
+		LogPrintf("KOVAShader: %u uniforms refused (at most %u)\n", count, MAX_UNIFORMS);
+		return;
+	}
+	if (count) mUniforms.Init(count);
+}
+
+void KOVAShader::DeclareUniform(uint32_t index, const char* name, uint32_t type) {
+	if (index >= mUniforms.Size()) return;
+	KOVAShaderUniform& uniform = mUniforms[index];
+	uniform.Clear();
+	uniform.mName = name ? name : "";
+	uniform.SetType(type);
+}
+
+void KOVAShader::DeclareUniformFloat(uint32_t index, const char* name, float value) {
+	DeclareUniform(index, name, KOVAShaderUniform::UNIFORM_FLOAT);
+	if (index < mUniforms.Size()) mUniforms[index].SetValue(value);
+}
+
+void KOVAShader::DeclareUniformInt(uint32_t index, const char* name, int32_t value) {
+	DeclareUniform(index, name, KOVAShaderUniform::UNIFORM_INT);
+	if (index < mUniforms.Size()) mUniforms[index].SetValue(value);
+}
+
+void KOVAShader::DeclareUniformSampler(uint32_t index, const char* name, int32_t unit) {
+	DeclareUniform(index, name, KOVAShaderUniform::UNIFORM_SAMPLER);
+	if (index < mUniforms.Size()) mUniforms[index].SetValue(unit);
+}
+
+void KOVAShader::ClearUniform(uint32_t index) {
+	if (index >= mUniforms.Size()) return;
+	mUniforms[index].mType = KOVAShaderUniform::UNIFORM_NONE;
+	mUniforms[index].mBuffer.Clear();
+}
+
+bool KOVAShader::HasDirtyUniforms() const {
+	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+		if (mUniforms[i].mIsDirty) return true;
+	}
+	return false;
+}
+
+void KOVAShader::UpdatePenColor(const USColorVec& color) {
+	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+		KOVAShaderUniform& uniform = mUniforms[i];
+		if (uniform.mType != KOVAShaderUniform::UNIFORM_PEN_COLOR) continue;
+		uniform.SetValue(color);
+		uniform.Apply();
+	}
+}
+
+void KOVAShader::UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,
+                                const USMetaMatrix4x4<float>& proj) {
+	USMetaMatrix4x4<float> viewProj, worldViewProj;
+	bool haveProducts = false;
+	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+		KOVAShaderUniform& uniform = mUniforms[i];
+		uint32_t type = uniform.mType;
+		if (type < KOVAShaderUniform::UNIFORM_VIEW_PROJ || type > KOVAShaderUniform::UNIFORM_WORLD_VIEW_PROJ) continue;
+		if (!haveProducts) {
+			viewProj.Multiply(view, proj);
+			worldViewProj.Multiply(world, viewProj);
+			haveProducts = true;
+		}
+		switch (type) {
+			case KOVAShaderUniform::UNIFORM_VIEW_PROJ: uniform.SetValueTransposed(viewProj); break;
+			case KOVAShaderUniform::UNIFORM_WORLD: uniform.SetValueTransposed(world); break;
+			default: uniform.SetValueTransposed(worldViewProj); break;
+		}
+		uniform.Apply();
+	}
+}
+
+bool KOVAShader::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	// Uniform n is attribute index n: the class part of the id is not looked at.
+	uint32_t index = (attrID & ATTR_INDEX_MASK) - 1;
+	if (index >= mUniforms.Size()) return false;
+	KOVAShaderUniform& uniform = mUniforms[index];
+
+	switch (op) {
+		case KOVAAttrRecord::ATTR_CHECK:
+			attr.mFlags = KOVAAttrRecord::ATTR_WRITE;
+			return true;
+		case KOVAAttrRecord::ATTR_ADD:
+			if (uniform.mType == KOVAShaderUniform::UNIFORM_INT && attr.Holds<int32_t>()) {
+				int32_t value = attr.GetValue<int32_t>(0);
+				if (value != 0) uniform.SetValue(uniform.mInt + value);
+			} else if (uniform.mType == KOVAShaderUniform::UNIFORM_FLOAT && attr.Holds<float>()) {
+				float value = attr.GetValue<float>(0.0f);
+				if (value != 0.0f) uniform.SetValue(uniform.mFloat + value);
+			}
+			return true;
+		case KOVAAttrRecord::ATTR_SET:
+			switch (uniform.mType) {
+				case KOVAShaderUniform::UNIFORM_COLOR: {
+					USColorVec* color = attr.GetValue<USColorVec*>(nullptr);
+					if (color) uniform.SetValue(*color);
+					break;
+				}
+				case KOVAShaderUniform::UNIFORM_FLOAT: uniform.SetValue(attr.GetValue<float>(0.0f)); break;
+				case KOVAShaderUniform::UNIFORM_INT:
+				case KOVAShaderUniform::UNIFORM_SAMPLER: uniform.SetValue(attr.GetValue<int32_t>(0)); break;
+				case KOVAShaderUniform::UNIFORM_TRANSFORM: {
+					USMetaAffine3D<float>* transform = attr.GetValue<USMetaAffine3D<float>*>(nullptr);
+					if (transform) uniform.SetValue(*transform);
+					break;
+				}
+				default: break;
+			}
+			return true;
+		default:
+			return false;
+	}
+}
+
+//----------------------------------------------------------------//
+// GL objects
+
+void KOVAShader::LogInfo(const char* log) {
+	if (!log || strlen(log) < 2 || strcmp(log, "No errors.") == 0) return;
+	LogByMessageID(nullptr, KOVAShader_ShaderInfoLog_S, log);
+}
+
+GLuint KOVAShader::CompileShader(GLenum type, const char* source) {
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	GLuint shader = gl.CreateShader(type);
+	if (!shader) return 0;
+
+	const char* precision = IsContextES() ? kPrecisionES : kPrecisionDesktop;
+	// A "#version" line must come first: the defines go right after it.
+	const char* text = source ? source : "";
+	const char* start = text;
+	while (*start == ' ' || *start == '\t' || *start == '\r' || *start == '\n') ++start;
+	if (strncmp(start, "#version", 8) == 0) {
+		const char* lineEnd = strchr(start, '\n');
+		std::string versionLine = lineEnd ? std::string(text, lineEnd + 1) : std::string(text) + "\n";
+		const char* rest = lineEnd ? lineEnd + 1 : "";
+		const GLchar* strings[3] = {versionLine.c_str(), precision, rest};
+		gl.ShaderSource(shader, 3, strings, nullptr);
+	} else {
+		const GLchar* strings[2] = {precision, text};
+		gl.ShaderSource(shader, 2, strings, nullptr);
+	}
+	gl.CompileShader(shader);
+
+	GLint status = 0;
+	gl.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
+	if (status == GL_TRUE) return shader;
+
+	GLint length = 0;
+	gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+	if (length >= 2) {
+		std::vector<GLchar> log((size_t)length + 1, 0);
+		gl.GetShaderInfoLog(shader, length, nullptr, log.data());
+		LogInfo(log.data());
+	}
+	gl.DeleteShader(shader);
+	return 0;
+}
+
+void KOVAShader::CreateGpuObject() {
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	mVertexShader = CompileShader(GL_VERTEX_SHADER, mVertexShaderSource.c_str());
+	mFragmentShader = CompileShader(GL_FRAGMENT_SHADER, mFragmentShaderSource.c_str());
+	mProgram = gl.CreateProgram();
+
+	if (mVertexShader && mFragmentShader && mProgram) {
+		gl.AttachShader(mProgram, mVertexShader);
+		gl.AttachShader(mProgram, mFragmentShader);
+		for (const auto& attribute : mAttributeMap) gl.BindAttribLocation(mProgram, attribute.first, attribute.second.c_str());
+		gl.LinkProgram(mProgram);
+		GLint status = 0;
+		gl.GetProgramiv(mProgram, GL_LINK_STATUS, &status);
+		if (status == GL_TRUE) {
+			for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+				KOVAShaderUniform& uniform = mUniforms[i];
+				if (uniform.mType == KOVAShaderUniform::UNIFORM_NONE) continue;
+				uniform.mAddr = gl.GetUniformLocation(mProgram, uniform.mName.c_str());
+				uniform.mIsDirty = true;
+			}
+			// The program keeps the stages it was linked from.
+			gl.DeleteShader(mVertexShader);
+			gl.DeleteShader(mFragmentShader);
+			mVertexShader = mFragmentShader = 0;
+			return;
+		}
+		GLint length = 0;
+		gl.GetProgramiv(mProgram, GL_INFO_LOG_LENGTH, &length);
+		if (length >= 2) {
+			std::vector<GLchar> log((size_t)length + 1, 0);
+			gl.GetProgramInfoLog(mProgram, length, nullptr, log.data());
+			LogInfo(log.data());
+		}
+	}
+	// Anything missing: the names go to the deletion queue, the sources are dropped, and
+	// the bind finds no program (FAILED).
+	Destroy();
+}
+
+void KOVAShader::UseOnDevice() {
+	KOVAGLBackend::Get().UseProgram(mProgram);
+	for (uint32_t i = 0; i < mUniforms.Size(); ++i) mUniforms[i].Apply();
+}
+
+void KOVAShader::DropData() {
+	mVertexShaderSource.clear();
+	mFragmentShaderSource.clear();
+	mAttributeMap.clear();
+	mUniforms.Clear();
+}
+
+void KOVAShader::DeleteGpuObject() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device) {
+		if (mVertexShader) device->PushDeleter(KOVAGfxDeleter::DELETE_SHADER, mVertexShader);
+		if (mFragmentShader) device->PushDeleter(KOVAGfxDeleter::DELETE_SHADER, mFragmentShader);
+		if (mProgram) device->PushDeleter(KOVAGfxDeleter::DELETE_PROGRAM, mProgram);
+	}
+	ForgetGpuObject();
+}
+
+void KOVAShader::ForgetGpuObject() {
+	mVertexShader = 0;
+	mFragmentShader = 0;
+	mProgram = 0;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAShader::FillClassTable(KOVALuaState& state) {
+	KOVANode::FillClassTable(state);
+	state.SetField(-1, "UNIFORM_COLOR", (uint32_t)KOVAShaderUniform::UNIFORM_COLOR);
+	state.SetField(-1, "UNIFORM_FLOAT", (uint32_t)KOVAShaderUniform::UNIFORM_FLOAT);
+	state.SetField(-1, "UNIFORM_INT", (uint32_t)KOVAShaderUniform::UNIFORM_INT);
+	state.SetField(-1, "UNIFORM_PEN_COLOR", (uint32_t)KOVAShaderUniform::UNIFORM_PEN_COLOR);
+	state.SetField(-1, "UNIFORM_SAMPLER", (uint32_t)KOVAShaderUniform::UNIFORM_SAMPLER);
+	state.SetField(-1, "UNIFORM_TRANSFORM", (uint32_t)KOVAShaderUniform::UNIFORM_TRANSFORM);
+	state.SetField(-1, "UNIFORM_VIEW_PROJ", (uint32_t)KOVAShaderUniform::UNIFORM_VIEW_PROJ);
+	state.SetField(-1, "UNIFORM_WORLD", (uint32_t)KOVAShaderUniform::UNIFORM_WORLD);
+	state.SetField(-1, "UNIFORM_WORLD_VIEW_PROJ", (uint32_t)KOVAShaderUniform::UNIFORM_WORLD_VIEW_PROJ);
+}
+
+void KOVAShader::FillMethodTable(KOVALuaState& state) {
+	KOVANode::FillMethodTable(state);
+	KOVAGfxResource::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"clearUniform", _clearUniform},
+		{"declareUniform", _declareUniform},
+		{"declareUniformFloat", _declareUniformFloat},
+		{"declareUniformInt", _declareUniformInt},
+		{"declareUniformSampler", _declareUniformSampler},
+		{"getUniformSize", _getUniformSize},
+		{"load", _load},
+		{"reserveUniforms", _reserveUniforms},
+		{"setVertexAttribute", _setVertexAttribute},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: shader:clearUniform([index = 1]) -> nil
+int KOVAShader::_clearUniform(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "UN")
+	self->ClearUniform(state.GetUInt(2, 1) - 1);
+	return 0;
+}
+
+/// Lua: shader:declareUniform([index = 1, name = "", kind = 0]) -> nil
+int KOVAShader::_declareUniform(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "UNS")
+	self->DeclareUniform(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetUInt(4, 0));
+	return 0;
+}
+
+/// Lua: shader:declareUniformFloat([index = 1, name = "", value = 0]) -> nil
+int KOVAShader::_declareUniformFloat(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "UNSN")
+	self->DeclareUniformFloat(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetFloat(4, 0.0f));
+	return 0;
+}
+
+/// Lua: shader:declareUniformInt([index = 1, name = "", value = 0]) -> nil
+int KOVAShader::_declareUniformInt(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "UNSN")
+	self->DeclareUniformInt(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetInt(4, 0));
+	return 0;
+}
+
+/// Lua: shader:declareUniformSampler([index = 1, name = "", unit = 1]) -> nil   (unit 1 is GL unit 0)
+int KOVAShader::_declareUniformSampler(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "UNSN")
+	self->DeclareUniformSampler(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetInt(4, 1));
+	return 0;
+}
+
+/// Lua: shader:getUniformSize() -> number   (uniform records reserved)
+int KOVAShader::_getUniformSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "U")
+	state.PushUInt(self->mUniforms.Size());
+	return 1;
+}
+
+/// Lua: shader:load(vertexSource, fragmentSource) -> nil   (compiled and linked at the next bind)
+int KOVAShader::_load(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "USS")
+	self->SetSources(state.GetString(2, nullptr), state.GetString(3, nullptr));
+	return 0;
+}
+
+/// Lua: shader:reserveUniforms([count = 0]) -> nil
+int KOVAShader::_reserveUniforms(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "U")
+	self->ReserveUniforms(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: shader:setVertexAttribute([index = 1, name = ""]) -> nil   (index 1 is GL location 0)
+int KOVAShader::_setVertexAttribute(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAShader, "UNS")
+	self->SetVertexAttribute(state.GetUInt(2, 1) - 1, state.GetString(3, ""));
+	return 0;
+}
