@@ -1,6 +1,7 @@
 // KovaHost.cpp: sets up a context the way the phone host does (same input configuration,
 // device and sensor names) so game scripts run unchanged, then drives its frames.
 #include <host/KovaHost.h>
+#include <host/KovaFrameClock.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
 
@@ -19,6 +20,8 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 		const char* arg = argv[i];
 		if (strcmp(arg, "--headless") == 0) {
 			options.mHeadless = true;
+		} else if (strcmp(arg, "--realtime") == 0) {
+			options.mRealtime = true;
 		} else if (strcmp(arg, "--frames") == 0) {
 			if (i + 1 >= argc) { error = "--frames needs a count"; return false; }
 			char* end = nullptr;
@@ -65,6 +68,43 @@ void ConfigureInput() {
 	AKUAddTouchSensor(0, 3, "touch");
 }
 
+// Real-time runs pace frames at 60 Hz, as a display's refresh would. Deterministic runs
+// (a frame clock given) move the clock one refresh per frame and never wait.
+void RunFrames(int frames, KovaFrameClock* frameClock, KovaTouchInput* touchInput) {
+	const auto framePeriod = std::chrono::microseconds(16667);
+	auto nextFrame = std::chrono::steady_clock::now();
+	for (int i = 0; i < frames; ++i) {
+		if (i > 0) {
+			if (frameClock) {
+				frameClock->NextFrame();
+			} else {
+				nextFrame += framePeriod;
+				std::this_thread::sleep_until(nextFrame);
+			}
+		}
+		if (touchInput) {
+			SDL_Event event;
+			while (SDL_PollEvent(&event)) touchInput->HandleEvent(event);
+		}
+		AKUUpdate();
+		AKURender();
+	}
+}
+
+// Writes the last frame to a file; false (with the reason printed) when it cannot.
+bool WriteScreenshot(const std::string& path) {
+	fprintf(stderr, "kova: cannot write %s: screenshots need the graphics device, which this build does not have yet\n",
+	        path.c_str());
+	return false;
+}
+
+// Installs the frame clock as the engine's device time for as long as it lives.
+struct FrameClockInstall {
+	explicit FrameClockInstall(KovaFrameClock* clock) : mClock(clock) { if (mClock) USTimeSource::Install(mClock); }
+	~FrameClockInstall() { if (mClock) USTimeSource::Install(nullptr); }
+	KovaFrameClock* mClock;
+};
+
 } // namespace
 
 int RunHost(const KovaHostOptions& options) {
@@ -89,6 +129,11 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: %s/%s not found\n", resolved, script.c_str());
 		return 2;
 	}
+
+	// Headless runs are deterministic unless asked for real time; windows keep real time.
+	KovaFrameClock clock;
+	KovaFrameClock* frameClock = options.mHeadless && !options.mRealtime ? &clock : nullptr;
+	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
 
 	const int width = 320, height = 480;
 	AKUNewContext();
@@ -126,27 +171,9 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	KovaTouchInput touchInput;
 
-	// Frames are paced at 60 Hz, as a display's refresh would pace them, so scripts see
-	// simulation time pass the same way in headless runs.
-	const auto framePeriod = std::chrono::microseconds(16667);
-	auto nextFrame = std::chrono::steady_clock::now();
-	int frames = options.mFrames < 0 ? 1 : options.mFrames;
-	for (int i = 0; i < frames; ++i) {
-		if (i > 0) {
-			nextFrame += framePeriod;
-			std::this_thread::sleep_until(nextFrame);
-		}
-		if (sdlVideo) {
-			SDL_Event event;
-			while (SDL_PollEvent(&event)) touchInput.HandleEvent(event);
-		}
-		AKUUpdate();
-		AKURender();
-	}
+	RunFrames(options.mFrames < 0 ? 1 : options.mFrames, frameClock, sdlVideo ? &touchInput : nullptr);
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-	if (!options.mScreenshot.empty()) {
-		fprintf(stderr, "kova: screenshots need the graphics device, which this build does not have yet\n");
-	}
+	bool screenshotFailed = !options.mScreenshot.empty() && !WriteScreenshot(options.mScreenshot);
 
 	fflush(stdout);
 	// Counted after shutdown so errors in finalize listeners fail the run too.
@@ -156,5 +183,5 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);
 		return 1;
 	}
-	return 0;
+	return screenshotFailed ? 1 : 0;
 }
