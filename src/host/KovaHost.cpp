@@ -2,6 +2,7 @@
 // device and sensor names) so game scripts run unchanged, then drives its frames.
 #include <host/KovaHost.h>
 #include <host/KovaFrameClock.h>
+#include <host/KovaTestRunner.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
 
@@ -22,6 +23,8 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 			options.mHeadless = true;
 		} else if (strcmp(arg, "--realtime") == 0) {
 			options.mRealtime = true;
+		} else if (strcmp(arg, "--test") == 0) {
+			options.mTest = true;
 		} else if (strcmp(arg, "--frames") == 0) {
 			if (i + 1 >= argc) { error = "--frames needs a count"; return false; }
 			char* end = nullptr;
@@ -98,6 +101,15 @@ bool WriteScreenshot(const std::string& path) {
 	return false;
 }
 
+// Test runs: true when the script reached done() and finished every case; otherwise says
+// what it was still waiting for.
+bool ReportUnfinishedTest(const std::string& script) {
+	std::string missing = KovaUnfinishedTest(AKUGetMainLuaState());
+	if (missing.empty()) return true;
+	fprintf(stderr, "kova: %s did not finish: %s\n", script.c_str(), missing.c_str());
+	return false;
+}
+
 // Installs the frame clock as the engine's device time for as long as it lives.
 struct FrameClockInstall {
 	explicit FrameClockInstall(KovaFrameClock* clock) : mClock(clock) { if (mClock) USTimeSource::Install(mClock); }
@@ -151,6 +163,7 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	AKUChangeWorkingDirectory(resolved);
 
+	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
 	int status = AKURunScriptFile(script.c_str());
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");
@@ -173,6 +186,7 @@ int RunHost(const KovaHostOptions& options) {
 
 	RunFrames(options.mFrames < 0 ? 1 : options.mFrames, frameClock, sdlVideo ? &touchInput : nullptr);
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool screenshotFailed = !options.mScreenshot.empty() && !WriteScreenshot(options.mScreenshot);
 
 	fflush(stdout);
@@ -183,5 +197,5 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);
 		return 1;
 	}
-	return screenshotFailed ? 1 : 0;
+	return unfinished || screenshotFailed ? 1 : 0;
 }

@@ -1,6 +1,5 @@
-// ScriptTest.cpp: the Lua side of actions, coroutines and script nodes. Runs the scripts in
-// scripts/ on a fake clock (one step per frame) and checks that each finished all its
-// cases, then the cases a script cannot check itself: errors reported to the host.
+// ScriptTest.cpp: the Lua side of actions, coroutines and script nodes that a script cannot
+// check itself: errors reported to the host, on a fake clock (one step per frame).
 #include <support/FakeTimeSource.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
@@ -9,8 +8,6 @@
 #include <sim/loop/KOVASim.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -58,27 +55,7 @@ struct LuaRig {
 	}
 };
 
-std::string ReadScript(const char* name) {
-	std::ifstream in(std::string(KOVA_SIM_SCRIPTS) + "/" + name);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
 } // namespace
-
-TEST(ScriptTest, ScriptsFinishEveryCaseWithinTheHostFrames) {
-	for (const char* name : {"actions.lua", "coroutines.lua", "script_nodes.lua"}) {
-		SCOPED_TRACE(name);
-		LuaRig rig;
-		std::string script = ReadScript(name);
-		ASSERT_FALSE(script.empty());
-		ASSERT_EQ(rig.Run(script), 0);
-		rig.Frames(10);  // as many as the host runs
-		EXPECT_TRUE(rig.GlobalBool("done"));
-		EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
-	}
-}
 
 TEST(ScriptTest, CoroutineErrorIsReportedThenTheCoroutineHalts) {
 	LuaRig rig;
