@@ -1,7 +1,10 @@
 // LuaObjectTest.cpp: Lua objects and class objects on the sample classes, ownership between
 // native code and the collector, held objects, the userdata trust checks, and the engine's
 // start-up and shutdown.
-#include "LuaFixture.h"
+#include <support/TestContext.h>
+#include <core/aku/AKU.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVAFoo.h>
 #include <core/lua/KOVAFooMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -21,7 +24,7 @@
 
 namespace {
 
-using LuaObjectTest = LuaFixture;
+using LuaObjectTest = ContextTest;
 
 KOVAWeakPtr<KOVAFoo> gVictim;
 bool gVictimSurvived = false;
