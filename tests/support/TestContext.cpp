@@ -55,6 +55,20 @@ double TestLua::Number(const std::string& expr) {
 	return result;
 }
 
+std::vector<double> TestLua::Numbers(const std::string& expr, int count) {
+	lua_State* L = AKUGetMainLuaState();
+	int top = lua_gettop(L);
+	std::vector<double> out;
+	std::string chunk = "return " + expr;
+	if (luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, count, 0) == 0) {
+		for (int i = 1; i <= count; ++i) {
+			out.push_back(lua_type(L, top + i) == LUA_TNUMBER ? lua_tonumber(L, top + i) : 0.0 / 0.0);
+		}
+	}
+	lua_settop(L, top);
+	return out;
+}
+
 std::string TestLua::String(const std::string& expr) {
 	lua_State* L = AKUGetMainLuaState();
 	int top = lua_gettop(L);
@@ -92,6 +106,11 @@ std::string TestLua::Eval(const std::string& expr) {
 	}
 	lua_settop(L, top);
 	return result;
+}
+
+std::string TestLua::Results(const std::string& call) {
+	return Eval("(function(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring((select(i, ...))) end "
+	            "return table.concat(t, ' ') end)(" + call + ")");
 }
 
 TestContext::TestContext(TestSubsystems subsystems) : mId(NewContext(subsystems)) {}

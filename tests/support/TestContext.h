@@ -5,6 +5,7 @@
 #include <core/lua/KOVALuaState.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 class KOVALuaRuntime;
 
@@ -31,10 +32,16 @@ struct TestLua {
 	static double Number(const std::string& expr);
 	/// An expression's value as a string ("<nil>", "<table>"... when it is not one; "<error>").
 	static std::string String(const std::string& expr);
+	/// The first count values of an expression list as numbers (NaN for each one that is not),
+	/// e.g. Numbers("t:getLoc()", 3); empty when it fails.
+	static std::vector<double> Numbers(const std::string& expr, int count);
 	/// An expression's truth.
 	static bool Bool(const std::string& expr);
 	/// tostring() of an expression; an error fails the current test and gives "<error>".
 	static std::string Eval(const std::string& expr);
+	/// The results of a call (any expression list), each through tostring, joined by spaces
+	/// ("" when there are none); an error fails the current test.
+	static std::string Results(const std::string& call);
 	/// The engine object an expression gives, or null when it is none of that type.
 	template <typename TYPE>
 	static TYPE* Object(const std::string& expr) {

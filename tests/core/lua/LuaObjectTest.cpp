@@ -1,6 +1,7 @@
 // LuaObjectTest.cpp: Lua objects and class objects on the sample classes, ownership between
 // native code and the collector, held objects, the userdata trust checks, and the engine's
 // start-up and shutdown.
+#include <support/LeakCheck.h>
 #include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/lua/KOVALuaRuntime.h>
@@ -378,6 +379,9 @@ TEST_F(LuaObjectTest, HundredContextsComeAndGoWithoutLeaks) {
 		}
 	}
 	AKUShutdown();
+	// Everything the contexts made is gone (seen where the build has LeakSanitizer).
+	EXPECT_TRUE(NoLeaksSoFar()) << "leaks after 100 contexts came and went (listed above)";
+	if (!LeakCheckAvailable()) std::printf("leak check: not available in this build (the sanitizer build runs it)\n");
 	mContext = AKUNewContext();
 	// TLS still works after the libraries stopped and started again.
 	SSL_CTX* ssl = SSL_CTX_new(TLS_client_method());
