@@ -2,10 +2,14 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 GAME ?= samples/hello
+FUZZ_TARGETS = kova_zip_fuzz kova_inflate_fuzz kova_base64_fuzz kova_hex_fuzz
+# Every test entry stops after this long unless it sets its own time-out.
+CTEST = ctest --output-on-failure -j $(JOBS) --timeout 120
 
-.PHONY: deps configure build run test sanitize tsan clean
+.PHONY: deps configure build run test sanitize tsan fuzz bench ci clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,20 +25,34 @@ build: configure
 run: build
 	scripts/run-host.sh $(BUILD)/bin/kova $(GAME)
 
+# Units, Lua scripts, host checks, fuzz corpus replays and one short run of each benchmark.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(CTEST)
 
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (the API sweep included).
 sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DKOVA_SANITIZE=ON -DKOVA_BENCH=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SAN_BUILD) && $(CTEST)
 
 # Every test under ThreadSanitizer.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKOVA_TSAN=ON -DKOVA_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(TSAN_BUILD) && $(CTEST)
+
+# The libFuzzer programs (clang): see tests/fuzz/CMakeLists.txt for how to run them.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOVA_FUZZ=ON -DKOVA_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+# Every benchmark at full length.
+bench: build
+	for b in $(BUILD)/bin/kova_bench_*; do $$b || exit 1; done
+
+# What CI runs.
+ci:
+	.ci/run
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

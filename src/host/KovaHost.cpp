@@ -3,6 +3,8 @@
 #include <host/KovaHost.h>
 #include <host/KovaGfxContext.h>
 #include <host/KovaScreenshot.h>
+#include <host/KovaFrameClock.h>
+#include <host/KovaTestRunner.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
 #include <core/aku/AKUModules.h>
@@ -23,6 +25,10 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 		const char* arg = argv[i];
 		if (strcmp(arg, "--headless") == 0) {
 			options.mHeadless = true;
+		} else if (strcmp(arg, "--realtime") == 0) {
+			options.mRealtime = true;
+		} else if (strcmp(arg, "--test") == 0) {
+			options.mTest = true;
 		} else if (strcmp(arg, "--frames") == 0) {
 			if (i + 1 >= argc) { error = "--frames needs a count"; return false; }
 			char* end = nullptr;
@@ -69,6 +75,22 @@ void ConfigureInput() {
 	AKUAddTouchSensor(0, 3, "touch");
 }
 
+// Test runs: true when the script reached done() and finished every case; otherwise says
+// what it was still waiting for.
+bool ReportUnfinishedTest(const std::string& script) {
+	std::string missing = KovaUnfinishedTest(AKUGetMainLuaState());
+	if (missing.empty()) return true;
+	fprintf(stderr, "kova: %s did not finish: %s\n", script.c_str(), missing.c_str());
+	return false;
+}
+
+// Installs the frame clock as the engine's device time for as long as it lives.
+struct FrameClockInstall {
+	explicit FrameClockInstall(KovaFrameClock* clock) : mClock(clock) { if (mClock) USTimeSource::Install(mClock); }
+	~FrameClockInstall() { if (mClock) USTimeSource::Install(nullptr); }
+	KovaFrameClock* mClock;
+};
+
 } // namespace
 
 int RunHost(const KovaHostOptions& options) {
@@ -93,6 +115,11 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: %s/%s not found\n", resolved, script.c_str());
 		return 2;
 	}
+
+	// Headless runs are deterministic unless asked for real time; windows keep real time.
+	KovaFrameClock clock;
+	KovaFrameClock* frameClock = options.mHeadless && !options.mRealtime ? &clock : nullptr;
+	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
 
 	const int width = 320, height = 480;
 	// The GL context exists before the engine probes it: a window when a display exists,
@@ -128,6 +155,7 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	AKUChangeWorkingDirectory(resolved);
 
+	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
 	int status = AKURunScriptFile(script.c_str());
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");
@@ -145,8 +173,8 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	KovaTouchInput touchInput;
 
-	// Frames are paced at 60 Hz, as a display's refresh would pace them, so scripts see
-	// simulation time pass the same way in headless runs.
+	// Real-time runs pace frames at 60 Hz, as a display's refresh would. Deterministic runs
+	// (a frame clock given) move the clock one refresh per frame and never wait.
 	const auto framePeriod = std::chrono::microseconds(16667);
 	auto nextFrame = std::chrono::steady_clock::now();
 	// A window without a frame count runs until it is closed.
@@ -157,8 +185,12 @@ int RunHost(const KovaHostOptions& options) {
 	bool haveShot = false;
 	for (int i = 0; !quit && (untilClosed || i < frames); ++i) {
 		if (i > 0) {
-			nextFrame += framePeriod;
-			std::this_thread::sleep_until(nextFrame);
+			if (frameClock) {
+				frameClock->NextFrame();
+			} else {
+				nextFrame += framePeriod;
+				std::this_thread::sleep_until(nextFrame);
+			}
 		}
 		if (sdlVideo) {
 			SDL_Event event;
@@ -174,6 +206,7 @@ int RunHost(const KovaHostOptions& options) {
 		gfx.Present();
 	}
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
 	if (!options.mScreenshot.empty()) {
 		std::string error;
@@ -198,5 +231,5 @@ int RunHost(const KovaHostOptions& options) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);
 		return 1;
 	}
-	return shotFailed ? 1 : 0;
+	return unfinished || shotFailed ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 
 struct KovaHostOptions {
 	bool mHeadless = false;
+	bool mRealtime = false;    ///< headless frames paced at 60 Hz of real time instead of a frame clock
+	bool mTest = false;        ///< the script is a test: it must reach kovatest's done() within the frames
 	int mFrames = -1;          ///< frames to run; -1 = until the window closes (1 when headless)
 	std::string mScreenshot;   ///< file to write the last frame to, or empty
 	std::string mGame = ".";   ///< a folder holding main.lua, or a .lua file

@@ -1,4 +1,4 @@
-// KovaMain.cpp: kova [--headless] [--frames N] [--screenshot FILE] [GAME]
+// KovaMain.cpp: kova [--headless] [--realtime] [--test] [--frames N] [--screenshot FILE] [GAME]
 #include <host/KovaHost.h>
 #include <cstdio>
 
@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
 	KovaHostOptions options;
 	std::string error;
 	if (!ParseHostOptions(argc, argv, options, error)) {
-		fprintf(stderr, "kova: %s\nusage: kova [--headless] [--frames N] [--screenshot FILE] [GAME]\n", error.c_str());
+		fprintf(stderr, "kova: %s\nusage: kova [--headless] [--realtime] [--test] [--frames N] [--screenshot FILE] [GAME]\n", error.c_str());
 		return 2;
 	}
 	return RunHost(options);

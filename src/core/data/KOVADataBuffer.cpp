@@ -71,6 +71,17 @@ void PushStreamContents(KOVALuaState& state, USChunkedStream& stream) {
 	state.PushString(text);
 }
 
+// Counts a thread among the buffer's pin waiters while it waits.
+struct PinWait {
+	PinWait(std::atomic<uint32_t>& waiters, bool waits) : mWaiters(waits ? &waiters : nullptr) {
+		if (mWaiters) ++*mWaiters;
+	}
+	~PinWait() {
+		if (mWaiters) --*mWaiters;
+	}
+	std::atomic<uint32_t>* mWaiters;
+};
+
 bool InflatesOnLoad(uint32_t mode, const char* fileName) {
 	return mode != KOVADataBuffer::NO_INFLATE &&
 	       (mode == KOVADataBuffer::FORCE_INFLATE || KOVADataBuffer::HasZipExtension(fileName));
@@ -85,6 +96,7 @@ KOVADataBuffer::Access::Access(KOVADataBuffer& buffer, bool write, const KeepWai
 	: mBuffer(buffer) {
 	std::unique_lock<std::mutex> lock(buffer.mLock.Mutex());
 	std::thread::id self = std::this_thread::get_id();
+	PinWait counted(buffer.mPinWaiters, buffer.mPinDepth > 0 && buffer.mPinOwner != self);
 	while (buffer.mPinDepth > 0 && buffer.mPinOwner != self) {
 		if (!keepWaiting) {
 			buffer.mPinReleased.wait(lock);
@@ -129,6 +141,7 @@ KOVADataBuffer::~KOVADataBuffer() {
 void KOVADataBuffer::LockBytes(void** bytes, size_t* size) {
 	std::unique_lock<std::mutex> lock(mLock.Mutex());
 	std::thread::id self = std::this_thread::get_id();
+	PinWait counted(mPinWaiters, mPinDepth > 0 && mPinOwner != self);
 	mPinReleased.wait(lock, [&] { return mPinDepth == 0 || mPinOwner == self; });
 	mPinOwner = self;
 	++mPinDepth;

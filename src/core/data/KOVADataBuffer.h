@@ -7,6 +7,7 @@
 #include <core/strings/STLString.h>
 #include <core/containers/USLeanArray.h>
 #include <core/tasks/USLock.h>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,7 @@ private:
 	std::condition_variable mPinReleased;  ///< waits on mLock's mutex
 	std::thread::id mPinOwner;             ///< guarded by mLock
 	uint32_t mPinDepth = 0;                ///< guarded by mLock
+	std::atomic<uint32_t> mPinWaiters{0};  ///< threads waiting for another thread's pin to go
 	USLeanArray<uint8_t> mBytes;           ///< guarded by mLock (and by the pin)
 
 	static SubscriberSource sSubscriberSource;
@@ -128,6 +130,9 @@ public:
 	/// another thread holds the buffer; the same thread may pin again (nested pins).
 	void LockBytes(void** bytes, size_t* size);
 	void UnlockBytes();
+	/// How many threads wait right now for another thread's pin to go (for tests and
+	/// diagnostics: a wait that has begun can be seen instead of guessed with a sleep).
+	uint32_t GetPinWaiters() const { return mPinWaiters.load(); }
 
 	/// Replaces the bytes with a copy of size bytes. False when refused (see the access rules).
 	bool SetBytes(const void* bytes, size_t size);

@@ -19,6 +19,7 @@ void* WorkerLoopThreadMain(void* param) {
 		// A stop that came before this wait would otherwise only be seen after the time-out.
 		if (record->mState != WorkerLoopThread::STATE_STOP) {
 			pthread_cond_timedwait(&record->mCondition, &record->mMutex, &deadline);
+			++record->mWakeUps;
 		}
 		int32_t state = record->mState;
 		pthread_mutex_unlock(&record->mMutex);
@@ -76,6 +77,14 @@ WorkerLoopThread* WorkerLoopThreadCreate(WorkerLoopThreadFunc init, WorkerLoopTh
 
 void WorkerLoopThreadSignal(WorkerLoopThread* record) {
 	if (record) SetState(record, WorkerLoopThread::STATE_SIGNALLED);
+}
+
+uint32_t WorkerLoopThreadWakeUps(WorkerLoopThread* record) {
+	if (!record) return 0;
+	pthread_mutex_lock(&record->mMutex);
+	uint32_t wakeUps = record->mWakeUps;
+	pthread_mutex_unlock(&record->mMutex);
+	return wakeUps;
 }
 
 void WorkerLoopThreadStop(WorkerLoopThread* record) {

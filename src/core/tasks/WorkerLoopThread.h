@@ -20,6 +20,7 @@ struct WorkerLoopThread {
 	pthread_cond_t mCondition;
 	int32_t mInterval;               ///< milliseconds: the longest sleep between two wake-ups
 	int32_t mState;                  ///< guarded by mMutex
+	uint32_t mWakeUps;               ///< wake-ups so far, signalled or timed out; guarded by mMutex
 	WorkerLoopThreadFunc mInit;      ///< may be null
 	WorkerLoopThreadFunc mWork;      ///< never null
 	WorkerLoopThreadFunc mExit;      ///< may be null
@@ -35,6 +36,10 @@ void WorkerLoopThreadSignal(WorkerLoopThread* record);
 /// Stops the thread and waits until its final work call and its exit call have returned,
 /// then frees the record.
 void WorkerLoopThreadStop(WorkerLoopThread* record);
+
+/// How many times the thread has woken so far (for tests and diagnostics: several idle
+/// wake-ups can be waited for instead of guessed with a sleep).
+uint32_t WorkerLoopThreadWakeUps(WorkerLoopThread* record);
 
 /// The absolute CLOCK_REALTIME deadline intervalMs after the time of day now (carry-safe).
 timespec WorkerLoopThreadDeadline(const timeval& now, int32_t intervalMs);

@@ -1,4 +1,5 @@
 // AKUTest.cpp: the host API's context life cycle, callbacks, scripts and frame timing.
+#include <support/TestTempDir.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAFrameHooks.h>
 #include <core/registry/KOVAGlobals.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -22,14 +22,6 @@ struct AKUTest : ::testing::Test {
 		AKUShutdown();
 	}
 };
-
-std::string WriteTemp(const std::string& text) {
-	char path[] = "/tmp/kova_aku_XXXXXX";
-	int fd = mkstemp(path);
-	close(fd);
-	std::ofstream(path) << text;
-	return path;
-}
 
 } // namespace
 
@@ -134,20 +126,21 @@ TEST_F(AKUTest, RunScriptFileMissingSyntaxErrorAndSuccess) {
 	EXPECT_EQ(AKURunScriptFile("/nonexistent/kova/script.lua"), -1);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-	std::string bad = WriteTemp("local x = = 1\n");
+	TestTempDir dir;
+	std::string bad = dir / "bad.lua";
+	WriteFile(bad, "local x = = 1\n");
 	testing::internal::CaptureStdout();
 	EXPECT_NE(AKURunScriptFile(bad.c_str()), 0);
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(out.rfind("-- ", 0), 0u) << out;
 	EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
 
-	std::string good = WriteTemp("ranScript = 42\n");
+	std::string good = dir / "good.lua";
+	WriteFile(good, "ranScript = 42\n");
 	EXPECT_EQ(AKURunScriptFile(good.c_str()), 0);
 	lua_State* L = AKUGetMainLuaState();
 	ASSERT_NE(L, nullptr);
 	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
-	unlink(bad.c_str());
-	unlink(good.c_str());
 }
 
 TEST_F(AKUTest, RunMemoryChunkRefusesEmptyAndNegativeSizes) {

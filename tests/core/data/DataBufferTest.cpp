@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,7 +137,7 @@ TEST(DataBufferTest, PinnedBytesRefuseChangesOnTheirThreadAndMakeOthersWait) {
 		buffer.SetBytes("from the other thread", 21);
 		done = true;
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_TRUE(WaitUntil([&] { return buffer.GetPinWaiters() == 1; }));
 	EXPECT_FALSE(done.load());
 	EXPECT_EQ(std::string((const char*)data, 3), "abc");
 	buffer.UnlockBytes();
@@ -157,50 +158,50 @@ TEST_F(DataBufferAsyncTest, LoadInflatesOnTheWorkerOrAtDelivery) {
 		                   "task = buffer:loadAsync('" + kGzPath + "', thread, function(b, ok) "
 		                   "delivered = b:getString() succeeded = ok end, KOVADataBuffer.INFLATE_ON_EXT, " +
 		                   (onWorker ? "true" : "false") + ", 31)";
-		ASSERT_TRUE(Run(code));
-		ASSERT_TRUE(WaitFor([&] { return Subscriber().CountEveryFrame() == 1; }));
-		EXPECT_EQ(GlobalType("delivered"), LUA_TNIL) << "nothing is delivered before the frame";
-		ASSERT_TRUE(Run("before = buffer:getSize()"));
+		ASSERT_EQ(Run(code), 0);
+		ASSERT_TRUE(WaitUntil([&] { return Subscriber().CountEveryFrame() == 1; }));
+		EXPECT_EQ(String("delivered"), "<nil>") << "nothing is delivered before the frame";
+		ASSERT_EQ(Run("before = buffer:getSize()"), 0);
 		lua_getglobal(L(), "before");
 		EXPECT_EQ(lua_tointeger(L(), -1), onWorker ? (lua_Integer)kGzText.size() : 55);
 		lua_pop(L(), 1);
 
 		Subscriber().DeliverTasks();
-		EXPECT_EQ(GlobalString("delivered"), kGzText);
-		EXPECT_TRUE(GlobalBool("succeeded"));
+		EXPECT_EQ(String("delivered"), kGzText);
+		EXPECT_TRUE(Bool("succeeded"));
 		EXPECT_EQ(Subscriber().CountEveryFrame(), 0u);
 	}
 }
 
 TEST_F(DataBufferAsyncTest, FailuresReachTheCallbackAndKeepTheBuffer) {
 	std::string missing = mDir + "missing.gz";
-	ASSERT_TRUE(Run("buffer = KOVADataBuffer.new() buffer:setString('earlier') thread = KOVATaskThread.new() "
+	ASSERT_EQ(Run("buffer = KOVADataBuffer.new() buffer:setString('earlier') thread = KOVATaskThread.new() "
 	                "buffer:loadAsync('" + missing + "', thread, function(b, ok) delivered = b:getString() "
-	                "succeeded = ok end, KOVADataBuffer.FORCE_INFLATE)"));
-	ASSERT_TRUE(WaitFor([&] { return Subscriber().CountEveryFrame() == 1; }));
+	                "succeeded = ok end, KOVADataBuffer.FORCE_INFLATE)"), 0);
+	ASSERT_TRUE(WaitUntil([&] { return Subscriber().CountEveryFrame() == 1; }));
 	Subscriber().DeliverTasks();
-	EXPECT_EQ(GlobalString("delivered"), "earlier") << "no inflate of the earlier bytes either";
-	EXPECT_FALSE(GlobalBool("succeeded"));
+	EXPECT_EQ(String("delivered"), "earlier") << "no inflate of the earlier bytes either";
+	EXPECT_FALSE(Bool("succeeded"));
 
 	// A file that is no deflate stream: loaded, then the inflate at delivery fails.
 	WriteFile(mDir + "plain.gz", "plain text");
-	ASSERT_TRUE(Run("buffer:loadAsync('" + mDir + "plain.gz', thread, function(b, ok) delivered = b:getString() "
-	                "succeeded = ok end, KOVADataBuffer.INFLATE_ON_EXT)"));
-	ASSERT_TRUE(WaitFor([&] { return Subscriber().CountEveryFrame() == 1; }));
+	ASSERT_EQ(Run("buffer:loadAsync('" + mDir + "plain.gz', thread, function(b, ok) delivered = b:getString() "
+	                "succeeded = ok end, KOVADataBuffer.INFLATE_ON_EXT)"), 0);
+	ASSERT_TRUE(WaitUntil([&] { return Subscriber().CountEveryFrame() == 1; }));
 	Subscriber().DeliverTasks();
-	EXPECT_EQ(GlobalString("delivered"), "plain text");
-	EXPECT_FALSE(GlobalBool("succeeded"));
+	EXPECT_EQ(String("delivered"), "plain text");
+	EXPECT_FALSE(Bool("succeeded"));
 }
 
 TEST_F(DataBufferAsyncTest, SaveWritesTheFileAndReports) {
 	std::string path = mDir + "out/saved.bin";
-	ASSERT_TRUE(Run("buffer = KOVADataBuffer.new() buffer:setString('saved\\0bytes') thread = KOVATaskThread.new() "
+	ASSERT_EQ(Run("buffer = KOVADataBuffer.new() buffer:setString('saved\\0bytes') thread = KOVATaskThread.new() "
 	                "buffer:saveAsync('" + path + "', thread, function(b, ok) saved = ok end) "
-	                "buffer:saveAsync('/proc/no/such/dir/x', thread, function(b, ok) refused = not ok end)"));
-	ASSERT_TRUE(WaitFor([&] { return Subscriber().CountEveryFrame() == 2; }));
+	                "buffer:saveAsync('/proc/no/such/dir/x', thread, function(b, ok) refused = not ok end)"), 0);
+	ASSERT_TRUE(WaitUntil([&] { return Subscriber().CountEveryFrame() == 2; }));
 	Subscriber().DeliverTasks();
-	EXPECT_TRUE(GlobalBool("saved"));
-	EXPECT_TRUE(GlobalBool("refused"));
+	EXPECT_TRUE(Bool("saved"));
+	EXPECT_TRUE(Bool("refused"));
 	EXPECT_EQ(ReadFile(path), std::string("saved\0bytes", 11));
 }
 
@@ -208,17 +209,17 @@ TEST_F(DataBufferAsyncTest, TaskPathIsMadeAbsoluteBeforeTheTaskStarts) {
 	WriteFile(mDir + "relative.txt", "x");
 	ASSERT_TRUE(USFileUtil::SetWorkingDirectory(mDir.c_str()));
 	// A plain queue never runs its tasks: the task is inspected as it was queued.
-	ASSERT_TRUE(Run("buffer = KOVADataBuffer.new() queue = KOVATaskQueue.new() "
-	                "task = buffer:loadAsync('relative.txt', queue, nil)"));
+	ASSERT_EQ(Run("buffer = KOVADataBuffer.new() queue = KOVATaskQueue.new() "
+	                "task = buffer:loadAsync('relative.txt', queue, nil)"), 0);
 	lua_getglobal(L(), "task");
 	KOVALuaState state(L());
 	KOVADataIOTask* task = state.GetLuaObject<KOVADataIOTask>(-1, false);
 	ASSERT_NE(task, nullptr);
 	EXPECT_EQ(task->GetFileName(), mDir + "relative.txt");
 	lua_pop(L(), 1);
-	EXPECT_EQ(GlobalType("task"), LUA_TUSERDATA);
+	EXPECT_EQ(String("task"), "<userdata>");
 	// Not a queue: nothing is started or returned.
-	ASSERT_TRUE(Run("results = select('#', buffer:loadAsync('x', buffer, nil))"));
+	ASSERT_EQ(Run("results = select('#', buffer:loadAsync('x', buffer, nil))"), 0);
 	lua_getglobal(L(), "results");
 	EXPECT_EQ(lua_tointeger(L(), -1), 0);
 	lua_pop(L(), 1);
@@ -226,34 +227,38 @@ TEST_F(DataBufferAsyncTest, TaskPathIsMadeAbsoluteBeforeTheTaskStarts) {
 
 TEST_F(DataBufferAsyncTest, WorkerWaitsForAStreamOnTheBufferThenDelivers) {
 	WriteFile(mDir + "file.txt", "file contents");
-	ASSERT_TRUE(Run("buffer = KOVADataBuffer.new() buffer:setString('held') stream = KOVADataBufferStream.new() "
+	ASSERT_EQ(Run("buffer = KOVADataBuffer.new() buffer:setString('held') stream = KOVADataBufferStream.new() "
 	                "stream:open(buffer) thread = KOVATaskThread.new() "
-	                "buffer:loadAsync('" + mDir + "file.txt', thread, function(b, ok) delivered = b:getString() end)"));
-	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	                "buffer:loadAsync('" + mDir + "file.txt', thread, function(b, ok) delivered = b:getString() end)"), 0);
+	KOVADataBuffer* buffer = Object<KOVADataBuffer>("buffer");
+	ASSERT_NE(buffer, nullptr);
+	ASSERT_TRUE(WaitUntil([&] { return buffer->GetPinWaiters() == 1; }));
 	EXPECT_EQ(Subscriber().CountEveryFrame(), 0u) << "the worker waits while the stream holds the buffer";
-	ASSERT_TRUE(Run("assert(stream:read() == 'held') stream:close()"));
-	ASSERT_TRUE(WaitFor([&] { return Subscriber().CountEveryFrame() == 1; }));
+	ASSERT_EQ(Run("assert(stream:read() == 'held') stream:close()"), 0);
+	ASSERT_TRUE(WaitUntil([&] { return Subscriber().CountEveryFrame() == 1; }));
 	Subscriber().DeliverTasks();
-	EXPECT_EQ(GlobalString("delivered"), "file contents");
+	EXPECT_EQ(String("delivered"), "file contents");
 }
 
 TEST_F(DataBufferAsyncTest, ContextTeardownDoesNotHangOnAWaitingWorker) {
 	WriteFile(mDir + "file.txt", "x");
 	// The script never closes its stream; the worker waits for the buffer when the context goes.
-	ASSERT_TRUE(Run("buffer = KOVADataBuffer.new() stream = KOVADataBufferStream.new() stream:open(buffer) "
-	                "thread = KOVATaskThread.new() buffer:loadAsync('" + mDir + "file.txt', thread, print)"));
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_EQ(Run("buffer = KOVADataBuffer.new() stream = KOVADataBufferStream.new() stream:open(buffer) "
+	                "thread = KOVATaskThread.new() buffer:loadAsync('" + mDir + "file.txt', thread, print)"), 0);
+	KOVADataBuffer* buffer = Object<KOVADataBuffer>("buffer");
+	ASSERT_NE(buffer, nullptr);
+	ASSERT_TRUE(WaitUntil([&] { return buffer->GetPinWaiters() == 1; }));
 	AKUShutdown();  // returns: the waiting worker gives up once its thread is asked to stop
 	SUCCEED();
 }
 
 TEST_F(DataBufferAsyncTest, DroppedTaskStillDeliversItsCallback) {
 	WriteFile(mDir + "file.txt", "kept alive");
-	ASSERT_TRUE(Run("local b = KOVADataBuffer.new() thread = KOVATaskThread.new() "
-	                "b:loadAsync('" + mDir + "file.txt', thread, function(buf, ok) delivered = buf:getString() end)"));
-	ASSERT_TRUE(Run("collectgarbage('collect') collectgarbage('collect')"));
-	ASSERT_TRUE(WaitFor([&] { return Subscriber().CountEveryFrame() == 1; }));
-	ASSERT_TRUE(Run("collectgarbage('collect')"));
+	ASSERT_EQ(Run("local b = KOVADataBuffer.new() thread = KOVATaskThread.new() "
+	                "b:loadAsync('" + mDir + "file.txt', thread, function(buf, ok) delivered = buf:getString() end)"), 0);
+	ASSERT_EQ(Run("collectgarbage('collect') collectgarbage('collect')"), 0);
+	ASSERT_TRUE(WaitUntil([&] { return Subscriber().CountEveryFrame() == 1; }));
+	ASSERT_EQ(Run("collectgarbage('collect')"), 0);
 	Subscriber().DeliverTasks();
-	EXPECT_EQ(GlobalString("delivered"), "kept alive");
+	EXPECT_EQ(String("delivered"), "kept alive");
 }

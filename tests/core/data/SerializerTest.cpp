@@ -1,6 +1,7 @@
 // SerializerTest.cpp: engine objects that refer to each other through member ids: objects and
 // field tables first reached while objects are written, and ids read back on load.
-#include "DataTestContext.h"
+#include <support/TestContext.h>
+#include <core/registry/KOVAGlobals.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaFactoryClass.h>
@@ -83,13 +84,13 @@ public:
 	}
 };
 
-using SerializerTest = DataTestContext;
+using SerializerTest = ContextTest;
 
 } // namespace
 
 TEST_F(SerializerTest, ObjectsReachedThroughMembersAreWrittenWithTheirFieldTables) {
 	KOVAGlobals::AffirmGlobal<KOVALuaFactoryClass<KOVASerialTestNode>>()->Publish();
-	ASSERT_TRUE(Run(R"(
+	ASSERT_EQ(Run(R"(
 		local a = KOVASerialTestNode.new()
 		local b = KOVASerialTestNode.new()
 		a:setValue(1.25)
@@ -104,8 +105,8 @@ TEST_F(SerializerTest, ObjectsReachedThroughMembersAreWrittenWithTheirFieldTable
 		assert(rb and rb ~= b and rb:getValue() == -7, "linked object rebuilt through its id")
 		assert(rb.name == "reached late", "a field table first reached while objects were written")
 		assert(rb.list[2] == "y", "and the tables it reaches")
-	)")) << GlobalString("script");
-	std::string script = GlobalString("script");
+	)"), 0) << String("script");
+	std::string script = String("script");
 	EXPECT_NE(script.find("\t\t\t[ \"extra\" ] = {\n\t\t\t\t[ \"nested\" ] = \"member table\",\n\t\t\t},\n"),
 	          std::string::npos) << script;
 	EXPECT_NE(script.find("\t\t\t[ \"value\" ] = 1.25,\n"), std::string::npos) << script;
@@ -113,7 +114,7 @@ TEST_F(SerializerTest, ObjectsReachedThroughMembersAreWrittenWithTheirFieldTable
 
 TEST_F(SerializerTest, UnknownMemberIdsFindNothing) {
 	KOVAGlobals::AffirmGlobal<KOVALuaFactoryClass<KOVASerialTestNode>>()->Publish();
-	ASSERT_TRUE(Run(R"(
+	ASSERT_EQ(Run(R"(
 		local d = KOVADeserializer.new()
 		local n = KOVASerialTestNode.new()
 		d:initObject(n, nil, { value = 3, link = 12345 })
@@ -122,7 +123,7 @@ TEST_F(SerializerTest, UnknownMemberIdsFindNothing) {
 		assert(d:registerObjectID(m, 7) == m)
 		d:initObject(n, { tag = "field" }, { link = 7 })
 		assert(n:getLink() == m and n.tag == "field")
-	)"));
+	)"), 0);
 }
 
 TEST(SerializerTextTest, NumbersAndStrings) {

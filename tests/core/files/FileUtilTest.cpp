@@ -20,21 +20,21 @@
 namespace {
 
 struct FileUtilTest : ::testing::Test {
-	TestTempDir mDir;
+	FilesTempDir mDir;
 
 	// tree/: a.txt, sub/b.txt, sub/deeper/c.txt, empty/
 	void MakeTree(const std::string& root) {
 		vfs_mkdir((root + "/sub/deeper").c_str());
 		vfs_mkdir((root + "/empty").c_str());
-		WriteText(root + "/a.txt", "A");
-		WriteText(root + "/sub/b.txt", "B");
-		WriteText(root + "/sub/deeper/c.txt", "C");
+		WriteFile(root + "/a.txt", "A");
+		WriteFile(root + "/sub/b.txt", "B");
+		WriteFile(root + "/sub/deeper/c.txt", "C");
 	}
 
 	void ExpectTree(const std::string& root) {
-		EXPECT_EQ(ReadText(root + "/a.txt"), "A");
-		EXPECT_EQ(ReadText(root + "/sub/b.txt"), "B");
-		EXPECT_EQ(ReadText(root + "/sub/deeper/c.txt"), "C");
+		EXPECT_EQ(ReadFile(root + "/a.txt"), "A");
+		EXPECT_EQ(ReadFile(root + "/sub/b.txt"), "B");
+		EXPECT_EQ(ReadFile(root + "/sub/deeper/c.txt"), "C");
 		EXPECT_TRUE(IsDirectory(root + "/empty"));
 	}
 
@@ -80,7 +80,7 @@ TEST_F(FileUtilTest, ExistenceAndDeletion) {
 
 	EXPECT_TRUE(USFileUtil::AffirmPath("x/y/z"));
 	EXPECT_TRUE(IsDirectory(mDir / "x/y/z"));
-	WriteText(mDir / "x/file", "f");
+	WriteFile(mDir / "x/file", "f");
 	EXPECT_FALSE(USFileUtil::AffirmPath("x/file/below"));
 	EXPECT_TRUE(USFileUtil::Rename("x/file", "x/renamed"));
 	EXPECT_TRUE(Exists(mDir / "x/renamed"));
@@ -97,12 +97,12 @@ TEST_F(FileUtilTest, CopyFilesAndFolders) {
 	EXPECT_EQ(USFileUtil::GetWorkingDirectory(), mDir / "tree/sub/");
 
 	EXPECT_TRUE(USFileUtil::Copy("b.txt", (mDir / "single/b2.txt").c_str()));
-	EXPECT_EQ(ReadText(mDir / "single/b2.txt"), "B");
+	EXPECT_EQ(ReadFile(mDir / "single/b2.txt"), "B");
 	EXPECT_FALSE(USFileUtil::Copy("missing.txt", (mDir / "x.txt").c_str()));
 
 	// Regression: a file copied onto itself used to be emptied.
 	EXPECT_FALSE(USFileUtil::Copy("b.txt", (mDir / "tree/sub/./b.txt").c_str()));
-	EXPECT_EQ(ReadText(mDir / "tree/sub/b.txt"), "B");
+	EXPECT_EQ(ReadFile(mDir / "tree/sub/b.txt"), "B");
 
 	// Regression: a copy whose bytes could not all be written reported success
 	// (/dev/full refuses every write with "no space left").
@@ -153,10 +153,10 @@ TEST_F(FileUtilTest, FailedChangeIntoFolderTouchesNothingElse) {
 	chmod(mDir.Path().c_str(), 0777);
 	vfs_mkdir((mDir / "work").c_str());
 	chmod((mDir / "work").c_str(), 0777);
-	WriteText(mDir / "work/precious.txt", "keep");
+	WriteFile(mDir / "work/precious.txt", "keep");
 	chmod((mDir / "work/precious.txt").c_str(), 0666);
 	vfs_mkdir((mDir / "locked").c_str());
-	WriteText(mDir / "locked/inside.txt", "i");
+	WriteFile(mDir / "locked/inside.txt", "i");
 	chmod((mDir / "locked").c_str(), 0);
 	std::string dir = mDir.Path();
 
@@ -169,7 +169,7 @@ TEST_F(FileUtilTest, FailedChangeIntoFolderTouchesNothingElse) {
 		return 0;
 	});
 	EXPECT_EQ(code, 0);
-	EXPECT_EQ(ReadText(mDir / "work/precious.txt"), "keep");
+	EXPECT_EQ(ReadFile(mDir / "work/precious.txt"), "keep");
 	EXPECT_FALSE(Exists(mDir / "work/copied/precious.txt"));
 	chmod((mDir / "locked").c_str(), 0700);
 	EXPECT_TRUE(Exists(mDir / "locked/inside.txt"));
@@ -180,9 +180,9 @@ TEST_F(FileUtilTest, MountedArchivesCopyOutAndWalk) {
 	EXPECT_TRUE(USFileUtil::CheckPathExists((mDir / "zip/dir/sub").c_str()));
 	EXPECT_TRUE(USFileUtil::CheckFileExists((mDir / "zip/readme.txt").c_str()));
 	EXPECT_TRUE(USFileUtil::Copy((mDir / "zip").c_str(), (mDir / "out").c_str()));
-	EXPECT_EQ(ReadText(mDir / "out/dir/sub/a.txt"), "inner file\n");
-	EXPECT_EQ(ReadText(mDir / "out/readme.txt"), "hello from the archive\nsecond line\n");
-	EXPECT_EQ(ReadText(mDir / "out/big.txt").size(), 20000u);
+	EXPECT_EQ(ReadFile(mDir / "out/dir/sub/a.txt"), "inner file\n");
+	EXPECT_EQ(ReadFile(mDir / "out/readme.txt"), "hello from the archive\nsecond line\n");
+	EXPECT_EQ(ReadFile(mDir / "out/big.txt").size(), 20000u);
 	// Nothing inside a mount can be deleted.
 	EXPECT_FALSE(USFileUtil::DeleteFile((mDir / "zip/readme.txt").c_str()));
 	EXPECT_FALSE(USFileUtil::DeleteDirectory((mDir / "zip/dir").c_str(), true, true));
@@ -236,12 +236,12 @@ TEST(ConsoleTest, PrintsToStdoutOrAFile) {
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "n=7\nplain\n");
 
-	TestTempDir dir;
+	FilesTempDir dir;
 	VfsFile* file = vfs_fopen((dir / "out.txt").c_str(), "wb");
 	ASSERT_NE(file, nullptr);
 	EXPECT_EQ(USConsole::PrintTo(file, "%s %d", "file", 1), 6);
 	vfs_fclose(file);
-	EXPECT_EQ(ReadText(dir / "out.txt"), "file 1");
+	EXPECT_EQ(ReadFile(dir / "out.txt"), "file 1");
 }
 
 TEST(StringFormatTest, LongTextsAndFormatterFailures) {
@@ -259,10 +259,10 @@ TEST(StringFormatTest, LongTextsAndFormatterFailures) {
 }
 
 TEST(AKUFilesTest, ScriptsResolveAgainstTheLayerAndNeverComeFromMounts) {
-	TestTempDir dir;
+	FilesTempDir dir;
 	vfs_mkdir((dir / "scripts").c_str());
-	WriteText(dir / "scripts/main.lua", "kovaTestValue = (kovaTestValue or 0) + 1");
-	WriteText(dir / "archive.zip", BuildTestZip({{"zipped.lua", "kovaTestValue = 100"}}));
+	WriteFile(dir / "scripts/main.lua", "kovaTestValue = (kovaTestValue or 0) + 1");
+	WriteFile(dir / "archive.zip", BuildTestZip({{"zipped.lua", "kovaTestValue = 100"}}));
 	AKUNewContext();
 	AKUChangeWorkingDirectory((dir / "scripts").c_str());
 	EXPECT_EQ(USFileUtil::GetWorkingDirectory(), dir / "scripts/");

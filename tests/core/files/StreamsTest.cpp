@@ -276,7 +276,7 @@ TEST(StreamBaseTest, CopiesBetweenStreams) {
 // File streams
 
 TEST(FileHandleStreamTest, SixModes) {
-	TestTempDir dir;
+	FilesTempDir dir;
 	struct Case {
 		uint32_t mode;
 		bool existing;
@@ -304,7 +304,7 @@ TEST(FileHandleStreamTest, SixModes) {
 		std::string path = dir / ("f" + std::to_string(i++) + "/deeper/file.txt");
 		// Only the two creating modes make missing folders; the others need them in place.
 		if (c.existing || c.mode == USFileHandleStream::APPEND) vfs_mkdir((dir / ("f" + std::to_string(i - 1) + "/deeper")).c_str());
-		if (c.existing) WriteText(path, "0123456789");
+		if (c.existing) WriteFile(path, "0123456789");
 		USFileHandleStream stream;
 		ASSERT_EQ(stream.Open(path.c_str(), c.mode), c.opens) << c.mode << " " << c.existing;
 		EXPECT_EQ(stream.GetCaps(), c.caps) << c.mode;
@@ -320,7 +320,7 @@ TEST(FileHandleStreamTest, SixModes) {
 		}
 		stream.Close();
 		EXPECT_EQ(stream.GetCaps(), 0u);
-		EXPECT_EQ(ReadText(path), c.after) << c.mode;
+		EXPECT_EQ(ReadFile(path), c.after) << c.mode;
 	}
 
 	USFileHandleStream stream;
@@ -330,9 +330,9 @@ TEST(FileHandleStreamTest, SixModes) {
 }
 
 TEST(FileHandleStreamTest, ReadSeekAndReopen) {
-	TestTempDir dir;
+	FilesTempDir dir;
 	std::string data = TestPattern(40000, 11);
-	WriteText(dir / "data.bin", data);
+	WriteFile(dir / "data.bin", data);
 	USFileHandleStream stream;
 	ASSERT_TRUE(stream.OpenRead((dir / "data.bin").c_str()));
 	EXPECT_EQ(stream.GetLength(), 40000u);
@@ -361,5 +361,5 @@ TEST(FileHandleStreamTest, ReadSeekAndReopen) {
 	ASSERT_TRUE(relative.OpenWrite("made/here.txt"));
 	EXPECT_EQ(relative.Print("%s", "relative"), 8u);
 	relative.Close();
-	EXPECT_EQ(ReadText(dir / "made/here.txt"), "relative");
+	EXPECT_EQ(ReadFile(dir / "made/here.txt"), "relative");
 }

@@ -13,7 +13,7 @@
 namespace {
 
 struct VirtualFileSystemTest : ::testing::Test {
-	TestTempDir mDir;
+	FilesTempDir mDir;
 	VirtualFileSystem& mVfs = VirtualFileSystem::Get();
 
 	// An archive holding sub/x.txt, y.txt and a 20000-byte deflated big.bin.
@@ -119,7 +119,7 @@ TEST_F(VirtualFileSystemTest, MountMatchingAndReplacement) {
 TEST_F(VirtualFileSystemTest, ListingsOfMountsAndRealDirectories) {
 	std::string archive = MakeArchive();
 	vfs_mkdir((mDir / "m").c_str());
-	WriteText(mDir / "m/real.txt", "real");
+	WriteFile(mDir / "m/real.txt", "real");
 	vfs_mkdir((mDir / "m/realdir").c_str());
 	ASSERT_EQ(mVfs.MountVirtualDirectory((mDir / "m/data/").c_str(), archive.c_str()), 0);
 
@@ -229,7 +229,7 @@ TEST_F(VirtualFileSystemTest, FilesInsideMountsAreReadOnly) {
 	EXPECT_EQ(vfs_remove((m + "y.txt").c_str()), -1);
 	EXPECT_EQ(vfs_rmdir((m + "sub").c_str()), -1);
 	EXPECT_EQ(vfs_rename((m + "y.txt").c_str(), (mDir / "z.txt").c_str()), -1);
-	WriteText(mDir / "plain.txt", "p");
+	WriteFile(mDir / "plain.txt", "p");
 	EXPECT_EQ(vfs_rename((mDir / "plain.txt").c_str(), (m + "p.txt").c_str()), -1);
 	EXPECT_TRUE(Exists(mDir / "plain.txt"));
 
@@ -249,7 +249,7 @@ TEST_F(VirtualFileSystemTest, PlainFilesAndDirectories) {
 	EXPECT_TRUE(IsDirectory(mDir / "one/two/three"));
 	EXPECT_EQ(vfs_mkdir("one/two/three/"), 0);  // already there
 	// Regression: a file in the way used to count as "already exists".
-	WriteText(mDir / "one/file", "f");
+	WriteFile(mDir / "one/file", "f");
 	EXPECT_EQ(vfs_mkdir("one/file/below"), -1);
 	EXPECT_EQ(vfs_mkdir(("/" + std::string(1100, 'x')).c_str()), -1);
 
@@ -259,7 +259,7 @@ TEST_F(VirtualFileSystemTest, PlainFilesAndDirectories) {
 	EXPECT_EQ(vfs_fputc('!', file), '!');
 	EXPECT_EQ(vfs_fputs("end", file), 0);
 	EXPECT_EQ(vfs_fclose(file), 0);
-	EXPECT_EQ(ReadText(mDir / "one/two/f.txt"), "n-5!end");
+	EXPECT_EQ(ReadFile(mDir / "one/two/f.txt"), "n-5!end");
 	EXPECT_EQ(vfs_rename("one/two/f.txt", "one/g.txt"), 0);
 	EXPECT_EQ(vfs_remove("one/g.txt"), 0);
 	EXPECT_FALSE(Exists(mDir / "one/g.txt"));

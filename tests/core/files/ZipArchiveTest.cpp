@@ -21,7 +21,7 @@ std::string SampleBigText() {
 }
 
 struct ZipArchiveTest : ::testing::Test {
-	TestTempDir mDir;
+	FilesTempDir mDir;
 	int mCount = 0;
 
 	std::shared_ptr<ZipArchive> Make(const std::string& bytes, int* result = nullptr) {

@@ -1,7 +1,11 @@
 // LuaObjectTest.cpp: Lua objects and class objects on the sample classes, ownership between
 // native code and the collector, held objects, the userdata trust checks, and the engine's
 // start-up and shutdown.
-#include "LuaFixture.h"
+#include <support/LeakCheck.h>
+#include <support/TestContext.h>
+#include <core/aku/AKU.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVAFoo.h>
 #include <core/lua/KOVAFooMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -21,7 +25,7 @@
 
 namespace {
 
-using LuaObjectTest = LuaFixture;
+using LuaObjectTest = ContextTest;
 
 KOVAWeakPtr<KOVAFoo> gVictim;
 bool gVictimSurvived = false;
@@ -375,6 +379,9 @@ TEST_F(LuaObjectTest, HundredContextsComeAndGoWithoutLeaks) {
 		}
 	}
 	AKUShutdown();
+	// Everything the contexts made is gone (seen where the build has LeakSanitizer).
+	EXPECT_TRUE(NoLeaksSoFar()) << "leaks after 100 contexts came and went (listed above)";
+	if (!LeakCheckAvailable()) std::printf("leak check: not available in this build (the sanitizer build runs it)\n");
 	mContext = AKUNewContext();
 	// TLS still works after the libraries stopped and started again.
 	SSL_CTX* ssl = SSL_CTX_new(TLS_client_method());

@@ -1,7 +1,10 @@
 // LuaStateTest.cpp: the state wrapper (type checks, number reads, traces, protected calls,
 // loading, encodings), references and their stores, the runtime's handlers and reports,
 // and the log manager.
-#include "LuaFixture.h"
+#include <support/TestContext.h>
+#include <core/aku/AKU.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/registry/KOVAGlobals.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaRefStore.h>
@@ -20,7 +23,7 @@
 
 namespace {
 
-using LuaStateTest = LuaFixture;
+using LuaStateTest = ContextTest;
 
 // Pushes the results of a Lua expression list onto an empty stack.
 void PushValues(lua_State* L, const char* values) {

@@ -1,7 +1,8 @@
 -- databuffer_transforms.lua: the data buffer's class functions in their string and buffer
 -- forms, file loads with inflation (a real .gz file), and the C header text.
 
-local function pack(...) return { n = select("#", ...), ... } end
+local T = require("kovatest")
+local pack = T.pack
 
 local data = os.getenv("KOVA_TEST_DATA")
 assert(data, "KOVA_TEST_DATA is set by the test host")
@@ -120,3 +121,5 @@ assert(select("#", KOVADataIOTask.new()) == 0)
 -- getString of an empty buffer.
 assert(KOVADataBuffer.new():getString() == "" and KOVADataBuffer.new():getSize() == 0)
 print("databuffer_transforms: ok")
+
+T.done()

@@ -1,6 +1,7 @@
 -- filesystem.lua: the KOVAFileSystem class functions over a temporary folder tree, and the
 -- working directory they restore.
 
+local T = require("kovatest")
 local FS = KOVAFileSystem
 assert(FS.getClassName() == "KOVAFileSystem" and FS.new == nil)
 
@@ -66,3 +67,5 @@ assert(not FS.checkFileExists(root .. "zip/readme.txt"))
 
 assert(FS.deleteDirectory(root, true))
 print("filesystem: ok")
+
+T.done()

@@ -1,4 +1,6 @@
 -- The log manager's file: openFile redirects numbered messages, closeFile ends it.
+
+local T = require("kovatest")
 local path = os.tmpname()
 KOVALogMgr.openFile(path)
 KOVAFoo.new().instanceHello(5)     -- a type mismatch: message 8 goes to the file
@@ -16,3 +18,5 @@ KOVALogMgr.registerLogMessage(100, "")
 -- Levels: at 1, warnings are not printed (nothing to check from Lua but that it runs).
 KOVALogMgr.setLogLevel(KOVALogMgr.LOG_ERROR)
 KOVALogMgr.setLogLevel(KOVALogMgr.LOG_STATUS)
+
+T.done()

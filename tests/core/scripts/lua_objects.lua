@@ -1,4 +1,6 @@
 -- Lua objects on the sample classes: names, tostring, fields, collection, extend.
+
+local T = require("kovatest")
 local foo = KOVAFoo.new()
 assert(foo:getClassName() == "KOVAFoo")
 assert(KOVAFoo.getClassName() == "KOVAFoo" and KOVAFoo:getClassName() == "KOVAFoo")
@@ -50,3 +52,5 @@ assert(KOVAFoo.new().twice == nil and KOVAFoo.kind == nil)
 local custom = KOVAFoo.new()
 custom:setInterface({ hello = function() return "hi" end })
 assert(custom:hello() == "hi" and custom.instanceHello == nil)
+
+T.done()

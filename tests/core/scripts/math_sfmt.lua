@@ -1,5 +1,7 @@
 -- math_sfmt.lua: the math singleton's SFMT generator as scripts use it.
 
+local T = require("kovatest")
+
 assert(KOVAMath.getClassName() == "KOVAMath")
 -- Unseeded, the state is all zeros: every draw is the lower bound.
 assert(KOVAMath.randSFMT(3, 7) == 3)
@@ -36,3 +38,5 @@ local n = 0
 for _ in pairs(distinct) do n = n + 1 end
 assert(n > 1990, "the generator keeps producing new values")
 print("math_sfmt: ok")
+
+T.done()

@@ -2,6 +2,7 @@
 -- table's text, cycles, strings that must not break (or inject into) the script, numbers,
 -- left-out values and keys, engine objects reached twice and singleton roots.
 
+local T = require("kovatest")
 local function load(script)
 	local chunk, err = loadstring(script, "=serialized")
 	assert(chunk, "the script loads: " .. tostring(err) .. "\n" .. script)
@@ -174,3 +175,5 @@ do
 end
 
 print("serializer_roundtrip: ok")
+
+T.done()

@@ -1,4 +1,7 @@
 -- A fully started context: the engine module, the published classes, the singletons.
+
+local T = require("kovatest")
+
 assert(type(kova) == "table" and package.loaded.kova == kova)
 for _, name in ipairs({ "debugCall", "deleteLuaData", "dump", "dumpStack", "traceback" }) do
 	assert(type(kova[name]) == "function", name)
@@ -29,3 +32,5 @@ assert(KOVAEnvironment.EVENT_VALUE_CHANGED == 0 and KOVAGfxDevice.EVENT_RESIZE =
 assert(KOVALogMgr.LOG_NONE == 0 and KOVALogMgr.LOG_STATUS == 3)
 assert(KOVALogMgr.KOVA_BadCast_DS == 0 and KOVALogMgr.KOVATexture_NonPowerOfTwo_SDD == 21)
 assert(KOVALogMgr.isDebugBuild() == false)
+
+T.done()

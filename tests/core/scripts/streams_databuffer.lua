@@ -1,6 +1,7 @@
 -- streams_databuffer.lua: a stream over a data buffer's bytes, and what the buffer's own
 -- methods do while the stream holds it (reads work, changes are refused; nothing hangs).
 
+local T = require("kovatest")
 local buffer = KOVADataBuffer.new()
 buffer:setString("0123456789")
 local s = KOVADataBufferStream.new()
@@ -49,3 +50,5 @@ collectgarbage("collect")
 buffer:setString("after collection")
 assert(buffer:getString() == "after collection")
 print("streams_databuffer: ok")
+
+T.done()

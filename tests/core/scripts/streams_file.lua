@@ -1,6 +1,7 @@
 -- streams_file.lua: file streams in their open modes, whole-file reads and failed opens.
 
-local function pack(...) return { n = select("#", ...), ... } end
+local T = require("kovatest")
+local pack = T.pack
 
 local dir = os.tmpname()
 os.remove(dir)
@@ -60,3 +61,5 @@ f:close()
 KOVAFileSystem.deleteDirectory(dir, true)
 assert(not KOVAFileSystem.checkPathExists(dir))
 print("streams_file: ok")
+
+T.done()

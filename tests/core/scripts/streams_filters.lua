@@ -1,7 +1,8 @@
 -- streams_filters.lua: reader and writer filters (base64, raw deflate) over other script
 -- streams, their failures, and what happens when the stream under a filter goes away.
 
-local function pack(...) return { n = select("#", ...), ... } end
+local T = require("kovatest")
+local pack = T.pack
 
 local function mem(bytes)
 	local m = KOVAMemStream.new()
@@ -121,3 +122,5 @@ do
 end
 
 print("streams_filters: ok")
+
+T.done()

@@ -1,5 +1,6 @@
 -- streams_hash.lua: hash writers: digests, checksums, HMAC, and passing bytes on to a target.
 
+local T = require("kovatest")
 local h = KOVAHashWriter.new()
 assert(select("#", h:getHashHex()) == 0, "nothing before an open")
 assert(select("#", h:getChecksum()) == 0)
@@ -59,3 +60,5 @@ for name, size in pairs({ openWhirlpool = 64, openSHA384 = 48, openSHA512 = 64 }
 	assert(#h:getHash() == size, name)
 end
 print("streams_hash: ok")
+
+T.done()

@@ -1,15 +1,10 @@
 -- streams_memory.lua: the stream methods every script stream shares, exercised on a memory
 -- stream: typed reads and writes, short reads, formats, write sizes, seeking and copies.
 
-local function pack(...) return { n = select("#", ...), ... } end
+local T = require("kovatest")
+local pack = T.pack
 
-local function check(results, expected, what)
-	assert(results.n == expected.n, what .. ": " .. results.n .. " results, expected " .. expected.n)
-	for i = 1, expected.n do
-		assert(results[i] == expected[i], what .. ": result " .. i .. " is " .. tostring(results[i]) ..
-			", expected " .. tostring(expected[i]))
-	end
-end
+local check = T.results
 
 local function memWith(bytes)
 	local m = KOVAMemStream.new()
@@ -189,3 +184,5 @@ end
 assert(select("#", KOVAMemStream.new().read8(KOVADataBuffer.new())) == 0)
 
 print("streams_memory: ok")
+
+T.done()

@@ -9,3 +9,5 @@ KOVAGfxDevice.setPenColor(1, 0, 0, 1)
 KOVAGfxDevice.setPenWidth(2)
 KOVAGfxDevice.setPointSize(3)
 print("device ok")
+
+require("kovatest").done()

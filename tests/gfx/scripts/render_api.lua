@@ -51,3 +51,5 @@ vb:reserveVerts(2)
 vb:writeFloat(0, 0) vb:writeColor32(1, 1, 1, 1)
 vb:bless()
 print("render api ok")
+
+require("kovatest").done()

@@ -82,3 +82,5 @@ finder:setWeight(1, 2)
 finder:setHeuristic(KOVAGridPathGraph.EUCLIDEAN_DISTANCE)
 finder:init(grid:getCellAddr(1, 1), grid:getCellAddr(3, 1))
 check(finder:findPath() == false and finder:getPathSize() == 3, "weighted search")
+
+require("kovatest").done()

@@ -27,3 +27,5 @@ cam:setLoc(1, 2, 3)
 local x, y, z = cam:getLoc()
 check(x == 1 and y == 2 and z == 3, "a transform")
 check(cam.getFocalLength(KOVATransform.new(), 320) == nil, "another class: nothing")
+
+require("kovatest").done()

@@ -41,8 +41,7 @@ check(near(c:getAttr(KOVAColor.ATTR_R_COL), 0.1), "setColor with two numbers ign
 check(c:moveColor(1, 1, 1, 1) == nil, "moveColor without a length ignored")
 check(near(c:getAttr(KOVAColor.ATTR_R_COL), 0.1), "nothing moved")
 
-local done = false
-KOVACoroutine.new():run(function()
+require("kovatest").case("eased colours", function()
 	-- Eased: a running action that reaches the target after its span (steps of 1/8 s).
 	KOVASim.setStep(1 / 8)
 	local e = KOVAColor.new()
@@ -57,11 +56,6 @@ KOVACoroutine.new():run(function()
 	check(near(r2, 1) and near(g2, 0.5) and b2 == 0 and near(a2, 1), "seek reached its targets")
 	check(near(m:getAttr(KOVAColor.ATTR_R_COL), 0.5), "eased move")
 	KOVASim.setStep(1 / 60)
-	done = true
 end)
 
--- Every case must have finished within the host's frames (10; this checks at the 9th).
-KOVACoroutine.new():run(function()
-	wait(8)
-	check(done, "eased cases still pending")
-end)
+require("kovatest").done()

@@ -35,3 +35,5 @@ check(r:getAttr(1) == nil, "reserve() empties the table")
 local q = KOVAGfxQuad2D.new()
 check(q:getClassName() == "KOVAGfxQuad2D", "quad class")
 check(type(q.setRect) == "function" and type(q.transformUV) == "function", "quad methods")
+
+require("kovatest").done()

@@ -133,3 +133,5 @@ load(victim, { mData = 42 })
 check(victim:getTile(1, 1) == 0, "data that is not a string")
 load(victim, { mHeight = 3 })
 check(select(2, victim:getSize()) == 3 and victim:getTile(2, 3) == 0, "missing fields keep their values")
+
+require("kovatest").done()

@@ -98,3 +98,5 @@ parser:setCallbacks(function() starts = starts + 1 end, function() ends = ends +
 parser:traverse()
 assert(starts == 3 * depth + 3 and ends == starts, "nonterminals: " .. starts .. " " .. ends)
 assert(terminals == 2 * depth + 1, "terminals: " .. terminals)
+
+require("kovatest").done()

@@ -71,3 +71,5 @@ assert(count(J.encode(deep)) == 0)
 local source = { list = { 1, 2.5, "three", true }, map = { key = "value" }, empty = {} }
 local back = J.decode(J.encode(source))
 assert(back.list[3] == "three" and back.list[2] == 2.5 and back.map.key == "value" and next(back.empty) == nil)
+
+require("kovatest").done()

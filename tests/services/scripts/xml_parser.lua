@@ -49,3 +49,5 @@ os.remove(path)
 assert(config.attributes.version == "2" and config.children.entry[2].attributes.name == "b")
 assert(config.children.entry[1].value == "1")
 assert(count(X.parseFile(path)) == 0, "a missing file gives nothing (and is logged)")
+
+require("kovatest").done()

@@ -1,6 +1,7 @@
 // ActionTestRig.h: a context with an action manager, and an action that records its ticks
 // (name, step, pass) and runs a test's hook from inside its tick.
 #pragma once
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/actions/KOVAAction.h>
@@ -41,19 +42,16 @@ public:
 	}
 };
 
-struct ActionRig {
-	int mContext;
+struct ActionRig : TestContext {
 	KOVAActionMgr* mMgr;
 	std::vector<TickRecord> mLog;
 	std::vector<KOVAAction*> mHeld;
 
-	ActionRig() {
-		mContext = AKUNewContext();
+	ActionRig() : TestContext(TestSubsystems::CORE_SIM) {
 		mMgr = KOVAActionMgr::GetPtr();
 	}
 	~ActionRig() {
 		for (KOVAAction* a : mHeld) a->DropRef();
-		AKUShutdown();
 	}
 
 	KOVAAction* Root() { return mMgr->GetRootAction(); }

@@ -164,7 +164,7 @@ TEST(AnimCurveTest, ValueDeltaAndAttributes) {
 
 TEST(AnimCurveTest, QuaternionAndVectorCurves) {
 	TimersRig rig;
-	rig.Run(R"(
+	rig.Exec(R"(
 		q = KOVAAnimCurveQuat.new()
 		q:reserveKeys(2)
 		q:setKey(1, 0, 0, 0, 0, KOVAEaseType.LINEAR)
@@ -175,25 +175,25 @@ TEST(AnimCurveTest, QuaternionAndVectorCurves) {
 		v:setKey(2, 1, 10, 20, 30, KOVAEaseType.LINEAR)
 	)");
 	// Halfway spherically between no rotation and a quarter turn: an eighth turn.
-	rig.Run("x, y, z = q:getValueAtTime(0.5)");
+	rig.Exec("x, y, z = q:getValueAtTime(0.5)");
 	EXPECT_NEAR(rig.Number("x"), 0.0, 1e-3);
 	EXPECT_NEAR(rig.Number("y"), 0.0, 1e-3);
 	EXPECT_NEAR(rig.Number("z"), 45.0, 1e-3);
-	rig.Run("qx, qy, qz, qw = q:getValueQuatAtTime(1)");
+	rig.Exec("qx, qy, qz, qw = q:getValueQuatAtTime(1)");
 	EXPECT_NEAR(rig.Number("qw"), std::cos(M_PI / 4), 1e-6);
 	EXPECT_NEAR(rig.Number("qx*qx + qy*qy + qz*qz"), 0.5, 1e-6);
 
-	rig.Run("x, y, z = v:getValueAtTime(0.5)");
+	rig.Exec("x, y, z = v:getValueAtTime(0.5)");
 	EXPECT_FLOAT_EQ(rig.Number("x"), 5.0f);
 	EXPECT_FLOAT_EQ(rig.Number("y"), 10.0f);
 	EXPECT_FLOAT_EQ(rig.Number("z"), 15.0f);
-	rig.Run("v:setWrapMode(KOVAAnimCurveVec.APPEND) x, y, z = v:getValueAtTime(1.5)");
+	rig.Exec("v:setWrapMode(KOVAAnimCurveVec.APPEND) x, y, z = v:getValueAtTime(1.5)");
 	EXPECT_FLOAT_EQ(rig.Number("x"), 15.0f);
 	EXPECT_FLOAT_EQ(rig.Number("z"), 45.0f);
 
 	// Deltas and the zero values of the two types; no keys give the identity and zero.
-	KOVAAnimCurveQuat* quat = rig.Global<KOVAAnimCurveQuat>("q");
-	KOVAAnimCurveVec* vec = rig.Global<KOVAAnimCurveVec>("v");
+	KOVAAnimCurveQuat* quat = rig.Object<KOVAAnimCurveQuat>("q");
+	KOVAAnimCurveVec* vec = rig.Object<KOVAAnimCurveVec>("v");
 	Attr attr;
 	vec->GetValueDelta(attr, 0.0f, 1.0f);
 	KOVAAnimCurveVec::Vec d = attr.GetValue<KOVAAnimCurveVec::Vec>(KOVAAnimCurveVec::Vec(0, 0, 0));
@@ -201,7 +201,7 @@ TEST(AnimCurveTest, QuaternionAndVectorCurves) {
 	quat->GetValueDelta(attr, 0.5f, 0.5f);
 	USQuaternion zero = attr.GetValue<USQuaternion>(quat->ValueAt(0.0f));
 	EXPECT_EQ(zero.mQ0, 0.0f);
-	rig.Run("q:reserveKeys(0) v:reserveKeys(0)");
+	rig.Exec("q:reserveKeys(0) v:reserveKeys(0)");
 	EXPECT_EQ(quat->ValueAt(3.0f).mQ0, 1.0f);
 	EXPECT_EQ(vec->ValueAt(3.0f).mX, 0.0f);
 
@@ -224,7 +224,7 @@ TEST(AnimCurveTest, QuaternionAndVectorCurves) {
 
 TEST(AnimCurveTest, TimerDrivesACurveThroughItsTimeAttribute) {
 	TimersRig rig;
-	rig.Run(R"(
+	rig.Exec(R"(
 		curve = KOVAAnimCurve.new()
 		curve:reserveKeys(2)
 		curve:setKey(1, 0, 100, KOVAEaseType.LINEAR)

@@ -211,7 +211,7 @@ TEST(EaseDriverTest, LinkBuildersSkipZeroDeltas) {
 
 TEST(EaseDriverTest, MoveAndSeekAttr) {
 	TimersRig rig;
-	rig.Run(R"(
+	rig.Exec(R"(
 		n = KOVAScriptNode.new()
 		n:reserveAttrs(2)
 		n:setAttr(1, 3)
@@ -232,7 +232,7 @@ TEST(EaseDriverTest, MoveAndSeekAttr) {
 	EXPECT_FALSE(rig.Bool("move:isActive()"));
 
 	// A length of 0 or less applies the change at once and returns nothing.
-	rig.Run(R"(
+	rig.Exec(R"(
 		assert(select("#", n:moveAttr(0, 2, 0)) == 0)
 		assert(select("#", n:seekAttr(1, -1, -5)) == 0)
 	)");
@@ -241,7 +241,7 @@ TEST(EaseDriverTest, MoveAndSeekAttr) {
 
 	// A missing attribute is reported and gives nothing.
 	testing::internal::CaptureStdout();
-	rig.Run(R"(
+	rig.Exec(R"(
 		assert(select("#", n:moveAttr(0x3FFFFFFF, 1, 1)) == 0)
 		assert(select("#", n:seekAttr(9, 1, 1)) == 0)
 	)");

@@ -48,7 +48,7 @@ TEST(TimerTest, ModesGiveTheTimesAndEventsOfEachStep) {
 		snprintf(setup, sizeof(setup),
 		         "t = watch(KOVATimer.new()) t:setSpan(%g, %g) t:setMode(KOVATimer.%s) t:setSpeed(%g) t:start()",
 		         c.mStart, c.mEnd, c.mMode, c.mSpeed);
-		rig.Run(setup);
+		rig.Exec(setup);
 		EXPECT_EQ(rig.Log(), "begin0");
 		rig.Step(c.mStep);  // the first update of a new action has step 0
 		EXPECT_EQ(rig.Log(), "");
@@ -65,8 +65,8 @@ TEST(TimerTest, ModesGiveTheTimesAndEventsOfEachStep) {
 
 TEST(TimerTest, CycleAndDirectionFollowTheMode) {
 	TimersRig rig;
-	rig.Run("t = KOVATimer.new() t:setMode(KOVATimer.CONTINUE) t:start()");
-	KOVATimer* timer = rig.Global<KOVATimer>("t");
+	rig.Exec("t = KOVATimer.new() t:setMode(KOVATimer.CONTINUE) t:start()");
+	KOVATimer* timer = rig.Object<KOVATimer>("t");
 	rig.Step(1.0f);
 	rig.Step(2.5f);
 	EXPECT_FLOAT_EQ(timer->GetCycle(), 2.0f);
@@ -79,27 +79,27 @@ TEST(TimerTest, CycleAndDirectionFollowTheMode) {
 	}
 
 	// A NORMAL run ends with cycle 1, a REVERSE run with -1.
-	rig.Run("n = KOVATimer.new() n:start() r = KOVATimer.new() r:setMode(KOVATimer.REVERSE) r:start()");
+	rig.Exec("n = KOVATimer.new() n:start() r = KOVATimer.new() r:setMode(KOVATimer.REVERSE) r:start()");
 	rig.Step(1.0f);
 	rig.Step(1.0f);
-	EXPECT_FLOAT_EQ(rig.Global<KOVATimer>("n")->GetCycle(), 1.0f);
-	EXPECT_FLOAT_EQ(rig.Global<KOVATimer>("r")->GetCycle(), -1.0f);
+	EXPECT_FLOAT_EQ(rig.Object<KOVATimer>("n")->GetCycle(), 1.0f);
+	EXPECT_FLOAT_EQ(rig.Object<KOVATimer>("r")->GetCycle(), -1.0f);
 }
 
 TEST(TimerTest, SpanAndTimeSettings) {
 	TimersRig rig;
-	rig.Run("t = KOVATimer.new()");
-	KOVATimer* timer = rig.Global<KOVATimer>("t");
-	rig.Run("t:setSpan(3)");
+	rig.Exec("t = KOVATimer.new()");
+	KOVATimer* timer = rig.Object<KOVATimer>("t");
+	rig.Exec("t:setSpan(3)");
 	EXPECT_EQ(timer->GetSpanStart(), 0.0f);
 	EXPECT_EQ(timer->GetSpanEnd(), 3.0f);
-	rig.Run("t:setSpan(1, 3)");
+	rig.Exec("t:setSpan(1, 3)");
 	EXPECT_EQ(timer->GetSpanStart(), 1.0f);
 	EXPECT_EQ(timer->GetSpanEnd(), 3.0f);
-	rig.Run("t:setSpan(3, 1)");  // reversed bounds are swapped
+	rig.Exec("t:setSpan(3, 1)");  // reversed bounds are swapped
 	EXPECT_EQ(timer->GetSpanStart(), 1.0f);
 	EXPECT_EQ(timer->GetSpanEnd(), 3.0f);
-	rig.Run("t:setSpan(2)");
+	rig.Exec("t:setSpan(2)");
 	EXPECT_EQ(timer->GetSpanStart(), 0.0f);
 	EXPECT_EQ(timer->GetSpanEnd(), 2.0f);
 
@@ -151,7 +151,7 @@ TEST(TimerTest, SpanAndTimeSettings) {
 
 TEST(TimerTest, TimeIsAReadOnlyAttributeOthersCanLinkTo) {
 	TimersRig rig;
-	rig.Run(R"(
+	rig.Exec(R"(
 		t = KOVATimer.new()
 		t:setSpan(0, 10)
 		n = KOVAScriptNode.new()
@@ -164,9 +164,9 @@ TEST(TimerTest, TimeIsAReadOnlyAttributeOthersCanLinkTo) {
 	rig.Step(1.0f);
 	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), 2.0f);
 	EXPECT_FLOAT_EQ(rig.Number("t:getAttr(KOVATimer.ATTR_TIME)"), 2.0f);
-	rig.Run("t:setAttr(KOVATimer.ATTR_TIME, 7)");
+	rig.Exec("t:setAttr(KOVATimer.ATTR_TIME, 7)");
 	EXPECT_FLOAT_EQ(rig.Number("t:getTime()"), 2.0f);
-	KOVATimer* timer = rig.Global<KOVATimer>("t");
+	KOVATimer* timer = rig.Object<KOVATimer>("t");
 	EXPECT_EQ(timer->CheckAttribute(KOVATimer::AttrID(KOVATimer::ATTR_TIME)), KOVAAttrRecord::ATTR_READ);
 	EXPECT_FALSE(timer->HasAttribute(KOVATimer::AttrID(1)));
 }
@@ -193,7 +193,7 @@ TEST(TimerTest, KeysArePassedOnceWithTheBoundaryKeyAtTheEnd) {
 	for (const KeyCase& c : cases) {
 		SCOPED_TRACE(c.mName);
 		TimersRig rig;
-		rig.Run(R"(
+		rig.Exec(R"(
 			curve = KOVAAnimCurve.new()
 			curve:reserveKeys(3)
 			curve:setKey(1, 0, 10)
@@ -214,7 +214,7 @@ TEST(TimerTest, KeysArePassedOnceWithTheBoundaryKeyAtTheEnd) {
 
 TEST(TimerTest, KeyframeListenerGetsIndexCountTimeAndValue) {
 	TimersRig rig;
-	rig.Run(R"(
+	rig.Exec(R"(
 		curve = KOVAAnimCurve.new()
 		curve:reserveKeys(2)
 		curve:setKey(1, 0.25, 7)
@@ -234,12 +234,12 @@ TEST(TimerTest, KeyframeListenerGetsIndexCountTimeAndValue) {
 	rig.Step(0.5f);
 	EXPECT_EQ(rig.Log(), "1/0/0.25/7 2/0/0.75/9 1/1/0.25/7");
 	// Replacing the curve with nil stops the events.
-	rig.Run("t:setCurve(nil)");
+	rig.Exec("t:setCurve(nil)");
 	rig.Step(1.0f);
 	EXPECT_EQ(rig.Log(), "");
 	// Something that is not a float curve is refused and leaves the curve alone.
-	rig.Run("t:setCurve(curve) t:setCurve(KOVAScriptNode.new())");
-	EXPECT_EQ(rig.Global<KOVATimer>("t")->GetCurve(), rig.Global<KOVAAnimCurve>("curve"));
+	rig.Exec("t:setCurve(curve) t:setCurve(KOVAScriptNode.new())");
+	EXPECT_EQ(rig.Object<KOVATimer>("t")->GetCurve(), rig.Object<KOVAAnimCurve>("curve"));
 }
 
 // A listener that drops, shrinks or collects the curve while the timer walks its keys: the
@@ -254,7 +254,7 @@ TEST(TimerTest, KeyframeListenerChangingTheCurveEndsTheWalkSafely) {
 	for (const char* change : changes) {
 		SCOPED_TRACE(change);
 		TimersRig rig;
-		rig.Run(std::string(R"(
+		rig.Exec(std::string(R"(
 			curve = KOVAAnimCurve.new()
 			curve:reserveKeys(50)
 			for i = 1, 50 do curve:setKey(i, (i - 1) / 50, i) end
@@ -305,9 +305,9 @@ TEST(TimerTest, WrapLoopsEndForAnySpanOrStep) {
 	for (const BoundCase& c : cases) {
 		SCOPED_TRACE(c.mName);
 		TimersRig rig;
-		rig.Run("ends = 0 t = KOVATimer.new() t:setMode(KOVATimer." + std::string(c.mMode) + ")"
+		rig.Exec("ends = 0 t = KOVATimer.new() t:setMode(KOVATimer." + std::string(c.mMode) + ")"
 		        " t:setListener(KOVATimer.EVENT_TIMER_END_SPAN, function() ends = ends + 1 end) t:start()");
-		KOVATimer* timer = rig.Global<KOVATimer>("t");
+		KOVATimer* timer = rig.Object<KOVATimer>("t");
 		timer->SetSpan(c.mStart, c.mEnd);
 		timer->SetSpeed(c.mSpeed);
 		rig.Step(0.0f);
@@ -326,7 +326,7 @@ TEST(TimerTest, WrapLoopsEndForAnySpanOrStep) {
 
 TEST(TimerTest, WrapsBeyondTheEventBoundAreCounted) {
 	TimersRig rig;
-	rig.Run(R"(
+	rig.Exec(R"(
 		ends = 0
 		t = KOVATimer.new()
 		t:setMode(KOVATimer.CONTINUE)
@@ -334,7 +334,7 @@ TEST(TimerTest, WrapsBeyondTheEventBoundAreCounted) {
 		t:setListener(KOVATimer.EVENT_TIMER_END_SPAN, function() ends = ends + 1 end)
 		t:start()
 	)");
-	KOVATimer* timer = rig.Global<KOVATimer>("t");
+	KOVATimer* timer = rig.Object<KOVATimer>("t");
 	rig.Step(0.0f);
 	rig.Step(10.25f);  // 10250 wraps
 	EXPECT_EQ(rig.Number("ends"), (double)KOVATimer::MAX_WRAP_EVENTS_PER_TICK);
@@ -347,7 +347,7 @@ TEST(TimerTest, ZeroSpanStopsAtTheNextTick) {
 	for (const char* mode : {"NORMAL", "LOOP", "PING_PONG", "CONTINUE_REVERSE"}) {
 		SCOPED_TRACE(mode);
 		TimersRig rig;
-		rig.Run("t = watch(KOVATimer.new()) t:setSpan(0) t:setMode(KOVATimer." + std::string(mode) + ") t:start()");
+		rig.Exec("t = watch(KOVATimer.new()) t:setSpan(0) t:setMode(KOVATimer." + std::string(mode) + ") t:start()");
 		rig.Step(0.0f);
 		rig.Step(0.5f);
 		EXPECT_FALSE(rig.Bool("t:isActive()"));

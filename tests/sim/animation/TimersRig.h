@@ -2,6 +2,7 @@
 // state, steps run the action passes and then the node queue (as a simulation step does),
 // and a Lua helper `watch(timer)` logs every timer event into the global list `log`.
 #pragma once
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaState.h>
@@ -26,16 +27,14 @@ public:
 	}
 };
 
-struct TimersRig {
-	int mContext;
+struct TimersRig : TestContext {
 	KOVAActionMgr* mActions;
 	KOVANodeMgr* mNodes;
 
-	TimersRig() {
-		mContext = AKUNewContext();
+	TimersRig() : TestContext(TestSubsystems::CORE_SIM) {
 		mActions = KOVAActionMgr::GetPtr();
 		mNodes = KOVANodeMgr::GetPtr();
-		Run(R"(
+		Exec(R"(
 			log = {}
 			local function add(text) log[#log + 1] = text end
 			function watch(timer)
@@ -53,49 +52,11 @@ struct TimersRig {
 			end
 		)");
 	}
-	~TimersRig() { AKUShutdown(); }
-
-	lua_State* L() { return AKUGetMainLuaState(); }
-	/// Runs a chunk; a Lua error fails the test.
-	void Run(const std::string& chunk) {
-		int status = AKURunMemoryChunk(chunk.data(), (int)chunk.size());
-		EXPECT_EQ(status, 0) << chunk;
-	}
 	/// One simulation step's worth of actions and node updates.
 	void Step(float step) {
 		mActions->RunPasses(step);
 		mNodes->RunQueue();
 	}
-	double Number(const std::string& expression) {
-		Run("_result = " + expression);
-		lua_getglobal(L(), "_result");
-		double value = lua_tonumber(L(), -1);
-		lua_pop(L(), 1);
-		return value;
-	}
-	bool Bool(const std::string& expression) {
-		Run("_result = " + expression);
-		lua_getglobal(L(), "_result");
-		bool value = lua_toboolean(L(), -1);
-		lua_pop(L(), 1);
-		return value;
-	}
-	std::string String(const std::string& expression) {
-		Run("_result = " + expression);
-		lua_getglobal(L(), "_result");
-		const char* value = lua_tostring(L(), -1);
-		std::string out = value ? value : "";
-		lua_pop(L(), 1);
-		return out;
-	}
 	/// The events logged since the last call, space-separated.
 	std::string Log() { return String("takeLog()"); }
-	template <typename TYPE>
-	TYPE* Global(const char* name) {
-		lua_getglobal(L(), name);
-		KOVALuaState state(L());
-		TYPE* object = state.GetLuaObject<TYPE>(-1, false);
-		lua_pop(L(), 1);
-		return object;
-	}
 };

@@ -2,6 +2,7 @@
 // clock, with helpers to make native transforms, run Lua and read numbers back.
 #pragma once
 #include <support/FakeTimeSource.h>
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/nodes/KOVANodeMgr.h>
@@ -14,16 +15,15 @@
 #include <string>
 #include <vector>
 
-struct TransformRig {
+struct TransformRig : TestLua {
 	static constexpr double STEP = 0.25;
 
 	FakeTimeSource mClock;  // installed before the context
-	int mContext;
+	TestContext mContext{TestSubsystems::CORE_SIM};
 	KOVASim* mSim;
 	std::vector<KOVALuaObject*> mHeld;
 
 	TransformRig() {
-		mContext = AKUNewContext();
 		mSim = KOVAGlobals::GetGlobal<KOVASim>();
 		mSim->SetGCStepsPerFrame(0);
 		mSim->SetStep(STEP);
@@ -33,7 +33,6 @@ struct TransformRig {
 	}
 	~TransformRig() {
 		for (KOVALuaObject* o : mHeld) o->DropRef();
-		AKUShutdown();
 	}
 
 	/// A native transform held by the rig.
@@ -50,33 +49,6 @@ struct TransformRig {
 	}
 	/// Runs the node update queue alone.
 	static void Update() { KOVANodeMgr::Get().RunQueue(); }
-
-	static lua_State* L() { return AKUGetMainLuaState(); }
-	static int Run(const std::string& chunk) { return AKURunMemoryChunk(chunk.data(), (int)chunk.size()); }
-	/// A Lua expression as a number (NaN when it is none).
-	static double Number(const std::string& expr) {
-		lua_State* L = AKUGetMainLuaState();
-		int top = lua_gettop(L);
-		double result = 0.0 / 0.0;
-		std::string chunk = "return " + expr;
-		if (luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0 && lua_isnumber(L, -1)) {
-			result = lua_tonumber(L, -1);
-		}
-		lua_settop(L, top);
-		return result;
-	}
-	/// Several Lua values as numbers, e.g. Numbers("t:getLoc()", 3).
-	static std::vector<double> Numbers(const std::string& expr, int count) {
-		lua_State* L = AKUGetMainLuaState();
-		int top = lua_gettop(L);
-		std::vector<double> out;
-		std::string chunk = "return " + expr;
-		if (luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, count, 0) == 0) {
-			for (int i = 0; i < count; ++i) out.push_back(lua_isnumber(L, top + 1 + i) ? lua_tonumber(L, top + 1 + i) : 0.0 / 0.0);
-		}
-		lua_settop(L, top);
-		return out;
-	}
 };
 
 /// Expects each of actual to be within tolerance of expected.

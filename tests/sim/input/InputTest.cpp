@@ -8,7 +8,7 @@
 #include <thread>
 
 TEST_F(InputFixture, PostsArriveInOrderInTheNextDrainOnly) {
-	Run("device.touch:setCallback(record('touch')) device.compass:setCallback(record('compass'))");
+	Exec("device.touch:setCallback(record('touch')) device.compass:setCallback(record('compass'))");
 	AKUPostTouchEvent(0, 3, 7, true, 10, 20);
 	AKUPostTouchEvent(0, 3, 7, true, 11, 21);
 	AKUPostCompassEvent(0, 0, 90);
@@ -21,7 +21,7 @@ TEST_F(InputFixture, PostsArriveInOrderInTheNextDrainOnly) {
 }
 
 TEST_F(InputFixture, RefusedPostsAreDroppedNotDelayed) {
-	Run("for _, s in ipairs({ 'compass', 'level', 'location', 'touch' }) do device[s]:setCallback(record(s)) end");
+	Exec("for _, s in ipairs({ 'compass', 'level', 'location', 'touch' }) do device[s]:setCallback(record(s)) end");
 	const struct { const char* what; void (*post)(); } cases[] = {
 		{"touch to the location sensor", [] { AKUPostTouchEvent(0, 2, 1, true, 1, 2); }},
 		{"touch cancel to the compass", [] { AKUPostTouchCancel(0, 0); }},
@@ -51,7 +51,7 @@ TEST_F(InputFixture, RefusedPostsAreDroppedNotDelayed) {
 }
 
 TEST_F(InputFixture, HostApiSensorsReportAndKeepTheirPayloads) {
-	Run("device.level:setCallback(record('level')) device.location:setCallback(record('location'))");
+	Exec("device.level:setCallback(record('level')) device.location:setCallback(record('location'))");
 	AKUPostLevelEvent(0, 1, 0.5f, -1.0f, 9.75f);
 	AKUPostLocationEvent(0, 2, 13.5, 52.25, 34.0, 5.0f, 8.0f, 1.5f);
 	Drain();
@@ -67,7 +67,7 @@ TEST_F(InputFixture, HostApiSensorsReportAndKeepTheirPayloads) {
 }
 
 TEST_F(InputFixture, OtherSensorsReadTheirPayloads) {
-	Run("for _, s in ipairs({ 'button', 'joystick', 'keyboard', 'pointer', 'wheel', 'os' }) do "
+	Exec("for _, s in ipairs({ 'button', 'joystick', 'keyboard', 'pointer', 'wheel', 'os' }) do "
 	    "extras[s]:setCallback(record(s)) end");
 
 	// A press and a release in one frame leave both marks set, and the button up.
@@ -96,7 +96,7 @@ TEST_F(InputFixture, OtherSensorsReadTheirPayloads) {
 }
 
 TEST_F(InputFixture, KeyboardMarksKeysAndIgnoresCodesPastItsTable) {
-	Run("extras.keyboard:setCallback(record('key'))");
+	Exec("extras.keyboard:setCallback(record('key'))");
 	PostRaw(1, 2, KOVASensor::KEYBOARD, (uint32_t)'a', (uint8_t)1);
 	PostRaw(1, 2, KOVASensor::KEYBOARD, (uint32_t)KOVAKeyboardSensor::SHIFT, (uint8_t)1);
 	PostRaw(1, 2, KOVASensor::KEYBOARD, (uint32_t)'a', (uint8_t)0);
@@ -126,7 +126,7 @@ TEST_F(InputFixture, KeyboardMarksKeysAndIgnoresCodesPastItsTable) {
 // The drain must not trust a record whose sensor was redefined or removed after the post:
 // its payload length is unknown, so it and the rest of the queue are dropped.
 TEST_F(InputFixture, DrainDropsRecordsForSensorsThatChanged) {
-	Run("device.compass:setCallback(record('compass'))");
+	Exec("device.compass:setCallback(record('compass'))");
 	AKUPostTouchEvent(0, 3, 1, true, 1, 2);
 	AKUPostCompassEvent(0, 0, 10);
 	AKUAddCompassSensor(0, 3, "touch");  // slot 3 now reads a compass payload
@@ -153,7 +153,7 @@ TEST_F(InputFixture, PostFromInsideACallbackWaitsForTheNextDrain) {
 		return 0;
 	});
 	lua_setglobal(L, "postCompass");
-	Run("device.compass:setCallback(function(h) record('compass')(h) if h < 3 then postCompass(h + 1) end end)");
+	Exec("device.compass:setCallback(function(h) record('compass')(h) if h < 3 then postCompass(h + 1) end end)");
 	AKUPostCompassEvent(0, 0, 1);
 	Drain();
 	EXPECT_EQ(TakeLog(), "compass 1");
@@ -166,7 +166,7 @@ TEST_F(InputFixture, PostFromInsideACallbackWaitsForTheNextDrain) {
 }
 
 TEST_F(InputFixture, DiscardEmptiesTheQueueWithoutCallbacks) {
-	Run("device.compass:setCallback(record('compass'))");
+	Exec("device.compass:setCallback(record('compass'))");
 	AKUPostCompassEvent(0, 0, 1);
 	mInput->DiscardEvents();
 	EXPECT_EQ(mInput->GetQueuedBytes(), 0u);
@@ -177,7 +177,7 @@ TEST_F(InputFixture, DiscardEmptiesTheQueueWithoutCallbacks) {
 // Two threads post level and compass events while the main thread drains. Every record must
 // arrive whole (y and z derive from x) and each thread's records in its own order.
 TEST_F(InputFixture, TwoThreadsPostWhileTheMainThreadDrains) {
-	Run("seen = { [0] = -1, [1] = -1 } count = 0 bad = 0 "
+	Exec("seen = { [0] = -1, [1] = -1 } count = 0 bad = 0 "
 	    "device.level:setCallback(function(x, y, z) "
 	    "  local t = math.floor(x / 100000) local n = x % 100000 "
 	    "  if y ~= n * 2 or z ~= -n or n <= seen[t] then bad = bad + 1 end "

@@ -11,7 +11,7 @@ namespace {
 struct TouchTest : InputFixture {
 	void SetUp() override {
 		InputFixture::SetUp();
-		Run("touch = device.touch touch:setCallback(record('t'))");
+		Exec("touch = device.touch touch:setCallback(record('t'))");
 	}
 	void Down(int id, float x, float y) { AKUPostTouchEvent(0, 3, id, true, x, y); }
 	void Up(int id, float x, float y) { AKUPostTouchEvent(0, 3, id, false, x, y); }
@@ -83,7 +83,7 @@ TEST_F(TouchTest, CancelClearsEveryTouchAndReportsOnlyWhenAccepted) {
 	EXPECT_EQ(Results("touch:hasTouches()"), "false");
 	EXPECT_EQ(Sensor()->GetTapHistoryCount(), 0u);
 
-	Run("touch:setAcceptCancel(true)");
+	Exec("touch:setAcceptCancel(true)");
 	Down(1, 10, 10);
 	AKUPostTouchCancel(0, 3);
 	Down(3, 50, 50);  // after the cancel the slots start again from 0
@@ -106,10 +106,10 @@ TEST_F(TouchTest, TapCountsRiseWithinTimeAndMarginAndExpire) {
 		{"too late", 10, 10, 0.75, "1"},
 	};
 	for (const auto& c : cases) {
-		Run("touch:setCallback(nil)");
+		Exec("touch:setCallback(nil)");
 		AKUPostTouchCancel(0, 3);  // fresh history
 		Drain();
-		Run("touch:setCallback(record('t'))");
+		Exec("touch:setCallback(record('t'))");
 		Down(1, 10, 10);
 		Advance(0.125);
 		Up(1, 10, 10);
@@ -148,7 +148,7 @@ TEST_F(TouchTest, ConsecutiveTapsCountUpAndTheHistoryExpires) {
 	EXPECT_EQ(Eval("log[#log]"), "t 0 0 20 20 1");
 
 	// Settings from Lua: a longer tap time keeps the next tap counting.
-	Run("touch:setTapTime(10) touch:setTapMargin(5)");
+	Exec("touch:setTapTime(10) touch:setTapMargin(5)");
 	Up(9, 20, 20);
 	Drain();
 	Advance(3);
@@ -158,7 +158,7 @@ TEST_F(TouchTest, ConsecutiveTapsCountUpAndTheHistoryExpires) {
 }
 
 TEST_F(TouchTest, CallbackErrorIsReportedAndTheDrainGoesOn) {
-	Run("touch:setCallback(function(kind, slot) if kind == 0 and slot == 0 then error('boom') end "
+	Exec("touch:setCallback(function(kind, slot) if kind == 0 and slot == 0 then error('boom') end "
 	    "record('t')(kind, slot) end)");
 	uint32_t errors = AKUGetScriptErrorCount();
 	testing::internal::CaptureStdout();

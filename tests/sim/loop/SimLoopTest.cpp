@@ -2,6 +2,7 @@
 // step cost: loop flags, budget, thresholds, snapping, the frame-rate ring, pause and resume
 // with their events, and what still happens while paused.
 #include <support/FakeTimeSource.h>
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>
@@ -24,21 +25,19 @@
 namespace {
 
 /// A context whose simulation runs on a fake clock; every step costs mStepCost device seconds.
-struct SimRig {
+struct SimRig : TestLua {
 	FakeTimeSource mClock;  // installed before the context: the sim's construction time is fake too
-	int mContext;
+	TestContext mContext{TestSubsystems::CORE_SIM};
 	KOVASim* mSim;
 	std::vector<double> mSteps;  // step lengths seen by the hook since the last Frame()
 	double mStepCost = 0.0;
 	std::function<void(double)> mOnStep;
 
 	SimRig() {
-		mContext = AKUNewContext();
 		mSim = KOVAGlobals::GetGlobal<KOVASim>();
 		mSim->SetGCStepsPerFrame(0);
 		mSim->AddStepHook(&SimRig::OnStep, this);
 	}
-	~SimRig() { AKUShutdown(); }
 
 	static void OnStep(void* data, double step) {
 		SimRig* self = static_cast<SimRig*>(data);
@@ -55,15 +54,6 @@ struct SimRig {
 		return mSteps;
 	}
 	double Backlog() const { return (mSim->GetClock() - mSim->GetSimTime()) / mSim->GetStep(); }
-
-	lua_State* L() { return AKUGetMainLuaState(); }
-	void Run(const char* chunk) { ASSERT_EQ(AKURunMemoryChunk(chunk, (int)strlen(chunk)), 0) << chunk; }
-	double Global(const char* name) {
-		lua_getglobal(L(), name);
-		double value = lua_tonumber(L(), -1);
-		lua_pop(L(), 1);
-		return value;
-	}
 };
 
 std::vector<double> InSteps(const std::vector<double>& steps, double step) {
@@ -229,7 +219,7 @@ TEST(SimLoopTest, SetStepRefusesStepsThatCannotDivide) {
 
 TEST(SimLoopTest, PauseAndResumeRaiseTheirEventsAndTheResumeDropsThePausedTime) {
 	SimRig rig;
-	rig.Run("pauses, resumes = 0, 0\n"
+	rig.Exec("pauses, resumes = 0, 0\n"
 	        "KOVASim.setListener(KOVASim.EVENT_PAUSE, function() pauses = pauses + 1 end)\n"
 	        "KOVASim:setListener(KOVASim.EVENT_RESUME, function() resumes = resumes + 1 end)\n");
 	rig.Frame(0.0);
@@ -237,7 +227,7 @@ TEST(SimLoopTest, PauseAndResumeRaiseTheirEventsAndTheResumeDropsThePausedTime) 
 	double simTime = rig.mSim->GetSimTime();
 
 	AKUSetPaused(1);
-	EXPECT_EQ(rig.Global("pauses"), 1);
+	EXPECT_EQ(rig.Number("pauses"), 1);
 	EXPECT_TRUE(rig.mSim->IsPaused());
 	double clock = rig.mSim->GetClock();
 	EXPECT_TRUE(rig.Frame(0.5).empty());
@@ -246,21 +236,21 @@ TEST(SimLoopTest, PauseAndResumeRaiseTheirEventsAndTheResumeDropsThePausedTime) 
 	EXPECT_NEAR(rig.mSim->GetClock(), clock + 1.0, 1e-9);  // the clock keeps moving while paused
 
 	AKUSetPaused(1);  // a second pause raises the event again
-	EXPECT_EQ(rig.Global("pauses"), 2);
+	EXPECT_EQ(rig.Number("pauses"), 2);
 
 	AKUSetPaused(0);
-	EXPECT_EQ(rig.Global("resumes"), 1);
+	EXPECT_EQ(rig.Number("resumes"), 1);
 	EXPECT_EQ(rig.mSim->GetLoopState(), (uint32_t)KOVASim::LOOP_RESUMING);
 	EXPECT_EQ(rig.Frame(1.0 / 60.0), std::vector<double>{0.0});  // no jump over the pause
 	EXPECT_EQ(rig.mSim->GetSimTime(), simTime);
 	EXPECT_NEAR(rig.Backlog(), 0.0, 1e-12);
 
 	AKUSetPaused(0);  // resume while running: nothing, no event
-	EXPECT_EQ(rig.Global("resumes"), 1);
-	rig.Run("KOVASim.pauseTimer(false)");
-	EXPECT_EQ(rig.Global("resumes"), 1);
-	rig.Run("KOVASim.pauseTimer()");
-	EXPECT_EQ(rig.Global("pauses"), 3);
+	EXPECT_EQ(rig.Number("resumes"), 1);
+	rig.Exec("KOVASim.pauseTimer(false)");
+	EXPECT_EQ(rig.Number("resumes"), 1);
+	rig.Exec("KOVASim.pauseTimer()");
+	EXPECT_EQ(rig.Number("pauses"), 3);
 	EXPECT_TRUE(rig.mSim->IsPaused());
 	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
 }
@@ -341,7 +331,7 @@ TEST(SimLoopTest, EveryStepUpdatesTheActionTreeOnce) {
 
 TEST(SimLoopTest, AListenerErrorIsReportedAndTheFrameGoesOn) {
 	SimRig rig;
-	rig.Run("KOVASim.setListener(KOVASim.EVENT_PAUSE, function() error('listener fails') end)");
+	rig.Exec("KOVASim.setListener(KOVASim.EVENT_PAUSE, function() error('listener fails') end)");
 	uint32_t errors = AKUGetScriptErrorCount();
 	testing::internal::CaptureStdout();
 	AKUSetPaused(1);
@@ -364,9 +354,9 @@ TEST(SimLoopTest, FinalizeReachesItsListenerWhileTheContextIsWhole) {
 	sFinalized = 0;
 	SimRig rig;
 	lua_register(rig.L(), "countFinalize", CountFinalize);
-	rig.Run("KOVASim.setListener(KOVASim.EVENT_FINALIZE, function() assert(KOVASim.getStep() > 0) countFinalize() end)");
+	rig.Exec("KOVASim.setListener(KOVASim.EVENT_FINALIZE, function() assert(KOVASim.getStep() > 0) countFinalize() end)");
 	EXPECT_TRUE(KOVAImage::IsAsyncLoaderRunning());
-	AKURemoveContext(rig.mContext);
+	AKURemoveContext(rig.mContext.Id());
 	EXPECT_EQ(sFinalized, 1);
 	EXPECT_FALSE(KOVAImage::IsAsyncLoaderRunning());
 }

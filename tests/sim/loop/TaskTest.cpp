@@ -1,6 +1,7 @@
 // TaskTest.cpp: task queues, task threads, the subscriber's delivery by priority and budget,
 // shutdown order, and the worker-thread wrappers. Run under ThreadSanitizer as well.
 #include <support/FakeTimeSource.h>
+#include <support/TestWait.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/tasks/KOVATask.h>
@@ -160,7 +161,8 @@ TEST(TaskThreadTest, IdleWorkerPicksUpWorkEnqueuedLater) {
 	Held<KOVATaskThread> thread;
 	(new FakeTask(probe, "first", KOVATask::PRIORITY_FRAME))->StartOn(*thread, *subscriber);
 	ASSERT_TRUE(probe.WaitFor([&] { return probe.mRanOn.size() == 1; }));
-	std::this_thread::sleep_for(20ms);  // let the worker go idle
+	// The worker is idle once it has handed the first task over.
+	ASSERT_TRUE(WaitUntil([&] { return subscriber->CountEveryFrame() == 1; }));
 	(new FakeTask(probe, "second", KOVATask::PRIORITY_FRAME))->StartOn(*thread, *subscriber);
 	ASSERT_TRUE(probe.WaitFor([&] { return probe.mRanOn.size() == 2; }));
 	thread.Reset();
@@ -187,8 +189,7 @@ TEST(TaskQueueTest, PlainQueueHoldsTasksForeverAndGivesThemBackWhenDestroyed) {
 	Held<KOVATaskSubscriber> subscriber;
 	Held<KOVATaskQueue> queue;
 	(new FakeTask(probe, "never", KOVATask::PRIORITY_FRAME))->StartOn(*queue, *subscriber);
-	std::this_thread::sleep_for(10ms);
-	subscriber->DeliverTasks();
+	subscriber->DeliverTasks();  // a plain queue has no thread of its own: nothing ever runs it
 	EXPECT_EQ(queue->CountPending(), 1u);
 	EXPECT_TRUE(probe.mRanOn.empty());
 	EXPECT_EQ(probe.mDestroyed, 0);
@@ -352,7 +353,7 @@ TEST(WorkerLoopThreadTest, IdleThreadNeverWorksUntilStopThenWorksOnceAndExits) {
 	LoopProbe probe;
 	WorkerLoopThread* record = WorkerLoopThreadCreate(LoopInit, LoopWork, LoopExit, 20, &probe);
 	ASSERT_NE(record, nullptr);
-	std::this_thread::sleep_for(90ms);  // several time-outs
+	ASSERT_TRUE(WaitUntil([&] { return WorkerLoopThreadWakeUps(record) >= 3; }));  // several time-outs
 	EXPECT_EQ(probe.mWork, 0);
 	WorkerLoopThreadStop(record);  // returns after the last work and the exit callback
 	EXPECT_EQ(probe.mInit, 1);
@@ -366,8 +367,7 @@ TEST(WorkerLoopThreadTest, SignalledThreadWorksAfterEveryWakeUp) {
 	WorkerLoopThread* record = WorkerLoopThreadCreate(nullptr, LoopWork, nullptr, 10, &probe);
 	ASSERT_NE(record, nullptr);
 	WorkerLoopThreadSignal(record);
-	for (int i = 0; i < 500 && probe.mWork < 3; ++i) std::this_thread::sleep_for(2ms);
-	EXPECT_GE(probe.mWork, 3);  // the signal, then each time-out
+	EXPECT_TRUE(WaitUntil([&] { return probe.mWork >= 3; }));  // the signal, then each time-out
 	int before = probe.mWork;
 	WorkerLoopThreadStop(record);
 	EXPECT_GE(probe.mWork, before + 1);

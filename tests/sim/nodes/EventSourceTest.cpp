@@ -1,6 +1,7 @@
 // EventSourceTest.cpp: listener tables of per-object and singleton event sources: storing,
 // removing, ignoring values that are not functions, both call forms of a singleton's
 // setListener, and stack balance when nothing is fetched.
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaFactoryClass.h>
@@ -26,20 +27,10 @@ public:
 	void FillMethodTable(KOVALuaState& state) override { KOVAInstanceEventSource::FillMethodTable(state); }
 };
 
-struct EventSourceTest : ::testing::Test {
-	lua_State* L = nullptr;
+struct EventSourceTest : ContextTest {
 	void SetUp() override {
-		AKUNewContext();
-		L = AKUGetMainLuaState();
+		ContextTest::SetUp();
 		KOVAGlobals::AffirmGlobal<KOVALuaFactoryClass<TestEventSource>>()->Publish();
-	}
-	void TearDown() override { AKUShutdown(); }
-	void Run(const char* chunk) { ASSERT_EQ(AKURunMemoryChunk(chunk, (int)strlen(chunk)), 0) << chunk; }
-	double Global(const char* name) {
-		lua_getglobal(L, name);
-		double value = lua_tonumber(L, -1);
-		lua_pop(L, 1);
-		return value;
 	}
 	/// Fetches and calls the listener of id with one number; whether one was called.
 	bool Raise(KOVAEventSource& source, uint32_t id, double arg, bool withSelf) {
@@ -60,31 +51,28 @@ struct EventSourceTest : ::testing::Test {
 } // namespace
 
 TEST_F(EventSourceTest, PerObjectListenersReceiveTheObjectAndCanBeReplacedOrRemoved) {
-	Run("src = TestEventSource.new()");
-	lua_getglobal(L, "src");
-	KOVALuaState state(L);
-	TestEventSource* source = state.GetLuaObject<TestEventSource>(-1, false);
-	lua_pop(L, 1);
+	Exec("src = TestEventSource.new()");
+	TestEventSource* source = Object<TestEventSource>("src");
 	ASSERT_NE(source, nullptr);
 
 	EXPECT_FALSE(Raise(*source, 3, 1, true));  // no listener table yet
 
-	Run("src:setListener(3, function(self, x) got = (self == src) and x or -1 end)");
+	Exec("src:setListener(3, function(self, x) got = (self == src) and x or -1 end)");
 	EXPECT_TRUE(Raise(*source, 3, 7, true));
-	EXPECT_EQ(Global("got"), 7);
+	EXPECT_EQ(Number("got"), 7);
 	EXPECT_FALSE(Raise(*source, 4, 1, true));  // another id
 
-	Run("src:setListener(3, 42)");  // stored but never called
+	Exec("src:setListener(3, 42)");  // stored but never called
 	EXPECT_FALSE(Raise(*source, 3, 8, true));
-	Run("src:setListener(3, function(self, x) got = x * 2 end)");
+	Exec("src:setListener(3, function(self, x) got = x * 2 end)");
 	EXPECT_TRUE(Raise(*source, 3, 8, true));
-	EXPECT_EQ(Global("got"), 16);
-	Run("src:setListener(3, nil)");
+	EXPECT_EQ(Number("got"), 16);
+	Exec("src:setListener(3, nil)");
 	EXPECT_FALSE(Raise(*source, 3, 9, true));
-	EXPECT_EQ(Global("got"), 16);
+	EXPECT_EQ(Number("got"), 16);
 
 	// Two objects keep separate tables.
-	Run("other = TestEventSource.new() other:setListener(3, function() otherGot = true end)");
+	Exec("other = TestEventSource.new() other:setListener(3, function() otherGot = true end)");
 	EXPECT_FALSE(Raise(*source, 3, 1, true));
 }
 
@@ -92,18 +80,18 @@ TEST_F(EventSourceTest, SingletonSetListenerTakesBothCallFormsForTheSameEntry) {
 	KOVASim& sim = KOVASim::Get();
 	EXPECT_FALSE(Raise(sim, KOVASim::EVENT_PAUSE, 1, false));  // table not made yet
 
-	Run("KOVASim.setListener(KOVASim.EVENT_PAUSE, function(x) form = 1 end)");
+	Exec("KOVASim.setListener(KOVASim.EVENT_PAUSE, function(x) form = 1 end)");
 	EXPECT_TRUE(Raise(sim, KOVASim::EVENT_PAUSE, 1, false));
-	EXPECT_EQ(Global("form"), 1);
-	Run("KOVASim:setListener(KOVASim.EVENT_PAUSE, function(x) form = 2 end)");  // replaces it
+	EXPECT_EQ(Number("form"), 1);
+	Exec("KOVASim:setListener(KOVASim.EVENT_PAUSE, function(x) form = 2 end)");  // replaces it
 	EXPECT_TRUE(Raise(sim, KOVASim::EVENT_PAUSE, 1, false));
-	EXPECT_EQ(Global("form"), 2);
+	EXPECT_EQ(Number("form"), 2);
 
-	Run("KOVASim.setListener(KOVASim.EVENT_PAUSE, {})");
+	Exec("KOVASim.setListener(KOVASim.EVENT_PAUSE, {})");
 	EXPECT_FALSE(Raise(sim, KOVASim::EVENT_PAUSE, 1, false));
-	Run("KOVASim.setListener(KOVASim.EVENT_PAUSE, function() form = 3 end) KOVASim.setListener(KOVASim.EVENT_PAUSE, nil)");
+	Exec("KOVASim.setListener(KOVASim.EVENT_PAUSE, function() form = 3 end) KOVASim.setListener(KOVASim.EVENT_PAUSE, nil)");
 	EXPECT_FALSE(Raise(sim, KOVASim::EVENT_PAUSE, 1, false));
-	EXPECT_EQ(Global("form"), 2);
-	Run("KOVASim.setListener('no id', function() end)");  // no number at 1 or 2: ignored
+	EXPECT_EQ(Number("form"), 2);
+	Exec("KOVASim.setListener('no id', function() end)");  // no number at 1 or 2: ignored
 	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
 }

@@ -1,6 +1,7 @@
 // NodeTest.cpp: the dependency graph and its update queue with recording nodes: chains,
 // diamonds and cycles with their visit order, link bookkeeping, self-links, nodes dying
 // around the queue and the attribute operation convention.
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/nodes/KOVANode.h>
@@ -44,19 +45,16 @@ protected:
 	}
 };
 
-struct NodeRig {
-	int mContext;
+struct NodeRig : TestContext {
 	KOVANodeMgr* mMgr;
 	Strings mVisits;
 	std::vector<TestNode*> mHeld;
 
-	NodeRig() {
-		mContext = AKUNewContext();
+	NodeRig() : TestContext(TestSubsystems::CORE_SIM) {
 		mMgr = KOVANodeMgr::GetPtr();
 	}
 	~NodeRig() {
 		for (TestNode* n : mHeld) n->DropRef();
-		AKUShutdown();
 	}
 
 	TestNode* Make(const char* name) {

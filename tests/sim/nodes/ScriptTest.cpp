@@ -1,7 +1,7 @@
-// ScriptTest.cpp: the Lua side of actions, coroutines and script nodes. Runs the scripts in
-// scripts/ on a fake clock (one step per frame) and checks that each finished all its
-// cases, then the cases a script cannot check itself: errors reported to the host.
+// ScriptTest.cpp: the Lua side of actions, coroutines and script nodes that a script cannot
+// check itself: errors reported to the host, on a fake clock (one step per frame).
 #include <support/FakeTimeSource.h>
+#include <support/TestContext.h>
 #include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaState.h>
@@ -9,25 +9,15 @@
 #include <sim/loop/KOVASim.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-struct LuaRig {
+struct LuaRig : TestLua {
 	FakeTimeSource mClock;  // before the context: the simulation reads it from construction on
-	int mContext;
-	KOVASim* mSim;
+	TestContext mContext{TestSubsystems::CORE_SIM};
+	KOVASim* mSim = KOVASim::GetPtr();
 
-	LuaRig() {
-		mContext = AKUNewContext();
-		mSim = KOVASim::GetPtr();
-	}
-	~LuaRig() { AKUShutdown(); }
-
-	lua_State* L() { return AKUGetMainLuaState(); }
-	int Run(const std::string& chunk) { return AKURunMemoryChunk(chunk.data(), (int)chunk.size()); }
 	/// Host frames one step apart on the fake clock.
 	void Frames(int count) {
 		for (int i = 0; i < count; ++i) {
@@ -35,50 +25,9 @@ struct LuaRig {
 			mSim->RunFrame();
 		}
 	}
-	bool GlobalBool(const char* name) {
-		lua_getglobal(L(), name);
-		bool value = lua_toboolean(L(), -1);
-		lua_pop(L(), 1);
-		return value;
-	}
-	std::string GlobalString(const char* name) {
-		lua_getglobal(L(), name);
-		const char* value = lua_tostring(L(), -1);
-		std::string out = value ? value : "";
-		lua_pop(L(), 1);
-		return out;
-	}
-	template <typename TYPE>
-	TYPE* GlobalObject(const char* name) {
-		lua_getglobal(L(), name);
-		KOVALuaState state(L());
-		TYPE* object = state.GetLuaObject<TYPE>(-1, false);
-		lua_pop(L(), 1);
-		return object;
-	}
 };
 
-std::string ReadScript(const char* name) {
-	std::ifstream in(std::string(KOVA_SIM_SCRIPTS) + "/" + name);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
 } // namespace
-
-TEST(ScriptTest, ScriptsFinishEveryCaseWithinTheHostFrames) {
-	for (const char* name : {"actions.lua", "coroutines.lua", "script_nodes.lua"}) {
-		SCOPED_TRACE(name);
-		LuaRig rig;
-		std::string script = ReadScript(name);
-		ASSERT_FALSE(script.empty());
-		ASSERT_EQ(rig.Run(script), 0);
-		rig.Frames(10);  // as many as the host runs
-		EXPECT_TRUE(rig.GlobalBool("done"));
-		EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
-	}
-}
 
 TEST(ScriptTest, CoroutineErrorIsReportedThenTheCoroutineHalts) {
 	LuaRig rig;
@@ -102,8 +51,8 @@ TEST(ScriptTest, CoroutineErrorIsReportedThenTheCoroutineHalts) {
 	EXPECT_NE(out.find("boom"), std::string::npos) << out;
 	EXPECT_NE(out.find("stack traceback"), std::string::npos) << out;
 	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
-	EXPECT_NE(rig.GlobalString("traced").find("boom"), std::string::npos);
-	EXPECT_TRUE(rig.GlobalBool("onThread"));
+	EXPECT_NE(rig.String("traced").find("boom"), std::string::npos);
+	EXPECT_TRUE(rig.Bool("onThread"));
 	ASSERT_EQ(rig.Run("assert(stops == 1 and not co:isBusy() and not co:isActive())"), 0);
 }
 
@@ -140,7 +89,7 @@ TEST(ScriptTest, ScriptNodeCallbackErrorIsReportedAndTheRunGoesOn) {
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_NE(out.find("node callback"), std::string::npos) << out;
 	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
-	EXPECT_TRUE(rig.GlobalBool("bRan"));
+	EXPECT_TRUE(rig.Bool("bRan"));
 	ASSERT_EQ(rig.Run("assert(b:getAttr(0) == 4)"), 0);
 }
 
@@ -159,9 +108,9 @@ TEST(ScriptTest, ThreadInfoDescribesTheFunctionForTheSlowUpdateLog) {
 		native:run(print, "")
 		KOVAActionMgr.setThreadInfoEnabled(false)
 	)"), 0);
-	KOVACoroutine* plain = rig.GlobalObject<KOVACoroutine>("plain");
-	KOVACoroutine* described = rig.GlobalObject<KOVACoroutine>("described");
-	KOVACoroutine* native = rig.GlobalObject<KOVACoroutine>("native");
+	KOVACoroutine* plain = rig.Object<KOVACoroutine>("plain");
+	KOVACoroutine* described = rig.Object<KOVACoroutine>("described");
+	KOVACoroutine* native = rig.Object<KOVACoroutine>("native");
 	ASSERT_TRUE(plain && described && native);
 	EXPECT_EQ(plain->GetDescription(), "");
 	const std::string& text = described->GetDescription();

@@ -1,15 +1,10 @@
 -- actions.lua: the action tree as scripts see it: constants, start and stop with the stop
 -- event, children, throttle, interval, pause, clear, and stop listeners that restart their
--- action forever. Each case runs in its own coroutine, one step per frame, all at once so
--- they end within the host's frames; `done` is set when every case has passed.
+-- action forever. Each case runs in its own coroutine, one step per frame, all at once.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-local function near(a, b, tolerance)
-	return math.abs(a - b) <= (tolerance or 1e-5)
-end
+local T = require("kovatest")
+local check, near, wait, case = T.check, T.near, T.wait, T.case
 local step = KOVASim.getStep()
 
 check(KOVAAction.EVENT_STOP == 1 and KOVAAction.EVENT_UPDATE == 0, "constants")
@@ -29,21 +24,7 @@ local function probe(parent)
 	return co, seen
 end
 
-local function wait(steps)
-	for _ = 1, steps do coroutine.yield() end
-end
-
-local pending = 0
-local function case(fn)
-	pending = pending + 1
-	KOVACoroutine.new():run(function()
-		fn()
-		pending = pending - 1
-		if pending == 0 then done = true end
-	end)
-end
-
-case(function()
+case("a plain action stops at its first visit", function()
 	-- A plain action with no children is finished at its first visit: it detaches and
 	-- raises EVENT_STOP with itself as the argument.
 	local plain = KOVAAction.new()
@@ -59,7 +40,7 @@ case(function()
 	check(not plain:isActive(), "detached itself")
 end)
 
-case(function()
+case("done but not yet visited", function()
 
 	-- Work done but not visited since: done, not busy, still active.
 	local parent, child = KOVAAction.new(), KOVAAction.new()
@@ -76,7 +57,7 @@ case(function()
 	check(not parent:isActive(), "left at its visit")
 end)
 
-case(function()
+case("throttle", function()
 
 	-- Throttle 0.5 on a parent halves the step of its subtree.
 	local slow = KOVAAction.new()
@@ -88,7 +69,7 @@ case(function()
 	slow:stop()
 end)
 
-case(function()
+case("pause", function()
 
 	-- A paused parent keeps its place; its subtree waits.
 	local holder = KOVAAction.new()
@@ -105,7 +86,7 @@ case(function()
 	holder:stop()
 end)
 
-case(function()
+case("interval", function()
 	-- Simulation time 0 reads as "never ran": start once the clock has moved.
 	wait(2)
 
@@ -127,7 +108,7 @@ case(function()
 	check(KOVAAction.getIntervalDefault() == 0, "default reset")
 end)
 
-case(function()
+case("clear", function()
 
 	-- An action cannot go under its own child.
 	local up, down = KOVAAction.new(), KOVAAction.new()
@@ -155,7 +136,7 @@ case(function()
 	check(box:isDone(), "cleared")
 end)
 
-case(function()
+case("a stop listener that restarts", function()
 
 	-- A stop listener that restarts its action forever: each step still ends.
 	local restarts = 0
@@ -172,7 +153,7 @@ case(function()
 	check(not forever:isActive(), "stops once the listener lets it")
 end)
 
-case(function()
+case("a collected parent", function()
 
 	-- A parent collected by the garbage collector lets its children go without EVENT_STOP
 	-- (no Lua runs from inside a finaliser).
@@ -187,3 +168,5 @@ case(function()
 	collectgarbage("collect")
 	check(not kept:isActive() and orphanStops == 0, "children of a collected parent")
 end)
+
+T.done()

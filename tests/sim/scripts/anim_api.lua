@@ -3,15 +3,9 @@
 -- nodes, and an animation played by the simulation with the timer's events.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-local function near(a, b, tolerance)
-	return math.abs(a - b) <= (tolerance or 1e-4)
-end
-local function wait(steps)
-	for _ = 1, steps do coroutine.yield() end
-end
+local T = require("kovatest")
+local check, wait, case = T.check, T.wait, T.case
+local function near(a, b, tolerance) return T.near(a, b, tolerance or 1e-4) end
 local function linear(...)
 	local kv = { ... }
 	local c = KOVAAnimCurve.new()
@@ -63,17 +57,7 @@ anim:setLink(2, "not a curve", sn, 0, "yes")   -- checked out: nothing changes
 anim:apply(0.5, 1)
 check(near(sn:getAttr(0), 11), "the link kept its curve")
 
-local pending = 0
-local function case(fn)
-	pending = pending + 1
-	KOVACoroutine.new():run(function()
-		fn()
-		pending = pending - 1
-		if pending == 0 then done = true end
-	end)
-end
-
-case(function()
+case("played by the simulation", function()
 	-- Played by the simulation: steps of 1/4 s over a 1 s curve, end event at the end.
 	KOVASim.setStep(1 / 4)
 	local mover = KOVATransform.new()
@@ -94,7 +78,4 @@ case(function()
 	KOVASim.setStep(1 / 60)
 end)
 
-KOVACoroutine.new():run(function()
-	wait(8)
-	check(done, "cases still pending: " .. pending)
-end)
+T.done()

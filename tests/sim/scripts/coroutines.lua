@@ -1,13 +1,15 @@
 -- coroutines.lua: KOVACoroutine as scripts see it: run arguments and yielded steps, functions
 -- that return at once, run twice and run from inside the function, blockOnAction inside and
 -- outside a coroutine, stop from inside and outside. Each case runs in its own coroutine,
--- one step per frame, all at once; `done` is set when every case has passed.
+-- one step per frame, all at once; each case's function gets its coroutine first.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
+local T = require("kovatest")
+local check, wait = T.check, T.wait
 local step = KOVASim.getStep()
+local function case(name, fn, ...)
+	return T.case(name, function(...) fn(KOVACoroutine.currentThread(), ...) end, ...)
+end
 
 local function forever()
 	local c = KOVACoroutine.new()
@@ -15,10 +17,6 @@ local function forever()
 		while true do coroutine.yield() end
 	end)
 	return c
-end
-
-local function wait(steps)
-	for _ = 1, steps do coroutine.yield() end
 end
 
 check(KOVACoroutine.getClassName() == "KOVACoroutine", "class name")
@@ -38,27 +36,18 @@ check(select("#", KOVACoroutine.blockOnAction(KOVAAction.new())) == 0, "not runn
 running:stop()
 check(running:isDone() and not running:isActive(), "stopped from outside: thread released")
 
-local pending = 0
-local function case(fn, ...)
-	pending = pending + 1
-	local co = KOVACoroutine.new()
-	co:run(function(...)
-		fn(co, ...)
-		pending = pending - 1
-		if pending == 0 then done = true end
-	end, ...)
-end
 
-case(function(self, a, b)
+local argsCase
+argsCase = case("run arguments and yields", function(self, a, b)
 	check(a == "x" and b == 42 and select("#", a, b) == 2, "run arguments reach the first resume")
-	check(KOVACoroutine.currentThread() == self, "currentThread is the running coroutine")
+	check(self == argsCase, "currentThread is the running coroutine")
 	local s = coroutine.yield()
 	check(math.abs(s - step) < 1e-6, "a yield returns the step: " .. tostring(s))
 	s = coroutine.yield()
 	check(math.abs(s - step) < 1e-6, "every yield returns the step: " .. tostring(s))
 end, "x", 42)
 
-case(function()
+case("returns at once", function()
 	-- A function that returns at once runs once, halts in that tick and raises EVENT_STOP.
 	local quick = KOVACoroutine.new()
 	local runs, stops = 0, 0
@@ -72,7 +61,7 @@ case(function()
 	check(runs == 1 and stops == 1 and not quick:isActive(), "ran once and stopped")
 end)
 
-case(function()
+case("run twice", function()
 	-- run twice before the first update: the second function starts with its own arguments.
 	local twice = KOVACoroutine.new()
 	local got = {}
@@ -82,7 +71,7 @@ case(function()
 	check(table.concat(got, ",") == "second 2", "second function: " .. table.concat(got, ","))
 end)
 
-case(function()
+case("run from inside", function()
 	-- run from inside the coroutine's own function: the old function goes on to its next
 	-- yield (its thread survives collections meanwhile), the new one starts next update.
 	local restarter = KOVACoroutine.new()
@@ -106,7 +95,7 @@ case(function()
 	check(not restarter:isActive(), "the new function returned")
 end)
 
-case(function(self)
+case("blockOnAction", function(self)
 	-- blockOnAction waits until the action is done; the yield inside returns the step.
 	local worker = KOVACoroutine.new()
 	local ticks = 0
@@ -123,7 +112,7 @@ case(function(self)
 	check(select("#", KOVACoroutine.blockOnAction(self)) == 0, "not on itself")
 end)
 
-case(function()
+case("a plain listener cannot wait", function()
 	-- A plain listener cannot wait, even while a coroutine is being updated.
 	local target = forever()
 	local victim = KOVAAction.new()
@@ -137,7 +126,7 @@ case(function()
 	target:stop()
 end)
 
-case(function()
+case("stop from inside", function()
 	-- stop from inside the function: the coroutine leaves at once and lets go of its thread
 	-- when the resume ends.
 	local quitter = KOVACoroutine.new()
@@ -152,7 +141,7 @@ case(function()
 	check(after == "went on" and not quitter:isActive() and quitter:isDone(), "stopped itself: " .. tostring(after))
 end)
 
-case(function()
+case("thread information", function()
 	-- Thread information for the slow-update log.
 	KOVAActionMgr.setThreadInfoEnabled(true)
 	local described = KOVACoroutine.new()
@@ -161,3 +150,5 @@ case(function()
 	wait(1)
 	check(not described:isActive(), "described coroutine ran")
 end)
+
+T.done()

@@ -1,6 +1,8 @@
 -- input_devices.lua: the host's input configuration as scripts see it, the sensor classes'
 -- constants, refused "new", and sensor queries before any input has arrived.
 
+local T = require("kovatest")
+
 assert(KOVAInputMgr.configuration == "iPhone", "configuration name")
 local device = KOVAInputMgr.device
 assert(device and device:getClassName() == "KOVAInputDevice", "device 0 is published by name")
@@ -56,3 +58,5 @@ touch:setAcceptCancel(true)
 touch:setTapMargin(20)
 touch:setTapTime(0.3)
 device.compass:setCallback(nil)
+
+T.done()

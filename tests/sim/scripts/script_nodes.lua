@@ -1,14 +1,10 @@
 -- script_nodes.lua: KOVAScriptNode as scripts see it: reserved attributes, the callback run by
 -- the node queue, links between script nodes (value, self and dependency links) and the
--- node methods. The checks run in a coroutine, one step per frame; `done` is set at the end.
+-- node methods. The stepped checks run in one case, one step per frame.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-local function wait(steps)
-	for _ = 1, steps do coroutine.yield() end
-end
+local T = require("kovatest")
+local check, wait = T.check, T.wait
 
 check(KOVAScriptNode.EVENT_UPDATE == 0, "node constants")
 check(KOVAScriptNode.getClassName() == "KOVAScriptNode", "class name")
@@ -58,8 +54,7 @@ local linked, linkedID = dst:getAttrLink(0)
 check(linked == src and linkedID == 0xC0000001, "getAttrLink: " .. tostring(linkedID))
 check(select("#", src:getAttrLink(0)) == 0, "no link: nothing")
 
-local driver = KOVACoroutine.new()
-driver:run(function()
+T.case("stepped checks", function()
 	wait(1)
 	check(calls == 1 and arg == n, "callback once, with the node")
 	calls = 0
@@ -116,5 +111,6 @@ driver:run(function()
 	wait(1)
 	check(followed == 1, "dependency cleared")
 
-	done = true
 end)
+
+T.done()

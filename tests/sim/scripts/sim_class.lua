@@ -1,13 +1,9 @@
 -- sim_class.lua: the KOVASim class as scripts see it: constants, loop settings, conversions,
 -- memory figures, listeners and the task classes. Fails by raising an error.
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-
-local function near(a, b, tolerance)
-	return math.abs(a - b) <= (tolerance or 1e-9)
-end
+local T = require("kovatest")
+local check = T.check
+local function near(a, b, tolerance) return T.near(a, b, tolerance or 1e-9) end
 
 -- Constants.
 local constants = {
@@ -106,3 +102,5 @@ check(KOVATaskThread.new():getClassName() == "KOVATaskThread", "task thread")
 KOVASim.setListener(KOVASim.EVENT_FINALIZE, function()
 	check(KOVASim.getElapsedTime() >= 0, "finalize sees a whole simulation")
 end)
+
+T.done()

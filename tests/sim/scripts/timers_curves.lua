@@ -1,14 +1,11 @@
 -- timers_curves.lua: the float, quaternion and vector key curves as scripts see them:
 -- constants, keys and wrap modes, reported misuse, and a curve following a timer through
--- a link to its ATTR_TIME. `done` is set when every check has passed.
+-- a link to its ATTR_TIME.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-local function near(a, b, tolerance)
-	return math.abs(a - b) <= (tolerance or 1e-4)
-end
+local T = require("kovatest")
+local check = T.check
+local function near(a, b, tolerance) return T.near(a, b, tolerance or 1e-4) end
 
 for _, class in ipairs({KOVAAnimCurve, KOVAAnimCurveQuat, KOVAAnimCurveVec}) do
 	check(class.CLAMP == 0 and class.WRAP == 1 and class.MIRROR == 2 and class.APPEND == 3, "wrap modes")
@@ -92,7 +89,7 @@ timer:setSpan(4 * step)
 follower:setAttrLink(KOVAAnimCurve.ATTR_TIME, timer, KOVATimer.ATTR_TIME)
 timer:start()
 local seen = {}
-KOVACoroutine.new():run(function()
+T.case("a curve following a timer", function()
 	for _ = 1, 6 do
 		coroutine.yield()
 		seen[#seen + 1] = follower:getAttr(KOVAAnimCurve.ATTR_VALUE)
@@ -100,5 +97,6 @@ KOVACoroutine.new():run(function()
 	-- The coroutine runs before the node queue of its step: each reading is the previous step's.
 	check(near(seen[#seen], 40), "the curve ends at its last value: " .. table.concat(seen, " "))
 	for i = 2, #seen do check(seen[i] >= seen[i - 1], "rising: " .. table.concat(seen, " ")) end
-	done = true
 end)
+
+T.done()

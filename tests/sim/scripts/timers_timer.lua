@@ -1,29 +1,12 @@
 -- timers_timer.lua: KOVATimer, KOVAEaseDriver and KOVAEaseType as scripts see them:
 -- constants, the timer's methods and events, drivers made with setLink, and the node's
--- moveAttr and seekAttr. Stepping cases run in coroutines, one step per frame; `done` is
--- set when every case has passed.
+-- moveAttr and seekAttr. Stepping cases run in coroutines, one step per frame.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-local function near(a, b, tolerance)
-	return math.abs(a - b) <= (tolerance or 1e-4)
-end
-local function wait(steps)
-	for _ = 1, steps do coroutine.yield() end
-end
+local T = require("kovatest")
+local check, wait, case = T.check, T.wait, T.case
+local function near(a, b, tolerance) return T.near(a, b, tolerance or 1e-4) end
 local step = KOVASim.getStep()
-
-local pending = 0
-local function case(fn)
-	pending = pending + 1
-	KOVACoroutine.new():run(function()
-		fn()
-		pending = pending - 1
-		if pending == 0 then done = true end
-	end)
-end
 
 -- Constants: the timer's own, then those it shares with actions and nodes.
 local modes = {NORMAL = 0, REVERSE = 1, CONTINUE = 2, CONTINUE_REVERSE = 3, LOOP = 4, LOOP_REVERSE = 5, PING_PONG = 6}
@@ -60,7 +43,7 @@ t:setMode("x")  -- a failed check changes nothing
 t:setTime(4)
 check(t:getTime() == 2, "still looping over [1, 3]: " .. t:getTime())
 
-case(function()
+case("a normal timer over two steps", function()
 	-- A NORMAL timer over two steps: begin, end with the count before it rises, stop.
 	local events = {}
 	local timer = KOVATimer.new()
@@ -79,7 +62,7 @@ case(function()
 	check(near(timer:getTime(), 2 * step), "time at the end")
 end)
 
-case(function()
+case("keyframes", function()
 	-- Keyframes of a curve, with their index, count, time and value.
 	local curve = KOVAAnimCurve.new()
 	curve:reserveKeys(2)
@@ -97,7 +80,7 @@ case(function()
 	check(table.concat(keys, " ") == "1:0:0:5 2:0:1:6", table.concat(keys, " "))
 end)
 
-case(function()
+case("a driver made by a script", function()
 	-- A driver made by a script: a value link and a source link, 1-based indices.
 	local dest, source = KOVAScriptNode.new(), KOVAScriptNode.new()
 	dest:reserveAttrs(2)
@@ -117,7 +100,7 @@ case(function()
 	check(not driver:isActive(), "finished")
 end)
 
-case(function()
+case("moveAttr and seekAttr", function()
 	-- moveAttr and seekAttr return running drivers; length 0 applies at once.
 	local node = KOVAScriptNode.new()
 	node:reserveAttrs(2)
@@ -137,3 +120,5 @@ case(function()
 	wait(5)
 	check(near(node:getAttr(0), 5), "two moves sum: " .. node:getAttr(0))
 end)
+
+T.done()

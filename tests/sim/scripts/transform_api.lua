@@ -4,21 +4,15 @@
 -- the simulation, and calls with a wrong self that do nothing.
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 
-local function check(cond, message)
-	if not cond then error(message, 2) end
-end
-local function near(a, b, tolerance)
-	return math.abs(a - b) <= (tolerance or 1e-4)
-end
+local T = require("kovatest")
+local check, wait, case = T.check, T.wait, T.case
+local function near(a, b, tolerance) return T.near(a, b, tolerance or 1e-4) end
 local function near3(x, y, z, ex, ey, ez, tolerance)
 	return near(x, ex, tolerance) and near(y, ey, tolerance) and near(z, ez, tolerance)
 end
 -- The expected values first, so a getter's three results can come last.
 local function is3(ex, ey, ez, x, y, z, tolerance)
 	return near3(x, y, z, ex, ey, ez, tolerance)
-end
-local function wait(steps)
-	for _ = 1, steps do coroutine.yield() end
 end
 
 -- Class table: the node constant, 8 world ids with the base's class bits, 16 with the
@@ -115,17 +109,7 @@ check(kid:getAttrLink(KOVATransform.INHERIT_TRANSFORM) == p, "self refused, link
 p:setParent(kid)
 check(p:getAttrLink(KOVATransform.INHERIT_TRANSFORM) == nil, "a loop is refused")
 
-local pending = 0
-local function case(fn)
-	pending = pending + 1
-	KOVACoroutine.new():run(function()
-		fn()
-		pending = pending - 1
-		if pending == 0 then done = true end
-	end)
-end
-
-case(function()
+case("a child follows its parent", function()
 	p:setLoc(0, 5, 0)
 	p:setRot(0, 0, 90)
 	wait(1)
@@ -136,7 +120,7 @@ case(function()
 	check(is3(1, 0, 0, kid:getWorldLoc()), "and the child is on its own again")
 end)
 
-case(function()
+case("eased moves", function()
 	-- An eased move returns a running driver and lands exactly; the immediate form does not.
 	KOVASim.setStep(1 / 8)
 	local m = KOVATransform.new()
@@ -152,8 +136,4 @@ case(function()
 	KOVASim.setStep(1 / 60)
 end)
 
--- Every case must have finished within the host's frames (10; this checks at the 9th).
-KOVACoroutine.new():run(function()
-	wait(8)
-	check(done, "cases still pending: " .. pending)
-end)
+T.done()

@@ -64,3 +64,5 @@ assert(lc.bstr("AB", 2) == "0x41 0x42 ")
 assert(lc.bstr("AB") == "AB")
 assert(lc.bstr("AB", 9) == "0x41 0x42 ")
 assert(lc.bstr("", 3) == "")
+
+require("kovatest").done()

@@ -98,3 +98,5 @@ assert(crypto.rand.load(file) == written)
 os.remove(file)
 local none, err = crypto.rand.load("/nonexistent/folder/seed")
 assert(none == nil or none == -1, "loading a missing file fails")
+
+require("kovatest").done()

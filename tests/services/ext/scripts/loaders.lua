@@ -39,3 +39,5 @@ assert(peer:receive("*l") == "ping")
 client:close()
 peer:close()
 server:close()
+
+require("kovatest").done()

@@ -200,3 +200,5 @@ for i = 1, 3 do
 end
 collectgarbage()
 collectgarbage()
+
+require("kovatest").done()

@@ -23,3 +23,5 @@ local ok, err = con:execute("select * from missing")
 assert(ok == nil and tostring(err):find("no such table"), tostring(err))
 assert(con:close())
 assert(env:close())
+
+require("kovatest").done()

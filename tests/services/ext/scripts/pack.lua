@@ -83,3 +83,5 @@ fails("initial position", string.unpack, "abc", "b", 0)
 fails("count too large", string.pack, "b99999999999")
 -- A count asking for more values than the stack can hold is an error, not a crash.
 fails("too many values", string.unpack, string.rep("\0", 100000), "b100000")
+
+require("kovatest").done()

@@ -1,0 +1,43 @@
+# CheckRun.cmake: runs a command and checks its exact exit status and output, for tests where
+# CTest's own properties cannot tell one failure from another (WILL_FAIL passes any failure,
+# a wrong fixture path included).
+#   cmake -DRUN=<exe|arg|arg...> -DEXIT=<status> [-DEXPECT=<line|line...>] [-DABSENT=<text>]
+#         [-DTWICE=ON] -P CheckRun.cmake
+# RUN and EXPECT separate their items with '|'. Every EXPECT item must be a whole line of the
+# output (standard output, then standard error). ABSENT must appear nowhere. TWICE runs the
+# command a second time and requires the very same output.
+string(REPLACE "|" ";" command "${RUN}")
+
+function(run_once out_var)
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT "${status}" STREQUAL "${EXIT}")
+    message(FATAL_ERROR "exit status ${status}, expected ${EXIT}\n--- stdout\n${out}--- stderr\n${err}")
+  endif()
+  set(${out_var} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+run_once(output)
+if(DEFINED EXPECT AND NOT "${EXPECT}" STREQUAL "")
+  string(REPLACE "|" ";" lines "${EXPECT}")
+  foreach(line IN LISTS lines)
+    string(FIND "\n${output}\n" "\n${line}\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "missing line: ${line}\n--- output\n${output}")
+    endif()
+  endforeach()
+endif()
+if(DEFINED ABSENT AND NOT "${ABSENT}" STREQUAL "")
+  string(FIND "${output}" "${ABSENT}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "unexpected text: ${ABSENT}\n--- output\n${output}")
+  endif()
+endif()
+if(TWICE)
+  run_once(second)
+  if(NOT "${second}" STREQUAL "${output}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/first.txt "${output}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/second.txt "${second}")
+    message(FATAL_ERROR "the second run printed something else (see first.txt and second.txt in ${CMAKE_CURRENT_BINARY_DIR})")
+  endif()
+endif()
+message(STATUS "ok: exit ${EXIT}")

@@ -1,0 +1,106 @@
+-- kovatest.lua: the test module of the engine's Lua test scripts (require "kovatest"):
+-- checks, tolerant comparison, cases that run as coroutines one simulation step at a time,
+-- and the completion record that the host's test runner (`kova --test`) reads after the last
+-- frame: a script passes only once it reached done() and every case it started finished.
+local M = {}
+
+local open = {}       -- started cases not yet finished, in start order
+local byThread = {}   -- running case thread -> its case
+local reachedDone = false
+
+--- check(cond, message): raises message (at the caller's line) when cond is false or nil;
+--- returns cond.
+function M.check(cond, message)
+	if not cond then error(message == nil and "check failed" or tostring(message), 2) end
+	return cond
+end
+
+--- near(a, b, tolerance = 1e-5): true when a and b are numbers at most tolerance apart.
+function M.near(a, b, tolerance)
+	if type(a) ~= "number" or type(b) ~= "number" then return false end
+	return math.abs(a - b) <= (tolerance or 1e-5)
+end
+
+--- pack(...) -> a table of the arguments with their count in n (nils kept).
+function M.pack(...)
+	return { n = select("#", ...), ... }
+end
+
+--- results(got, expected, what): checks two packed result lists (see pack) are equal in
+--- count and in every value.
+function M.results(got, expected, what)
+	if got.n ~= expected.n then
+		error(string.format("%s: %d results, expected %d", what, got.n, expected.n), 2)
+	end
+	for i = 1, expected.n do
+		if got[i] ~= expected[i] then
+			error(string.format("%s: result %d is %s, expected %s", what, i, tostring(got[i]), tostring(expected[i])), 2)
+		end
+	end
+end
+
+--- case(name, fn, ...): runs fn(...) in a new KOVACoroutine from the next simulation step on;
+--- returns the coroutine. An error in fn is raised again with the case's name in front.
+function M.case(name, fn, ...)
+	M.check(type(name) == "string" and type(fn) == "function", "kovatest.case(name, fn, ...)")
+	local entry = { name = name }
+	open[#open + 1] = entry
+	local co = KOVACoroutine.new()
+	co:run(function(...)
+		local thread = coroutine.running()
+		byThread[thread] = entry
+		local ok, err = pcall(fn, ...)
+		byThread[thread] = nil
+		if not ok then
+			entry.failed = true
+			error(string.format("case %q: %s", name, tostring(err)), 0)
+		end
+		for i, other in ipairs(open) do
+			if other == entry then table.remove(open, i) break end
+		end
+	end, ...)
+	return co
+end
+
+--- wait(steps [, label]) or wait(predicate [, label]): inside a case, yields one simulation
+--- step at a time, steps times or until predicate() is true. The label names what the case
+--- waits for when the frames run out first.
+function M.wait(what, label)
+	local thread = coroutine.running()
+	M.check(thread ~= nil, "kovatest.wait: only a case can wait")
+	local entry = byThread[thread]
+	if type(what) == "number" then
+		if entry then entry.waiting = label or (what .. " step(s)") end
+		for _ = 1, what do coroutine.yield() end
+	elseif type(what) == "function" then
+		if entry then entry.waiting = label or "a condition" end
+		while not what() do coroutine.yield() end
+	else
+		error("kovatest.wait: a step count or a function", 2)
+	end
+	if entry then entry.waiting = nil end
+end
+
+--- done(): the script reached its end; it passes when every case it started finished too.
+function M.done()
+	reachedDone = true
+end
+
+--- finish() -> nil when complete, else what is missing. The host calls it after the last frame.
+function M.finish()
+	local missing = {}
+	if not reachedDone then missing[#missing + 1] = "the script never reached done()" end
+	for _, entry in ipairs(open) do
+		if entry.failed then
+			missing[#missing + 1] = string.format("case %q failed", entry.name)
+		elseif entry.waiting then
+			missing[#missing + 1] = string.format("case %q still waiting for %s", entry.name, entry.waiting)
+		else
+			missing[#missing + 1] = string.format("case %q did not finish", entry.name)
+		end
+	end
+	if #missing == 0 then return nil end
+	return table.concat(missing, "; ")
+end
+
+return M
