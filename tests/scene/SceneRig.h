@@ -5,6 +5,7 @@
 #include <core/lua/KOVALuaState.h>
 
 struct SceneRig : TransformRig {
+	SceneRig() : TransformRig(TestSubsystems::ENGINE) {}
 	/// The engine object in the Lua global, as TYPE (null when absent or of another class).
 	template <typename TYPE>
 	static TYPE* Global(const char* name) {

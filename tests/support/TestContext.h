@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class KOVAGlobals;
 class KOVALuaRuntime;
 
 /// What a test context starts.
@@ -16,11 +17,29 @@ enum class TestSubsystems {
 	ENGINE,    ///< every subsystem, as the host starts it
 };
 
+/// How the whole engine starts and stops for a test: filled in by TestEngineStart.cpp, which
+/// only the tests that link the host API link.
+struct TestEngineStarter {
+	int (*mStart)() = nullptr;
+	void (*mStop)() = nullptr;
+};
+extern TestEngineStarter gTestEngineStarter;
+
+/// A started test context: the host API's id (whole engine) or the partial start's registry.
+struct TestStarted {
+	int mId = 0;
+	KOVAGlobals* mGlobals = nullptr;
+};
+TestStarted TestStart(TestSubsystems subsystems);
+void TestStop(TestStarted& started);
+
 /// Lua in the current context's main state.
 struct TestLua {
 	static lua_State* L();
 	static KOVALuaRuntime& Runtime();
 
+	/// Lua errors the current context reported so far (every context's once none is current).
+	static uint32_t ErrorCount();
 	/// Runs a chunk; 0 when it loaded and ran without error (the engine prints the error).
 	static int Run(const std::string& chunk);
 	/// Runs a chunk; an error fails the current test.
@@ -70,6 +89,7 @@ public:
 	int Id() const { return mId; }
 
 private:
+	TestStarted mStarted;
 	int mId;
 };
 
@@ -85,5 +105,6 @@ protected:
 	void TearDown() override;
 
 	TestSubsystems mSubsystems;
+	TestStarted mStarted;
 	int mContext = 0;
 };

@@ -55,7 +55,7 @@ private:
 	lua_State* mL;
 	int mTop;
 	int mDelta;
-	int mExceptions;
+	[[maybe_unused]] int mExceptions;  ///< read only when stack checks are built in
 };
 
 /// One name of a Lua-visible enumeration.

@@ -106,7 +106,9 @@ TEST_F(FileUtilTest, CopyFilesAndFolders) {
 
 	// Regression: a copy whose bytes could not all be written reported success
 	// (/dev/full refuses every write with "no space left").
-	if (Exists("/dev/full")) EXPECT_FALSE(USFileUtil::Copy("b.txt", "/dev/full"));
+	if (Exists("/dev/full")) {
+		EXPECT_FALSE(USFileUtil::Copy("b.txt", "/dev/full"));
+	}
 }
 
 TEST_F(FileUtilTest, CopyRefusesFolderIntoItself) {

@@ -247,5 +247,5 @@ TEST(EaseDriverTest, MoveAndSeekAttr) {
 	)");
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_NE(out.find("No such attribute"), std::string::npos) << out;
-	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
+	EXPECT_EQ(TestLua::ErrorCount(), 0u);
 }

@@ -275,7 +275,7 @@ TEST(TimerTest, KeyframeListenerChangingTheCurveEndsTheWalkSafely) {
 		EXPECT_EQ(log.substr(0, 14), "key1 key2 key3");
 		EXPECT_LE(log.size(), 20u) << log;
 		rig.Step(0.5f);
-		EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
+		EXPECT_EQ(TestLua::ErrorCount(), 0u);
 	}
 }
 

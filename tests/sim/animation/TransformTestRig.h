@@ -19,11 +19,11 @@ struct TransformRig : TestLua {
 	static constexpr double STEP = 0.25;
 
 	FakeTimeSource mClock;  // installed before the context
-	TestContext mContext{TestSubsystems::CORE_SIM};
+	TestContext mContext;
 	KOVASim* mSim;
 	std::vector<KOVALuaObject*> mHeld;
 
-	TransformRig() {
+	explicit TransformRig(TestSubsystems subsystems = TestSubsystems::CORE_SIM) : mContext(subsystems) {
 		mSim = KOVAGlobals::GetGlobal<KOVASim>();
 		mSim->SetGCStepsPerFrame(0);
 		mSim->SetStep(STEP);

@@ -27,13 +27,15 @@ namespace {
 /// A context whose simulation runs on a fake clock; every step costs mStepCost device seconds.
 struct SimRig : TestLua {
 	FakeTimeSource mClock;  // installed before the context: the sim's construction time is fake too
-	TestContext mContext{TestSubsystems::CORE_SIM};
+	TestContext mContext;
 	KOVASim* mSim;
 	std::vector<double> mSteps;  // step lengths seen by the hook since the last Frame()
 	double mStepCost = 0.0;
 	std::function<void(double)> mOnStep;
 
-	SimRig() {
+	// The pump and the image loader belong to layers above the simulation: tests of the
+	// frame hooks they install start the whole engine.
+	explicit SimRig(TestSubsystems subsystems = TestSubsystems::CORE_SIM) : mContext(subsystems) {
 		mSim = KOVAGlobals::GetGlobal<KOVASim>();
 		mSim->SetGCStepsPerFrame(0);
 		mSim->AddStepHook(&SimRig::OnStep, this);
@@ -272,7 +274,7 @@ public:
 } // namespace
 
 TEST(SimLoopTest, PausedFramesStillPumpAndDeliverButDropPostedInput) {
-	SimRig rig;
+	SimRig rig(TestSubsystems::ENGINE);
 	KOVAUrlMgrCurl* urlMgr = KOVAGlobals::AffirmGlobal<KOVAUrlMgrCurl>();
 	AKUNameInputConfiguration("iPhone");
 	AKUAllocInputDevices(1);
@@ -352,7 +354,7 @@ int CountFinalize(lua_State*) {
 
 TEST(SimLoopTest, FinalizeReachesItsListenerWhileTheContextIsWhole) {
 	sFinalized = 0;
-	SimRig rig;
+	SimRig rig(TestSubsystems::ENGINE);
 	lua_register(rig.L(), "countFinalize", CountFinalize);
 	rig.Exec("KOVASim.setListener(KOVASim.EVENT_FINALIZE, function() assert(KOVASim.getStep() > 0) countFinalize() end)");
 	EXPECT_TRUE(KOVAImage::IsAsyncLoaderRunning());

@@ -2,7 +2,6 @@
 // removing, ignoring values that are not functions, both call forms of a singleton's
 // setListener, and stack balance when nothing is fetched.
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/lua/KOVALuaRuntime.h>
@@ -93,5 +92,5 @@ TEST_F(EventSourceTest, SingletonSetListenerTakesBothCallFormsForTheSameEntry) {
 	EXPECT_FALSE(Raise(sim, KOVASim::EVENT_PAUSE, 1, false));
 	EXPECT_EQ(Number("form"), 2);
 	Exec("KOVASim.setListener('no id', function() end)");  // no number at 1 or 2: ignored
-	EXPECT_EQ(AKUGetScriptErrorCount(), 0u);
+	EXPECT_EQ(TestLua::ErrorCount(), 0u);
 }

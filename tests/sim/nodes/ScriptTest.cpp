@@ -2,7 +2,6 @@
 // check itself: errors reported to the host, on a fake clock (one step per frame).
 #include <support/FakeTimeSource.h>
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaState.h>
 #include <sim/actions/KOVACoroutine.h>
@@ -50,7 +49,7 @@ TEST(ScriptTest, CoroutineErrorIsReportedThenTheCoroutineHalts) {
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_NE(out.find("boom"), std::string::npos) << out;
 	EXPECT_NE(out.find("stack traceback"), std::string::npos) << out;
-	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
+	EXPECT_EQ(TestLua::ErrorCount(), 1u);
 	EXPECT_NE(rig.String("traced").find("boom"), std::string::npos);
 	EXPECT_TRUE(rig.Bool("onThread"));
 	ASSERT_EQ(rig.Run("assert(stops == 1 and not co:isBusy() and not co:isActive())"), 0);
@@ -69,7 +68,7 @@ TEST(ScriptTest, ErrorAfterStoppingItselfIsStillReported) {
 	rig.Frames(2);
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_NE(out.find("after stop"), std::string::npos) << out;
-	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
+	EXPECT_EQ(TestLua::ErrorCount(), 1u);
 	ASSERT_EQ(rig.Run("assert(co:isDone() and not co:isActive())"), 0);
 }
 
@@ -88,7 +87,7 @@ TEST(ScriptTest, ScriptNodeCallbackErrorIsReportedAndTheRunGoesOn) {
 	rig.Frames(1);
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_NE(out.find("node callback"), std::string::npos) << out;
-	EXPECT_EQ(AKUGetScriptErrorCount(), 1u);
+	EXPECT_EQ(TestLua::ErrorCount(), 1u);
 	EXPECT_TRUE(rig.Bool("bRan"));
 	ASSERT_EQ(rig.Run("assert(b:getAttr(0) == 4)"), 0);
 }
