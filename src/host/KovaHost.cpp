@@ -3,6 +3,7 @@
 #include <host/KovaHost.h>
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
+#include <audio/lua/AKUAudio.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,8 @@ int RunHost(const KovaHostOptions& options) {
 
 	const int width = 320, height = 480;
 	AKUNewContext();
+	AKUInitOrvo();
+	AKUInitAudioSampler();
 	ConfigureInput();
 	AKUSetDisplayResolution(width, height);
 	AKUSetDisplayDpi(96);
