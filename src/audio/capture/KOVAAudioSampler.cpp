@@ -60,6 +60,8 @@ void KOVAAudioSampler::PrepareBuffer(double seconds, uint32_t slots) {
 		PrintFailure("AudioQueueNewInput failed");
 		return;
 	}
+	// The engine's process keeps its own signal handling (SDL would swallow SIGINT and SIGTERM).
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
 		PrintFailure("AudioQueueNewInput failed");
 		return;

@@ -18,6 +18,8 @@ uint32_t PowerOfTwoAtLeast(uint32_t n) {
 
 SDLSystemData::SDLSystemData(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t options)
 	: SystemData(sampleRate, options), mFramesPerBuffer(framesPerBuffer) {
+	// The engine's process keeps its own signal handling (SDL would swallow SIGINT and SIGTERM).
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
 		fprintf(stderr, "Audio output unavailable: %s\n", SDL_GetError());
 		return;
