@@ -10,8 +10,14 @@
 
 namespace {
 
-/// SDL frames per capture callback: small, so slots fill evenly.
-constexpr Uint16 CAPTURE_CHUNK_FRAMES = 1024;
+/// SDL frames per capture callback: about 20 ms (a power of two), so slots fill evenly and
+/// closing the device never waits long for a callback in progress.
+Uint16 CaptureChunkFrames(uint32_t rate) {
+	uint32_t target = rate / 50;
+	Uint16 frames = 1;
+	while (frames < 4096 && frames * 2u <= target) frames *= 2;
+	return frames;
+}
 
 void PrintFailure(const char* text) {
 	printf("%s\n", text);
@@ -71,7 +77,7 @@ void KOVAAudioSampler::PrepareBuffer(double seconds, uint32_t slots) {
 	want.freq = (int)std::min<uint32_t>(mSampleRate, 0x7FFFFFFF);
 	want.format = AUDIO_S16MSB;
 	want.channels = (Uint8)mChannels;
-	want.samples = CAPTURE_CHUNK_FRAMES;
+	want.samples = CaptureChunkFrames(mSampleRate);
 	want.callback = CaptureCallback;
 	want.userdata = this;
 	SDL_AudioSpec have = {};

@@ -12,11 +12,22 @@ namespace ORVO {
 //----------------------------------------------------------------//
 // Opening
 
+void BufferedAudioSource::finishDecoder() {
+	RLockGuard guard(mDecoderLock);
+	closeDecoder();
+}
+
+void BufferedAudioSource::detachStream() {
+	if (mStreaming.exchange(false)) RefillThread::instance().remove(this);
+	finishDecoder();
+}
+
 bool BufferedAudioSource::openBuffersBase(const char* path, bool inMemory) {
 	uint32_t channels = channelCount();
 	double rate = frameRate();
 	if (channels == 0 || channels > MAX_CHANNELS || !(rate >= 1.0 && rate <= MAX_FRAME_RATE)) {
 		fprintf(stderr, "Unsupported sound format in %s\n", path);
+		finishDecoder();
 		return false;
 	}
 
@@ -24,6 +35,7 @@ bool BufferedAudioSource::openBuffersBase(const char* path, bool inMemory) {
 		double total = std::floor(rate * durationSeconds());
 		if (!(total >= 0.0) || total * channels > (double)MAX_MEMORY_SAMPLES) {
 			fprintf(stderr, "Cannot load %s into memory: too long\n", path);
+			finishDecoder();
 			return false;
 		}
 		uint64_t frames = (uint64_t)total;

@@ -20,6 +20,7 @@ protected:
 	std::atomic<bool> mInMemory{false};   ///< the whole file is decoded into the buffer
 	std::atomic<bool> mStreaming{false};  ///< registered with the streaming thread
 	RCriticalSection mLock;               ///< guards the buffer and the seek state below
+	RCriticalSection mDecoderLock;        ///< guards a subclass's decoder (taken after mLock)
 	RAudioBuffer mBuffer;
 	/// Streams: counts seeks, so a refill decoded before a seek is never appended after it.
 	uint64_t mGeneration = 0;
@@ -27,15 +28,17 @@ protected:
 	int64_t mPendingSeek = -1;
 
 	/// Called by a subclass's openBuffers once its decoder is open: decodes the whole file
-	/// (inMemory) or registers with the streaming thread.
+	/// (inMemory) or registers with the streaming thread. On failure the decoder is closed.
 	bool openBuffersBase(const char* path, bool inMemory);
+	/// Closes the decoder and frees what decoding needed; the decoder lock is held.
+	virtual void closeDecoder() {}
 	/// Decodes up to frames interleaved frames into out; the frames decoded, or 0 (or less)
 	/// when the decoder has ended.
 	virtual int64_t decodeMore(float* out, uint32_t frames) { return 0; }
 	/// Moves the decoder to a frame at frameRate().
 	virtual void seekDecoder(uint64_t frame) {}
-	/// After an in-memory load: frees what decoding needed.
-	virtual void finishDecoder() {}
+	/// After an in-memory load: a file decoded whole needs its decoder no longer.
+	void finishDecoder();
 
 public:
 	/// The most samples (all channels) a source decodes into memory: 1 GiB of floats.
@@ -50,8 +53,9 @@ public:
 	/// with a message on the standard error stream when it cannot. A source already in memory
 	/// answers true at once when asked for memory again (a shared source).
 	virtual bool openBuffers(const char* path, bool inMemory) = 0;
-	/// Unregisters from the streaming thread and closes the decoder.
-	virtual void detachStream() {}
+	/// Unregisters from the streaming thread and closes the decoder. Subclass destructors call
+	/// it, while their decoder still exists.
+	void detachStream();
 
 	int64_t pullFrames(float* out, uint32_t channels, uint32_t frames, PlayPosition& position) override;
 	void seekFrame(double seconds) override;

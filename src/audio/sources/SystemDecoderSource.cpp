@@ -2,7 +2,6 @@
 // engine's, libsamplerate pulls them through its callback and hands out output-rate frames.
 #include <audio/sources/SystemDecoderSource.h>
 #include <audio/engine/AudioEngine.h>
-#include <audio/streaming/RefillThread.h>
 #include <core/files/vfs.h>
 #include <cstdio>
 
@@ -93,18 +92,7 @@ bool SystemDecoderSource::openBuffers(const char* path, bool inMemory) {
 		mOutputRate = outputRate;
 		mAtEnd = false;
 	}
-	if (!openBuffersBase(path, inMemory)) {
-		RLockGuard guard(mDecoderLock);
-		closeDecoder();
-		return false;
-	}
-	return true;
-}
-
-void SystemDecoderSource::detachStream() {
-	if (mStreaming.exchange(false)) RefillThread::instance().remove(this);
-	RLockGuard guard(mDecoderLock);
-	closeDecoder();
+	return openBuffersBase(path, inMemory);
 }
 
 void SystemDecoderSource::closeDecoder() {

@@ -13,7 +13,6 @@ struct VfsFile;
 namespace ORVO {
 
 class SystemDecoderSource : public BufferedAudioSource {
-	RCriticalSection mDecoderLock;      ///< guards everything below
 	std::string mPath;
 	VfsFile* mFile = nullptr;
 	SNDFILE* mDecoder = nullptr;
@@ -26,14 +25,13 @@ class SystemDecoderSource : public BufferedAudioSource {
 
 	/// libsamplerate's input hook: the next chunk of file frames.
 	static long ConverterInput(void* self, float** data);
-	void closeDecoder();
 
 protected:
 	int64_t decodeMore(float* out, uint32_t frames) override;
 	/// frame counts at the output rate.
 	void seekDecoder(uint64_t frame) override;
-	/// A file decoded whole needs neither its handle nor its scratch any longer.
-	void finishDecoder() override { closeDecoder(); }
+	/// Closes the decoder and its file, and frees the converter and its scratch.
+	void closeDecoder() override;
 
 public:
 	SystemDecoderSource() = default;
@@ -43,7 +41,6 @@ public:
 	/// cannot be opened or decoded, "ExtAudioFileSetProperty: <code>" when it cannot be
 	/// converted to the output rate (the code is libsndfile's or libsamplerate's error number).
 	bool openBuffers(const char* path, bool inMemory) override;
-	void detachStream() override;
 
 	uint32_t sampleBits() override { return 0; }
 	double frameRate() override { return mOutputRate; }

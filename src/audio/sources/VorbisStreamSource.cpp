@@ -2,7 +2,6 @@
 // change its channel count from one link to the next: each read maps the link's channels onto
 // the channel count the stream started with.
 #include <audio/sources/VorbisStreamSource.h>
-#include <audio/streaming/RefillThread.h>
 #include <core/files/vfs.h>
 #include <algorithm>
 #include <climits>
@@ -46,18 +45,7 @@ bool VorbisStreamSource::openBuffers(const char* path, bool inMemory) {
 		double total = ov_time_total(&mDecoder, -1);
 		mDuration = total > 0.0 ? total : 0.0;
 	}
-	if (!openBuffersBase(path, inMemory)) {
-		RLockGuard guard(mDecoderLock);
-		closeDecoder();
-		return false;
-	}
-	return true;
-}
-
-void VorbisStreamSource::detachStream() {
-	if (mStreaming.exchange(false)) RefillThread::instance().remove(this);
-	RLockGuard guard(mDecoderLock);
-	closeDecoder();
+	return openBuffersBase(path, inMemory);
 }
 
 void VorbisStreamSource::closeDecoder() {

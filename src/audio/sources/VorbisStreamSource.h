@@ -8,7 +8,6 @@
 namespace ORVO {
 
 class VorbisStreamSource : public BufferedAudioSource {
-	RCriticalSection mDecoderLock;  ///< guards the decoder state
 	std::string mPath;
 	OggVorbis_File mDecoder;
 	bool mOpen = false;             ///< mDecoder holds an open file
@@ -17,14 +16,12 @@ class VorbisStreamSource : public BufferedAudioSource {
 	double mRate = 0.0;
 	double mDuration = 0.0;
 
-	/// Closes the decoder (and its file) if open.
-	void closeDecoder();
 
 protected:
 	int64_t decodeMore(float* out, uint32_t frames) override;
 	void seekDecoder(uint64_t frame) override;
-	/// A file decoded whole needs its handle no longer.
-	void finishDecoder() override { closeDecoder(); }
+	/// Closes the decoder and its file.
+	void closeDecoder() override;
 
 public:
 	VorbisStreamSource() = default;
@@ -32,7 +29,6 @@ public:
 
 	/// Messages: "Cannot open <path> for reading..." and "Error opening <path> for decoding...".
 	bool openBuffers(const char* path, bool inMemory) override;
-	void detachStream() override;
 
 	uint32_t sampleBits() override { return 16; }
 	double frameRate() override { return mRate; }

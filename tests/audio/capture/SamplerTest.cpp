@@ -23,7 +23,7 @@ TEST(SamplerTest, DefaultSlotIsOneSecondOfStereo) {
 TEST(SamplerTest, ReadsTheOldestSlotInEachForm) {
 	LuaRig rig;
 	testing::internal::CaptureStderr();
-	rig.Run("m = KOVAAudioSampler.new() m:setFrequency(4) m:setNumChannels(1) m:prepareBuffer(1, 4)");
+	rig.Run("m = KOVAAudioSampler.new() m:setFrequency(16) m:setNumChannels(1) m:prepareBuffer(0.25, 4)");
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "bufsize:8\n");
 	KOVAAudioSampler* sampler = rig.Global<KOVAAudioSampler>("m");
 	ASSERT_TRUE(sampler && sampler->IsPrepared());
