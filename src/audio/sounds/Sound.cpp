@@ -7,6 +7,7 @@
 #include <audio/sources/ArraySampleSource.h>
 #include <audio/sources/SystemDecoderSource.h>
 #include <audio/sources/VorbisStreamSource.h>
+#include <algorithm>
 #include <cstring>
 
 namespace ORVO {
@@ -160,7 +161,7 @@ void Sound::setPositionLocked(double seconds) {
 	double length = mSource->durationSeconds();
 	if (t > length) t = length;
 	double rate = mSource->frameRate();
-	mPosition.mFrame = rate > 0.0 ? (uint64_t)(t * rate) : 0;
+	mPosition.mFrame = rate > 0.0 ? (uint64_t)std::min(t * rate, 9.2e18) : 0;
 	// Lock order: mixer lock, then the source's.
 	mSource->seekFrame(t);
 }

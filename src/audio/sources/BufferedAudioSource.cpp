@@ -9,6 +9,19 @@
 
 namespace ORVO {
 
+namespace {
+
+/// The frame at seconds (rounded through a 32-bit float, as loop points are), never negative
+/// and saturating instead of overflowing for absurd lengths or rates.
+uint64_t FrameAt(double seconds, double rate) {
+	double frame = (double)(float)seconds * rate;
+	if (!(frame > 0.0)) return 0;
+	if (frame >= 9.2e18) return (uint64_t)9.2e18;
+	return (uint64_t)frame;
+}
+
+} // namespace
+
 //----------------------------------------------------------------//
 // Opening
 
@@ -86,15 +99,15 @@ int64_t BufferedAudioSource::pullFrames(float* out, uint32_t channels, uint32_t 
 	for (int round = 0; round < 2; ++round) {
 		uint64_t stored = mBuffer.sampleCount() / sourceChannels;
 		uint64_t available = inMemory ? (position.mFrame < stored ? stored - position.mFrame : 0) : stored;
-		int64_t loopEnd = (int64_t)((double)(float)position.mLoopEnd * rate);
+		uint64_t loopEnd = FrameAt(position.mLoopEnd, rate);
 
 		bool wrap = false;
 		if (position.mLooping && round == 0) {
-			wrap = (loopEnd > 0 && position.mFrame >= (uint64_t)loopEnd) || (available == 0 && mEndOfData);
+			wrap = (loopEnd > 0 && position.mFrame >= loopEnd) || (available == 0 && mEndOfData);
 		}
 		if (wrap) {
 			seekLocked(position.mLoopStart);
-			position.mFrame = (uint64_t)std::max(0.0, (double)(float)position.mLoopStart * rate);
+			position.mFrame = FrameAt(position.mLoopStart, rate);
 			// A stream has just dropped its frames and refills from the loop start.
 			if (!inMemory) return -1;
 			continue;
@@ -103,9 +116,7 @@ int64_t BufferedAudioSource::pullFrames(float* out, uint32_t channels, uint32_t 
 
 		uint64_t n = std::min<uint64_t>(available, frames);
 		// A loop ends exactly at its end point.
-		if (position.mLooping && loopEnd > 0 && (uint64_t)loopEnd > position.mFrame) {
-			n = std::min<uint64_t>(n, (uint64_t)loopEnd - position.mFrame);
-		}
+		if (position.mLooping && loopEnd > position.mFrame) n = std::min<uint64_t>(n, loopEnd - position.mFrame);
 		const float* data = mBuffer.data() + (inMemory ? position.mFrame * sourceChannels : 0);
 		for (uint32_t c = 0; c < channels; ++c) {
 			// A mono source feeds every output channel; extra source channels are not heard.
