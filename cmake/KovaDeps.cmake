@@ -13,6 +13,11 @@ pkg_check_modules(CURL_PC REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CARES_PC REQUIRED IMPORTED_TARGET libcares)
 pkg_check_modules(TINYXML2_PC REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(JANSSON_PC REQUIRED IMPORTED_TARGET jansson)
+pkg_check_modules(VORBISFILE_PC REQUIRED IMPORTED_TARGET vorbisfile)
+# The audio tests write their Ogg fixtures with the encoder.
+pkg_check_modules(VORBISENC_PC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(SNDFILE_PC REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SAMPLERATE_PC REQUIRED IMPORTED_TARGET samplerate)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)

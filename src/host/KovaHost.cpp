@@ -8,6 +8,7 @@
 #include <host/KovaTouchInput.h>
 #include <core/aku/AKU.h>
 #include <core/aku/AKUModules.h>
+#include <audio/lua/AKUAudio.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +141,8 @@ int RunHost(const KovaHostOptions& options) {
 	AKUOpenLuaSocket();
 	AKUOpenCharsetAndPack();
 	AKUOpenSqlite();
+	AKUInitOrvo();
+	AKUInitAudioSampler();
 	ConfigureInput();
 	AKUSetDisplayResolution(width, height);
 	AKUSetDisplayDpi(96);

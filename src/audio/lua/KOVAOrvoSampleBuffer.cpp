@@ -1,0 +1,171 @@
+// KOVAOrvoSampleBuffer.cpp: filling, reading and decoding sample blocks. Every write is bounded
+// by the samples held and by the bytes a script actually passed.
+#include <audio/lua/KOVAOrvoSampleBuffer.h>
+#include <audio/sounds/Sound.h>
+#include <core/log/KOVALogMgr.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+KOVAOrvoSampleBuffer::KOVAOrvoSampleBuffer() {
+	RTTI_BEGIN(KOVAOrvoSampleBuffer)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAOrvoSampleBuffer::~KOVAOrvoSampleBuffer() {}
+
+size_t KOVAOrvoSampleBuffer::SampleCount() const {
+	if (!mSamples) return 0;
+	return std::min(mSamples->size(), (size_t)mInfo.mChannels * mInfo.mFrames);
+}
+
+bool KOVAOrvoSampleBuffer::Load(const char* path) {
+	ORVO::SoundInfo info;
+	float* samples = nullptr;
+	if (!ORVO::Sound::decode(path, info, &samples)) return false;
+	auto block = std::make_shared<std::vector<float>>(samples, samples + (size_t)info.mChannels * info.mFrames);
+	delete[] samples;
+	mSamples = std::move(block);
+	mInfo = info;
+	return true;
+}
+
+bool KOVAOrvoSampleBuffer::Prepare(uint32_t channels, uint32_t frames, double sampleRate) {
+	if ((uint64_t)channels * frames > MAX_SAMPLES) return false;
+	mSamples = std::make_shared<std::vector<float>>((size_t)channels * frames, 0.0f);
+	mInfo.mBitsPerSample = 32;
+	mInfo.mChannels = channels;
+	mInfo.mFrames = frames;
+	mInfo.mSampleRate = sampleRate;
+	mInfo.mLength = (double)frames / sampleRate;
+	return true;
+}
+
+size_t KOVAOrvoSampleBuffer::SetData(const std::vector<float>& values, int64_t start) {
+	float* samples = GetSamples();
+	int64_t total = (int64_t)SampleCount();
+	size_t written = 0;
+	for (size_t i = 0; i < values.size(); ++i) {
+		int64_t at = start - 1 + (int64_t)i;
+		if (at >= total) break;
+		if (at < 0) continue;
+		samples[at] = values[i];
+		++written;
+	}
+	return written;
+}
+
+size_t KOVAOrvoSampleBuffer::SetRawData(const void* bytes, size_t size, size_t byteLength, int64_t start) {
+	float* samples = GetSamples();
+	size_t total = SampleCount();
+	size_t first = start > 1 ? (size_t)(start - 1) : 0;
+	if (!samples || !bytes || first >= total || byteLength < 2) return 0;
+	size_t n = std::min({byteLength / 2, size / 2, total - first});
+	const unsigned char* in = (const unsigned char*)bytes;
+	for (size_t i = 0; i < n; ++i) {
+		int16_t sample;
+		memcpy(&sample, in + 2 * i, sizeof(sample));
+		samples[first + i] = (float)sample / 32767.0f;
+	}
+	return n;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAOrvoSampleBuffer::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getData", _getData},
+		{"getInfo", _getInfo},
+		{"load", _load},
+		{"prepareBuffer", _prepareBuffer},
+		{"setData", _setData},
+		{"setRawData", _setRawData},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: buffer:load([path = ""]) -> nil
+/// Decodes the whole file; on failure writes "error creating sample buffer" to standard output.
+int KOVAOrvoSampleBuffer::_load(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "US")
+	if (!self->Load(state.GetString(2, ""))) {
+		printf("error creating sample buffer\n");
+		fflush(stdout);
+	}
+	return 0;
+}
+
+/// Lua: buffer:getInfo() -> bits, channels, frames, sampleRate, length (seconds)
+int KOVAOrvoSampleBuffer::_getInfo(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "U")
+	const ORVO::SoundInfo& info = self->mInfo;
+	state.PushUInt(info.mBitsPerSample);
+	state.PushUInt(info.mChannels);
+	state.PushUInt(info.mFrames);
+	state.PushDouble(info.mSampleRate);
+	state.PushDouble(info.mLength);
+	return 5;
+}
+
+/// Lua: buffer:getData() -> table of channels × frames numbers at keys 1..n, interleaved
+int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "U")
+	size_t count = self->SampleCount();
+	const float* samples = self->GetSamples();
+	lua_createtable(L, (int)std::min<size_t>(count, 0x7FFFFFFF), 0);
+	for (size_t i = 0; i < count; ++i) {
+		lua_pushnumber(L, samples[i]);
+		lua_rawseti(L, -2, (int)(i + 1));
+	}
+	return 1;
+}
+
+/// Lua: buffer:setData(values, [startIndex = 1]) -> nil
+/// The table's values in the engine's iteration order (its array part first, by index) go to
+/// consecutive samples from startIndex; non-numbers write 0. Stops at the last sample.
+int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UTN")
+	int64_t start = (int64_t)state.GetDouble(3, 1.0);
+	size_t room = self->SampleCount();
+	size_t skip = start < 1 ? (size_t)(1 - start) : 0;
+	size_t first = start > 1 ? (size_t)(start - 1) : 0;
+	size_t limit = first < room ? room - first + skip : skip;
+
+	std::vector<float> values;
+	int top = state.Top();
+	int iterator = state.BeginTableIteration(2);
+	while (values.size() < limit && state.NextTableEntry(iterator)) {
+		values.push_back(lua_type(L, -1) == LUA_TNUMBER ? (float)lua_tonumber(L, -1) : 0.0f);
+	}
+	state.SetTop(top);  // a walk that stopped early leaves its key and value behind
+	self->SetData(values, start);
+	return 0;
+}
+
+/// Lua: buffer:setRawData(bytes, [byteLength = 0], [startIndex = 1]) -> nil
+/// bytes holds signed 16-bit samples in host (little-endian) order; byteLength ÷ 2 of them,
+/// at most as many as the string holds, become samples ÷ 32767 from startIndex on.
+int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "USNN")
+	size_t size = 0;
+	const char* bytes = state.GetLString(2, &size);
+	double byteLength = state.GetDouble(3, 0.0);
+	size_t length = byteLength > 0.0 ? (size_t)std::min(byteLength, (double)SIZE_MAX / 2) : 0;
+	self->SetRawData(bytes, size, length, (int64_t)state.GetDouble(4, 1.0));
+	return 0;
+}
+
+/// Lua: buffer:prepareBuffer([channels = 1], [frames = 0], [sampleRate = 44100]) -> nil
+/// Replaces the samples with zeros; a buffer too large is refused with "sample buffer too large".
+int KOVAOrvoSampleBuffer::_prepareBuffer(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UNNN")
+	if (!self->Prepare(state.GetUInt(2, 1), state.GetUInt(3, 0), state.GetDouble(4, 44100.0))) {
+		printf("sample buffer too large\n");
+		fflush(stdout);
+	}
+	return 0;
+}

@@ -1,0 +1,236 @@
+// KOVAOrvoSound.cpp: loading and controlling a sound from scripts. Without a loaded sound every
+// method but "load" does nothing and answers nothing.
+#include <audio/lua/KOVAOrvoSound.h>
+#include <audio/lua/KOVAOrvoSampleBuffer.h>
+#include <audio/sounds/Sound.h>
+#include <audio/sources/BufferedAudioSource.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <sim/animation/KOVAEaseDriver.h>
+
+KOVAOrvoSound::KOVAOrvoSound() {
+	RTTI_BEGIN(KOVAOrvoSound)
+		RTTI_EXTEND(KOVANode)
+	RTTI_END
+}
+
+KOVAOrvoSound::~KOVAOrvoSound() {
+	Unload();
+}
+
+void KOVAOrvoSound::Unload() {
+	ORVO::Sound::destroy(mSound);
+	mSound = nullptr;
+	// The sound is out of the mixer now, so its samples may go.
+	KOVAOrvoSampleBuffer* buffer = mSampleBuffer;
+	mSampleBuffer = nullptr;
+	ReleaseHeldObject(buffer);
+}
+
+bool KOVAOrvoSound::LoadFile(const char* path, bool inMemory, lua_State* L) {
+	Unload();
+	mPath = path;
+	mInMemory = inMemory;
+	if (!KOVAMessageCatalog::FileExistsOrReport(path, L)) return false;
+	mSound = ORVO::Sound::create(path, inMemory);
+	return mSound != nullptr;
+}
+
+bool KOVAOrvoSound::LoadSamples(KOVAOrvoSampleBuffer* buffer) {
+	Unload();
+	mInMemory = true;
+	std::shared_ptr<std::vector<float>> samples = buffer->ShareSamples();
+	mSound = ORVO::Sound::createFromSamples(buffer->GetInfo(), samples ? samples->data() : nullptr, false, samples);
+	if (!mSound) return false;
+	RetainHeldObject(buffer);
+	mSampleBuffer = buffer;
+	return true;
+}
+
+bool KOVAOrvoSound::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	if (UnpackAttrID<KOVAOrvoSound>(attrID) == ATTR_VOLUME && mSound) {
+		float volume = attr.ApplyFloat(mSound->getVolume(), op, KOVAAttrRecord::ATTR_READ_WRITE);
+		mSound->setVolume(volume);
+		return true;
+	}
+	return KOVANode::AccessAttribute(attrID, attr, op);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAOrvoSound::FillClassTable(KOVALuaState& state) {
+	KOVANode::FillClassTable(state);
+	state.SetField(-1, "ATTR_VOLUME", AttrID(ATTR_VOLUME));
+}
+
+void KOVAOrvoSound::FillMethodTable(KOVALuaState& state) {
+	KOVANode::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getLength", _getLength},
+		{"getPosition", _getPosition},
+		{"getVolume", _getVolume},
+		{"isLooping", _isLooping},
+		{"isPaused", _isPaused},
+		{"isPlaying", _isPlaying},
+		{"load", _load},
+		{"moveVolume", _moveVolume},
+		{"pause", _pause},
+		{"play", _play},
+		{"seekVolume", _seekVolume},
+		{"setLooping", _setLooping},
+		{"setLoopPoints", _setLoopPoints},
+		{"setPosition", _setPosition},
+		{"setVolume", _setVolume},
+		{"stop", _stop},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Prologue of the methods that need a loaded sound: declares `state`, `self` and `sound`.
+#define KOVA_ORVO_SOUND_SETUP(TYPES)                      \
+	KOVA_LUA_SETUP(KOVAOrvoSound, TYPES)                   \
+	ORVO::Sound* sound = self->mSound;                      \
+	if (!sound) return 0;
+
+/// Lua: sound:load(sampleBuffer) -> nil  or  sound:load(path, [inMemory = true]) -> nil
+/// A sample buffer plays in place (the sound holds it); a path is decoded whole or streamed.
+/// A missing file logs "File not found"; without an engine ("initialize") the sound stays empty.
+int KOVAOrvoSound::_load(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAOrvoSound, "U")
+	if (KOVAOrvoSampleBuffer* buffer = state.GetLuaObject<KOVAOrvoSampleBuffer>(2, false)) {
+		self->LoadSamples(buffer);
+	} else if (lua_type(L, 2) == LUA_TSTRING) {
+		self->LoadFile(state.GetString(2, ""), state.GetBool(3, true), L);
+	} else {
+		self->Unload();
+	}
+	return 0;
+}
+
+/// Lua: sound:play() -> nil   (a playing sound starts over)
+int KOVAOrvoSound::_play(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->play();
+	return 0;
+}
+
+/// Lua: sound:pause() -> nil
+int KOVAOrvoSound::_pause(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->pause();
+	return 0;
+}
+
+/// Lua: sound:stop() -> nil   (and back to the start)
+int KOVAOrvoSound::_stop(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->stop();
+	return 0;
+}
+
+/// Lua: sound:isPlaying() -> boolean
+int KOVAOrvoSound::_isPlaying(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	state.PushBool(sound->isPlaying());
+	return 1;
+}
+
+/// Lua: sound:isPaused() -> boolean
+int KOVAOrvoSound::_isPaused(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	state.PushBool(sound->isPaused());
+	return 1;
+}
+
+/// Lua: sound:isLooping() -> boolean
+int KOVAOrvoSound::_isLooping(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	state.PushBool(sound->isLooping());
+	return 1;
+}
+
+/// Lua: sound:setLooping([looping = false]) -> nil
+int KOVAOrvoSound::_setLooping(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->setLooping(state.GetBool(2, false));
+	return 0;
+}
+
+/// Lua: sound:setLoopPoints([start = 0], [end = 0]) -> nil   (seconds; equal points clear them)
+int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->setLoopPoints(state.GetDouble(2, 0.0), state.GetDouble(3, 0.0));
+	return 0;
+}
+
+/// Lua: sound:getPosition() -> seconds
+int KOVAOrvoSound::_getPosition(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	state.PushDouble(sound->getPosition());
+	return 1;
+}
+
+/// Lua: sound:setPosition([seconds = 0]) -> nil   (clamped to the length)
+int KOVAOrvoSound::_setPosition(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->setPosition(state.GetDouble(2, 0.0));
+	return 0;
+}
+
+/// Lua: sound:getLength() -> seconds
+int KOVAOrvoSound::_getLength(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	ORVO::SoundInfo info;
+	sound->getInfo(info);
+	state.PushDouble(info.mLength);
+	return 1;
+}
+
+/// Lua: sound:getVolume() -> number
+int KOVAOrvoSound::_getVolume(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	state.PushFloat(sound->getVolume());
+	return 1;
+}
+
+/// Lua: sound:setVolume([volume = 0]) -> nil   (clamped to [0, 1]; schedules no node update)
+int KOVAOrvoSound::_setVolume(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("U")
+	sound->setVolume(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+int KOVAOrvoSound::EaseVolume(KOVALuaState& state, KOVAOrvoSound* self, float delta, float target, bool seek) {
+	float length = state.GetFloat(3, 0.0f);
+	if (length > 0.0f) {
+		KOVAEaseDriver* driver = new KOVAEaseDriver();
+		state.PushObject(driver);
+		driver->ResizeLinks(1);
+		driver->LinkToValue(0, self, AttrID(ATTR_VOLUME), delta, state.GetUInt(4, KOVAEaseDriver::DEFAULT_MODE));
+		driver->SetSpanLength(length);
+		driver->StartUnderRoot();
+		return 1;
+	}
+	ORVO::Sound* sound = self->mSound;
+	sound->setVolume(seek ? target : sound->getVolume() + delta);
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: sound:moveVolume([delta = 0], [seconds = 0], [mode = SMOOTH]) -> driver, or nothing
+/// Adds delta over the seconds with an ease driver; 0 seconds adds it at once.
+int KOVAOrvoSound::_moveVolume(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("UNN")
+	return EaseVolume(state, self, state.GetFloat(2, 0.0f), 0.0f, false);
+}
+
+/// Lua: sound:seekVolume([target = 0], [seconds = 0], [mode = SMOOTH]) -> driver, or nothing
+/// Moves the volume to target over the seconds with an ease driver; 0 seconds sets it at once.
+int KOVAOrvoSound::_seekVolume(lua_State* L) {
+	KOVA_ORVO_SOUND_SETUP("UNN")
+	float target = state.GetFloat(2, 0.0f);
+	return EaseVolume(state, self, target - sound->getVolume(), target, true);
+}

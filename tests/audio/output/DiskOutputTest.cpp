@@ -1,0 +1,70 @@
+// DiskOutputTest.cpp: the engine on a real SDL device end to end: SDL's disk driver writes
+// what the engine renders to a file, which must hold the soft-clipped sound.
+#include <audio/engine/AudioEngine.h>
+#include <audio/output/SDLSystemData.h>
+#include <audio/sounds/Sound.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+long FileSize(const char* path) {
+	struct stat info;
+	return stat(path, &info) == 0 ? (long)info.st_size : 0;
+}
+
+} // namespace
+
+TEST(DiskOutputTest, DeviceWritesTheMixedSound) {
+	char path[] = "/tmp/kova-audio-disk-XXXXXX";
+	int fd = mkstemp(path);
+	ASSERT_GE(fd, 0);
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", path, 1);
+
+	ORVO::AudioEngine* engine = ORVO::AudioEngine::create(44100, 512, 0);
+	ASSERT_NE(engine, nullptr);
+	auto* system = static_cast<ORVO::SDLSystemData*>(&engine->system());
+	ASSERT_TRUE(system->hasDevice());
+	EXPECT_EQ(engine->system().framesPerBuffer(), 512u);
+
+	// A constant 1.0 on both channels, looping: 23106 on every sample once it plays.
+	std::vector<float> ones(2 * 4410, 1.0f);
+	ORVO::SoundInfo info;
+	info.mBitsPerSample = 32;
+	info.mChannels = 2;
+	info.mFrames = 4410;
+	info.mSampleRate = 44100;
+	info.mLength = 0.1;
+	ORVO::Sound* sound = ORVO::Sound::createFromSamples(info, ones.data(), true);
+	sound->setLooping(true);
+	sound->play();
+	long start = FileSize(path);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (FileSize(path) < start + 8 * 512 * 4 && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	ORVO::Sound::destroy(sound);
+
+	std::vector<int16_t> samples(FileSize(path) / 2);
+	FILE* in = fopen(path, "rb");
+	ASSERT_NE(in, nullptr);
+	samples.resize(fread(samples.data(), 2, samples.size(), in));
+	fclose(in);
+	remove(path);
+	close(fd);
+
+	// Silence until the sound started, then whole buffers of it (and silence after it went).
+	size_t played = 0;
+	for (int16_t sample : samples) {
+		ASSERT_TRUE(sample == 0 || sample == 23106) << sample;
+		if (sample == 23106) ++played;
+	}
+	EXPECT_GE(played, 6u * 512 * 2);
+}
