@@ -61,8 +61,12 @@ void KOVAPartition::UpdateProp(KOVAProp& prop, uint32_t status) {
 	}
 
 	USMetaRect<float> rect = prop.mWorldBounds.GetRectForPlane(mPlane);
-	float size = std::max(rect.Width(), rect.Height());
-	if (!(size > 0.0f)) {
+	float width = rect.Width();
+	float height = rect.Height();
+	// A NaN on either axis leaves no size (std::max would keep or drop it by argument order).
+	bool measurable = width == width && height == height;
+	float size = width > height ? width : height;
+	if (!measurable || !(size > 0.0f)) {
 		mEmpties.InsertProp(prop, nullptr);
 		return;
 	}

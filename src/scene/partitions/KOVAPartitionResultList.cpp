@@ -177,7 +177,9 @@ uint32_t KOVAPartitionResultList::SortIsometric() {
 
 	// Each result is placed against the chain built so far: the elements it must follow
 	// go before it, those it must precede after it, and the undecided ones keep their
-	// order, joining whichever side the next decided element goes to.
+	// order, joining whichever side the next decided element goes to. Undecided elements
+	// after the last decided one join that one's side (the front when none was decided),
+	// so results that overlap everything placed so far keep their gathering order.
 	struct Chain {
 		uint32_t mHead = NO_LINK;
 		uint32_t mTail = NO_LINK;
@@ -211,24 +213,25 @@ uint32_t KOVAPartitionResultList::SortIsometric() {
 		Chain front;
 		Chain back;
 		Chain pending;
+		Chain* lastSide = &front;
 		for (uint32_t a = order.mHead; a != NO_LINK;) {
 			uint32_t next = links[a].mNext;
 			bool aFirst = Precedes(results[links[a].mResult], b);
 			bool bFirst = Precedes(b, results[links[a].mResult]);
 			if (aFirst != bFirst) {
-				Chain& side = aFirst ? front : back;
-				join(side, pending);
-				append(side, a);
+				lastSide = aFirst ? &front : &back;
+				join(*lastSide, pending);
+				append(*lastSide, a);
 			} else {
 				append(pending, a);
 			}
 			a = next;
 		}
+		join(*lastSide, pending);
 		order = Chain();
 		join(order, front);
 		append(order, i);
 		join(order, back);
-		join(order, pending);
 	}
 
 	if (!AffirmScratch()) return mCount;  // gathering order stays

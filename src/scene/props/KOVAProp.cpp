@@ -536,7 +536,7 @@ int KOVAProp::_inside(lua_State* L) {
 /// Lua: prop:setBillboard([flag = false]) -> nil
 int KOVAProp::_setBillboard(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->SetFlag(FLAGS_BILLBOARD, state.GetBool(2, false));
+	self->SetBillboard(state.GetBool(2, false));
 	return 0;
 }
 
@@ -604,7 +604,7 @@ int KOVAProp::_setDepthTest(lua_State* L) {
 /// Lua: prop:setExpandForSort([flag = false]) -> nil
 int KOVAProp::_setExpandForSort(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->SetFlag(FLAGS_EXPAND_FOR_SORT, state.GetBool(2, false));
+	self->SetExpandForSort(state.GetBool(2, false));
 	return 0;
 }
 

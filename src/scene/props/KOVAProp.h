@@ -181,6 +181,8 @@ public:
 	void SetUVTransform(KOVATransformBase* transform);
 	/// Schedules.
 	void SetVisible(bool visible);
+	void SetBillboard(bool on) { SetFlag(FLAGS_BILLBOARD, on); }
+	void SetExpandForSort(bool on) { SetFlag(FLAGS_EXPAND_FOR_SORT, on); }
 	/// Schedules; null clears the override.
 	void SetBoundsOverride(const USBox* bounds);
 	/// A priority (PRIORITY_UNSET unsets it).
