@@ -211,6 +211,18 @@ void KOVAPartition::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+namespace {
+
+// Origin from arguments 2-4, direction from 5-7 divided by its length (NaNs for a zero
+// direction, which the ray query turns down).
+void ReadRay(KOVALuaState& state, USMetaVec3D<float>& origin, USMetaVec3D<float>& direction) {
+	origin.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	direction.Init(state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
+	direction.Scale(1.0f / direction.Length());
+}
+
+} // namespace
+
 int KOVAPartition::SortAndPush(KOVALuaState& state, KOVAPartitionResultList& results, int idx,
                                uint32_t defaultMode) {
 	if (results.GetCount() == 0) return 0;
@@ -256,9 +268,9 @@ int KOVAPartition::_propForPoint(lua_State* L) {
 /// The hit with the largest entry distance: the farthest along the ray.
 int KOVAPartition::_propForRay(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
-	USMetaVec3D<float> origin(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
-	USMetaVec3D<float> direction(state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
-	direction.Scale(1.0f / direction.Length());
+	USMetaVec3D<float> origin;
+	USMetaVec3D<float> direction;
+	ReadRay(state, origin, direction);
 	KOVAPartitionResultLease lease;
 	KOVAPartitionResultList& results = lease.List();
 	if (self->QueryRay(results, nullptr, origin, direction, 0xFFFFFFFF) == 0) return 0;
@@ -279,9 +291,9 @@ int KOVAPartition::_propListForPoint(lua_State* L) {
 /// The default mode orders the hits by entry distance, nearest first.
 int KOVAPartition::_propListForRay(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
-	USMetaVec3D<float> origin(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
-	USMetaVec3D<float> direction(state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
-	direction.Scale(1.0f / direction.Length());
+	USMetaVec3D<float> origin;
+	USMetaVec3D<float> direction;
+	ReadRay(state, origin, direction);
 	KOVAPartitionResultLease lease;
 	self->QueryRay(lease.List(), nullptr, origin, direction, 0xFFFFFFFF);
 	return SortAndPush(state, lease.List(), 8, KOVAPartitionResultList::SORT_KEY);

@@ -66,6 +66,8 @@ TEST(ResultListTest, EachModeOrdersItsKey) {
 		{"z descending", List::SORT_Z_DESCENDING, {{0, 0, 0, -4, 0}, {0, 0, 0, 9, 0}, {0, 0, 0, 1, 0}}, {1, 2, 0}},
 		{"vector", List::SORT_VECTOR_ASCENDING, {{10, 1, 0, 0, 0}, {0, 2, 0, 0, 0}, {1, 0, 0, 0, 0}}, {2, 1, 0}, {1, 0, 0, 0.5f}},
 		{"vector descending", List::SORT_VECTOR_DESCENDING, {{10, 1, 0, 0, 0}, {0, 2, 0, 0, 0}, {1, 0, 0, 0, 0}}, {0, 1, 2}, {1, 0, 0, 0.5f}},
+		// A large priority times a large scale gives infinity (floats), never an overflow.
+		{"vector, huge priority", List::SORT_VECTOR_ASCENDING, {{INT_MAX, 0, 0, 0, 0}, {-5, 0, 0, 0, 0}}, {1, 0}, {0, 0, 0, 1e30f}},
 		{"gathering key", List::SORT_KEY, {{0, 0, 0, 0, 30}, {0, 0, 0, 0, 10}, {0, 0, 0, 0, 20}}, {1, 2, 0}},
 		{"gathering key descending", List::SORT_KEY | List::SORT_DESCENDING,
 		 {{0, 0, 0, 0, 30}, {0, 0, 0, 0, 10}, {0, 0, 0, 0, 20}}, {0, 2, 1}},
