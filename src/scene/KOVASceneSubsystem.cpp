@@ -8,6 +8,8 @@
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
+#include <scene/partitions/KOVAPartition.h>
+#include <scene/props/KOVAProp.h>
 
 const KOVASubsystem& KOVASceneSubsystem() {
 	static const KOVASubsystem scene = [] {
@@ -23,6 +25,8 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
 			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
 			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
+			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
+			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
 		};
 		return sub;
 	}();

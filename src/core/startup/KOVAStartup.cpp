@@ -110,12 +110,12 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAParticleState", NOT_BUILT},          // 71
 	{"KOVAParticleSystem", NOT_BUILT},         // 72
 	{"KOVAParticleTimedEmitter", NOT_BUILT},   // 73
-	{"KOVAPartition", NOT_BUILT},              // 74
+	{"KOVAPartition", BUILT},                  // 74
 	{"KOVAPathFinder", BUILT},                 // 75
 	{"KOVAPathTerrainDeck", BUILT},            // 76
 	{"KOVAPointerSensor", BUILT},              // 77
 	{"KOVAProfilerReportBox", NOT_BUILT},      // 78
-	{"KOVAProp", NOT_BUILT},                   // 79
+	{"KOVAProp", BUILT},                       // 79
 	{"KOVARenderMgr", BUILT},                  // 80
 	{"KOVAScissorRect", NOT_BUILT},            // 81
 	{"KOVAScriptDeck", NOT_BUILT},             // 82

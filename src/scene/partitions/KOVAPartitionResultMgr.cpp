@@ -1,4 +1,4 @@
-// KOVAPartitionResultMgr.cpp: the partition-result manager's life cycle.
+// KOVAPartitionResultMgr.cpp: the per-depth result lists of partition queries.
 #include <scene/partitions/KOVAPartitionResultMgr.h>
 
 KOVAPartitionResultMgr::KOVAPartitionResultMgr() {
@@ -8,3 +8,14 @@ KOVAPartitionResultMgr::KOVAPartitionResultMgr() {
 }
 
 KOVAPartitionResultMgr::~KOVAPartitionResultMgr() {}
+
+KOVAPartitionResultList& KOVAPartitionResultMgr::AcquireList() {
+	if (mDepth >= mLists.size()) mLists.emplace_back(new KOVAPartitionResultList());
+	KOVAPartitionResultList& list = *mLists[mDepth++];
+	list.Reset();
+	return list;
+}
+
+void KOVAPartitionResultMgr::ReleaseList() {
+	if (mDepth > 0) --mDepth;
+}

@@ -1,0 +1,345 @@
+// KOVAPartition.cpp: membership, filing by bounds, levels and plane, the four queries and
+// the Lua methods.
+#include <scene/partitions/KOVAPartition.h>
+#include <scene/partitions/KOVAPartitionResultList.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
+#include <scene/props/KOVAProp.h>
+#include <core/lua/KOVABinding.h>
+#include <core/math/USViewVolume.h>
+
+#include <cmath>
+
+KOVAPartition::KOVAPartition() {
+	RTTI_BEGIN(KOVAPartition)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAPartition::~KOVAPartition() {
+	Clear();
+}
+
+//----------------------------------------------------------------//
+// Membership
+
+void KOVAPartition::AddProp(KOVAProp& prop) {
+	if (prop.mPartition == this) return;
+	RetainHeldObject(&prop);
+	if (prop.mPartition) prop.mPartition->DropProp(prop);
+	PrioritizeProp(prop);
+	mEmpties.InsertProp(prop, nullptr);
+	prop.mPartition = this;
+	prop.RequestUpdate();
+}
+
+void KOVAPartition::DropProp(KOVAProp& prop) {
+	if (prop.mPartition != this) return;
+	if (prop.mCell) prop.mCell->RemoveProp(prop);
+	prop.mCell = nullptr;
+	prop.mLevel = nullptr;
+	prop.mPartition = nullptr;
+	ReleaseHeldObject(&prop);  // may destroy the prop: nothing touches it after this
+}
+
+void KOVAPartition::PrioritizeProp(KOVAProp& prop) {
+	if (prop.mPriority != KOVAProp::PRIORITY_UNSET) return;
+	prop.mPriority = mPriorityCounter;
+	mPriorityCounter = (int32_t)(((uint32_t)mPriorityCounter + 1u) & 0x7FFFFFFFu);
+}
+
+void KOVAPartition::UpdateProp(KOVAProp& prop, uint32_t status) {
+	if (prop.mPartition != this) return;
+	prop.mLevel = nullptr;
+
+	if (status == KOVAProp::BOUNDS_GLOBAL) {
+		mGlobals.InsertProp(prop, nullptr);
+		return;
+	}
+	if (status != KOVAProp::BOUNDS_OK) {
+		mEmpties.InsertProp(prop, nullptr);
+		return;
+	}
+
+	USMetaRect<float> rect = prop.mWorldBounds.GetRectForPlane(mPlane);
+	float width = rect.Width();
+	float height = rect.Height();
+	// A NaN on either axis leaves no size (std::max would keep or drop it by argument order).
+	bool measurable = width == width && height == height;
+	float size = width > height ? width : height;
+	if (!measurable || !(size > 0.0f)) {
+		mEmpties.InsertProp(prop, nullptr);
+		return;
+	}
+
+	// The level with the smallest cells that still hold the prop; the earlier one on a tie.
+	KOVAPartitionLevel* best = nullptr;
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) {
+		KOVAPartitionLevel& level = mLevels[i];
+		if (!level.HasCells() || !(level.GetCellSize() >= size)) continue;
+		if (!best || level.GetCellSize() < best->GetCellSize()) best = &level;
+	}
+	if (best) {
+		best->PlaceProp(prop, rect);
+	} else {
+		mBiggies.InsertProp(prop, nullptr);
+	}
+}
+
+void KOVAPartition::Clear() {
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) mLevels[i].ClearProps();
+	mBiggies.Clear();
+	mGlobals.Clear();
+	mEmpties.Clear();
+}
+
+//----------------------------------------------------------------//
+// Levels and plane
+
+void KOVAPartition::MoveAllToEmptyList() {
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) mLevels[i].MoveAllTo(mEmpties);
+	mBiggies.MoveAllTo(mEmpties);
+	mGlobals.MoveAllTo(mEmpties);
+	mEmpties.ScheduleProps();
+}
+
+bool KOVAPartition::ReserveLevels(uint32_t count) {
+	if (count > MAX_LEVELS) {
+		LogPrintf("KOVAPartition: %u levels refused (at most %u); levels unchanged\n", count, MAX_LEVELS);
+		return false;
+	}
+	// Scheduled now, refiled by the next update pass against the new levels.
+	MoveAllToEmptyList();
+	mLevels.Init(count);
+	return true;
+}
+
+bool KOVAPartition::SetLevel(uint32_t index, float cellSize, uint32_t columns, uint32_t rows) {
+	if (index >= mLevels.Size()) return false;
+	if (!KOVAPartitionLevel::IsAcceptableSize(columns, rows)) {
+		LogPrintf("KOVAPartition: a level of %u x %u cells refused (at most %u cells); level unchanged\n", columns,
+		          rows, KOVAPartitionLevel::MAX_CELLS);
+		return false;
+	}
+	MoveAllToEmptyList();
+	bool made = mLevels[index].Init(cellSize, columns, rows);
+	if (!made) LogPrintf("KOVAPartition: no memory for a level of %u x %u cells; the level has no cells\n", columns, rows);
+	return made;
+}
+
+void KOVAPartition::SetPlane(uint32_t plane) {
+	if (plane == mPlane) return;
+	MoveAllToEmptyList();
+	mPlane = plane;
+}
+
+//----------------------------------------------------------------//
+// Queries
+
+uint32_t KOVAPartition::QueryPoint(KOVAPartitionResultList& results, const KOVAProp* ignore,
+                                   const USMetaVec3D<float>& point, uint32_t mask) {
+	results.Reset();
+	USBox box;
+	box.Init(point);
+	USMetaRect<float> rect = box.GetRectForPlane(mPlane);
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) {
+		mLevels[i].GatherPoint(results, ignore, point, rect.mXMin, rect.mYMin, mask);
+	}
+	mBiggies.GatherPoint(results, ignore, point, mask);
+	mGlobals.GatherAll(results, ignore, mask);
+	return results.GetCount();
+}
+
+uint32_t KOVAPartition::QueryRay(KOVAPartitionResultList& results, const KOVAProp* ignore,
+                                 const USMetaVec3D<float>& origin, const USMetaVec3D<float>& direction,
+                                 uint32_t mask) {
+	results.Reset();
+	// A direction of NaNs (a zero direction normalised) would pass every slab test.
+	if (!std::isfinite(direction.mX) || !std::isfinite(direction.mY) || !std::isfinite(direction.mZ)) return 0;
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) mLevels[i].GatherRay(results, ignore, origin, direction, mask);
+	mBiggies.GatherRay(results, ignore, origin, direction, mask);
+	mGlobals.GatherRay(results, ignore, origin, direction, mask);
+	return results.GetCount();
+}
+
+uint32_t KOVAPartition::QueryBox(KOVAPartitionResultList& results, const KOVAProp* ignore, const USBox& box,
+                                 uint32_t mask) {
+	results.Reset();
+	USBox ordered = box;
+	ordered.Bless();
+	USMetaRect<float> rect = ordered.GetRectForPlane(mPlane);
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) mLevels[i].GatherBox(results, ignore, ordered, rect, mask);
+	mBiggies.GatherBox(results, ignore, ordered, mask);
+	mGlobals.GatherAll(results, ignore, mask);
+	return results.GetCount();
+}
+
+uint32_t KOVAPartition::QueryViewVolume(KOVAPartitionResultList& results, const KOVAProp* ignore,
+                                        const USViewVolume& volume, uint32_t mask) {
+	results.Reset();
+	USMetaRect<float> rect = volume.mBounds.GetRectForPlane(mPlane);
+	for (uint32_t i = 0; i < mLevels.Size(); ++i) mLevels[i].GatherViewVolume(results, ignore, volume, rect, mask);
+	mBiggies.GatherViewVolume(results, ignore, volume, mask);
+	mGlobals.GatherAll(results, ignore, mask);
+	return results.GetCount();
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAPartition::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "PLANE_XY", (uint32_t)PLANE_XY);
+	state.SetField(-1, "PLANE_XZ", (uint32_t)PLANE_XZ);
+	state.SetField(-1, "PLANE_YZ", (uint32_t)PLANE_YZ);
+}
+
+void KOVAPartition::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"clear", _clear},
+		{"insertProp", _insertProp},
+		{"propForPoint", _propForPoint},
+		{"propForRay", _propForRay},
+		{"propListForPoint", _propListForPoint},
+		{"propListForRay", _propListForRay},
+		{"propListForRect", _propListForRect},
+		{"removeProp", _removeProp},
+		{"reserveLevels", _reserveLevels},
+		{"setLevel", _setLevel},
+		{"setPlane", _setPlane},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+// Origin from arguments 2-4, direction from 5-7 divided by its length (NaNs for a zero
+// direction, which the ray query turns down).
+void ReadRay(KOVALuaState& state, USMetaVec3D<float>& origin, USMetaVec3D<float>& direction) {
+	origin.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	direction.Init(state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
+	direction.Scale(1.0f / direction.Length());
+}
+
+} // namespace
+
+int KOVAPartition::SortAndPush(KOVALuaState& state, KOVAPartitionResultList& results, int idx,
+                               uint32_t defaultMode) {
+	if (results.GetCount() == 0) return 0;
+	uint32_t mode = state.GetUInt(idx, defaultMode);
+	results.MakeSortKeys(mode, state.GetFloat(idx + 1, 0.0f), state.GetFloat(idx + 2, 0.0f),
+	                     state.GetFloat(idx + 3, 0.0f), state.GetFloat(idx + 4, 1.0f));
+	results.SortResults(mode);
+	return results.PushPropsToLua(state);
+}
+
+/// Lua: partition:clear() -> nil
+int KOVAPartition::_clear(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "U")
+	self->Clear();
+	return 0;
+}
+
+/// Lua: partition:insertProp(prop) -> nil   (anything but a prop is ignored)
+int KOVAPartition::_insertProp(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UU")
+	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
+	if (!prop) return 0;
+	self->AddProp(*prop);
+	prop->RequestUpdate();
+	return 0;
+}
+
+/// Lua: partition:propForPoint(x, y, [z = 0, sortMode = 3, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> prop or nil
+/// The prop with the largest key for the mode (keys are made, nothing is sorted).
+int KOVAPartition::_propForPoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UNN")
+	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	KOVAPartitionResultLease lease;
+	KOVAPartitionResultList& results = lease.List();
+	if (self->QueryPoint(results, nullptr, point, 0xFFFFFFFF) == 0) return 0;
+	results.MakeSortKeys(state.GetUInt(5, KOVAPartitionResultList::SORT_PRIORITY_ASCENDING), state.GetFloat(6, 0.0f),
+	                     state.GetFloat(7, 0.0f), state.GetFloat(8, 0.0f), state.GetFloat(9, 1.0f));
+	state.PushObject(results.TopProp());
+	return 1;
+}
+
+/// Lua: partition:propForRay(x, y, [z = 0, dx = 0, dy = 0, dz = 0]) -> prop or nil
+/// The hit with the largest entry distance: the farthest along the ray.
+int KOVAPartition::_propForRay(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UNN")
+	USMetaVec3D<float> origin;
+	USMetaVec3D<float> direction;
+	ReadRay(state, origin, direction);
+	KOVAPartitionResultLease lease;
+	KOVAPartitionResultList& results = lease.List();
+	if (self->QueryRay(results, nullptr, origin, direction, 0xFFFFFFFF) == 0) return 0;
+	state.PushObject(results.TopProp());
+	return 1;
+}
+
+/// Lua: partition:propListForPoint(x, y, [z = 0, sortMode = 0, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
+int KOVAPartition::_propListForPoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UNN")
+	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	KOVAPartitionResultLease lease;
+	self->QueryPoint(lease.List(), nullptr, point, 0xFFFFFFFF);
+	return SortAndPush(state, lease.List(), 5, KOVAPartitionResultList::SORT_NONE);
+}
+
+/// Lua: partition:propListForRay(x, y, [z = 0, dx = 0, dy = 0, dz = 0, sortMode = 2, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
+/// The default mode orders the hits by entry distance, nearest first.
+int KOVAPartition::_propListForRay(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UNN")
+	USMetaVec3D<float> origin;
+	USMetaVec3D<float> direction;
+	ReadRay(state, origin, direction);
+	KOVAPartitionResultLease lease;
+	self->QueryRay(lease.List(), nullptr, origin, direction, 0xFFFFFFFF);
+	return SortAndPush(state, lease.List(), 8, KOVAPartitionResultList::SORT_KEY);
+}
+
+/// Lua: partition:propListForRect(xMin, yMin, xMax, yMax, [sortMode = 0, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
+/// The box spans z 0 .. 0.
+int KOVAPartition::_propListForRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UNNNN")
+	USBox box;
+	box.mMin.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), 0.0f);
+	box.mMax.Init(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), 0.0f);
+	KOVAPartitionResultLease lease;
+	self->QueryBox(lease.List(), nullptr, box, 0xFFFFFFFF);
+	return SortAndPush(state, lease.List(), 6, KOVAPartitionResultList::SORT_NONE);
+}
+
+/// Lua: partition:removeProp(prop) -> nil   (a prop of another partition stays there, but is scheduled)
+int KOVAPartition::_removeProp(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UU")
+	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
+	if (!prop) return 0;
+	self->DropProp(*prop);  // the argument's userdata keeps the prop alive
+	prop->RequestUpdate();
+	return 0;
+}
+
+/// Lua: partition:reserveLevels([count = 0]) -> nil
+int KOVAPartition::_reserveLevels(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UN")
+	self->ReserveLevels(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: partition:setLevel([levelID = 1, cellSize = 1, xCells = 0, yCells = 0]) -> nil   (levelID from 1)
+int KOVAPartition::_setLevel(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "UNNNN")
+	uint32_t levelID = state.GetUInt(2, 1);
+	if (levelID < 1) return 0;
+	self->SetLevel(levelID - 1, state.GetFloat(3, 1.0f), state.GetUInt(4, 0), state.GetUInt(5, 0));
+	return 0;
+}
+
+/// Lua: partition:setPlane([plane = PLANE_XY]) -> nil
+int KOVAPartition::_setPlane(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAPartition, "U")
+	self->SetPlane(state.GetUInt(2, PLANE_XY));
+	return 0;
+}

@@ -1,0 +1,100 @@
+// KOVAPartitionCell.cpp: linking props in and out, moving whole lists, and the per-prop
+// tests of the partition queries.
+#include <scene/partitions/KOVAPartitionCell.h>
+#include <scene/partitions/KOVAPartitionResultList.h>
+#include <scene/props/KOVAProp.h>
+#include <core/math/USGeomTest.h>
+#include <core/math/USViewVolume.h>
+
+namespace {
+
+bool Considered(const KOVAProp* prop, const KOVAProp* ignore, uint32_t mask) {
+	return prop != ignore && (mask == 0 || (mask & prop->GetQueryMask()) != 0);
+}
+
+} // namespace
+
+KOVAPartitionCell::~KOVAPartitionCell() {
+	// The partition empties its cells before freeing them; a prop still linked here must
+	// not keep pointing at freed memory.
+	while (USLeanLink<KOVAProp*>* link = mProps.Head()) RemoveProp(*link->mData);
+}
+
+void KOVAPartitionCell::InsertProp(KOVAProp& prop, KOVAPartitionLevel* level) {
+	prop.mLevel = level;
+	if (prop.mCell == this && prop.mLinkInCell.List() == &mProps) return;
+	mProps.PushBack(prop.mLinkInCell);  // unlinks it from its old list first
+	prop.mCell = this;
+}
+
+void KOVAPartitionCell::RemoveProp(KOVAProp& prop) {
+	if (prop.mLinkInCell.List() != &mProps) return;
+	mProps.Remove(prop.mLinkInCell);
+	prop.mCell = nullptr;
+	prop.mLevel = nullptr;
+}
+
+void KOVAPartitionCell::Clear() {
+	while (USLeanLink<KOVAProp*>* link = mProps.Head()) {
+		KOVAProp* prop = link->mData;
+		prop->SetPartition(nullptr);
+		// A prop that its partition did not take out (it names no partition) is unlinked
+		// here, so the loop always ends.
+		if (mProps.Head() == link) RemoveProp(*prop);
+	}
+}
+
+void KOVAPartitionCell::MoveAllTo(KOVAPartitionCell& dest) {
+	if (&dest == this) return;
+	while (USLeanLink<KOVAProp*>* link = mProps.Head()) dest.InsertProp(*link->mData, nullptr);
+}
+
+void KOVAPartitionCell::ScheduleProps() {
+	for (USLeanLink<KOVAProp*>* link = mProps.Head(); link; link = link->Next()) link->mData->RequestUpdate();
+}
+
+void KOVAPartitionCell::GatherAll(KOVAPartitionResultList& results, const KOVAProp* ignore, uint32_t mask) const {
+	for (USLeanLink<KOVAProp*>* link = mProps.Head(); link; link = link->Next()) {
+		KOVAProp* prop = link->mData;
+		if (Considered(prop, ignore, mask)) prop->AddToResults(results, 0);
+	}
+}
+
+void KOVAPartitionCell::GatherPoint(KOVAPartitionResultList& results, const KOVAProp* ignore,
+                                    const USMetaVec3D<float>& point, uint32_t mask) const {
+	for (USLeanLink<KOVAProp*>* link = mProps.Head(); link; link = link->Next()) {
+		KOVAProp* prop = link->mData;
+		if (!Considered(prop, ignore, mask) || !prop->GetWorldBounds().ContainsPoint(point)) continue;
+		USMetaVec3D<float> local = point;  // the prop's test carries it into model space
+		if (prop->ContainsPoint(local, 0.0f)) prop->AddToResults(results, 0);
+	}
+}
+
+void KOVAPartitionCell::GatherRay(KOVAPartitionResultList& results, const KOVAProp* ignore,
+                                  const USMetaVec3D<float>& origin, const USMetaVec3D<float>& direction,
+                                  uint32_t mask) const {
+	for (USLeanLink<KOVAProp*>* link = mProps.Head(); link; link = link->Next()) {
+		KOVAProp* prop = link->mData;
+		if (!Considered(prop, ignore, mask)) continue;
+		float distance = 0.0f;
+		if (USGeomTest::RayBoxHit(prop->GetWorldBounds(), origin, direction, distance) == USGeomTest::HIT) {
+			prop->AddToResults(results, KOVAPartitionResultList::FloatKey(distance));
+		}
+	}
+}
+
+void KOVAPartitionCell::GatherBox(KOVAPartitionResultList& results, const KOVAProp* ignore, const USBox& box,
+                                  uint32_t mask) const {
+	for (USLeanLink<KOVAProp*>* link = mProps.Head(); link; link = link->Next()) {
+		KOVAProp* prop = link->mData;
+		if (Considered(prop, ignore, mask) && prop->GetWorldBounds().Overlaps(box)) prop->AddToResults(results, 0);
+	}
+}
+
+void KOVAPartitionCell::GatherViewVolume(KOVAPartitionResultList& results, const KOVAProp* ignore,
+                                         const USViewVolume& volume, uint32_t mask) const {
+	for (USLeanLink<KOVAProp*>* link = mProps.Head(); link; link = link->Next()) {
+		KOVAProp* prop = link->mData;
+		if (Considered(prop, ignore, mask) && !volume.Cull(prop->GetWorldBounds())) prop->AddToResults(results, 0);
+	}
+}

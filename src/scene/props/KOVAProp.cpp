@@ -1,0 +1,701 @@
+// KOVAProp.cpp: the prop's node update (bounds, filing, visibility), its members and
+// attributes, query results, serialisation and Lua methods.
+#include <scene/props/KOVAProp.h>
+#include <scene/decks/KOVADeck.h>
+#include <scene/decks/KOVADeckRemapper.h>
+#include <scene/grids/KOVAGrid.h>
+#include <scene/partitions/KOVAPartition.h>
+#include <scene/partitions/KOVAPartitionResultList.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/resources/KOVAGfxState.h>
+#include <core/data/KOVADeserializer.h>
+#include <core/data/KOVASerializer.h>
+#include <core/lua/KOVABinding.h>
+
+#include <cmath>
+
+using Attr = KOVAAttrRecord;
+
+namespace {
+
+// A shader has a few dozen uniforms at most; this keeps a bad count from taking the memory.
+constexpr uint32_t MAX_SHADER_VALUES = 65536;
+
+void SetBlendPreset(KOVABlendMode& mode, uint32_t preset) {
+	// The factors only: a preset leaves the equation as it is.
+	switch (preset) {
+		case KOVABlendMode::BLEND_NORMAL: mode.SetFactors(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+		case KOVABlendMode::BLEND_ADD: mode.SetFactors(GL_SRC_ALPHA, GL_ONE); break;
+		case KOVABlendMode::BLEND_MULTIPLY: mode.SetFactors(GL_DST_COLOR, GL_ZERO); break;
+		default: break;
+	}
+}
+
+} // namespace
+
+KOVAProp::KOVAProp() : mLinkInCell(this) {
+	RTTI_BEGIN(KOVAProp)
+		RTTI_EXTEND(KOVATransform)
+		RTTI_EXTEND(KOVAColor)
+	RTTI_END
+	mWorldBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+	mBoundsOverride.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+	mGridScale.Init(1.0f, 1.0f);
+}
+
+KOVAProp::~KOVAProp() {
+	// A partition retains its props, so one still filed here is only a native prop being
+	// torn down: leave the cell without touching the partition.
+	if (mCell) mCell->RemoveProp(*this);
+	// Released without the setters: a node being destroyed must not be scheduled, and the
+	// node's own teardown deletes the dependency links.
+	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform};
+	mDeck = nullptr;
+	mRemapper = nullptr;
+	mGrid = nullptr;
+	mShader = nullptr;
+	mTexture = nullptr;
+	mUVTransform = nullptr;
+	for (KOVALuaObject* object : held) ReleaseHeldObject(object);
+	mShaderValues.Clear();
+}
+
+uint32_t KOVAProp::IndexFromNumber(double value) {
+	if (!(value == value)) return 0;
+	value = std::trunc(value);
+	if (value < 0.0) {
+		if (value < (double)INT32_MIN) value = (double)INT32_MIN;
+		return (uint32_t)(int32_t)value;
+	}
+	if (value > 4294967295.0) value = 4294967295.0;
+	return (uint32_t)value;
+}
+
+bool KOVAProp::SetFlag(uint32_t flag, bool on) {
+	uint32_t flags = on ? (mFlags | flag) : (mFlags & ~flag);
+	bool changed = flags != mFlags;
+	mFlags = flags;
+	return changed;
+}
+
+//----------------------------------------------------------------//
+// Node update, bounds and filing
+
+void KOVAProp::OnGraphUpdate() {
+	KOVAColor::OnGraphUpdate();
+	KOVATransform::OnGraphUpdate();
+
+	USBox bounds;
+	uint32_t status = MeasureLocalBounds(bounds);
+	if (status == BOUNDS_OK) bounds.TransformBy(mLocalToWorld);
+	UpdateMembership(bounds, status);
+
+	bool inherited = GetLinkedValue<float>(AttrID(INHERIT_VISIBLE), 1.0f) != 0.0f;
+	SetFlag(FLAGS_VISIBLE, (mFlags & FLAGS_LOCAL_VISIBLE) && inherited);
+}
+
+uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
+	if (mFlags & FLAGS_OVERRIDE_BOUNDS) {
+		bounds = mBoundsOverride;
+		return BOUNDS_OK;
+	}
+	if (mGrid) {
+		if (mGrid->GetRepeat()) return BOUNDS_GLOBAL;
+		USMetaRect<float> frame = mGrid->GridFrame();
+		bounds.Init(frame.mXMin, frame.mYMax, frame.mXMax, frame.mYMin, 0.0f, 0.0f);
+		return BOUNDS_OK;
+	}
+	if (mDeck) {
+		bounds = mDeck->RemappedItemBounds(mIndex, mRemapper);
+		return BOUNDS_OK;
+	}
+	return BOUNDS_EMPTY;
+}
+
+void KOVAProp::UpdateMembership(const USBox& worldBounds, uint32_t status) {
+	if (status == BOUNDS_OK) {
+		mWorldBounds = worldBounds;
+		mWorldBounds.Bless();
+		if (mWorldBounds.IsPoint()) status = BOUNDS_EMPTY;
+	} else {
+		// Nothing was measured: a box of no extent at the world location, so that result
+		// records of global props carry a defined box into the isometric sort.
+		USMetaVec3D<float> loc(mLocalToWorld.m[USMetaAffine3D<float>::C3_R0], mLocalToWorld.m[USMetaAffine3D<float>::C3_R1],
+		                       mLocalToWorld.m[USMetaAffine3D<float>::C3_R2]);
+		mWorldBounds.Init(loc);
+	}
+	if (mPartition) mPartition->UpdateProp(*this, status);
+}
+
+bool KOVAProp::ContainsPoint(USMetaVec3D<float>& point, float pad) {
+	mWorldToLocal.Transform(point);
+	USBox bounds;
+	uint32_t status = MeasureLocalBounds(bounds);
+	if (status == BOUNDS_GLOBAL) return true;
+	if (status != BOUNDS_OK) return false;
+	bounds.Bless();
+	bounds.Inflate(pad);
+	return bounds.ContainsPoint(point);
+}
+
+bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
+	first = KOVACellCoord(-1, -1);
+	last = KOVACellCoord(-1, -1);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!mGrid || !mDeck || !device) return false;
+	USMetaRect<float> view;
+	if (!device->GetViewVolume().PlaneSectRect(mWorldToLocal, view)) return false;
+	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
+	mGrid->CellRange(view, pad, first, last);
+	return true;
+}
+
+void KOVAProp::AddToResults(KOVAPartitionResultList& results, uint32_t key) {
+	const USMetaAffine3D<float>& mtx = mLocalToWorld;
+	if ((mFlags & FLAGS_EXPAND_FOR_SORT) && mGrid && mDeck) {
+		KOVACellCoord first;
+		KOVACellCoord last;
+		if (!VisibleCellRange(first, last)) return;
+		for (int64_t y = first.mY; y <= last.mY; ++y) {
+			for (int64_t x = first.mX; x <= last.mX; ++x) {
+				KOVACellCoord cell((int32_t)x, (int32_t)y);
+				KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
+				uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
+				if ((int32_t)tile < 1) continue;
+				USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
+				USMetaVec3D<float> loc(centre.mX, centre.mY, 0.0f);
+				USBox box = mDeck->RemappedItemBounds(tile, mRemapper);
+				box.Offset(loc);
+				mtx.Transform(loc);
+				box.TransformBy(mtx);
+				results.PushResult(key, this, (int32_t)mGrid->AddressOf(cell), mPriority, loc, box);
+			}
+		}
+		return;
+	}
+	USMetaVec3D<float> loc(mtx.m[USMetaAffine3D<float>::C3_R0], mtx.m[USMetaAffine3D<float>::C3_R1],
+	                       mtx.m[USMetaAffine3D<float>::C3_R2]);
+	results.PushResult(key, this, -1, mPriority, loc, mWorldBounds);
+}
+
+void KOVAProp::SetPartition(KOVAPartition* partition) {
+	if (partition == mPartition) return;
+	if (partition) {
+		partition->AddProp(*this);
+	} else {
+		mPartition->DropProp(*this);
+	}
+}
+
+//----------------------------------------------------------------//
+// Members
+
+void KOVAProp::SetDeck(KOVADeck* deck) {
+	mQueryMask = deck ? deck->GetContentMask() : 0;
+	if (deck == mDeck) return;
+	RetainHeldObject(deck);
+	KOVADeck* old = mDeck;
+	mDeck = deck;
+	ReleaseHeldObject(old);
+}
+
+void KOVAProp::SetGrid(KOVAGrid* grid) {
+	if (grid == mGrid) return;
+	RetainHeldObject(grid);
+	KOVAGrid* old = mGrid;
+	mGrid = grid;
+	ReleaseHeldObject(old);
+}
+
+void KOVAProp::SetIndex(uint32_t index) {
+	mIndex = index;
+	RequestUpdate();
+}
+
+void KOVAProp::SetRemapper(KOVADeckRemapper* remapper) {
+	SetDependentMember(mRemapper, remapper);
+}
+
+void KOVAProp::SetShader(KOVAGfxState* shader) {
+	// The dependency-member swap, through the shader's node part.
+	KOVANode* node = shader ? shader->AsType<KOVANode>() : nullptr;
+	if (!node) shader = nullptr;
+	if (shader == mShader) return;
+	KOVAGfxState* old = mShader;
+	if (old) DropNodeLink(old->AsType<KOVANode>());
+	RetainHeldObject(shader);
+	mShader = shader;
+	ReleaseHeldObject(old);
+	if (node) LinkNode(node);
+	RequestUpdate();
+}
+
+void KOVAProp::SetTexture(KOVAGfxState* texture) {
+	if (texture == mTexture) return;
+	RetainHeldObject(texture);
+	KOVAGfxState* old = mTexture;
+	mTexture = texture;
+	ReleaseHeldObject(old);
+}
+
+void KOVAProp::SetUVTransform(KOVATransformBase* transform) {
+	SetDependentMember(mUVTransform, transform);
+}
+
+void KOVAProp::SetVisible(bool visible) {
+	SetFlag(FLAGS_LOCAL_VISIBLE, visible);
+	RequestUpdate();
+}
+
+void KOVAProp::SetBoundsOverride(const USBox* bounds) {
+	if (bounds) mBoundsOverride = *bounds;
+	SetFlag(FLAGS_OVERRIDE_BOUNDS, bounds != nullptr);
+	RequestUpdate();
+}
+
+void KOVAProp::ResetPriority() {
+	mPriority = PRIORITY_UNSET;
+	if (mPartition) mPartition->PrioritizeProp(*this);
+}
+
+bool KOVAProp::SetParent(KOVANode* parent) {
+	if (!KOVATransform::SetParent(parent)) return false;
+	KOVAColor::SetParent(parent);
+	LinkAttribute(AttrID(INHERIT_VISIBLE), parent, AttrID(ATTR_VISIBLE));
+	return true;
+}
+
+void KOVAProp::ReserveShaderValues(uint32_t count) {
+	mShaderValues.Clear();
+	if (count > MAX_SHADER_VALUES) {
+		LogPrintf("KOVAProp: %u shader values refused (at most %u)\n", count, MAX_SHADER_VALUES);
+		return;
+	}
+	mShaderValues.Init(count);
+	for (uint32_t i = 0; i < mShaderValues.Size(); ++i) mShaderValues[i] = 0.0f;
+}
+
+void KOVAProp::SetShaderValue(uint32_t index, float value) {
+	if (index >= 1 && index <= mShaderValues.Size()) mShaderValues[index - 1] = value;
+}
+
+//----------------------------------------------------------------//
+// Attributes
+
+bool KOVAProp::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t index = UnpackAttrID<KOVAProp>(attrID);
+	if (index > ATTR_VISIBLE) {
+		if (KOVAColor::AccessAttribute(attrID, attr, op)) return true;
+		return KOVATransform::AccessAttribute(attrID, attr, op);
+	}
+
+	attr.mFlags = index == ATTR_VISIBLE ? Attr::ATTR_READ : Attr::ATTR_READ_WRITE;
+	switch (index) {
+		case ATTR_INDEX:
+			if (op == Attr::ATTR_GET) {
+				attr.SetValue<float>((float)mIndex);
+			} else if (op == Attr::ATTR_SET && attr.Holds<float>()) {
+				// A value that reads as the current word (a round trip through a float) keeps
+				// the whole word: flips, hide bit and the item bits a float cannot carry.
+				float value = attr.GetValue<float>(0.0f);
+				if (value != (float)mIndex) mIndex = IndexFromNumber(value);
+			} else if (op == Attr::ATTR_ADD && attr.Holds<float>()) {
+				// Added in double precision, which holds every 32-bit word exactly.
+				mIndex = IndexFromNumber((double)mIndex + (double)attr.GetValue<float>(0.0f));
+			}
+			break;
+		case ATTR_PARTITION:
+			if (op == Attr::ATTR_GET) {
+				attr.SetValue<KOVAPartition*>(mPartition);
+			} else if (op == Attr::ATTR_SET && attr.Holds<KOVAPartition*>()) {
+				SetPartition(attr.GetValue<KOVAPartition*>(nullptr));
+			}
+			break;
+		case ATTR_SHADER:
+			if (op == Attr::ATTR_GET) {
+				attr.SetValue<KOVAGfxState*>(mShader);
+			} else if (op == Attr::ATTR_SET && attr.Holds<KOVAGfxState*>()) {
+				SetShader(attr.GetValue<KOVAGfxState*>(nullptr));
+			}
+			break;
+		case ATTR_BLEND_MODE:
+			if (op == Attr::ATTR_GET) {
+				attr.SetValue<KOVABlendMode>(mBlendMode);
+			} else if (op == Attr::ATTR_SET && attr.Holds<KOVABlendMode>()) {
+				mBlendMode = attr.GetValue<KOVABlendMode>(mBlendMode);
+			}
+			break;
+		case ATTR_LOCAL_VISIBLE:
+			if (op == Attr::ATTR_GET) {
+				attr.SetValue<float>((mFlags & FLAGS_LOCAL_VISIBLE) ? 1.0f : 0.0f);
+			} else if (op == Attr::ATTR_SET && attr.Holds<float>()) {
+				// Only a change schedules: a link that reads this attribute every step must
+				// not keep the prop updating.
+				if (SetFlag(FLAGS_LOCAL_VISIBLE, attr.GetValue<float>(0.0f) != 0.0f)) RequestUpdate();
+			}
+			break;
+		case ATTR_VISIBLE:
+			if (op == Attr::ATTR_GET) attr.SetValue<float>((mFlags & FLAGS_VISIBLE) ? 1.0f : 0.0f);
+			break;
+		default:
+			break;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Serialisation
+
+void KOVAProp::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	uint32_t deckID = serializer.ObjectToMemberID(mDeck);
+	state.SetField(-1, "mDeck", deckID);
+	uint32_t gridID = serializer.ObjectToMemberID(mGrid);
+	state.SetField(-1, "mGrid", gridID);
+}
+
+void KOVAProp::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	if (!lua_istable(state, -1)) return;
+	lua_getfield(state, -1, "mDeck");
+	KOVADeck* deck = deserializer.MemberIDToObject<KOVADeck>(state.GetUInt(-1, 0));
+	lua_pop(state, 1);
+	lua_getfield(state, -1, "mGrid");
+	KOVAGrid* grid = deserializer.MemberIDToObject<KOVAGrid>(state.GetUInt(-1, 0));
+	lua_pop(state, 1);
+	if (deck != mDeck) SetDeck(deck);
+	SetGrid(grid);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAProp::FillClassTable(KOVALuaState& state) {
+	KOVATransform::FillClassTable(state);
+	KOVAColor::FillClassTable(state);
+
+	state.SetField(-1, "ATTR_INDEX", AttrID(ATTR_INDEX));
+	state.SetField(-1, "ATTR_PARTITION", AttrID(ATTR_PARTITION));
+	state.SetField(-1, "ATTR_SHADER", AttrID(ATTR_SHADER));
+	state.SetField(-1, "ATTR_BLEND_MODE", AttrID(ATTR_BLEND_MODE));
+	state.SetField(-1, "ATTR_LOCAL_VISIBLE", AttrID(ATTR_LOCAL_VISIBLE));
+	state.SetField(-1, "ATTR_VISIBLE", AttrID(ATTR_VISIBLE));
+	state.SetField(-1, "INHERIT_VISIBLE", AttrID(INHERIT_VISIBLE));
+	state.SetField(-1, "INHERIT_FRAME", AttrID(INHERIT_FRAME));
+	state.SetField(-1, "FRAME_TRAIT", AttrID(FRAME_TRAIT));
+
+	state.SetField(-1, "BLEND_NORMAL", (uint32_t)KOVABlendMode::BLEND_NORMAL);
+	state.SetField(-1, "BLEND_ADD", (uint32_t)KOVABlendMode::BLEND_ADD);
+	state.SetField(-1, "BLEND_MULTIPLY", (uint32_t)KOVABlendMode::BLEND_MULTIPLY);
+
+	state.SetField(-1, "GL_FUNC_ADD", (uint32_t)GL_FUNC_ADD);
+	state.SetField(-1, "GL_FUNC_SUBTRACT", (uint32_t)GL_FUNC_SUBTRACT);
+	state.SetField(-1, "GL_FUNC_REVERSE_SUBTRACT", (uint32_t)GL_FUNC_REVERSE_SUBTRACT);
+
+	state.SetField(-1, "GL_ZERO", (uint32_t)GL_ZERO);
+	state.SetField(-1, "GL_ONE", (uint32_t)GL_ONE);
+	state.SetField(-1, "GL_SRC_COLOR", (uint32_t)GL_SRC_COLOR);
+	state.SetField(-1, "GL_ONE_MINUS_SRC_COLOR", (uint32_t)GL_ONE_MINUS_SRC_COLOR);
+	state.SetField(-1, "GL_SRC_ALPHA", (uint32_t)GL_SRC_ALPHA);
+	state.SetField(-1, "GL_ONE_MINUS_SRC_ALPHA", (uint32_t)GL_ONE_MINUS_SRC_ALPHA);
+	state.SetField(-1, "GL_DST_ALPHA", (uint32_t)GL_DST_ALPHA);
+	state.SetField(-1, "GL_ONE_MINUS_DST_ALPHA", (uint32_t)GL_ONE_MINUS_DST_ALPHA);
+	state.SetField(-1, "GL_DST_COLOR", (uint32_t)GL_DST_COLOR);
+	state.SetField(-1, "GL_ONE_MINUS_DST_COLOR", (uint32_t)GL_ONE_MINUS_DST_COLOR);
+	state.SetField(-1, "GL_SRC_ALPHA_SATURATE", (uint32_t)GL_SRC_ALPHA_SATURATE);
+
+	state.SetField(-1, "DEPTH_TEST_DISABLE", (uint32_t)0);
+	state.SetField(-1, "DEPTH_TEST_NEVER", (uint32_t)GL_NEVER);
+	state.SetField(-1, "DEPTH_TEST_LESS", (uint32_t)GL_LESS);
+	state.SetField(-1, "DEPTH_TEST_EQUAL", (uint32_t)GL_EQUAL);
+	state.SetField(-1, "DEPTH_TEST_LESS_EQUAL", (uint32_t)GL_LEQUAL);
+	state.SetField(-1, "DEPTH_TEST_GREATER", (uint32_t)GL_GREATER);
+	state.SetField(-1, "DEPTH_TEST_NOTEQUAL", (uint32_t)GL_NOTEQUAL);
+	state.SetField(-1, "DEPTH_TEST_GREATER_EQUAL", (uint32_t)GL_GEQUAL);
+	state.SetField(-1, "DEPTH_TEST_ALWAYS", (uint32_t)GL_ALWAYS);
+
+	state.SetField(-1, "CULL_NONE", (uint32_t)0);
+	state.SetField(-1, "CULL_ALL", (uint32_t)GL_FRONT_AND_BACK);
+	state.SetField(-1, "CULL_BACK", (uint32_t)GL_BACK);
+	state.SetField(-1, "CULL_FRONT", (uint32_t)GL_FRONT);
+}
+
+void KOVAProp::FillMethodTable(KOVALuaState& state) {
+	KOVATransform::FillMethodTable(state);
+	KOVAColor::FillMethodTable(state);
+	// setScissorRect joins these with the scissor-rect class.
+	luaL_Reg regTable[] = {
+		{"getBounds", _getBounds},
+		{"getDims", _getDims},
+		{"getGrid", _getGrid},
+		{"getIndex", _getIndex},
+		{"getPriority", _getPriority},
+		{"getWorldBounds", _getWorldBounds},
+		{"inside", _inside},
+		{"setBillboard", _setBillboard},
+		{"setBlendEquation", _setBlendEquation},
+		{"setBlendMode", _setBlendMode},
+		{"setBounds", _setBounds},
+		{"setCullMode", _setCullMode},
+		{"setDeck", _setDeck},
+		{"setDepthMask", _setDepthMask},
+		{"setDepthTest", _setDepthTest},
+		{"setExpandForSort", _setExpandForSort},
+		{"setGrid", _setGrid},
+		{"setGridScale", _setGridScale},
+		{"setIndex", _setIndex},
+		{"setParent", _setParent},
+		{"setPriority", _setPriority},
+		{"setRemapper", _setRemapper},
+		{"setShader", _setShader},
+		{"setTexture", _setTexture},
+		{"setUVTransform", _setUVTransform},
+		{"setVisible", _setVisible},
+		{"reserveShaderAttr", _reserveShaderAttr},
+		{"setShaderAttr", _setShaderAttr},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+void PushBox(KOVALuaState& state, const USBox& box) {
+	state.PushFloat(box.mMin.mX);
+	state.PushFloat(box.mMin.mY);
+	state.PushFloat(box.mMin.mZ);
+	state.PushFloat(box.mMax.mX);
+	state.PushFloat(box.mMax.mY);
+	state.PushFloat(box.mMax.mZ);
+}
+
+} // namespace
+
+/// Lua: prop:getBounds() -> xMin, yMin, zMin, xMax, yMax, zMax or nothing   (model space)
+int KOVAProp::_getBounds(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	USBox bounds;
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
+	PushBox(state, bounds);
+	return 6;
+}
+
+/// Lua: prop:getDims() -> width, height, depth or nothing
+int KOVAProp::_getDims(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	USBox bounds;
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
+	state.PushFloat(bounds.mMax.mX - bounds.mMin.mX);
+	state.PushFloat(bounds.mMax.mY - bounds.mMin.mY);
+	state.PushFloat(bounds.mMax.mZ - bounds.mMin.mZ);
+	return 3;
+}
+
+/// Lua: prop:getGrid() -> grid or nothing
+int KOVAProp::_getGrid(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	if (!self->mGrid) return 0;
+	state.PushObject(self->mGrid);
+	return 1;
+}
+
+/// Lua: prop:getIndex() -> index word
+int KOVAProp::_getIndex(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	state.PushUInt(self->mIndex);
+	return 1;
+}
+
+/// Lua: prop:getPriority() -> priority or nothing while it is unset
+int KOVAProp::_getPriority(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	if (self->mPriority == PRIORITY_UNSET) return 0;
+	state.PushInt(self->mPriority);
+	return 1;
+}
+
+/// Lua: prop:getWorldBounds() -> xMin, yMin, zMin, xMax, yMax, zMax or nothing
+/// Only for a prop in a partition, brought up to date first; nothing for empty or global bounds.
+int KOVAProp::_getWorldBounds(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	if (!self->mPartition) return 0;
+	self->UpdateNow();
+	KOVAPartition* partition = self->mPartition;
+	if (!partition || self->mCell == &partition->GetGlobalList() || self->mCell == &partition->GetEmptyList()) return 0;
+	PushBox(state, self->mWorldBounds);
+	return 6;
+}
+
+/// Lua: prop:inside([x = 0, y = 0, z = 0, pad = 0]) -> boolean   (x, y, z in world space)
+int KOVAProp::_inside(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	state.PushBool(self->ContainsPoint(point, state.GetFloat(5, 0.0f)));
+	return 1;
+}
+
+/// Lua: prop:setBillboard([flag = false]) -> nil
+int KOVAProp::_setBillboard(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetBillboard(state.GetBool(2, false));
+	return 0;
+}
+
+/// Lua: prop:setBlendEquation([equation = GL_FUNC_ADD]) -> nil
+int KOVAProp::_setBlendEquation(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->mBlendMode.SetEquation(state.GetUInt(2, GL_FUNC_ADD));
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: prop:setBlendMode([preset = BLEND_NORMAL]) -> nil
+/// Lua: prop:setBlendMode(sourceFactor, destFactor) -> nil   (the equation is kept either way)
+int KOVAProp::_setBlendMode(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	if (state.HasType(2, LUA_TNUMBER) && state.HasType(3, LUA_TNUMBER)) {
+		self->mBlendMode.SetFactors(state.GetUInt(2, GL_ONE), state.GetUInt(3, GL_ONE_MINUS_SRC_ALPHA));
+	} else {
+		SetBlendPreset(self->mBlendMode, state.GetUInt(2, KOVABlendMode::BLEND_NORMAL));
+	}
+	self->RequestUpdate();
+	return 0;
+}
+
+/// Lua: prop:setBounds([xMin, yMin, zMin, xMax, yMax, zMax]) -> nil   (no six numbers: the override is cleared)
+int KOVAProp::_setBounds(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	if (state.VerifyParams(2, "NNNNNN", true)) {
+		USBox bounds = state.GetBoxFromArgs(2);
+		self->SetBoundsOverride(&bounds);
+	} else {
+		self->SetBoundsOverride(nullptr);
+	}
+	return 0;
+}
+
+/// Lua: prop:setCullMode([mode = CULL_NONE]) -> nil
+int KOVAProp::_setCullMode(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->mCullMode = (uint32_t)state.GetInt(2, 0);
+	return 0;
+}
+
+/// Lua: prop:setDeck([deck]) -> nil   (the query mask becomes the deck's, 0 without one)
+int KOVAProp::_setDeck(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetDeck(state.GetLuaObject<KOVADeck>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setDepthMask([flag = true]) -> nil
+int KOVAProp::_setDepthMask(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->mDepthMask = state.GetBool(2, true);
+	return 0;
+}
+
+/// Lua: prop:setDepthTest([function = DEPTH_TEST_DISABLE]) -> nil
+int KOVAProp::_setDepthTest(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->mDepthTest = state.GetUInt(2, 0);
+	return 0;
+}
+
+/// Lua: prop:setExpandForSort([flag = false]) -> nil
+int KOVAProp::_setExpandForSort(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetExpandForSort(state.GetBool(2, false));
+	return 0;
+}
+
+/// Lua: prop:setGrid(grid) -> nil   (anything but a grid leaves the grid as it is)
+int KOVAProp::_setGrid(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	KOVAGrid* grid = state.GetLuaObject<KOVAGrid>(2, true);
+	if (grid) self->SetGrid(grid);
+	return 0;
+}
+
+/// Lua: prop:setGridScale([x = 1, y = 1]) -> nil
+int KOVAProp::_setGridScale(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->mGridScale.Init(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
+	return 0;
+}
+
+/// Lua: prop:setIndex([index = 1]) -> nil   (the whole index word: item, flips, hide)
+int KOVAProp::_setIndex(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetIndex(state.GetUInt(2, 1));
+	return 0;
+}
+
+/// Lua: prop:setParent([parent]) -> nil   (colour, transform and visibility follow the parent)
+int KOVAProp::_setParent(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setPriority([priority]) -> nil   (no number: the partition's next priority)
+int KOVAProp::_setPriority(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	if (state.HasType(2, LUA_TNUMBER)) {
+		self->SetPriority(state.GetInt(2, 0));
+	} else {
+		self->ResetPriority();
+	}
+	return 0;
+}
+
+/// Lua: prop:setRemapper([remapper]) -> nil
+int KOVAProp::_setRemapper(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetRemapper(state.GetLuaObject<KOVADeckRemapper>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setShader([shader]) -> nil
+int KOVAProp::_setShader(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetShader(state.GetLuaObject<KOVAGfxState>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setTexture([texture]) -> texture or nothing
+int KOVAProp::_setTexture(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetTexture(state.GetLuaObject<KOVAGfxState>(2, true));
+	if (!self->mTexture) return 0;
+	state.PushObject(self->mTexture);
+	return 1;
+}
+
+/// Lua: prop:setUVTransform([transform]) -> nil
+int KOVAProp::_setUVTransform(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetUVTransform(state.GetLuaObject<KOVATransformBase>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setVisible([flag = true]) -> nil
+int KOVAProp::_setVisible(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetVisible(state.GetBool(2, true));
+	return 0;
+}
+
+/// Lua: prop:reserveShaderAttr([count = 0]) -> nil   (count zeros)
+int KOVAProp::_reserveShaderAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "UN")
+	int32_t count = state.GetInt(2, 0);
+	self->ReserveShaderValues(count > 0 ? (uint32_t)count : 0u);
+	return 0;
+}
+
+/// Lua: prop:setShaderAttr([index = 0, value = 0]) -> nil   (index from 1; others ignored)
+int KOVAProp::_setShaderAttr(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "UNN")
+	self->SetShaderValue(state.GetUInt(2, 0), state.GetFloat(3, 0.0f));
+	return 0;
+}

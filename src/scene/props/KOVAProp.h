@@ -1,0 +1,227 @@
+// KOVAProp.h: the drawable scene object: a transform that is also a colour node. It shows one
+// item of a deck, chosen by a deck index word, or a whole grid of deck items, with its own
+// drawing state. Its node update measures its bounds, carries them into the world and files
+// the prop in its partition, where layers and scripts find it by queries.
+#pragma once
+#include <scene/color/KOVAColor.h>
+#include <sim/animation/KOVATransform.h>
+#include <gfx/device/KOVABlendMode.h>
+#include <core/containers/USLeanArray.h>
+#include <core/containers/USLeanList.h>
+#include <core/math/USBox.h>
+#include <core/math/USMetaVec2D.h>
+#include <cstdint>
+
+class KOVADeck;
+class KOVADeckRemapper;
+class KOVAGfxState;
+class KOVAGrid;
+class KOVAPartition;
+class KOVAPartitionCell;
+class KOVAPartitionLevel;
+class KOVAPartitionResultList;
+class KOVAScissorRect;
+struct KOVACellCoord;
+
+class KOVAProp : public KOVATransform, public KOVAColor {
+	friend class KOVAPartition;
+	friend class KOVAPartitionCell;
+	friend class KOVAPartitionLevel;
+
+public:
+	/// Bounds status of MeasureLocalBounds.
+	enum : uint32_t {
+		BOUNDS_EMPTY = 0,   ///< nothing to show: filed in the empty list
+		BOUNDS_GLOBAL = 1,  ///< covers everything: filed in the global list
+		BOUNDS_OK = 2,      ///< a box: filed by its size and centre
+	};
+
+	/// mFlags.
+	enum : uint32_t {
+		FLAGS_OVERRIDE_BOUNDS = 0x01,  ///< mBoundsOverride replaces the measured bounds
+		FLAGS_EXPAND_FOR_SORT = 0x02,  ///< a gridded prop gives one query result per visible tile
+		FLAGS_BILLBOARD = 0x04,        ///< drawn under the device's billboard matrix
+		FLAGS_LOCAL_VISIBLE = 0x08,    ///< the prop's own visibility
+		FLAGS_VISIBLE = 0x10,          ///< resulting visibility, set by every node update
+	};
+
+	/// Attribute indices (ids carry the type id of KOVAProp).
+	enum : uint32_t {
+		ATTR_INDEX = 0,      ///< float: the deck index word
+		ATTR_PARTITION,      ///< KOVAPartition*
+		ATTR_SHADER,         ///< KOVAGfxState*: the shader
+		ATTR_BLEND_MODE,     ///< KOVABlendMode
+		ATTR_LOCAL_VISIBLE,  ///< float 1 or 0
+		ATTR_VISIBLE,        ///< float 1 or 0, read only
+		INHERIT_VISIBLE,     ///< link destination only: a parent's ATTR_VISIBLE
+		INHERIT_FRAME,       ///< published; nothing handles it
+		FRAME_TRAIT,         ///< published; nothing handles it
+		TOTAL_ATTRS,
+	};
+
+	/// The priority of a prop that has none; a partition gives it its next counter value.
+	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
+
+protected:
+	KOVAPartition* mPartition = nullptr;  ///< retains this prop while it holds it
+	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
+	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
+	USLeanLink<KOVAProp*> mLinkInCell;
+	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
+	/// extent at the world location when the bounds are empty or global.
+	USBox mWorldBounds;
+	int32_t mPriority = PRIORITY_UNSET;
+	USLeanArray<float> mShaderValues;     ///< handed to the shader's attributes 1..n before drawing
+	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+	KOVADeck* mDeck = nullptr;            ///< held
+	KOVADeckRemapper* mRemapper = nullptr;///< held, a dependency
+	uint32_t mIndex = 1;                  ///< deck index word
+	KOVAGrid* mGrid = nullptr;            ///< held; when set the prop shows the grid's tiles
+	USMetaVec2D<float> mGridScale;        ///< stored for scripts; nothing else reads it
+	/// Held, a dependency. Any graphics state that is also a node (its uniforms are node
+	/// attributes) serves as the shader.
+	KOVAGfxState* mShader = nullptr;
+	KOVAGfxState* mTexture = nullptr;     ///< held: a texture, multi-texture or texture list
+	KOVATransformBase* mUVTransform = nullptr;  ///< held, a dependency
+	/// Held once a scissor-rect class exists; until then nothing can be set here.
+	KOVAScissorRect* mScissorRect = nullptr;
+	uint32_t mCullMode = 0;               ///< GL face enum, 0 off
+	uint32_t mDepthTest = 0;              ///< GL depth function, 0 off
+	bool mDepthMask = true;
+	KOVABlendMode mBlendMode;
+	USBox mBoundsOverride;                ///< model-space bounds set by setBounds
+
+	/// Colour, then matrices, then bounds, filing and visibility.
+	void OnGraphUpdate() override;
+
+private:
+	static int _getBounds(lua_State* L);
+	static int _getDims(lua_State* L);
+	static int _getGrid(lua_State* L);
+	static int _getIndex(lua_State* L);
+	static int _getPriority(lua_State* L);
+	static int _getWorldBounds(lua_State* L);
+	static int _inside(lua_State* L);
+	static int _setBillboard(lua_State* L);
+	static int _setBlendEquation(lua_State* L);
+	static int _setBlendMode(lua_State* L);
+	static int _setBounds(lua_State* L);
+	static int _setCullMode(lua_State* L);
+	static int _setDeck(lua_State* L);
+	static int _setDepthMask(lua_State* L);
+	static int _setDepthTest(lua_State* L);
+	static int _setExpandForSort(lua_State* L);
+	static int _setGrid(lua_State* L);
+	static int _setGridScale(lua_State* L);
+	static int _setIndex(lua_State* L);
+	static int _setParent(lua_State* L);
+	static int _setPriority(lua_State* L);
+	static int _setRemapper(lua_State* L);
+	static int _setScissorRect(lua_State* L);
+	static int _setShader(lua_State* L);
+	static int _setTexture(lua_State* L);
+	static int _setUVTransform(lua_State* L);
+	static int _setVisible(lua_State* L);
+	static int _reserveShaderAttr(lua_State* L);
+	static int _setShaderAttr(lua_State* L);
+
+	/// Sets or clears flag bits; returns whether they changed.
+	bool SetFlag(uint32_t flag, bool on);
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVAProp)
+
+	static uint32_t AttrID(uint32_t index) { return PackAttrID<KOVAProp>(index); }
+	/// A number as an index word: truncated toward zero; negative numbers give the signed
+	/// word (two's complement), never an out-of-range conversion; NaN gives 0; values
+	/// beyond 32 bits saturate.
+	static uint32_t IndexFromNumber(double value);
+
+	KOVAProp();
+	/// Leaves its cell, then releases the deck, remapper, grid, shader, texture and UV
+	/// transform and frees the shader values.
+	~KOVAProp() override;
+
+	//----------------------------------------------------------------//
+	// Bounds, filing and queries
+	/// The model-space bounds: the override, else the grid's frame (global when the grid
+	/// repeats), else the deck item's remapped bounds, else empty.
+	virtual uint32_t MeasureLocalBounds(USBox& bounds);
+	/// The point is carried into model space (callers see the model-space point); true when
+	/// it lies in the local bounds grown by pad on every side (always for global bounds,
+	/// never for empty ones).
+	virtual bool ContainsPoint(USMetaVec3D<float>& point, float pad);
+	/// Stores the world bounds and, in a partition, has it file the prop by them.
+	void UpdateMembership(const USBox& worldBounds, uint32_t status);
+	/// Adds this prop's query results with key: one per visible non-empty tile for an
+	/// expanded gridded prop with a deck, else one for the whole prop.
+	void AddToResults(KOVAPartitionResultList& results, uint32_t key);
+	/// The grid cells the device's view volume reaches on the prop's model plane, padded by
+	/// the deck's bounds; false (both left at -1, -1) without a grid, a deck or a crossing.
+	bool VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last);
+	/// Moves the prop to the partition (AddProp) or, with null, out of its own (DropProp).
+	void SetPartition(KOVAPartition* partition);
+
+	//----------------------------------------------------------------//
+	// Members (the comments say which setters schedule the node update)
+	/// Held; the query mask becomes the deck's content mask, or 0 without a deck.
+	void SetDeck(KOVADeck* deck);
+	/// Held.
+	void SetGrid(KOVAGrid* grid);
+	/// Schedules.
+	void SetIndex(uint32_t index);
+	/// Dependency; schedules.
+	void SetRemapper(KOVADeckRemapper* remapper);
+	/// Dependency; schedules. A state that is not a node counts as none.
+	void SetShader(KOVAGfxState* shader);
+	/// Held.
+	void SetTexture(KOVAGfxState* texture);
+	/// Dependency; schedules.
+	void SetUVTransform(KOVATransformBase* transform);
+	/// Schedules.
+	void SetVisible(bool visible);
+	void SetBillboard(bool on) { SetFlag(FLAGS_BILLBOARD, on); }
+	void SetExpandForSort(bool on) { SetFlag(FLAGS_EXPAND_FOR_SORT, on); }
+	/// Schedules; null clears the override.
+	void SetBoundsOverride(const USBox* bounds);
+	/// A priority (PRIORITY_UNSET unsets it).
+	void SetPriority(int32_t priority) { mPriority = priority; }
+	/// Unsets the priority; a prop in a partition takes its next counter value at once.
+	void ResetPriority();
+	/// Links "INHERIT_COLOR", "INHERIT_TRANSFORM" and "INHERIT_VISIBLE" to the parent (null
+	/// drops them). A parent that would close a loop of transform parents is refused (false).
+	bool SetParent(KOVANode* parent);
+	/// Replaces the shader values by count zeros.
+	void ReserveShaderValues(uint32_t count);
+	/// Value number index (from 1); other indices are ignored.
+	void SetShaderValue(uint32_t index, float value);
+
+	KOVAPartition* GetPartition() const { return mPartition; }
+	const KOVAPartitionCell* GetCell() const { return mCell; }
+	const KOVAPartitionLevel* GetLevel() const { return mLevel; }
+	const USBox& GetWorldBounds() const { return mWorldBounds; }
+	int32_t GetPriority() const { return mPriority; }
+	uint32_t GetQueryMask() const { return mQueryMask; }
+	uint32_t GetFlags() const { return mFlags; }
+	bool IsVisible() const { return (mFlags & FLAGS_VISIBLE) != 0; }
+	KOVADeck* GetDeck() const { return mDeck; }
+	KOVADeckRemapper* GetRemapper() const { return mRemapper; }
+	uint32_t GetIndex() const { return mIndex; }
+	KOVAGrid* GetGrid() const { return mGrid; }
+	KOVAGfxState* GetShader() const { return mShader; }
+	KOVAGfxState* GetTexture() const { return mTexture; }
+	KOVATransformBase* GetUVTransform() const { return mUVTransform; }
+	const KOVABlendMode& GetBlendMode() const { return mBlendMode; }
+	const USLeanArray<float>& GetShaderValues() const { return mShaderValues; }
+
+	/// Prop attributes 0 to 5; other ids go to the colour, then to the transform.
+	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;
+
+	void FillClassTable(KOVALuaState& state) override;
+	void FillMethodTable(KOVALuaState& state) override;
+	/// Reads "mDeck" and "mGrid" (member ids) from the table on top.
+	void LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) override;
+	/// Writes "mDeck" and "mGrid".
+	void SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) override;
+};

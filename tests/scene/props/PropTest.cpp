@@ -1,0 +1,322 @@
+// PropTest.cpp: where a prop's bounds file it (levels, the three special lists), priorities
+// from the partition's counter, visibility through parents, and the prop attributes (the
+// whole index word, the shader as a dependency, reads that schedule nothing).
+#include "PropRig.h"
+#include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/grids/KOVAGrid.h>
+#include <gfx/resources/KOVAGfxState.h>
+#include <cmath>
+
+namespace {
+
+// A shader stand-in: a graphics state whose uniforms are node attributes.
+class FakeShader : public KOVAGfxState, public KOVANode {
+public:
+	FakeShader() {
+		RTTI_BEGIN(FakeShader)
+			RTTI_EXTEND(KOVAGfxState)
+			RTTI_EXTEND(KOVANode)
+		RTTI_END
+	}
+	const char* GetClassName() const override { return "FakeShader"; }
+};
+
+// A prop that counts its bounds measurements, i.e. its node updates.
+class CountingProp : public KOVAProp {
+public:
+	int mMeasured = 0;
+	CountingProp() {
+		RTTI_BEGIN(CountingProp)
+			RTTI_EXTEND(KOVAProp)
+		RTTI_END
+	}
+	uint32_t MeasureLocalBounds(USBox& bounds) override {
+		++mMeasured;
+		return KOVAProp::MeasureLocalBounds(bounds);
+	}
+};
+
+using Attr = KOVAAttrRecord;
+
+} // namespace
+
+struct PropTest : PropRig, testing::Test {};
+
+TEST_F(PropTest, FilesEachPropByItsSizeAndCentre) {
+	// Levels in this order: 64, 32, 32 and a level of 40 without cells (skipped).
+	KOVAPartition* partition = MakePartition({64.0f, 32.0f, 32.0f, 40.0f});
+	partition->SetLevel(3, 40.0f, 0, 0);
+
+	KOVAGfxQuad2D* pointDeck = Hold(new KOVAGfxQuad2D());
+	KOVAQuadBrush brush = pointDeck->GetQuad();
+	USMetaRect<float> dot;
+	dot.Init(3.0f, 3.0f, 3.0f, 3.0f);
+	brush.SetVertexRect(dot);
+	pointDeck->SetQuad(brush);
+	KOVAGrid* repeating = Hold(new KOVAGrid());
+	repeating->InitRectGrid(2, 2, 10.0f, 10.0f, 0.0f, 0.0f);
+	repeating->SetRepeat(true, false);
+	KOVAGrid* plain = Hold(new KOVAGrid());
+	plain->InitRectGrid(2, 2, 10.0f, 10.0f, 0.0f, 0.0f);
+
+	enum Place { LEVEL_64, LEVEL_FIRST_32, OVERSIZE, GLOBAL, EMPTY };
+	struct Case {
+		const char* mName;
+		KOVAProp* mProp;
+		Place mPlace;
+	};
+	float nan = std::nanf("");
+	auto deckProp = [&](KOVADeck* deck) {
+		KOVAProp* prop = Hold(new KOVAProp());
+		prop->SetDeck(deck);
+		return prop;
+	};
+	auto gridProp = [&](KOVAGrid* grid) {
+		KOVAProp* prop = Hold(new KOVAProp());
+		prop->SetGrid(grid);
+		return prop;
+	};
+	const Case cases[] = {
+		{"size 20", MakeProp(MakeBox(0, 0, 20, 20)), LEVEL_FIRST_32},
+		{"size 32 equals a cell", MakeProp(MakeBox(0, 0, 32, 10)), LEVEL_FIRST_32},
+		{"size 40 skips the level without cells", MakeProp(MakeBox(0, 0, 10, 40)), LEVEL_64},
+		{"size 64", MakeProp(MakeBox(-32, -32, 32, 32)), LEVEL_64},
+		{"just above every cell", MakeProp(MakeBox(0, 0, 64.5f, 1)), OVERSIZE},
+		{"flat in y", MakeProp(MakeBox(0, 5, 10, 5)), LEVEL_FIRST_32},
+		{"deck item of a single point", deckProp(pointDeck), EMPTY},
+		{"no deck, no grid", Hold(new KOVAProp()), EMPTY},
+		{"repeating grid", gridProp(repeating), GLOBAL},
+		{"plain grid: its frame", gridProp(plain), LEVEL_FIRST_32},
+		{"NaN in x", MakeProp(MakeBox(nan, 0, 1, 1)), EMPTY},
+		{"NaN in y", MakeProp(MakeBox(0, 0, 1, nan)), EMPTY},
+		{"depth only: nothing in the plane", MakeProp(MakeBox(2, 2, 2, 2, 0, 10)), EMPTY},
+	};
+	for (const Case& c : cases) partition->AddProp(*c.mProp);
+	for (const Case& c : cases) {
+		EXPECT_EQ(c.mProp->GetCell(), &partition->GetEmptyList()) << c.mName << ": nowhere before its update";
+	}
+	Update();
+
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		const KOVAProp* p = c.mProp;
+		switch (c.mPlace) {
+			case LEVEL_64: EXPECT_EQ(p->GetLevel(), &partition->GetLevel(0)); break;
+			case LEVEL_FIRST_32: EXPECT_EQ(p->GetLevel(), &partition->GetLevel(1)); break;
+			case OVERSIZE: EXPECT_EQ(p->GetCell(), &partition->GetOversizeList()); break;
+			case GLOBAL: EXPECT_EQ(p->GetCell(), &partition->GetGlobalList()); break;
+			case EMPTY: EXPECT_EQ(p->GetCell(), &partition->GetEmptyList()); break;
+		}
+		if (c.mPlace >= OVERSIZE) {
+			EXPECT_EQ(p->GetLevel(), nullptr);
+		}
+	}
+
+	// The cell holds the centre, wrapped into the level's 4 x 4 cells.
+	KOVAProp* east = MakeProp(MakeBox(80, 20, 120, 60), partition);      // centre (100, 40), size 40
+	KOVAProp* wrapped = MakeProp(MakeBox(-20, 290, 0, 310), partition);  // centre (-10, 300), size 20
+	Update();
+	EXPECT_EQ(east->GetCell(), &partition->GetLevel(0).GetCell(1));
+	EXPECT_EQ(wrapped->GetCell(), &partition->GetLevel(1).GetCell(3 + 4 * 1));
+
+	// Without levels every bounded prop is oversize; moving it refiles it at once.
+	KOVAPartition* flat = Hold(new KOVAPartition());
+	flat->AddProp(*east);
+	Update();
+	EXPECT_EQ(east->GetPartition(), flat);
+	EXPECT_EQ(east->GetCell(), &flat->GetOversizeList());
+	EXPECT_EQ(partition->GetLevel(0).GetCell(1).Count(), 0u);
+}
+
+TEST_F(PropTest, LevelChangesAreRefusedOrRefileEverything) {
+	KOVAPartition* partition = MakePartition({32.0f});
+	KOVAProp* prop = MakeProp(MakeBox(0, 0, 10, 10), partition);
+	Update();
+	ASSERT_EQ(prop->GetLevel(), &partition->GetLevel(0));
+
+	// Refused: an index past the reserved levels, too many cells (counted in 64 bits, so
+	// 2^16 x 2^16 does not wrap to 0), too many levels. Nothing moves.
+	EXPECT_FALSE(partition->SetLevel(1, 32.0f, 4, 4));
+	EXPECT_FALSE(partition->SetLevel(0, 32.0f, 65536, 65536));
+	EXPECT_FALSE(partition->ReserveLevels(KOVAPartition::MAX_LEVELS + 1));
+	EXPECT_EQ(prop->GetLevel(), &partition->GetLevel(0));
+	EXPECT_EQ(partition->GetLevel(0).GetCellCount(), 16u);
+
+	// Accepted: every prop waits in the empty list for its next update.
+	EXPECT_TRUE(partition->SetLevel(0, 8.0f, 2, 2));
+	EXPECT_EQ(prop->GetCell(), &partition->GetEmptyList());
+	Update();
+	EXPECT_EQ(prop->GetCell(), &partition->GetOversizeList());
+
+	// In the x-z plane the prop measures 10 by 0, and the same again in z-y.
+	partition->SetLevel(0, 10.0f, 2, 2);
+	Update();
+	ASSERT_EQ(prop->GetLevel(), &partition->GetLevel(0));
+	partition->SetPlane(KOVAPartition::PLANE_XZ);
+	EXPECT_EQ(prop->GetCell(), &partition->GetEmptyList());
+	Update();
+	EXPECT_EQ(prop->GetLevel(), &partition->GetLevel(0));
+	USBox deep = MakeBox(0, 0, 10, 10, 0, 20);
+	prop->SetBoundsOverride(&deep);
+	partition->SetPlane(KOVAPartition::PLANE_YZ);
+	Update();
+	EXPECT_EQ(prop->GetCell(), &partition->GetOversizeList()) << "20 deep";
+}
+
+TEST_F(PropTest, PrioritiesComeFromTheCounterInInsertionOrder) {
+	KOVAPartition* partition = MakePartition({});
+	KOVAPartition* other = MakePartition({});
+	KOVAProp* a = MakeProp(MakeBox(0, 0, 1, 1));
+	EXPECT_EQ(a->GetPriority(), KOVAProp::PRIORITY_UNSET);
+
+	KOVAProp* props[3];
+	for (KOVAProp*& p : props) p = MakeProp(MakeBox(0, 0, 1, 1), partition);
+	for (int i = 0; i < 3; ++i) EXPECT_EQ(props[i]->GetPriority(), i);
+
+	a->SetPriority(42);
+	partition->AddProp(*a);
+	EXPECT_EQ(a->GetPriority(), 42) << "a set priority stays";
+	EXPECT_EQ(partition->GetPriorityCounter(), 3);
+
+	other->AddProp(*props[1]);
+	EXPECT_EQ(props[1]->GetPriority(), 1) << "kept when moving";
+	EXPECT_EQ(props[1]->GetPartition(), other);
+
+	props[0]->ResetPriority();
+	EXPECT_EQ(props[0]->GetPriority(), 3) << "unset inside a partition: the next value at once";
+	EXPECT_EQ(partition->GetPriorityCounter(), 4);
+}
+
+TEST_F(PropTest, VisibilityColourAndTransformFollowTheParent) {
+	KOVAProp* parent = MakeProp(MakeBox(0, 0, 1, 1));
+	KOVAProp* child = MakeProp(MakeBox(0, 0, 1, 1));
+	KOVAProp* loner = MakeProp(MakeBox(0, 0, 1, 1));
+	ASSERT_TRUE(child->SetParent(parent));
+	parent->SetLoc(10.0f, 0.0f, 0.0f);
+	parent->KOVAColor::SetColor(0.5f, 1.0f, 1.0f, 1.0f);
+	Update();
+	EXPECT_TRUE(child->IsVisible());
+	EXPECT_FLOAT_EQ(child->ModelToWorldMatrix().m[USMetaAffine3D<float>::C3_R0], 10.0f);
+	EXPECT_FLOAT_EQ(child->GetResultingColor().mR, 0.5f);
+
+	parent->SetVisible(false);
+	loner->SetVisible(true);
+	Update();
+	EXPECT_FALSE(parent->IsVisible());
+	EXPECT_FALSE(child->IsVisible()) << "hidden through its parent";
+	EXPECT_EQ(child->GetAttributeFloat(KOVAProp::AttrID(KOVAProp::ATTR_LOCAL_VISIBLE), -1.0f), 1.0f);
+	EXPECT_EQ(child->GetAttributeFloat(KOVAProp::AttrID(KOVAProp::ATTR_VISIBLE), -1.0f), 0.0f);
+	EXPECT_TRUE(loner->IsVisible());
+
+	// "ATTR_VISIBLE" is read only.
+	EXPECT_TRUE(child->SetAttributeFloat(KOVAProp::AttrID(KOVAProp::ATTR_VISIBLE), 1.0f));
+	EXPECT_FALSE(child->IsVisible());
+	EXPECT_EQ(child->CheckAttribute(KOVAProp::AttrID(KOVAProp::ATTR_VISIBLE)), Attr::ATTR_READ);
+
+	// A parent that would close a loop is refused; dropping the parent shows the child again.
+	EXPECT_FALSE(parent->SetParent(child));
+	child->SetParent(nullptr);
+	Update();
+	EXPECT_TRUE(child->IsVisible());
+}
+
+// Reading the local visibility (a link, a script's getAttr) used to schedule the prop on
+// every read, so a prop whose visibility something watched updated every step forever.
+TEST_F(PropTest, ReadingLocalVisibilitySchedulesNothing) {
+	KOVAProp* prop = MakeProp(MakeBox(0, 0, 1, 1));
+	Update();
+	uint32_t attr = KOVAProp::AttrID(KOVAProp::ATTR_LOCAL_VISIBLE);
+	EXPECT_EQ(prop->CheckAttribute(attr), Attr::ATTR_READ_WRITE);
+	EXPECT_EQ(prop->GetAttributeFloat(attr, -1.0f), 1.0f);
+	EXPECT_EQ(prop->GetUpdateState(), KOVANode::STATE_IDLE);
+
+	EXPECT_TRUE(prop->SetAttributeFloat(attr, 1.0f));
+	EXPECT_EQ(prop->GetUpdateState(), KOVANode::STATE_IDLE) << "no change, no update";
+	EXPECT_TRUE(prop->SetAttributeFloat(attr, 0.0f));
+	EXPECT_EQ(prop->GetUpdateState(), KOVANode::STATE_SCHEDULED);
+	Update();
+	EXPECT_FALSE(prop->IsVisible());
+}
+
+// The index attribute travels as a float. It used to convert negative floats straight to
+// unsigned (undefined) and to lose the flip and hide bits on a round trip.
+TEST_F(PropTest, IndexAttributeKeepsTheWholeWord) {
+	KOVAProp* prop = MakeProp(MakeBox(0, 0, 1, 1));
+	uint32_t attr = KOVAProp::AttrID(KOVAProp::ATTR_INDEX);
+	struct Case {
+		uint32_t mStart;
+		uint32_t mOp;
+		float mValue;
+		uint32_t mExpected;
+	};
+	const Case cases[] = {
+		{1, Attr::ATTR_SET, 7.0f, 7},
+		{1, Attr::ATTR_SET, 7.9f, 7},
+		{1, Attr::ATTR_SET, -1.0f, 0xFFFFFFFFu},           // a signed word below 1: nothing drawn
+		{1, Attr::ATTR_SET, -3e10f, 0x80000000u},          // saturates at the lowest signed word
+		{1, Attr::ATTR_SET, 5e9f, 0xFFFFFFFFu},            // saturates at the top
+		{1, Attr::ATTR_SET, std::nanf(""), 0},
+		{1, Attr::ATTR_SET, 3221225472.0f, 0xC0000000u},   // hide and flip y survive
+		{0xA0000005u, Attr::ATTR_SET, (float)0xA0000005u, 0xA0000005u},  // read back and written: unchanged
+		{0x20000003u, Attr::ATTR_ADD, 1.0f, 0x20000004u},  // added exactly, flips kept
+		{3, Attr::ATTR_ADD, -5.0f, 0xFFFFFFFEu},
+		{3, Attr::ATTR_ADD, 0.5f, 3},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << std::hex << "start 0x" << c.mStart << " op " << c.mOp << " value " << c.mValue);
+		prop->SetIndex(c.mStart);
+		Attr record;
+		record.SetValue<float>(c.mValue);
+		EXPECT_TRUE(prop->AccessAttribute(attr, record, c.mOp));
+		EXPECT_EQ(prop->GetIndex(), c.mExpected);
+	}
+
+	// A record of another type changes nothing.
+	prop->SetIndex(9);
+	Attr wrongType;
+	wrongType.SetValue<uint32_t>(4);
+	prop->AccessAttribute(attr, wrongType, Attr::ATTR_SET);
+	EXPECT_EQ(prop->GetIndex(), 9u);
+}
+
+// The shader attribute used to swap the held shader without moving the dependency, so
+// animating the shader no longer updated the prop.
+TEST_F(PropTest, ShaderAttributeMovesTheDependency) {
+	CountingProp* prop = Hold(new CountingProp());
+	FakeShader* first = Hold(new FakeShader());
+	FakeShader* second = Hold(new FakeShader());
+	uint32_t attr = KOVAProp::AttrID(KOVAProp::ATTR_SHADER);
+
+	Attr record;
+	record.SetValue<KOVAGfxState*>(first);
+	EXPECT_TRUE(prop->AccessAttribute(attr, record, Attr::ATTR_SET));
+	EXPECT_EQ(prop->GetShader(), first);
+	Update();
+	EXPECT_EQ(first->StrongCount(), 2u) << "held by the prop";
+
+	int before = prop->mMeasured;
+	first->RequestUpdate();
+	Update();
+	EXPECT_EQ(prop->mMeasured, before + 1) << "a change of the shader updates the prop";
+
+	record.SetValue<KOVAGfxState*>(second);
+	prop->AccessAttribute(attr, record, Attr::ATTR_SET);
+	Update();
+	EXPECT_EQ(first->StrongCount(), 1u);
+	before = prop->mMeasured;
+	first->RequestUpdate();
+	Update();
+	EXPECT_EQ(prop->mMeasured, before) << "the old shader no longer reaches the prop";
+	second->RequestUpdate();
+	Update();
+	EXPECT_EQ(prop->mMeasured, before + 1);
+
+	Attr got;
+	ASSERT_TRUE(prop->GetAttribute(attr, got));
+	EXPECT_EQ(got.GetValue<KOVAGfxState*>(nullptr), second);
+
+	// A graphics state that is no node cannot be a shader.
+	KOVAGfxState* plainState = Hold(new KOVAGfxState());
+	prop->SetShader(plainState);
+	EXPECT_EQ(prop->GetShader(), nullptr);
+}
