@@ -239,9 +239,13 @@ bool KOVAParticleSystem::PushSprite(const AKUParticleSprite& sprite) {
 
 	// Rotation and the base scale do not enter: the padded largest extent covers every
 	// rotation of the item.
-	USBox box = mDeck->RemappedItemBounds((uint32_t)sprite.mDeckIndex, mRemapper);
-	box.Scale(USMetaVec3D<float>(sprite.mScaleX, sprite.mScaleY, 0.0f));
-	float reach = box.GetMaxExtent() * SPRITE_BOUNDS_PAD;
+	// The largest absolute coordinate of the item box scaled by (x scale, y scale, 0), at
+	// least 0; fmax passes over undefined products as the box's own measure does.
+	USBox item = mDeck->RemappedItemBounds((uint32_t)sprite.mDeckIndex, mRemapper);
+	const float xReach = std::fmax(std::fabs(item.mMin.mX), std::fabs(item.mMax.mX)) * std::fabs(sprite.mScaleX);
+	const float yReach = std::fmax(std::fabs(item.mMin.mY), std::fabs(item.mMax.mY)) * std::fabs(sprite.mScaleY);
+	const float reach = std::fmax(std::fmax(xReach, yReach), 0.0f) * SPRITE_BOUNDS_PAD;
+	USBox box;
 	box.Init(sprite.mX - reach, sprite.mY + reach, sprite.mX + reach, sprite.mY - reach, -reach, reach);
 
 	if (mSpriteCount == 1) ClearSpriteBounds();
