@@ -1,7 +1,8 @@
 // KOVAParticleScriptRun.cpp: the interpreter of particle script bytecode. One run per particle
 // and step: operands are decoded inline, registers are read and written in the particle's
-// own block, and nothing is allocated. Every index is checked against its register file and
-// every operand against the end of the bytecode, so any byte string runs safely.
+// own block (indexes past it are scratch registers of the run), and nothing is allocated.
+// Every index is checked against its register file and every operand against the end of
+// the bytecode, so any byte string runs safely.
 #include <particles-physics/particles/KOVAParticleScript.h>
 #include <particles-physics/particles/KOVAParticle.h>
 #include <particles-physics/particles/KOVAParticleRandom.h>
@@ -45,7 +46,12 @@ struct Machine {
 	float mBaseScaleY = 1.0f;
 	bool mSpritePending = false;
 	float* mValues;
-	/// Destination of writes to indexes outside their file; reads there give 0.
+	/// Particle registers at or past the particle's block are scratch registers of the
+	/// run: each reads 0 until the run writes it. Only the written ones are tracked.
+	float mScratch[256];
+	uint64_t mScratchWritten[4] = {};
+	/// Destination of writes to sprite registers and script values past their files;
+	/// reads there give 0.
 	float mDiscard = 0.0f;
 
 	bool Take(uint32_t bytes) {
@@ -57,6 +63,7 @@ struct Machine {
 		return true;
 	}
 
+	/// The register a destination names (its current content is what easeDelta reads).
 	float* Register(uint8_t kind, uint8_t index) {
 		if (kind == KOVAParticleScript::KIND_SPRITE_REG) {
 			if (index < KOVAParticleScript::TOTAL_SPRITE_REGS) return &mSprite[index];
@@ -64,9 +71,28 @@ struct Machine {
 			if (index < KOVAParticleScript::TOTAL_SCRIPT_VALUES) return &mValues[index];
 		} else if (index < mRegisterCount) {
 			return &mRegisters[index];
+		} else {
+			uint64_t bit = 1ull << (index & 63);
+			if (!(mScratchWritten[index >> 6] & bit)) {
+				mScratchWritten[index >> 6] |= bit;
+				mScratch[index] = 0.0f;
+			}
+			return &mScratch[index];
 		}
 		mDiscard = 0.0f;
 		return &mDiscard;
+	}
+
+	/// The content of a register operand.
+	float Read(uint8_t kind, uint8_t index) const {
+		if (kind == KOVAParticleScript::KIND_SPRITE_REG) {
+			return index < KOVAParticleScript::TOTAL_SPRITE_REGS ? mSprite[index] : 0.0f;
+		}
+		if (kind == KOVAParticleScript::KIND_SCRIPT_VALUE) {
+			return index < KOVAParticleScript::TOTAL_SCRIPT_VALUES ? mValues[index] : 0.0f;
+		}
+		if (index < mRegisterCount) return mRegisters[index];
+		return (mScratchWritten[index >> 6] & (1ull << (index & 63))) ? mScratch[index] : 0.0f;
 	}
 
 	/// "R": a destination, or null when the kind names no register file.
@@ -90,7 +116,7 @@ struct Machine {
 		}
 		uint8_t index = mIP[1];
 		mIP += 2;
-		return (kind & 0x0E) ? *Register(kind, index) : 0.0f;
+		return (kind & 0x0E) ? Read(kind, index) : 0.0f;
 	}
 
 	/// "I": a little-endian 32-bit integer.

@@ -213,8 +213,10 @@ TEST(ParticleScriptTest, EveryOpcodeOnOneParticle) {
 		{"any kind with a bit of 0xE is a particle register", Code().Op(P::OP_SET).Reg(0x0E, 7).C(6).End(), {}, 0, 0,
 		 {{7, 6}}},
 		{"a value of another kind reads 0", Code().Op(P::OP_SET).P(7).Reg(0x10, 1).End(), {{7, 5}}, 0, 0, {{7, 0}}},
-		{"registers past the block read 0 and are not written",
-		 Code().Op(P::OP_SET).P(200).C(5).Op(P::OP_ADD).P(7).P(200).C(1).End(), {}, 0, 0, {{7, 1}}},
+		{"registers past the block are scratch registers of the run, from 0",
+		 Code().Op(P::OP_SET).P(200).C(5).Op(P::OP_ADD).P(7).P(200).P(255).Op(P::OP_EASE_DELTA).P(254).C(0).C(8).I(3)
+		     .Op(P::OP_SET).P(8).P(254).End(),
+		 {}, 0, 0.5f, {{7, 5}, {8, 4}}},
 		{"sprite and script value indexes past their files",
 		 Code().Op(P::OP_SET).S(50).C(5).Op(P::OP_SET).SV(100).C(5).Op(P::OP_ADD).P(7).S(50).SV(100).End(), {}, 0, 0,
 		 {{7, 0}}},
