@@ -105,9 +105,10 @@ void KOVAParticleScript::Instruction::Parse(KOVALuaState& state, int idx) {
 				// to the bytes that follow it (and so to the key buffer).
 				size_t len = 0;
 				const char* keys = state.GetLString(idx, &len);
-				int32_t count = (keys && len > 0) ? (int8_t)keys[0] : 0;
+				const size_t available = (keys && len > 0) ? len - 1 : 0;
+				int32_t count = available ? (int8_t)keys[0] : 0;
 				if (count < 0) count = 0;
-				if ((size_t)count > len - (len ? 1 : 0)) count = (int32_t)(len ? len - 1 : 0);
+				if ((size_t)count > available) count = (int32_t)available;
 				if ((uint32_t)count > MAX_KEY_BYTES) count = MAX_KEY_BYTES;
 				if (count > 0) memcpy(mKeys, keys + 1, (size_t)count);
 				mKinds[i] = KIND_CONST;
