@@ -2,6 +2,10 @@
 #include <particles-physics/KOVAParticlesPhysicsSubsystem.h>
 #include <core/lua/KOVAPublish.h>
 #include <particles-physics/KOVACp.h>
+#include <particles-physics/particles/KOVAParticleForce.h>
+#include <particles-physics/particles/KOVAParticleScript.h>
+#include <particles-physics/particles/KOVAParticleState.h>
+#include <particles-physics/particles/KOVAParticleSystem.h>
 #include <particles-physics/pathfinding/KOVAGridPathGraph.h>
 #include <particles-physics/pathfinding/KOVAPathFinder.h>
 #include <particles-physics/pathfinding/KOVAPathTerrainDeck.h>
@@ -23,6 +27,10 @@ const KOVASubsystem& KOVAParticlesPhysicsSubsystem() {
 		// Chipmunk 7 needs no one-time initialisation.
 		sub.mClasses = {
 			{44, "KOVAGridPathGraph", KOVAPublishFactory<KOVAGridPathGraph>},
+			{68, "KOVAParticleForce", KOVAPublishFactory<KOVAParticleForce>},
+			{70, "KOVAParticleScript", KOVAPublishFactory<KOVAParticleScript>},
+			{71, "KOVAParticleState", KOVAPublishFactory<KOVAParticleState>},
+			{72, "KOVAParticleSystem", KOVAPublishFactory<KOVAParticleSystem>},
 			{75, "KOVAPathFinder", KOVAPublishFactory<KOVAPathFinder>},
 			{76, "KOVAPathTerrainDeck", KOVAPublishFactory<KOVAPathTerrainDeck>},
 			{123, "KOVACp", PublishCp},

@@ -104,11 +104,11 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAParser", BUILT},                     // 65
 	{"KOVAParticleCallbackPlugin", NOT_BUILT}, // 66
 	{"KOVAParticleDistanceEmitter", NOT_BUILT},// 67
-	{"KOVAParticleForce", NOT_BUILT},          // 68
+	{"KOVAParticleForce", BUILT},              // 68
 	{"KOVAParticlePexPlugin", NOT_BUILT},      // 69
-	{"KOVAParticleScript", NOT_BUILT},         // 70
-	{"KOVAParticleState", NOT_BUILT},          // 71
-	{"KOVAParticleSystem", NOT_BUILT},         // 72
+	{"KOVAParticleScript", BUILT},             // 70
+	{"KOVAParticleState", BUILT},              // 71
+	{"KOVAParticleSystem", BUILT},             // 72
 	{"KOVAParticleTimedEmitter", NOT_BUILT},   // 73
 	{"KOVAPartition", BUILT},                  // 74
 	{"KOVAPathFinder", BUILT},                 // 75

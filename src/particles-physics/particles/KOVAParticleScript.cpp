@@ -1,0 +1,350 @@
+// KOVAParticleScript.cpp: the assembler (operands read from Lua and packed), the compiler
+// that writes the bytecode, the script values and the script's Lua methods.
+#include <particles-physics/particles/KOVAParticleScript.h>
+#include <core/lua/KOVABinding.h>
+#include <cstring>
+
+namespace {
+
+// Operand formats by opcode.
+const char* const kFormats[KOVAParticleScript::TOTAL_OPS] = {
+	"",      // end
+	"RVV",   // add
+	"RRV",   // angleVec
+	"RV",    // cos
+	"RVVV",  // cycle
+	"RVV",   // div
+	"RVVI",  // ease
+	"RVVI",  // easeDelta
+	"RKI",   // easeKeys
+	"RVV",   // mul
+	"RRVV",  // norm
+	"RVV",   // rand
+	"RRVV",  // randVec
+	"RV",    // set
+	"RV",    // sin
+	"",      // sprite
+	"RVV",   // sub
+	"RV",    // tan
+	"R",     // time
+	"RVV",   // vecAngle
+	"R",     // count
+	"RVV",   // mod
+	"RVVV",  // wrap
+};
+
+// Register kinds carry a bit of 0xE.
+bool IsRegisterKind(uint32_t kind) {
+	return (kind & 0x0E) != 0;
+}
+
+void WriteU32(uint8_t* out, uint32_t value) {
+	out[0] = (uint8_t)value;
+	out[1] = (uint8_t)(value >> 8);
+	out[2] = (uint8_t)(value >> 16);
+	out[3] = (uint8_t)(value >> 24);
+}
+
+} // namespace
+
+KOVAParticleScript::KOVAParticleScript() {
+	RTTI_BEGIN(KOVAParticleScript)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+	for (float& value : mValues) value = 0.0f;
+}
+
+KOVAParticleScript::~KOVAParticleScript() {}
+
+const char* KOVAParticleScript::FormatOf(uint8_t opcode) {
+	return opcode < TOTAL_OPS ? kFormats[opcode] : "";
+}
+
+//----------------------------------------------------------------//
+// Assembling and compiling
+
+void KOVAParticleScript::Instruction::Parse(KOVALuaState& state, int idx) {
+	mSize = 1;
+	for (uint32_t i = 0; mFormat[i] && i < MAX_OPERANDS; ++i, ++idx) {
+		switch (mFormat[i]) {
+			case 'I':
+				mKinds[i] = KIND_INT;
+				mValues[i] = state.GetUInt(idx, 0);
+				mSize += 4;
+				break;
+			case 'R': {
+				uint64_t packed = state.GetUInt64(idx, 0);
+				uint32_t kind = (uint32_t)(packed >> 32) & 0x0F;
+				if (IsRegisterKind(kind)) {
+					mKinds[i] = (uint8_t)kind;
+					mValues[i] = (uint32_t)packed & 0xFF;
+				} else {
+					mKinds[i] = KIND_CONST;  // no destination
+					mValues[i] = 0;
+				}
+				mSize += 2;
+				break;
+			}
+			case 'V': {
+				uint64_t packed = state.GetUInt64(idx, 0);
+				uint32_t kind = (uint32_t)(packed >> 32) & 0x0F;
+				if (IsRegisterKind(kind)) {
+					mKinds[i] = (uint8_t)kind;
+					mValues[i] = (uint32_t)packed & 0xFF;
+					mSize += 2;
+				} else {
+					// A plain number (kind 0) is not a constant: it assembles as 0.0.
+					mKinds[i] = KIND_CONST;
+					mValues[i] = kind == KIND_CONST ? (uint32_t)packed : 0;
+					mSize += 5;
+				}
+				break;
+			}
+			case 'K': {
+				// The count is the string's first byte read as a signed number; it is held
+				// to the bytes that follow it (and so to the key buffer).
+				size_t len = 0;
+				const char* keys = state.GetLString(idx, &len);
+				const size_t available = (keys && len > 0) ? len - 1 : 0;
+				int32_t count = available ? (int8_t)keys[0] : 0;
+				if (count < 0) count = 0;
+				if ((size_t)count > available) count = (int32_t)available;
+				if ((uint32_t)count > MAX_KEY_BYTES) count = MAX_KEY_BYTES;
+				if (count > 0) memcpy(mKeys, keys + 1, (size_t)count);
+				mKinds[i] = KIND_CONST;
+				mValues[i] = (uint32_t)count;
+				mSize += 1 + (uint32_t)count;
+				break;
+			}
+			default:
+				break;
+		}
+	}
+}
+
+void KOVAParticleScript::Instruction::Write(uint8_t* out) const {
+	*out++ = mOpcode;
+	for (uint32_t i = 0; mFormat[i] && i < MAX_OPERANDS; ++i) {
+		switch (mFormat[i]) {
+			case 'I':
+				WriteU32(out, mValues[i]);
+				out += 4;
+				break;
+			case 'K':
+				*out++ = (uint8_t)mValues[i];
+				memcpy(out, mKeys, mValues[i]);
+				out += mValues[i];
+				break;
+			case 'R':
+				*out++ = mKinds[i];
+				*out++ = (uint8_t)mValues[i];
+				break;
+			case 'V':
+				*out++ = mKinds[i];
+				if (mKinds[i] == KIND_CONST) {
+					WriteU32(out, mValues[i]);
+					out += 4;
+				} else {
+					*out++ = (uint8_t)mValues[i];
+				}
+				break;
+			default:
+				break;
+		}
+	}
+}
+
+void KOVAParticleScript::Assemble(uint8_t opcode, KOVALuaState& state, int idx) {
+	Instruction instruction;
+	instruction.mOpcode = opcode;
+	instruction.mFormat = FormatOf(opcode);
+	instruction.Parse(state, idx);
+	mInstructions.push_back(instruction);
+}
+
+const USLeanArray<uint8_t>& KOVAParticleScript::Compile() {
+	if (mCompiled) return mBytecode;
+	uint64_t total = 1;
+	for (const Instruction& instruction : mInstructions) total += instruction.mSize;
+	// Every instruction is at most 1 + 8 x (1 + 127) bytes: a program past 4 GB would need
+	// tens of millions of Lua calls. Such a program compiles to nothing rather than wrap.
+	if (total > 0xFFFFFFFFull) total = 1;
+	mBytecode.Init((uint32_t)total);
+	if (mBytecode.Size() == total) {
+		uint8_t* out = mBytecode.Data();
+		if (total > 1) {
+			for (const Instruction& instruction : mInstructions) {
+				instruction.Write(out);
+				out += instruction.mSize;
+			}
+		}
+		*out = OP_END;
+	}
+	mInstructions.clear();
+	mInstructions.shrink_to_fit();
+	mCompiled = true;
+	return mBytecode;
+}
+
+void KOVAParticleScript::SetBytecode(const uint8_t* bytes, uint32_t size) {
+	mBytecode.Init(size);
+	if (size && mBytecode.Size() == size) memcpy(mBytecode.Data(), bytes, size);
+	mInstructions.clear();
+	mCompiled = true;
+}
+
+bool KOVAParticleScript::SetValue(uint32_t index, float value) {
+	if (index >= TOTAL_SCRIPT_VALUES) return false;
+	mValues[index] = value;
+	return true;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAParticleScript::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "PARTICLE_X", (unsigned long long)Pack(KIND_PARTICLE_REG, 0));
+	state.SetField(-1, "PARTICLE_Y", (unsigned long long)Pack(KIND_PARTICLE_REG, 1));
+	state.SetField(-1, "PARTICLE_DX", (unsigned long long)Pack(KIND_PARTICLE_REG, 2));
+	state.SetField(-1, "PARTICLE_DY", (unsigned long long)Pack(KIND_PARTICLE_REG, 3));
+	state.SetField(-1, "SPRITE_X_LOC", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_X_LOC));
+	state.SetField(-1, "SPRITE_Y_LOC", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_Y_LOC));
+	state.SetField(-1, "SPRITE_ROT", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_ROT));
+	state.SetField(-1, "SPRITE_X_SCL", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_X_SCL));
+	state.SetField(-1, "SPRITE_Y_SCL", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_Y_SCL));
+	state.SetField(-1, "SPRITE_RED", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_RED));
+	state.SetField(-1, "SPRITE_GREEN", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_GREEN));
+	state.SetField(-1, "SPRITE_BLUE", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_BLUE));
+	state.SetField(-1, "SPRITE_OPACITY", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_OPACITY));
+	state.SetField(-1, "SPRITE_GLOW", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_GLOW));
+	state.SetField(-1, "SPRITE_IDX", (unsigned long long)Pack(KIND_SPRITE_REG, SPRITE_IDX));
+
+	luaL_Reg regTable[] = {
+		{"packConst", _packConst},
+		{"packReg", _packReg},
+		{"packScriptValue", _packScriptValue},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVAParticleScript::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"add", _add},
+		{"angleVec", _angleVec},
+		{"cos", _cos},
+		{"cycle", _cycle},
+		{"div", _div},
+		{"ease", _ease},
+		{"easeDelta", _easeDelta},
+		{"easeKeys", _easeKeys},
+		{"mul", _mul},
+		{"norm", _norm},
+		{"rand", _rand},
+		{"randVec", _randVec},
+		{"set", _set},
+		{"sin", _sin},
+		{"sprite", _sprite},
+		{"sub", _sub},
+		{"tan", _tan},
+		{"time", _time},
+		{"vecAngle", _vecAngle},
+		{"wrap", _wrap},
+		{"count", _count},
+		{"mod", _mod},
+		{"setScriptValue", _setScriptValue},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+int KOVAParticleScript::AssembleFromLua(lua_State* L, uint8_t opcode) {
+	KOVA_LUA_SETUP(KOVAParticleScript, "U")
+	self->Assemble(opcode, state, 2);
+	return 0;
+}
+
+// Operands are packed numbers (packConst, packReg, packScriptValue or the class constants);
+// a plain number assembles as the constant 0.0.
+
+/// Lua: script:add(r, a, b) -> nil   (r = a + b)
+int KOVAParticleScript::_add(lua_State* L) { return AssembleFromLua(L, OP_ADD); }
+/// Lua: script:angleVec(rx, ry, degrees) -> nil   (the unit vector of the angle)
+int KOVAParticleScript::_angleVec(lua_State* L) { return AssembleFromLua(L, OP_ANGLE_VEC); }
+/// Lua: script:cos(r, radians) -> nil
+int KOVAParticleScript::_cos(lua_State* L) { return AssembleFromLua(L, OP_COS); }
+/// Lua: script:cycle(r, v, min, max) -> nil   (v ping-ponged between the bounds)
+int KOVAParticleScript::_cycle(lua_State* L) { return AssembleFromLua(L, OP_CYCLE); }
+/// Lua: script:div(r, a, b) -> nil   (r = a / b)
+int KOVAParticleScript::_div(lua_State* L) { return AssembleFromLua(L, OP_DIV); }
+/// Lua: script:ease(r, from, to, easeType) -> nil   (the eased value at the step's end)
+int KOVAParticleScript::_ease(lua_State* L) { return AssembleFromLua(L, OP_EASE); }
+/// Lua: script:easeDelta(r, from, to, easeType) -> nil   (adds the step's change of the eased value)
+int KOVAParticleScript::_easeDelta(lua_State* L) { return AssembleFromLua(L, OP_EASE_DELTA); }
+/// Lua: script:easeKeys(r, keys, n) -> nil   (keys: a count byte, then (time, value) float pairs)
+int KOVAParticleScript::_easeKeys(lua_State* L) { return AssembleFromLua(L, OP_EASE_KEYS); }
+/// Lua: script:mul(r, a, b) -> nil   (r = a x b)
+int KOVAParticleScript::_mul(lua_State* L) { return AssembleFromLua(L, OP_MUL); }
+/// Lua: script:norm(rx, ry, x, y) -> nil   (the normalised vector; 0, 0 for a zero vector)
+int KOVAParticleScript::_norm(lua_State* L) { return AssembleFromLua(L, OP_NORM); }
+/// Lua: script:rand(r, min, max) -> nil
+int KOVAParticleScript::_rand(lua_State* L) { return AssembleFromLua(L, OP_RAND); }
+/// Lua: script:randVec(rx, ry, minLength, maxLength) -> nil
+int KOVAParticleScript::_randVec(lua_State* L) { return AssembleFromLua(L, OP_RAND_VEC); }
+/// Lua: script:set(r, v) -> nil
+int KOVAParticleScript::_set(lua_State* L) { return AssembleFromLua(L, OP_SET); }
+/// Lua: script:sin(r, radians) -> nil
+int KOVAParticleScript::_sin(lua_State* L) { return AssembleFromLua(L, OP_SIN); }
+/// Lua: script:sprite() -> nil   (starts a new sprite; the previous one is pushed)
+int KOVAParticleScript::_sprite(lua_State* L) { return AssembleFromLua(L, OP_SPRITE); }
+/// Lua: script:sub(r, a, b) -> nil   (r = a - b)
+int KOVAParticleScript::_sub(lua_State* L) { return AssembleFromLua(L, OP_SUB); }
+/// Lua: script:tan(r, radians) -> nil
+int KOVAParticleScript::_tan(lua_State* L) { return AssembleFromLua(L, OP_TAN); }
+/// Lua: script:time(r) -> nil   (the particle's normalised age at the step's end)
+int KOVAParticleScript::_time(lua_State* L) { return AssembleFromLua(L, OP_TIME); }
+/// Lua: script:vecAngle(r, y, x) -> nil   (degrees)
+int KOVAParticleScript::_vecAngle(lua_State* L) { return AssembleFromLua(L, OP_VEC_ANGLE); }
+/// Lua: script:wrap(r, v, min, max) -> nil   (v brought into [min, max))
+int KOVAParticleScript::_wrap(lua_State* L) { return AssembleFromLua(L, OP_WRAP); }
+/// Lua: script:count(r) -> nil   (runs of the script before this one)
+int KOVAParticleScript::_count(lua_State* L) { return AssembleFromLua(L, OP_COUNT); }
+/// Lua: script:mod(r, a, b) -> nil   (integer remainder of the truncated values)
+int KOVAParticleScript::_mod(lua_State* L) { return AssembleFromLua(L, OP_MOD); }
+
+/// Lua: script:setScriptValue(valueNumber, value) -> nil
+/// The low 32 bits of the first argument select the value (a packScriptValue result or a
+/// number counted from 0); numbers from 64 on change nothing.
+int KOVAParticleScript::_setScriptValue(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParticleScript, "UNN")
+	uint32_t index = (uint32_t)state.GetUInt64(2, 0);
+	self->SetValue(index, state.GetFloat(3, 0.0f));
+	return 0;
+}
+
+/// Lua: KOVAParticleScript.packConst([value = 0]) -> packed   (kind 1, the bits of the float)
+int KOVAParticleScript::_packConst(lua_State* L) {
+	KOVALuaState state(L);
+	float value = state.GetFloat(1, 0.0f);
+	uint32_t bits;
+	memcpy(&bits, &value, sizeof(bits));
+	state.PushUInt64(Pack(KIND_CONST, bits));
+	return 1;
+}
+
+/// Lua: KOVAParticleScript.packReg([n = 0]) -> packed   (user register n: register n + 6)
+int KOVAParticleScript::_packReg(lua_State* L) {
+	KOVALuaState state(L);
+	uint32_t n = state.GetUInt(1, 0);
+	state.PushUInt64(Pack(KIND_PARTICLE_REG, (n + 6) & 0xFF));
+	return 1;
+}
+
+/// Lua: KOVAParticleScript.packScriptValue([n = 0]) -> packed   (script value n, counted from 1)
+int KOVAParticleScript::_packScriptValue(lua_State* L) {
+	KOVALuaState state(L);
+	uint32_t n = state.GetUInt(1, 0);
+	state.PushUInt64(Pack(KIND_SCRIPT_VALUE, (n - 1) & 0xFF));
+	return 1;
+}
