@@ -8,6 +8,7 @@ pkg_check_modules(OPENSSL_PC REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(SDL2_PC REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CURL_PC REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CARES_PC REQUIRED IMPORTED_TARGET libcares)
+pkg_check_modules(BOX2D_PC REQUIRED IMPORTED_TARGET box2d)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)
