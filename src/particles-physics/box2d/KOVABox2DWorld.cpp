@@ -265,6 +265,7 @@ bool KOVABox2DWorld::SetAngularSleepTolerance(float radiansPerSecond) {
 void KOVABox2DWorld::RunSleepPass(float dt) {
 	const float linear2 = mLinearSleepTolerance * mLinearSleepTolerance;
 	const float angular2 = mAngularSleepTolerance * mAngularSleepTolerance;
+	float longest = 0.0f;
 	for (b2Body* body = mWorld->GetBodyList(); body; body = body->GetNext()) {
 		KOVABox2DBody* binding = KOVABox2DBody::FromBody(body);
 		if (!binding) continue;
@@ -274,9 +275,14 @@ void KOVABox2DWorld::RunSleepPass(float dt) {
 		}
 		float w = body->GetAngularVelocity();
 		const b2Vec2& v = body->GetLinearVelocity();
-		bool still = body->IsSleepingAllowed() && w * w <= angular2 && b2Dot(v, v) <= linear2;
+		// A negative tolerance is never met.
+		bool still = body->IsSleepingAllowed() && mAngularSleepTolerance >= 0.0f && mLinearSleepTolerance >= 0.0f &&
+		             w * w <= angular2 && b2Dot(v, v) <= linear2;
 		binding->mSleepTime = still ? binding->mSleepTime + dt : 0.0f;
+		longest = std::fmax(longest, binding->mSleepTime);
 	}
+	// No group can sleep before one of its bodies has been still long enough.
+	if (longest < mTimeToSleep) return;
 
 	if (++mSleepEpoch == 0) mSleepEpoch = 1;
 	const uint32_t epoch = mSleepEpoch;

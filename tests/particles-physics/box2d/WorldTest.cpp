@@ -241,7 +241,7 @@ TEST_F(WorldTest, SleepSettingsBelongToEachWorld) {
 		{"", 20, 90},                                      // the library's own test, 0.5 s
 		{"world:setTimeToSleep(3)", 150, 240},             // emulated, 3 s
 		{"world:setTimeToSleep(3) world:setTimeToSleep(0.5)", 20, 90},
-		{"world:setLinearSleepTolerance(0) world:setAngularSleepTolerance(0)", 240, -1},  // never still
+		{"world:setLinearSleepTolerance(-1) world:setAngularSleepTolerance(-1)", 240, -1},  // never still
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.mSettings);
