@@ -44,6 +44,16 @@ void KOVABox2DBody::ReleaseLibraryObject() {
 	mBody = nullptr;
 }
 
+void KOVABox2DBody::KeepPositiveMass(b2Body* body) {
+	if (!body || body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f) return;
+	if (body->GetWorld()->IsLocked()) return;
+	b2MassData data;
+	data.mass = 1.0f;
+	data.center.SetZero();
+	data.I = 0.0f;
+	body->SetMassData(&data);
+}
+
 b2Body* KOVABox2DBody::Require(lua_State* L) const {
 	if (!mBody) LogByMessageID(L, KOVABox2DBody_MissingInstance);
 	return mBody;
@@ -74,6 +84,7 @@ KOVABox2DFixture* KOVABox2DBody::MakeFixture(const b2Shape& shape, const b2Shape
 		fixture->mTwin->GetUserData().pointer = reinterpret_cast<uintptr_t>(fixture);
 	}
 	mWorld->AdoptBinding(fixture);
+	KeepPositiveMass(mBody);
 	return fixture;
 }
 
@@ -557,6 +568,7 @@ int KOVABox2DBody::_resetMassData(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
 	body->ResetMassData();
+	KeepPositiveMass(body);
 	return 0;
 }
 
@@ -613,6 +625,7 @@ int KOVABox2DBody::_setFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
 	body->SetFixedRotation(state.GetBool(2, true));
+	KeepPositiveMass(body);
 	return 0;
 }
 

@@ -97,6 +97,10 @@ public:
 	void ReleaseLibraryObject() override;
 
 	b2Body* GetBody() const { return mBody; }
+	/// A dynamic body whose fixtures give it no mass gets a mass of 1 (no inertia, centre at
+	/// its origin), as scripts have always found: the library would leave it massless, and a
+	/// massless body does not even fall. Call after anything that recomputes the mass.
+	static void KeepPositiveMass(b2Body* body);
 	/// The binding of a physics body (its user data), or null.
 	static KOVABox2DBody* FromBody(const b2Body* body);
 

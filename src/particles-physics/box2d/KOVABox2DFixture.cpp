@@ -40,6 +40,7 @@ void KOVABox2DFixture::ReleaseLibraryObject() {
 		if (!fixture) continue;
 		b2Body* body = fixture->GetBody();
 		body->DestroyFixture(fixture);
+		KOVABox2DBody::KeepPositiveMass(body);
 		if (fixture == mFixture) mFixture = nullptr;
 		if (fixture == mTwin) mTwin = nullptr;
 	}

@@ -366,6 +366,7 @@ KOVABox2DBody* KOVABox2DWorld::AddBody(uint32_t type, float x, float y, lua_Stat
 	KOVABox2DBody* body = new KOVABox2DBody();
 	body->mBody = mWorld->CreateBody(&def);
 	body->mBody->GetUserData().pointer = reinterpret_cast<uintptr_t>(body);
+	KOVABox2DBody::KeepPositiveMass(body->mBody);
 	AdoptBinding(body);
 	body->RequestUpdate();
 	return body;

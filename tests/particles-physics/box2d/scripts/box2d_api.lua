@@ -53,11 +53,17 @@ world:setGravity(0, -10)
 local ball = world:addBody(KOVABox2DBody.DYNAMIC, 10, 10)
 ball:addCircle(0, 0, 0.5):setDensity(1)
 ball:resetMassData()
+-- A dynamic body whose shapes have no density weighs 1, and falls like any other.
+local light = world:addBody(KOVABox2DBody.DYNAMIC, 20, 10)
+light:addRect(0, 0, 1, 1)
+light:resetMassData()
+check(light:getMass() == 1 and light:getInertia() == 0, "a dynamic body has mass 1 at least")
 world:start()
 KOVACoroutine.new():run(function()
 	for _ = 1, 5 do coroutine.yield() end
 	local x, y = ball:getPosition()
 	check(x == 10 and y < 10, "the ball falls")
+	check(select(2, light:getPosition()) < 10, "so does the massless one")
 	-- Node updates run after the actions of a step: the matrix is current once forced.
 	ball:forceUpdate()
 	local wx, wy = ball:getWorldLoc()
