@@ -18,6 +18,7 @@ pkg_check_modules(VORBISFILE_PC REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(VORBISENC_PC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(SNDFILE_PC REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE_PC REQUIRED IMPORTED_TARGET samplerate)
+pkg_check_modules(BOX2D_PC REQUIRED IMPORTED_TARGET box2d)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)

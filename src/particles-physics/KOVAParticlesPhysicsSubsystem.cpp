@@ -9,6 +9,20 @@
 #include <particles-physics/pathfinding/KOVAGridPathGraph.h>
 #include <particles-physics/pathfinding/KOVAPathFinder.h>
 #include <particles-physics/pathfinding/KOVAPathTerrainDeck.h>
+#include <particles-physics/box2d/KOVABox2DArbiter.h>
+#include <particles-physics/box2d/KOVABox2DBody.h>
+#include <particles-physics/box2d/KOVABox2DDistanceJoint.h>
+#include <particles-physics/box2d/KOVABox2DFixture.h>
+#include <particles-physics/box2d/KOVABox2DFrictionJoint.h>
+#include <particles-physics/box2d/KOVABox2DGearJoint.h>
+#include <particles-physics/box2d/KOVABox2DMouseJoint.h>
+#include <particles-physics/box2d/KOVABox2DPrismaticJoint.h>
+#include <particles-physics/box2d/KOVABox2DPulleyJoint.h>
+#include <particles-physics/box2d/KOVABox2DRevoluteJoint.h>
+#include <particles-physics/box2d/KOVABox2DRopeJoint.h>
+#include <particles-physics/box2d/KOVABox2DWeldJoint.h>
+#include <particles-physics/box2d/KOVABox2DWheelJoint.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
 
 namespace {
 
@@ -33,6 +47,20 @@ const KOVASubsystem& KOVAParticlesPhysicsSubsystem() {
 			{72, "KOVAParticleSystem", KOVAPublishFactory<KOVAParticleSystem>},
 			{75, "KOVAPathFinder", KOVAPublishFactory<KOVAPathFinder>},
 			{76, "KOVAPathTerrainDeck", KOVAPublishFactory<KOVAPathTerrainDeck>},
+			{109, "KOVABox2DArbiter", KOVAPublishFactory<KOVABox2DArbiter>},
+			{110, "KOVABox2DBody", KOVAPublishFactory<KOVABox2DBody>},
+			{111, "KOVABox2DDistanceJoint", KOVAPublishFactory<KOVABox2DDistanceJoint>},
+			{112, "KOVABox2DFixture", KOVAPublishFactory<KOVABox2DFixture>},
+			{113, "KOVABox2DFrictionJoint", KOVAPublishFactory<KOVABox2DFrictionJoint>},
+			{114, "KOVABox2DGearJoint", KOVAPublishFactory<KOVABox2DGearJoint>},
+			{115, "KOVABox2DMouseJoint", KOVAPublishFactory<KOVABox2DMouseJoint>},
+			{116, "KOVABox2DPrismaticJoint", KOVAPublishFactory<KOVABox2DPrismaticJoint>},
+			{117, "KOVABox2DPulleyJoint", KOVAPublishFactory<KOVABox2DPulleyJoint>},
+			{118, "KOVABox2DRopeJoint", KOVAPublishFactory<KOVABox2DRopeJoint>},
+			{119, "KOVABox2DRevoluteJoint", KOVAPublishFactory<KOVABox2DRevoluteJoint>},
+			{120, "KOVABox2DWeldJoint", KOVAPublishFactory<KOVABox2DWeldJoint>},
+			{121, "KOVABox2DWheelJoint", KOVAPublishFactory<KOVABox2DWheelJoint>},
+			{122, "KOVABox2DWorld", KOVAPublishFactory<KOVABox2DWorld>},
 			{123, "KOVACp", PublishCp},
 		};
 		return sub;

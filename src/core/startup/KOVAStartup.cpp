@@ -145,20 +145,20 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAViewport", NOT_BUILT},               // 106
 	{"KOVAWheelSensor", BUILT},                // 107
 	{"KOVAXmlParser", BUILT},                  // 108
-	{"KOVABox2DArbiter", NOT_BUILT},           // 109
-	{"KOVABox2DBody", NOT_BUILT},              // 110
-	{"KOVABox2DDistanceJoint", NOT_BUILT},     // 111
-	{"KOVABox2DFixture", NOT_BUILT},           // 112
-	{"KOVABox2DFrictionJoint", NOT_BUILT},     // 113
-	{"KOVABox2DGearJoint", NOT_BUILT},         // 114
-	{"KOVABox2DMouseJoint", NOT_BUILT},        // 115
-	{"KOVABox2DPrismaticJoint", NOT_BUILT},    // 116
-	{"KOVABox2DPulleyJoint", NOT_BUILT},       // 117
-	{"KOVABox2DRopeJoint", NOT_BUILT},         // 118
-	{"KOVABox2DRevoluteJoint", NOT_BUILT},     // 119
-	{"KOVABox2DWeldJoint", NOT_BUILT},         // 120
-	{"KOVABox2DWheelJoint", NOT_BUILT},        // 121
-	{"KOVABox2DWorld", NOT_BUILT},             // 122
+	{"KOVABox2DArbiter", BUILT},               // 109
+	{"KOVABox2DBody", BUILT},                  // 110
+	{"KOVABox2DDistanceJoint", BUILT},         // 111
+	{"KOVABox2DFixture", BUILT},               // 112
+	{"KOVABox2DFrictionJoint", BUILT},         // 113
+	{"KOVABox2DGearJoint", BUILT},             // 114
+	{"KOVABox2DMouseJoint", BUILT},            // 115
+	{"KOVABox2DPrismaticJoint", BUILT},        // 116
+	{"KOVABox2DPulleyJoint", BUILT},           // 117
+	{"KOVABox2DRopeJoint", BUILT},             // 118
+	{"KOVABox2DRevoluteJoint", BUILT},         // 119
+	{"KOVABox2DWeldJoint", BUILT},             // 120
+	{"KOVABox2DWheelJoint", BUILT},            // 121
+	{"KOVABox2DWorld", BUILT},                 // 122
 	{"KOVACp", BUILT},                         // 123
 	{"KOVACpArbiter", NOT_BUILT},              // 124
 	{"KOVACpBody", NOT_BUILT},                 // 125

@@ -1,0 +1,146 @@
+// KOVABox2DArbiter.cpp: the four contact events, each dispatched to both fixtures' handlers.
+// A contact whose fixtures have no handler for the phase costs two pointer reads: nothing is
+// recorded and no Lua state is touched. The record is cleared after every dispatch, so an
+// arbiter kept by a script never points at a contact the library has since freed.
+#include <particles-physics/box2d/KOVABox2DArbiter.h>
+#include <particles-physics/box2d/KOVABox2DFixture.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+
+KOVABox2DArbiter::KOVABox2DArbiter() {
+	RTTI_BEGIN(KOVABox2DArbiter)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVABox2DArbiter::~KOVABox2DArbiter() {}
+
+bool KOVABox2DArbiter::Wanted(uint32_t phase, b2Contact* contact) {
+	KOVABox2DFixture* a = KOVABox2DFixture::FromFixture(contact->GetFixtureA());
+	KOVABox2DFixture* b = KOVABox2DFixture::FromFixture(contact->GetFixtureB());
+	return (a && a->WantsPhase(phase)) || (b && b->WantsPhase(phase));
+}
+
+void KOVABox2DArbiter::Dispatch(uint32_t phase, b2Contact* contact, const b2ContactImpulse* impulse) {
+	// A handler may make another dispatch happen (a body switched off inside an END
+	// handler): the outer record comes back afterwards.
+	b2Contact* outerContact = mContact;
+	const b2ContactImpulse* outerImpulse = mImpulse;
+	mContact = contact;
+	mImpulse = impulse;
+
+	b2Fixture* fixtureA = contact->GetFixtureA();
+	b2Fixture* fixtureB = contact->GetFixtureB();
+	AddRef();  // a handler cannot free the arbiter it was handed
+	if (KOVABox2DFixture* a = KOVABox2DFixture::FromFixture(fixtureA)) a->HandleCollision(phase, fixtureB, *this);
+	if (KOVABox2DFixture* b = KOVABox2DFixture::FromFixture(fixtureB)) b->HandleCollision(phase, fixtureA, *this);
+
+	mContact = outerContact;
+	mImpulse = outerImpulse;
+	if (!mContact) {
+		mNormalX = mNormalY = 0.0f;
+		mNormalImpulse = mTangentImpulse = 0.0f;
+	}
+	DropRef();
+}
+
+void KOVABox2DArbiter::BeginContact(b2Contact* contact) {
+	if (!Wanted(BEGIN, contact)) return;
+	mNormalImpulse = mTangentImpulse = 0.0f;
+	Dispatch(BEGIN, contact, nullptr);
+}
+
+void KOVABox2DArbiter::EndContact(b2Contact* contact) {
+	if (!Wanted(END, contact)) return;
+	Dispatch(END, contact, nullptr);
+}
+
+void KOVABox2DArbiter::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) {
+	if (!Wanted(PRE_SOLVE, contact)) return;
+	Dispatch(PRE_SOLVE, contact, nullptr);
+}
+
+void KOVABox2DArbiter::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
+	if (!Wanted(POST_SOLVE, contact)) return;
+	b2WorldManifold manifold;
+	contact->GetWorldManifold(&manifold);
+	mNormalX = manifold.normal.x;
+	mNormalY = manifold.normal.y;
+	mNormalImpulse = mTangentImpulse = 0.0f;
+	int32 points = contact->GetManifold()->pointCount;
+	for (int32 i = 0; i < points && i < impulse->count; ++i) {
+		mNormalImpulse += impulse->normalImpulses[i];
+		mTangentImpulse += impulse->tangentImpulses[i];
+	}
+	Dispatch(POST_SOLVE, contact, impulse);
+}
+
+float KOVABox2DArbiter::GetNormalImpulse() const {
+	return mNormalImpulse / (mWorld ? mWorld->GetUnitsToMeters() : 1.0f);
+}
+
+float KOVABox2DArbiter::GetTangentImpulse() const {
+	return mTangentImpulse / (mWorld ? mWorld->GetUnitsToMeters() : 1.0f);
+}
+
+void KOVABox2DArbiter::SetContactEnabled(bool enabled) {
+	if (mContact) mContact->SetEnabled(enabled);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DArbiter::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "BEGIN", (uint32_t)BEGIN);
+	state.SetField(-1, "END", (uint32_t)END);
+	state.SetField(-1, "POST_SOLVE", (uint32_t)POST_SOLVE);
+	state.SetField(-1, "PRE_SOLVE", (uint32_t)PRE_SOLVE);
+	state.SetField(-1, "ALL", (uint32_t)ALL);
+	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
+}
+
+void KOVABox2DArbiter::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getContactNormal", _getContactNormal},
+		{"getNormalImpulse", _getNormalImpulse},
+		{"getTangentImpulse", _getTangentImpulse},
+		{"setContactEnabled", _setContactEnabled},
+		{"new", &KOVAMessageCatalog::RejectNew},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: arbiter:getContactNormal() -> x, y   (unit vector of the last post-solve; 0, 0 outside
+/// a handler)
+int KOVABox2DArbiter::_getContactNormal(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
+	state.PushFloat(self->mNormalX);
+	state.PushFloat(self->mNormalY);
+	return 2;
+}
+
+/// Lua: arbiter:getNormalImpulse() -> number   (sum over the contact points, post-solve only)
+int KOVABox2DArbiter::_getNormalImpulse(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
+	state.PushFloat(self->GetNormalImpulse());
+	return 1;
+}
+
+/// Lua: arbiter:getTangentImpulse() -> number
+int KOVABox2DArbiter::_getTangentImpulse(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
+	state.PushFloat(self->GetTangentImpulse());
+	return 1;
+}
+
+/// Lua: arbiter:setContactEnabled([flag = false]) -> nil
+/// In a PRE_SOLVE handler, false switches the contact off for this step. Outside a handler
+/// there is no contact: nothing happens.
+int KOVABox2DArbiter::_setContactEnabled(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
+	self->SetContactEnabled(state.GetBool(2, false));
+	return 0;
+}

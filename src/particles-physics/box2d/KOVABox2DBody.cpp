@@ -1,0 +1,664 @@
+// KOVABox2DBody.cpp: body shapes, forces, pose and mass in script units, the node update that
+// follows the physics body, and the body's Lua methods. Every value a script hands in is
+// checked before the physics library sees it: the library aborts on what it cannot take.
+#include <particles-physics/box2d/KOVABox2DBody.h>
+#include <particles-physics/box2d/KOVABox2DFixture.h>
+#include <particles-physics/box2d/KOVABox2DShapeCheck.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <sim/animation/KOVATransform.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <algorithm>
+#include <cmath>
+
+using Shapes = KOVABox2DShapeCheck;
+
+KOVABox2DBody::KOVABox2DBody() {
+	RTTI_BEGIN(KOVABox2DBody)
+		RTTI_EXTEND(KOVATransformBase)
+	RTTI_END
+}
+
+KOVABox2DBody::~KOVABox2DBody() {
+	// The world holds every body it has, so a physics body is normally gone by now.
+	if (!mBody) return;
+	b2Body* body = mBody;
+	mBody = nullptr;
+	body->GetUserData().pointer = 0;
+	if (mWorld && !mWorld->GetB2World()->IsLocked()) {
+		mWorld->DestroyGearsCoupling(body, nullptr);
+		mWorld->GetB2World()->DestroyBody(body);
+	}
+}
+
+KOVABox2DBody* KOVABox2DBody::FromBody(const b2Body* body) {
+	return body ? reinterpret_cast<KOVABox2DBody*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+}
+
+void KOVABox2DBody::ReleaseLibraryObject() {
+	if (!mBody || !mWorld) return;
+	b2Body* body = mBody;
+	mWorld->DestroyGearsCoupling(body, nullptr);
+	// The body stays readable while its contacts end (END handlers may ask about it).
+	mWorld->GetB2World()->DestroyBody(body);
+	mBody = nullptr;
+}
+
+void KOVABox2DBody::KeepPositiveMass(b2Body* body) {
+	if (!body || body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f) return;
+	if (body->GetWorld()->IsLocked()) return;
+	b2MassData data;
+	data.mass = 1.0f;
+	data.center.SetZero();
+	data.I = 0.0f;
+	body->SetMassData(&data);
+}
+
+b2Body* KOVABox2DBody::Require(lua_State* L) const {
+	if (!mBody) LogByMessageID(L, KOVABox2DBody_MissingInstance);
+	return mBody;
+}
+
+b2Body* KOVABox2DBody::RequireForShape(lua_State* L) const {
+	if (!Require(L)) return nullptr;
+	if (mWorld && mWorld->RefuseWhenLocked(L)) return nullptr;
+	return mBody;
+}
+
+bool KOVABox2DBody::AcceptsMassOf(const b2Shape& shape, lua_State* L) const {
+	if (mBody->GetType() != b2_dynamicBody || Shapes::IsMassSafe(shape)) return true;
+	LogByMessageID(L, KOVA_ParamTypeMismatch);
+	return false;
+}
+
+KOVABox2DFixture* KOVABox2DBody::MakeFixture(const b2Shape& shape, const b2Shape* twin) {
+	b2FixtureDef def;  // the library's defaults are the engine's but for friction
+	def.friction = DEFAULT_FRICTION;
+	def.shape = &shape;
+	KOVABox2DFixture* fixture = new KOVABox2DFixture();
+	fixture->mFixture = mBody->CreateFixture(&def);
+	fixture->mFixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(fixture);
+	if (twin) {
+		def.shape = twin;
+		fixture->mTwin = mBody->CreateFixture(&def);
+		fixture->mTwin->GetUserData().pointer = reinterpret_cast<uintptr_t>(fixture);
+	}
+	mWorld->AdoptBinding(fixture);
+	KeepPositiveMass(mBody);
+	return fixture;
+}
+
+//----------------------------------------------------------------//
+// Shapes
+
+KOVABox2DFixture* KOVABox2DBody::AddCircle(float x, float y, float radius, lua_State* L) {
+	if (!RequireForShape(L)) return nullptr;
+	float u = WorldUnitScale();
+	b2CircleShape shape;
+	shape.m_p.Set(x * u, y * u);
+	shape.m_radius = radius * u;
+	if (!Shapes::Finite(shape.m_p) || !Shapes::Finite({shape.m_radius}) || !(shape.m_radius > 0.0f)) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return nullptr;
+	}
+	if (!AcceptsMassOf(shape, L)) return nullptr;
+	return MakeFixture(shape);
+}
+
+KOVABox2DFixture* KOVABox2DBody::AddRect(float x0, float y0, float x1, float y1, float angle, lua_State* L) {
+	if (!RequireForShape(L)) return nullptr;
+	if (x0 > x1) std::swap(x0, x1);
+	if (y0 > y1) std::swap(y0, y1);
+	float u = WorldUnitScale();
+	float hw = u * (x1 - x0) * 0.5f;
+	float hh = u * (y1 - y0) * 0.5f;
+	b2Vec2 center(x0 * u + hw, y0 * u + hh);
+	if (!Shapes::Finite({hw, hh, center.x, center.y, angle})) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return nullptr;
+	}
+	// The corners as the box builder places them, tested like any polygon.
+	b2Transform xf(center, b2Rot(angle));
+	b2Vec2 corners[4] = {b2Mul(xf, b2Vec2(-hw, -hh)), b2Mul(xf, b2Vec2(hw, -hh)), b2Mul(xf, b2Vec2(hw, hh)),
+	                     b2Mul(xf, b2Vec2(-hw, hh))};
+	int hull = 0;
+	if (!Shapes::IsValidPolygon(corners, 4, hull)) {
+		LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, hull);
+		return nullptr;
+	}
+	b2PolygonShape shape;
+	shape.SetAsBox(hw, hh, center, angle);
+	if (!AcceptsMassOf(shape, L)) return nullptr;
+	return MakeFixture(shape);
+}
+
+KOVABox2DFixture* KOVABox2DBody::AddPolygon(const std::vector<b2Vec2>& vertices, lua_State* L) {
+	if (!RequireForShape(L)) return nullptr;
+	int count = (int)vertices.size();
+	if (count < 3 || count > b2_maxPolygonVertices) {
+		LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, count);
+		return nullptr;
+	}
+	for (const b2Vec2& v : vertices) {
+		if (!Shapes::Finite(v)) {
+			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			return nullptr;
+		}
+	}
+	int hull = 0;
+	if (!Shapes::IsValidPolygon(vertices.data(), count, hull)) {
+		LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, hull);
+		return nullptr;
+	}
+	b2PolygonShape shape;
+	shape.Set(vertices.data(), count);
+	if (!AcceptsMassOf(shape, L)) return nullptr;
+	return MakeFixture(shape);
+}
+
+// The library's chains collide on one side only. A chain here is two chains over the same
+// vertices in opposite orders, so bodies meet it from both sides; an open chain's ends get
+// ghost vertices that continue its end segments straight on.
+KOVABox2DFixture* KOVABox2DBody::AddChain(const std::vector<b2Vec2>& vertices, bool close, lua_State* L) {
+	if (!RequireForShape(L)) return nullptr;
+	int count = (int)vertices.size();
+	for (const b2Vec2& v : vertices) {
+		if (!Shapes::Finite(v)) {
+			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			return nullptr;
+		}
+	}
+	if (!Shapes::IsValidChain(vertices.data(), count, close)) {
+		LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, count);
+		return nullptr;
+	}
+	std::vector<b2Vec2> reversed(vertices.rbegin(), vertices.rend());
+	b2ChainShape front, back;
+	if (close) {
+		front.CreateLoop(vertices.data(), count);
+		back.CreateLoop(reversed.data(), count);
+	} else {
+		b2Vec2 before = 2.0f * vertices[0] - vertices[1];
+		b2Vec2 after = 2.0f * vertices[count - 1] - vertices[count - 2];
+		front.CreateChain(vertices.data(), count, before, after);
+		back.CreateChain(reversed.data(), count, after, before);
+	}
+	return MakeFixture(front, &back);
+}
+
+std::vector<KOVABox2DFixture*> KOVABox2DBody::AddEdges(const std::vector<b2Vec2>& vertices, lua_State* L) {
+	std::vector<KOVABox2DFixture*> fixtures;
+	if (!RequireForShape(L)) return fixtures;
+	size_t count = vertices.size();
+	if (count < 2) {
+		LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, (int)count);
+		return fixtures;
+	}
+	for (size_t i = 0; i + 1 < count; i += 2) {
+		if (!Shapes::Finite(vertices[i]) || !Shapes::Finite(vertices[i + 1])) {
+			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			return fixtures;
+		}
+		if (!Shapes::IsValidEdge(vertices[i], vertices[i + 1])) {
+			LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, 2);
+			return fixtures;
+		}
+	}
+	for (size_t i = 0; i + 1 < count; i += 2) {
+		b2EdgeShape shape;
+		shape.SetTwoSided(vertices[i], vertices[i + 1]);
+		fixtures.push_back(MakeFixture(shape));
+	}
+	return fixtures;
+}
+
+//----------------------------------------------------------------//
+// Pose and mass
+
+bool KOVABox2DBody::SetTransform(float x, float y, float degrees, lua_State* L) {
+	if (!Require(L)) return false;
+	if (mWorld && mWorld->RefuseWhenLocked(L)) return false;
+	float u = WorldUnitScale();
+	b2Vec2 position(x * u, y * u);
+	float angle = degrees * DEG_TO_RAD;
+	if (!Shapes::Finite({position.x, position.y, angle})) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return false;
+	}
+	mBody->SetTransform(position, angle);
+	RequestUpdate();
+	return true;
+}
+
+bool KOVABox2DBody::SetMassData(float mass, float inertia, float cx, float cy, lua_State* L) {
+	if (!Require(L)) return false;
+	if (mWorld && mWorld->RefuseWhenLocked(L)) return false;
+	float u = WorldUnitScale();
+	b2MassData data;
+	data.mass = mass;
+	data.I = inertia * u * u;
+	data.center.Set(cx * u, cy * u);
+	if (!Shapes::IsValidMassData(data, mBody->IsFixedRotation())) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return false;
+	}
+	mBody->SetMassData(&data);
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Node graph
+
+void KOVABox2DBody::OnGraphUpdate() {
+	if (!mBody) return;
+	const b2Transform& xf = mBody->GetTransform();
+	float u = WorldUnitScale();
+	float c = xf.q.c, s = xf.q.s;
+	float x = xf.p.x / u, y = xf.p.y / u;
+	float* m = mLocalToWorld.m;
+	m[0] = c;  m[1] = s;  m[2] = 0.0f;
+	m[3] = -s; m[4] = c;  m[5] = 0.0f;
+	m[6] = 0.0f; m[7] = 0.0f; m[8] = 1.0f;
+	m[9] = x;  m[10] = y; m[11] = 0.0f;
+	// A rotation and a translation: the inverse turns back and moves the other way.
+	float* w = mWorldToLocal.m;
+	w[0] = c;  w[1] = -s; w[2] = 0.0f;
+	w[3] = s;  w[4] = c;  w[5] = 0.0f;
+	w[6] = 0.0f; w[7] = 0.0f; w[8] = 1.0f;
+	w[9] = -(c * x + s * y);
+	w[10] = -(-s * x + c * y);
+	w[11] = 0.0f;
+}
+
+bool KOVABox2DBody::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
+	uint32_t index = UnpackAttrID<KOVATransform>(attrID);
+	if (index != KOVATransform::ATTR_X_LOC && index != KOVATransform::ATTR_Y_LOC && index != KOVATransform::ATTR_Z_ROT) {
+		return KOVATransformBase::AccessAttribute(attrID, attr, op);
+	}
+	float u = WorldUnitScale();
+	float current = 0.0f;
+	if (mBody) {
+		const b2Transform& xf = mBody->GetTransform();
+		if (index == KOVATransform::ATTR_X_LOC) current = xf.p.x / u;
+		else if (index == KOVATransform::ATTR_Y_LOC) current = xf.p.y / u;
+		else current = (float)(std::atan2(xf.q.s, xf.q.c) * (180.0 / M_PI));
+	}
+	float next = attr.ApplyFloat(current, op, KOVAAttrRecord::ATTR_READ_WRITE);
+	bool moves = (op == KOVAAttrRecord::ATTR_SET || op == KOVAAttrRecord::ATTR_ADD) && attr.Holds<float>();
+	if (!moves || !mBody) return true;
+	if (IsWorldLocked()) {
+		LogByMessageID(nullptr, KOVABox2DWorld_IsLocked);
+		return true;
+	}
+	b2Vec2 position = mBody->GetPosition();
+	float angle = mBody->GetAngle();
+	if (index == KOVATransform::ATTR_X_LOC) position.x = next * u;
+	else if (index == KOVATransform::ATTR_Y_LOC) position.y = next * u;
+	else angle = next * (float)(M_PI / 180.0);
+	if (Shapes::Finite({position.x, position.y, angle})) mBody->SetTransform(position, angle);
+	return true;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DBody::FillClassTable(KOVALuaState& state) {
+	KOVATransformBase::FillClassTable(state);
+	state.SetField(-1, "DYNAMIC", (uint32_t)DYNAMIC);
+	state.SetField(-1, "KINEMATIC", (uint32_t)KINEMATIC);
+	state.SetField(-1, "STATIC", (uint32_t)STATIC);
+}
+
+void KOVABox2DBody::FillMethodTable(KOVALuaState& state) {
+	KOVATransformBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"addChain", _addChain},
+		{"addCircle", _addCircle},
+		{"addEdges", _addEdges},
+		{"addPolygon", _addPolygon},
+		{"addRect", _addRect},
+		{"applyAngularImpulse", _applyAngularImpulse},
+		{"applyForce", _applyForce},
+		{"applyLinearImpulse", _applyLinearImpulse},
+		{"applyTorque", _applyTorque},
+		{"destroy", _destroy},
+		{"getAngle", _getAngle},
+		{"getAngularVelocity", _getAngularVelocity},
+		{"getInertia", _getInertia},
+		{"getLinearVelocity", _getLinearVelocity},
+		{"getLocalCenter", _getLocalCenter},
+		{"getMass", _getMass},
+		{"getPosition", _getPosition},
+		{"getWorldCenter", _getWorldCenter},
+		{"isActive", _isActive},
+		{"isAwake", _isAwake},
+		{"isBullet", _isBullet},
+		{"isFixedRotation", _isFixedRotation},
+		{"resetMassData", _resetMassData},
+		{"setActive", _setActive},
+		{"setAngularDamping", _setAngularDamping},
+		{"setAngularVelocity", _setAngularVelocity},
+		{"setAwake", _setAwake},
+		{"setBullet", _setBullet},
+		{"setFixedRotation", _setFixedRotation},
+		{"setLinearDamping", _setLinearDamping},
+		{"setLinearVelocity", _setLinearVelocity},
+		{"setMassData", _setMassData},
+		{"setTransform", _setTransform},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+int PushVec(KOVALuaState& state, const b2Vec2& v, float u) {
+	state.PushFloat(v.x / u);
+	state.PushFloat(v.y / u);
+	return 2;
+}
+
+// Logs message 7 unless every value is finite.
+bool FiniteOrReport(lua_State* L, std::initializer_list<float> values) {
+	if (Shapes::Finite(values)) return true;
+	LogByMessageID(L, KOVA_ParamTypeMismatch);
+	return false;
+}
+
+} // namespace
+
+// Prologue of a body method that needs the physics body: declares `body` (and `u`).
+#define KOVA_BOX2D_BODY(TYPES)                      \
+	KOVA_LUA_SETUP(KOVABox2DBody, TYPES)            \
+	b2Body* body = self->Require(L);                \
+	if (!body) return 0;                            \
+	float u = self->WorldUnitScale();               \
+	(void)u;
+
+/// Lua: body:addChain(vertices [, close = false]) -> fixture
+/// (vertices: x1, y1, x2, y2, ...; at least two vertices; both sides collide)
+int KOVABox2DBody::_addChain(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
+	if (numbers < 4 || numbers % 2) {
+		LogByMessageID(L, KOVABox2DBody_InvalidVertexCount_D, numbers / 2);
+		return 0;
+	}
+	std::vector<b2Vec2> vertices;
+	if (!KOVABox2DFixture::ReadVertices(state, 2, u, numbers / 2, vertices) || vertices.empty()) return 0;
+	KOVABox2DFixture* fixture = self->AddChain(vertices, state.GetBool(3, false), L);
+	if (!fixture) return 0;
+	state.PushObject(fixture);
+	return 1;
+}
+
+/// Lua: body:addCircle(x, y, radius) -> fixture   (centre in body coordinates)
+int KOVABox2DBody::_addCircle(lua_State* L) {
+	KOVA_BOX2D_BODY("UNNN")
+	KOVABox2DFixture* fixture =
+		self->AddCircle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 1.0f), L);
+	if (!fixture) return 0;
+	state.PushObject(fixture);
+	return 1;
+}
+
+/// Lua: body:addEdges(vertices) -> { fixture, ... }
+/// (one edge from each odd vertex to the next; an odd last vertex is left out)
+int KOVABox2DBody::_addEdges(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
+	if (numbers < 2) return 0;
+	std::vector<b2Vec2> vertices;
+	if (!KOVABox2DFixture::ReadVertices(state, 2, u, numbers / 2, vertices)) return 0;
+	std::vector<KOVABox2DFixture*> fixtures = self->AddEdges(vertices, L);
+	if (fixtures.empty()) return 0;
+	lua_createtable(L, (int)fixtures.size(), 0);
+	for (size_t i = 0; i < fixtures.size(); ++i) {
+		state.PushObject(fixtures[i]);
+		lua_rawseti(L, -2, (int)i + 1);
+	}
+	return 1;
+}
+
+/// Lua: body:addPolygon(vertices) -> fixture   (the first 3 to 8 vertices)
+int KOVABox2DBody::_addPolygon(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	std::vector<b2Vec2> vertices;
+	if (!KOVABox2DFixture::ReadVertices(state, 2, u, KOVABox2DFixture::MAX_POLYGON_VERTICES, vertices)) return 0;
+	KOVABox2DFixture* fixture = self->AddPolygon(vertices, L);
+	if (!fixture) return 0;
+	state.PushObject(fixture);
+	return 1;
+}
+
+/// Lua: body:addRect(x0, y0, x1, y1 [, angle = 0]) -> fixture   (angle in radians)
+int KOVABox2DBody::_addRect(lua_State* L) {
+	KOVA_BOX2D_BODY("UNNNN")
+	KOVABox2DFixture* fixture = self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	                                          state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f), L);
+	if (!fixture) return 0;
+	state.PushObject(fixture);
+	return 1;
+}
+
+/// Lua: body:applyAngularImpulse([impulse = 0]) -> nil   (dynamic bodies; wakes)
+int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
+	KOVA_BOX2D_BODY("UN")
+	float impulse = state.GetFloat(2, 0.0f) * u;
+	if (FiniteOrReport(L, {impulse})) body->ApplyAngularImpulse(impulse, true);
+	return 0;
+}
+
+/// Lua: body:applyForce([fx = 0, fy = 0, px = 0, py = 0]) -> nil   (point in world coordinates)
+int KOVABox2DBody::_applyForce(lua_State* L) {
+	KOVA_BOX2D_BODY("UNN")
+	b2Vec2 force(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
+	b2Vec2 point(state.GetFloat(4, 0.0f) * u, state.GetFloat(5, 0.0f) * u);
+	if (FiniteOrReport(L, {force.x, force.y, point.x, point.y})) body->ApplyForce(force, point, true);
+	return 0;
+}
+
+/// Lua: body:applyLinearImpulse([ix = 0, iy = 0, px = 0, py = 0]) -> nil
+int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
+	KOVA_BOX2D_BODY("UNN")
+	b2Vec2 impulse(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
+	b2Vec2 point(state.GetFloat(4, 0.0f) * u, state.GetFloat(5, 0.0f) * u);
+	if (FiniteOrReport(L, {impulse.x, impulse.y, point.x, point.y})) body->ApplyLinearImpulse(impulse, point, true);
+	return 0;
+}
+
+/// Lua: body:applyTorque([torque = 0]) -> nil
+int KOVABox2DBody::_applyTorque(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	float torque = state.GetFloat(2, 0.0f) * u * u;
+	if (FiniteOrReport(L, {torque})) body->ApplyTorque(torque, true);
+	return 0;
+}
+
+/// Lua: body:destroy() -> nil   (after the step when the world is stepping)
+int KOVABox2DBody::_destroy(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DBody, "U")
+	self->Destroy();
+	return 0;
+}
+
+/// Lua: body:getAngle() -> degrees
+int KOVABox2DBody::_getAngle(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushFloat(body->GetAngle() * RAD_TO_DEG);
+	return 1;
+}
+
+/// Lua: body:getAngularVelocity() -> degrees per second
+int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushFloat(body->GetAngularVelocity() * RAD_TO_DEG);
+	return 1;
+}
+
+/// Lua: body:getInertia() -> number   (about the body origin, in script units: ÷ u²)
+int KOVABox2DBody::_getInertia(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushFloat(body->GetInertia() / (u * u));
+	return 1;
+}
+
+/// Lua: body:getLinearVelocity() -> vx, vy
+int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	return PushVec(state, body->GetLinearVelocity(), u);
+}
+
+/// Lua: body:getLocalCenter() -> x, y   (centre of mass in body coordinates)
+int KOVABox2DBody::_getLocalCenter(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	return PushVec(state, body->GetLocalCenter(), u);
+}
+
+/// Lua: body:getMass() -> number
+int KOVABox2DBody::_getMass(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushFloat(body->GetMass());
+	return 1;
+}
+
+/// Lua: body:getPosition() -> x, y
+int KOVABox2DBody::_getPosition(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	return PushVec(state, body->GetPosition(), u);
+}
+
+/// Lua: body:getWorldCenter() -> x, y   (centre of mass in world coordinates)
+int KOVABox2DBody::_getWorldCenter(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	return PushVec(state, body->GetWorldCenter(), u);
+}
+
+/// Lua: body:isActive() -> boolean
+int KOVABox2DBody::_isActive(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushBool(body->IsEnabled());
+	return 1;
+}
+
+/// Lua: body:isAwake() -> boolean
+int KOVABox2DBody::_isAwake(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushBool(body->IsAwake());
+	return 1;
+}
+
+/// Lua: body:isBullet() -> boolean
+int KOVABox2DBody::_isBullet(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushBool(body->IsBullet());
+	return 1;
+}
+
+/// Lua: body:isFixedRotation() -> boolean
+int KOVABox2DBody::_isFixedRotation(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	state.PushBool(body->IsFixedRotation());
+	return 1;
+}
+
+/// Lua: body:resetMassData() -> nil   (mass, centre and inertia from the fixtures; not while locked)
+int KOVABox2DBody::_resetMassData(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
+	body->ResetMassData();
+	KeepPositiveMass(body);
+	return 0;
+}
+
+/// Lua: body:setActive([flag = false]) -> nil   (not while locked)
+/// Switching a body off ends its contacts at once: END handlers run, and what they destroy
+/// goes when the call returns.
+int KOVABox2DBody::_setActive(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	KOVABox2DWorld* world = self->mWorld;
+	if (!world || world->RefuseWhenLocked(L)) return 0;
+	bool active = state.GetBool(2, false);
+	world->AddRef();
+	{
+		KOVABox2DWorld::BusyScope busy(*world);
+		body->SetEnabled(active);
+	}
+	world->DropRef();
+	return 0;
+}
+
+/// Lua: body:setAngularDamping([damping = 0]) -> nil
+int KOVABox2DBody::_setAngularDamping(lua_State* L) {
+	KOVA_BOX2D_BODY("UN")
+	float damping = state.GetFloat(2, 0.0f);
+	if (FiniteOrReport(L, {damping})) body->SetAngularDamping(damping);
+	return 0;
+}
+
+/// Lua: body:setAngularVelocity([degreesPerSecond = 0]) -> nil   (not static bodies; a non-zero
+/// value wakes the body)
+int KOVABox2DBody::_setAngularVelocity(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	float omega = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
+	if (FiniteOrReport(L, {omega})) body->SetAngularVelocity(omega);
+	return 0;
+}
+
+/// Lua: body:setAwake([flag = true]) -> nil   (false also stops the body)
+int KOVABox2DBody::_setAwake(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	body->SetAwake(state.GetBool(2, true));
+	return 0;
+}
+
+/// Lua: body:setBullet([flag = true]) -> nil
+int KOVABox2DBody::_setBullet(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	body->SetBullet(state.GetBool(2, true));
+	return 0;
+}
+
+/// Lua: body:setFixedRotation([flag = true]) -> nil   (recomputes the mass data; not while locked)
+int KOVABox2DBody::_setFixedRotation(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
+	body->SetFixedRotation(state.GetBool(2, true));
+	KeepPositiveMass(body);
+	return 0;
+}
+
+/// Lua: body:setLinearDamping([damping = 0]) -> nil
+int KOVABox2DBody::_setLinearDamping(lua_State* L) {
+	KOVA_BOX2D_BODY("UN")
+	float damping = state.GetFloat(2, 0.0f);
+	if (FiniteOrReport(L, {damping})) body->SetLinearDamping(damping);
+	return 0;
+}
+
+/// Lua: body:setLinearVelocity([vx = 0, vy = 0]) -> nil   (not static bodies; a non-zero
+/// velocity wakes the body)
+int KOVABox2DBody::_setLinearVelocity(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	b2Vec2 velocity(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
+	if (FiniteOrReport(L, {velocity.x, velocity.y})) body->SetLinearVelocity(velocity);
+	return 0;
+}
+
+/// Lua: body:setMassData(mass [, inertia, centerX, centerY]) -> nil
+/// (inertia about the body origin; a missing value keeps the current one; not while locked)
+int KOVABox2DBody::_setMassData(lua_State* L) {
+	KOVA_BOX2D_BODY("UN")
+	const b2Vec2& center = body->GetLocalCenter();
+	self->SetMassData(state.GetFloat(2, body->GetMass()), state.GetFloat(3, body->GetInertia() / (u * u)),
+	                  state.GetFloat(4, center.x / u), state.GetFloat(5, center.y / u), L);
+	return 0;
+}
+
+/// Lua: body:setTransform([x = 0, y = 0, degrees = 0]) -> nil   (not while locked)
+int KOVABox2DBody::_setTransform(lua_State* L) {
+	KOVA_BOX2D_BODY("U")
+	self->SetTransform(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), L);
+	return 0;
+}

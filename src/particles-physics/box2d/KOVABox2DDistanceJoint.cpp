@@ -1,0 +1,166 @@
+// KOVABox2DDistanceJoint.cpp: the distance joint over the library's, whose spring is given as
+// stiffness and damping: frequency and damping ratio are turned into those before every step
+// from the effective mass along the joint, as the joint solver measures it.
+#include <particles-physics/box2d/KOVABox2DDistanceJoint.h>
+#include <particles-physics/box2d/KOVABox2DBody.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+
+KOVABox2DDistanceJoint::KOVABox2DDistanceJoint() {
+	RTTI_BEGIN(KOVABox2DDistanceJoint)
+		RTTI_EXTEND(KOVABox2DJoint)
+	RTTI_END
+}
+
+KOVABox2DDistanceJoint::~KOVABox2DDistanceJoint() {}
+
+KOVABox2DDistanceJoint* KOVABox2DDistanceJoint::Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA,
+                                                     KOVABox2DBody* bodyB, b2Vec2 anchorA, b2Vec2 anchorB,
+                                                     float frequency, float dampingRatio, bool collideConnected,
+                                                     lua_State* L) {
+	if (!world.CanJoin(bodyA, bodyB, L)) return nullptr;
+	float u = world.GetUnitsToMeters();
+	b2Vec2 a = u * anchorA, b = u * anchorB;
+	if (!KOVABox2DFiniteOrReport(L, {a.x, a.y, b.x, b.y, frequency, dampingRatio})) return nullptr;
+
+	b2DistanceJointDef def;
+	def.bodyA = bodyA->GetBody();
+	def.bodyB = bodyB->GetBody();
+	def.localAnchorA = def.bodyA->GetLocalPoint(a);
+	def.localAnchorB = def.bodyB->GetLocalPoint(b);
+	def.length = (b - a).Length();
+	def.minLength = def.maxLength = def.length;
+	def.collideConnected = collideConnected;
+
+	KOVABox2DDistanceJoint* joint = new KOVABox2DDistanceJoint();
+	joint->mFrequency = frequency;
+	joint->mDampingRatio = dampingRatio;
+	world.AttachJoint(joint, def);
+	joint->ApplyMode();
+	return joint;
+}
+
+void KOVABox2DDistanceJoint::ApplyMode() {
+	b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(mJoint);
+	if (!joint) return;
+	if (mFrequency > 0.0f) {
+		// Limits out of the way; BeforeStep sets the spring.
+		joint->SetMaxLength(b2_maxFloat);
+		joint->SetMinLength(0.0f);
+		BeforeStep(0.0f);
+		return;
+	}
+	// Rigid: both limits at the length, moved in the order that keeps minimum <= maximum.
+	float length = joint->GetLength();
+	if (length >= joint->GetMinLength()) {
+		joint->SetMaxLength(length);
+		joint->SetMinLength(length);
+	} else {
+		joint->SetMinLength(length);
+		joint->SetMaxLength(length);
+	}
+	joint->SetStiffness(0.0f);
+	joint->SetDamping(0.0f);
+}
+
+void KOVABox2DDistanceJoint::BeforeStep(float dt) {
+	b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(mJoint);
+	if (!joint || !(mFrequency > 0.0f)) return;
+	b2Body* bodyA = joint->GetBodyA();
+	b2Body* bodyB = joint->GetBodyB();
+	b2Vec2 pA = bodyA->GetWorldPoint(joint->GetLocalAnchorA());
+	b2Vec2 pB = bodyB->GetWorldPoint(joint->GetLocalAnchorB());
+	b2Vec2 axis = pB - pA;
+	if (axis.Length() > b2_linearSlop) axis.Normalize();
+	else axis.SetZero();
+	float crA = b2Cross(pA - bodyA->GetWorldCenter(), axis);
+	float crB = b2Cross(pB - bodyB->GetWorldCenter(), axis);
+	float invMass = InverseMass(bodyA) + InverseInertia(bodyA) * crA * crA + InverseMass(bodyB) +
+	                InverseInertia(bodyB) * crB * crB;
+	float mass = invMass > 0.0f ? 1.0f / invMass : 0.0f;
+	float stiffness, damping;
+	SpringFor(mass, mFrequency, mDampingRatio, stiffness, damping);
+	joint->SetStiffness(stiffness);
+	joint->SetDamping(damping);
+}
+
+void KOVABox2DDistanceJoint::DrawDebug(b2Draw& draw) const {
+	if (!mJoint) return;
+	draw.DrawSegment(mJoint->GetAnchorA(), mJoint->GetAnchorB(), b2Color(0.5f, 0.8f, 0.8f));
+}
+
+void KOVABox2DDistanceJoint::SetFrequency(float hertz) {
+	mFrequency = hertz;
+	ApplyMode();
+}
+
+void KOVABox2DDistanceJoint::SetLength(float meters) {
+	b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(mJoint);
+	if (!joint) return;
+	joint->SetLength(meters);
+	ApplyMode();
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
+	KOVABox2DJoint::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getDampingRatio", _getDampingRatio},
+		{"getFrequency", _getFrequency},
+		{"getLength", _getLength},
+		{"setDampingRatio", _setDampingRatio},
+		{"setFrequency", _setFrequency},
+		{"setLength", _setLength},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: joint:getDampingRatio() -> number
+int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
+	state.PushFloat(self->mDampingRatio);
+	return 1;
+}
+
+/// Lua: joint:getFrequency() -> hertz   (0: rigid)
+int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
+	state.PushFloat(self->mFrequency);
+	return 1;
+}
+
+/// Lua: joint:getLength() -> number
+int KOVABox2DDistanceJoint::_getLength(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
+	state.PushFloat(joint->GetLength() / u);
+	return 1;
+}
+
+/// Lua: joint:setDampingRatio([ratio = 0]) -> nil
+int KOVABox2DDistanceJoint::_setDampingRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
+	float ratio = state.GetFloat(2, 0.0f);
+	if (KOVABox2DFiniteOrReport(L, {ratio})) self->SetDampingRatio(ratio);
+	return 0;
+}
+
+/// Lua: joint:setFrequency([hertz = 0]) -> nil   (0 makes the joint rigid)
+int KOVABox2DDistanceJoint::_setFrequency(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
+	float hertz = state.GetFloat(2, 0.0f);
+	if (KOVABox2DFiniteOrReport(L, {hertz})) self->SetFrequency(hertz);
+	return 0;
+}
+
+/// Lua: joint:setLength([length = 0]) -> nil
+int KOVABox2DDistanceJoint::_setLength(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
+	float length = state.GetFloat(2, 0.0f) * u;
+	if (KOVABox2DFiniteOrReport(L, {length})) self->SetLength(length);
+	return 0;
+}

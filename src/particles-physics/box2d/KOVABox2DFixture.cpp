@@ -1,0 +1,277 @@
+// KOVABox2DFixture.cpp: fixture material and filter setters, the collision handler call and
+// the vertex-table reader shared by the body's shape methods.
+#include <particles-physics/box2d/KOVABox2DFixture.h>
+#include <particles-physics/box2d/KOVABox2DArbiter.h>
+#include <particles-physics/box2d/KOVABox2DBody.h>
+#include <particles-physics/box2d/KOVABox2DShapeCheck.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/log/KOVAMessageCatalog.h>
+
+KOVABox2DFixture::KOVABox2DFixture() {
+	RTTI_BEGIN(KOVABox2DFixture)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVABox2DFixture::~KOVABox2DFixture() {
+	// The world holds every fixture it has, so the physics fixture is normally gone.
+	if (mFixture || mTwin) {
+		if (mWorld && !mWorld->GetB2World()->IsLocked()) {
+			ReleaseLibraryObject();
+		} else {
+			ForEachFixture([](b2Fixture* f) { f->GetUserData().pointer = 0; });
+			mFixture = mTwin = nullptr;
+		}
+	}
+	EraseLocal(mHandler);
+}
+
+KOVABox2DFixture* KOVABox2DFixture::FromFixture(const b2Fixture* fixture) {
+	return fixture ? reinterpret_cast<KOVABox2DFixture*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer)
+	               : nullptr;
+}
+
+void KOVABox2DFixture::ReleaseLibraryObject() {
+	// Both sides first leave the binding, then go: ending their contacts may run handlers.
+	b2Fixture* fixtures[2] = {mFixture, mTwin};
+	for (b2Fixture* fixture : fixtures) {
+		if (!fixture) continue;
+		b2Body* body = fixture->GetBody();
+		body->DestroyFixture(fixture);
+		KOVABox2DBody::KeepPositiveMass(body);
+		if (fixture == mFixture) mFixture = nullptr;
+		if (fixture == mTwin) mTwin = nullptr;
+	}
+}
+
+bool KOVABox2DFixture::ForgetFixture(b2Fixture* fixture) {
+	if (fixture == mFixture) mFixture = nullptr;
+	if (fixture == mTwin) mTwin = nullptr;
+	return !mFixture && !mTwin;
+}
+
+b2Fixture* KOVABox2DFixture::Require(lua_State* L) const {
+	if (!mFixture) LogByMessageID(L, KOVABox2DFixture_MissingInstance);
+	return mFixture;
+}
+
+//----------------------------------------------------------------//
+// Material and filter
+
+bool KOVABox2DFixture::SetDensity(float density, lua_State* L) {
+	if (!Require(L)) return false;
+	float u = WorldUnitScale();
+	float stored = density / (u * u);
+	// The library asserts on a negative or non-finite density.
+	if (!KOVABox2DShapeCheck::Finite({stored}) || stored < 0.0f) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return false;
+	}
+	ForEachFixture([&](b2Fixture* f) { f->SetDensity(stored); });
+	return true;
+}
+
+void KOVABox2DFixture::SetFilter(uint32_t category, uint32_t mask, int32_t group) {
+	b2Filter filter;
+	filter.categoryBits = (uint16)(category & 0xFFFF);
+	filter.maskBits = (uint16)(mask & 0xFFFF);
+	filter.groupIndex = (int16)group;
+	ForEachFixture([&](b2Fixture* f) { f->SetFilterData(filter); });
+}
+
+//----------------------------------------------------------------//
+// Collision handler
+
+void KOVABox2DFixture::SetCollisionHandler(KOVALuaState& state, int idx, uint32_t phaseMask, uint32_t categoryMask) {
+	if (lua_isfunction(state, idx)) {
+		SetLocalValue(state, idx, mHandler);
+	} else {
+		EraseLocal(mHandler);
+	}
+	mPhaseMask = phaseMask;
+	mCategoryMask = categoryMask;
+}
+
+namespace {
+
+struct HandlerCall {
+	KOVABox2DFixture* mSelf;
+	KOVABox2DFixture* mOther;
+	KOVABox2DArbiter* mArbiter;
+	uint32_t mPhase;
+	KOVALuaLocal* mHandler;
+};
+
+} // namespace
+
+// Runs inside lua_cpcall: pushing the arguments may allocate (binding a userdata), and an
+// error there must not unwind through the physics library's frames.
+int KOVABox2DFixture::CallHandler(lua_State* L) {
+	HandlerCall* call = static_cast<HandlerCall*>(lua_touserdata(L, 1));
+	lua_settop(L, 0);
+	KOVALuaState state(L);
+	if (!call->mSelf->PushLocalValue(state, *call->mHandler) || !lua_isfunction(L, -1)) return 0;
+	state.PushUInt(call->mPhase);
+	state.PushObject(call->mSelf);
+	state.PushObject(call->mOther);
+	state.PushObject(call->mArbiter);
+	state.ProtectedCall(4, 0);
+	return 0;
+}
+
+void KOVABox2DFixture::HandleCollision(uint32_t phase, b2Fixture* other, KOVABox2DArbiter& arbiter) {
+	if (!(phase & mPhaseMask) || mHandler.IsEmpty()) return;
+	if (!(other->GetFilterData().categoryBits & mCategoryMask)) return;
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	HandlerCall call = {this, FromFixture(other), &arbiter, phase, &mHandler};
+	lua_cpcall(state, CallHandler, &call);
+}
+
+//----------------------------------------------------------------//
+// Vertex tables
+
+bool KOVABox2DFixture::ReadVertices(KOVALuaState& state, int idx, float unitsToMeters, int maxVertices,
+                                    std::vector<b2Vec2>& out) {
+	out.clear();
+	lua_State* L = state;
+	idx = state.AbsoluteIndex(idx);
+	if (!lua_istable(L, idx)) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return false;
+	}
+	if (maxVertices <= 0) return true;
+	KOVALuaStackGuard guard(L, 0);
+	float pending = 0.0f;
+	bool half = false;
+	lua_pushnil(L);
+	while (lua_next(L, idx)) {
+		if (lua_type(L, -1) != LUA_TNUMBER) {
+			lua_pop(L, 2);
+			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			out.clear();
+			return false;
+		}
+		float value = (float)lua_tonumber(L, -1) * unitsToMeters;
+		lua_pop(L, 1);
+		if (half) out.emplace_back(pending, value);
+		else pending = value;
+		half = !half;
+		if ((int)out.size() >= maxVertices) {
+			lua_pop(L, 1);  // the key
+			break;
+		}
+	}
+	return true;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DFixture::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"destroy", _destroy},
+		{"getBody", _getBody},
+		{"getFilter", _getFilter},
+		{"setCollisionHandler", _setCollisionHandler},
+		{"setDensity", _setDensity},
+		{"setFilter", _setFilter},
+		{"setFriction", _setFriction},
+		{"setRestitution", _setRestitution},
+		{"setSensor", _setSensor},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: fixture:destroy() -> nil   (after the step when the world is stepping)
+int KOVABox2DFixture::_destroy(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
+	self->Destroy();
+	return 0;
+}
+
+/// Lua: fixture:getBody() -> body   (nothing without a physics fixture)
+int KOVABox2DFixture::_getBody(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
+	if (!self->mFixture) return 0;
+	KOVABox2DBody* body = KOVABox2DBody::FromBody(self->mFixture->GetBody());
+	if (!body) return 0;
+	state.PushObject(body);
+	return 1;
+}
+
+/// Lua: fixture:getFilter() -> categoryBits, maskBits, groupIndex
+int KOVABox2DFixture::_getFilter(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
+	if (!self->mFixture) return 0;
+	const b2Filter& filter = self->mFixture->GetFilterData();
+	state.PushUInt(filter.categoryBits);
+	state.PushUInt(filter.maskBits);
+	state.PushInt(filter.groupIndex);
+	return 3;
+}
+
+/// Lua: fixture:setCollisionHandler(handler [, phaseMask = ALL, categoryMask = 0xffffffff]) -> nil
+/// handler(phase, fixture, otherFixture, arbiter) runs for the phases in the mask when the
+/// other fixture's category bits meet the category mask.
+int KOVABox2DFixture::_setCollisionHandler(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "UF")
+	self->SetCollisionHandler(state, 2, state.GetUInt(3, KOVABox2DArbiter::ALL), state.GetUInt(4, 0xFFFFFFFF));
+	return 0;
+}
+
+/// Lua: fixture:setDensity([density = 0]) -> nil   (the body's mass is not recomputed)
+int KOVABox2DFixture::_setDensity(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
+	self->SetDensity(state.GetFloat(2, 0.0f), L);
+	return 0;
+}
+
+/// Lua: fixture:setFilter([categoryBits = 0, maskBits = 0xffff, groupIndex = current]) -> nil
+int KOVABox2DFixture::_setFilter(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
+	b2Fixture* fixture = self->Require(L);
+	if (!fixture) return 0;
+	self->SetFilter(state.GetUInt(2, 0), state.GetUInt(3, 0xFFFF), state.GetInt(4, fixture->GetFilterData().groupIndex));
+	return 0;
+}
+
+/// Lua: fixture:setFriction([friction = 0]) -> nil
+int KOVABox2DFixture::_setFriction(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
+	if (!self->Require(L)) return 0;
+	float friction = state.GetFloat(2, 0.0f);
+	if (!KOVABox2DShapeCheck::Finite({friction})) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return 0;
+	}
+	self->ForEachFixture([&](b2Fixture* f) { f->SetFriction(friction); });
+	return 0;
+}
+
+/// Lua: fixture:setRestitution([restitution = 0]) -> nil
+int KOVABox2DFixture::_setRestitution(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
+	if (!self->Require(L)) return 0;
+	float restitution = state.GetFloat(2, 0.0f);
+	if (!KOVABox2DShapeCheck::Finite({restitution})) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return 0;
+	}
+	self->ForEachFixture([&](b2Fixture* f) { f->SetRestitution(restitution); });
+	return 0;
+}
+
+/// Lua: fixture:setSensor([flag = true]) -> nil
+int KOVABox2DFixture::_setSensor(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
+	if (!self->Require(L)) return 0;
+	bool sensor = state.GetBool(2, true);
+	self->ForEachFixture([&](b2Fixture* f) { f->SetSensor(sensor); });
+	return 0;
+}

@@ -1,0 +1,107 @@
+// KOVABox2DGearJoint.cpp: the gear joint and the checks the library would assert on: two
+// revolute or prismatic joints, each with a dynamic body B, joining two different bodies.
+#include <particles-physics/box2d/KOVABox2DGearJoint.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+
+namespace {
+
+bool Gearable(b2Joint* joint) {
+	b2JointType type = joint->GetType();
+	return (type == e_revoluteJoint || type == e_prismaticJoint) && joint->GetBodyB()->GetType() == b2_dynamicBody;
+}
+
+} // namespace
+
+KOVABox2DGearJoint::KOVABox2DGearJoint() {
+	RTTI_BEGIN(KOVABox2DGearJoint)
+		RTTI_EXTEND(KOVABox2DJoint)
+	RTTI_END
+}
+
+KOVABox2DGearJoint::~KOVABox2DGearJoint() {
+	KOVABox2DJoint* a = mJointA;
+	KOVABox2DJoint* b = mJointB;
+	mJointA = mJointB = nullptr;
+	ReleaseHeldObject(a);
+	ReleaseHeldObject(b);
+}
+
+KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoint* jointA, KOVABox2DJoint* jointB,
+                                             float ratio, lua_State* L) {
+	if (world.RefuseWhenLocked(L)) return nullptr;
+	b2Joint* joint1 = jointA->GetJoint();
+	b2Joint* joint2 = jointB->GetJoint();
+	if (!joint1 || !joint2) {
+		LogMissing(L);
+		return nullptr;
+	}
+	if (jointA->GetWorld() != &world || jointB->GetWorld() != &world || !Gearable(joint1) || !Gearable(joint2) ||
+	    joint1->GetBodyA() == joint2->GetBodyB()) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return nullptr;
+	}
+	if (!KOVABox2DFiniteOrReport(L, {ratio})) return nullptr;
+
+	b2GearJointDef def;
+	def.bodyA = joint1->GetBodyA();
+	def.bodyB = joint2->GetBodyB();
+	def.joint1 = joint1;
+	def.joint2 = joint2;
+	def.ratio = ratio;
+	KOVABox2DGearJoint* gear = new KOVABox2DGearJoint();
+	world.AttachJoint(gear, def);
+	gear->mJointA = jointA;
+	gear->mJointB = jointB;
+	gear->RetainHeldObject(jointA);
+	gear->RetainHeldObject(jointB);
+	return gear;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
+	KOVABox2DJoint::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getJointA", _getJointA},
+		{"getJointB", _getJointB},
+		{"getRatio", _getRatio},
+		{"setRatio", _setRatio},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: gear:getJointA() -> joint   (the first joint given to addGearJoint; also after destroy)
+int KOVABox2DGearJoint::_getJointA(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")
+	if (!self->mJointA) return 0;
+	state.PushObject(self->mJointA);
+	return 1;
+}
+
+/// Lua: gear:getJointB() -> joint
+int KOVABox2DGearJoint::_getJointB(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")
+	if (!self->mJointB) return 0;
+	state.PushObject(self->mJointB);
+	return 1;
+}
+
+/// Lua: gear:getRatio() -> number
+int KOVABox2DGearJoint::_getRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DGearJoint, b2GearJoint)
+	state.PushFloat(joint->GetRatio());
+	return 1;
+}
+
+/// Lua: gear:setRatio([ratio = 0]) -> nil
+int KOVABox2DGearJoint::_setRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DGearJoint, b2GearJoint)
+	float ratio = state.GetFloat(2, 0.0f);
+	if (KOVABox2DFiniteOrReport(L, {ratio})) joint->SetRatio(ratio);
+	return 0;
+}

@@ -1,0 +1,87 @@
+// KOVABox2DJoint.h: the base of the ten Box2D joint bindings: the physics joint and the
+// methods every joint has (anchors, bodies, reaction force and torque, destroy). Joints are
+// made by a world's add methods, each through its class's Make.
+#pragma once
+#include <particles-physics/box2d/KOVABox2DBinding.h>
+#include <box2d/box2d.h>
+#include <initializer_list>
+
+class KOVABox2DBody;
+
+class KOVABox2DJoint : public KOVABox2DBinding {
+	friend class KOVABox2DWorld;
+
+	static int _destroy(lua_State* L);
+	static int _getAnchorA(lua_State* L);
+	static int _getAnchorB(lua_State* L);
+	static int _getBodyA(lua_State* L);
+	static int _getBodyB(lua_State* L);
+	static int _getReactionForce(lua_State* L);
+	static int _getReactionTorque(lua_State* L);
+
+protected:
+	/// The physics joint; null until the world's add method attaches it, and after
+	/// destruction. Its user data is this binding.
+	b2Joint* mJoint = nullptr;
+
+	/// The physics joint as TYPE, or null after logging message 13.
+	template <typename TYPE>
+	TYPE* Require(lua_State* L) const {
+		if (!mJoint) LogMissing(L);
+		return static_cast<TYPE*>(mJoint);
+	}
+	static void LogMissing(lua_State* L);
+
+public:
+	KOVABox2DJoint();
+	/// Destroys a physics joint that is still there (through its world).
+	~KOVABox2DJoint() override;
+
+	void FillMethodTable(KOVALuaState& state) override;
+
+	/// Destroys the physics joint (gear joints coupling it first) and clears the pointer.
+	void ReleaseLibraryObject() override;
+
+	b2Joint* GetJoint() const { return mJoint; }
+	/// The binding of a physics joint (its user data), or null.
+	static KOVABox2DJoint* FromJoint(const b2Joint* joint);
+
+	/// Before every physics step: soft joints turn their frequency and damping ratio into
+	/// the library's stiffness and damping for the bodies as they are now.
+	virtual void BeforeStep(float dt) {}
+	/// The joint's debug lines, in meters: body A's origin to anchor A, anchor A to anchor
+	/// B, body B's origin to anchor B.
+	virtual void DrawDebug(b2Draw& draw) const;
+
+	//----------------------------------------------------------------//
+	// Shared helpers of the joint classes
+	/// 1 ÷ the simulation's step size: the inverse time step of reaction and motor values.
+	static float InverseTimeStep();
+	/// The inverse mass and inverse inertia about the centre of mass the solver uses (0 for
+	/// bodies that are not dynamic, and for a body that does not rotate).
+	static float InverseMass(const b2Body* body);
+	static float InverseInertia(const b2Body* body);
+	/// Stiffness and damping of a spring of this frequency and damping ratio on a mass.
+	static void SpringFor(float mass, float frequency, float dampingRatio, float& stiffness, float& damping);
+
+	/// Script units to meters and back for this binding's world.
+	b2Vec2 ToMeters(float x, float y) const { float u = WorldUnitScale(); return b2Vec2(x * u, y * u); }
+};
+
+/// Pushes a vector ÷ u.
+void KOVABox2DPushVec(KOVALuaState& state, const b2Vec2& v, float unitsToMeters);
+
+/// Prologue of a joint class's Lua method: declares `state`, `self` (CLASS), `joint` (the
+/// physics joint as B2TYPE; message 13 and no results without one) and `u`.
+#define KOVA_BOX2D_JOINT_SETUP(CLASS, B2TYPE)            \
+	KOVA_LUA_SETUP(CLASS, "U")                           \
+	B2TYPE* joint = self->Require<B2TYPE>(L);            \
+	if (!joint) return 0;                                \
+	float u = self->WorldUnitScale();                    \
+	(void)u;
+
+/// Logs message 7 unless every value is finite; the joint classes' argument check.
+bool KOVABox2DFiniteOrReport(lua_State* L, std::initializer_list<float> values);
+/// Logs message 7 unless the value is a finite number of at least 0 (maximum forces and
+/// torques: the library asserts on anything else).
+bool KOVABox2DLimitOrReport(lua_State* L, float value);

@@ -1,0 +1,130 @@
+// KOVABox2DMouseJoint.cpp: the mouse joint, its spring worked out from body B's mass before
+// every step.
+#include <particles-physics/box2d/KOVABox2DMouseJoint.h>
+#include <particles-physics/box2d/KOVABox2DBody.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+
+KOVABox2DMouseJoint::KOVABox2DMouseJoint() {
+	RTTI_BEGIN(KOVABox2DMouseJoint)
+		RTTI_EXTEND(KOVABox2DJoint)
+	RTTI_END
+}
+
+KOVABox2DMouseJoint::~KOVABox2DMouseJoint() {}
+
+KOVABox2DMouseJoint* KOVABox2DMouseJoint::Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
+                                               b2Vec2 target, float maxForce, float frequency, float dampingRatio,
+                                               lua_State* L) {
+	if (!world.CanJoin(bodyA, bodyB, L)) return nullptr;
+	float u = world.GetUnitsToMeters();
+	b2Vec2 t = u * target;
+	float force = maxForce * u;
+	if (!KOVABox2DFiniteOrReport(L, {t.x, t.y, frequency, dampingRatio}) || !KOVABox2DLimitOrReport(L, force)) {
+		return nullptr;
+	}
+
+	b2MouseJointDef def;
+	def.bodyA = bodyA->GetBody();
+	def.bodyB = bodyB->GetBody();
+	def.target = t;
+	def.maxForce = force;
+	SpringFor(def.bodyB->GetMass(), frequency, dampingRatio, def.stiffness, def.damping);
+	KOVABox2DMouseJoint* joint = new KOVABox2DMouseJoint();
+	joint->mFrequency = frequency;
+	joint->mDampingRatio = dampingRatio;
+	world.AttachJoint(joint, def);
+	return joint;
+}
+
+void KOVABox2DMouseJoint::BeforeStep(float dt) {
+	b2MouseJoint* joint = static_cast<b2MouseJoint*>(mJoint);
+	if (!joint) return;
+	float stiffness, damping;
+	SpringFor(joint->GetBodyB()->GetMass(), mFrequency, mDampingRatio, stiffness, damping);
+	joint->SetStiffness(stiffness);
+	joint->SetDamping(damping);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
+	KOVABox2DJoint::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getDampingRatio", _getDampingRatio},
+		{"getFrequency", _getFrequency},
+		{"getMaxForce", _getMaxForce},
+		{"getTarget", _getTarget},
+		{"setDampingRatio", _setDampingRatio},
+		{"setFrequency", _setFrequency},
+		{"setMaxForce", _setMaxForce},
+		{"setTarget", _setTarget},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: joint:getDampingRatio() -> number
+int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	state.PushFloat(self->mDampingRatio);
+	return 1;
+}
+
+/// Lua: joint:getFrequency() -> hertz
+int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	state.PushFloat(self->mFrequency);
+	return 1;
+}
+
+/// Lua: joint:getMaxForce() -> number
+int KOVABox2DMouseJoint::_getMaxForce(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	state.PushFloat(joint->GetMaxForce() / u);
+	return 1;
+}
+
+/// Lua: joint:getTarget() -> x, y
+int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	KOVABox2DPushVec(state, joint->GetTarget(), u);
+	return 2;
+}
+
+/// Lua: joint:setDampingRatio([ratio = 0]) -> nil
+int KOVABox2DMouseJoint::_setDampingRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	float ratio = state.GetFloat(2, 0.0f);
+	if (KOVABox2DFiniteOrReport(L, {ratio})) self->mDampingRatio = ratio;
+	return 0;
+}
+
+/// Lua: joint:setFrequency([hertz = 0]) -> nil
+int KOVABox2DMouseJoint::_setFrequency(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	float hertz = state.GetFloat(2, 0.0f);
+	if (KOVABox2DFiniteOrReport(L, {hertz})) self->mFrequency = hertz;
+	return 0;
+}
+
+/// Lua: joint:setMaxForce([force = 0]) -> nil   (negative refused)
+int KOVABox2DMouseJoint::_setMaxForce(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	float force = state.GetFloat(2, 0.0f) * u;
+	if (KOVABox2DLimitOrReport(L, force)) joint->SetMaxForce(force);
+	return 0;
+}
+
+/// Lua: joint:setTarget([x = 0, y = 0]) -> nil   (wakes body B)
+int KOVABox2DMouseJoint::_setTarget(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
+	b2Vec2 target(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
+	if (!KOVABox2DFiniteOrReport(L, {target.x, target.y})) return 0;
+	joint->GetBodyB()->SetAwake(true);  // also when the target stays where it was
+	joint->SetTarget(target);
+	return 0;
+}

@@ -1,0 +1,35 @@
+// KOVABox2DPrismaticJoint.h: lets body B slide along an axis fixed in body A, with optional
+// translation limits and a linear motor.
+#pragma once
+#include <particles-physics/box2d/KOVABox2DJoint.h>
+#include <core/lua/KOVALuaFactoryClass.h>
+
+class KOVABox2DWorld;
+
+class KOVABox2DPrismaticJoint : public KOVABox2DJoint {
+	static int _getJointSpeed(lua_State* L);
+	static int _getJointTranslation(lua_State* L);
+	static int _getLowerLimit(lua_State* L);
+	static int _getMotorForce(lua_State* L);
+	static int _getMotorSpeed(lua_State* L);
+	static int _getUpperLimit(lua_State* L);
+	static int _isLimitEnabled(lua_State* L);
+	static int _isMotorEnabled(lua_State* L);
+	static int _setLimit(lua_State* L);
+	static int _setLimitEnabled(lua_State* L);
+	static int _setMaxMotorForce(lua_State* L);
+	static int _setMotor(lua_State* L);
+	static int _setMotorSpeed(lua_State* L);
+	static int _setMotorEnabled(lua_State* L);
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVABox2DPrismaticJoint)
+
+	KOVABox2DPrismaticJoint();
+	~KOVABox2DPrismaticJoint() override;
+	void FillMethodTable(KOVALuaState& state) override;
+
+	/// Anchor in world coordinates; the axis (unconverted) turned into body A's frame.
+	static KOVABox2DPrismaticJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
+	                                     b2Vec2 anchor, b2Vec2 axis, lua_State* L = nullptr);
+};

@@ -1,0 +1,100 @@
+// KOVABox2DPulleyJoint.cpp: the pulley joint; its ratio must be above float epsilon.
+#include <particles-physics/box2d/KOVABox2DPulleyJoint.h>
+#include <particles-physics/box2d/KOVABox2DBody.h>
+#include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+
+KOVABox2DPulleyJoint::KOVABox2DPulleyJoint() {
+	RTTI_BEGIN(KOVABox2DPulleyJoint)
+		RTTI_EXTEND(KOVABox2DJoint)
+	RTTI_END
+}
+
+KOVABox2DPulleyJoint::~KOVABox2DPulleyJoint() {}
+
+KOVABox2DPulleyJoint* KOVABox2DPulleyJoint::Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
+                                                 b2Vec2 groundA, b2Vec2 groundB, b2Vec2 anchorA, b2Vec2 anchorB,
+                                                 float ratio, float lengthA, float lengthB, lua_State* L) {
+	if (!world.CanJoin(bodyA, bodyB, L)) return nullptr;
+	float u = world.GetUnitsToMeters();
+	b2Vec2 gA = u * groundA, gB = u * groundB, a = u * anchorA, b = u * anchorB;
+	if (!KOVABox2DFiniteOrReport(L, {gA.x, gA.y, gB.x, gB.y, a.x, a.y, b.x, b.y, ratio, lengthA * u, lengthB * u})) {
+		return nullptr;
+	}
+	if (!(ratio > b2_epsilon)) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		return nullptr;
+	}
+	b2PulleyJointDef def;
+	def.Initialize(bodyA->GetBody(), bodyB->GetBody(), gA, gB, a, b, ratio);
+	def.lengthA = lengthA * u;
+	def.lengthB = lengthB * u;
+	def.collideConnected = true;
+	KOVABox2DPulleyJoint* joint = new KOVABox2DPulleyJoint();
+	world.AttachJoint(joint, def);
+	return joint;
+}
+
+void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
+	if (!mJoint) return;
+	const b2PulleyJoint* pulley = static_cast<const b2PulleyJoint*>(mJoint);
+	const b2Color color(0.5f, 0.8f, 0.8f);
+	b2Vec2 s1 = pulley->GetGroundAnchorA();
+	b2Vec2 s2 = pulley->GetGroundAnchorB();
+	draw.DrawSegment(s1, pulley->GetAnchorA(), color);
+	draw.DrawSegment(s2, pulley->GetAnchorB(), color);
+	draw.DrawSegment(s1, s2, color);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
+	KOVABox2DJoint::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getGroundAnchorA", _getGroundAnchorA},
+		{"getGroundAnchorB", _getGroundAnchorB},
+		{"getLength1", _getLength1},
+		{"getLength2", _getLength2},
+		{"getRatio", _getRatio},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: joint:getGroundAnchorA() -> x, y
+int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
+	KOVABox2DPushVec(state, joint->GetGroundAnchorA(), u);
+	return 2;
+}
+
+/// Lua: joint:getGroundAnchorB() -> x, y
+int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
+	KOVABox2DPushVec(state, joint->GetGroundAnchorB(), u);
+	return 2;
+}
+
+/// Lua: joint:getLength1() -> number   (ground anchor A to body A's anchor, as it is now)
+int KOVABox2DPulleyJoint::_getLength1(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
+	state.PushFloat(joint->GetCurrentLengthA() / u);
+	return 1;
+}
+
+/// Lua: joint:getLength2() -> number
+int KOVABox2DPulleyJoint::_getLength2(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
+	state.PushFloat(joint->GetCurrentLengthB() / u);
+	return 1;
+}
+
+/// Lua: joint:getRatio() -> number
+int KOVABox2DPulleyJoint::_getRatio(lua_State* L) {
+	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
+	state.PushFloat(joint->GetRatio());
+	return 1;
+}
