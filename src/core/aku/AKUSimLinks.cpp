@@ -6,7 +6,7 @@
 #include <core/data/KOVADataBuffer.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/KOVAGfxDevice.h>
-#include <gfx/KOVAImage.h>
+#include <gfx/images/KOVAImage.h>
 #include <gfx/KOVARenderMgr.h>
 #include <services/KOVAUrlMgrCurl.h>
 #include <sim/loop/KOVASim.h>

@@ -28,6 +28,7 @@
 #include <core/tasks/KOVATaskThread.h>
 #include <core/files/vfs.h>
 #include <gfx/KOVAGfxDevice.h>
+#include <gfx/images/KOVAImage.h>
 #include <gfx/KOVARenderMgr.h>
 #include <particles-physics/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
@@ -130,7 +131,7 @@ void PublishLuaClasses() {
 	// 43 KOVAGridSpace
 	// 44 KOVAGridPathGraph
 	PublishFactory<KOVAHashWriter>();  // 45
-	// 46 KOVAImage
+	PublishFactory<KOVAImage>();  // 46
 	// 47 KOVAImageTexture
 	// 48 KOVAIndexBuffer
 	PublishFactory<KOVAInputDevice>();  // 49
