@@ -350,8 +350,11 @@ void KOVAImage::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_
 
 void KOVAImage::FillCircle(float fx, float fy, float fradius, uint32_t color) {
 	if (!mBitmap || mPixelFormat != USPixelFormat::PIXEL_TRUECOLOR) return;
+	// Truncated to 32-bit integers (saturating; NaN is 0).
 	auto truncate = [](float v) -> int64_t {
-		if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+		if (v != v) return 0;
+		if (v >= 2147483647.0f) return INT32_MAX;
+		if (v <= -2147483648.0f) return INT32_MIN;
 		return (int64_t)v;
 	};
 	int64_t x = truncate(fx), y = truncate(fy), r = truncate(fradius);

@@ -127,6 +127,11 @@ void KOVAImageLoader::FinishJobs() {
 		}
 		ReleaseJob(job);
 	}
+	// A worker that was busy, or not yet waiting, when its job was queued missed the signal
+	// and would sleep out its interval: while loads are under way, wake them every frame.
+	if (mJobCount > 0) {
+		for (WorkerLoopThread* worker : mWorkers) WorkerLoopThreadSignal(worker);
+	}
 }
 
 void KOVAImageLoader::ReleaseJob(Job* job) {

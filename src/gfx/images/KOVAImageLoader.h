@@ -68,7 +68,9 @@ public:
 	/// while the image is already loading.
 	bool Queue(KOVAImage* image, const char* path, KOVADataBuffer* buffer, uint32_t transform);
 	/// Hands every finished job back: the image's loading mark is cleared, message 2 is logged
-	/// for a file that did not open, and the image's EVENT_LOAD_END listener is called.
+	/// for a file that did not open, and the image's EVENT_LOAD_END listener is called. While
+	/// jobs remain, the workers are woken again (a signal that came while a worker was not
+	/// waiting is otherwise only noticed at the end of its interval).
 	void FinishJobs();
 	uint32_t GetJobCount() const { return mJobCount; }
 };
