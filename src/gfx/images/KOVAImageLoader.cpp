@@ -5,6 +5,7 @@
 #include <core/files/USFileUtil.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/log/KOVAMessageCatalog.h>
+#include <core/streams/USBlockStream.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
 #include <core/tasks/SpinLockQueue.h>
@@ -74,19 +75,21 @@ bool KOVAImageLoader::Queue(KOVAImage* image, const char* path, KOVADataBuffer* 
 	Job* job = new (std::nothrow) Job();
 	if (!job) return false;
 	job->mImage = image;
-	job->mBuffer = buffer;
 	job->mTransform = transform;
-	if (!buffer) {
+	if (buffer) {
+		job->mFromBuffer = true;
+		void* bytes = nullptr;
+		size_t size = 0;
+		buffer->LockBytes(&bytes, &size);
+		if (size > 0) job->mBytes.assign(static_cast<const char*>(bytes), size);
+		buffer->UnlockBytes();
+	} else {
 		// The working directory belongs to the main thread, which may change it meanwhile.
 		job->mGivenPath = path;
 		if (*path) job->mPath = USFileUtil::GetAbsoluteFilePath(path);
 	}
 	image->AddRef();
 	image->MakeUserdataRefStrong();
-	if (buffer) {
-		buffer->AddRef();
-		buffer->MakeUserdataRefStrong();
-	}
 	image->Clear();
 	image->mLoading = true;
 	++mJobCount;
@@ -103,8 +106,10 @@ void KOVAImageLoader::RunJobs(WorkerLoopThread* worker) {
 	KOVAImageLoader* loader = static_cast<KOVAImageLoader*>(worker->mUserData);
 	while (Job* job = static_cast<Job*>(SpinLockQueuePop(loader->mPending))) {
 		if (loader->mRunning.load(std::memory_order_acquire)) {
-			if (job->mBuffer) {
-				job->mImage->LoadFromBuffer(job->mBuffer, job->mTransform);
+			if (job->mFromBuffer) {
+				USBlockStream stream;
+				stream.SetBuffer(&job->mBytes[0], (uint32_t)job->mBytes.size(), (uint32_t)job->mBytes.size());
+				job->mImage->Load(stream, job->mTransform);
 			} else {
 				job->mImage->LoadFile(job->mPath.c_str(), job->mTransform, &job->mOpened);
 			}
@@ -137,8 +142,6 @@ void KOVAImageLoader::FinishJobs() {
 void KOVAImageLoader::ReleaseJob(Job* job) {
 	job->mImage->mLoading = false;
 	if (mJobCount > 0) --mJobCount;
-	// The last reference may destroy either object.
-	if (job->mBuffer) job->mBuffer->DropRef();
-	job->mImage->DropRef();
+	job->mImage->DropRef();  // may destroy the image
 	delete job;
 }

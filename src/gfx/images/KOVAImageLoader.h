@@ -23,11 +23,13 @@ public:
 
 private:
 	/// One load. Between queueing and hand-back only the worker that took it touches the
-	/// image, the buffer and mOpened; both objects are referenced (their userdata held
-	/// strongly) so that Lua cannot collect them meanwhile.
+	/// image and mOpened; the image is referenced (its userdata held strongly) so that Lua
+	/// cannot collect it meanwhile. A buffer's bytes are copied when the load is queued: a
+	/// worker never waits for a buffer that the main thread holds open (a stream over it).
 	struct Job {
 		KOVAImage* mImage = nullptr;
-		KOVADataBuffer* mBuffer = nullptr;  ///< the source, or null for a file
+		bool mFromBuffer = false;
+		STLString mBytes;                   ///< the buffer's bytes
 		STLString mPath;                    ///< absolute (fixed on the main thread)
 		STLString mGivenPath;               ///< as the caller gave it, for the message
 		uint32_t mTransform = 0;
@@ -47,7 +49,7 @@ private:
 	bool AffirmWorkers();
 	/// A worker's work: decodes every pending job (or, once stopped, passes it on undecoded).
 	static void RunJobs(WorkerLoopThread* worker);
-	/// Clears the image's loading mark, drops the job's references and frees it.
+	/// Clears the image's loading mark, drops the job's reference and frees it.
 	void ReleaseJob(Job* job);
 
 public:
@@ -63,8 +65,8 @@ public:
 	void Stop();
 	bool IsRunning() const { return mRunning.load(std::memory_order_relaxed); }
 
-	/// Queues a load of the file (path) or the buffer into image, clears the image and marks
-	/// it loading. False (nothing queued) when not running, without an image or a source, or
+	/// Queues a load of the file (path) or of the buffer's bytes as they are now into image,
+	/// clears the image and marks it loading. False (nothing queued) when not running, without an image or a source, or
 	/// while the image is already loading.
 	bool Queue(KOVAImage* image, const char* path, KOVADataBuffer* buffer, uint32_t transform);
 	/// Hands every finished job back: the image's loading mark is cleared, message 2 is logged

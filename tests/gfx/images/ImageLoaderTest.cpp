@@ -97,16 +97,21 @@ TEST_F(ImageLoaderTest, TheListenerGetsTheLoadedImageOnTheMainThread) {
 	EXPECT_EQ(Number("height"), 64);
 	Run("assert(sameImage) assert(target:getFormat() == KOVAImage.COLOR_FMT_RGBA_8888)");
 
-	// From a data buffer, likewise; the same image can load again once it came back.
+	// From a data buffer, likewise; the same image can load again once it came back. The
+	// buffer's bytes as they were when the load was queued are decoded, even while the main
+	// thread holds the buffer open through a stream.
 	Run(R"(
 		done = false
 		local buffer = KOVADataBuffer.new()
 		buffer:load(picture)
+		stream = KOVADataBufferStream.new()
+		assert(stream:open(buffer))
 		target:loadFromBufferAsync(buffer, KOVAImage.QUANTIZE)
 		buffer = nil
 		collectgarbage('collect')
 	)");
 	ASSERT_TRUE(PumpUntil("done"));
+	Run("stream:close()");
 	EXPECT_EQ(Number("width"), 100);
 	EXPECT_EQ(Number("calls"), 2);
 	Run("assert(target:getFormat() == KOVAImage.COLOR_FMT_RGBA_4444)");
