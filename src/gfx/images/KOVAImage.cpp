@@ -296,9 +296,17 @@ bool KOVAImage::InitForDecode(uint32_t width, uint32_t height, uint32_t decodedF
 		width = NextPowerOfTwo(width);
 		height = NextPowerOfTwo(height);
 	}
-	if (!Alloc(width, height, GetTransformedColorFormat(decodedFormat, transform), pixelFormat)) return false;
-	if (transform & POW_TWO) ClearBitmap();
-	return true;
+	// With POW_TWO the margins are zeroed once the picture is in (FinishDecode): a file that
+	// claims a large size and then fails costs no pass over memory it never filled.
+	return Alloc(width, height, GetTransformedColorFormat(decodedFormat, transform), pixelFormat);
+}
+
+void KOVAImage::FinishDecode(uint32_t width, uint32_t height) {
+	if (!mBitmap) return;
+	size_t rowSize = GetRowSize();
+	size_t used = mPixelFormat == USPixelFormat::PIXEL_INDEX_4 ? ((size_t)width + 1) / 2 : (size_t)width * BytesPerPixel();
+	for (uint32_t y = 0; y < height && y < mHeight && used < rowSize; ++y) memset(GetRowAddress(y) + used, 0, rowSize - used);
+	if (height < mHeight) memset(GetRowAddress(height), 0, rowSize * (mHeight - height));
 }
 
 void KOVAImage::StoreDecodedRow(uint32_t y, const void* src, uint32_t srcFormat, uint32_t width, uint32_t transform) {

@@ -80,12 +80,15 @@ private:
 	static bool LoadWebP(KOVAImage& image, USStreamBase& stream, uint32_t transform);
 
 	/// Decoder step: allocates for a picture of the decoded size and formats under the
-	/// transform (POW_TWO sizes, zeroed; QUANTIZE formats). False (image cleared) when refused.
+	/// transform (POW_TWO sizes, QUANTIZE formats). False (image cleared) when refused.
 	bool InitForDecode(uint32_t width, uint32_t height, uint32_t decodedFormat, uint32_t pixelFormat,
 	                   uint32_t transform);
 	/// Decoder step: stores width decoded pixels of srcFormat as row y, converting to the
 	/// image's colour format and premultiplying when the transform asks for it.
 	void StoreDecodedRow(uint32_t y, const void* src, uint32_t srcFormat, uint32_t width, uint32_t transform);
+	/// Decoder step once every row is in: zeroes what lies right of and below the decoded
+	/// width x height (the POW_TWO margins).
+	void FinishDecode(uint32_t width, uint32_t height);
 	/// Decoder step for rows decoded in place: premultiplies the first width pixels of rows
 	/// [0, height) when the transform asks for it.
 	void PremultiplyRows(uint32_t width, uint32_t height, uint32_t transform);

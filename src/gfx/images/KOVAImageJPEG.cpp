@@ -112,7 +112,9 @@ bool KOVAImage::LoadJPEG(KOVAImage& image, USStreamBase& stream, uint32_t transf
 			if (info.out_color_space == JCS_GRAYSCALE) decodedFormat = USPixelFormat::COLOR_A_8;
 			if (info.out_color_space == JCS_RGB) decodedFormat = USPixelFormat::COLOR_RGB_888;
 		}
-		if (decodedFormat != COLOR_FMT_NONE && jpeg_start_decompress(&info)) {
+		// A short file is a failure: stop as soon as the data runs out (progressive files read
+		// every scan while starting), rather than decode a whole picture of filler.
+		if (decodedFormat != COLOR_FMT_NONE && jpeg_start_decompress(&info) && !source->mEndOfData) {
 			uint32_t width = info.output_width, height = info.output_height;
 			uint32_t components = (uint32_t)info.output_components;
 			if (components == USPixelFormat::ColorBytes(decodedFormat) &&
@@ -120,7 +122,7 @@ bool KOVAImage::LoadJPEG(KOVAImage& image, USStreamBase& stream, uint32_t transf
 				bool direct = image.GetColorFormat() == decodedFormat;
 				if (!direct) scratch = static_cast<uint8_t*>(heap_malloc((size_t)width * components));
 				bool complete = direct || scratch;
-				while (complete && info.output_scanline < height) {
+				while (complete && info.output_scanline < height && !source->mEndOfData) {
 					uint32_t y = info.output_scanline;
 					JSAMPROW row = direct ? image.GetRowAddress(y) : scratch;
 					if (jpeg_read_scanlines(&info, &row, 1) != 1) {
@@ -129,8 +131,9 @@ bool KOVAImage::LoadJPEG(KOVAImage& image, USStreamBase& stream, uint32_t transf
 					}
 					if (!direct) image.StoreDecodedRow(y, scratch, decodedFormat, width, transform);
 				}
-				if (complete) {
+				if (complete && info.output_scanline == height) {
 					if (direct) image.PremultiplyRows(width, height, transform);
+					image.FinishDecode(width, height);
 					jpeg_finish_decompress(&info);
 					loaded = !source->mEndOfData;
 				}

@@ -165,6 +165,7 @@ bool KOVAImage::LoadPNG(KOVAImage& image, USStreamBase& stream, uint32_t transfo
 					}
 				}
 				if (direct && pixelFormat == USPixelFormat::PIXEL_TRUECOLOR) image.PremultiplyRows(width, height, transform);
+				image.FinishDecode(width, height);
 				loaded = true;
 			}
 		}

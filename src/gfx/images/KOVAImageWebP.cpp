@@ -72,6 +72,7 @@ bool KOVAImage::LoadWebP(KOVAImage& image, USStreamBase& stream, uint32_t transf
 					size_t stride = (size_t)config.output.u.RGBA.stride;
 					for (uint32_t y = 0; y < height; ++y) image.StoreDecodedRow(y, rows + stride * y, decodedFormat, width, transform);
 				}
+				image.FinishDecode(width, height);
 				loaded = true;
 			}
 			WebPFreeDecBuffer(&config.output);

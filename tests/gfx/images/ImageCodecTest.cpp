@@ -143,6 +143,18 @@ TEST(ImageCodecTest, PNGEveryColourTypeDepthAndInterlace) {
 			EXPECT_EQ(image.GetPixelFormat(), c.pixelFormat) << Describe(spec);
 			EXPECT_EQ(image.GetColorFormat(), c.colorFormat) << Describe(spec);
 			ExpectPixels(image, spec, 0, Describe(spec));
+
+			// Sizes rounded up to powers of two: the same pixels, zeros right and below.
+			KOVAImage padded;
+			ASSERT_TRUE(LoadBytes(padded, file, KOVAImage::POW_TWO)) << Describe(spec);
+			EXPECT_EQ(padded.GetWidth(), 16u);
+			EXPECT_EQ(padded.GetHeight(), 16u);
+			ExpectPixels(padded, spec, 0, Describe(spec) + " padded");
+			for (int32_t y = 0; y < 16; ++y) {
+				for (int32_t x = y < (int32_t)spec.mHeight ? (int32_t)spec.mWidth : 0; x < 16; ++x) {
+					ASSERT_EQ(padded.GetPixel(x, y), 0u) << Describe(spec) << " padded at " << x << "," << y;
+				}
+			}
 			if (c.pixelFormat != PF::PIXEL_TRUECOLOR) {
 				// The raw index, read the way GetPixel packs nibbles, is the file's index.
 				EXPECT_EQ(image.GetPixel(1, 0), spec.Sample(1, 0, 0)) << Describe(spec);
