@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -23,8 +24,14 @@ void OnJPEGError(j_common_ptr info) {
 	longjmp(reinterpret_cast<JPEGErrorManager*>(info->err)->mJump, 1);
 }
 
-// Warnings (corrupt but decodable data) are not printed: the engine has no console here.
-void OnJPEGMessage(j_common_ptr) {}
+// Messages are not printed. A warning that the entropy data ended early (a marker, or the
+// end of the file, met inside a scan) ends the decode: libjpeg would go on and make the rest
+// of the picture out of nothing, for as many rows as the header claims.
+void OnJPEGMessage(j_common_ptr info, int level) {
+	if (level < 0 && (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF)) {
+		OnJPEGError(info);
+	}
+}
 
 /// The source manager, allocated in the decompressor's permanent pool (freed with it).
 struct JPEGSource {
@@ -83,7 +90,7 @@ bool KOVAImage::LoadJPEG(KOVAImage& image, USStreamBase& stream, uint32_t transf
 	JPEGErrorManager errors;
 	info.err = jpeg_std_error(&errors.mPub);
 	errors.mPub.error_exit = OnJPEGError;
-	errors.mPub.output_message = OnJPEGMessage;
+	errors.mPub.emit_message = OnJPEGMessage;
 
 	uint8_t* volatile scratch = nullptr;
 	volatile bool loaded = false;
