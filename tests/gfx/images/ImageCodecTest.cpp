@@ -449,6 +449,11 @@ TEST(ImageCodecTest, TruncatedAndBitFlippedFilesLeaveTheImageEmpty) {
 			size_t length = file.second.size() * percent / 100;
 			EXPECT_FALSE(LoadBytes(image, file.second.substr(0, length), 0)) << file.first << " cut at " << length;
 			EXPECT_FALSE(image.IsOK()) << file.first << " cut at " << length;
+			// A baseline JPEG cut short but closed with an end-of-image marker is no more
+			// complete. (A progressive one cut between two scans is: it has fewer details.)
+			if (file.first != "jpeg progressive") {
+				EXPECT_FALSE(LoadBytes(image, file.second.substr(0, length) + "\xFF\xD9", 0)) << file.first << " cut at " << length;
+			}
 		}
 		// Flipped bits: the decoders either give up (image empty) or make a picture of a
 		// size they were told; they never read or write outside their blocks.
