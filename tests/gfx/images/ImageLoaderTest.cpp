@@ -118,6 +118,28 @@ TEST_F(ImageLoaderTest, TheListenerGetsTheLoadedImageOnTheMainThread) {
 	EXPECT_EQ(JobCount(), 0u);
 }
 
+TEST_F(ImageLoaderTest, ImagesLoadingAtOnceAreEachHandedBackOnce) {
+	Run(R"(
+		heard = {}
+		images = {}
+		for i = 1, 6 do
+			local image = KOVAImage.new()
+			image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
+				assert(image == images[i])
+				heard[i] = (heard[i] or 0) + 1
+				local count = 0
+				for _, n in pairs(heard) do count = count + n end
+				done = count == 6
+			end)
+			image:loadAsync(picture)
+			images[i] = image
+		end
+	)");
+	ASSERT_TRUE(PumpUntil("done"));
+	for (int i = 0; i < 10; ++i) AKUUpdate();
+	Run("for i = 1, 6 do assert(heard[i] == 1, 'image ' .. i) assert(images[i]:getSize() == 100) end");
+}
+
 TEST_F(ImageLoaderTest, AMissingFileIsReportedOnTheMainThread) {
 	Run(R"(
 		local image = KOVAImage.new()
