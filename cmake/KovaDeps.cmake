@@ -19,6 +19,10 @@ pkg_check_modules(VORBISENC_PC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(SNDFILE_PC REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE_PC REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(BOX2D_PC REQUIRED IMPORTED_TARGET box2d)
+# Image codecs: libpng 1.6, libjpeg-turbo (version 62 interface), libwebp 1.2.
+pkg_check_modules(JPEG_PC REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(WEBP_PC REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(WEBPDEMUX_PC REQUIRED IMPORTED_TARGET libwebpdemux)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)

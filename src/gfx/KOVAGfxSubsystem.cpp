@@ -4,7 +4,7 @@
 #include <gfx/KOVAGfxSubsystem.h>
 #include <core/lua/KOVAPublish.h>
 #include <gfx/device/KOVAGfxDevice.h>
-#include <gfx/KOVAImage.h>
+#include <gfx/images/KOVAImage.h>
 #include <gfx/render/KOVARenderMgr.h>
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
@@ -61,6 +61,7 @@ const KOVASubsystem& KOVAGfxSubsystem() {
 		sub.mClasses = {
 			{34, "KOVAFrameBuffer", KOVAPublishFactory<KOVAFrameBuffer>},
 			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
+			{46, "KOVAImage", KOVAPublishFactory<KOVAImage>},
 			{80, "KOVARenderMgr", KOVAPublishSingleton<KOVARenderMgr>},
 			{85, "KOVAShader", KOVAPublishFactory<KOVAShader>},
 			{86, "KOVAShaderMgr", KOVAPublishSingleton<KOVAShaderMgr>},

@@ -82,7 +82,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAGridSpace", BUILT},                  // 43
 	{"KOVAGridPathGraph", BUILT},              // 44
 	{"KOVAHashWriter", BUILT},                 // 45
-	{"KOVAImage", NOT_BUILT},                  // 46
+	{"KOVAImage", BUILT},                      // 46
 	{"KOVAImageTexture", NOT_BUILT},           // 47
 	{"KOVAIndexBuffer", NOT_BUILT},            // 48
 	{"KOVAInputDevice", BUILT},                // 49

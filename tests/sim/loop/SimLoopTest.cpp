@@ -7,7 +7,7 @@
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/KOVATask.h>
-#include <gfx/KOVAImage.h>
+#include <gfx/images/KOVAImage.h>
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/input/KOVAInputMgr.h>
