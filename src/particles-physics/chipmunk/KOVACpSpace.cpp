@@ -124,23 +124,24 @@ bool KOVACpSpace::Contains(const KOVACpPrim* prim) const {
 // Step
 
 void KOVACpSpace::Tick(float step) {
-	if (!(step > 0.0f) || !std::isfinite(step)) return;
 	cpSpace* space = AffirmSpace();
-	double dt = step;
-
-	KOVACp::ApplyToSpace(space, dt);
-	cpArray* constraints = space->constraints;
-	if (dt != mBiasStep) {
-		mBiasStep = dt;
-		for (int i = 0; i < constraints->num; ++i) {
-			if (auto* binding = static_cast<KOVACpConstraint*>(cpConstraintGetUserData((cpConstraint*)constraints->arr[i]))) {
-				binding->ApplyBias(dt);
+	// A zero-length tick (the first after starting) moves nothing but still lets flagged
+	// bodies leave; a negative or non-finite one is not a step at all.
+	if (step > 0.0f && std::isfinite(step)) {
+		double dt = step;
+		KOVACp::ApplyToSpace(space, dt);
+		cpArray* constraints = space->constraints;
+		if (dt != mBiasStep) {
+			mBiasStep = dt;
+			for (int i = 0; i < constraints->num; ++i) {
+				if (auto* binding = static_cast<KOVACpConstraint*>(cpConstraintGetUserData((cpConstraint*)constraints->arr[i]))) {
+					binding->ApplyBias(dt);
+				}
 			}
 		}
+		if (constraints->num) RemoveUnsolvableConstraints();
+		cpSpaceStep(space, dt);
 	}
-	if (constraints->num) RemoveUnsolvableConstraints();
-
-	cpSpaceStep(space, dt);
 
 	// Sleeping bodies are not in the array: they neither move nor leave until they wake.
 	std::vector<KOVACpBody*> removals;
