@@ -87,7 +87,21 @@ void KOVACpBody::OnGraphUpdate() {
 	m[9] = (float)p.x;
 	m[10] = (float)p.y;
 	m[11] = 0.0f;
-	mWorldToLocal.Inverse(mLocalToWorld);
+	// The inverse of a rotation and a translation: the rotation transposed, then the
+	// position carried back through it.
+	float* w = mWorldToLocal.m;
+	w[0] = m[0];
+	w[1] = m[3];
+	w[2] = 0.0f;
+	w[3] = m[1];
+	w[4] = m[4];
+	w[5] = 0.0f;
+	w[6] = 0.0f;
+	w[7] = 0.0f;
+	w[8] = 1.0f;
+	w[9] = -(w[0] * m[9] + w[3] * m[10]);
+	w[10] = -(w[1] * m[9] + w[4] * m[10]);
+	w[11] = 0.0f;
 }
 
 //----------------------------------------------------------------//
