@@ -161,7 +161,8 @@ TEST_F(CpDebugDrawTest, JointsDrawTheirAnchorsAndMotorsNothing) {
 	EXPECT_EQ(pin.Of("line")[0]->mXY, (std::vector<float>{0.0f, 50.0f, 20.0f, 50.0f}));
 
 	ASSERT_EQ(Run("space:insertPrim(KOVACpConstraint.newDampedSpring(a, b, 0, 0, 0, 0, 20, 1, 1))"), 0);
-	auto strips = DrawSpace().Of("strip");
+	RecordingCanvas spring = DrawSpace();
+	auto strips = spring.Of("strip");
 	ASSERT_EQ(strips.size(), 1u);
 	ASSERT_EQ(strips[0]->mXY.size(), 2u * KOVACpDebugDraw::SPRING_VERTS);
 	EXPECT_NEAR(strips[0]->mXY.back(), 50.0f, 1e-4f);
