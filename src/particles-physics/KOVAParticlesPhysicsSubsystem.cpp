@@ -1,11 +1,16 @@
 // KOVAParticlesPhysicsSubsystem.cpp: the Lua classes of particles, physics and path finding.
 #include <particles-physics/KOVAParticlesPhysicsSubsystem.h>
 #include <core/lua/KOVAPublish.h>
-#include <particles-physics/KOVACp.h>
 #include <particles-physics/particles/KOVAParticleForce.h>
 #include <particles-physics/particles/KOVAParticleScript.h>
 #include <particles-physics/particles/KOVAParticleState.h>
 #include <particles-physics/particles/KOVAParticleSystem.h>
+#include <particles-physics/chipmunk/KOVACp.h>
+#include <particles-physics/chipmunk/KOVACpArbiter.h>
+#include <particles-physics/chipmunk/KOVACpBody.h>
+#include <particles-physics/chipmunk/KOVACpConstraint.h>
+#include <particles-physics/chipmunk/KOVACpShape.h>
+#include <particles-physics/chipmunk/KOVACpSpace.h>
 #include <particles-physics/pathfinding/KOVAGridPathGraph.h>
 #include <particles-physics/pathfinding/KOVAPathFinder.h>
 #include <particles-physics/pathfinding/KOVAPathTerrainDeck.h>
@@ -62,6 +67,11 @@ const KOVASubsystem& KOVAParticlesPhysicsSubsystem() {
 			{121, "KOVABox2DWheelJoint", KOVAPublishFactory<KOVABox2DWheelJoint>},
 			{122, "KOVABox2DWorld", KOVAPublishFactory<KOVABox2DWorld>},
 			{123, "KOVACp", PublishCp},
+			{124, "KOVACpArbiter", KOVAPublishFactory<KOVACpArbiter>},
+			{125, "KOVACpBody", KOVAPublishFactory<KOVACpBody>},
+			{126, "KOVACpConstraint", KOVAPublishFactory<KOVACpConstraint>},
+			{127, "KOVACpShape", KOVAPublishFactory<KOVACpShape>},
+			{128, "KOVACpSpace", KOVAPublishFactory<KOVACpSpace>},
 		};
 		return sub;
 	}();

@@ -160,11 +160,11 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVABox2DWheelJoint", BUILT},            // 121
 	{"KOVABox2DWorld", BUILT},                 // 122
 	{"KOVACp", BUILT},                         // 123
-	{"KOVACpArbiter", NOT_BUILT},              // 124
-	{"KOVACpBody", NOT_BUILT},                 // 125
-	{"KOVACpConstraint", NOT_BUILT},           // 126
-	{"KOVACpShape", NOT_BUILT},                // 127
-	{"KOVACpSpace", NOT_BUILT},                // 128
+	{"KOVACpArbiter", BUILT},                  // 124
+	{"KOVACpBody", BUILT},                     // 125
+	{"KOVACpConstraint", BUILT},               // 126
+	{"KOVACpShape", BUILT},                    // 127
+	{"KOVACpSpace", BUILT},                    // 128
 	{"KOVAFreeTypeFontReader", NOT_BUILT},     // 129
 	{"KOVAHttpTaskCurl", BUILT},               // 130
 };

@@ -13,7 +13,7 @@
 #include <core/lua/KOVALuaSingletonClass.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/render/KOVARenderMgr.h>
-#include <particles-physics/KOVACp.h>
+#include <particles-physics/chipmunk/KOVACp.h>
 #include <platform/KOVAEnvironment.h>
 #include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <services/http/KOVAUrlMgrCurl.h>

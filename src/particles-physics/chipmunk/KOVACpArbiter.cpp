@@ -1,0 +1,148 @@
+// KOVACpArbiter.cpp: reading the reported collision's contacts and impulses, and the
+// arbiter's Lua methods. Every index is checked first: the library aborts on a bad one.
+#include <particles-physics/chipmunk/KOVACpArbiter.h>
+#include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
+
+KOVACpArbiter::KOVACpArbiter() {
+	RTTI_BEGIN(KOVACpArbiter)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVACpArbiter::~KOVACpArbiter() {}
+
+int KOVACpArbiter::CountContacts() const {
+	// The library answers 0 once the shapes have separated.
+	return mArbiter ? cpArbiterGetCount(mArbiter) : 0;
+}
+
+USMetaVec2D<float> KOVACpArbiter::GetContactPoint(int i) const {
+	cpVect a = cpArbiterGetPointA(mArbiter, i);
+	cpVect b = cpArbiterGetPointB(mArbiter, i);
+	return USMetaVec2D<float>((float)((a.x + b.x) * 0.5), (float)((a.y + b.y) * 0.5));
+}
+
+USMetaVec2D<float> KOVACpArbiter::GetContactNormal() const {
+	cpVect n = cpArbiterGetNormal(mArbiter);  // already in the handler's shape order
+	return USMetaVec2D<float>((float)n.x, (float)n.y);
+}
+
+float KOVACpArbiter::GetContactDepth(int i) const {
+	return (float)cpArbiterGetDepth(mArbiter, i);
+}
+
+USMetaVec2D<float> KOVACpArbiter::GetTotalImpulse(bool withFriction) const {
+	cpVect sum = cpvzero;
+	int count = CountContacts();
+	for (int i = 0; i < count; ++i) {
+		const struct cpContact& contact = mArbiter->contacts[i];
+		cpVect j = withFriction ? cpvrotate(mArbiter->n, cpv(contact.jnAcc, contact.jtAcc)) : cpvmult(mArbiter->n, contact.jnAcc);
+		sum = cpvadd(sum, j);
+	}
+	// The sum is the impulse on the library's second body; turned to the handler's order,
+	// it is the impulse on the handler's second shape, along the normal scripts see.
+	if (mArbiter && mArbiter->swapped) sum = cpvneg(sum);
+	return USMetaVec2D<float>((float)sum.x, (float)sum.y);
+}
+
+bool KOVACpArbiter::IsFirstContact() const {
+	return mArbiter && cpArbiterIsFirstContact(mArbiter);
+}
+
+bool KOVACpArbiter::ReadContactIndex(KOVALuaState& state, int& index) const {
+	index = state.GetInt(2, 0);
+	return index >= 0 && index < CountContacts();
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVACpArbiter::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
+}
+
+void KOVACpArbiter::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"countContacts", _countContacts},
+		{"getContactDepth", _getContactDepth},
+		{"getContactNormal", _getContactNormal},
+		{"getContactPoint", _getContactPoint},
+		{"getTotalImpulse", _getTotalImpulse},
+		{"getTotalImpulseWithFriction", _getTotalImpulseWithFriction},
+		{"isFirstContact", _isFirstContact},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// The prologue of an arbiter method: nothing outside a collision handler.
+#define KOVA_CP_ARBITER_SETUP(TYPES)      \
+	KOVA_LUA_SETUP(KOVACpArbiter, TYPES)   \
+	if (!self->GetArbiter()) return 0;
+
+/// Lua: arbiter:countContacts() -> number
+int KOVACpArbiter::_countContacts(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("U")
+	state.PushInt(self->CountContacts());
+	return 1;
+}
+
+/// Lua: arbiter:getContactDepth([index = 0]) -> number or nothing   (negative while overlapping)
+int KOVACpArbiter::_getContactDepth(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("UN")
+	int index;
+	if (!self->ReadContactIndex(state, index)) return 0;
+	state.PushFloat(self->GetContactDepth(index));
+	return 1;
+}
+
+/// Lua: arbiter:getContactNormal([index = 0]) -> x, y or nothing   (from shape A to shape B)
+int KOVACpArbiter::_getContactNormal(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("UN")
+	int index;
+	if (!self->ReadContactIndex(state, index)) return 0;
+	USMetaVec2D<float> n = self->GetContactNormal();
+	state.PushFloat(n.mX);
+	state.PushFloat(n.mY);
+	return 2;
+}
+
+/// Lua: arbiter:getContactPoint([index = 0]) -> x, y or nothing
+int KOVACpArbiter::_getContactPoint(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("UN")
+	int index;
+	if (!self->ReadContactIndex(state, index)) return 0;
+	USMetaVec2D<float> p = self->GetContactPoint(index);
+	state.PushFloat(p.mX);
+	state.PushFloat(p.mY);
+	return 2;
+}
+
+/// Lua: arbiter:getTotalImpulse() -> x, y   (normal impulses only)
+int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("U")
+	USMetaVec2D<float> j = self->GetTotalImpulse(false);
+	state.PushFloat(j.mX);
+	state.PushFloat(j.mY);
+	return 2;
+}
+
+/// Lua: arbiter:getTotalImpulseWithFriction() -> x, y
+int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("U")
+	USMetaVec2D<float> j = self->GetTotalImpulse(true);
+	state.PushFloat(j.mX);
+	state.PushFloat(j.mY);
+	return 2;
+}
+
+/// Lua: arbiter:isFirstContact() -> boolean
+int KOVACpArbiter::_isFirstContact(lua_State* L) {
+	KOVA_CP_ARBITER_SETUP("U")
+	state.PushBool(self->IsFirstContact());
+	return 1;
+}

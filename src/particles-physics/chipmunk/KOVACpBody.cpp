@@ -1,0 +1,692 @@
+// KOVACpBody.cpp: making bodies and their shapes, the checked setters (the library aborts
+// the process on NaN, infinite or negative values), sleeping, the transform rebuilt from
+// the simulation, the removal a body asks for, and the body's Lua methods.
+#include <particles-physics/chipmunk/KOVACpBody.h>
+#include <particles-physics/chipmunk/KOVACpShape.h>
+#include <particles-physics/chipmunk/KOVACpSpace.h>
+#include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool Finite(float a) { return std::isfinite(a); }
+bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+/// Mass and moment a new body accepts: above 0 (infinity allowed), not NaN.
+bool UsableMassProperty(float value) { return value > 0.0f; }
+
+} // namespace
+
+KOVACpBody::KOVACpBody() {
+	RTTI_BEGIN(KOVACpBody)
+		RTTI_EXTEND(KOVATransformBase)
+		RTTI_EXTEND(KOVACpPrim)
+	RTTI_END
+}
+
+KOVACpBody::~KOVACpBody() {
+	ClearShapes();
+	if (mBody) {
+		if (mOwnedBySpace) cpBodySetUserData(mBody, nullptr);
+		else cpBodyFree(mBody);
+		mBody = nullptr;
+	}
+}
+
+bool KOVACpBody::Init(float mass, float moment) {
+	if (!UsableMassProperty(mass) || !UsableMassProperty(moment)) {
+		LogPrintf("KOVACpBody.new: mass %g and moment %g refused (each above 0, KOVACp.INFINITY allowed); no body made\n",
+		          (double)mass, (double)moment);
+		return false;
+	}
+	// The library has no dynamic body of infinite mass: such a body is kinematic, moved
+	// only by its velocity and unmoved by forces, gravity and collisions.
+	mBody = std::isinf(mass) ? cpBodyNewKinematic() : cpBodyNew(mass, moment);
+	cpBodySetUserData(mBody, this);
+	return true;
+}
+
+void KOVACpBody::InitStatic() {
+	mBody = cpBodyNewStatic();
+	cpBodySetUserData(mBody, this);
+}
+
+void KOVACpBody::WrapSpaceStaticBody(cpBody* body) {
+	mBody = body;
+	mOwnedBySpace = true;
+	cpBodySetUserData(body, this);
+}
+
+void KOVACpBody::DetachSpaceStaticBody() {
+	if (mBody && mOwnedBySpace) cpBodySetUserData(mBody, nullptr);
+	mBody = nullptr;
+}
+
+bool KOVACpBody::IsDynamic() const {
+	return mBody && cpBodyGetType(mBody) == CP_BODY_TYPE_DYNAMIC;
+}
+
+void KOVACpBody::OnGraphUpdate() {
+	if (!mBody) return;
+	cpVect p = cpBodyGetPosition(mBody);
+	cpVect rot = cpBodyGetRotation(mBody);
+	float* m = mLocalToWorld.m;
+	m[0] = (float)rot.x;
+	m[1] = (float)rot.y;
+	m[2] = 0.0f;
+	m[3] = (float)-rot.y;
+	m[4] = (float)rot.x;
+	m[5] = 0.0f;
+	m[6] = 0.0f;
+	m[7] = 0.0f;
+	m[8] = 1.0f;
+	m[9] = (float)p.x;
+	m[10] = (float)p.y;
+	m[11] = 0.0f;
+	// The inverse of a rotation and a translation: the rotation transposed, then the
+	// position carried back through it.
+	float* w = mWorldToLocal.m;
+	w[0] = m[0];
+	w[1] = m[3];
+	w[2] = 0.0f;
+	w[3] = m[1];
+	w[4] = m[4];
+	w[5] = 0.0f;
+	w[6] = 0.0f;
+	w[7] = 0.0f;
+	w[8] = 1.0f;
+	w[9] = -(w[0] * m[9] + w[3] * m[10]);
+	w[10] = -(w[1] * m[9] + w[4] * m[10]);
+	w[11] = 0.0f;
+}
+
+//----------------------------------------------------------------//
+// Shapes
+
+KOVACpShape* KOVACpBody::AdoptShape(cpShape* libShape) {
+	KOVACpShape* shape = new KOVACpShape();
+	shape->mShape = libShape;
+	cpShapeSetUserData(libShape, shape);
+	cpShapeCacheBB(libShape);  // point tests work before the shape is in a space
+	RetainHeldObject(shape);
+	mShapes.PushBack(shape->mLinkInBody);
+	return shape;
+}
+
+KOVACpShape* KOVACpBody::AddCircle(float radius, float x, float y) {
+	if (!mBody) return nullptr;
+	if (!(radius >= 0.0f) || !Finite(radius) || !Finite(x, y)) {
+		LogPrintf("KOVACpBody.addCircle: radius %g at (%g, %g) refused (finite numbers, radius 0 or more); no shape made\n",
+		          (double)radius, (double)x, (double)y);
+		return nullptr;
+	}
+	return AdoptShape(cpCircleShapeNew(mBody, radius, cpv(x, y)));
+}
+
+KOVACpShape* KOVACpBody::AddPolygon(const std::vector<float>& xy) {
+	if (!mBody || !KOVACpShape::IsClockwiseConvex(xy)) return nullptr;
+	if (const char* why = KOVACpShape::CheckPolygon(xy)) {
+		LogPrintf("KOVACpBody.addPolygon: polygon refused: %s; no shape made\n", why);
+		return nullptr;
+	}
+	// Scripts give clockwise outlines; the library keeps them counter-clockwise.
+	size_t count = xy.size() / 2;
+	std::vector<cpVect> verts(count);
+	for (size_t i = 0; i < count; ++i) verts[count - 1 - i] = cpv(xy[2 * i], xy[2 * i + 1]);
+	return AdoptShape(cpPolyShapeNewRaw(mBody, (int)count, verts.data(), 0.0));
+}
+
+KOVACpShape* KOVACpBody::AddRect(float x1, float y1, float x2, float y2) {
+	std::vector<float> xy;
+	RectVertices(x1, y1, x2, y2, xy);
+	return AddPolygon(xy);
+}
+
+KOVACpShape* KOVACpBody::AddSegment(float ax, float ay, float bx, float by, float radius) {
+	if (!mBody) return nullptr;
+	if (!Finite(ax, ay) || !Finite(bx, by) || !(radius >= 0.0f) || !Finite(radius)) {
+		LogPrintf("KOVACpBody.addSegment: (%g, %g)-(%g, %g) radius %g refused (finite numbers, radius 0 or more); no shape made\n",
+		          (double)ax, (double)ay, (double)bx, (double)by, (double)radius);
+		return nullptr;
+	}
+	return AdoptShape(cpSegmentShapeNew(mBody, cpv(ax, ay), cpv(bx, by), radius));
+}
+
+void KOVACpBody::ClearShapes() {
+	while (USLeanLink<KOVACpShape*>* link = mShapes.Head()) {
+		KOVACpShape* shape = link->mData;
+		mShapes.Remove(*link);
+		// An inserted shape holds its body, so while it is in a space this never runs for
+		// it; the static body of a space that goes away is the one caller with shapes in.
+		if (KOVACpSpace* space = shape->GetSpace()) space->RemovePrim(shape);
+		shape->DetachFromBody();
+		ReleaseHeldObject(shape);
+	}
+}
+
+void KOVACpBody::ReadVertices(KOVALuaState& state, int idx, std::vector<float>& xy) {
+	xy.clear();
+	if (!lua_istable(state, idx)) return;
+	int top = lua_gettop(state);
+	int iterator = state.BeginTableIteration(idx);
+	while (state.NextTableEntry(iterator)) {
+		xy.push_back(state.GetFloat(-1, 0.0f));
+		if (xy.size() >= 2 * (size_t)MAX_VERTICES) break;
+	}
+	lua_settop(state, top);
+	if (xy.size() % 2) xy.pop_back();
+}
+
+void KOVACpBody::RectVertices(float x1, float y1, float x2, float y2, std::vector<float>& xy) {
+	float xMin = std::min(x1, x2), xMax = std::max(x1, x2);
+	float yMin = std::min(y1, y2), yMax = std::max(y1, y2);
+	xy = {xMin, yMax, xMax, yMax, xMax, yMin, xMin, yMin};
+}
+
+//----------------------------------------------------------------//
+// State
+
+bool KOVACpBody::SetMass(float mass) {
+	if (!mBody) return false;
+	const char* why = nullptr;
+	if (!IsDynamic()) why = "only a dynamic body's mass can change";
+	else if (!(mass > 0.0f) || !Finite(mass)) why = "a finite mass above 0 (make an infinite-mass body with KOVACpBody.new)";
+	if (why) {
+		LogPrintf("KOVACpBody.setMass: %g refused: %s; mass unchanged\n", (double)mass, why);
+		return false;
+	}
+	cpBodySetMass(mBody, mass);
+	return true;
+}
+
+bool KOVACpBody::SetMoment(float moment) {
+	if (!mBody) return false;
+	const char* why = nullptr;
+	if (!IsDynamic()) why = "only a dynamic body's moment can change";
+	else if (!(moment > 0.0f)) why = "a moment above 0 (KOVACp.INFINITY allowed)";
+	if (why) {
+		LogPrintf("KOVACpBody.setMoment: %g refused: %s; moment unchanged\n", (double)moment, why);
+		return false;
+	}
+	cpBodySetMoment(mBody, moment);
+	return true;
+}
+
+bool KOVACpBody::SetPos(float x, float y) {
+	if (!mBody) return false;
+	if (!Finite(x, y)) {
+		LogPrintf("KOVACpBody.setPos: (%g, %g) refused (finite numbers only); position unchanged\n", (double)x, (double)y);
+		return false;
+	}
+	cpBodySetPosition(mBody, cpv(x, y));
+	RequestUpdate();  // nodes attached to the body follow without waiting for a step
+	return true;
+}
+
+bool KOVACpBody::SetVel(float x, float y) {
+	if (!mBody) return false;
+	if (!Finite(x, y)) {
+		LogPrintf("KOVACpBody.setVel: (%g, %g) refused (finite numbers only); velocity unchanged\n", (double)x, (double)y);
+		return false;
+	}
+	cpBodySetVelocity(mBody, cpv(x, y));
+	return true;
+}
+
+bool KOVACpBody::SetForce(float x, float y) {
+	if (!mBody) return false;
+	if (!Finite(x, y)) {
+		LogPrintf("KOVACpBody.setForce: (%g, %g) refused (finite numbers only); force unchanged\n", (double)x, (double)y);
+		return false;
+	}
+	cpBodySetForce(mBody, cpv(x, y));
+	return true;
+}
+
+bool KOVACpBody::SetAngle(float radians) {
+	if (!mBody) return false;
+	if (!Finite(radians)) {
+		LogPrintf("KOVACpBody.setAngle: %g refused (a finite number); angle unchanged\n", (double)radians);
+		return false;
+	}
+	cpBodySetAngle(mBody, radians);
+	RequestUpdate();
+	return true;
+}
+
+bool KOVACpBody::SetAngVel(float w) {
+	if (!mBody) return false;
+	if (!Finite(w)) {
+		LogPrintf("KOVACpBody.setAngVel: %g refused (a finite number); angular velocity unchanged\n", (double)w);
+		return false;
+	}
+	cpBodySetAngularVelocity(mBody, w);
+	return true;
+}
+
+bool KOVACpBody::SetTorque(float t) {
+	if (!mBody) return false;
+	if (!Finite(t)) {
+		LogPrintf("KOVACpBody.setTorque: %g refused (a finite number); torque unchanged\n", (double)t);
+		return false;
+	}
+	cpBodySetTorque(mBody, t);
+	return true;
+}
+
+bool KOVACpBody::ApplyForce(float fx, float fy, float rx, float ry) {
+	if (!mBody) return false;
+	cpVect f = cpvadd(mBody->f, cpv(fx, fy));
+	cpFloat t = mBody->t + ((cpFloat)rx * fy - (cpFloat)ry * fx);
+	if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(t)) {
+		LogPrintf("KOVACpBody.applyForce: (%g, %g) at (%g, %g) refused (the force would not be finite); force unchanged\n",
+		          (double)fx, (double)fy, (double)rx, (double)ry);
+		return false;
+	}
+	// Written as it is: applying a force does not wake a sleeping body.
+	mBody->f = f;
+	mBody->t = t;
+	return true;
+}
+
+bool KOVACpBody::ApplyImpulse(float jx, float jy, float rx, float ry) {
+	if (!mBody) return false;
+	cpVect v = cpvadd(mBody->v, cpvmult(cpv(jx, jy), mBody->m_inv));
+	cpFloat w = mBody->w + ((cpFloat)rx * jy - (cpFloat)ry * jx) * mBody->i_inv;
+	if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(w)) {
+		LogPrintf("KOVACpBody.applyImpulse: (%g, %g) at (%g, %g) refused (the velocity would not be finite); velocity unchanged\n",
+		          (double)jx, (double)jy, (double)rx, (double)ry);
+		return false;
+	}
+	mBody->v = v;
+	mBody->w = w;
+	return true;
+}
+
+bool KOVACpBody::Sleep(KOVACpBody* group) {
+	if (!mBody) return false;
+	cpSpace* space = cpBodyGetSpace(mBody);
+	const char* why = nullptr;
+	if (!IsDynamic()) why = "only a dynamic body sleeps";
+	else if (!space) why = "the body is in no space";
+	else if (cpSpaceIsLocked(space)) why = "its space is stepping or answering a query (put it to sleep after the step)";
+	else if (!(cpSpaceGetSleepTimeThreshold(space) < INFINITY)) why = "sleeping is off in its space (set a sleep time threshold first)";
+	else if (group && (!group->mBody || !cpBodyIsSleeping(group->mBody))) why = "the group body is not asleep";
+	else if (group && cpBodyGetSpace(group->mBody) != space) why = "the group body is in another space";
+	if (why) {
+		LogPrintf("KOVACpBody.%s: refused: %s\n", group ? "sleepWithGroup" : "sleep", why);
+		return false;
+	}
+	// A body already asleep stays in the group it sleeps with.
+	if (cpBodyIsSleeping(mBody)) return true;
+	cpBodySleepWithGroup(mBody, group ? group->mBody : nullptr);
+	return true;
+}
+
+//----------------------------------------------------------------//
+// KOVACpPrim
+
+void KOVACpBody::AddToSpace(cpSpace* space) {
+	mRemoveFlag = NONE;
+	cpSpaceAddBody(space, mBody);
+}
+
+void KOVACpBody::RemoveFromSpace(cpSpace* space) {
+	cpSpaceRemoveBody(space, mBody);
+}
+
+void KOVACpBody::ProcessRemoval() {
+	uint32_t flag = mRemoveFlag;
+	mRemoveFlag = NONE;
+	if (flag != REMOVE_BODY && flag != REMOVE_BODY_AND_SHAPES) return;
+	if (flag == REMOVE_BODY_AND_SHAPES) {
+		for (USLeanLink<KOVACpShape*>* link = mShapes.Head(); link; link = link->Next()) {
+			if (KOVACpSpace* space = link->mData->GetSpace()) space->RemovePrim(link->mData);
+		}
+	}
+	if (KOVACpSpace* space = GetSpace()) space->RemovePrim(this);
+}
+
+const char* KOVACpBody::CheckAddTo(KOVACpSpace& space) {
+	if (mOwnedBySpace) return "a space's own static body always stays in that space";
+	return nullptr;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVACpBody::FillClassTable(KOVALuaState& state) {
+	KOVATransformBase::FillClassTable(state);
+	state.SetField(-1, "NONE", (uint32_t)NONE);
+	state.SetField(-1, "REMOVE_BODY", (uint32_t)REMOVE_BODY);
+	state.SetField(-1, "REMOVE_BODY_AND_SHAPES", (uint32_t)REMOVE_BODY_AND_SHAPES);
+	luaL_Reg regTable[] = {
+		{"new", _new},
+		{"newStatic", _newStatic},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVACpBody::FillMethodTable(KOVALuaState& state) {
+	KOVATransformBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"activate", _activate},
+		{"addCircle", _addCircle},
+		{"addPolygon", _addPolygon},
+		{"addRect", _addRect},
+		{"addSegment", _addSegment},
+		{"applyForce", _applyForce},
+		{"applyImpulse", _applyImpulse},
+		{"getAngle", _getAngle},
+		{"getAngVel", _getAngVel},
+		{"getForce", _getForce},
+		{"getMass", _getMass},
+		{"getMoment", _getMoment},
+		{"getPos", _getPos},
+		{"getRot", _getRot},
+		{"getTorque", _getTorque},
+		{"getVel", _getVel},
+		{"isRogue", _isRogue},
+		{"isSleeping", _isSleeping},
+		{"isStatic", _isStatic},
+		{"localToWorld", _localToWorld},
+		{"resetForces", _resetForces},
+		{"setAngle", _setAngle},
+		{"setAngVel", _setAngVel},
+		{"setForce", _setForce},
+		{"setMass", _setMass},
+		{"setMoment", _setMoment},
+		{"setPos", _setPos},
+		{"setRemoveFlag", _setRemoveFlag},
+		{"setTorque", _setTorque},
+		{"setVel", _setVel},
+		{"sleep", _sleep},
+		{"sleepWithGroup", _sleepWithGroup},
+		{"worldToLocal", _worldToLocal},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+namespace {
+
+/// The prologue of a body method that needs the library body.
+#define KOVA_CP_BODY_SETUP(TYPES)                     \
+	KOVA_LUA_SETUP(KOVACpBody, TYPES)                  \
+	cpBody* body = self->GetBody();                    \
+	if (!body) return 0;
+
+int PushNewBody(KOVALuaState& state, KOVACpBody* body) {
+	static_cast<KOVALuaObject*>(body)->BindToNewUserdata(state);
+	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr()) runtime->RecordCreationTrace(body);
+	return 1;
+}
+
+int PushShape(KOVALuaState& state, KOVACpShape* shape) {
+	if (!shape) return 0;
+	state.PushObject(shape);
+	return 1;
+}
+
+int PushVect(KOVALuaState& state, cpVect v) {
+	state.PushFloat((float)v.x);
+	state.PushFloat((float)v.y);
+	return 2;
+}
+
+} // namespace
+
+/// Lua: KOVACpBody.new([mass = 1, moment = 1]) -> body   (infinite mass: a kinematic body)
+int KOVACpBody::_new(lua_State* L) {
+	KOVALuaState state(L);
+	float mass = state.GetFloat(1, 1.0f);
+	float moment = state.GetFloat(2, 1.0f);
+	KOVACpBody* body = new KOVACpBody();
+	if (!body->Init(mass, moment)) {
+		delete body;
+		return 0;
+	}
+	return PushNewBody(state, body);
+}
+
+/// Lua: KOVACpBody.newStatic() -> body
+int KOVACpBody::_newStatic(lua_State* L) {
+	KOVALuaState state(L);
+	KOVACpBody* body = new KOVACpBody();
+	body->InitStatic();
+	return PushNewBody(state, body);
+}
+
+/// Lua: body:activate() -> nil   (wakes the body)
+int KOVACpBody::_activate(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	cpBodyActivate(body);
+	return 0;
+}
+
+/// Lua: body:addCircle(radius [, x = 0, y = 0]) -> shape
+int KOVACpBody::_addCircle(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	return PushShape(state, self->AddCircle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f)));
+}
+
+/// Lua: body:addPolygon({x1, y1, x2, y2, ...}) -> shape or nothing   (convex, clockwise)
+int KOVACpBody::_addPolygon(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UT")
+	std::vector<float> xy;
+	ReadVertices(state, 2, xy);
+	return PushShape(state, self->AddPolygon(xy));
+}
+
+/// Lua: body:addRect(x1, y1, x2, y2) -> shape   (any corner order)
+int KOVACpBody::_addRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNNNN")
+	return PushShape(state, self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	                                      state.GetFloat(5, 0.0f)));
+}
+
+/// Lua: body:addSegment(ax, ay, bx, by [, radius = 0]) -> shape
+int KOVACpBody::_addSegment(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNNNN")
+	return PushShape(state, self->AddSegment(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	                                         state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f)));
+}
+
+/// Lua: body:applyForce(fx, fy [, rx = 0, ry = 0]) -> nil   (does not wake the body)
+int KOVACpBody::_applyForce(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNN")
+	self->ApplyForce(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	return 0;
+}
+
+/// Lua: body:applyImpulse(jx, jy [, rx = 0, ry = 0]) -> nil
+int KOVACpBody::_applyImpulse(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNN")
+	self->ApplyImpulse(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	return 0;
+}
+
+/// Lua: body:getAngle() -> radians
+int KOVACpBody::_getAngle(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushFloat((float)cpBodyGetAngle(body));
+	return 1;
+}
+
+/// Lua: body:getAngVel() -> radians per second
+int KOVACpBody::_getAngVel(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushFloat((float)cpBodyGetAngularVelocity(body));
+	return 1;
+}
+
+/// Lua: body:getForce() -> x, y
+int KOVACpBody::_getForce(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	return PushVect(state, cpBodyGetForce(body));
+}
+
+/// Lua: body:getMass() -> number
+int KOVACpBody::_getMass(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushFloat((float)cpBodyGetMass(body));
+	return 1;
+}
+
+/// Lua: body:getMoment() -> number
+int KOVACpBody::_getMoment(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushFloat((float)cpBodyGetMoment(body));
+	return 1;
+}
+
+/// Lua: body:getPos() -> x, y
+int KOVACpBody::_getPos(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	return PushVect(state, cpBodyGetPosition(body));
+}
+
+/// Lua: body:getRot() -> x, y   (cos, sin of the angle)
+int KOVACpBody::_getRot(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	return PushVect(state, cpBodyGetRotation(body));
+}
+
+/// Lua: body:getTorque() -> number
+int KOVACpBody::_getTorque(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushFloat((float)cpBodyGetTorque(body));
+	return 1;
+}
+
+/// Lua: body:getVel() -> x, y
+int KOVACpBody::_getVel(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	return PushVect(state, cpBodyGetVelocity(body));
+}
+
+/// Lua: body:isRogue() -> boolean   (in no space)
+int KOVACpBody::_isRogue(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushBool(cpBodyGetSpace(body) == nullptr);
+	return 1;
+}
+
+/// Lua: body:isSleeping() -> boolean
+int KOVACpBody::_isSleeping(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushBool(cpBodyIsSleeping(body) != 0);
+	return 1;
+}
+
+/// Lua: body:isStatic() -> boolean
+int KOVACpBody::_isStatic(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	state.PushBool(std::isinf(body->sleeping.idleTime));
+	return 1;
+}
+
+/// Lua: body:localToWorld(x, y) -> x, y
+int KOVACpBody::_localToWorld(lua_State* L) {
+	KOVA_CP_BODY_SETUP("UNN")
+	return PushVect(state, cpBodyLocalToWorld(body, cpv(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f))));
+}
+
+/// Lua: body:resetForces() -> nil   (force and torque to 0)
+int KOVACpBody::_resetForces(lua_State* L) {
+	KOVA_CP_BODY_SETUP("U")
+	body->f = cpvzero;  // as cpBodySetForce would, without waking the body
+	body->t = 0.0;
+	return 0;
+}
+
+/// Lua: body:setAngle(radians) -> nil
+int KOVACpBody::_setAngle(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	self->SetAngle(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setAngVel(w) -> nil   (wakes the body)
+int KOVACpBody::_setAngVel(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	self->SetAngVel(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setForce(x, y) -> nil   (wakes the body)
+int KOVACpBody::_setForce(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNN")
+	self->SetForce(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setMass(mass) -> nil   (a dynamic body's; finite and above 0)
+int KOVACpBody::_setMass(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	self->SetMass(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setMoment(moment) -> nil   (a dynamic body's; above 0, KOVACp.INFINITY stops turning)
+int KOVACpBody::_setMoment(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	self->SetMoment(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setPos(x, y) -> nil   (wakes the body)
+int KOVACpBody::_setPos(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNN")
+	self->SetPos(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setRemoveFlag(flag) -> nil   (NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES)
+int KOVACpBody::_setRemoveFlag(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	self->SetRemoveFlag(state.GetUInt(2, NONE));
+	return 0;
+}
+
+/// Lua: body:setTorque(t) -> nil   (wakes the body)
+int KOVACpBody::_setTorque(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UN")
+	self->SetTorque(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+/// Lua: body:setVel(x, y) -> nil   (wakes the body)
+int KOVACpBody::_setVel(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UNN")
+	self->SetVel(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	return 0;
+}
+
+/// Lua: body:sleep() -> nil   (a dynamic body in a space whose sleeping is on)
+int KOVACpBody::_sleep(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "U")
+	self->Sleep(nullptr);
+	return 0;
+}
+
+/// Lua: body:sleepWithGroup(sleepingBody) -> nil
+int KOVACpBody::_sleepWithGroup(lua_State* L) {
+	KOVA_LUA_SETUP(KOVACpBody, "UU")
+	KOVACpBody* group = state.GetLuaObject<KOVACpBody>(2, false);
+	if (!group || !group->GetBody()) return 0;
+	self->Sleep(group);
+	return 0;
+}
+
+/// Lua: body:worldToLocal(x, y) -> x, y
+int KOVACpBody::_worldToLocal(lua_State* L) {
+	KOVA_CP_BODY_SETUP("UNN")
+	return PushVect(state, cpBodyWorldToLocal(body, cpv(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f))));
+}

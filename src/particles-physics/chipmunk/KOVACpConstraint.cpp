@@ -1,0 +1,355 @@
+// KOVACpConstraint.cpp: the ten constraint constructors (arguments the library would
+// abort on are refused), the generic limits with the bias conversion, the solvability
+// test the space runs before stepping, and the constraint's Lua methods.
+#include <particles-physics/chipmunk/KOVACpConstraint.h>
+#include <particles-physics/chipmunk/KOVACp.h>
+#include <particles-physics/chipmunk/KOVACpBody.h>
+#include <particles-physics/chipmunk/KOVACpSpace.h>
+#include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr float DEFAULT_BIAS_COEF = 0.1f;
+
+/// Reads count floats from position first on; false when one is not finite.
+bool ReadFinite(KOVALuaState& state, int first, int count, float* out) {
+	bool finite = true;
+	for (int i = 0; i < count; ++i) {
+		out[i] = state.GetFloat(first + i, 0.0f);
+		if (!std::isfinite(out[i])) finite = false;
+	}
+	return finite;
+}
+
+int RefuseNumbers(const char* who, const char* what) {
+	LogPrintf("KOVACpConstraint.%s: refused (%s); no constraint made\n", who, what);
+	return 0;
+}
+
+} // namespace
+
+KOVACpConstraint::KOVACpConstraint() : mBiasCoef(DEFAULT_BIAS_COEF) {
+	RTTI_BEGIN(KOVACpConstraint)
+		RTTI_EXTEND(KOVACpPrim)
+	RTTI_END
+}
+
+KOVACpConstraint::~KOVACpConstraint() {
+	// Never in a space here (the space holds what it contains).
+	if (mConstraint) {
+		cpConstraintFree(mConstraint);
+		mConstraint = nullptr;
+	}
+	KOVACpBody* a = mBodyA;
+	KOVACpBody* b = mBodyB;
+	mBodyA = mBodyB = nullptr;
+	ReleaseHeldObject(a);
+	ReleaseHeldObject(b);
+}
+
+void KOVACpConstraint::Adopt(KOVACpBody* a, KOVACpBody* b, cpConstraint* constraint, Solve solve) {
+	RetainHeldObject(a);
+	RetainHeldObject(b);
+	mBodyA = a;
+	mBodyB = b;
+	mConstraint = constraint;
+	mSolve = solve;
+	cpConstraintSetUserData(constraint, this);
+}
+
+bool KOVACpConstraint::SetBiasCoef(float coef) {
+	if (!mConstraint) return false;
+	if (!(coef >= 0.0f && coef <= 1.0f)) {
+		LogPrintf("KOVACpConstraint.setBiasCoef: %g refused (a fraction from 0 to 1); value unchanged\n", (double)coef);
+		return false;
+	}
+	mBiasCoef = coef;
+	if (KOVACpSpace* space = GetSpace()) ApplyBias(space->GetBiasStep());
+	return true;
+}
+
+bool KOVACpConstraint::SetMaxBias(float maxBias) {
+	if (!mConstraint) return false;
+	if (!(maxBias >= 0.0f)) {
+		LogPrintf("KOVACpConstraint.setMaxBias: %g refused (0 or more, infinity for no limit); value unchanged\n", (double)maxBias);
+		return false;
+	}
+	cpConstraintSetMaxBias(mConstraint, maxBias);
+	return true;
+}
+
+bool KOVACpConstraint::SetMaxForce(float maxForce) {
+	if (!mConstraint) return false;
+	if (!(maxForce >= 0.0f)) {
+		LogPrintf("KOVACpConstraint.setMaxForce: %g refused (0 or more, infinity for no limit); value unchanged\n", (double)maxForce);
+		return false;
+	}
+	cpConstraintSetMaxForce(mConstraint, maxForce);
+	return true;
+}
+
+void KOVACpConstraint::ApplyBias(double step) {
+	if (mConstraint) cpConstraintSetErrorBias(mConstraint, KOVACp::PerSecondErrorBias(mBiasCoef, step));
+}
+
+bool KOVACpConstraint::IsSolvable() const {
+	if (!mConstraint) return false;
+	const cpBody* a = mConstraint->a;
+	const cpBody* b = mConstraint->b;
+	if (mSolve == SOLVE_LINEAR) return a->m_inv + b->m_inv > 0.0;
+	return a->i_inv + b->i_inv > 0.0;
+}
+
+//----------------------------------------------------------------//
+// KOVACpPrim
+
+void KOVACpConstraint::AddToSpace(cpSpace* space) {
+	cpSpaceAddConstraint(space, mConstraint);
+	auto* binding = static_cast<KOVACpSpace*>(cpSpaceGetUserData(space));
+	ApplyBias(binding ? binding->GetBiasStep() : 1.0 / 60.0);
+}
+
+void KOVACpConstraint::RemoveFromSpace(cpSpace* space) {
+	cpSpaceRemoveConstraint(space, mConstraint);
+}
+
+const char* KOVACpConstraint::CheckAddTo(KOVACpSpace& space) {
+	for (KOVACpBody* body : {mBodyA, mBodyB}) {
+		cpBody* lib = body ? body->GetBody() : nullptr;
+		if (!lib) return "one of its bodies is gone";
+		bool here = cpBodyGetSpace(lib) == space.GetSpace();
+		if (body->IsDynamic() && !here) return "a dynamic body of it is not in this space (insert the bodies first)";
+		if (body->IsOwnedBySpace() && !here) return "one of its bodies is another space's static body";
+	}
+	if (!IsSolvable()) {
+		return mSolve == SOLVE_LINEAR ? "neither of its bodies can move" : "neither of its bodies can turn";
+	}
+	return nullptr;
+}
+
+bool KOVACpConstraint::IsAttachedTo(const cpBody* body) const {
+	return mConstraint && (mConstraint->a == body || mConstraint->b == body);
+}
+
+//----------------------------------------------------------------//
+// Constructors
+
+bool KOVACpConstraint::ReadBodies(KOVALuaState& state, const char* who, KOVACpBody*& a, KOVACpBody*& b) {
+	a = state.GetLuaObject<KOVACpBody>(1, false);
+	b = state.GetLuaObject<KOVACpBody>(2, false);
+	if (!a || !b) return false;
+	if (!a->GetBody() || !b->GetBody()) {
+		RefuseNumbers(who, "a body whose space is gone");
+		return false;
+	}
+	if (a == b) {
+		RefuseNumbers(who, "bodies A and B are the same body");
+		return false;
+	}
+	return true;
+}
+
+int KOVACpConstraint::Finish(KOVALuaState& state, KOVACpBody* a, KOVACpBody* b, cpConstraint* constraint, Solve solve) {
+	KOVACpConstraint* binding = new KOVACpConstraint();
+	binding->Adopt(a, b, constraint, solve);
+	static_cast<KOVALuaObject*>(binding)->BindToNewUserdata(state);
+	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr()) runtime->RecordCreationTrace(binding);
+	return 1;
+}
+
+/// Lua: KOVACpConstraint.newDampedRotarySpring(a, b, restAngle, stiffness, damping) -> constraint
+int KOVACpConstraint::_newDampedRotarySpring(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newDampedRotarySpring", a, b)) return 0;
+	float n[3];
+	if (!ReadFinite(state, 3, 3, n)) return RefuseNumbers("newDampedRotarySpring", "finite numbers only");
+	return Finish(state, a, b, cpDampedRotarySpringNew(a->GetBody(), b->GetBody(), n[0], n[1], n[2]), SOLVE_ROTARY);
+}
+
+/// Lua: KOVACpConstraint.newDampedSpring(a, b, ax, ay, bx, by, restLength, stiffness, damping) -> constraint
+int KOVACpConstraint::_newDampedSpring(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNNNNNNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newDampedSpring", a, b)) return 0;
+	float n[7];
+	if (!ReadFinite(state, 3, 7, n)) return RefuseNumbers("newDampedSpring", "finite numbers only");
+	return Finish(state, a, b,
+	              cpDampedSpringNew(a->GetBody(), b->GetBody(), cpv(n[0], n[1]), cpv(n[2], n[3]), n[4], n[5], n[6]),
+	              SOLVE_LINEAR);
+}
+
+/// Lua: KOVACpConstraint.newGearJoint(a, b, phase, ratio) -> constraint   (ratio not 0)
+int KOVACpConstraint::_newGearJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newGearJoint", a, b)) return 0;
+	float n[2];
+	if (!ReadFinite(state, 3, 2, n) || n[1] == 0.0f) return RefuseNumbers("newGearJoint", "finite numbers, a ratio other than 0");
+	return Finish(state, a, b, cpGearJointNew(a->GetBody(), b->GetBody(), n[0], n[1]), SOLVE_ROTARY);
+}
+
+/// Lua: KOVACpConstraint.newGrooveJoint(a, b, grooveAx, grooveAy, grooveBx, grooveBy, anchorX, anchorY) -> constraint
+int KOVACpConstraint::_newGrooveJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNNNNNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newGrooveJoint", a, b)) return 0;
+	float n[6];
+	if (!ReadFinite(state, 3, 6, n)) return RefuseNumbers("newGrooveJoint", "finite numbers only");
+	return Finish(state, a, b, cpGrooveJointNew(a->GetBody(), b->GetBody(), cpv(n[0], n[1]), cpv(n[2], n[3]), cpv(n[4], n[5])),
+	              SOLVE_LINEAR);
+}
+
+/// Lua: KOVACpConstraint.newPinJoint(a, b, ax, ay, bx, by) -> constraint
+int KOVACpConstraint::_newPinJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNNNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newPinJoint", a, b)) return 0;
+	float n[4];
+	if (!ReadFinite(state, 3, 4, n)) return RefuseNumbers("newPinJoint", "finite numbers only");
+	return Finish(state, a, b, cpPinJointNew(a->GetBody(), b->GetBody(), cpv(n[0], n[1]), cpv(n[2], n[3])), SOLVE_LINEAR);
+}
+
+/// Lua: KOVACpConstraint.newPivotJoint(a, b, x, y) -> constraint   (a world pivot)
+///      KOVACpConstraint.newPivotJoint(a, b, ax, ay, bx, by) -> constraint   (two local anchors)
+int KOVACpConstraint::_newPivotJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newPivotJoint", a, b)) return 0;
+	// The two-anchor form when positions 5 and 6 hold numbers (told apart silently: the
+	// one-point form is not a mistake).
+	bool anchors = state.VerifyParams(5, "NN", false);
+	float n[4];
+	if (!ReadFinite(state, 3, anchors ? 4 : 2, n)) return RefuseNumbers("newPivotJoint", "finite numbers only");
+	cpConstraint* constraint = anchors ? cpPivotJointNew2(a->GetBody(), b->GetBody(), cpv(n[0], n[1]), cpv(n[2], n[3]))
+	                                   : cpPivotJointNew(a->GetBody(), b->GetBody(), cpv(n[0], n[1]));
+	return Finish(state, a, b, constraint, SOLVE_LINEAR);
+}
+
+/// Lua: KOVACpConstraint.newRatchetJoint(a, b, phase, ratchet) -> constraint   (ratchet not 0)
+int KOVACpConstraint::_newRatchetJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newRatchetJoint", a, b)) return 0;
+	float n[2];
+	if (!ReadFinite(state, 3, 2, n) || n[1] == 0.0f) return RefuseNumbers("newRatchetJoint", "finite numbers, a ratchet step other than 0");
+	return Finish(state, a, b, cpRatchetJointNew(a->GetBody(), b->GetBody(), n[0], n[1]), SOLVE_ROTARY);
+}
+
+/// Lua: KOVACpConstraint.newRotaryLimitJoint(a, b, min, max) -> constraint   (radians)
+int KOVACpConstraint::_newRotaryLimitJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newRotaryLimitJoint", a, b)) return 0;
+	float n[2];
+	if (!ReadFinite(state, 3, 2, n)) return RefuseNumbers("newRotaryLimitJoint", "finite numbers only");
+	return Finish(state, a, b, cpRotaryLimitJointNew(a->GetBody(), b->GetBody(), n[0], n[1]), SOLVE_ROTARY);
+}
+
+/// Lua: KOVACpConstraint.newSimpleMotor(a, b, rate) -> constraint   (radians per second)
+int KOVACpConstraint::_newSimpleMotor(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newSimpleMotor", a, b)) return 0;
+	float n[1];
+	if (!ReadFinite(state, 3, 1, n)) return RefuseNumbers("newSimpleMotor", "finite numbers only");
+	return Finish(state, a, b, cpSimpleMotorNew(a->GetBody(), b->GetBody(), n[0]), SOLVE_ROTARY);
+}
+
+/// Lua: KOVACpConstraint.newSlideJoint(a, b, ax, ay, bx, by, min, max) -> constraint
+int KOVACpConstraint::_newSlideJoint(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("UUNNNNNN")
+	KOVACpBody *a, *b;
+	if (!ReadBodies(state, "newSlideJoint", a, b)) return 0;
+	float n[6];
+	if (!ReadFinite(state, 3, 6, n)) return RefuseNumbers("newSlideJoint", "finite numbers only");
+	return Finish(state, a, b,
+	              cpSlideJointNew(a->GetBody(), b->GetBody(), cpv(n[0], n[1]), cpv(n[2], n[3]), n[4], n[5]), SOLVE_LINEAR);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVACpConstraint::FillClassTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"newDampedRotarySpring", _newDampedRotarySpring},
+		{"newDampedSpring", _newDampedSpring},
+		{"newGearJoint", _newGearJoint},
+		{"newGrooveJoint", _newGrooveJoint},
+		{"newPinJoint", _newPinJoint},
+		{"newPivotJoint", _newPivotJoint},
+		{"newRatchetJoint", _newRatchetJoint},
+		{"newRotaryLimitJoint", _newRotaryLimitJoint},
+		{"newSimpleMotor", _newSimpleMotor},
+		{"newSlideJoint", _newSlideJoint},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVACpConstraint::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"getBiasCoef", _getBiasCoef},
+		{"getMaxBias", _getMaxBias},
+		{"getMaxForce", _getMaxForce},
+		{"setBiasCoef", _setBiasCoef},
+		{"setMaxBias", _setMaxBias},
+		{"setMaxForce", _setMaxForce},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// The prologue of a constraint method: returns nothing without a library constraint.
+#define KOVA_CP_CONSTRAINT_SETUP(TYPES)        \
+	KOVA_LUA_SETUP(KOVACpConstraint, TYPES)     \
+	cpConstraint* constraint = self->GetConstraint(); \
+	if (!constraint) return 0;
+
+/// Lua: constraint:getBiasCoef() -> number   (the fraction of error corrected per step)
+int KOVACpConstraint::_getBiasCoef(lua_State* L) {
+	KOVA_CP_CONSTRAINT_SETUP("U")
+	state.PushFloat(self->GetBiasCoef());
+	return 1;
+}
+
+/// Lua: constraint:getMaxBias() -> number
+int KOVACpConstraint::_getMaxBias(lua_State* L) {
+	KOVA_CP_CONSTRAINT_SETUP("U")
+	state.PushFloat((float)cpConstraintGetMaxBias(constraint));
+	return 1;
+}
+
+/// Lua: constraint:getMaxForce() -> number
+int KOVACpConstraint::_getMaxForce(lua_State* L) {
+	KOVA_CP_CONSTRAINT_SETUP("U")
+	state.PushFloat((float)cpConstraintGetMaxForce(constraint));
+	return 1;
+}
+
+/// Lua: constraint:setBiasCoef([value = current]) -> nil
+int KOVACpConstraint::_setBiasCoef(lua_State* L) {
+	KOVA_CP_CONSTRAINT_SETUP("UN")
+	self->SetBiasCoef(state.GetFloat(2, self->GetBiasCoef()));
+	return 0;
+}
+
+/// Lua: constraint:setMaxBias([value = current]) -> nil
+int KOVACpConstraint::_setMaxBias(lua_State* L) {
+	KOVA_CP_CONSTRAINT_SETUP("UN")
+	self->SetMaxBias(state.GetFloat(2, (float)cpConstraintGetMaxBias(constraint)));
+	return 0;
+}
+
+/// Lua: constraint:setMaxForce([value = current]) -> nil
+int KOVACpConstraint::_setMaxForce(lua_State* L) {
+	KOVA_CP_CONSTRAINT_SETUP("UN")
+	self->SetMaxForce(state.GetFloat(2, (float)cpConstraintGetMaxForce(constraint)));
+	return 0;
+}
