@@ -35,6 +35,8 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	const USMetaRect<float>& GetRect() const { return mRect; }
+	/// Width over height of the rectangle (|x1 - x0| / |y1 - y0|).
+	float GetAspect() const { return mRect.Width() / mRect.Height(); }
 	void SetRect(const USMetaRect<float>& rect) { mRect = rect; }
 	/// Width and height are 0 or below: a scale of 0 leaves that axis to follow the other.
 	void SetScale(float x, float y);
