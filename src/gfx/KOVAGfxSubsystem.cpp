@@ -5,6 +5,8 @@
 #include <core/lua/KOVAPublish.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/images/KOVAImage.h>
+#include <gfx/draw/KOVADebugLines.h>
+#include <gfx/draw/KOVADraw.h>
 #include <gfx/render/KOVARenderMgr.h>
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
@@ -12,6 +14,8 @@
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
+#include <gfx/viewport/KOVAScissorRect.h>
+#include <gfx/viewport/KOVAViewport.h>
 
 namespace {
 
@@ -56,17 +60,23 @@ const KOVASubsystem& KOVAGfxSubsystem() {
 			{3, "KOVAGfxDevice", KOVAAffirmSingleton<KOVAGfxDevice>},
 			{11, "KOVAVertexFormatMgr", KOVAAffirmSingleton<KOVAVertexFormatMgr>},
 			{12, "KOVAShaderMgr", KOVAAffirmSingleton<KOVAShaderMgr>},
+			{13, "KOVADraw", KOVAAffirmSingleton<KOVADraw>},
+			{14, "KOVADebugLines", KOVAAffirmSingleton<KOVADebugLines>},
 			{17, "KOVARenderMgr", KOVAAffirmSingleton<KOVARenderMgr>},
 		};
 		sub.mClasses = {
+			{21, "KOVADebugLines", KOVAPublishSingleton<KOVADebugLines>},
+			{24, "KOVADraw", KOVAPublishSingleton<KOVADraw>},
 			{34, "KOVAFrameBuffer", KOVAPublishFactory<KOVAFrameBuffer>},
 			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
 			{46, "KOVAImage", KOVAPublishFactory<KOVAImage>},
 			{80, "KOVARenderMgr", KOVAPublishSingleton<KOVARenderMgr>},
+			{81, "KOVAScissorRect", KOVAPublishFactory<KOVAScissorRect>},
 			{85, "KOVAShader", KOVAPublishFactory<KOVAShader>},
 			{86, "KOVAShaderMgr", KOVAPublishSingleton<KOVAShaderMgr>},
 			{104, "KOVAVertexBuffer", KOVAPublishFactory<KOVAVertexBuffer>},
 			{105, "KOVAVertexFormat", KOVAPublishFactory<KOVAVertexFormat>},
+			{106, "KOVAViewport", KOVAPublishFactory<KOVAViewport>},
 		};
 		sub.mInitContext = InitContext;
 		sub.mFinalizeContext = FinalizeContext;

@@ -27,8 +27,8 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 	{"KOVANodeMgr", BUILT},             // 10
 	{"KOVAVertexFormatMgr", BUILT},     // 11
 	{"KOVAShaderMgr", BUILT},           // 12
-	{"KOVADraw", NOT_BUILT},            // 13
-	{"KOVADebugLines", NOT_BUILT},      // 14
+	{"KOVADraw", BUILT},                // 13
+	{"KOVADebugLines", BUILT},          // 14
 	{"KOVAPartitionResultMgr", BUILT},  // 15
 	{"KOVASim", BUILT},                 // 16
 	{"KOVARenderMgr", BUILT},           // 17
@@ -57,10 +57,10 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVADataBuffer", BUILT},                 // 18
 	{"KOVADataBufferStream", BUILT},           // 19
 	{"KOVADataIOTask", BUILT},                 // 20
-	{"KOVADebugLines", NOT_BUILT},             // 21
+	{"KOVADebugLines", BUILT},                 // 21
 	{"KOVADeckRemapper", BUILT},               // 22
 	{"KOVADeserializer", BUILT},               // 23
-	{"KOVADraw", NOT_BUILT},                   // 24
+	{"KOVADraw", BUILT},                       // 24
 	{"KOVAGlyphCache", NOT_BUILT},             // 25
 	{"KOVAEnvironment", BUILT},                // 26
 	{"KOVAEaseDriver", BUILT},                 // 27
@@ -117,7 +117,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAProfilerReportBox", NOT_BUILT},      // 78
 	{"KOVAProp", BUILT},                       // 79
 	{"KOVARenderMgr", BUILT},                  // 80
-	{"KOVAScissorRect", NOT_BUILT},            // 81
+	{"KOVAScissorRect", BUILT},                // 81
 	{"KOVAScriptDeck", NOT_BUILT},             // 82
 	{"KOVAScriptNode", BUILT},                 // 83
 	{"KOVASerializer", BUILT},                 // 84
@@ -142,7 +142,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATransform", BUILT},                  // 103
 	{"KOVAVertexBuffer", BUILT},               // 104
 	{"KOVAVertexFormat", BUILT},               // 105
-	{"KOVAViewport", NOT_BUILT},               // 106
+	{"KOVAViewport", BUILT},                   // 106
 	{"KOVAWheelSensor", BUILT},                // 107
 	{"KOVAXmlParser", BUILT},                  // 108
 	{"KOVABox2DArbiter", BUILT},               // 109

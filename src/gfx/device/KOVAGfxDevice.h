@@ -358,7 +358,9 @@ public:
 	/// View then projection.
 	USMetaMatrix4x4<float> GetViewProjMatrix() const;
 	/// Normalised device coordinates to window pixels of the viewport (y down).
-	USMetaMatrix4x4<float> GetNormToWndMatrix() const;
+	USMetaMatrix4x4<float> GetNormToWndMatrix() const { return GetNormToWndMatrix(mViewRect); }
+	/// Normalised device coordinates to window pixels of a window rectangle (y down).
+	static USMetaMatrix4x4<float> GetNormToWndMatrix(const USMetaRect<float>& rect);
 	/// View then projection then normalised to window.
 	USMetaMatrix4x4<float> GetWorldToWndMatrix() const;
 	/// The view volume from the inverse of view then projection.

@@ -123,16 +123,16 @@ USMetaMatrix4x4<float> KOVAGfxDevice::GetViewProjMatrix() const {
 	return mtx;
 }
 
-USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix() const {
-	float hw = std::fabs(mViewRect.mXMax - mViewRect.mXMin) * 0.5f;
-	float h = std::fabs(mViewRect.mYMax - mViewRect.mYMin);
+USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix(const USMetaRect<float>& rect) {
+	float hw = std::fabs(rect.mXMax - rect.mXMin) * 0.5f;
+	float h = std::fabs(rect.mYMax - rect.mYMin);
 	// Scale (half width, -half height, 1), then move the origin to the viewport's centre.
 	USMetaMatrix4x4<float> mtx;
 	mtx.Ident();
 	mtx.m[USMetaMatrix4x4<float>::C0_R0] = hw;
 	mtx.m[USMetaMatrix4x4<float>::C1_R1] = -h * 0.5f;
-	mtx.m[USMetaMatrix4x4<float>::C3_R0] = mViewRect.mXMin + hw;
-	mtx.m[USMetaMatrix4x4<float>::C3_R1] = mViewRect.mYMin + h * 0.5f;
+	mtx.m[USMetaMatrix4x4<float>::C3_R0] = rect.mXMin + hw;
+	mtx.m[USMetaMatrix4x4<float>::C3_R1] = rect.mYMin + h * 0.5f;
 	return mtx;
 }
 

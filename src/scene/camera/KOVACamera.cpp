@@ -1,5 +1,6 @@
 // KOVACamera.cpp: the camera's view, billboard and projection matrices and its Lua methods.
 #include <scene/camera/KOVACamera.h>
+#include <gfx/viewport/KOVAViewport.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USTrig.h>
 #include <cmath>
@@ -81,6 +82,10 @@ USMetaMatrix4x4<float> KOVACamera::GetProjMatrix(const USMetaRect<float>& rect, 
 	result.Multiply(rotate, proj);
 	result.Multiply(result, translate);
 	return result;
+}
+
+USMetaMatrix4x4<float> KOVACamera::GetProjMatrix(const KOVAViewport& viewport) const {
+	return GetProjMatrix(viewport.GetRect(), viewport.GetRotation(), viewport.GetOffset(), viewport.GetScale());
 }
 
 //================================================================//

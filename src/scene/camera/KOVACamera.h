@@ -7,6 +7,8 @@
 #include <core/math/USMetaVec2D.h>
 #include <sim/animation/KOVATransform.h>
 
+class KOVAViewport;
+
 class KOVACamera : public virtual KOVATransform {
 	float mFieldOfView = DEFAULT_FIELD_OF_VIEW;  ///< degrees, the full opening of the perspective
 	float mNearPlane = DEFAULT_NEAR_PLANE;
@@ -55,6 +57,8 @@ public:
 	/// near and far planes that coincide, give zeros where a division by 0 would stand.
 	USMetaMatrix4x4<float> GetProjMatrix(const USMetaRect<float>& rect, float rotation,
 	                                     const USMetaVec2D<float>& offset, const USMetaVec2D<float>& scale) const;
+	/// The projection for the viewport's rectangle, rotation, offset and scale.
+	USMetaMatrix4x4<float> GetProjMatrix(const KOVAViewport& viewport) const;
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;

@@ -20,6 +20,7 @@ float Clamp01(float v) {
 KOVAColor::KOVAColor() : mColor(1.0f, 1.0f, 1.0f, 1.0f), mResultingColor(1.0f, 1.0f, 1.0f, 1.0f) {
 	RTTI_BEGIN(KOVAColor)
 		RTTI_EXTEND(KOVANode)
+		RTTI_EXTEND(KOVAColorSource)
 	RTTI_END
 }
 

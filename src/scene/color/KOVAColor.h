@@ -3,10 +3,11 @@
 // those attributes are linked to other colour nodes. Props and layers are colour nodes;
 // clearable views read the resulting colour as their clear colour.
 #pragma once
+#include <gfx/render/KOVAColorSource.h>
 #include <core/math/USColorVec.h>
 #include <sim/nodes/KOVANode.h>
 
-class KOVAColor : public virtual KOVANode {
+class KOVAColor : public virtual KOVANode, public virtual KOVAColorSource {
 	USColorVec mColor;           ///< the own colour; 1, 1, 1, 1 at first
 	USColorVec mResultingColor;  ///< after inheritance; refreshed by the node update only
 
@@ -55,7 +56,7 @@ public:
 	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;
 
 	/// Copies the resulting colour out (as of the last node update).
-	void GetEffectiveColor(USColorVec& color) const { color = mResultingColor; }
+	void GetEffectiveColor(USColorVec& color) const override { color = mResultingColor; }
 	const USColorVec& GetResultingColor() const { return mResultingColor; }
 	const USColorVec& GetColor() const { return mColor; }
 	/// Stores the own colour unclamped and schedules the node.

@@ -1,5 +1,6 @@
-// KOVAGfxQuad2D.cpp: the single-quad deck's bounds and its Lua methods.
+// KOVAGfxQuad2D.cpp: the single-quad deck's bounds, its drawing and its Lua methods.
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
 #include <sim/animation/KOVATransform.h>
 
@@ -30,6 +31,16 @@ USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
 	USBox bounds;
 	bounds.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
 	return bounds;
+}
+
+void KOVAGfxQuad2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
+                               float zScale) {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return;
+	KOVAQuadBrush::BindVertexFormat(*device);
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	mQuad.DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
 }
 
 //================================================================//

@@ -1,5 +1,7 @@
-// KOVAQuadBrush.cpp: setting the quad's corners.
+// KOVAQuadBrush.cpp: setting the quad's corners and writing it into the device's batch.
 #include <scene/decks/KOVAQuadBrush.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
 
 void KOVAQuadBrush::SetVerts(const USMetaVec2D<float>& v0, const USMetaVec2D<float>& v1,
                              const USMetaVec2D<float>& v2, const USMetaVec2D<float>& v3) {
@@ -15,4 +17,30 @@ void KOVAQuadBrush::SetUVs(const USMetaVec2D<float>& uv0, const USMetaVec2D<floa
 	mUV.mV[1] = uv1;
 	mUV.mV[2] = uv2;
 	mUV.mV[3] = uv3;
+}
+
+void KOVAQuadBrush::BindVertexFormat(KOVAGfxDevice& device) {
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.SetPrimitiveType(GL_TRIANGLES);
+}
+
+void KOVAQuadBrush::EmitQuad() const {
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->EmitQuad2D(mVtx.mV, mUV.mV);
+}
+
+void KOVAQuadBrush::DrawOffset(float x, float y, float z) const {
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->EmitQuadOffset(mVtx.mV, mUV.mV, x, y, z);
+}
+
+void KOVAQuadBrush::DrawOffsetScale(float xOff, float yOff, float zOff, float xScale, float yScale) const {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device) device->EmitQuadScaled(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale);
+}
+
+void KOVAQuadBrush::DrawOffsetScaleUV(float xOff, float yOff, float zOff, float xScale, float yScale, float uOff,
+                                      float vOff, float uScale, float vScale) const {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (device) {
+		device->EmitQuadOffsetScale(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale);
+	}
 }

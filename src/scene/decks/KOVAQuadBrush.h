@@ -1,8 +1,11 @@
 // KOVAQuadBrush.h: one textured quad as four corner points and four UV corners, the value
 // most decks draw with. Corner 0 is the top left, then clockwise: top right, bottom right,
-// bottom left (y grows upward).
+// bottom left (y grows upward). The draw operations write it into the graphics device's
+// batch, through the device's processor vertex and UV transforms, in its pen colour.
 #pragma once
 #include <core/math/USQuad.h>
+
+class KOVAGfxDevice;
 
 class KOVAQuadBrush {
 public:
@@ -23,4 +26,18 @@ public:
 	/// Each corner through the 2D part of the affine (its upper-left 2x2 and translation).
 	void TransformVerts(const USMetaAffine3D<float>& mtx) { mVtx.TransformCorners(mtx); }
 	void TransformUVs(const USMetaAffine3D<float>& mtx) { mUV.TransformCorners(mtx); }
+
+	//----------------------------------------------------------------//
+	// Drawing (nothing without a graphics device)
+	/// The position, UV and colour layout and GL_TRIANGLES: what the draw operations need.
+	static void BindVertexFormat(KOVAGfxDevice& device);
+	/// The corners as they are, at z 0.
+	void EmitQuad() const;
+	/// The corners moved by (x, y), at depth z.
+	void DrawOffset(float x, float y, float z) const;
+	/// Corners (xOff + xScale x, yOff + yScale y) at depth zOff; UVs unchanged.
+	void DrawOffsetScale(float xOff, float yOff, float zOff, float xScale, float yScale) const;
+	/// As DrawOffsetScale, with each UV corner (uOff + uScale u, vOff + vScale v).
+	void DrawOffsetScaleUV(float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff,
+	                       float uScale, float vScale) const;
 };

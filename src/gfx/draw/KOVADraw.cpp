@@ -1,0 +1,365 @@
+// KOVADraw.cpp: the immediate drawing functions and their Lua faces. Every run of vertices
+// goes through KOVAPrimitiveRun, so a run longer than the batch is split across draws.
+#include <gfx/draw/KOVADraw.h>
+#include <gfx/draw/KOVAPrimitiveRun.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/resources/KOVATextureBase.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <sim/animation/KOVAAnimCurve.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USTrig.h>
+
+namespace {
+
+KOVAGfxDevice* Device() { return KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
+
+uint32_t CapResolution(uint32_t resolution) {
+	return resolution < KOVADraw::MAX_RESOLUTION ? resolution : KOVADraw::MAX_RESOLUTION;
+}
+
+/// The rim of an ellipse: steps points from the angle pi on, going round once.
+void WriteEllipse(uint32_t primType, float x, float y, float xRadius, float yRadius, uint32_t steps) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	steps = CapResolution(steps);
+	KOVAPrimitiveRun run(*device, primType, steps);
+	float step = 6.2831855f / (float)steps;
+	float angle = 3.1415927f;
+	for (uint32_t i = 0; i < steps; ++i, angle += step) {
+		run.Write(x + xRadius * USTrig::Sine(angle), y + yRadius * USTrig::Cosine(angle));
+	}
+}
+
+/// The 2D part of a matrix applied to (x, y), with or without its translation.
+USMetaVec2D<float> Apply2D(const USMetaMatrix4x4<float>& mtx, float x, float y, bool translate) {
+	using Mtx = USMetaMatrix4x4<float>;
+	float tx = translate ? mtx.m[Mtx::C3_R0] : 0.0f;
+	float ty = translate ? mtx.m[Mtx::C3_R1] : 0.0f;
+	return USMetaVec2D<float>(mtx.m[Mtx::C0_R0] * x + mtx.m[Mtx::C1_R0] * y + tx,
+	                          mtx.m[Mtx::C0_R1] * x + mtx.m[Mtx::C1_R1] * y + ty);
+}
+
+} // namespace
+
+KOVADraw::KOVADraw() {
+	RTTI_BEGIN(KOVADraw)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVADraw::~KOVADraw() {}
+
+void KOVADraw::BindVectorPresets() {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	device->ClearTextures();
+	device->SetShaderPreset(KOVAShaderMgr::LINE_SHADER);
+	device->SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR);
+}
+
+void KOVADraw::DrawLine3D(float x0, float y0, float z0, float x1, float y1, float z1) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	KOVAPrimitiveRun run(*device, GL_LINES);
+	run.Write(x0, y0, z0);
+	run.Write(x1, y1, z1);
+}
+
+void KOVADraw::DrawPoint(float x, float y) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	KOVAPrimitiveRun run(*device, GL_POINTS);
+	run.Write(x, y);
+}
+
+void KOVADraw::DrawRect(float x0, float y0, float x1, float y1) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	KOVAPrimitiveRun run(*device, GL_LINE_LOOP, 4);
+	run.Write(x0, y0);
+	run.Write(x1, y0);
+	run.Write(x1, y1);
+	run.Write(x0, y1);
+}
+
+void KOVADraw::DrawRectEdges(const USMetaRect<float>& rect, uint32_t edges) {
+	float x0 = rect.mXMin < rect.mXMax ? rect.mXMin : rect.mXMax;
+	float x1 = rect.mXMin < rect.mXMax ? rect.mXMax : rect.mXMin;
+	float y0 = rect.mYMin < rect.mYMax ? rect.mYMin : rect.mYMax;
+	float y1 = rect.mYMin < rect.mYMax ? rect.mYMax : rect.mYMin;
+	if (edges & EDGE_RIGHT) DrawLine(x1, y0, x1, y1);
+	if (edges & EDGE_BOTTOM) DrawLine(x0, y0, x1, y0);
+	if (edges & EDGE_LEFT) DrawLine(x0, y0, x0, y1);
+	if (edges & EDGE_TOP) DrawLine(x0, y1, x1, y1);
+}
+
+void KOVADraw::DrawBoxOutline(const USBox& box) {
+	float x0 = box.mMin.mX, y0 = box.mMin.mY, z0 = box.mMin.mZ;
+	float x1 = box.mMax.mX, y1 = box.mMax.mY, z1 = box.mMax.mZ;
+	// The three edges at the minimum corner, then the three at the maximum corner, then
+	// the six that join them.
+	DrawLine3D(x0, y0, z0, x1, y0, z0);
+	DrawLine3D(x0, y0, z0, x0, y1, z0);
+	DrawLine3D(x0, y0, z0, x0, y0, z1);
+	DrawLine3D(x1, y1, z1, x0, y1, z1);
+	DrawLine3D(x1, y1, z1, x1, y0, z1);
+	DrawLine3D(x1, y1, z1, x1, y1, z0);
+	DrawLine3D(x1, y0, z0, x1, y1, z0);
+	DrawLine3D(x1, y0, z0, x1, y0, z1);
+	DrawLine3D(x0, y1, z0, x1, y1, z0);
+	DrawLine3D(x0, y1, z0, x0, y1, z1);
+	DrawLine3D(x0, y0, z1, x1, y0, z1);
+	DrawLine3D(x0, y0, z1, x0, y1, z1);
+}
+
+void KOVADraw::FillRect(float x0, float y0, float x1, float y1, bool strip) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	if (strip) {
+		KOVAPrimitiveRun run(*device, GL_TRIANGLE_STRIP);
+		run.Write(x0, y0);
+		run.Write(x1, y0);
+		run.Write(x0, y1);
+		run.Write(x1, y1);
+	} else {
+		KOVAPrimitiveRun run(*device, GL_TRIANGLES);
+		run.Write(x0, y0);
+		run.Write(x1, y0);
+		run.Write(x1, y1);
+		run.Write(x1, y1);
+		run.Write(x0, y1);
+		run.Write(x0, y0);
+	}
+}
+
+void KOVADraw::DrawEllipse(float x, float y, float xRadius, float yRadius, uint32_t steps) {
+	WriteEllipse(GL_LINE_LOOP, x, y, xRadius, yRadius, steps);
+}
+
+void KOVADraw::FillEllipse(float x, float y, float xRadius, float yRadius, uint32_t steps) {
+	WriteEllipse(GL_TRIANGLE_FAN, x, y, xRadius, yRadius, steps);
+}
+
+void KOVADraw::DrawRay(float x, float y, float dx, float dy) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	USMetaMatrix4x4<float> mtx = device->GetViewProjMatrix();
+	USMetaMatrix4x4<float> inverse;
+	inverse.Inverse(mtx);
+
+	USMetaVec2D<float> point = Apply2D(mtx, x, y, true);
+	USMetaVec2D<float> dir = Apply2D(mtx, dx, dy, false);
+	USMetaRect<float> clip;
+	clip.Init(-1.0f, -1.0f, 1.0f, 1.0f);
+	USMetaVec2D<float> a, b;
+	if (!clip.GetIntersection(point, dir, a, b)) return;
+	a = Apply2D(inverse, a.mX, a.mY, true);
+	b = Apply2D(inverse, b.mX, b.mY, true);
+	DrawLine(a.mX, a.mY, b.mX, b.mY);
+}
+
+void KOVADraw::DrawVertices(const float* points, uint32_t count, uint32_t color, uint32_t primType) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	device->SetPenColorPacked(color);
+	if (!points) return;
+	KOVAPrimitiveRun run(*device, primType, count);
+	for (uint32_t i = 0; i < count; ++i) run.Write(points[i * 2], points[i * 2 + 1]);
+}
+
+void KOVADraw::DrawTexture(float x0, float y0, float x1, float y1, KOVATextureBase* texture) {
+	KOVAGfxDevice* device = Device();
+	if (!device || !texture) return;
+	device->Flush();
+	device->SetBlendMode(GL_ONE, GL_ZERO);
+	device->SetTexture(texture);
+	device->SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);
+	USColorVec penColor = device->GetPenColor();
+	device->SetPenColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+	device->SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device->SetPrimitiveType(GL_TRIANGLES);
+	const USMetaVec2D<float> corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+	const USMetaVec2D<float> uvs[4] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+	device->EmitQuad2D(corners, uvs);
+	device->Flush();
+
+	device->DisableBlend();
+	device->SetPenColorVec(penColor);
+	BindVectorPresets();
+}
+
+void KOVADraw::DrawAnimCurve(const KOVAAnimCurve& curve, uint32_t resolution) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	resolution = CapResolution(resolution);
+	float length = curve.GetLength();
+	KOVAPrimitiveRun run(*device, GL_LINE_STRIP);
+	for (uint32_t i = 0; i < resolution; ++i) {
+		float t = (float)i * length / (float)resolution;
+		run.Write(t, curve.ValueAt(t));
+	}
+	run.Write(length, curve.ValueAt(length));
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVADraw::FillClassTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"drawAnimCurve", _drawAnimCurve},
+		{"drawBoxOutline", _drawBoxOutline},
+		{"drawCircle", _drawCircle},
+		{"drawEllipse", _drawEllipse},
+		{"drawLine", _drawLine},
+		{"drawPoints", _drawPoints},
+		{"drawRay", _drawRay},
+		{"drawRect", _drawRect},
+		{"drawText", _drawText},
+		{"drawTexture", _drawTexture},
+		{"fillCircle", _fillCircle},
+		{"fillEllipse", _fillEllipse},
+		{"fillFan", _fillFan},
+		{"fillRect", _fillRect},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVADraw::DrawLuaPoints(KOVALuaState& state, uint32_t primType) {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	KOVALuaStackGuard guard(state, 0);
+	KOVAPrimitiveRun run(*device, primType);
+	if (state.HasType(1, LUA_TTABLE)) {
+		bool haveX = false;
+		float x = 0.0f;
+		lua_pushnil(state);
+		while (lua_next(state, 1) != 0) {
+			float value = state.GetFloat(-1, 0.0f);
+			lua_pop(state, 1);
+			if (haveX) run.Write(x, value);
+			x = value;
+			haveX = !haveX;
+		}
+		return;
+	}
+	int top = state.Top();
+	for (int i = 1; i + 1 <= top; i += 2) run.Write(state.GetFloat(i, 0.0f), state.GetFloat(i + 1, 0.0f));
+}
+
+/// Lua: KOVADraw.drawAnimCurve(curve, [resolution = 1]) -> nil
+int KOVADraw::_drawAnimCurve(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(1, true);
+	if (!curve) return 0;
+	DrawAnimCurve(*curve, state.GetUInt(2, 1));
+	return 0;
+}
+
+/// Lua: KOVADraw.drawBoxOutline(x0, y0, z0, [x1 = x0, y1 = y0, z1 = z0]) -> nil
+int KOVADraw::_drawBoxOutline(lua_State* L) {
+	KOVALuaState state(L);
+	USBox box;
+	box.mMin.mX = state.GetFloat(1, 0.0f);
+	box.mMin.mY = state.GetFloat(2, 0.0f);
+	box.mMin.mZ = state.GetFloat(3, 0.0f);
+	box.mMax.mX = state.GetFloat(4, box.mMin.mX);
+	box.mMax.mY = state.GetFloat(5, box.mMin.mY);
+	box.mMax.mZ = state.GetFloat(6, box.mMin.mZ);
+	DrawBoxOutline(box);
+	return 0;
+}
+
+/// Lua: KOVADraw.drawCircle(x, y, radius, [steps = 64]) -> nil
+int KOVADraw::_drawCircle(lua_State* L) {
+	KOVALuaState state(L);
+	float radius = state.GetFloat(3, 0.0f);
+	DrawEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), radius, radius,
+	            state.GetUInt(4, DEFAULT_ELLIPSE_STEPS));
+	return 0;
+}
+
+/// Lua: KOVADraw.drawEllipse(x, y, xRadius, yRadius, [steps = 64]) -> nil
+int KOVADraw::_drawEllipse(lua_State* L) {
+	KOVALuaState state(L);
+	DrawEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	            state.GetUInt(5, DEFAULT_ELLIPSE_STEPS));
+	return 0;
+}
+
+/// Lua: KOVADraw.drawLine({x0, y0, x1, y1, ...}) -> nil, or KOVADraw.drawLine(x0, y0, x1, y1, ...) -> nil
+int KOVADraw::_drawLine(lua_State* L) {
+	KOVALuaState state(L);
+	DrawLuaPoints(state, GL_LINE_STRIP);
+	return 0;
+}
+
+/// Lua: KOVADraw.drawPoints({x0, y0, ...}) -> nil, or KOVADraw.drawPoints(x0, y0, ...) -> nil
+int KOVADraw::_drawPoints(lua_State* L) {
+	KOVALuaState state(L);
+	DrawLuaPoints(state, GL_POINTS);
+	return 0;
+}
+
+/// Lua: KOVADraw.drawRay(x, y, dx, dy) -> nil
+int KOVADraw::_drawRay(lua_State* L) {
+	KOVALuaState state(L);
+	DrawRay(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	return 0;
+}
+
+/// Lua: KOVADraw.drawRect(x0, y0, x1, y1) -> nil
+int KOVADraw::_drawRect(lua_State* L) {
+	KOVALuaState state(L);
+	DrawRect(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	return 0;
+}
+
+/// Lua: KOVADraw.drawText(...) -> nil   (draws nothing: scripts draw text with text boxes)
+int KOVADraw::_drawText(lua_State* L) { return 0; }
+
+/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture) -> nil
+int KOVADraw::_drawTexture(lua_State* L) {
+	KOVALuaState state(L);
+	KOVATextureBase* texture = state.GetLuaObject<KOVATextureBase>(5, true);
+	if (!texture) return 0;
+	texture->AddRef();  // held while it draws
+	DrawTexture(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	            texture);
+	texture->DropRef();
+	return 0;
+}
+
+/// Lua: KOVADraw.fillCircle(x, y, radius, [steps = 64]) -> nil
+int KOVADraw::_fillCircle(lua_State* L) {
+	KOVALuaState state(L);
+	float radius = state.GetFloat(3, 0.0f);
+	FillEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), radius, radius,
+	            state.GetUInt(4, DEFAULT_ELLIPSE_STEPS));
+	return 0;
+}
+
+/// Lua: KOVADraw.fillEllipse(x, y, xRadius, yRadius, [steps = 64]) -> nil
+int KOVADraw::_fillEllipse(lua_State* L) {
+	KOVALuaState state(L);
+	FillEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+	            state.GetUInt(5, DEFAULT_ELLIPSE_STEPS));
+	return 0;
+}
+
+/// Lua: KOVADraw.fillFan({x0, y0, ...}) -> nil, or KOVADraw.fillFan(x0, y0, ...) -> nil
+int KOVADraw::_fillFan(lua_State* L) {
+	KOVALuaState state(L);
+	DrawLuaPoints(state, GL_TRIANGLE_FAN);
+	return 0;
+}
+
+/// Lua: KOVADraw.fillRect(x0, y0, x1, y1) -> nil
+int KOVADraw::_fillRect(lua_State* L) {
+	KOVALuaState state(L);
+	FillRect(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), true);
+	return 0;
+}

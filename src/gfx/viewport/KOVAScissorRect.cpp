@@ -1,0 +1,103 @@
+// KOVAScissorRect.cpp: the scissor rectangle's window rectangle, its parent chain and its
+// Lua methods.
+#include <gfx/viewport/KOVAScissorRect.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USMetaVec4D.h>
+
+KOVAScissorRect::KOVAScissorRect() {
+	RTTI_BEGIN(KOVAScissorRect)
+		RTTI_EXTEND(KOVATransform)
+	RTTI_END
+	mRect.Init(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+KOVAScissorRect::~KOVAScissorRect() {
+	ReleaseHeldObject(mScissorRect);
+	mScissorRect = nullptr;
+}
+
+bool KOVAScissorRect::SetScissorRect(KOVAScissorRect* parent) {
+	if (parent == mScissorRect) return true;
+	for (KOVAScissorRect* link = parent; link; link = link->mScissorRect) {
+		if (link == this) return false;  // the chain would come back here
+	}
+	RetainHeldObject(parent);
+	KOVAScissorRect* old = mScissorRect;
+	mScissorRect = parent;
+	ReleaseHeldObject(old);
+	return true;
+}
+
+USMetaRect<float> KOVAScissorRect::GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Init(mLocalToWorld);
+	mtx.Multiply(mtx, worldToWnd);
+
+	const float corners[4][2] = {
+		{mRect.mXMin, mRect.mYMin},
+		{mRect.mXMin, mRect.mYMax},
+		{mRect.mXMax, mRect.mYMax},
+		{mRect.mXMax, mRect.mYMin},
+	};
+	USMetaRect<float> rect;
+	for (int i = 0; i < 4; ++i) {
+		USMetaVec4D<float> p(corners[i][0], corners[i][1], 0.0f, 1.0f);
+		mtx.Transform(p);
+		USMetaVec2D<float> point(p.mX / p.mW, p.mY / p.mW);
+		if (i == 0) {
+			rect.Init(point);
+		} else {
+			rect.Grow(point);
+		}
+	}
+
+	// SetScissorRect refuses cycles, so the chain ends.
+	if (mScissorRect) mScissorRect->GetDeviceRect(worldToWnd).Clip(rect);
+	return rect;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAScissorRect::FillClassTable(KOVALuaState& state) {
+	KOVATransform::FillClassTable(state);
+}
+
+void KOVAScissorRect::FillMethodTable(KOVALuaState& state) {
+	KOVATransform::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"getRect", _getRect},
+		{"setRect", _setRect},
+		{"setScissorRect", _setScissorRect},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: scissor:getRect() -> x0, y0, x1, y1
+int KOVAScissorRect::_getRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAScissorRect, "U")
+	state.PushFloat(self->mRect.mXMin);
+	state.PushFloat(self->mRect.mYMin);
+	state.PushFloat(self->mRect.mXMax);
+	state.PushFloat(self->mRect.mYMax);
+	return 4;
+}
+
+/// Lua: scissor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
+int KOVAScissorRect::_setRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAScissorRect, "U")
+	self->SetRect(state.GetRect<float>(2));
+	return 0;
+}
+
+/// Lua: scissor:setScissorRect([parent]) -> nil
+int KOVAScissorRect::_setScissorRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAScissorRect, "U")
+	KOVAScissorRect* parent = state.GetLuaObject<KOVAScissorRect>(2, true);
+	if (!self->SetScissorRect(parent)) {
+		LogPrintf("KOVAScissorRect: a scissor rectangle cannot be its own parent (directly or through its parents)\n");
+	}
+	return 0;
+}

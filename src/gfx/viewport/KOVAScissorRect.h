@@ -1,0 +1,42 @@
+// KOVAScissorRect.h: a transform carrying a rectangle in its local space and, optionally,
+// a parent scissor rectangle. Props hand its window rectangle (the corners carried to the
+// window and bounded, then clipped by the parents') to the device to clip drawing to.
+#pragma once
+#include <sim/animation/KOVATransform.h>
+#include <core/math/USMetaMatrix4x4.h>
+#include <core/math/USMetaRect.h>
+
+class KOVAScissorRect : public KOVATransform {
+	USMetaRect<float> mRect;                    ///< local space; all 0 at first
+	KOVAScissorRect* mScissorRect = nullptr;    ///< the parent; held
+
+	/// Lua: scissor:getRect() -> x0, y0, x1, y1
+	static int _getRect(lua_State* L);
+	/// Lua: scissor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
+	static int _setRect(lua_State* L);
+	/// Lua: scissor:setScissorRect([parent]) -> nil   (nil or another class drops the parent)
+	static int _setScissorRect(lua_State* L);
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVAScissorRect)
+
+	KOVAScissorRect();
+	/// Releases the parent.
+	~KOVAScissorRect() override;
+
+	void FillClassTable(KOVALuaState& state) override;
+	void FillMethodTable(KOVALuaState& state) override;
+
+	const USMetaRect<float>& GetRect() const { return mRect; }
+	void SetRect(const USMetaRect<float>& rect) { mRect = rect; }
+	KOVAScissorRect* GetScissorRect() const { return mScissorRect; }
+	/// Holds the new parent (null drops it). A parent that is this rectangle or has it among
+	/// its own parents would make the device rectangle walk forever: it is refused, the
+	/// current parent stays and the result is false.
+	bool SetScissorRect(KOVAScissorRect* parent);
+
+	/// The window rectangle to clip to: the four corners through local-to-world (as of the
+	/// last update) then worldToWnd, divided by w and bounded, then each edge clamped into
+	/// the parent's device rectangle.
+	USMetaRect<float> GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const;
+};

@@ -1,0 +1,146 @@
+// KOVAViewport.cpp: the viewport's scale, its projection and window matrices, and its Lua methods.
+#include <gfx/viewport/KOVAViewport.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/math/USTrig.h>
+
+using Mtx = USMetaMatrix4x4<float>;
+
+namespace {
+
+Mtx Scaling(float x, float y, float z) {
+	Mtx mtx;
+	mtx.Ident();
+	mtx.m[Mtx::C0_R0] = x;
+	mtx.m[Mtx::C1_R1] = y;
+	mtx.m[Mtx::C2_R2] = z;
+	return mtx;
+}
+
+Mtx Translation(float x, float y) {
+	Mtx mtx;
+	mtx.Ident();
+	mtx.m[Mtx::C3_R0] = x;
+	mtx.m[Mtx::C3_R1] = y;
+	return mtx;
+}
+
+} // namespace
+
+KOVAViewport::KOVAViewport() {
+	RTTI_BEGIN(KOVAViewport)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+	mRect.Init(0.0f, 0.0f, 1.0f, 1.0f);
+	mScale.Init(1.0f, 1.0f);
+	mOffset.Init(0.0f, 0.0f);
+}
+
+KOVAViewport::~KOVAViewport() {}
+
+void KOVAViewport::SetScale(float x, float y) {
+	mXScale = x != 0.0f;
+	mYScale = y != 0.0f;
+	mScale.Init(x, y);
+}
+
+USMetaVec2D<float> KOVAViewport::GetScale() const {
+	float width = mRect.Width();
+	float height = mRect.Height();
+	if (mXScale && mYScale) return USMetaVec2D<float>(width / mScale.mX, height / mScale.mY);
+	if (mXScale) {
+		float s = width / mScale.mX;
+		return USMetaVec2D<float>(s, s);
+	}
+	if (mYScale) {
+		float s = height / mScale.mY;
+		return USMetaVec2D<float>(s, s);
+	}
+	return USMetaVec2D<float>(1.0f, 1.0f);
+}
+
+USMetaMatrix4x4<float> KOVAViewport::GetProjMatrix() const {
+	USMetaVec2D<float> scale = GetScale();
+	Mtx proj;
+	proj.RotateZ(-mRotation * USTrig::D2R);
+	proj.Multiply(proj, Scaling(scale.mX * 2.0f / mRect.Width(), scale.mY * 2.0f / mRect.Height(), -1.0f));
+	proj.Multiply(proj, Translation(mOffset.mX, mOffset.mY));
+	return proj;
+}
+
+USMetaMatrix4x4<float> KOVAViewport::GetNormToWndMatrix() const {
+	return KOVAGfxDevice::GetNormToWndMatrix(mRect);
+}
+
+USMetaMatrix4x4<float> KOVAViewport::GetWndToWorldMatrix(const USMetaMatrix4x4<float>& view) const {
+	float hw = mRect.Width() * 0.5f;
+	float hh = mRect.Height() * 0.5f;
+	USMetaVec2D<float> scale = GetScale();
+
+	// Window pixels to normalised coordinates (window y down, normalised y up).
+	Mtx mtx = Translation(-mRect.mXMin - hw, -mRect.mYMin - hh);
+	mtx.Multiply(mtx, Scaling(1.0f / hw, -1.0f / hh, 1.0f));
+
+	// The projection undone.
+	mtx.Multiply(mtx, Translation(-mOffset.mX, -mOffset.mY));
+	mtx.Multiply(mtx, Scaling(1.0f / (scale.mX * 2.0f / mRect.Width()), 1.0f / (scale.mY * 2.0f / mRect.Height()), -1.0f));
+	Mtx rotate;
+	rotate.RotateZ(mRotation * USTrig::D2R);
+	mtx.Multiply(mtx, rotate);
+
+	Mtx inverseView;
+	inverseView.Inverse(view);  // a singular view stays as it is
+	mtx.Multiply(mtx, inverseView);
+	return mtx;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAViewport::FillClassTable(KOVALuaState& state) {}
+
+void KOVAViewport::FillMethodTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"setOffset", _setOffset},
+		{"setRotation", _setRotation},
+		{"setScale", _setScale},
+		{"setSize", _setSize},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: viewport:setOffset([x = 0, y = 0]) -> nil
+int KOVAViewport::_setOffset(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAViewport, "UNN")
+	self->SetOffset(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	return 0;
+}
+
+/// Lua: viewport:setRotation([degrees = 0]) -> nil
+int KOVAViewport::_setRotation(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAViewport, "U")
+	self->SetRotation(state.GetFloat(2, 0.0f));
+	return 0;
+}
+
+/// Lua: viewport:setScale([x = 0, y = 0]) -> nil
+int KOVAViewport::_setScale(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAViewport, "UNN")
+	self->SetScale(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	return 0;
+}
+
+/// Lua: viewport:setSize([width = 0, height = 0]) -> nil, or viewport:setSize(x0, y0, x1, y1) -> nil
+int KOVAViewport::_setSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAViewport, "UNN")
+	USMetaRect<float> rect;
+	if (state.HasType(4, LUA_TNUMBER) && state.HasType(5, LUA_TNUMBER)) {
+		rect = state.GetRect<float>(2);
+	} else {
+		rect.Init(0.0f, 0.0f, state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
+	}
+	self->SetRect(rect);
+	return 0;
+}
