@@ -66,6 +66,7 @@
 #include <openssl/ssl.h>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -73,14 +74,29 @@ namespace {
 // so no resolver channel is made from it; it stays the setting a channel would use.
 constexpr const char* kDefaultNameServer = "8.8.8.8";
 
+std::vector<EnginePublishedClass>& PublishedList() {
+	static std::vector<EnginePublishedClass>* list = new std::vector<EnginePublishedClass>();
+	return *list;
+}
+
+void RecordPublished(const char* name, bool singleton) {
+	std::vector<EnginePublishedClass>& list = PublishedList();
+	for (const EnginePublishedClass& entry : list) {
+		if (entry.mName == name) return;
+	}
+	list.push_back({name, singleton});
+}
+
 template <typename TYPE>
 void PublishFactory() {
 	KOVAGlobals::AffirmGlobal<KOVALuaFactoryClass<TYPE>>()->Publish();
+	RecordPublished(TYPE::StaticClassName(), false);
 }
 
 template <typename TYPE>
 void PublishSingleton() {
 	KOVAGlobals::AffirmGlobal<KOVALuaSingletonClass<TYPE>>()->Publish();
+	RecordPublished(TYPE::StaticClassName(), true);
 }
 
 // The Lua classes in their fixed order. Commented lines are classes not built yet.
@@ -219,6 +235,10 @@ void PublishLuaClasses() {
 }
 
 } // namespace
+
+const std::vector<EnginePublishedClass>& EnginePublishedClasses() {
+	return PublishedList();
+}
 
 void EngineStartLibraries() {
 	srand((unsigned)time(nullptr));

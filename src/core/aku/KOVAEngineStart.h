@@ -1,8 +1,21 @@
 // KOVAEngineStart.h: bringing the engine up and down: process-wide libraries once, and
 // every new context's singletons, Lua state and classes.
 #pragma once
+#include <string>
+#include <vector>
 
 class KOVAGlobals;
+
+/// A Lua class the start-up publishes: the global's name, and whether it is a singleton
+/// (else scripts make objects of it with new).
+struct EnginePublishedClass {
+	std::string mName;
+	bool mSingleton;
+};
+
+/// Every Lua class published so far, in publication order (each once, whatever the number
+/// of contexts). Tests walk it so they reach each class as subsystems add theirs.
+const std::vector<EnginePublishedClass>& EnginePublishedClasses();
 
 /// Once per process, from the first AKUNewContext.
 void EngineStartLibraries();

@@ -22,7 +22,11 @@ bool KOVAMemStream::Open(uint32_t reserve, uint32_t chunkSize) {
 	Close();
 	if (chunkSize == 0) return false;
 	mMemory.Reset(chunkSize);
-	mMemory.Reserve(reserve);
+	if (!mMemory.Reserve(reserve)) {
+		// A reserve or chunk size the heap cannot give: the stream stays closed.
+		mMemory.Clear();
+		return false;
+	}
 	mStream = &mMemory;
 	return true;
 }

@@ -1,6 +1,7 @@
 // USChunkedStream.cpp: chunk table growth and copies that cross chunk boundaries.
 #include <core/streams/USChunkedStream.h>
 #include <core/files/heap.h>
+#include <cstdint>
 #include <cstring>
 
 USChunkedStream::USChunkedStream()
@@ -22,17 +23,24 @@ void USChunkedStream::Reset(uint32_t chunkSize) {
 	mChunkSize = chunkSize ? chunkSize : DEFAULT_CHUNK_SIZE;
 }
 
-void USChunkedStream::Reserve(uint32_t size) {
-	if (mLength >= size) return;
-	uint32_t needed = size / mChunkSize + 1;
-	if (mChunkCount >= needed) return;
-	uint8_t** table = (uint8_t**)heap_malloc(sizeof(uint8_t*) * needed);
+bool USChunkedStream::Reserve(uint32_t size) {
+	if (mLength >= size) return true;
+	uint64_t needed = (uint64_t)size / mChunkSize + 1;
+	if (mChunkCount >= needed) return true;
+	if (needed > UINT32_MAX) return false;
+	uint8_t** table = (uint8_t**)heap_malloc(sizeof(uint8_t*) * (size_t)needed);
+	if (!table) return false;
 	if (mChunkCount) memcpy(table, mChunks, sizeof(uint8_t*) * mChunkCount);
 	heap_free(mChunks);
 	mChunks = table;
-	// Zero-filled, so a gap left by moving the cursor past the end reads as zeros.
-	for (uint32_t i = mChunkCount; i < needed; ++i) mChunks[i] = (uint8_t*)heap_calloc(1, mChunkSize);
-	mChunkCount = needed;
+	// Zero-filled, so a gap left by moving the cursor past the end reads as zeros. A chunk
+	// that cannot be had ends the growth: the chunks made so far stay counted.
+	while (mChunkCount < needed) {
+		uint8_t* chunk = (uint8_t*)heap_calloc(1, mChunkSize);
+		if (!chunk) return false;
+		mChunks[mChunkCount++] = chunk;
+	}
+	return true;
 }
 
 uint32_t USChunkedStream::GetCaps() { return CAN_READ | CAN_WRITE | CAN_SEEK; }
@@ -69,7 +77,7 @@ uint32_t USChunkedStream::WriteBytes(const void* buffer, uint32_t size) {
 	// Refuse an end that would wrap around 2^32 or reach the unknown-length value.
 	uint64_t end = (uint64_t)mCursor + size;
 	if (end >= UNKNOWN_SIZE) return 0;
-	Reserve((uint32_t)end);
+	if (!Reserve((uint32_t)end)) return 0;  // no memory for it: nothing is written
 	const uint8_t* in = (const uint8_t*)buffer;
 	uint32_t done = 0;
 	while (done < size) {

@@ -18,7 +18,8 @@ public:
 	/// Clear, then use chunks of chunkSize bytes (0 means the default).
 	void Reset(uint32_t chunkSize);
 	/// Makes room for size bytes (one spare chunk when size is a multiple of the chunk size).
-	void Reserve(uint32_t size);
+	/// False when the memory cannot be had (the room made so far stays).
+	bool Reserve(uint32_t size);
 	/// Number of chunks allocated.
 	uint32_t GetChunkCount() const { return mChunkCount; }
 	uint32_t GetChunkSize() const { return mChunkSize; }

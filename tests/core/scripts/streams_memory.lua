@@ -32,6 +32,8 @@ do
 	check(pack(m:readFormat("u8,u16")), pack(nil, nil, 0), "readFormat on a closed stream")
 	check(pack(m:writeFormat("u8", 1)), pack(0), "writeFormat on a closed stream")
 	assert(m:open(0, 0) == false, "chunk size 0 fails")
+	-- Regression (found by the API sweep): room the heap cannot give fails the open.
+	assert(m:open(0xFFFFFFFF, 1) == false, "a reserve beyond the chunk table fails")
 	check(pack(m:getLength()), pack(), "nothing open after a failed open")
 	assert(m:open())
 	check(pack(m:getString()), pack(), "getString of an empty stream")
