@@ -36,3 +36,7 @@ void EngineFinalizeContextGlobals(KOVAGlobals* globals) {
 void EngineStopLibraries() {
 	KOVAStartup::StopLibraries();
 }
+
+const std::vector<EnginePublishedClass>& EnginePublishedClasses() {
+	return KOVAStartup::PublishedClasses();
+}

@@ -226,7 +226,11 @@ void KOVALuaRuntime::CollectGarbage(int rounds, int steps) {
 		if (steps < 1) {
 			lua_gc(L, LUA_GCCOLLECT, 0);
 		} else {
-			for (int i = 0; i < steps; ++i) lua_gc(L, LUA_GCSTEP, 0);
+			// A round's steps end with the cycle they complete: further steps would only start
+			// cycle after cycle over a heap just collected (and a huge count would hang here).
+			for (int i = 0; i < steps; ++i) {
+				if (lua_gc(L, LUA_GCSTEP, 0)) break;
+			}
 		}
 		// Destroying objects can free others only Lua held: go on while anything changes.
 		if (memory == mMemoryCounter && objects == mObjectCount) break;

@@ -100,7 +100,8 @@ public:
 	bool HasCreationTrace(KOVALuaObject* object) const { return mCreationTraces.count(object) != 0; }
 
 	/// "forceGarbageCollection": rounds below 1 means until nothing changes; steps below
-	/// 1 runs full collections, otherwise that many incremental steps per round.
+	/// 1 runs full collections, otherwise that many incremental steps per round (fewer when
+	/// a step completes the collection cycle).
 	void CollectGarbage(int rounds, int steps);
 	void CountObjectsByClass(std::map<STLString, uint32_t>& counts);
 	/// "getHistogram": nil when object tracking is off.

@@ -4,6 +4,7 @@
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/lua/KOVALuaSingletonClass.h>
 #include <core/registry/KOVAGlobals.h>
+#include <core/startup/KOVAStartup.h>
 
 template <typename TYPE>
 void KOVAAffirmSingleton() {
@@ -13,9 +14,11 @@ void KOVAAffirmSingleton() {
 template <typename TYPE>
 void KOVAPublishFactory() {
 	KOVAGlobals::AffirmGlobal<KOVALuaFactoryClass<TYPE>>()->Publish();
+	KOVAStartup::RecordPublished(TYPE::StaticClassName(), false);
 }
 
 template <typename TYPE>
 void KOVAPublishSingleton() {
 	KOVAGlobals::AffirmGlobal<KOVALuaSingletonClass<TYPE>>()->Publish();
+	KOVAStartup::RecordPublished(TYPE::StaticClassName(), true);
 }

@@ -289,6 +289,21 @@ void FinalizeContext(KOVAGlobals* globals) {
 	}
 }
 
+void RecordPublished(const char* name, bool singleton) {
+	static std::vector<PublishedClass>* list = nullptr;
+	if (!list) list = const_cast<std::vector<PublishedClass>*>(&PublishedClasses());
+	for (const PublishedClass& entry : *list) {
+		if (entry.mName == name) return;
+	}
+	list->push_back({name, singleton});
+}
+
+const std::vector<PublishedClass>& PublishedClasses() {
+	// Never freed: an exit handler may still publish into it.
+	static std::vector<PublishedClass>* list = new std::vector<PublishedClass>();
+	return *list;
+}
+
 std::vector<std::string> PublishedClassNames() {
 	std::vector<std::string> names;
 	if (!sSubsystems) return names;

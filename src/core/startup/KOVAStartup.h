@@ -41,6 +41,17 @@ void FinalizeContext(KOVAGlobals* globals);
 /// The Lua class names the started subsystems publish, in publication order.
 std::vector<std::string> PublishedClassNames();
 
+/// A Lua class the start-up published: the global's name, and whether it is a singleton
+/// (else scripts make objects of it with new).
+struct PublishedClass {
+	std::string mName;
+	bool mSingleton;
+};
+/// Called by the publish helpers (core/lua/KOVAPublish.h); each class is kept once.
+void RecordPublished(const char* name, bool singleton);
+/// Every Lua class published so far in this process, in publication order.
+const std::vector<PublishedClass>& PublishedClasses();
+
 } // namespace KOVAStartup
 
 /// Core's own part: the Lua runtime, log manager, math, streams, data buffers, tasks...

@@ -189,6 +189,17 @@ TEST(StreamBaseTest, ChunkedStreamCommitsOnlyWhatIsWritten) {
 	EXPECT_EQ(tiny.GetChunkSize(), USChunkedStream::DEFAULT_CHUNK_SIZE);
 }
 
+TEST(StreamBaseTest, ChunkedStreamRefusesRoomItCannotHave) {
+	// Regression (found by the API sweep): room for 4 GiB in 1-byte chunks needs a chunk
+	// table of 2^32 entries, whose count wrapped to 0; reserving now fails and changes nothing.
+	USChunkedStream stream;
+	stream.Reset(1);
+	EXPECT_FALSE(stream.Reserve(0xFFFFFFFFu));
+	EXPECT_EQ(stream.GetChunkCount(), 0u);
+	EXPECT_EQ(stream.WriteBytes("ok", 2), 2u);
+	EXPECT_EQ(ReadAll(stream), "ok");
+}
+
 TEST(StreamBaseTest, PeekReadTextAndBool) {
 	USChunkedStream stream;
 	stream.WriteBytes("ab\0defgh", 8);

@@ -32,7 +32,10 @@ do
 	check(pack(m:readFormat("u8,u16")), pack(nil, nil, 0), "readFormat on a closed stream")
 	check(pack(m:writeFormat("u8", 1)), pack(0), "writeFormat on a closed stream")
 	assert(m:open(0, 0) == false, "chunk size 0 fails")
-	check(pack(m:getLength()), pack(), "nothing open after a failed open")
+	-- Regression (found by the API sweep): room the heap cannot give used to write through
+	-- null chunks; now the reserve is refused (logged) and the stream stays usable.
+	assert(m:open(0xFFFFFFFF, 1), "a refused reserve still opens")
+	check(pack(m:getLength()), pack(0), "nothing reserved")
 	assert(m:open())
 	check(pack(m:getString()), pack(), "getString of an empty stream")
 end

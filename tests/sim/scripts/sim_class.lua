@@ -46,6 +46,10 @@ check(select("#", KOVASim.timeToFrames()) == 0, "timeToFrames without a number r
 KOVASim.setStep()
 check(near(KOVASim.getStep(), 1 / 60), "setStep() restores 1/60")
 
+-- Regression (found by the API sweep): a forced round's incremental steps end with the cycle
+-- they complete, so a huge step count returns instead of collecting cycle after cycle.
+KOVASim.forceGarbageCollection(1, 2 ^ 31 - 1)
+
 -- Garbage-collection steps per frame.
 check(KOVASim.getGCStepsPerFrame() == 100, "default GC steps")
 KOVASim.setGCStepsPerFrame(0)
