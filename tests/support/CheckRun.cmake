@@ -4,7 +4,8 @@
 #   cmake -DRUN=<exe|arg|arg...> -DEXIT=<status> [-DEXPECT=<line|line...>] [-DABSENT=<text>]
 #         [-DTWICE=ON] -P CheckRun.cmake
 # RUN and EXPECT separate their items with '|'. Every EXPECT item must be a whole line of the
-# output (standard output, then standard error). ABSENT must appear nowhere. TWICE runs the
+# output (standard output, then standard error); an item starting with "..." must end a line
+# (Lua shortens long script paths in its messages, so paths are matched by their tail). ABSENT must appear nowhere. TWICE runs the
 # command a second time and requires the very same output.
 string(REPLACE "|" ";" command "${RUN}")
 
@@ -20,7 +21,11 @@ run_once(output)
 if(DEFINED EXPECT AND NOT "${EXPECT}" STREQUAL "")
   string(REPLACE "|" ";" lines "${EXPECT}")
   foreach(line IN LISTS lines)
-    string(FIND "\n${output}\n" "\n${line}\n" at)
+    if(line MATCHES "^\\.\\.\\.(.*)$")
+      string(FIND "${output}\n" "${CMAKE_MATCH_1}\n" at)
+    else()
+      string(FIND "\n${output}\n" "\n${line}\n" at)
+    endif()
     if(at EQUAL -1)
       message(FATAL_ERROR "missing line: ${line}\n--- output\n${output}")
     endif()
