@@ -43,7 +43,10 @@ void KOVAParticleDistanceEmitter::OnGraphUpdate() {
 		mReset = false;
 		return;
 	}
-	// Written so that a threshold that is not a number stops here too.
+	// A threshold of 0 (drawn from the range before setDistance gave one) is drawn again,
+	// or the emitter would stay silent until reset. Written so that a threshold that is
+	// not a number stops here too.
+	if (!(mThreshold > 0.0f)) mThreshold = KOVAParticleRandom::Range(mDistanceRange[0], mDistanceRange[1]);
 	if (!(mThreshold > 0.0f) || !(distance >= mThreshold)) return;
 
 	if (length != 0.0f) direction.Scale(1.0f / length);

@@ -137,15 +137,14 @@ TEST(ParticleEmitterTest, SurgeEmitsThroughTheWorldTransformAtTheNodeUpdate) {
 	EXPECT_EQ(emitter->GetPending(), 0u);
 
 	// Without a system the count is dropped, not carried over to a later system.
-	EmitterRig other;
-	KOVAParticleEmitter* lonely = other.NewEmitter<KOVAParticleEmitter>();
+	KOVAParticleEmitter* lonely = rig.NewEmitter<KOVAParticleEmitter>();
 	lonely->SetSystem(nullptr);
 	lonely->Surge(3);
-	other.Update();
-	lonely->SetSystem(other.mSystem);
+	rig.Update();
+	lonely->SetSystem(rig.mSystem);
 	lonely->SetLoc(1.0f, 0.0f, 0.0f);  // an update that would emit anything left
-	other.Update();
-	EXPECT_TRUE(other.mSystem->IsIdle());
+	rig.Update();
+	EXPECT_EQ(rig.mSystem->GetLiveCount(), 2u);
 }
 
 TEST(ParticleEmitterTest, TimedEmitterEmitsOnItsSchedule) {
@@ -209,6 +208,16 @@ TEST(ParticleEmitterTest, DistanceEmitterLaysBatchesAlongItsPath) {
 	emitter->SetLoc(200.0f, 0.0f, 0.0f);
 	rig.Frame();
 	EXPECT_EQ(rig.mSystem->GetLiveCount(), 4u);
+
+	// A distance given after the first update counts at once: the threshold of 0 drawn
+	// from the default range is drawn again (it used to silence the emitter until reset).
+	KOVAParticleDistanceEmitter* tardy = rig.NewEmitter<KOVAParticleDistanceEmitter>();
+	tardy->UpdateNow();
+	EXPECT_EQ(tardy->GetThreshold(), 0.0f);
+	tardy->SetDistanceRange(3.0f, 3.0f);
+	tardy->SetLoc(10.0f, 0.0f, 0.0f);
+	rig.Update();
+	EXPECT_EQ(rig.mSystem->GetLiveCount(), 7u);
 }
 
 TEST(ParticleEmitterTest, HugeCountsAndTinyDistancesAreCapped) {
