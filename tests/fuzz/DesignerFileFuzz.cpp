@@ -1,58 +1,22 @@
 // DesignerFileFuzz.cpp: libFuzzer target: an arbitrary particle-designer file read into a
 // plugin that then seeds and steps a particle of a system sized by it. The plugin must never
 // write past the registers it declared, and its getters must stay in their ranges.
+#include "ParticleFuzzRig.h"
 #include <particles-physics/particles/KOVAParticlePexPlugin.h>
-#include <particles-physics/particles/KOVAParticleState.h>
-#include <particles-physics/particles/KOVAParticleSystem.h>
-#include <core/aku/AKU.h>
-#include <scene/decks/KOVADeck.h>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-class FuzzDeck : public KOVADeck {
-public:
-	FuzzDeck() {
-		RTTI_BEGIN(FuzzDeck)
-			RTTI_EXTEND(KOVADeck)
-		RTTI_END
-	}
-	const char* GetClassName() const override { return "FuzzDeck"; }
-	USBox ComputeDeckBounds() override { return ComputeItemBounds(1); }
-	USBox ComputeItemBounds(uint32_t item) override {
-		USBox box;
-		box.Init(-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 0.0f);
-		return box;
-	}
-};
-
-struct Rig {
-	KOVAParticleSystem* mSystem;
-	KOVAParticleState* mState;
-
-	Rig() {
-		AKUNewContext();
-		mSystem = new KOVAParticleSystem();
-		mSystem->AddRef();
-		mSystem->SetDeck(new FuzzDeck());
-		mSystem->ReserveSprites(16);
-		mSystem->ReserveStates(1);
-		mState = new KOVAParticleState();
-		mState->SetTerm(0.5f, 0.5f);
-		mSystem->SetState(0, mState);
-	}
-};
-
-Rig& GetRig() {
-	static Rig rig;
+ParticleFuzzRig& GetRig() {
+	static ParticleFuzzRig rig(0.5f);
 	return rig;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-	Rig& rig = GetRig();
+	ParticleFuzzRig& rig = GetRig();
 	KOVAParticleSystem& system = *rig.mSystem;
 	KOVAParticlePexPlugin* plugin = new KOVAParticlePexPlugin();
 	plugin->AddRef();

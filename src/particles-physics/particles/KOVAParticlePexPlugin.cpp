@@ -243,13 +243,8 @@ void KOVAParticlePexPlugin::ParseText(const char* fileName, const char* text, si
 bool KOVAParticlePexPlugin::ParseFile(const char* fileName) {
 	USFileHandleStream file;
 	if (!file.OpenRead(fileName)) return false;
-	std::string text;
-	char block[16384];
-	for (;;) {
-		uint32_t n = file.ReadBytes(block, sizeof(block));
-		if (n == 0) break;
-		text.append(block, n);
-	}
+	std::string text(file.GetLength(), '\0');
+	text.resize(text.empty() ? 0 : file.ReadBytes(&text[0], (uint32_t)text.size()));
 	ParseText(fileName, text.data(), text.size());
 	return true;
 }
