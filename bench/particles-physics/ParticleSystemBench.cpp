@@ -8,41 +8,11 @@
 #include <particles-physics/particles/KOVAParticleSystem.h>
 #include <scene/decks/KOVADeck.h>
 #include <benchmark/benchmark.h>
+#include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-// Every heap allocation of the process goes through malloc, calloc or realloc (operator
-// new included); these forward to the C library and count while counting is on.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-}
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<uint64_t> gAllocations{0};
-
-} // namespace
-
-extern "C" void* malloc(size_t size) {
-	if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-	return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size) {
-	if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-	return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* block, size_t size) {
-	if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-	return __libc_realloc(block, size);
-}
 
 namespace {
 
@@ -151,22 +121,14 @@ static void BM_ParticleStep(benchmark::State& state) {
 		return;
 	}
 
-	// The counter itself must see an allocation, or a silent zero would prove nothing.
-	gAllocations = 0;
-	gCounting = true;
-	void* volatile probe = malloc(16);
-	gCounting = false;
-	free(probe);
-	if (gAllocations != 1) {
+	if (!AllocationCounter::Works()) {
 		state.SkipWithError("the allocation counter does not count");
 		return;
 	}
 
-	gAllocations = 0;
-	gCounting = true;
+	AllocationCounter::Start();
 	system.Tick(kStep);
-	gCounting = false;
-	const uint64_t allocations = gAllocations;
+	const uint64_t allocations = AllocationCounter::Stop();
 	if (allocations != 0) {
 		state.SkipWithError("a step allocated memory");
 		return;

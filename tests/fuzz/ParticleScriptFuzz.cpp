@@ -2,48 +2,18 @@
 // particle of a system, directly and through a state's step. Input: one byte of user
 // registers, two floats t0 and t1 (little-endian), then the bytecode. The particle after it
 // in the pool is a canary: a run must never write past its own register block.
+#include "ParticleFuzzRig.h"
 #include <particles-physics/particles/KOVAParticleScript.h>
-#include <particles-physics/particles/KOVAParticleState.h>
-#include <particles-physics/particles/KOVAParticleSystem.h>
-#include <core/aku/AKU.h>
-#include <scene/decks/KOVADeck.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-class FuzzDeck : public KOVADeck {
-public:
-	FuzzDeck() {
-		RTTI_BEGIN(FuzzDeck)
-			RTTI_EXTEND(KOVADeck)
-		RTTI_END
-	}
-	const char* GetClassName() const override { return "FuzzDeck"; }
-	USBox ComputeDeckBounds() override { return ComputeItemBounds(1); }
-	USBox ComputeItemBounds(uint32_t item) override {
-		USBox box;
-		box.Init(-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 0.0f);
-		return box;
-	}
-};
-
-struct Rig {
-	KOVAParticleSystem* mSystem;
-	KOVAParticleState* mState;
+struct Rig : ParticleFuzzRig {
 	KOVAParticleScript* mScript;
 
-	Rig() {
-		AKUNewContext();
-		mSystem = new KOVAParticleSystem();
-		mSystem->AddRef();
-		mSystem->SetDeck(new FuzzDeck());
-		mSystem->ReserveSprites(16);
-		mSystem->ReserveStates(1);
-		mState = new KOVAParticleState();
-		mState->SetTerm(1.0f, 1.0f);
-		mSystem->SetState(0, mState);
+	Rig() : ParticleFuzzRig(1.0f) {
 		mScript = new KOVAParticleScript();
 		mScript->AddRef();
 	}

@@ -102,14 +102,14 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATextureList", NOT_BUILT},            // 63
 	{"KOVAOsSensor", BUILT},                   // 64
 	{"KOVAParser", BUILT},                     // 65
-	{"KOVAParticleCallbackPlugin", NOT_BUILT}, // 66
-	{"KOVAParticleDistanceEmitter", NOT_BUILT},// 67
+	{"KOVAParticleCallbackPlugin", BUILT},     // 66
+	{"KOVAParticleDistanceEmitter", BUILT},    // 67
 	{"KOVAParticleForce", BUILT},              // 68
-	{"KOVAParticlePexPlugin", NOT_BUILT},      // 69
+	{"KOVAParticlePexPlugin", BUILT},          // 69
 	{"KOVAParticleScript", BUILT},             // 70
 	{"KOVAParticleState", BUILT},              // 71
 	{"KOVAParticleSystem", BUILT},             // 72
-	{"KOVAParticleTimedEmitter", NOT_BUILT},   // 73
+	{"KOVAParticleTimedEmitter", BUILT},       // 73
 	{"KOVAPartition", BUILT},                  // 74
 	{"KOVAPathFinder", BUILT},                 // 75
 	{"KOVAPathTerrainDeck", BUILT},            // 76

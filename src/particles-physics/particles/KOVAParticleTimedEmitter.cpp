@@ -1,0 +1,41 @@
+// KOVAParticleTimedEmitter.cpp: the timed emitter's clock and its one Lua method.
+#include <particles-physics/particles/KOVAParticleTimedEmitter.h>
+#include <particles-physics/particles/KOVAParticleRandom.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAParticleTimedEmitter::KOVAParticleTimedEmitter() {
+	RTTI_BEGIN(KOVAParticleTimedEmitter)
+		RTTI_EXTEND(KOVAParticleEmitter)
+	RTTI_END
+}
+
+KOVAParticleTimedEmitter::~KOVAParticleTimedEmitter() {}
+
+void KOVAParticleTimedEmitter::Tick(float step) {
+	mTime += step;
+	if (GetSystem() && mTime >= mNextEmission) {
+		Surge(GetRandomEmission());
+		mNextEmission = mTime + KOVAParticleRandom::Range(mFrequencyRange[0], mFrequencyRange[1]);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAParticleTimedEmitter::FillMethodTable(KOVALuaState& state) {
+	KOVAParticleEmitter::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"setFrequency", _setFrequency},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: emitter:setFrequency([min = 1, max = min]) -> nil   (seconds between emissions)
+int KOVAParticleTimedEmitter::_setFrequency(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAParticleTimedEmitter, "UN")
+	float min = state.GetFloat(2, 1.0f);
+	self->SetFrequencyRange(min, state.GetFloat(3, min));
+	return 0;
+}
