@@ -27,7 +27,7 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	mApp.mResourceDirectory = options.mGameFolder;
 	std::string error;
 	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, mApp, error)) {
-		KovaSystemLog("kova: %s; the description's other members still apply", error.c_str());
+		KovaSystemLog("kova: %s", error.c_str());
 	}
 
 	// 2-5. The screen, the window and its GL context, the engine view.

@@ -30,10 +30,15 @@ std::string HomeDirectory() {
 	return "/tmp";
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+	while (path.size() > 1 && path.back() == '/') path.pop_back();
+	return path == "/" ? std::string() : path;
+}
+
 std::string BaseDirectory(const char* variable, const char* fallbackBelowHome) {
 	const char* value = getenv(variable);
-	if (value && value[0] == '/') return value;
-	return HomeDirectory() + "/" + fallbackBelowHome;
+	if (value && value[0] == '/') return WithoutTrailingSlashes(value);
+	return WithoutTrailingSlashes(HomeDirectory()) + "/" + fallbackBelowHome;
 }
 
 } // namespace
