@@ -209,8 +209,8 @@ int KOVAAppIOS::_luaRpcCall(lua_State* L) {
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
 	if (!self) return 0;
 	const char* text = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "";
-	self->mReply = self->CallFromLua(text);
-	state.PushLString(self->mReply.data(), self->mReply.size());
+	std::string reply = self->CallFromLua(text);
+	state.PushLString(reply.data(), reply.size());
 	return 1;
 }
 

@@ -35,7 +35,6 @@ private:
 	KOVALuaRef mListeners[TOTAL_EVENTS];       ///< strong
 	std::unique_ptr<ReachabilityListener> mReachability;
 	KOVALuaRef mCameraCallback;                ///< strong; the function given to takeCamera
-	std::string mReply;                        ///< the last bridge reply, for the binding
 
 	/// Lua: KOVAAppIOS.getDirectoryInDomain([kind=0]) -> string   (made when missing; "" on failure)
 	static int _getDirectoryInDomain(lua_State* L);

@@ -114,4 +114,11 @@ TEST(NetworkProbeTest, TheListenerReportsChangesOnly) {
 	}
 	EXPECT_EQ(sChanges, (std::vector<int>{0, 2}));
 	EXPECT_FALSE(listener.Poll());  // nothing to read without a socket
+	// Without the override it listens to the kernel's notifications; none have come yet.
+	EnvVar none(KOVANetworkProbe::OVERRIDE_VARIABLE, nullptr);
+	listener.Start();
+	EXPECT_TRUE(listener.IsListening());
+	listener.Poll();
+	listener.Stop();
+	EXPECT_FALSE(listener.IsListening());
 }
