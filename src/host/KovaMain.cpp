@@ -1,5 +1,5 @@
 // KovaMain.cpp: kova [--headless] [--realtime] [--test] [--frames N] [--screenshot FILE] [GAME]
-#include <host/KovaHost.h>
+#include <host/app/KovaHost.h>
 #include <cstdio>
 
 int main(int argc, char** argv) {

@@ -8,11 +8,35 @@
 #include <sim/nodes/KOVAGlobalEventSource.h>
 
 class KOVAEnvironment : public KOVAGlobalClass<KOVAEnvironment, KOVAGlobalEventSource> {
+	/// Lua: KOVAEnvironment.generateGUID() -> string   (random version-4 GUID, lower case)
+	static int _generateGUID(lua_State* L);
+	/// Lua: KOVAEnvironment.getMACAddress() -> string   (12 upper-case hex digits; zeros when none)
+	static int _getMACAddress(lua_State* L);
+	/// Lua: KOVAEnvironment.setValue(key, value) -> nil   (nothing unless key is a string)
+	static int _setValue(lua_State* L);
+
 public:
 	KOVA_DECL_LUA_SINGLETON(KOVAEnvironment)
 
 	enum : uint32_t {
 		EVENT_VALUE_CHANGED = 0,
+	};
+
+	/// "connectionType" values.
+	enum : uint32_t {
+		CONNECTION_TYPE_NONE = 0,
+		CONNECTION_TYPE_WIFI = 1,
+		CONNECTION_TYPE_WWAN = 2,
+	};
+
+	/// Operating-system brands scripts may compare with.
+	enum : uint32_t {
+		OS_BRAND_ANDROID = 0,
+		OS_BRAND_IOS = 1,
+		OS_BRAND_OSX = 2,
+		OS_BRAND_LINUX = 3,
+		OS_BRAND_WINDOWS = 4,
+		OS_BRAND_UNAVAILABLE = 5,
 	};
 
 	KOVAEnvironment();
@@ -21,7 +45,8 @@ public:
 
 	/// With a key and a value on top of the stack (key below value): class-table[key] = value,
 	/// then the EVENT_VALUE_CHANGED listener, if any, is called with (key, value) under the
-	/// protected call. Leaves key and value on the stack.
+	/// protected call. Leaves key and value on the stack. Every set calls the listener, also
+	/// when the value did not change.
 	void SetValueFromStack(KOVALuaState& state);
 
 	/// Sets a number value (through SetValueFromStack).
@@ -34,8 +59,11 @@ public:
 		state.PushDouble((double)value);
 		SetValueFromStack(state);
 	}
-	/// Sets a string value (nil for null).
+	/// Sets a string value (nil, which removes the key, for null).
 	void SetValue(const char* key, const char* value);
+	void SetValue(const char* key, const std::string& value) { SetValue(key, value.c_str()); }
+	/// Sets a boolean value.
+	void SetValue(const char* key, bool value);
 
 	/// Points the environment's type record and self pointer at the environment class.
 	static void LinkRTTI(KOVAEnvironment* environment);

@@ -1,7 +1,7 @@
 // TouchSensorTest.cpp: the touch sensor's 16 slots, down/move/up/cancel classification,
 // the active order, tap counting and expiry; and the desktop host's mouse-to-touch mapping.
 #include "InputFixture.h"
-#include <host/KovaTouchInput.h>
+#include <host/input/KovaTouchInput.h>
 #include <sim/input/KOVAInputDevice.h>
 #include <sim/input/KOVATouchSensor.h>
 #include <vector>

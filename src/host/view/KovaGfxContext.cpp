@@ -1,29 +1,30 @@
 // KovaGfxContext.cpp: window or headless context. A window needs a real display: SDL's
 // offscreen and dummy video drivers are taken as "no display".
-#include <host/KovaGfxContext.h>
+#include <host/view/KovaGfxContext.h>
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <GLES2/gl2.h>
 #include <cstring>
 
 KovaGfxContext::~KovaGfxContext() { Destroy(); }
 
-bool KovaGfxContext::Create(bool wantWindow, uint32_t width, uint32_t height, std::string& note, std::string& error) {
+bool KovaGfxContext::Create(bool wantWindow, uint32_t width, uint32_t height, std::string& note, std::string& error,
+                            const char* title) {
 	Destroy();
 	note.clear();
 	error.clear();
 	if (wantWindow) {
-		if (CreateWindow(width, height, note)) return true;
+		if (CreateWindow(width, height, title ? title : "kova", note)) return true;
 	}
 	if (!mHeadless.Create(width, height)) {
 		error = mHeadless.GetError();
 		return false;
 	}
-	mWidth = width;
-	mHeight = height;
+	mWidth = mPointWidth = width;
+	mHeight = mPointHeight = height;
 	return true;
 }
 
-bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, std::string& error) {
+bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error) {
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -46,8 +47,8 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, std::string& 
 	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	mWindow = SDL_CreateWindow("kova", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, (int)width, (int)height,
-	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+	mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, (int)width, (int)height,
+	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
 	if (!mWindow) {
 		error = std::string("cannot open a window (") + SDL_GetError() + ")";
 		Destroy();
@@ -61,8 +62,12 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, std::string& 
 	}
 	SDL_GL_MakeCurrent(mWindow, mGLContext);
 	SDL_GL_SetSwapInterval(1);  // the display's refresh paces the frames
-	mWidth = width;
-	mHeight = height;
+	int pixelWidth = 0, pixelHeight = 0;
+	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
+	mPointWidth = width;
+	mPointHeight = height;
+	mWidth = pixelWidth > 0 ? (uint32_t)pixelWidth : width;
+	mHeight = pixelHeight > 0 ? (uint32_t)pixelHeight : height;
 	return true;
 }
 
@@ -82,6 +87,21 @@ void KovaGfxContext::Destroy() {
 	}
 	mHeadless.Destroy();
 	mWidth = mHeight = 0;
+	mPointWidth = mPointHeight = 0;
+}
+
+int KovaGfxContext::GetDisplayDpi(int fallback) const {
+	if (!mWindow) return fallback;
+	float dpi = 0.0f;
+	int display = SDL_GetWindowDisplayIndex(mWindow);
+	if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi >= 1.0f && dpi < 10000.0f)) {
+		return fallback;
+	}
+	return (int)dpi;
+}
+
+void KovaGfxContext::MakeCurrent() {
+	if (mWindow && mGLContext && SDL_GL_GetCurrentContext() != mGLContext) SDL_GL_MakeCurrent(mWindow, mGLContext);
 }
 
 uint32_t KovaGfxContext::GetFrameBuffer() const { return mWindow ? 0 : mHeadless.GetFrameBuffer(); }

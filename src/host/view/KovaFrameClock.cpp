@@ -1,6 +1,6 @@
 // KovaFrameClock.cpp: frame times on a fixed grid, so deterministic runs give the same
 // simulation steps every time.
-#include <host/KovaFrameClock.h>
+#include <host/view/KovaFrameClock.h>
 #include <cmath>
 
 const double KovaFrameClock::PERIOD = std::ceil(4294967296.0 / 60.0) / 4294967296.0;

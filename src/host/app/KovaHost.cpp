@@ -1,21 +1,18 @@
-// KovaHost.cpp: sets up a context the way the phone host does (same input configuration,
-// device and sensor names) so game scripts run unchanged, then drives its frames.
-#include <host/KovaHost.h>
-#include <host/KovaGfxContext.h>
-#include <host/KovaScreenshot.h>
-#include <host/KovaFrameClock.h>
-#include <host/KovaTestRunner.h>
-#include <host/KovaTouchInput.h>
+// KovaHost.cpp: the command line and the run of the desktop host: the game folder, the
+// application's launch, one frame per display refresh while the application is active, and
+// the exit status (scripts that failed, unfinished tests, unwritten screenshots).
+#include <host/app/KovaHost.h>
+#include <host/app/KovaAppDelegate.h>
+#include <host/services/KovaSDLUrlOpener.h>
+#include <host/test/KovaTestRunner.h>
+#include <host/view/KovaFrameClock.h>
+#include <host/view/KovaScreenshot.h>
 #include <core/aku/AKU.h>
-#include <core/aku/AKUModules.h>
-#include <audio/lua/AKUAudio.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <chrono>
 #include <climits>
 #include <thread>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,17 +62,6 @@ bool IsFile(const std::string& path) {
 	return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void ConfigureInput() {
-	AKUNameInputConfiguration("iPhone");
-	AKUAllocInputDevices(1);
-	AKUNameInputDevice(0, "device");
-	AKUAllocDeviceSensors(0, 4);
-	AKUAddCompassSensor(0, 0, "compass");
-	AKUAddLevelSensor(0, 1, "level");
-	AKUAddLocationSensor(0, 2, "location");
-	AKUAddTouchSensor(0, 3, "touch");
-}
-
 // Test runs: true when the script reached done() and finished every case; otherwise says
 // what it was still waiting for.
 bool ReportUnfinishedTest(const std::string& script) {
@@ -90,6 +76,13 @@ struct FrameClockInstall {
 	explicit FrameClockInstall(KovaFrameClock* clock) : mClock(clock) { if (mClock) USTimeSource::Install(mClock); }
 	~FrameClockInstall() { if (mClock) USTimeSource::Install(nullptr); }
 	KovaFrameClock* mClock;
+};
+
+// The desktop's services for the platform layer, for as long as the run lasts.
+struct PlatformServicesInstall {
+	KovaSDLUrlOpener mUrlOpener;
+	PlatformServicesInstall() { KOVAUrlOpener::Install(&mUrlOpener); }
+	~PlatformServicesInstall() { KOVAUrlOpener::Install(nullptr); }
 };
 
 } // namespace
@@ -121,50 +114,25 @@ int RunHost(const KovaHostOptions& options) {
 	KovaFrameClock clock;
 	KovaFrameClock* frameClock = options.mHeadless && !options.mRealtime ? &clock : nullptr;
 	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
+	PlatformServicesInstall services;
 
-	const int width = 320, height = 480;
-	// The GL context exists before the engine probes it: a window when a display exists,
-	// else a headless context drawing into a frame buffer object.
-	KovaGfxContext gfx;
-	std::string gfxNote, gfxError;
-	if (!gfx.Create(!options.mHeadless, width, height, gfxNote, gfxError)) {
-		fprintf(stderr, "kova: no OpenGL ES 2 context: %s; nothing will be drawn\n", gfxError.c_str());
-	} else if (!options.mHeadless && !gfx.IsWindowed()) {
-		fprintf(stderr, "kova: %s; running headless\n", gfxNote.c_str());
-	}
+	KovaLaunchOptions launch;
+	launch.mGameFolder = resolved;
+	launch.mScript = script;
+	launch.mWantWindow = !options.mHeadless;
+	// A test needs no network, and must not depend on the machine having one.
+	launch.mCheckNetwork = !options.mTest;
+	launch.mTest = options.mTest;
 
-	AKUNewContext();
-	// The Lua extension modules, in this order, before anything runs a script.
-	AKUOpenLuaSql();
-	AKUOpenLuaCurl();
-	AKUOpenLuaCrypto();
-	AKUOpenLuaSocket();
-	AKUOpenCharsetAndPack();
-	AKUOpenSqlite();
-	AKUInitOrvo();
-	AKUInitAudioSampler();
-	ConfigureInput();
-	AKUSetDisplayResolution(width, height);
-	AKUSetDisplayDpi(96);
-	AKUResizeView(width, height);
-	AKUSetFrameBuffer(gfx.GetFrameBuffer());
-	AKUProbeGfxContext();
-
-	// Scripts load relative to the process's working directory as well as the engine's.
-	if (chdir(resolved) != 0) {
-		fprintf(stderr, "kova: cannot enter %s\n", resolved);
-		AKUShutdown();
-		return 2;
-	}
-	AKUChangeWorkingDirectory(resolved);
-
-	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
-	int status = AKURunScriptFile(script.c_str());
+	KovaAppDelegate app;
+	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
+	int status = app.GetScriptStatus();
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");
-		AKUShutdown();
-		return 1;
 	}
+	KovaView* view = app.GetView();
+	KovaGfxContext* gfx = app.GetGfx();
+	view->SetCaptureFrames(!options.mScreenshot.empty());
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
 	// with the offscreen driver, so they never reach for a display.
@@ -174,20 +142,35 @@ int RunHost(const KovaHostOptions& options) {
 		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 		sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 	}
-	KovaTouchInput touchInput;
+
+	// The application is active once its window is up (and always when headless); the
+	// window's focus events pause and resume it from then on.
+	app.DidBecomeActive();
 
 	// Real-time runs pace frames at 60 Hz, as a display's refresh would. Deterministic runs
 	// (a frame clock given) move the clock one refresh per frame and never wait.
 	const auto framePeriod = std::chrono::microseconds(16667);
 	auto nextFrame = std::chrono::steady_clock::now();
 	// A window without a frame count runs until it is closed.
-	bool untilClosed = gfx.IsWindowed() && options.mFrames < 0;
+	bool untilClosed = gfx->IsWindowed() && options.mFrames < 0;
 	int frames = options.mFrames < 0 ? 1 : options.mFrames;
 	bool quit = false;
-	std::vector<uint8_t> shot;
-	bool haveShot = false;
-	for (int i = 0; !quit && (untilClosed || i < frames); ++i) {
-		if (i > 0) {
+	for (int done = 0; !quit && (untilClosed || done < frames);) {
+		if (sdlVideo) {
+			SDL_Event event;
+			while (SDL_PollEvent(&event)) {
+				if (!app.HandleEvent(event)) quit = true;
+			}
+		}
+		if (quit) break;
+		if (!view->IsAnimating()) {
+			// Paused: nothing runs until the window has the focus again.
+			if (!sdlVideo) break;
+			SDL_WaitEventTimeout(nullptr, 100);
+			nextFrame = std::chrono::steady_clock::now();
+			continue;
+		}
+		if (done > 0) {
 			if (frameClock) {
 				frameClock->NextFrame();
 			} else {
@@ -195,27 +178,18 @@ int RunHost(const KovaHostOptions& options) {
 				std::this_thread::sleep_until(nextFrame);
 			}
 		}
-		if (sdlVideo) {
-			SDL_Event event;
-			while (SDL_PollEvent(&event)) {
-				if (event.type == SDL_QUIT) quit = true;
-				touchInput.HandleEvent(event);
-			}
-		}
-		AKUUpdate();
-		AKURender();
-		// The frame is read before it is shown: a window's buffer is undefined after a swap.
-		if (!options.mScreenshot.empty()) haveShot = gfx.ReadFrame(shot);
-		gfx.Present();
+		view->OnUpdateAnim();
+		++done;
 	}
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
 	if (!options.mScreenshot.empty()) {
 		std::string error;
-		if (!haveShot) {
+		if (!view->HasFrame()) {
 			error = "no frame was rendered";
-		} else if (KovaWritePNG(options.mScreenshot, gfx.GetWidth(), gfx.GetHeight(), shot.data(), error)) {
+		} else if (KovaWritePNG(options.mScreenshot, gfx->GetWidth(), gfx->GetHeight(), view->GetLastFrame().data(),
+		                        error)) {
 			error.clear();
 		}
 		if (!error.empty()) {
@@ -227,12 +201,11 @@ int RunHost(const KovaHostOptions& options) {
 	fflush(stdout);
 	// Counted after shutdown so errors in finalize listeners fail the run too. The engine
 	// deletes its GL objects while shutting down, so the context goes after it.
-	AKUShutdown();
-	gfx.Destroy();
+	app.WillTerminate();
 	uint32_t errors = AKUGetScriptErrorCount();
 	if (errors > 0) {
 		fprintf(stderr, "kova: %u Lua error(s) reported\n", errors);
 		return 1;
 	}
-	return unfinished || shotFailed ? 1 : 0;
+	return status != 0 || unfinished || shotFailed ? 1 : 0;
 }

@@ -1,4 +1,5 @@
-// KovaHost.h: the desktop host: command line, context set-up and the frame loop.
+// KovaHost.h: the desktop host program: its command line, and the run: launch, the frame
+// loop driven by the display's refresh (or a fixed clock when headless), termination.
 #pragma once
 #include <string>
 

@@ -1,6 +1,6 @@
 // KovaScreenshot.cpp: PNG writing with libpng. libpng reports failures by longjmp, so no
 // C++ object with a destructor lives between setjmp and the calls that can fail.
-#include <host/KovaScreenshot.h>
+#include <host/view/KovaScreenshot.h>
 #include <png.h>
 #include <csetjmp>
 #include <cstdio>

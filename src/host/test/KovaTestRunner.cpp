@@ -1,6 +1,6 @@
 // KovaTestRunner.cpp: the test module is compiled into the host as bytecode (from
 // tests/support/lua/kovatest.lua), so test scripts need nothing on disk beside themselves.
-#include <host/KovaTestRunner.h>
+#include <host/test/KovaTestRunner.h>
 #include <kovatest_bc.h>
 #include <lua.hpp>
 

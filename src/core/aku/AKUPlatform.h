@@ -1,0 +1,26 @@
+// AKUPlatform.h: the platform host API: what a host calls beside the general host API to
+// publish the platform classes, fill the environment, and pass its frame buffer, its JSON
+// bridge, connection changes and messages for Lua into the engine. The names are those the
+// phone host used, so hosts and scripts written for it carry over. Every function acts on
+// the current context and is main-thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct KOVAAppInfo;
+class KOVALuaHostBridge;
+
+/// Makes the application singleton (when missing) with the application's description,
+/// publishes the platform classes (KOVAAppIOS first) and fills the environment's start-up
+/// keys in their fixed order.
+void AKUIosInit(const KOVAAppInfo& app);
+/// The GL frame buffer the host's view draws into becomes the engine's default frame buffer.
+void AKUIosSetDefaultFrameBuffer(uint32_t glName);
+/// The bridge the application singleton passes Lua's commands to (not owned); null clears it.
+void AKUIosSetHostBridge(KOVALuaHostBridge* bridge);
+/// Hands text to the RPCCALL_FROM_HOST listener; its reply, or "" when there is none.
+std::string AKUIosCallLuaFromHost(const char* text);
+/// Sets "connectionType" (0 none, 1 Wi-Fi, 2 cellular; the carrier keys too for 2).
+void AKUIosSetConnectionType(int connectionType);
+/// The platform's per-frame work; the host calls it once a frame, before AKUUpdate.
+void AKUIosUpdate();

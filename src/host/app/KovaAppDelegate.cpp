@@ -1,0 +1,170 @@
+// KovaAppDelegate.cpp: the launch order and the life-cycle handlers.
+#include <host/app/KovaAppDelegate.h>
+#include <host/app/KovaGameDescription.h>
+#include <host/app/KovaSystemLog.h>
+#include <host/test/KovaTestRunner.h>
+#include <core/aku/AKU.h>
+#include <core/aku/AKUPlatform.h>
+#include <platform/network/KOVANetworkProbe.h>
+#include <unistd.h>
+#include <cstring>
+
+KovaAppDelegate::~KovaAppDelegate() {
+	WillTerminate();
+	mKovaView.reset();
+	mGfx.reset();
+}
+
+KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaunchOptions& options) {
+	// 1. No network, no game: the alert is all there is.
+	if (options.mCheckNetwork && KOVANetworkProbe::Probe() == KOVANetworkProbe::NONE) {
+		ShowNoNetworkAlert(options.mWantWindow);
+		return NO_NETWORK;
+	}
+
+	// The application's description: its folder and what game.json says of it.
+	mApp = KOVAAppInfo();
+	mApp.mResourceDirectory = options.mGameFolder;
+	std::string error;
+	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, mApp, error)) {
+		KovaSystemLog("kova: %s", error.c_str());
+	}
+
+	// 2-5. The screen, the window and its GL context, the engine view.
+	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)options.mWidth,
+	              (double)options.mHeight);
+	mGfx.reset(new KovaGfxContext());
+	std::string note, gfxError;
+	const char* title = mApp.mDisplayName.empty() ? "kova" : mApp.mDisplayName.c_str();
+	if (!mGfx->Create(options.mWantWindow, options.mWidth, options.mHeight, note, gfxError, title)) {
+		KovaSystemLog("kova: no OpenGL ES 2 context: %s; nothing will be drawn", gfxError.c_str());
+	} else if (options.mWantWindow && !mGfx->IsWindowed()) {
+		KovaSystemLog("kova: %s; running headless", note.c_str());
+	}
+	// The screen stays on while the game runs.
+	if (mGfx->IsWindowed()) SDL_DisableScreenSaver();
+
+	KovaScreen screen;
+	screen.mPointWidth = options.mWidth;
+	screen.mPointHeight = options.mHeight;
+	if (mGfx->IsCreated()) {
+		screen.mPixelWidth = mGfx->GetWidth();
+		screen.mPixelHeight = mGfx->GetHeight();
+		screen.mScale = mGfx->GetScale();
+		screen.mFrameBuffer = mGfx->GetFrameBuffer();
+	} else {
+		screen.mPixelWidth = options.mWidth;
+		screen.mPixelHeight = options.mHeight;
+	}
+	screen.mDpi = mGfx->GetDisplayDpi(options.mHeadlessDpi);
+	mApp.mScreenScale = screen.mScale;
+	mKovaView.reset(new KovaView(mGfx.get()));
+
+	// 8. The engine.
+	mKovaView->KovaInit(mApp, screen);
+
+	// 9. Scripts load relative to the game folder: the engine's files and the Lua library's own.
+	AKUChangeWorkingDirectory(options.mGameFolder.c_str());
+	if (chdir(options.mGameFolder.c_str()) != 0) {
+		KovaSystemLog("kova: cannot enter %s", options.mGameFolder.c_str());
+	}
+
+	// 11. The bridge, before any script can call it.
+	mBridge.reset(new MyKOVALuaHostBridgetarvoJQ());
+	AKUIosSetHostBridge(mBridge.get());
+
+	// 12. The game.
+	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
+	mScriptStatus = mKovaView->Run(options.mScript.c_str());
+	return LAUNCHED;
+}
+
+void KovaAppDelegate::DidBecomeActive() {
+	if (mActive || !mKovaView || mTerminated) return;
+	KovaSystemLog("kova: application became active");
+	mActive = true;
+	mKovaView->Pause(false);
+}
+
+void KovaAppDelegate::WillResignActive() {
+	if (!mActive || !mKovaView || mTerminated) return;
+	KovaSystemLog("kova: application will resign active");
+	mActive = false;
+	mKovaView->Pause(true);
+}
+
+void KovaAppDelegate::DidEnterBackground() {
+	if (mInBackground) return;
+	mInBackground = true;
+	KovaSystemLog("kova: application entered the background");
+}
+
+void KovaAppDelegate::WillEnterForeground() {
+	if (!mInBackground) return;
+	mInBackground = false;
+	KovaSystemLog("kova: application will enter the foreground");
+}
+
+void KovaAppDelegate::WillTerminate() {
+	if (mTerminated || !mKovaView) return;
+	mTerminated = true;
+	mActive = false;
+	KovaSystemLog("kova: application will terminate");
+	AKUSelectContext(mKovaView->GetContext());
+	AKUIosSetHostBridge(nullptr);
+	mBridge.reset();
+	mKovaView->StopAnimation();
+	AKUShutdown();
+}
+
+bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
+	if (event.type == SDL_QUIT) return false;
+	if (event.type == SDL_WINDOWEVENT) {
+		switch (event.window.event) {
+			case SDL_WINDOWEVENT_FOCUS_GAINED:
+				DidBecomeActive();
+				break;
+			case SDL_WINDOWEVENT_FOCUS_LOST:
+				if (mKovaView && !mTerminated) mKovaView->TouchesCancelled();
+				WillResignActive();
+				break;
+			case SDL_WINDOWEVENT_MINIMIZED:
+			case SDL_WINDOWEVENT_HIDDEN:
+				DidEnterBackground();
+				break;
+			case SDL_WINDOWEVENT_RESTORED:
+			case SDL_WINDOWEVENT_SHOWN:
+				WillEnterForeground();
+				break;
+			default:
+				break;
+		}
+		return true;
+	}
+	if (mKovaView && !mTerminated) mKovaView->HandleInputEvent(event);
+	return true;
+}
+
+void KovaAppDelegate::ShowNoNetworkAlert(bool windowed) {
+	if (windowed) {
+		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+		const SDL_MessageBoxButtonData button = {
+			SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, NO_NETWORK_BUTTON};
+		SDL_MessageBoxData box = {};
+		box.flags = SDL_MESSAGEBOX_WARNING;
+		box.title = NO_NETWORK_TITLE;
+		box.message = NO_NETWORK_MESSAGE;
+		box.numbuttons = 1;
+		box.buttons = &button;
+		int pressed = 0;
+		// Shown only where a display answers; dismissing it (any way) ends the application.
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+			const char* driver = SDL_GetCurrentVideoDriver();
+			bool display = driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+			bool shown = display && SDL_ShowMessageBox(&box, &pressed) == 0;
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			if (shown) return;
+		}
+	}
+	KovaSystemLog("%s: %s", NO_NETWORK_TITLE, NO_NETWORK_MESSAGE);
+}

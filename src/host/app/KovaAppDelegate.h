@@ -1,0 +1,82 @@
+// KovaAppDelegate.h: the desktop application: launches the engine in its fixed order
+// (network check, window and GL context, engine view, engine start-up, working directory,
+// JSON bridge, "main.lua"), answers the window's life-cycle events (focus lost pauses,
+// gained resumes) and shuts the engine down at the end. Main thread only.
+#pragma once
+#include <host/bridge/MyKOVALuaHostBridgetarvoJQ.h>
+#include <host/view/KovaGfxContext.h>
+#include <host/view/KovaView.h>
+#include <platform/app/KOVAAppInfo.h>
+#include <SDL.h>
+#include <memory>
+#include <string>
+
+struct KovaLaunchOptions {
+	std::string mGameFolder;          ///< absolute; becomes the working directory
+	std::string mScript = "main.lua";
+	bool mWantWindow = true;          ///< a window when a display exists, else headless
+	bool mCheckNetwork = true;        ///< refuse to start without a network, as the phone host does
+	bool mTest = false;               ///< offer the test module to the script
+	uint32_t mWidth = 320;            ///< the screen in points
+	uint32_t mHeight = 480;
+	int mHeadlessDpi = 96;            ///< the density reported without a display
+};
+
+class KovaAppDelegate {
+public:
+	enum LaunchResult {
+		LAUNCHED,    ///< the engine runs; "main.lua" ran (see GetScriptStatus)
+		NO_NETWORK,  ///< no network: the alert was shown, nothing else was made
+	};
+
+	/// Texts of the no-network alert.
+	static constexpr const char* NO_NETWORK_TITLE = "温馨提示";
+	static constexpr const char* NO_NETWORK_MESSAGE = "请您开启WIFI或2G(3G)后启动游戏~";
+	static constexpr const char* NO_NETWORK_BUTTON = "确定";
+
+private:
+	// Released in this order: the bridge (at termination), the view, the window.
+	std::unique_ptr<KovaGfxContext> mGfx;
+	std::unique_ptr<KovaView> mKovaView;
+	std::unique_ptr<MyKOVALuaHostBridgetarvoJQ> mBridge;
+	KOVAAppInfo mApp;
+	int mScriptStatus = 0;
+	bool mActive = false;
+	bool mInBackground = false;
+	bool mTerminated = false;
+
+public:
+	KovaAppDelegate() = default;
+	~KovaAppDelegate();
+	KovaAppDelegate(const KovaAppDelegate&) = delete;
+	KovaAppDelegate& operator=(const KovaAppDelegate&) = delete;
+
+	/// The launch. The engine starts paused: the first frame comes with DidBecomeActive.
+	LaunchResult DidFinishLaunching(const KovaLaunchOptions& options);
+
+	/// Starts the frame loop, then resumes the simulation.
+	void DidBecomeActive();
+	/// Pauses the simulation, then stops the frame loop.
+	void WillResignActive();
+	void DidEnterBackground();
+	void WillEnterForeground();
+	/// The bridge goes first (so no Lua call reaches a dead host object), then the engine
+	/// shuts down every context. A second call does nothing.
+	void WillTerminate();
+
+	/// Routes one event: window focus and visibility to the life-cycle handlers (losing
+	/// focus also cancels the touches in progress), mouse and fingers to the view. False
+	/// for a request to quit.
+	bool HandleEvent(const SDL_Event& event);
+
+	/// The no-network alert: a message box on a display, a line on standard error without.
+	static void ShowNoNetworkAlert(bool windowed);
+
+	KovaView* GetView() { return mKovaView.get(); }
+	KovaGfxContext* GetGfx() { return mGfx.get(); }
+	const KOVAAppInfo& GetApp() const { return mApp; }
+	MyKOVALuaHostBridgetarvoJQ* GetBridge() { return mBridge.get(); }
+	/// The status of running the script: 0, -1 when it was missing, else the Lua status.
+	int GetScriptStatus() const { return mScriptStatus; }
+	bool IsActive() const { return mActive; }
+};

@@ -1,0 +1,18 @@
+// KovaBridgeMessages.h: the JSON texts the host sends to Lua through the bridge. They are
+// built as JSON values and encoded by jansson, so any value (quotes, backslashes, control
+// characters) arrives escaped and the message stays one well-formed object.
+#pragma once
+#include <string>
+
+namespace KovaBridgeMessages {
+
+/// {"cmd":"/c/loginSuccess","data":{"gatewayurl":...,"gatewaypath":...,"uid":...,"token":...,
+/// "channel":...}}. Values that are not UTF-8 text arrive as empty strings.
+std::string LoginSuccess(const std::string& gatewayUrl, const std::string& gatewayPath, const std::string& uid,
+                         const std::string& token, const std::string& channel);
+/// {"cmd":"/c/loginLogout"}
+std::string LoginLogout();
+/// {"cmd":"/c/channelInfoResult","data":{"isUserCenter":true}}
+std::string ChannelInfo(bool isUserCenter);
+
+} // namespace KovaBridgeMessages

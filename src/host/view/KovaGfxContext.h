@@ -1,0 +1,57 @@
+// KovaGfxContext.h: the host's OpenGL ES 2 context and the frame buffer the engine draws
+// into: an SDL2 window when a display exists and a window is wanted, otherwise an EGL
+// surfaceless context drawing into a frame buffer object. Made before the engine probes the
+// context; destroyed after the engine shuts down.
+#pragma once
+#include <gfx/device/KOVAEGLHeadlessContext.h>
+#include <SDL.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KovaGfxContext {
+	SDL_Window* mWindow = nullptr;
+	SDL_GLContext mGLContext = nullptr;
+	bool mVideoStarted = false;
+	KOVAEGLHeadlessContext mHeadless;
+	uint32_t mWidth = 0;        ///< frame buffer size in pixels
+	uint32_t mHeight = 0;
+	uint32_t mPointWidth = 0;   ///< window size in points
+	uint32_t mPointHeight = 0;
+
+	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
+
+public:
+	KovaGfxContext() = default;
+	~KovaGfxContext();
+	KovaGfxContext(const KovaGfxContext&) = delete;
+	KovaGfxContext& operator=(const KovaGfxContext&) = delete;
+
+	/// A window of width x height points when wantWindow and a display exists, else a
+	/// headless context with a frame buffer of that many pixels. False (with error) when
+	/// neither works. note receives why a wanted window was not made (empty when it was).
+	bool Create(bool wantWindow, uint32_t width, uint32_t height, std::string& note, std::string& error,
+	            const char* title = "kova");
+	void Destroy();
+
+	bool IsWindowed() const { return mWindow != nullptr; }
+	bool IsCreated() const { return mWindow != nullptr || mHeadless.IsCreated(); }
+	/// The GL frame buffer the engine draws the frame into (0: the window's own).
+	uint32_t GetFrameBuffer() const;
+	/// The frame buffer's size in pixels.
+	uint32_t GetWidth() const { return mWidth; }
+	uint32_t GetHeight() const { return mHeight; }
+	/// The window's size in points (the frame buffer's size when headless).
+	uint32_t GetPointWidth() const { return mPointWidth; }
+	uint32_t GetPointHeight() const { return mPointHeight; }
+	/// Pixels per point: above 1 on high-density displays.
+	float GetScale() const { return mPointWidth ? (float)mWidth / (float)mPointWidth : 1.0f; }
+	/// The display's density in dots per inch, or fallback when it is not known (headless).
+	int GetDisplayDpi(int fallback) const;
+	/// Makes the context current on this thread (the window's; the headless one stays current).
+	void MakeCurrent();
+	/// Shows the frame (swaps the window's buffers; nothing headless).
+	void Present();
+	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
+	bool ReadFrame(std::vector<uint8_t>& pixels);
+};

@@ -1,0 +1,111 @@
+// KovaView.cpp: the engine's start-up order and one frame of the desktop host.
+#include <host/view/KovaView.h>
+#include <host/view/KovaParticlePreset.h>
+#include <core/aku/AKUParticles.h>
+#include <host/view/KovaGfxContext.h>
+#include "luabc/kova.h"
+#include <audio/lua/AKUAudio.h>
+#include <core/aku/AKU.h>
+#include <core/aku/AKUModules.h>
+#include <core/aku/AKUPlatform.h>
+#include <GLES2/gl2.h>
+
+KovaView::KovaView(KovaGfxContext* gfx) : mGfx(gfx) {}
+
+KovaView::~KovaView() {
+	StopAnimation();
+	if (mAku) AKURemoveContext(mAku);
+	mAku = 0;
+}
+
+int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
+	mScreen = screen;
+	mTouch.SetScale(screen.mScale);
+	mTouch.SetWindowSize((float)screen.mPointWidth, (float)screen.mPointHeight);
+
+	mAku = AKUNewContext();
+	AKUAttachUserData(this);
+
+	// The Lua extension modules, in this order, before anything runs a script.
+	AKUOpenLuaSql();
+	AKUOpenLuaCurl();
+	AKUOpenLuaCrypto();
+	AKUOpenLuaSocket();
+	AKUOpenCharsetAndPack();
+	AKUOpenSqlite();
+
+	AKUInitOrvo();
+	AKUInitAudioSampler();
+
+	// The phone host's input configuration, so game scripts find the same device and sensors.
+	AKUNameInputConfiguration("iPhone");
+	AKUAllocInputDevices(1);
+	AKUNameInputDevice(0, "device");
+	AKUAllocDeviceSensors(0, 4);
+	AKUAddCompassSensor(0, 0, "compass");
+	AKUAddLevelSensor(0, 1, "level");
+	AKUAddLocationSensor(0, 2, "location");
+	AKUAddTouchSensor(0, 3, "touch");
+
+	AKUSetDisplayResolution((int)(screen.mPointWidth * screen.mScale), (int)(screen.mPointHeight * screen.mScale));
+	AKUSetDisplayDpi(screen.mDpi);
+	AKUResizeView((int)screen.mPixelWidth, (int)screen.mPixelHeight);
+	AKUIosSetDefaultFrameBuffer(screen.mFrameBuffer);
+	AKUProbeGfxContext();
+
+	// One frame per display refresh. The desktop has no motion sensors to start here.
+	mAnimInterval = 1.0;
+
+	AKUIosInit(app);
+	AKURunMemoryChunk(luaJIT_BC_kova, (int)luaJIT_BC_kova_SIZE);
+	// The host's particle preset, published once the library chunk has run.
+	AKUSetParticlePreset(KovaParticlePreset::TABLE_NAME, KovaParticlePreset::KEY, nullptr,
+	                     KovaParticlePreset::TestParticleRender, KovaParticlePreset::REGISTER_COUNT);
+	return mAku;
+}
+
+int KovaView::Run(const char* file) {
+	AKUSelectContext(mAku);
+	return AKURunScriptFile(file);
+}
+
+void KovaView::OnUpdateAnim() {
+	if (mGfx) mGfx->MakeCurrent();
+	AKUSelectContext(mAku);
+	AKUIosUpdate();
+	AKUUpdate();
+	DrawView();
+}
+
+void KovaView::DrawView() {
+	if (mGfx && mGfx->IsCreated()) {
+		mGfx->MakeCurrent();
+		glBindFramebuffer(GL_FRAMEBUFFER, mScreen.mFrameBuffer);
+	}
+	AKUSelectContext(mAku);
+	AKURender();
+	if (!mGfx || !mGfx->IsCreated()) return;
+	// The frame is read before it is shown: a window's buffer is undefined after a swap.
+	if (mCaptureFrames) mHaveFrame = mGfx->ReadFrame(mFrame);
+	mGfx->Present();
+}
+
+void KovaView::Pause(bool paused) {
+	AKUSelectContext(mAku);
+	if (paused) {
+		AKUSetPaused(1);
+		StopAnimation();
+	} else {
+		StartAnimation();
+		AKUSetPaused(0);
+	}
+}
+
+void KovaView::StartAnimation() {
+	if (mAnimating) return;
+	mAnimating = mAnimInterval >= 1.0;
+}
+
+void KovaView::StopAnimation() {
+	mAnimating = false;
+}

@@ -1,0 +1,77 @@
+// KovaView.h: the engine view. Owns one engine context: starts the engine in its fixed
+// order, runs scripts in it, drives one frame per display refresh while its frame loop runs
+// (the display link's part), feeds it touches, pauses and resumes it, and removes the
+// context when it goes. Draws into the host's GL context, which it does not own.
+#pragma once
+#include <host/input/KovaTouchInput.h>
+#include <platform/app/KOVAAppInfo.h>
+#include <SDL.h>
+#include <cstdint>
+#include <vector>
+
+class KovaGfxContext;
+
+/// The screen as the engine is told of it.
+struct KovaScreen {
+	uint32_t mPointWidth = 320;   ///< window size in points
+	uint32_t mPointHeight = 480;
+	uint32_t mPixelWidth = 320;   ///< frame buffer size in pixels
+	uint32_t mPixelHeight = 480;
+	float mScale = 1.0f;          ///< pixels per point
+	int mDpi = 96;
+	uint32_t mFrameBuffer = 0;    ///< the GL frame buffer the engine draws the screen into
+};
+
+class KovaView {
+	int mAku = 0;                   ///< the engine context (0 until KovaInit)
+	double mAnimInterval = 0.0;     ///< refreshes per frame; 1 once the engine started
+	bool mAnimating = false;        ///< the frame loop runs
+	KovaGfxContext* mGfx;           ///< not owned; null: nothing to draw into
+	KovaScreen mScreen;
+	KovaTouchInput mTouch;
+	bool mCaptureFrames = false;
+	bool mHaveFrame = false;
+	std::vector<uint8_t> mFrame;    ///< the last frame, when captured
+
+public:
+	explicit KovaView(KovaGfxContext* gfx);
+	/// Removes the view's context (nothing when the engine already shut down).
+	~KovaView();
+	KovaView(const KovaView&) = delete;
+	KovaView& operator=(const KovaView&) = delete;
+
+	/// The engine start-up, in this order: new context (the view as its user data), the Lua
+	/// extension modules, the audio classes, the input configuration "iPhone" (device
+	/// "device": compass, level, location, touch), display resolution and density, view size,
+	/// default frame buffer, GL probe, the platform classes and environment, the built-in
+	/// Lua library "@kova.lua". Returns the context id.
+	int KovaInit(const KOVAAppInfo& app, const KovaScreen& screen);
+	/// Selects the view's context and runs a script file: 0, -1 when missing, else the Lua status.
+	int Run(const char* file);
+
+	/// One frame: the platform's per-frame work, one engine update, then DrawView.
+	void OnUpdateAnim();
+	/// Binds the view's frame buffer, renders, reads the frame back when asked, presents.
+	void DrawView();
+
+	/// Pausing pauses the simulation, then stops the frame loop; resuming starts the loop,
+	/// then resumes the simulation.
+	void Pause(bool paused);
+	void StartAnimation();
+	void StopAnimation();
+	bool IsAnimating() const { return mAnimating; }
+
+	/// Mouse and finger events become touches; true when the event was one.
+	bool HandleInputEvent(const SDL_Event& event) { return mTouch.HandleEvent(event); }
+	/// The touches in progress end as one cancel on the touch sensor.
+	void TouchesCancelled() { mTouch.CancelAll(); }
+	KovaTouchInput& GetTouchInput() { return mTouch; }
+
+	int GetContext() const { return mAku; }
+	const KovaScreen& GetScreen() const { return mScreen; }
+
+	/// Keep each rendered frame (RGBA8, top row first) for GetLastFrame.
+	void SetCaptureFrames(bool capture) { mCaptureFrames = capture; }
+	bool HasFrame() const { return mHaveFrame; }
+	const std::vector<uint8_t>& GetLastFrame() const { return mFrame; }
+};

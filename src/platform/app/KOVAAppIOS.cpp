@@ -1,0 +1,248 @@
+// KOVAAppIOS.cpp: the application singleton and its Lua binding.
+#include <platform/app/KOVAAppIOS.h>
+#include <platform/app/KOVAAppDirectories.h>
+#include <platform/bridge/KOVALuaHostBridge.h>
+#include <platform/network/KOVANetworkProbe.h>
+#include <platform/services/KOVAPicturePicker.h>
+#include <platform/services/KOVAUrlOpener.h>
+#include <core/lua/KOVABinding.h>
+#include <core/strings/USDeviceId.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+
+namespace {
+
+// RFC 3986 unreserved characters stay; so may extra, for the address part.
+void PercentEncode(std::string& out, const char* text, const char* extra) {
+	static const char hex[] = "0123456789ABCDEF";
+	for (const unsigned char* c = (const unsigned char*)text; c && *c; ++c) {
+		bool keep = isalnum(*c) || *c == '-' || *c == '.' || *c == '_' || *c == '~' || (extra && strchr(extra, *c));
+		if (keep) {
+			out += (char)*c;
+		} else {
+			out += '%';
+			out += hex[*c >> 4];
+			out += hex[*c & 15];
+		}
+	}
+}
+
+// Mail URLs carry line breaks as CR LF; lone LF and lone CR become that too.
+std::string WithCRLF(const char* text) {
+	std::string out;
+	for (const char* c = text; c && *c; ++c) {
+		if (*c == '\r') {
+			out += "\r\n";
+			if (c[1] == '\n') ++c;
+		} else if (*c == '\n') {
+			out += "\r\n";
+		} else {
+			out += *c;
+		}
+	}
+	return out;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+	std::string temporary = path + ".part";
+	FILE* file = fopen(temporary.c_str(), "wb");
+	if (!file) return false;
+	bool ok = (size == 0 || fwrite(data, 1, size, file) == size);
+	ok = (fflush(file) == 0) && ok;
+	ok = (fsync(fileno(file)) == 0) && ok;
+	ok = (fclose(file) == 0) && ok;
+	if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+	if (!ok) unlink(temporary.c_str());
+	return ok;
+}
+
+} // namespace
+
+KOVAAppIOS::KOVAAppIOS() {
+	RTTI_BEGIN(KOVAAppIOS)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+	mReachability.reset(new ReachabilityListener());
+	mReachability->Start();
+}
+
+KOVAAppIOS::~KOVAAppIOS() {
+	mReachability.reset();
+}
+
+std::string KOVAAppIOS::CallFromLua(const char* text) {
+	if (!mHostBridge) return std::string();
+	const char* reply = mHostBridge->CallFromLua(text ? text : "");
+	return reply ? std::string(reply) : std::string();
+}
+
+std::string KOVAAppIOS::CallLuaFromHost(const char* text) {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return std::string();
+	KOVALuaRef& listener = mListeners[RPCCALL_FROM_HOST];
+	if (listener.IsEmpty()) return std::string();
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (!state.PushRefValue(listener)) return std::string();
+	state.PushString(text ? text : "");
+	if (state.ProtectedCall(1, 1) != 0) return std::string();
+	size_t size = 0;
+	const char* reply = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &size) : nullptr;
+	return reply ? std::string(reply, size) : std::string();
+}
+
+std::string KOVAAppIOS::GetDirectoryInDomain(uint32_t kind) {
+	if (kind == 0) return std::string();
+	std::string path = KOVAAppDirectories(mApp).ForDomain(kind);
+	if (path.empty()) return path;
+	std::string error;
+	if (!KOVAAppDirectories::Affirm(path, error)) {
+		fprintf(stderr, "Error creating directory %s: %s\n", path.c_str(), error.c_str());
+		return std::string();
+	}
+	return path;
+}
+
+uint32_t KOVAAppIOS::GetNetworkState() {
+	return KOVANetworkProbe::Probe() == KOVANetworkProbe::NONE ? NETWORK_TYPE_NONE : NETWORK_TYPE_WIFI;
+}
+
+double KOVAAppIOS::GetUTCTime() {
+	struct timeval now;
+	gettimeofday(&now, nullptr);
+	return (double)now.tv_sec + (double)now.tv_usec / 1e6;
+}
+
+std::string KOVAAppIOS::MakeMailtoURL(const char* recipient, const char* subject, const char* body) {
+	std::string url = "mailto:";
+	PercentEncode(url, recipient, "@");
+	url += "?subject=";
+	PercentEncode(url, subject, nullptr);
+	url += "&body=";
+	PercentEncode(url, WithCRLF(body).c_str(), nullptr);
+	return url;
+}
+
+bool KOVAAppIOS::SendMail(const char* recipient, const char* subject, const char* body) {
+	return KOVAUrlOpener::Get().OpenURL(MakeMailtoURL(recipient, subject, body).c_str());
+}
+
+void KOVAAppIOS::NotifyPicture(const void* png, size_t size) {
+	std::string folder = GetDirectoryInDomain(KOVAAppDirectories::DOMAIN_DOCUMENTS);
+	if (folder.empty()) folder = KOVAAppDirectories(mApp).GetDocuments();
+	std::string name = MakeRandomGuid().c_str();
+	for (char& c : name) c = (char)toupper((unsigned char)c);
+	std::string path = folder + "/" + name + ".PNG";
+	if (!WriteWholeFile(path, png, size)) fprintf(stderr, "cannot write the picture to %s\n", path.c_str());
+	NotifyPicturePath(path.c_str());
+}
+
+void KOVAAppIOS::NotifyPicturePath(const char* path) {
+	if (mCameraCallback.IsEmpty()) return;
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (!state.PushRefValue(mCameraCallback)) return;
+	state.PushString(path);
+	state.ProtectedCall(1, 0);
+}
+
+void KOVAAppIOS::Update() {
+	if (mReachability) mReachability->Poll();
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+void KOVAAppIOS::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "APP_OPENED_FROM_URL", (uint32_t)APP_OPENED_FROM_URL);
+	state.SetField(-1, "SESSION_START", (uint32_t)SESSION_START);
+	state.SetField(-1, "SESSION_END", (uint32_t)SESSION_END);
+	state.SetField(-1, "RPCCALL_FROM_HOST", (uint32_t)RPCCALL_FROM_HOST);
+	state.SetField(-1, "DOMAIN_DOCUMENTS", (uint32_t)KOVAAppDirectories::DOMAIN_DOCUMENTS);
+	state.SetField(-1, "DOMAIN_APP_SUPPORT", (uint32_t)KOVAAppDirectories::DOMAIN_APP_SUPPORT);
+	state.SetField(-1, "DOMAIN_CACHES", (uint32_t)KOVAAppDirectories::DOMAIN_CACHES);
+	state.SetField(-1, "NETWORK_TYPE_NONE", (uint32_t)NETWORK_TYPE_NONE);
+	state.SetField(-1, "NETWORK_TYPE_WIFI", (uint32_t)NETWORK_TYPE_WIFI);
+	state.SetField(-1, "NETWORK_TYPE_OTHER", (uint32_t)NETWORK_TYPE_OTHER);
+	luaL_Reg regTable[] = {
+		{"getDirectoryInDomain", _getDirectoryInDomain},
+		{"getNetworkState", _getNetworkState},
+		{"getUTCTime", _getUTCTime},
+		{"luaRpcCall", _luaRpcCall},
+		{"sendMail", _sendMail},
+		{"setListener", _setListener},
+		{"takeCamera", _takeCamera},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVAAppIOS.getDirectoryInDomain([kind=0]) -> string
+int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
+	if (!self) return 0;
+	state.PushString(self->GetDirectoryInDomain(state.GetUInt(1, 0)).c_str());
+	return 1;
+}
+
+/// Lua: KOVAAppIOS.getNetworkState() -> number
+int KOVAAppIOS::_getNetworkState(lua_State* L) {
+	KOVALuaState state(L);
+	state.PushUInt(GetNetworkState());
+	return 1;
+}
+
+/// Lua: KOVAAppIOS.getUTCTime() -> number
+int KOVAAppIOS::_getUTCTime(lua_State* L) {
+	KOVALuaState state(L);
+	state.PushDouble(GetUTCTime());
+	return 1;
+}
+
+/// Lua: KOVAAppIOS.luaRpcCall([text=""]) -> string
+int KOVAAppIOS::_luaRpcCall(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
+	if (!self) return 0;
+	const char* text = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "";
+	std::string reply = self->CallFromLua(text);
+	state.PushLString(reply.data(), reply.size());
+	return 1;
+}
+
+/// Lua: KOVAAppIOS.sendMail([recipient="", subject="", body=""]) -> nil
+int KOVAAppIOS::_sendMail(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
+	if (!self) return 0;
+	self->SendMail(state.GetString(1, ""), state.GetString(2, ""), state.GetString(3, ""));
+	return 0;
+}
+
+/// Lua: KOVAAppIOS.setListener([eventID=4], function) -> nil
+int KOVAAppIOS::_setListener(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
+	if (!self) return 0;
+	uint32_t event = state.GetUInt(1, TOTAL_EVENTS);
+	if (event >= TOTAL_EVENTS) return 0;
+	self->mListeners[event].AssignStrong(state, 2);
+	return 0;
+}
+
+/// Lua: KOVAAppIOS.takeCamera([callback, source=0, x=0, y=0, w, h]) -> nil
+int KOVAAppIOS::_takeCamera(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
+	if (!self) return 0;
+	if (lua_type(L, 1) == LUA_TFUNCTION) self->mCameraCallback.AssignStrong(state, 1);
+	uint32_t source = state.GetUInt(2, 0);
+	int x = state.GetInt(3, 0);
+	int y = state.GetInt(4, 0);
+	KOVAPicturePicker::Get().PickPicture(source, x, y);
+	return 0;
+}

@@ -1,0 +1,165 @@
+// AppDelegateTest.cpp: the desktop application's launch order, its life cycle (focus lost
+// pauses, gained resumes, touches in progress are cancelled), the no-network launch and
+// termination with the bridge cleared first.
+#include <host/app/KovaAppDelegate.h>
+#include <core/aku/AKU.h>
+#include <platform/network/KOVANetworkProbe.h>
+#include <support/FakeTimeSource.h>
+#include <support/OutputCapture.h>
+#include <support/TestContext.h>
+#include <support/TestTempDir.h>
+#include <cstring>
+
+namespace {
+
+SDL_Event WindowEvent(uint8_t what) {
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = SDL_WINDOWEVENT;
+	event.window.event = what;
+	return event;
+}
+
+SDL_Event MouseButton(bool down, int x, int y) {
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	event.button.button = SDL_BUTTON_LEFT;
+	event.button.x = x;
+	event.button.y = y;
+	return event;
+}
+
+// A game written for the phone host: it records what it finds at start-up and what the
+// simulation and the touch sensor tell it afterwards.
+const char* kMain = R"(
+found = {}
+found[#found + 1] = 'app ' .. tostring(KOVAEnvironment.appID)
+found[#found + 1] = 'library ' .. type(kova.pushRenderPass)
+found[#found + 1] = 'bridge ' .. KOVAAppIOS.luaRpcCall('{"cmd":"/c/Exist","data":"/c/OpenPlatform"}')
+found[#found + 1] = 'input ' .. KOVAInputMgr.configuration .. ' ' .. type(KOVAInputMgr.device.touch)
+found[#found + 1] = 'screen ' .. KOVAEnvironment.horizontalResolution .. 'x' .. KOVAEnvironment.verticalResolution
+events = {}
+KOVASim.setListener(KOVASim.EVENT_PAUSE, function() events[#events + 1] = 'pause' end)
+KOVASim.setListener(KOVASim.EVENT_RESUME, function() events[#events + 1] = 'resume' end)
+KOVAInputMgr.device.touch:setAcceptCancel(true)
+KOVAInputMgr.device.touch:setCallback(function(kind, idx, x, y)
+	events[#events + 1] = 'touch ' .. kind .. (x and (' ' .. x .. ',' .. y) or '') end)
+KOVASim.setListener(KOVASim.EVENT_FINALIZE, function()
+	print('bridge at the end: [' .. KOVAAppIOS.luaRpcCall('{"cmd":"/c/Exist","data":"/c/OpenPlatform"}') .. ']')
+end)
+)";
+
+struct AppDelegateTest : ::testing::Test {
+	TestTempDir mGame;
+	FakeTimeSource mClock;
+
+	void SetUp() override {
+		WriteFile(mGame / "main.lua", kMain);
+		WriteFile(mGame / "game.json", "{\"CFBundleIdentifier\": \"com.example.test\"}");
+	}
+	void TearDown() override { AKUShutdown(); }
+
+	KovaLaunchOptions Options() {
+		KovaLaunchOptions options;
+		options.mGameFolder = mGame.Path().substr(0, mGame.Path().size() - 1);
+		options.mWantWindow = false;
+		options.mCheckNetwork = false;
+		return options;
+	}
+	void Frame(KovaAppDelegate& app) {
+		mClock.Advance(1.0 / 60.0);
+		app.GetView()->OnUpdateAnim();
+	}
+	std::string Events() { return TestLua::String("table.concat(events, ' | ')"); }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, TheGameRunsAfterTheEngineStartUpAndWaitsToBecomeActive) {
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	log.Take();
+	EXPECT_EQ(app.GetScriptStatus(), 0);
+	EXPECT_EQ(TestLua::String("table.concat(found, ' | ')"),
+	          "app com.example.test | library function | bridge 1 | input iPhone userdata | screen 320x480");
+	EXPECT_FALSE(app.GetView()->IsAnimating());  // no frames until the application is active
+	EXPECT_EQ(app.GetApp().mResourceDirectory + "/", mGame.Path());
+}
+
+TEST_F(AppDelegateTest, FocusLostPausesAndCancelsTouchesFocusGainedResumes) {
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	app.DidBecomeActive();
+	EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
+	EXPECT_TRUE(app.HandleEvent(MouseButton(true, 10, 20)));
+	Frame(app);
+	EXPECT_TRUE(app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
+	EXPECT_FALSE(app.IsActive() || app.GetView()->IsAnimating());
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));  // twice: nothing more
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+	EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
+	Frame(app);
+	// The cancel posted when the focus went arrives with the first frame after it came back.
+	EXPECT_EQ(Events(), "touch 0 10,20 | pause | resume | touch 3");
+	std::string said = log.Take();
+	EXPECT_NE(said.find("kova: application became active\nkova: application will resign active\n"
+	                    "kova: application became active\n"),
+	          std::string::npos)
+		<< said;
+}
+
+TEST_F(AppDelegateTest, BackgroundAndForegroundOnlyLog) {
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	app.DidBecomeActive();
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_SHOWN));  // not in the background: nothing
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+	EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
+	std::string said = log.Take();
+	EXPECT_NE(said.find("kova: application became active\nkova: application entered the background\n"
+	                    "kova: application will enter the foreground\n"),
+	          std::string::npos)
+		<< said;
+}
+
+TEST_F(AppDelegateTest, TerminationClearsTheBridgeBeforeTheEngineGoes) {
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	app.DidBecomeActive();
+	EXPECT_FALSE(app.HandleEvent([] { SDL_Event quit; memset(&quit, 0, sizeof(quit)); quit.type = SDL_QUIT; return quit; }()));
+	OutputCapture out;
+	app.WillTerminate();
+	EXPECT_EQ(out.Take(), "bridge at the end: []\n");
+	EXPECT_EQ(AKUGetMainLuaState(), nullptr);
+	EXPECT_EQ(app.GetBridge(), nullptr);
+	app.WillTerminate();  // again: nothing
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+	EXPECT_FALSE(app.IsActive());
+	log.Take();
+}
+
+TEST_F(AppDelegateTest, WithoutANetworkOnlyTheAlertAppears) {
+	const char* saved = getenv(KOVANetworkProbe::OVERRIDE_VARIABLE);
+	std::string restore = saved ? saved : "";
+	setenv(KOVANetworkProbe::OVERRIDE_VARIABLE, "none", 1);
+	KovaLaunchOptions options = Options();
+	options.mCheckNetwork = true;
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	EXPECT_EQ(app.DidFinishLaunching(options), KovaAppDelegate::NO_NETWORK);
+	EXPECT_EQ(log.Take(), "温馨提示: 请您开启WIFI或2G(3G)后启动游戏~\n");
+	if (saved) setenv(KOVANetworkProbe::OVERRIDE_VARIABLE, restore.c_str(), 1);
+	else unsetenv(KOVANetworkProbe::OVERRIDE_VARIABLE);
+	EXPECT_EQ(app.GetView(), nullptr);
+	EXPECT_EQ(AKUGetMainLuaState(), nullptr);
+	app.DidBecomeActive();
+	app.WillTerminate();
+	EXPECT_FALSE(app.IsActive());
+}
