@@ -110,7 +110,9 @@ TEST(FrameHooksTest, PhasesRunInOrderAndRemovalIsSafe) {
 	};
 	for (const Step& step : steps) {
 		trace.clear();
-		if (step.remove) EXPECT_TRUE(hooks.Remove(step.remove));
+		if (step.remove) {
+			EXPECT_TRUE(hooks.Remove(step.remove));
+		}
 		hooks.Run(step.phase);
 		EXPECT_EQ(trace, step.expected) << "phase " << step.phase;
 	}

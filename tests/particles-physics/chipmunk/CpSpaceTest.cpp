@@ -75,7 +75,9 @@ TEST_F(CpSpaceTest, HandlerAnswersAndMasks) {
 		Step(90);
 		std::string out = testing::internal::GetCapturedStdout();
 		double y = Number("select(2, body:getPos())");
-		if (c.mPassesThrough) EXPECT_LT(y, -10.0);
+		if (c.mPassesThrough) {
+			EXPECT_LT(y, -10.0);
+		}
 		else EXPECT_NEAR(y, 6.0, 0.5);
 		std::string seen;
 		for (int phase : {1, 2, 4, 8}) {
