@@ -393,6 +393,10 @@ bool KOVAGfxDevice::SetTextureList(KOVATextureList* list) {
 	return true;
 }
 
+KOVAMultiTexture* KOVAGfxDevice::GetTextureListEntry(uint32_t index) const {
+	return mTextureList ? mTextureList->GetMultiTexture(index) : nullptr;
+}
+
 KOVATextureBase* KOVAGfxDevice::GetTextureUnit(uint32_t unit) const {
 	return unit < mTextureUnits.Size() ? mTextureUnits[unit] : nullptr;
 }

@@ -228,6 +228,9 @@ public:
 	bool SetTextureList(KOVATextureList* list);
 	/// The applied texture list (null once another texture state was applied).
 	KOVATextureList* GetTextureList() const { return mTextureList; }
+	/// Entry index (0-based) of the applied texture list; null without a list, past its
+	/// end, or for an empty slot.
+	KOVAMultiTexture* GetTextureListEntry(uint32_t index) const;
 	/// Binds texture on unit (see the .cpp); false when nothing usable is bound there.
 	bool BindTextureUnit(uint32_t unit, KOVATextureBase* texture);
 	/// The texture the device last bound on unit (null when none or out of range).
