@@ -8,7 +8,7 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLNullBackend.h>
 #include <gfx/device/KOVAGLRecorder.h>
-#include <gfx/resources/KOVATextureBase.h>
+#include <gfx/textures/KOVATextureBase.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <cstdint>
 #include <vector>

@@ -16,6 +16,11 @@
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <gfx/viewport/KOVAViewport.h>
+#include <gfx/textures/KOVAFrameBufferTexture.h>
+#include <gfx/textures/KOVAImageTexture.h>
+#include <gfx/textures/KOVAMultiTexture.h>
+#include <gfx/textures/KOVATexture.h>
+#include <gfx/textures/KOVATextureList.h>
 
 namespace {
 
@@ -68,12 +73,17 @@ const KOVASubsystem& KOVAGfxSubsystem() {
 			{21, "KOVADebugLines", KOVAPublishSingleton<KOVADebugLines>},
 			{24, "KOVADraw", KOVAPublishSingleton<KOVADraw>},
 			{34, "KOVAFrameBuffer", KOVAPublishFactory<KOVAFrameBuffer>},
+			{35, "KOVAFrameBufferTexture", KOVAPublishFactory<KOVAFrameBufferTexture>},
 			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
 			{46, "KOVAImage", KOVAPublishFactory<KOVAImage>},
+			{47, "KOVAImageTexture", KOVAPublishFactory<KOVAImageTexture>},
+			{62, "KOVAMultiTexture", KOVAPublishFactory<KOVAMultiTexture>},
+			{63, "KOVATextureList", KOVAPublishFactory<KOVATextureList>},
 			{80, "KOVARenderMgr", KOVAPublishSingleton<KOVARenderMgr>},
 			{81, "KOVAScissorRect", KOVAPublishFactory<KOVAScissorRect>},
 			{85, "KOVAShader", KOVAPublishFactory<KOVAShader>},
 			{86, "KOVAShaderMgr", KOVAPublishSingleton<KOVAShaderMgr>},
+			{99, "KOVATexture", KOVAPublishFactory<KOVATexture>},
 			{104, "KOVAVertexBuffer", KOVAPublishFactory<KOVAVertexBuffer>},
 			{105, "KOVAVertexFormat", KOVAPublishFactory<KOVAVertexFormat>},
 			{106, "KOVAViewport", KOVAPublishFactory<KOVAViewport>},

@@ -71,7 +71,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAFooMgr", BUILT},                     // 32
 	{"KOVAFont", NOT_BUILT},                   // 33
 	{"KOVAFrameBuffer", BUILT},                // 34
-	{"KOVAFrameBufferTexture", NOT_BUILT},     // 35
+	{"KOVAFrameBufferTexture", BUILT},         // 35
 	{"KOVAGfxDevice", BUILT},                  // 36
 	{"KOVAGfxQuad2D", BUILT},                  // 37
 	{"KOVAGfxQuadDeck2D", NOT_BUILT},          // 38
@@ -83,7 +83,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAGridPathGraph", BUILT},              // 44
 	{"KOVAHashWriter", BUILT},                 // 45
 	{"KOVAImage", BUILT},                      // 46
-	{"KOVAImageTexture", NOT_BUILT},           // 47
+	{"KOVAImageTexture", BUILT},               // 47
 	{"KOVAIndexBuffer", NOT_BUILT},            // 48
 	{"KOVAInputDevice", BUILT},                // 49
 	{"KOVAInputMgr", BUILT},                   // 50
@@ -98,8 +98,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAMemStream", BUILT},                  // 59
 	{"KOVAMesh", NOT_BUILT},                   // 60
 	{"KOVAMotionSensor", BUILT},               // 61
-	{"KOVAMultiTexture", NOT_BUILT},           // 62
-	{"KOVATextureList", NOT_BUILT},            // 63
+	{"KOVAMultiTexture", BUILT},               // 62
+	{"KOVATextureList", BUILT},                // 63
 	{"KOVAOsSensor", BUILT},                   // 64
 	{"KOVAParser", BUILT},                     // 65
 	{"KOVAParticleCallbackPlugin", BUILT},     // 66
@@ -135,7 +135,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATextBundle", NOT_BUILT},             // 96
 	{"KOVATextBox", NOT_BUILT},                // 97
 	{"KOVATextStyle", NOT_BUILT},              // 98
-	{"KOVATexture", NOT_BUILT},                // 99
+	{"KOVATexture", BUILT},                    // 99
 	{"KOVATileDeck2D", NOT_BUILT},             // 100
 	{"KOVATimer", BUILT},                      // 101
 	{"KOVATouchSensor", BUILT},                // 102

@@ -5,7 +5,9 @@
 #include <gfx/device/KOVAGLBackend.h>
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/resources/KOVAGfxResource.h>
-#include <gfx/resources/KOVATextureBase.h>
+#include <gfx/textures/KOVAMultiTexture.h>
+#include <gfx/textures/KOVATexture.h>
+#include <gfx/textures/KOVATextureList.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
@@ -91,6 +93,7 @@ KOVAGfxDevice::~KOVAGfxDevice() {
 }
 
 void KOVAGfxDevice::ReleaseDeviceObjects() {
+	KeepTextureList(nullptr);
 	SetDefaultTexture(nullptr);
 	ProcessDeleters();
 	heap_free(mBuffer);
@@ -313,11 +316,13 @@ void KOVAGfxDevice::SetActiveTextureUnits(uint32_t count) {
 }
 
 bool KOVAGfxDevice::ClearTextures() {
+	KeepTextureList(nullptr);
 	SetActiveTextureUnits(0);
 	return true;
 }
 
 bool KOVAGfxDevice::SetTexture(KOVATextureBase* texture) {
+	KeepTextureList(nullptr);
 	if (!texture) {
 		SetActiveTextureUnits(0);
 		return true;
@@ -348,6 +353,48 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
 	mTextureUnits[unit] = texture;
 	return texture->Bind();
+}
+
+void KOVAGfxDevice::KeepTextureList(KOVATextureList* list) {
+	if (list == mTextureList) return;
+	KOVATextureList* old = mTextureList;
+	RetainHeldObject(list);
+	mTextureList = list;
+	ReleaseHeldObject(old);
+}
+
+void KOVAGfxDevice::BindMultiTexture(KOVAMultiTexture* multi) {
+	uint32_t count = 0;
+	if (multi) {
+		while (count < multi->Size() && count < mTextureUnits.Size() && multi->GetTexture(count)) ++count;
+	}
+	SetActiveTextureUnits(count);
+	for (uint32_t i = 0; i < count; ++i) BindTextureUnit(i, multi->GetTexture(i));
+}
+
+bool KOVAGfxDevice::SetMultiTexture(KOVAMultiTexture* multi) {
+	KeepTextureList(nullptr);
+	BindMultiTexture(multi);
+	return true;
+}
+
+bool KOVAGfxDevice::SetTextureList(KOVATextureList* list) {
+	if (!list) {
+		KeepTextureList(nullptr);
+		SetActiveTextureUnits(0);
+		return true;
+	}
+	KeepTextureList(list);
+	Flush();
+	for (uint32_t i = 1; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
+	SetActiveTextureUnits(mActiveTextures ? 1 : 0);
+	// An empty list has no first entry to bind.
+	BindMultiTexture(list->Size() ? list->GetMultiTexture(0) : nullptr);
+	return true;
+}
+
+KOVAMultiTexture* KOVAGfxDevice::GetTextureListEntry(uint32_t index) const {
+	return mTextureList ? mTextureList->GetMultiTexture(index) : nullptr;
 }
 
 KOVATextureBase* KOVAGfxDevice::GetTextureUnit(uint32_t unit) const {
@@ -608,6 +655,7 @@ void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 		{"isFramebufferSupported", _isFramebufferSupported},
 		{"isProgrammable", _isProgrammable},
 		{"setListener", &KOVAGlobalEventSource::_setListener<KOVAGfxDevice>},
+		{"setDefaultTexture", _setDefaultTexture},
 		{"setPenColor", _setPenColor},
 		{"setPenWidth", _setPenWidth},
 		{"setPointSize", _setPointSize},
@@ -685,4 +733,28 @@ int KOVAGfxDevice::_setPointSize(lua_State* L) {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	if (device) device->SetPointSize(state.GetFloat(1, 1.0f));
 	return 0;
+}
+
+/// Lua: KOVAGfxDevice.setDefaultTexture(texture) or (source [, transform [, debugName]]) -> texture
+///      (stands in for empty textures; no usable argument clears it and returns nothing)
+int KOVAGfxDevice::_setDefaultTexture(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return 0;
+	if (KOVATexture* given = state.GetLuaObject<KOVATexture>(1, false)) {
+		device->SetDefaultTexture(given);
+	} else {
+		KOVATexture* texture = new KOVATexture();
+		texture->AddRef();
+		bool loaded = texture->InitFromLuaArgument(state, 1);
+		if (loaded) {
+			texture->BindToNewUserdata(state);
+			lua_pop(state, 1);
+		}
+		device->SetDefaultTexture(loaded ? texture : nullptr);
+		texture->DropRef();
+	}
+	if (!device->mDefaultTexture) return 0;
+	state.PushObject(device->mDefaultTexture);
+	return 1;
 }

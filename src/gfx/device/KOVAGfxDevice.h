@@ -22,6 +22,8 @@
 class KOVAFrameBuffer;
 class KOVAGfxResource;
 class KOVAGfxState;
+class KOVAMultiTexture;
+class KOVATextureList;
 class KOVAShader;
 class KOVATextureBase;
 class KOVAVertexFormat;
@@ -122,6 +124,7 @@ private:
 	USViewVolume mViewVolume;
 	USLeanStack<KOVAGfxDeleter, 32> mDeleterStack;
 	KOVATextureBase* mDefaultTexture = nullptr;  ///< held
+	KOVATextureList* mTextureList = nullptr;     ///< held while it is the applied texture state
 	KOVAFrameBuffer* mDefaultFrameBuffer = nullptr;  ///< held
 	/// The frame buffer bound in GL; null when unknown (after a detection, or when the
 	/// bound buffer died), so that the next SetFrameBuffer binds whatever it is given.
@@ -153,6 +156,7 @@ private:
 	static int _getViewSize(lua_State* L);
 	static int _isFramebufferSupported(lua_State* L);
 	static int _isProgrammable(lua_State* L);
+	static int _setDefaultTexture(lua_State* L);
 	static int _setPenColor(lua_State* L);
 	static int _setPenWidth(lua_State* L);
 	static int _setPointSize(lua_State* L);
@@ -160,6 +164,10 @@ private:
 	/// Puts every cached value and GL's own state back to the defaults.
 	void ResetStateCache();
 	void ReleaseDeviceObjects();
+	/// Holds list as the applied texture list (null lets the held one go).
+	void KeepTextureList(KOVATextureList* list);
+	/// Binds the multi-texture's leading non-empty slots on units 0, 1, ...
+	void BindMultiTexture(KOVAMultiTexture* multi);
 	KOVAFrameBuffer* GetBoundFrameBuffer() const;
 
 public:
@@ -212,6 +220,17 @@ public:
 	void SetActiveTextureUnits(uint32_t count);
 	bool ClearTextures();
 	bool SetTexture(KOVATextureBase* texture);
+	/// Null: no units. Otherwise the leading non-empty slots, up to the unit count, are bound
+	/// on units 0, 1, ... and become the active units. True.
+	bool SetMultiTexture(KOVAMultiTexture* multi);
+	/// Null: no units. Otherwise keeps the list (held while it stays applied), clears the
+	/// units above 0 and binds the list's first multi-texture; an empty list binds nothing. True.
+	bool SetTextureList(KOVATextureList* list);
+	/// The applied texture list (null once another texture state was applied).
+	KOVATextureList* GetTextureList() const { return mTextureList; }
+	/// Entry index (0-based) of the applied texture list; null without a list, past its
+	/// end, or for an empty slot.
+	KOVAMultiTexture* GetTextureListEntry(uint32_t index) const;
 	/// Binds texture on unit (see the .cpp); false when nothing usable is bound there.
 	bool BindTextureUnit(uint32_t unit, KOVATextureBase* texture);
 	/// The texture the device last bound on unit (null when none or out of range).

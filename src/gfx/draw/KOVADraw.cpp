@@ -3,7 +3,7 @@
 #include <gfx/draw/KOVADraw.h>
 #include <gfx/draw/KOVAPrimitiveRun.h>
 #include <gfx/device/KOVAGfxDevice.h>
-#include <gfx/resources/KOVATextureBase.h>
+#include <gfx/textures/KOVATexture.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <sim/animation/KOVAAnimCurve.h>
@@ -168,12 +168,12 @@ void KOVADraw::DrawVertices(const float* points, uint32_t count, uint32_t color,
 	for (uint32_t i = 0; i < count; ++i) run.Write(points[i * 2], points[i * 2 + 1]);
 }
 
-void KOVADraw::DrawTexture(float x0, float y0, float x1, float y1, KOVATextureBase* texture) {
+void KOVADraw::DrawTexture(float x0, float y0, float x1, float y1, KOVAGfxState* texture) {
 	KOVAGfxDevice* device = Device();
 	if (!device || !texture) return;
 	device->Flush();
 	device->SetBlendMode(GL_ONE, GL_ZERO);
-	device->SetTexture(texture);
+	device->ApplyGfxState(texture);
 	device->SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);
 	USColorVec penColor = device->GetPenColor();
 	device->SetPenColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -321,12 +321,14 @@ int KOVADraw::_drawRect(lua_State* L) {
 /// Lua: KOVADraw.drawText(...) -> nil   (draws nothing: scripts draw text with text boxes)
 int KOVADraw::_drawText(lua_State* L) { return 0; }
 
-/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture) -> nil
+/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture [, transform [, debugName]]) -> nil
+///      (texture: a texture, multi-texture or texture list, or a file name, image, data buffer or
+///      stream loaded into a texture for this call only)
 int KOVADraw::_drawTexture(lua_State* L) {
 	KOVALuaState state(L);
-	KOVATextureBase* texture = state.GetLuaObject<KOVATextureBase>(5, true);
+	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 5);
 	if (!texture) return 0;
-	texture->AddRef();  // held while it draws
+	texture->AddRef();  // held while it draws; one made here goes with the last reference
 	DrawTexture(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
 	            texture);
 	texture->DropRef();

@@ -12,7 +12,7 @@
 
 class KOVAAnimCurve;
 class KOVALuaState;
-class KOVATextureBase;
+class KOVAGfxState;
 
 class KOVADraw : public KOVAGlobalClass<KOVADraw, KOVALuaObject> {
 	/// Lua: KOVADraw.drawAnimCurve(curve, [resolution = 1]) -> nil
@@ -33,7 +33,7 @@ class KOVADraw : public KOVAGlobalClass<KOVADraw, KOVALuaObject> {
 	static int _drawRect(lua_State* L);
 	/// Lua: KOVADraw.drawText(...) -> nil   (draws nothing)
 	static int _drawText(lua_State* L);
-	/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture) -> nil
+	/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture [, transform [, debugName]]) -> nil
 	static int _drawTexture(lua_State* L);
 	/// Lua: KOVADraw.fillCircle(x, y, radius, [steps = 64]) -> nil
 	static int _fillCircle(lua_State* L);
@@ -105,7 +105,7 @@ public:
 	/// The texture over the rectangle, unblended and untinted, as a quad with UVs
 	/// (x0, y1)/(0, 1), (x1, y1)/(1, 1), (x1, y0)/(1, 0), (x0, y0)/(0, 0); flushed at once,
 	/// then blending off, the pen colour restored and the vector presets bound.
-	static void DrawTexture(float x0, float y0, float x1, float y1, KOVATextureBase* texture);
+	static void DrawTexture(float x0, float y0, float x1, float y1, KOVAGfxState* texture);
 	/// The float curve as a line strip of (t, value at t): resolution samples from t = 0
 	/// in steps of length / resolution, then one at the length.
 	static void DrawAnimCurve(const KOVAAnimCurve& curve, uint32_t resolution);

@@ -635,6 +635,7 @@ int KOVAImage::_init(lua_State* L) {
 		LogPrintf("KOVAImage: cannot make an image of %u x %u (at most %u on a side and %u MB)\n", width, height,
 		          MAX_DIMENSION, (uint32_t)(MAX_BITMAP_BYTES >> 20));
 	}
+	self->OnPixelsReplaced();
 	return 0;
 }
 
@@ -642,6 +643,7 @@ int KOVAImage::_init(lua_State* L) {
 int KOVAImage::_load(lua_State* L) {
 	KOVA_IMAGE_SETUP("US")
 	self->LoadFromFile(state.GetString(2, ""), state.GetUInt(3, 0));
+	self->OnPixelsReplaced();
 	return 0;
 }
 
@@ -658,6 +660,7 @@ int KOVAImage::_loadFromBuffer(lua_State* L) {
 	KOVA_IMAGE_SETUP("UU")
 	KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(2, true);
 	self->LoadFromBuffer(buffer, state.GetUInt(3, 0));
+	self->OnPixelsReplaced();
 	return 0;
 }
 

@@ -224,6 +224,11 @@ public:
 	/// Logs a refusal and returns true when the image is loading (script calls then do nothing).
 	static bool RefuseWhileLoading(const KOVAImage* image);
 
+	/// Main thread, after a script call or a background load gave the image new pixels
+	/// (init, load, loadFromBuffer, EVENT_LOAD_END): kinds that mirror the pixels elsewhere
+	/// follow them.
+	virtual void OnPixelsReplaced() {}
+
 private:
 	//----------------------------------------------------------------//
 	/// Lua: image:bleedRect(xMin, yMin, xMax, yMax) -> nil

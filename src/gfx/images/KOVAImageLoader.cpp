@@ -125,6 +125,7 @@ void KOVAImageLoader::FinishJobs() {
 		KOVAImage* image = job->mImage;
 		image->mLoading = false;
 		if (!job->mOpened) LogByMessageID(nullptr, KOVA_FileOpenError_S, job->mGivenPath.c_str());
+		image->OnPixelsReplaced();
 		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
 		if (runtime && runtime->IsOpen()) {
 			KOVALuaStateGuard state = runtime->AcquireState();

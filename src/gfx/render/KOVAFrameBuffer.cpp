@@ -5,6 +5,7 @@
 #include <gfx/render/KOVARenderTableWalk_private.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <gfx/images/KOVAImage.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
@@ -18,6 +19,9 @@ KOVAFrameBuffer::KOVAFrameBuffer() {
 
 KOVAFrameBuffer::~KOVAFrameBuffer() {
 	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->OnFrameBufferDestroyed(*this);
+	KOVAImage* image = mGrabImage;
+	mGrabImage = nullptr;
+	ReleaseHeldObject(image);
 }
 
 USMetaRect<float> KOVAFrameBuffer::WndRectToDevice(const USMetaRect<float>& rect) const {
@@ -57,6 +61,7 @@ uint32_t KOVAFrameBuffer::Render() {
 
 	device->Flush();
 	device->ProcessDeleters();
+	if (mGrabNextFrame) ServeGrab();
 
 	++mFrameCount;
 	mLastDrawCount = device->GetDrawCount() - drawCount;
@@ -99,6 +104,44 @@ bool KOVAFrameBuffer::ReadPixelsTopDown(uint32_t width, uint32_t height, USLeanA
 	return true;
 }
 
+bool KOVAFrameBuffer::GrabNextFrame(KOVAImage* image) {
+	if (KOVAImage::RefuseWhileLoading(image)) return false;
+	if (image != mGrabImage) {
+		KOVAImage* old = mGrabImage;
+		RetainHeldObject(image);
+		mGrabImage = image;
+		ReleaseHeldObject(old);
+	}
+	mGrabNextFrame = true;
+	return true;
+}
+
+bool KOVAFrameBuffer::GrabImage(KOVAImage& image) {
+	// The loader thread writes into a loading image: it is not ours to fill.
+	if (KOVAImage::RefuseWhileLoading(&image)) return false;
+	USLeanArray<uint8_t> pixels;
+	if (!GrabPixels(pixels)) return false;
+	image.CopyFromBits(pixels.Data(), mBufferWidth, mBufferHeight, USPixelFormat::COLOR_RGBA_8888);
+	image.OnPixelsReplaced();
+	return true;
+}
+
+void KOVAFrameBuffer::ServeGrab() {
+	// Disarmed and let go before the callback runs: it may arm the next grab.
+	mGrabNextFrame = false;
+	KOVAImage* image = mGrabImage;
+	mGrabImage = nullptr;
+	if (image) {
+		GrabImage(*image);
+		ReleaseHeldObject(image);
+	}
+	if (mGrabCallback.IsEmpty()) return;
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (PushLocalValue(state, mGrabCallback) && lua_isfunction(state, -1)) state.ProtectedCall(0, 0);
+}
+
 bool KOVAFrameBuffer::GrabPixels(USLeanArray<uint8_t>& pixels) {
 	return ReadPixelsTopDown(mBufferWidth, mBufferHeight, pixels);
 }
@@ -114,6 +157,7 @@ void KOVAFrameBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getPerformanceDrawCount", _getPerformanceDrawCount},
 		{"getRenderTable", _getRenderTable},
+		{"grabNextFrame", _grabNextFrame},
 		{"setRenderTable", _setRenderTable},
 		{nullptr, nullptr},
 	};
@@ -125,6 +169,21 @@ int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	state.PushUInt(self->mLastDrawCount);
 	return 1;
+}
+
+/// Lua: frameBuffer:grabNextFrame([image [, callback]]) -> nil
+///      (the next render reads its pixels into image, top row first, then calls callback();
+///      refused while the image loads in the background)
+int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
+	KOVAImage* image = state.GetLuaObject<KOVAImage>(2, true);
+	if (!self->GrabNextFrame(image)) return 0;
+	if (lua_isfunction(L, 3)) {
+		self->SetLocalValue(state, 3, self->mGrabCallback);
+	} else {
+		self->EraseLocal(self->mGrabCallback);
+	}
+	return 0;
 }
 
 /// Lua: frameBuffer:getRenderTable() -> table   (nil when none)

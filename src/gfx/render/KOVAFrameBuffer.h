@@ -10,6 +10,8 @@
 #include <core/math/USMetaRect.h>
 #include <cstdint>
 
+class KOVAImage;
+
 class KOVAFrameBuffer : public KOVAClearableView {
 protected:
 	uint32_t mBufferWidth = 0;
@@ -18,8 +20,15 @@ protected:
 	uint32_t mFrameCount = 0;
 	uint32_t mLastDrawCount = 0;
 	KOVALuaRef mRenderTable;  ///< strong
+	bool mGrabNextFrame = false;
+	KOVAImage* mGrabImage = nullptr;  ///< held while a grab is pending
+	KOVALuaLocal mGrabCallback;
+
+	/// Serves an armed grab after a render: the pixels into the grab image, then the callback.
+	void ServeGrab();
 
 	static int _getPerformanceDrawCount(lua_State* L);
+	static int _grabNextFrame(lua_State* L);
 	static int _getRenderTable(lua_State* L);
 	static int _setRenderTable(lua_State* L);
 
@@ -51,6 +60,15 @@ public:
 	uint32_t GetLastDrawCount() const { return mLastDrawCount; }
 	/// (x-min, x-max, height - y-max, height - y-min) of the ordered window rectangle.
 	USMetaRect<float> WndRectToDevice(const USMetaRect<float>& rect) const;
+
+	/// Arms a one-shot grab: the next render reads its pixels into image (null: none are
+	/// read), then calls the grab callback. False, with nothing armed, when the image is
+	/// loading in the background.
+	bool GrabNextFrame(KOVAImage* image);
+	bool IsGrabPending() const { return mGrabNextFrame; }
+	/// Reads the bound buffer into image as an RGBA8888 picture, top row first; an image that
+	/// is loading in the background is left alone (false).
+	bool GrabImage(KOVAImage& image);
 
 	/// Reads the whole buffer (it must be the one bound) as RGBA8 rows, the top row first.
 	bool GrabPixels(USLeanArray<uint8_t>& pixels);

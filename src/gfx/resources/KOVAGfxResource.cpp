@@ -67,8 +67,23 @@ void KOVAGfxResource::Invalidate() {
 		ForgetGpuObject();
 		mState = STATE_EMPTY;
 	} else if (mState == STATE_PENDING) {
+		// A pending resource may keep a GL object to update (RequestUpdate): it died too.
+		ForgetGpuObject();
 		mState = STATE_EMPTY;
 	}
+}
+
+void KOVAGfxResource::RequestUpdate() {
+	if (mState == STATE_READY) {
+		mState = STATE_PENDING;
+		return;
+	}
+	if (mState == STATE_FAILED) {
+		if (KOVAGlobals::GetGlobal<KOVAGfxDevice>()) DeleteGpuObject();
+		ForgetGpuObject();
+		mState = STATE_EMPTY;
+	}
+	Reload();
 }
 
 void KOVAGfxResource::Destroy() {

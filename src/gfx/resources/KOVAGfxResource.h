@@ -43,6 +43,11 @@ protected:
 	/// Whether the GL object exists.
 	virtual bool HasGpuObject() = 0;
 
+	/// The data changed in place: a READY resource goes back to PENDING keeping its GL object,
+	/// so that the next bind's CreateGpuObject updates that object; a FAILED one starts over
+	/// (its GL object deleted) and reloads; the others reload.
+	void RequestUpdate();
+
 public:
 	/// Links itself at the end of the current context's device resource list.
 	KOVAGfxResource();

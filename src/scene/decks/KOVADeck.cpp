@@ -1,6 +1,11 @@
-// KOVADeck.cpp: index-word decoding for drawing and bounds, and the cached deck bounds.
+// KOVADeck.cpp: index-word decoding for drawing and bounds, the cached deck bounds, and the
+// deck's shader and texture choice.
 #include <scene/decks/KOVADeck.h>
 #include <scene/decks/KOVADeckRemapper.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
+#include <gfx/textures/KOVATexture.h>
+#include <core/lua/KOVABinding.h>
 
 KOVADeck::KOVADeck() {
 	RTTI_BEGIN(KOVADeck)
@@ -10,7 +15,34 @@ KOVADeck::KOVADeck() {
 }
 
 KOVADeck::~KOVADeck() {
+	SetShader(nullptr);
+	SetTexture(nullptr);
 	SetBoundsDeck(nullptr);
+}
+
+void KOVADeck::SetShader(KOVAShader* shader) {
+	if (shader == mShader) return;
+	RetainHeldObject(shader);
+	KOVAShader* old = mShader;
+	mShader = shader;
+	ReleaseHeldObject(old);
+}
+
+void KOVADeck::SetTexture(KOVAGfxState* texture) {
+	if (texture == mTexture) return;
+	RetainHeldObject(texture);
+	KOVAGfxState* old = mTexture;
+	mTexture = texture;
+	ReleaseHeldObject(old);
+}
+
+void KOVADeck::PickShaderAndTexture(ShaderAndTexture& choice) {
+	if (mShader) {
+		choice.SetShader(mShader);
+	} else if (KOVAShaderMgr* shaders = KOVAGlobals::GetGlobal<KOVAShaderMgr>()) {
+		choice.SetShader(shaders->AffirmShader(mDefaultShaderID));
+	}
+	choice.SetTexture(mTexture);
 }
 
 void KOVADeck::SetBoundsDeck(KOVADeck* boundsDeck) {
@@ -66,6 +98,36 @@ const USBox& KOVADeck::GetCachedDeckBounds() {
 //================================================================//
 
 void KOVADeck::FillMethodTable(KOVALuaState& state) {
-	// The shader, texture and bounds-deck setters join here with the shader, texture and
-	// bounds-deck classes.
+	// setBoundsDeck joins here with the bounds-deck class.
+	luaL_Reg regTable[] = {
+		{"setShader", _setShader},
+		{"setTexture", _setTexture},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: deck:setShader(shader) -> nil   (any other userdata clears the shader)
+int KOVADeck::_setShader(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeck, "UU")
+	self->SetShader(state.GetLuaObject<KOVAShader>(2, false));
+	return 0;
+}
+
+/// Lua: deck:setTexture(texture) -> texture or nothing
+///      (a texture, multi-texture or texture list, or a file name, image, data buffer or
+///      stream loaded into a new texture; anything else clears the texture)
+int KOVADeck::_setTexture(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeck, "U")
+	bool made = false;
+	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 2, &made);
+	if (made) {
+		// A userdata of its own, so that scripts get it back and the deck's hold shows to Lua.
+		texture->BindToNewUserdata(state);
+		lua_pop(L, 1);
+	}
+	self->SetTexture(texture);
+	if (!texture) return 0;
+	state.PushObject(texture);
+	return 1;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class KOVADeckRemapper;
+class KOVAGfxState;
+class KOVAShader;
 
 class KOVADeck : public virtual KOVALuaObject {
 	USBox mCachedBounds;       ///< whole-deck bounds mirrored through the origin
@@ -16,12 +18,30 @@ class KOVADeck : public virtual KOVALuaObject {
 protected:
 	/// Held; when set, item bounds come from it instead of from this deck.
 	KOVADeck* mBoundsDeck = nullptr;
+	KOVAShader* mShader = nullptr;    ///< held; null: the default shader
+	KOVAGfxState* mTexture = nullptr; ///< held: a texture, multi-texture or texture list
 	/// Copied into a prop's query mask when the prop takes this deck; drawing decks set 1.
 	uint32_t mContentMask = 0xFFFFFFFF;
 	/// The shader manager's built-in shader used when the deck has no shader of its own.
 	uint32_t mDefaultShaderID = 0;
 
+	static int _setShader(lua_State* L);
+	static int _setTexture(lua_State* L);
+
 public:
+	/// What a drawing applies: a shader and a texture state. Each setter replaces its slot
+	/// only with a non-null reference, so later choices (a prop's own) go over earlier ones.
+	struct ShaderAndTexture {
+		KOVAGfxState* mShader = nullptr;
+		KOVAGfxState* mTexture = nullptr;
+		void SetShader(KOVAGfxState* shader) {
+			if (shader) mShader = shader;
+		}
+		void SetTexture(KOVAGfxState* texture) {
+			if (texture) mTexture = texture;
+		}
+	};
+
 	/// The deck index word shared by props, grids, remappers and particle sprites.
 	static constexpr uint32_t ITEM_MASK = 0x0FFFFFFF;  ///< item number, counted from 1
 	static constexpr uint32_t FLIP_X = 0x20000000;
@@ -30,7 +50,7 @@ public:
 	static constexpr uint32_t HIDE = 0x80000000;
 
 	KOVADeck();
-	/// Releases the bounds deck.
+	/// Releases the shader, the texture and the bounds deck.
 	~KOVADeck() override;
 
 	//----------------------------------------------------------------//
@@ -70,7 +90,17 @@ public:
 	void SetBoundsDeck(KOVADeck* boundsDeck);
 	uint32_t GetContentMask() const { return mContentMask; }
 	uint32_t GetDefaultShaderID() const { return mDefaultShaderID; }
+	KOVAShader* GetShader() const { return mShader; }
+	KOVAGfxState* GetTexture() const { return mTexture; }
+	/// Holds the shader (null: the default shader) and releases the old one.
+	void SetShader(KOVAShader* shader);
+	/// Holds the texture state (null: none) and releases the old one.
+	void SetTexture(KOVAGfxState* texture);
+	/// The deck's shader, else the shader manager's built-in one for the default shader id
+	/// (untouched when there is none); the deck's texture when it has one.
+	virtual void PickShaderAndTexture(ShaderAndTexture& choice);
 
-	/// The methods of every deck; each deck class calls it before adding its own.
+	/// The methods of every deck (setShader, setTexture); each deck class calls it before
+	/// adding its own.
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -93,7 +93,7 @@ TEST_F(Drawing, EachFunctionWritesItsPrimitive) {
 		{"KOVADraw.drawAnimCurve(curve, 0)", {GL_LINE_STRIP}, {{1, 10, 0}}, 1},
 		{"KOVADraw.drawAnimCurve(KOVAViewport.new(), 2)", {}, {}, 0},
 		{"KOVADraw.drawText('hello', 0, 0)", {}, {}, 0},
-		{"KOVADraw.drawTexture(0, 0, 1, 1, 'missing.png')", {}, {}, 0},
+		{"KOVADraw.drawTexture(0, 0, 1, 1, {})", {}, {}, 0},
 	};
 	device.SetPenColor(1.0f, 0.0f, 0.0f, 1.0f);
 	for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 #include <gfx/device/KOVAGLBackend.h>
 #include <gfx/device/KOVAGLNullBackend.h>
 #include <gfx/device/KOVAGLRecorder.h>
-#include <gfx/resources/KOVATextureBase.h>
+#include <gfx/textures/KOVATextureBase.h>
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,14 @@
 // QuadDrawTest.cpp: the quad brush's draw operations and the single-quad deck's items as
 // the vertices they put in the graphics device's batch (recorded on the null backend), and
-// the camera's projection for a viewport.
+// the camera's projection for a viewport; the shader and texture a deck holds and picks.
 #include <gfx/support/GfxFixtures.h>
+#include <support/TestTempDir.h>
+#include <core/streams/USFileHandleStream.h>
+#include <gfx/images/KOVAImage.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
+#include <gfx/textures/KOVAMultiTexture.h>
+#include <gfx/textures/KOVATexture.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <gfx/viewport/KOVAViewport.h>
 #include <scene/camera/KOVACamera.h>
@@ -178,4 +185,56 @@ TEST_F(QuadDrawing, CameraProjectionForAViewport) {
 	viewport->SetOffset(0.0f, 0.0f);
 	Mtx proj = camera->GetProjMatrix(*viewport);
 	EXPECT_FLOAT_EQ(proj.m[Mtx::C1_R1] / proj.m[Mtx::C0_R0], viewport->GetAspect());
+}
+
+TEST_F(QuadDrawing, DecksHoldTheirShaderAndTextureAndPickThem) {
+	TestTempDir dir;
+	{
+		KOVAImage image;
+		image.Init(2, 2, USPixelFormat::COLOR_RGBA_8888);
+		USFileHandleStream file;
+		ASSERT_TRUE(file.OpenWrite((dir / "d.png").c_str()) && image.WritePNG(file));
+	}
+	ASSERT_EQ(RunLua("deck = KOVAGfxQuad2D.new() sh = KOVAShader.new()\n"
+	                 "loaded = deck:setTexture('" + dir / "d.png" + "')\n"
+	                 "w, h = loaded:getSize() sameBack = deck:setTexture(loaded) == loaded\n"),
+	          0);
+	KOVAGfxQuad2D* deck = LuaGlobalObject<KOVAGfxQuad2D>("deck");
+	KOVATexture* loaded = LuaGlobalObject<KOVATexture>("loaded");
+	ASSERT_NE(loaded, nullptr) << "a file name becomes a texture the deck holds";
+	EXPECT_EQ(loaded->GetWidth(), 2u);
+	EXPECT_EQ(deck->GetTexture(), loaded);
+	ASSERT_EQ(RunLua("assert(sameBack)"), 0);
+
+	// Without a shader of its own the deck picks the built-in one for its default id.
+	KOVADeck::ShaderAndTexture choice;
+	deck->PickShaderAndTexture(choice);
+	EXPECT_EQ(choice.mShader, KOVAGlobals::GetGlobal<KOVAShaderMgr>()->AffirmShader(KOVAShaderMgr::DECK2D_SHADER));
+	EXPECT_EQ(choice.mTexture, loaded);
+
+	ASSERT_EQ(RunLua("deck:setShader(sh) cleared = select('#', deck:setTexture({}))"), 0);
+	KOVADeck::ShaderAndTexture picked;
+	picked.SetTexture(loaded);  // an earlier choice stays where the deck has none
+	deck->PickShaderAndTexture(picked);
+	EXPECT_EQ(picked.mShader, LuaGlobalObject<KOVAShader>("sh"));
+	EXPECT_EQ(picked.mTexture, loaded);
+	EXPECT_EQ(deck->GetTexture(), nullptr);
+	ASSERT_EQ(RunLua("assert(cleared == 0)"), 0);
+	ASSERT_EQ(RunLua("deck:setShader(KOVAImage.new())"), 0);
+	EXPECT_EQ(deck->GetShader(), nullptr) << "another class clears the shader";
+
+	// A texture list set on a deck stays reachable on the device by index once applied.
+	ASSERT_EQ(RunLua("list = KOVATextureList.new() list:reserve(2) list:setTexture(2, loaded)\n"
+	                 "deck:setTexture(list)\n"),
+	          0);
+	KOVADeck::ShaderAndTexture withList;
+	deck->PickShaderAndTexture(withList);
+	KOVAGfxDevice& device = Device();
+	ASSERT_TRUE(device.ApplyGfxState(withList.mTexture));
+	EXPECT_EQ(device.GetTextureListEntry(0), nullptr) << "an empty slot";
+	ASSERT_NE(device.GetTextureListEntry(1), nullptr);
+	EXPECT_EQ(device.GetTextureListEntry(1)->GetTexture(0), loaded);
+	EXPECT_EQ(device.GetTextureListEntry(2), nullptr) << "past the end";
+	device.ClearTextures();
+	EXPECT_EQ(device.GetTextureListEntry(1), nullptr) << "only while the list stays applied";
 }

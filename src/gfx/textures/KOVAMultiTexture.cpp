@@ -1,0 +1,67 @@
+// KOVAMultiTexture.cpp: the slots of a multi-texture and their Lua methods.
+#include <gfx/textures/KOVAMultiTexture.h>
+#include <gfx/textures/KOVATextureBase.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAMultiTexture::KOVAMultiTexture() {
+	RTTI_BEGIN(KOVAMultiTexture)
+		RTTI_EXTEND(KOVAGfxState)
+	RTTI_END
+}
+
+KOVAMultiTexture::~KOVAMultiTexture() { Reserve(0); }
+
+bool KOVAMultiTexture::ApplyToDevice() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	return device && device->SetMultiTexture(this);
+}
+
+void KOVAMultiTexture::Reserve(uint32_t total) {
+	for (uint32_t i = 0; i < mTextures.Size(); ++i) {
+		KOVATextureBase* texture = mTextures[i];
+		mTextures[i] = nullptr;
+		ReleaseHeldObject(texture);
+	}
+	mTextures.Clear();
+	if (!total) return;
+	mTextures.Init(total);
+	for (uint32_t i = 0; i < mTextures.Size(); ++i) mTextures[i] = nullptr;
+}
+
+void KOVAMultiTexture::SetTexture(uint32_t index, KOVATextureBase* texture) {
+	if (index >= mTextures.Size() || mTextures[index] == texture) return;
+	RetainHeldObject(texture);
+	KOVATextureBase* old = mTextures[index];
+	mTextures[index] = texture;
+	ReleaseHeldObject(old);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAMultiTexture::FillMethodTable(KOVALuaState& state) {
+	KOVAGfxState::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserve", _reserve},
+		{"setTexture", _setTexture},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: multiTexture:reserve([total = 0]) -> nil   (empties every slot)
+int KOVAMultiTexture::_reserve(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMultiTexture, "U")
+	self->Reserve(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: multiTexture:setTexture([index = 1 [, texture]]) -> nil   (nil empties the slot)
+int KOVAMultiTexture::_setTexture(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMultiTexture, "UN")
+	uint32_t index = state.GetUInt(2, 1);
+	self->SetTexture(index - 1, state.GetLuaObject<KOVATextureBase>(3, true));
+	return 0;
+}

@@ -1,0 +1,210 @@
+// KOVATexture.cpp: loading a texture from files, images, data buffers and streams, the upload
+// of what was loaded, the texture argument reader, serialisation and the Lua class.
+#include <gfx/textures/KOVATexture.h>
+#include <gfx/textures/KOVAMultiTexture.h>
+#include <gfx/textures/KOVAPVRFile.h>
+#include <gfx/textures/KOVATextureList.h>
+#include <core/data/KOVADataBuffer.h>
+#include <core/files/USFileUtil.h>
+#include <core/files/heap.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <core/lua/KOVABinding.h>
+#include <core/streams/KOVAStream.h>
+#include <core/streams/USBlockStream.h>
+#include <core/streams/USFileHandleStream.h>
+
+KOVATexture::KOVATexture() {
+	RTTI_BEGIN(KOVATexture)
+		RTTI_EXTEND(KOVATextureBase)
+	RTTI_END
+}
+
+KOVATexture::~KOVATexture() {
+	Destroy();
+	FreePVRData();
+}
+
+void KOVATexture::FreePVRData() {
+	heap_free(mPVRData);
+	mPVRData = nullptr;
+	mPVRDataSize = 0;
+}
+
+bool KOVATexture::CanReload() { return !mPath.empty() || mImage.IsOK() || mPVRData; }
+
+void KOVATexture::DropData() {
+	KOVATextureBase::DropData();
+	mPath.clear();
+	mDebugName.clear();
+	mImage.Clear();
+	FreePVRData();
+}
+
+void KOVATexture::UpdateSizeFromData() {
+	if (mImage.IsOK()) {
+		mWidth = mImage.GetWidth();
+		mHeight = mImage.GetHeight();
+		return;
+	}
+	KOVAPVRFile::Header header;
+	if (KOVAPVRFile::ReadHeader(mPVRData, mPVRDataSize, header)) {
+		mWidth = header.mWidth;
+		mHeight = header.mHeight;
+	}
+}
+
+void KOVATexture::LoadData() {
+	if (!mPath.empty()) {
+		if (!mImage.LoadFromFile(mPath.c_str(), mTransform)) {
+			FreePVRData();
+			USFileHandleStream file;
+			if (file.OpenRead(mPath.c_str())) mPVRData = KOVAPVRFile::ReadFromStream(file, &mPVRDataSize);
+		}
+	}
+	UpdateSizeFromData();
+}
+
+void KOVATexture::CreateGpuObject() {
+	if (mImage.IsOK()) {
+		CreateFromImage(mImage);
+	} else if (mPVRData) {
+		CreateFromPVR(mPVRData, mPVRDataSize);
+	}
+	// A file texture reloads from its path after a context renewal; memory ones keep their data.
+	if (!mPath.empty()) {
+		mImage.Clear();
+		FreePVRData();
+	}
+}
+
+void KOVATexture::InitFromFile(const char* path, uint32_t transform, const char* debugName) {
+	Destroy();
+	if (!path) return;
+	STLString absolute = USFileUtil::GetAbsoluteFilePath(path);
+	if (!USFileUtil::CheckFileExists(path)) {
+		LogByMessageID(nullptr, KOVA_FileNotFound_S, absolute.c_str());
+		return;
+	}
+	mPath = absolute;
+	mDebugName = debugName ? debugName : absolute.c_str();
+	mTransform = transform;
+	Reload();
+}
+
+void KOVATexture::InitFromImage(const KOVAImage& image, const char* debugName) {
+	Destroy();
+	if (!image.IsOK()) return;
+	mImage.Copy(image);
+	SetDebugName(debugName);
+	Reload();
+}
+
+void KOVATexture::InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t y, uint32_t width, uint32_t height,
+                                      const char* debugName) {
+	Destroy();
+	if (!image.IsOK()) return;
+	if (!mImage.Init(width, height, image.GetColorFormat(), image.GetPixelFormat())) return;
+	mImage.CopyBits(image, x, y, 0, 0, (int32_t)width, (int32_t)height);
+	SetDebugName(debugName);
+	Reload();
+}
+
+void KOVATexture::InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform, const char* debugName) {
+	void* bytes = nullptr;
+	size_t size = 0;
+	buffer.LockBytes(&bytes, &size);
+	if (size <= 0xFFFFFFFFu) {
+		USBlockStream stream;
+		stream.SetBuffer(bytes, (uint32_t)size, (uint32_t)size);
+		InitFromStream(stream, transform, debugName);
+	} else {
+		Destroy();
+	}
+	buffer.UnlockBytes();
+}
+
+void KOVATexture::InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName) {
+	Destroy();
+	uint32_t start = stream.GetCursor();
+	if (!mImage.Load(stream, transform)) {
+		// The decoders read ahead: the PVR header is looked for where the stream started.
+		stream.SetCursor(start);
+		if (KOVAPVRFile::PeekHeader(stream)) mPVRData = KOVAPVRFile::ReadFromStream(stream, &mPVRDataSize);
+	}
+	if (!mImage.IsOK() && !mPVRData) return;
+	SetDebugName(debugName);
+	Reload();
+}
+
+bool KOVATexture::InitFromLuaArgument(KOVALuaState& state, int idx) {
+	uint32_t transform = state.GetUInt(idx + 1, DEFAULT_TRANSFORM);
+	const char* debugName = state.GetString(idx + 2, nullptr);
+	if (state.HasType(idx, LUA_TUSERDATA)) {
+		if (KOVAImage* image = state.GetLuaObject<KOVAImage>(idx, false)) {
+			// Its pixels belong to the background loader until it hands them back.
+			if (KOVAImage::RefuseWhileLoading(image)) return false;
+			InitFromImage(*image, debugName ? debugName : "(texture from KOVAImage)");
+			return true;
+		}
+		if (KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(idx, false)) {
+			InitFromDataBuffer(*buffer, transform, debugName ? debugName : "(texture from KOVADataBuffer)");
+			return true;
+		}
+		KOVAStream* stream = state.GetLuaObject<KOVAStream>(idx, false);
+		if (stream && stream->GetUSStream()) {
+			InitFromStream(*stream->GetUSStream(), transform, debugName ? debugName : "(texture from KOVAStream)");
+			return true;
+		}
+		return false;
+	}
+	if (state.HasType(idx, LUA_TSTRING)) {
+		InitFromFile(state.GetString(idx, ""), transform, nullptr);
+		return true;
+	}
+	return false;
+}
+
+KOVAGfxState* KOVATexture::AffirmTexture(KOVALuaState& state, int idx, bool* made) {
+	if (made) *made = false;
+	if (KOVATextureBase* texture = state.GetLuaObject<KOVATextureBase>(idx, false)) return texture;
+	if (KOVAMultiTexture* multi = state.GetLuaObject<KOVAMultiTexture>(idx, false)) return multi;
+	if (KOVATextureList* list = state.GetLuaObject<KOVATextureList>(idx, false)) return list;
+	KOVATexture* texture = new KOVATexture();
+	if (!texture->InitFromLuaArgument(state, idx)) {
+		texture->AddRef();
+		texture->DropRef();
+		return nullptr;
+	}
+	if (made) *made = true;
+	return texture;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVATexture::FillMethodTable(KOVALuaState& state) {
+	KOVATextureBase::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"load", _load},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVATexture::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	STLString path = state.GetStringField(-1, "mPath", "");
+	if (!path.empty()) InitFromFile(path.c_str(), DEFAULT_TRANSFORM, nullptr);
+}
+
+void KOVATexture::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	state.SetField(-1, "mPath", USFileUtil::GetRelativePath(mPath.c_str()));
+}
+
+/// Lua: texture:load(source [, transform = 12 [, debugName]]) -> nil
+///      (source: a file name, KOVAImage, KOVADataBuffer or KOVAStream)
+int KOVATexture::_load(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATexture, "U")
+	self->InitFromLuaArgument(state, 2);
+	return 0;
+}

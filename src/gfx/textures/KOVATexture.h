@@ -1,0 +1,64 @@
+// KOVATexture.h: the texture scripts make to show pictures: loaded from a file, an image, a
+// data buffer or a stream (PNG, JPEG and WebP decoded into an image, PVR files kept as they
+// are), uploaded on its first bind. AffirmTexture reads any texture argument of the engine.
+#pragma once
+#include <gfx/textures/KOVATextureBase.h>
+#include <gfx/images/KOVAImage.h>
+#include <core/lua/KOVALuaFactoryClass.h>
+
+class KOVADataBuffer;
+class USStreamBase;
+
+class KOVATexture : public KOVATextureBase {
+	STLString mPath;             ///< absolute path of the source file; empty for memory sources
+	uint32_t mTransform = DEFAULT_TRANSFORM;
+	KOVAImage mImage;            ///< decoded pixels waiting for upload
+	uint8_t* mPVRData = nullptr; ///< a whole PVR file waiting for upload (engine heap)
+	uint32_t mPVRDataSize = 0;
+
+	void FreePVRData();
+	/// Size from the image, else from the PVR header.
+	void UpdateSizeFromData();
+
+	static int _load(lua_State* L);
+
+protected:
+	bool CanReload() override;
+	void DropData() override;
+	void CreateGpuObject() override;
+	void LoadData() override;
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVATexture)
+
+	/// TRUECOLOR and PREMULTIPLY_ALPHA.
+	static constexpr uint32_t DEFAULT_TRANSFORM = KOVAImage::TRUECOLOR | KOVAImage::PREMULTIPLY_ALPHA;
+
+	KOVATexture();
+	~KOVATexture() override;
+	void FillMethodTable(KOVALuaState& state) override;
+	void LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) override;
+	void SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) override;
+
+	const STLString& GetPath() const { return mPath; }
+	bool HasPVRData() const { return mPVRData != nullptr; }
+
+	/// A missing file logs message 1 and leaves the texture empty; the file is read now.
+	void InitFromFile(const char* path, uint32_t transform, const char* debugName = nullptr);
+	/// Keeps a copy of the image's pixels (the transform flags do not apply).
+	void InitFromImage(const KOVAImage& image, const char* debugName = nullptr);
+	void InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t y, uint32_t width, uint32_t height,
+	                         const char* debugName = nullptr);
+	void InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform, const char* debugName = nullptr);
+	/// Decodes an image from the cursor on, else reads a PVR file from there.
+	void InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName = nullptr);
+	/// Loads from the Lua value at idx (image, data buffer, stream or file path), the
+	/// transform at idx + 1 and the debug name at idx + 2. False (nothing changed) for any
+	/// other value.
+	bool InitFromLuaArgument(KOVALuaState& state, int idx);
+
+	/// The graphics state a texture argument stands for: a texture, multi-texture or texture
+	/// list as it is; otherwise a new texture loaded from the argument (made set true), which
+	/// the caller owns; null when nothing fits.
+	static KOVAGfxState* AffirmTexture(KOVALuaState& state, int idx, bool* made = nullptr);
+};

@@ -1,0 +1,103 @@
+// KOVATextureList.cpp: the slots and active index of a texture list, and its Lua methods.
+#include <gfx/textures/KOVATextureList.h>
+#include <gfx/textures/KOVAMultiTexture.h>
+#include <gfx/textures/KOVATextureBase.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <core/lua/KOVABinding.h>
+
+KOVATextureList::KOVATextureList() {
+	RTTI_BEGIN(KOVATextureList)
+		RTTI_EXTEND(KOVAGfxState)
+	RTTI_END
+}
+
+KOVATextureList::~KOVATextureList() { Reserve(0); }
+
+bool KOVATextureList::ApplyToDevice() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	return device && device->SetTextureList(this);
+}
+
+void KOVATextureList::Reserve(uint32_t total) {
+	for (uint32_t i = 0; i < mTextures.Size(); ++i) {
+		KOVAMultiTexture* multi = mTextures[i];
+		mTextures[i] = nullptr;
+		ReleaseHeldObject(multi);
+	}
+	mTextures.Clear();
+	if (!total) return;
+	mTextures.Init(total);
+	for (uint32_t i = 0; i < mTextures.Size(); ++i) mTextures[i] = nullptr;
+}
+
+void KOVATextureList::SetTextureMulti(uint32_t index, KOVAMultiTexture* multi) {
+	if (index >= mTextures.Size() || mTextures[index] == multi) return;
+	RetainHeldObject(multi);
+	KOVAMultiTexture* old = mTextures[index];
+	mTextures[index] = multi;
+	ReleaseHeldObject(old);
+}
+
+void KOVATextureList::SetTexture(KOVALuaState& state, uint32_t index, KOVATextureBase* texture) {
+	KOVAMultiTexture* multi = new KOVAMultiTexture();
+	multi->Reserve(1);
+	multi->SetTexture(0, texture);
+	multi->BindToNewUserdata(state);
+	lua_pop(state, 1);
+	multi->AddRef();  // kept alive through the store below even when it is not stored
+	SetTextureMulti(index, multi);
+	multi->DropRef();
+}
+
+void KOVATextureList::SetActiveIndex(int32_t index) {
+	if (index != mActiveIndex) {
+		if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->Flush();
+	}
+	mActiveIndex = index;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVATextureList::FillMethodTable(KOVALuaState& state) {
+	KOVAGfxState::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserve", _reserve},
+		{"setActiveIndex", _setActiveIndex},
+		{"setTexture", _setTexture},
+		{"setTextureMulti", _setTextureMulti},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: textureList:reserve([total = 0]) -> nil   (empties every slot)
+int KOVATextureList::_reserve(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextureList, "U")
+	self->Reserve(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: textureList:setActiveIndex([index = 1]) -> nil
+int KOVATextureList::_setActiveIndex(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextureList, "UN")
+	self->SetActiveIndex(state.GetInt(2, 1) - 1);
+	return 0;
+}
+
+/// Lua: textureList:setTexture([index = 1 [, texture]]) -> nil   (wrapped in a one-slot multi-texture)
+int KOVATextureList::_setTexture(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextureList, "UN")
+	uint32_t index = state.GetUInt(2, 1);
+	self->SetTexture(state, index - 1, state.GetLuaObject<KOVATextureBase>(3, true));
+	return 0;
+}
+
+/// Lua: textureList:setTextureMulti([index = 1 [, multiTexture]]) -> nil   (nil empties the slot)
+int KOVATextureList::_setTextureMulti(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextureList, "UN")
+	uint32_t index = state.GetUInt(2, 1);
+	self->SetTextureMulti(index - 1, state.GetLuaObject<KOVAMultiTexture>(3, true));
+	return 0;
+}
