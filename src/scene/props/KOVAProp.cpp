@@ -37,6 +37,7 @@ KOVAProp::KOVAProp() : mLinkInCell(this) {
 	RTTI_BEGIN(KOVAProp)
 		RTTI_EXTEND(KOVATransform)
 		RTTI_EXTEND(KOVAColor)
+		RTTI_EXTEND(KOVARenderable)
 	RTTI_END
 	mWorldBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 	mBoundsOverride.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -136,18 +137,6 @@ bool KOVAProp::ContainsPoint(USMetaVec3D<float>& point, float pad) {
 	bounds.Bless();
 	bounds.Inflate(pad);
 	return bounds.ContainsPoint(point);
-}
-
-bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
-	first = KOVACellCoord(-1, -1);
-	last = KOVACellCoord(-1, -1);
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!mGrid || !mDeck || !device) return false;
-	USMetaRect<float> view;
-	if (!device->GetViewVolume().PlaneSectRect(mWorldToLocal, view)) return false;
-	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
-	mGrid->CellRange(view, pad, first, last);
-	return true;
 }
 
 void KOVAProp::AddToResults(KOVAPartitionResultList& results, uint32_t key) {

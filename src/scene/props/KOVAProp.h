@@ -6,6 +6,7 @@
 #include <scene/color/KOVAColor.h>
 #include <sim/animation/KOVATransform.h>
 #include <gfx/device/KOVABlendMode.h>
+#include <gfx/render/KOVARenderable.h>
 #include <core/containers/USLeanArray.h>
 #include <core/containers/USLeanList.h>
 #include <core/math/USBox.h>
@@ -23,7 +24,7 @@ class KOVAPartitionResultList;
 class KOVAScissorRect;
 struct KOVACellCoord;
 
-class KOVAProp : public KOVATransform, public KOVAColor {
+class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
 	friend class KOVAPartitionLevel;
@@ -160,8 +161,34 @@ public:
 	/// The grid cells the device's view volume reaches on the prop's model plane, padded by
 	/// the deck's bounds; false (both left at -1, -1) without a grid, a deck or a crossing.
 	bool VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last);
+	/// The cell of the prop's level that holds the centre of its world bounds, and that
+	/// rect grown by half a cell on every side (either may be null); false (both zero)
+	/// when the prop is in no level.
+	bool PartitionCellRect(USMetaRect<float>* cellRect, USMetaRect<float>* paddedRect) const;
 	/// Moves the prop to the partition (AddProp) or, with null, out of its own (DropProp).
 	void SetPartition(KOVAPartition* partition);
+
+	//----------------------------------------------------------------//
+	// Drawing (through the graphics device; nothing without one)
+	/// Visible with a deck: the drawing state, the UV matrix, then the grid's cells (the
+	/// one cell at address subItem, or every visible one for -1) or the single item.
+	virtual void RenderProp(int32_t subItem);
+	/// RenderProp(-1).
+	virtual void RenderAll() { RenderProp(-1); }
+	void Render() override { RenderAll(); }
+	/// Shader (the prop's own, else the deck's built-in one) with the shader values,
+	/// texture (the prop's own, else the device's default), pen colour, cull, depth, blend
+	/// and scissor.
+	void ApplyGfxState();
+	/// The device's world matrix: local-to-world, or the billboard form of it.
+	void LoadWorldMatrix();
+	void RenderSingleItem();
+	void RenderGridCells(int32_t subItem);
+	/// Model and world bounds and partition cells in the debug-line styles that are on.
+	virtual void RenderDebug();
+
+	/// A repeating grid's visible range is cut to this many columns and as many rows.
+	static constexpr int32_t MAX_VISIBLE_SPAN = 4096;
 
 	//----------------------------------------------------------------//
 	// Members (the comments say which setters schedule the node update)
