@@ -362,9 +362,10 @@ int KOVALayer::_getFitting(lua_State* L) {
 	float y1 = state.GetFloat(5, 0.0f);
 	USMetaRect<float> rect;
 	rect.Init(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+	float scale = self->GetFitting(rect, state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
 	state.PushFloat((rect.mXMin + rect.mXMax) * 0.5f);
 	state.PushFloat((rect.mYMin + rect.mYMax) * 0.5f);
-	state.PushFloat(self->GetFitting(rect, state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f)));
+	state.PushFloat(scale);
 	return 3;
 }
 

@@ -8,6 +8,7 @@
 #include <scene/partitions/KOVAPartitionResultList.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/resources/KOVAGfxState.h>
+#include <gfx/viewport/KOVAScissorRect.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/data/KOVASerializer.h>
 #include <core/lua/KOVABinding.h>
@@ -50,7 +51,8 @@ KOVAProp::~KOVAProp() {
 	if (mCell) mCell->RemoveProp(*this);
 	// Released without the setters: a node being destroyed must not be scheduled, and the
 	// node's own teardown deletes the dependency links.
-	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform};
+	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform, mScissorRect};
+	mScissorRect = nullptr;
 	mDeck = nullptr;
 	mRemapper = nullptr;
 	mGrid = nullptr;
@@ -217,6 +219,14 @@ void KOVAProp::SetShader(KOVAGfxState* shader) {
 	ReleaseHeldObject(old);
 	if (node) LinkNode(node);
 	RequestUpdate();
+}
+
+void KOVAProp::SetScissorRect(KOVAScissorRect* scissorRect) {
+	if (scissorRect == mScissorRect) return;
+	RetainHeldObject(scissorRect);
+	KOVAScissorRect* old = mScissorRect;
+	mScissorRect = scissorRect;
+	ReleaseHeldObject(old);
 }
 
 void KOVAProp::SetTexture(KOVAGfxState* texture) {
@@ -435,6 +445,7 @@ void KOVAProp::FillMethodTable(KOVALuaState& state) {
 		{"setParent", _setParent},
 		{"setPriority", _setPriority},
 		{"setRemapper", _setRemapper},
+		{"setScissorRect", _setScissorRect},
 		{"setShader", _setShader},
 		{"setTexture", _setTexture},
 		{"setUVTransform", _setUVTransform},
@@ -573,6 +584,13 @@ int KOVAProp::_setCullMode(lua_State* L) {
 int KOVAProp::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetDeck(state.GetLuaObject<KOVADeck>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setScissorRect([scissorRect]) -> nil   (nil or another class: not clipped)
+int KOVAProp::_setScissorRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetScissorRect(state.GetLuaObject<KOVAScissorRect>(2, true));
 	return 0;
 }
 

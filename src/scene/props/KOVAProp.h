@@ -85,8 +85,7 @@ protected:
 	KOVAGfxState* mShader = nullptr;
 	KOVAGfxState* mTexture = nullptr;     ///< held: a texture, multi-texture or texture list
 	KOVATransformBase* mUVTransform = nullptr;  ///< held, a dependency
-	/// Held once a scissor-rect class exists; until then nothing can be set here.
-	KOVAScissorRect* mScissorRect = nullptr;
+	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
 	uint32_t mCullMode = 0;               ///< GL face enum, 0 off
 	uint32_t mDepthTest = 0;              ///< GL depth function, 0 off
 	bool mDepthMask = true;
@@ -204,6 +203,8 @@ public:
 	void SetShader(KOVAGfxState* shader);
 	/// Held.
 	void SetTexture(KOVAGfxState* texture);
+	/// Held (null: the prop is not clipped).
+	void SetScissorRect(KOVAScissorRect* scissorRect);
 	/// Dependency; schedules.
 	void SetUVTransform(KOVATransformBase* transform);
 	/// Schedules.
@@ -238,6 +239,7 @@ public:
 	KOVAGrid* GetGrid() const { return mGrid; }
 	KOVAGfxState* GetShader() const { return mShader; }
 	KOVAGfxState* GetTexture() const { return mTexture; }
+	KOVAScissorRect* GetScissorRect() const { return mScissorRect; }
 	KOVATransformBase* GetUVTransform() const { return mUVTransform; }
 	const KOVABlendMode& GetBlendMode() const { return mBlendMode; }
 	const USLeanArray<float>& GetShaderValues() const { return mShaderValues; }
