@@ -158,7 +158,8 @@ public:
 	/// expanded gridded prop with a deck, else one for the whole prop.
 	void AddToResults(KOVAPartitionResultList& results, uint32_t key);
 	/// The grid cells the device's view volume reaches on the prop's model plane, padded by
-	/// the deck's bounds; false (both left at -1, -1) without a grid, a deck or a crossing.
+	/// the deck's bounds and capped to MAX_VISIBLE_SPAN a side; false (both left at -1, -1)
+	/// without a grid with cells, a deck or a crossing.
 	bool VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last);
 	/// The cell of the prop's level that holds the centre of its world bounds, and that
 	/// rect grown by half a cell on every side (either may be null); false (both zero)
@@ -186,8 +187,9 @@ public:
 	/// Model and world bounds and partition cells in the debug-line styles that are on.
 	virtual void RenderDebug();
 
-	/// A repeating grid's visible range is cut to this many columns and as many rows.
-	static constexpr int32_t MAX_VISIBLE_SPAN = 4096;
+	/// A grid's visible range is cut to this many columns and as many rows (a repeating
+	/// grid of tiny cells seen whole would otherwise name billions of them).
+	static constexpr int32_t MAX_VISIBLE_SPAN = 512;
 
 	//----------------------------------------------------------------//
 	// Members (the comments say which setters schedule the node update)

@@ -130,12 +130,11 @@ bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
 	first = KOVACellCoord(-1, -1);
 	last = KOVACellCoord(-1, -1);
 	KOVAGfxDevice* device = Device();
-	if (!mGrid || !mDeck || !device) return false;
+	if (!mGrid || !mDeck || !device || mGrid->GetWidth() <= 0 || mGrid->GetHeight() <= 0) return false;
 	USMetaRect<float> view;
 	if (!device->GetViewVolume().PlaneSectRect(mWorldToLocal, view)) return false;
 	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
 	mGrid->CellRange(view, pad, first, last);
-	// A repeating grid seen from far away (or a tiny tile size) would name billions of cells.
 	CapSpan(first.mX, last.mX, MAX_VISIBLE_SPAN);
 	CapSpan(first.mY, last.mY, MAX_VISIBLE_SPAN);
 	return true;

@@ -1,7 +1,9 @@
 // LayerDrawTest.cpp: scenes drawn by layers into a headless GL frame buffer and read back:
 // priority order, parallax, scissored props, tile maps, layer colour, layers inside layers.
 #include <gfx/support/GfxFixtures.h>
+#include <gfx/draw/KOVADraw.h>
 #include <scene/layers/KOVALayer.h>
+#include <scene/layers/KOVALayerDebugDrawable.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <cstdlib>
 
@@ -143,6 +145,17 @@ TEST_F(LayerReadback, ATileMapDrawsItsCellsAndRepeatsWhenAskedTo) {
 		SCOPED_TRACE(x);
 		EXPECT_TRUE(SameColor(((x / 4) % 2 == 0) ? RED : BLACK, row[x]));
 	}
+	// Cells a thousandth of a unit wide: the range is capped (the right of the view stays
+	// empty) instead of naming 16,000 columns.
+	Frame("grid:setSize(2, 1, 0.001, 0.001) grid:setRow(1, 1, 1)");
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(WIDTH - 1, 4)));
+	// A grid of no columns draws nothing, repeating or not.
+	for (const char* script : {"grid:setSize(0, 1, 4, 4)", "grid:setRepeat(false)"}) {
+		SCOPED_TRACE(script);
+		Frame(script);
+		row = Row(4);
+		for (uint32_t x = 0; x < WIDTH; ++x) EXPECT_TRUE(SameColor(BLACK, row[x])) << x;
+	}
 }
 
 TEST_F(LayerReadback, TheLayersColourTintsAndLayersDrawInsideLayers) {
@@ -183,4 +196,46 @@ TEST_F(LayerReadback, NothingDrawsWithoutAViewportOrWhenHidden) {
 		Frame(script);
 		EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
 	}
+}
+
+namespace {
+
+/// A debug view that draws a filled rect in world space and counts its draws.
+class FillDebugView : public KOVALayerDebugDrawable {
+public:
+	uint32_t mDraws = 0;
+	FillDebugView() {
+		RTTI_BEGIN(FillDebugView)
+			RTTI_EXTEND(KOVALayerDebugDrawable)
+		RTTI_END
+	}
+	const char* GetClassName() const override { return "FillDebugView"; }
+	void DrawDebug() override {
+		++mDraws;
+		KOVADraw::BindVectorPresets();
+		KOVAGfxDevice& device = *KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_WORLD, KOVAGfxDevice::VTX_STAGE_PROJ);
+		device.SetPenColor(0.0f, 0.0f, 1.0f, 1.0f);
+		KOVADraw::FillRect(2.0f, -4.0f, 8.0f, 4.0f, true);
+	}
+};
+
+} // namespace
+
+TEST_F(LayerReadback, PhysicsDebugViewsDrawInWorldSpaceOnlyWithDebugLines) {
+	Owned<FillDebugView> view;
+	KOVALayer* layer = LuaGlobalObject<KOVALayer>("layer");
+	ASSERT_NE(layer, nullptr);
+	layer->SetBox2DWorld(view.Get());
+	Frame("layer:insertProp(sprite(2, 1, 0, 0))");
+	EXPECT_EQ(view->mDraws, 0u);
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(13, 4)));
+
+	Frame("layer:showDebugLines(true)");
+	EXPECT_EQ(view->mDraws, 1u);
+	// World x 2..8 is window 10..15; the props still draw over the same frame.
+	EXPECT_TRUE(SameColor(BLUE, ReadPixel(13, 4)));
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(9, 4)));
+	EXPECT_TRUE(SameColor(RED, ReadPixel(8, 4)));
+	layer->SetBox2DWorld(nullptr);
 }
