@@ -239,3 +239,15 @@ TEST_F(LayerReadback, PhysicsDebugViewsDrawInWorldSpaceOnlyWithDebugLines) {
 	EXPECT_TRUE(SameColor(RED, ReadPixel(8, 4)));
 	layer->SetBox2DWorld(nullptr);
 }
+
+TEST_F(LayerReadback, TimingPrintsFiveLinesPerDrawnLayer) {
+	Frame("layer:insertProp(sprite(2, 1, 0, 0)) KOVASim.enableMeature(true)");
+	testing::internal::CaptureStdout();
+	AKURender();
+	std::string out = testing::internal::GetCapturedStdout();
+	ASSERT_EQ(RunLua("KOVASim.enableMeature(false)"), 0);
+	for (int step = 0; step < 5; ++step) {
+		EXPECT_NE(out.find("KOVALayer::Draw " + std::to_string(step) + " "), std::string::npos) << out;
+	}
+	EXPECT_EQ(out.find("KOVALayer::Draw 5 "), std::string::npos) << out;
+}
