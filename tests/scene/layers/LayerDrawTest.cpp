@@ -1,6 +1,7 @@
 // LayerDrawTest.cpp: scenes drawn by layers into a headless GL frame buffer and read back:
 // priority order, parallax, scissored props, tile maps, layer colour, layers inside layers.
 #include <gfx/support/GfxFixtures.h>
+#include <gfx/draw/KOVADebugLines.h>
 #include <gfx/draw/KOVADraw.h>
 #include <scene/layers/KOVALayer.h>
 #include <scene/layers/KOVALayerDebugDrawable.h>
@@ -250,4 +251,30 @@ TEST_F(LayerReadback, TimingPrintsFiveLinesPerDrawnLayer) {
 		EXPECT_NE(out.find("KOVALayer::Draw " + std::to_string(step) + " "), std::string::npos) << out;
 	}
 	EXPECT_EQ(out.find("KOVALayer::Draw 5 "), std::string::npos) << out;
+}
+
+TEST_F(LayerReadback, DebugLinesOutlineTheDrawnPropsInTheShownStyles) {
+	// A transparent 5 x 5 prop: its bounds' edges run through pixel centres (columns 5 and
+	// 10, rows 1 and 6).
+	const char* setUp = "prop = sprite(5, 0, 0, 0) prop:setColor(0, 0, 0, 0) layer:insertProp(prop)";
+	struct Step {
+		const char* mScript;
+		uint32_t mEdge;  ///< pixel (5, 4) on the left edge
+	};
+	const Step steps[] = {
+		{setUp, BLACK},
+		{"layer:showDebugLines(true)", BLACK},  // every style hidden at first
+		{"KOVADebugLines.setStyle(KOVADebugLines.PROP_WORLD_BOUNDS, 1, 0, 1, 0, 1)", GREEN},
+		{"layer:showDebugLines(false)", BLACK},
+		{"layer:showDebugLines(true) KOVADebugLines.showStyle(KOVADebugLines.PROP_WORLD_BOUNDS, false)\n"
+		 "KOVADebugLines.setStyle(KOVADebugLines.PROP_MODEL_BOUNDS, 1, 1, 0, 0, 1)",
+		 RED},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mEdge, ReadPixel(5, 4)));
+		EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+	}
+	KOVADebugLines::Get().ShowStyle(KOVADebugLines::PROP_MODEL_BOUNDS, false);
 }
