@@ -4,6 +4,8 @@
 #include <scene/layers/KOVALayerDebugDrawable.h>
 #include <scene/camera/KOVACamera.h>
 #include <scene/partitions/KOVAPartition.h>
+#include <scene/partitions/KOVAPartitionCell.h>
+#include <scene/partitions/KOVAPartitionLevel.h>
 #include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/draw/KOVADraw.h>
@@ -65,6 +67,50 @@ struct SavedDeviceState {
 
 /// Layers being drawn right now (a layer filed in another layer's partition nests).
 uint32_t sDrawDepth = 0;
+
+/// Calls visit(prop) for every prop filed in the partition.
+template <typename VISIT>
+bool AnyProp(const KOVAPartition& partition, VISIT visit) {
+	auto inCell = [&](const KOVAPartitionCell& cell) {
+		for (USLeanLink<KOVAProp*>* link = cell.Head(); link; link = link->Next()) {
+			if (visit(*link->Data())) return true;
+		}
+		return false;
+	};
+	for (uint32_t i = 0; i < partition.GetLevelCount(); ++i) {
+		const KOVAPartitionLevel& level = partition.GetLevel(i);
+		for (uint32_t address = 0; address < level.GetCellCount(); ++address) {
+			if (inCell(level.GetCell(address))) return true;
+		}
+	}
+	return inCell(partition.GetOversizeList()) || inCell(partition.GetGlobalList()) || inCell(partition.GetEmptyList());
+}
+
+} // namespace
+
+bool KOVALayer::PartitionReaches(const KOVAPartition* from, const KOVAPartition* to, uint32_t depth) {
+	if (!from || !to) return false;
+	if (from == to) return true;
+	if (depth >= MAX_NESTING) return true;  // deeper than any scene needs: treated as a loop
+	return AnyProp(*from, [&](KOVAProp& prop) {
+		KOVALayer* layer = prop.AsType<KOVALayer>();
+		return layer && PartitionReaches(layer->mLayerPartition, to, depth + 1);
+	});
+}
+
+bool KOVALayer::CanHold(KOVAProp& prop, const KOVAPartition* partition) {
+	KOVALayer* layer = prop.AsType<KOVALayer>();
+	return !layer || !PartitionReaches(layer->mLayerPartition, partition, 0);
+}
+
+bool KOVALayer::SetLayerPartition(KOVAPartition* partition) {
+	// Drawing this partition must never come back to the partition this layer is filed in.
+	if (partition && mPartition && PartitionReaches(partition, mPartition, 0)) return false;
+	SetHeld(mLayerPartition, partition);
+	return true;
+}
+
+namespace {
 
 } // namespace
 
@@ -393,12 +439,17 @@ int KOVALayer::_getSortScale(lua_State* L) {
 	return 3;
 }
 
-/// Lua: layer:insertProp(prop) -> nil   (the layer itself is refused)
+/// Lua: layer:insertProp(prop) -> nil   (the layer itself, or a layer that draws it, is refused)
 int KOVALayer::_insertProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
 	if (!prop || prop == static_cast<KOVAProp*>(self)) return 0;
-	self->AffirmPartition()->AddProp(*prop);
+	KOVAPartition* partition = self->AffirmPartition();
+	if (!CanHold(*prop, partition)) {
+		LogPrintf("KOVALayer:insertProp: refused, the layer would be drawn inside itself\n");
+		return 0;
+	}
+	partition->AddProp(*prop);
 	prop->RequestUpdate();
 	return 0;
 }
@@ -444,7 +495,9 @@ int KOVALayer::_setParallax(lua_State* L) {
 /// Lua: layer:setPartition([partition]) -> nil
 int KOVALayer::_setPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
-	self->SetLayerPartition(state.GetLuaObject<KOVAPartition>(2, true));
+	if (!self->SetLayerPartition(state.GetLuaObject<KOVAPartition>(2, true))) {
+		LogPrintf("KOVALayer:setPartition: refused, the layer would be drawn inside itself\n");
+	}
 	return 0;
 }
 

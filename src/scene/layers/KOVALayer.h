@@ -98,7 +98,17 @@ public:
 	/// Creates, holds and binds a partition when the layer has none.
 	KOVAPartition* AffirmPartition();
 	KOVAPartition* GetLayerPartition() const { return mLayerPartition; }
-	void SetLayerPartition(KOVAPartition* partition) { SetHeld(mLayerPartition, partition); }
+	/// Holds the partition (null clears it); false, with nothing changed, when drawing it
+	/// would reach the partition this layer is filed in (the layer would draw itself).
+	bool SetLayerPartition(KOVAPartition* partition);
+
+	/// Layers inside layers deeper than this count as a loop.
+	static constexpr uint32_t MAX_NESTING = 32;
+	/// True when drawing from's props reaches to: from is to, or a layer filed in from (at
+	/// any depth) draws to.
+	static bool PartitionReaches(const KOVAPartition* from, const KOVAPartition* to, uint32_t depth);
+	/// False when filing prop in partition would make a layer draw itself.
+	static bool CanHold(KOVAProp& prop, const KOVAPartition* partition);
 	void SetCamera(KOVACamera* camera) { SetHeld(mCamera, camera); }
 	void SetViewport(KOVAViewport* viewport) { SetHeld(mViewport, viewport); }
 	void SetCpSpace(KOVALayerDebugDrawable* space) { SetHeld(mCpSpace, space); }

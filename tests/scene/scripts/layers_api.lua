@@ -105,6 +105,21 @@ T.case("conversions round trip", function()
 	T.check(T.near(select(3, view:getFitting(100, 50, 0, 0, 10)), 3), "fitting with x padding")
 end)
 
+-- A layer never ends up drawing itself: such insertions and partitions are refused.
+local l1, l2, l3 = KOVALayer.new(), KOVALayer.new(), KOVALayer.new()
+l1:insertProp(l2)
+l2:insertProp(l3)
+local function filed(layer) return select("#", layer:getPriority()) > 0 end
+T.check(filed(l2) and filed(l3), "layers inside layers")
+l3:insertProp(l1)
+l2:insertProp(l2)
+T.check(not filed(l1), "a layer that draws the inserting layer is refused")
+l3:setPartition(l1:getPartition())
+T.check(l3:getPartition() ~= l1:getPartition(), "a partition that reaches the layer's own is refused")
+local l4 = KOVALayer.new()
+l4:setPartition(l1:getPartition())
+T.check(l4:getPartition() == l1:getPartition(), "partitions may be shared")
+
 -- Objects of other classes count as none (and are logged); nil clears.
 local other = KOVALayer.new()
 other:setViewport(viewport)
