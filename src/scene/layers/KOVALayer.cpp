@@ -444,12 +444,8 @@ int KOVALayer::_insertProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
 	if (!prop || prop == static_cast<KOVAProp*>(self)) return 0;
-	KOVAPartition* partition = self->AffirmPartition();
-	if (!CanHold(*prop, partition)) {
-		LogPrintf("KOVALayer:insertProp: refused, the layer would be drawn inside itself\n");
-		return 0;
-	}
-	partition->AddProp(*prop);
+	// The partition refuses a layer that would then draw this one.
+	self->AffirmPartition()->AddProp(*prop);
 	prop->RequestUpdate();
 	return 0;
 }

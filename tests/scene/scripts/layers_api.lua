@@ -113,6 +113,7 @@ local function filed(layer) return select("#", layer:getPriority()) > 0 end
 T.check(filed(l2) and filed(l3), "layers inside layers")
 l3:insertProp(l1)
 l2:insertProp(l2)
+l3:getPartition():insertProp(l1)
 T.check(not filed(l1), "a layer that draws the inserting layer is refused")
 l3:setPartition(l1:getPartition())
 T.check(l3:getPartition() ~= l1:getPartition(), "a partition that reaches the layer's own is refused")
