@@ -278,3 +278,27 @@ TEST_F(LayerReadback, DebugLinesOutlineTheDrawnPropsInTheShownStyles) {
 	}
 	KOVADebugLines::Get().ShowStyle(KOVADebugLines::PROP_MODEL_BOUNDS, false);
 }
+
+TEST_F(LayerReadback, WhatAPropDrawsFollowsItsStateAndItsParent) {
+	ASSERT_EQ(RunLua("parent = KOVAProp.new() prop = sprite(4, 1, 0, 0) prop:setParent(parent) layer:insertProp(prop)"), 0);
+	struct Step {
+		const char* mScript;
+		uint32_t mCentre;
+	};
+	const Step steps[] = {
+		{"", RED},
+		// Shader values without a shader of its own: ignored.
+		{"prop:reserveShaderAttr(2) prop:setShaderAttr(1, 0.5)", RED},
+		{"parent:setVisible(false)", BLACK},  // visible itself, but its parent is hidden
+		{"parent:setVisible(true) parent:setColor(0, 1, 0, 1) prop:setColor(1, 1, 1, 1)", GREEN},
+		{"prop:setIndex(0)", BLACK},          // no item
+		{"prop:setIndex(1) parent:setLoc(4, 0)", BLACK},  // moved with its parent
+		{"prop:setBillboard(true)", BLACK},   // no camera: the billboard is the plain matrix
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(7, 4)));
+	}
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(12, 4)));
+}
