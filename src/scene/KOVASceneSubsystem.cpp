@@ -8,6 +8,7 @@
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
+#include <scene/layers/KOVALayer.h>
 #include <scene/partitions/KOVAPartition.h>
 #include <scene/props/KOVAProp.h>
 
@@ -25,6 +26,7 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
 			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
 			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
+			{54, "KOVALayer", KOVAPublishFactory<KOVALayer>},
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
 		};

@@ -90,7 +90,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAJoystickSensor", BUILT},             // 51
 	{"KOVAJsonParser", BUILT},                 // 52
 	{"KOVAKeyboardSensor", BUILT},             // 53
-	{"KOVALayer", NOT_BUILT},                  // 54
+	{"KOVALayer", BUILT},                      // 54
 	{"KOVALayerBridge", NOT_BUILT},            // 55
 	{"KOVALocationSensor", BUILT},             // 56
 	{"KOVALogMgr", BUILT},                     // 57

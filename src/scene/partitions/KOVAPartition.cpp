@@ -1,6 +1,7 @@
 // KOVAPartition.cpp: membership, filing by bounds, levels and plane, the four queries and
 // the Lua methods.
 #include <scene/partitions/KOVAPartition.h>
+#include <scene/layers/KOVALayer.h>
 #include <scene/partitions/KOVAPartitionResultList.h>
 #include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <scene/props/KOVAProp.h>
@@ -24,6 +25,12 @@ KOVAPartition::~KOVAPartition() {
 
 void KOVAPartition::AddProp(KOVAProp& prop) {
 	if (prop.mPartition == this) return;
+	// A layer filed here must not draw this partition again (it would draw itself, and the
+	// held references would form a loop that is never freed).
+	if (!KOVALayer::CanHold(prop, this)) {
+		LogPrintf("KOVAPartition: refused a layer that would be drawn inside itself\n");
+		return;
+	}
 	RetainHeldObject(&prop);
 	if (prop.mPartition) prop.mPartition->DropProp(prop);
 	PrioritizeProp(prop);

@@ -71,7 +71,7 @@ public:
 	// Membership
 	/// Retains the prop, takes it from its old partition, gives it a priority when it has
 	/// none, links it into the empty list and schedules its update. Nothing when it is
-	/// already here.
+	/// already here, or when it is a layer that would then draw itself.
 	void AddProp(KOVAProp& prop);
 	/// Unlinks the prop, clears its partition, cell and level and releases it; nothing for
 	/// a prop of another partition.

@@ -8,6 +8,7 @@
 #include <scene/partitions/KOVAPartitionResultList.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/resources/KOVAGfxState.h>
+#include <gfx/viewport/KOVAScissorRect.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/data/KOVASerializer.h>
 #include <core/lua/KOVABinding.h>
@@ -37,6 +38,7 @@ KOVAProp::KOVAProp() : mLinkInCell(this) {
 	RTTI_BEGIN(KOVAProp)
 		RTTI_EXTEND(KOVATransform)
 		RTTI_EXTEND(KOVAColor)
+		RTTI_EXTEND(KOVARenderable)
 	RTTI_END
 	mWorldBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 	mBoundsOverride.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -49,7 +51,8 @@ KOVAProp::~KOVAProp() {
 	if (mCell) mCell->RemoveProp(*this);
 	// Released without the setters: a node being destroyed must not be scheduled, and the
 	// node's own teardown deletes the dependency links.
-	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform};
+	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform, mScissorRect};
+	mScissorRect = nullptr;
 	mDeck = nullptr;
 	mRemapper = nullptr;
 	mGrid = nullptr;
@@ -138,18 +141,6 @@ bool KOVAProp::ContainsPoint(USMetaVec3D<float>& point, float pad) {
 	return bounds.ContainsPoint(point);
 }
 
-bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
-	first = KOVACellCoord(-1, -1);
-	last = KOVACellCoord(-1, -1);
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!mGrid || !mDeck || !device) return false;
-	USMetaRect<float> view;
-	if (!device->GetViewVolume().PlaneSectRect(mWorldToLocal, view)) return false;
-	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
-	mGrid->CellRange(view, pad, first, last);
-	return true;
-}
-
 void KOVAProp::AddToResults(KOVAPartitionResultList& results, uint32_t key) {
 	const USMetaAffine3D<float>& mtx = mLocalToWorld;
 	if ((mFlags & FLAGS_EXPAND_FOR_SORT) && mGrid && mDeck) {
@@ -228,6 +219,14 @@ void KOVAProp::SetShader(KOVAGfxState* shader) {
 	ReleaseHeldObject(old);
 	if (node) LinkNode(node);
 	RequestUpdate();
+}
+
+void KOVAProp::SetScissorRect(KOVAScissorRect* scissorRect) {
+	if (scissorRect == mScissorRect) return;
+	RetainHeldObject(scissorRect);
+	KOVAScissorRect* old = mScissorRect;
+	mScissorRect = scissorRect;
+	ReleaseHeldObject(old);
 }
 
 void KOVAProp::SetTexture(KOVAGfxState* texture) {
@@ -446,6 +445,7 @@ void KOVAProp::FillMethodTable(KOVALuaState& state) {
 		{"setParent", _setParent},
 		{"setPriority", _setPriority},
 		{"setRemapper", _setRemapper},
+		{"setScissorRect", _setScissorRect},
 		{"setShader", _setShader},
 		{"setTexture", _setTexture},
 		{"setUVTransform", _setUVTransform},
@@ -584,6 +584,13 @@ int KOVAProp::_setCullMode(lua_State* L) {
 int KOVAProp::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetDeck(state.GetLuaObject<KOVADeck>(2, true));
+	return 0;
+}
+
+/// Lua: prop:setScissorRect([scissorRect]) -> nil   (nil or another class: not clipped)
+int KOVAProp::_setScissorRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAProp, "U")
+	self->SetScissorRect(state.GetLuaObject<KOVAScissorRect>(2, true));
 	return 0;
 }
 

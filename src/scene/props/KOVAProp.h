@@ -6,6 +6,7 @@
 #include <scene/color/KOVAColor.h>
 #include <sim/animation/KOVATransform.h>
 #include <gfx/device/KOVABlendMode.h>
+#include <gfx/render/KOVARenderable.h>
 #include <core/containers/USLeanArray.h>
 #include <core/containers/USLeanList.h>
 #include <core/math/USBox.h>
@@ -23,7 +24,7 @@ class KOVAPartitionResultList;
 class KOVAScissorRect;
 struct KOVACellCoord;
 
-class KOVAProp : public KOVATransform, public KOVAColor {
+class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
 	friend class KOVAPartitionLevel;
@@ -84,8 +85,7 @@ protected:
 	KOVAGfxState* mShader = nullptr;
 	KOVAGfxState* mTexture = nullptr;     ///< held: a texture, multi-texture or texture list
 	KOVATransformBase* mUVTransform = nullptr;  ///< held, a dependency
-	/// Held once a scissor-rect class exists; until then nothing can be set here.
-	KOVAScissorRect* mScissorRect = nullptr;
+	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
 	uint32_t mCullMode = 0;               ///< GL face enum, 0 off
 	uint32_t mDepthTest = 0;              ///< GL depth function, 0 off
 	bool mDepthMask = true;
@@ -158,10 +158,38 @@ public:
 	/// expanded gridded prop with a deck, else one for the whole prop.
 	void AddToResults(KOVAPartitionResultList& results, uint32_t key);
 	/// The grid cells the device's view volume reaches on the prop's model plane, padded by
-	/// the deck's bounds; false (both left at -1, -1) without a grid, a deck or a crossing.
+	/// the deck's bounds and capped to MAX_VISIBLE_SPAN a side; false (both left at -1, -1)
+	/// without a grid with cells, a deck or a crossing.
 	bool VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last);
+	/// The cell of the prop's level that holds the centre of its world bounds, and that
+	/// rect grown by half a cell on every side (either may be null); false (both zero)
+	/// when the prop is in no level.
+	bool PartitionCellRect(USMetaRect<float>* cellRect, USMetaRect<float>* paddedRect) const;
 	/// Moves the prop to the partition (AddProp) or, with null, out of its own (DropProp).
 	void SetPartition(KOVAPartition* partition);
+
+	//----------------------------------------------------------------//
+	// Drawing (through the graphics device; nothing without one)
+	/// Visible with a deck: the drawing state, the UV matrix, then the grid's cells (the
+	/// one cell at address subItem, or every visible one for -1) or the single item.
+	virtual void RenderProp(int32_t subItem);
+	/// RenderProp(-1).
+	virtual void RenderAll() { RenderProp(-1); }
+	void Render() override { RenderAll(); }
+	/// Shader (the prop's own, else the deck's built-in one) with the shader values,
+	/// texture (the prop's own, else the device's default), pen colour, cull, depth, blend
+	/// and scissor.
+	void ApplyGfxState();
+	/// The device's world matrix: local-to-world, or the billboard form of it.
+	void LoadWorldMatrix();
+	void RenderSingleItem();
+	void RenderGridCells(int32_t subItem);
+	/// Model and world bounds and partition cells in the debug-line styles that are on.
+	virtual void RenderDebug();
+
+	/// A grid's visible range is cut to this many columns and as many rows (a repeating
+	/// grid of tiny cells seen whole would otherwise name billions of them).
+	static constexpr int32_t MAX_VISIBLE_SPAN = 512;
 
 	//----------------------------------------------------------------//
 	// Members (the comments say which setters schedule the node update)
@@ -177,6 +205,8 @@ public:
 	void SetShader(KOVAGfxState* shader);
 	/// Held.
 	void SetTexture(KOVAGfxState* texture);
+	/// Held (null: the prop is not clipped).
+	void SetScissorRect(KOVAScissorRect* scissorRect);
 	/// Dependency; schedules.
 	void SetUVTransform(KOVATransformBase* transform);
 	/// Schedules.
@@ -211,6 +241,7 @@ public:
 	KOVAGrid* GetGrid() const { return mGrid; }
 	KOVAGfxState* GetShader() const { return mShader; }
 	KOVAGfxState* GetTexture() const { return mTexture; }
+	KOVAScissorRect* GetScissorRect() const { return mScissorRect; }
 	KOVATransformBase* GetUVTransform() const { return mUVTransform; }
 	const KOVABlendMode& GetBlendMode() const { return mBlendMode; }
 	const USLeanArray<float>& GetShaderValues() const { return mShaderValues; }

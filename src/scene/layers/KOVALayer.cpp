@@ -1,0 +1,563 @@
+// KOVALayer.cpp: the layer's matrices and point conversions, its drawing of the sorted props
+// in view, and its Lua methods.
+#include <scene/layers/KOVALayer.h>
+#include <scene/layers/KOVALayerDebugDrawable.h>
+#include <scene/camera/KOVACamera.h>
+#include <scene/partitions/KOVAPartition.h>
+#include <scene/partitions/KOVAPartitionCell.h>
+#include <scene/partitions/KOVAPartitionLevel.h>
+#include <scene/partitions/KOVAPartitionResultMgr.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/draw/KOVADraw.h>
+#include <gfx/viewport/KOVAViewport.h>
+#include <core/registry/KOVAFrameHooks.h>
+#include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRuntime.h>
+#include <core/lua/KOVALuaStateGuard.h>
+#include <core/tasks/USClock.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/// The timing lines of one draw, printed while the simulation's frame timing is on.
+class DrawTimer {
+	bool mOn = false;
+	uint32_t mStep = 0;
+	double mLast = 0.0;
+
+public:
+	DrawTimer() {
+		mOn = KOVAFrameHooks::GetFrameTiming();
+		if (mOn) mLast = USClock::GetSeconds();
+		Mark();
+	}
+	void Mark() {
+		if (!mOn) return;
+		double now = USClock::GetSeconds();
+		LogPrintf("KOVALayer::Draw %d %10.10f %10.10f\n", (int)mStep++, now - mLast, now);
+		mLast = now;
+	}
+};
+
+/// The device state a layer changes and puts back.
+struct SavedDeviceState {
+	USMetaRect<float> mViewRect;
+	USMetaRect<float> mScissorRect;
+	USMetaMatrix4x4<float> mMatrices[KOVAGfxDevice::VTX_TOTAL_TRANSFORMS];
+	USMetaMatrix4x4<float> mBillboard;
+	USColorVec mAmbient;
+
+	explicit SavedDeviceState(const KOVAGfxDevice& device)
+	    : mViewRect(device.GetViewRect()), mScissorRect(device.GetScissorRect()), mBillboard(device.GetBillboardMatrix()),
+	      mAmbient(device.GetAmbientColor()) {
+		for (uint32_t i = 0; i < KOVAGfxDevice::VTX_TOTAL_TRANSFORMS; ++i) mMatrices[i] = device.GetVertexTransform(i);
+	}
+	void Restore(KOVAGfxDevice& device) const {
+		device.Flush();
+		device.SetViewport(mViewRect.mXMin, mViewRect.mXMax, mViewRect.mYMin, mViewRect.mYMax);
+		device.SetScissorRect(mScissorRect.mXMin, mScissorRect.mXMax, mScissorRect.mYMin, mScissorRect.mYMax);
+		for (uint32_t i = 0; i < KOVAGfxDevice::VTX_TOTAL_TRANSFORMS; ++i) device.SetVertexTransform(i, mMatrices[i]);
+		device.SetBillboardMatrix(mBillboard);
+		device.UpdateViewVolume();
+		device.SetAmbientColorVec(mAmbient);
+	}
+};
+
+/// Layers being drawn right now (a layer filed in another layer's partition nests).
+uint32_t sDrawDepth = 0;
+
+/// Calls visit(prop) for every prop filed in the partition.
+template <typename VISIT>
+bool AnyProp(const KOVAPartition& partition, VISIT visit) {
+	auto inCell = [&](const KOVAPartitionCell& cell) {
+		for (USLeanLink<KOVAProp*>* link = cell.Head(); link; link = link->Next()) {
+			if (visit(*link->Data())) return true;
+		}
+		return false;
+	};
+	for (uint32_t i = 0; i < partition.GetLevelCount(); ++i) {
+		const KOVAPartitionLevel& level = partition.GetLevel(i);
+		for (uint32_t address = 0; address < level.GetCellCount(); ++address) {
+			if (inCell(level.GetCell(address))) return true;
+		}
+	}
+	return inCell(partition.GetOversizeList()) || inCell(partition.GetGlobalList()) || inCell(partition.GetEmptyList());
+}
+
+} // namespace
+
+bool KOVALayer::PartitionReaches(const KOVAPartition* from, const KOVAPartition* to, uint32_t depth) {
+	if (!from || !to) return false;
+	if (from == to) return true;
+	if (depth >= MAX_NESTING) return true;  // deeper than any scene needs: treated as a loop
+	return AnyProp(*from, [&](KOVAProp& prop) {
+		KOVALayer* layer = prop.AsType<KOVALayer>();
+		return layer && PartitionReaches(layer->mLayerPartition, to, depth + 1);
+	});
+}
+
+bool KOVALayer::CanHold(KOVAProp& prop, const KOVAPartition* partition) {
+	KOVALayer* layer = prop.AsType<KOVALayer>();
+	return !layer || !PartitionReaches(layer->mLayerPartition, partition, 0);
+}
+
+bool KOVALayer::SetLayerPartition(KOVAPartition* partition) {
+	// Drawing this partition must never come back to the partition this layer is filed in.
+	if (partition && mPartition && PartitionReaches(partition, mPartition, 0)) return false;
+	SetHeld(mLayerPartition, partition);
+	return true;
+}
+
+namespace {
+
+} // namespace
+
+KOVALayer::KOVALayer() : mSortMode(KOVAPartitionResultList::SORT_PRIORITY_ASCENDING) {
+	RTTI_BEGIN(KOVALayer)
+		RTTI_EXTEND(KOVAClearableView)
+		RTTI_EXTEND(KOVAProp)
+	RTTI_END
+	mClearFlags = 0;
+	mQueryMask = 3;
+}
+
+KOVALayer::~KOVALayer() {
+	KOVALuaObject* held[] = {mCamera, mViewport, mLayerPartition, mCpSpace, mBox2DWorld};
+	mCamera = nullptr;
+	mViewport = nullptr;
+	mLayerPartition = nullptr;
+	mCpSpace = nullptr;
+	mBox2DWorld = nullptr;
+	for (KOVALuaObject* object : held) ReleaseHeldObject(object);
+}
+
+template <typename TYPE>
+void KOVALayer::SetHeld(TYPE*& member, TYPE* object) {
+	if (member == object) return;
+	RetainHeldObject(object);
+	TYPE* old = member;
+	member = object;
+	ReleaseHeldObject(old);
+}
+
+//----------------------------------------------------------------//
+// Matrices and conversions
+
+USMetaMatrix4x4<float> KOVALayer::GetViewMatrix() const {
+	USMetaMatrix4x4<float> view;
+	if (!mCamera) {
+		view.Ident();
+		return view;
+	}
+	view = mCamera->GetViewMatrix();
+	view.m[USMetaMatrix4x4<float>::C3_R0] *= mParallax.mX;
+	view.m[USMetaMatrix4x4<float>::C3_R1] *= mParallax.mY;
+	view.m[USMetaMatrix4x4<float>::C3_R2] *= mParallax.mZ;
+	return view;
+}
+
+USMetaMatrix4x4<float> KOVALayer::GetProjMatrix() const {
+	if (mCamera && mViewport) return mCamera->GetProjMatrix(*mViewport);
+	if (mViewport) return mViewport->GetProjMatrix();
+	USMetaMatrix4x4<float> proj;
+	proj.Ident();
+	return proj;
+}
+
+USMetaMatrix4x4<float> KOVALayer::GetBillboardMatrix() const {
+	if (mCamera) return mCamera->GetBillboardMatrix();
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	return mtx;
+}
+
+USMetaMatrix4x4<float> KOVALayer::GetWorldToWndMatrix() const {
+	USMetaMatrix4x4<float> own;
+	own.Init(mLocalToWorld);
+	if (!mViewport) return own;
+	USMetaMatrix4x4<float> mtx;
+	mtx.Multiply(GetViewMatrix(), GetProjMatrix());
+	mtx.Multiply(mtx, mViewport->GetNormToWndMatrix());
+	mtx.Multiply(mtx, own);
+	return mtx;
+}
+
+void KOVALayer::WndToWorld(const USMetaVec3D<float>& wnd, USMetaVec3D<float>& world,
+                           USMetaVec3D<float>& direction) const {
+	USMetaMatrix4x4<float> inverse;
+	inverse.Inverse(GetWorldToWndMatrix());
+	USMetaVec4D<float> p(wnd.mX, wnd.mY, wnd.mZ, 1.0f);
+	USMetaVec4D<float> q(wnd.mX, wnd.mY, wnd.mZ + 0.1f, 1.0f);
+	inverse.Transform(p);
+	inverse.Transform(q);
+	world.Init(p.mX / p.mW, p.mY / p.mW, p.mZ / p.mW);
+	direction.Init(q.mX / q.mW - world.mX, q.mY / q.mW - world.mY, q.mZ / q.mW - world.mZ);
+	float length = std::sqrt(direction.mX * direction.mX + direction.mY * direction.mY + direction.mZ * direction.mZ);
+	if (length > 0.0f) direction.Init(direction.mX / length, direction.mY / length, direction.mZ / length);
+}
+
+USMetaVec3D<float> KOVALayer::WorldToWnd(const USMetaVec3D<float>& world) const {
+	USMetaVec4D<float> p(world.mX, world.mY, world.mZ, 1.0f);
+	GetWorldToWndMatrix().Transform(p);
+	return USMetaVec3D<float>(p.mX / p.mW, p.mY / p.mW, p.mZ / p.mW);
+}
+
+float KOVALayer::GetFitting(const USMetaRect<float>& rect, float xPad, float yPad) const {
+	if (!mCamera || !mViewport) return 1.0f;
+	const USMetaRect<float>& view = mViewport->GetRect();
+	float xScale = (view.Width() - 2.0f * xPad) / rect.Width();
+	float yScale = (view.Height() - 2.0f * yPad) / rect.Height();
+	return std::min(xScale, yScale);
+}
+
+uint32_t KOVALayer::MeasureLocalBounds(USBox& bounds) {
+	if (!mViewport) return BOUNDS_EMPTY;
+	const USMetaRect<float>& rect = mViewport->GetRect();
+	bounds.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
+	bounds.Bless();
+	return BOUNDS_OK;
+}
+
+KOVAPartition* KOVALayer::AffirmPartition() {
+	if (mLayerPartition) return mLayerPartition;
+	KOVAPartition* partition = new KOVAPartition();
+	SetLayerPartition(partition);
+	// Bound at once, so it lives under the collector like one a script made.
+	KOVALuaStateGuard state(KOVALuaRuntime::Get().GetMainState());
+	int top = lua_gettop(state);
+	partition->PushBoundUserdata(state);
+	state.SetTop(top);
+	return partition;
+}
+
+//----------------------------------------------------------------//
+// Drawing
+
+void KOVALayer::RenderLayer() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device || !IsVisible() || !mViewport || mRendering) return;
+
+	// Scripts called back while the layer draws must not free it or what it walks.
+	AddRef();
+	mRendering = true;
+	++sDrawDepth;
+	SavedDeviceState saved(*device);
+	KOVAViewport* viewport = mViewport;
+	KOVACamera* camera = mCamera;
+	KOVAPartition* partition = mLayerPartition;
+	KOVALayerDebugDrawable* debugViews[2] = {mShowDebugLines ? mCpSpace : nullptr, mShowDebugLines ? mBox2DWorld : nullptr};
+	KOVALuaObject* kept[] = {viewport, camera, partition, debugViews[0], debugViews[1]};
+	for (KOVALuaObject* object : kept) {
+		if (object) object->AddRef();
+	}
+
+	device->ResetState();
+	DrawTimer timer;
+
+	USMetaMatrix4x4<float> own;
+	own.Init(mLocalToWorld);
+	const USMetaRect<float>& rect = viewport->GetRect();
+	const float corners[4][2] = {{rect.mXMin, rect.mYMin}, {rect.mXMax, rect.mYMin}, {rect.mXMax, rect.mYMax}, {rect.mXMin, rect.mYMax}};
+	USMetaRect<float> wnd;
+	wnd.Init(0.0f, 0.0f, 0.0f, 0.0f);
+	for (int i = 0; i < 4; ++i) {
+		USMetaVec4D<float> p(corners[i][0], corners[i][1], 0.0f, 1.0f);
+		own.Transform(p);
+		USMetaVec2D<float> point(p.mX / p.mW, p.mY / p.mW);
+		if (i == 0) {
+			wnd.Init(point);
+		} else {
+			wnd.Grow(point);
+		}
+	}
+	device->SetViewport(wnd.mXMin, wnd.mXMax, wnd.mYMin, wnd.mYMax);
+	device->SetScissorRect(wnd.mXMin, wnd.mXMax, wnd.mYMin, wnd.mYMax);
+	ClearSurface();
+
+	USMetaMatrix4x4<float> view = GetViewMatrix();
+	USMetaMatrix4x4<float> proj = GetProjMatrix();
+	auto loadMatrices = [&] {
+		device->SetVertexTransformIdentity(KOVAGfxDevice::VTX_WORLD_TRANSFORM);
+		device->SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, view);
+		device->SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, proj);
+	};
+	loadMatrices();
+	device->SetBillboardMatrix(GetBillboardMatrix());
+	device->UpdateViewVolume();
+
+	for (KOVALayerDebugDrawable* debugView : debugViews) {
+		if (!debugView) continue;
+		debugView->DrawDebug();
+		device->Flush();
+	}
+	if (debugViews[0] || debugViews[1]) loadMatrices();
+
+	if (partition) {
+		KOVAPartitionResultLease lease;
+		KOVAPartitionResultList& results = lease.List();
+		uint32_t count = mPartitionCull2D
+		                     ? partition->QueryBox(results, nullptr, device->GetViewVolume().mBounds, 3)
+		                     : partition->QueryViewVolume(results, nullptr, device->GetViewVolume(), 3);
+		timer.Mark();
+		if (count) {
+			results.MakeSortKeys(mSortMode, mSortScale[0], mSortScale[1], mSortScale[2], mSortScale[3]);
+			timer.Mark();
+			results.SortResults(mSortMode);
+			timer.Mark();
+			const KOVAPartitionResult* sorted = results.GetCursor();
+			// Held for the walk: a script called while drawing may drop the last references.
+			for (uint32_t i = 0; i < count; ++i) sorted[i].mProp->AddRef();
+
+			USColorVec ambient = GetResultingColor();
+			for (uint32_t i = 0; i < count; ++i) {
+				device->SetAmbientColorVec(ambient);
+				sorted[i].mProp->RenderProp(sorted[i].mSubItem);
+			}
+			timer.Mark();
+			if (mShowDebugLines) {
+				device->SetAmbientColor(1.0f, 1.0f, 1.0f, 1.0f);
+				KOVADraw::BindVectorPresets();
+				for (uint32_t i = 0; i < count; ++i) sorted[i].mProp->RenderDebug();
+			}
+			for (uint32_t i = 0; i < count; ++i) sorted[i].mProp->DropRef();
+		}
+	}
+	device->Flush();
+
+	--sDrawDepth;
+	// The outermost layer leaves its state for the frame buffer; one drawn inside another
+	// puts the outer layer's back.
+	if (sDrawDepth > 0) saved.Restore(*device);
+	for (KOVALuaObject* object : kept) {
+		if (object) object->DropRef();
+	}
+	mRendering = false;
+	DropRef();
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVALayer::FillClassTable(KOVALuaState& state) {
+	KOVAProp::FillClassTable(state);
+	PublishClassMembers(state);
+	const struct {
+		const char* mName;
+		uint32_t mValue;
+	} modes[] = {
+		{"SORT_NONE", KOVAPartitionResultList::SORT_NONE},
+		{"SORT_ISO", KOVAPartitionResultList::SORT_ISO},
+		{"SORT_PRIORITY_ASCENDING", KOVAPartitionResultList::SORT_PRIORITY_ASCENDING},
+		{"SORT_PRIORITY_DESCENDING", KOVAPartitionResultList::SORT_PRIORITY_DESCENDING},
+		{"SORT_X_ASCENDING", KOVAPartitionResultList::SORT_X_ASCENDING},
+		{"SORT_X_DESCENDING", KOVAPartitionResultList::SORT_X_DESCENDING},
+		{"SORT_Y_ASCENDING", KOVAPartitionResultList::SORT_Y_ASCENDING},
+		{"SORT_Y_DESCENDING", KOVAPartitionResultList::SORT_Y_DESCENDING},
+		{"SORT_Z_ASCENDING", KOVAPartitionResultList::SORT_Z_ASCENDING},
+		{"SORT_Z_DESCENDING", KOVAPartitionResultList::SORT_Z_DESCENDING},
+		{"SORT_VECTOR_ASCENDING", KOVAPartitionResultList::SORT_VECTOR_ASCENDING},
+		{"SORT_VECTOR_DESCENDING", KOVAPartitionResultList::SORT_VECTOR_DESCENDING},
+	};
+	for (const auto& mode : modes) state.SetField(-1, mode.mName, mode.mValue);
+}
+
+void KOVALayer::FillMethodTable(KOVALuaState& state) {
+	KOVAProp::FillMethodTable(state);
+	PublishMethods(state);
+	luaL_Reg regTable[] = {
+		{"clear", _clear},
+		{"getFitting", _getFitting},
+		{"getPartition", _getPartition},
+		{"getSortMode", _getSortMode},
+		{"getSortScale", _getSortScale},
+		{"insertProp", _insertProp},
+		{"removeProp", _removeProp},
+		{"setBox2DWorld", _setBox2DWorld},
+		{"setCamera", _setCamera},
+		{"setCpSpace", _setCpSpace},
+		{"setParallax", _setParallax},
+		{"setPartition", _setPartition},
+		{"setPartitionCull2D", _setPartitionCull2D},
+		{"setSortMode", _setSortMode},
+		{"setSortScale", _setSortScale},
+		{"setViewport", _setViewport},
+		{"showDebugLines", _showDebugLines},
+		{"wndToWorld", _wndToWorld},
+		{"worldToWnd", _worldToWnd},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: layer:clear() -> nil
+int KOVALayer::_clear(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	if (self->mLayerPartition) self->mLayerPartition->Clear();
+	return 0;
+}
+
+/// Lua: layer:getFitting(x0, y0, x1, y1, [xPad = 0, yPad = 0]) -> x, y, scale
+int KOVALayer::_getFitting(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "UNNNN")
+	float x0 = state.GetFloat(2, 0.0f);
+	float y0 = state.GetFloat(3, 0.0f);
+	float x1 = state.GetFloat(4, 0.0f);
+	float y1 = state.GetFloat(5, 0.0f);
+	USMetaRect<float> rect;
+	rect.Init(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+	float scale = self->GetFitting(rect, state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
+	state.PushFloat((rect.mXMin + rect.mXMax) * 0.5f);
+	state.PushFloat((rect.mYMin + rect.mYMax) * 0.5f);
+	state.PushFloat(scale);
+	return 3;
+}
+
+/// Lua: layer:getPartition() -> partition or nil
+int KOVALayer::_getPartition(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	if (!self->mLayerPartition) return 0;
+	self->mLayerPartition->PushBoundUserdata(state);
+	return 1;
+}
+
+/// Lua: layer:getSortMode() -> number
+int KOVALayer::_getSortMode(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	state.PushDouble((double)self->mSortMode);
+	return 1;
+}
+
+/// Lua: layer:getSortScale() -> x, y, priority
+int KOVALayer::_getSortScale(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	state.PushFloat(self->mSortScale[0]);
+	state.PushFloat(self->mSortScale[1]);
+	state.PushFloat(self->mSortScale[3]);
+	return 3;
+}
+
+/// Lua: layer:insertProp(prop) -> nil   (the layer itself, or a layer that draws it, is refused)
+int KOVALayer::_insertProp(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "UU")
+	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
+	if (!prop || prop == static_cast<KOVAProp*>(self)) return 0;
+	// The partition refuses a layer that would then draw this one.
+	self->AffirmPartition()->AddProp(*prop);
+	prop->RequestUpdate();
+	return 0;
+}
+
+/// Lua: layer:removeProp(prop) -> nil
+int KOVALayer::_removeProp(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "UU")
+	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
+	if (!prop || prop == static_cast<KOVAProp*>(self) || !self->mLayerPartition) return 0;
+	self->mLayerPartition->DropProp(*prop);
+	prop->RequestUpdate();
+	return 0;
+}
+
+/// Lua: layer:setBox2DWorld([world]) -> nil   (any object that draws a layer debug view)
+int KOVALayer::_setBox2DWorld(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->SetBox2DWorld(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
+	return 0;
+}
+
+/// Lua: layer:setCamera([camera]) -> nil
+int KOVALayer::_setCamera(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->SetCamera(state.GetLuaObject<KOVACamera>(2, true));
+	return 0;
+}
+
+/// Lua: layer:setCpSpace([space]) -> nil   (any object that draws a layer debug view)
+int KOVALayer::_setCpSpace(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->SetCpSpace(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
+	return 0;
+}
+
+/// Lua: layer:setParallax([x = 1, y = 1, z = 1]) -> nil
+int KOVALayer::_setParallax(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->SetParallax(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f), state.GetFloat(4, 1.0f));
+	return 0;
+}
+
+/// Lua: layer:setPartition([partition]) -> nil
+int KOVALayer::_setPartition(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	if (!self->SetLayerPartition(state.GetLuaObject<KOVAPartition>(2, true))) {
+		LogPrintf("KOVALayer:setPartition: refused, the layer would be drawn inside itself\n");
+	}
+	return 0;
+}
+
+/// Lua: layer:setPartitionCull2D([flag = false]) -> nil
+int KOVALayer::_setPartitionCull2D(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->mPartitionCull2D = state.GetBool(2, false);
+	return 0;
+}
+
+/// Lua: layer:setSortMode([mode = SORT_PRIORITY_ASCENDING]) -> nil
+int KOVALayer::_setSortMode(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->mSortMode = state.GetUInt(2, KOVAPartitionResultList::SORT_PRIORITY_ASCENDING);
+	return 0;
+}
+
+/// Lua: layer:setSortScale([x = 0, y = 0, z = 0, priority = 1]) -> nil
+int KOVALayer::_setSortScale(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->mSortScale[0] = state.GetFloat(2, 0.0f);
+	self->mSortScale[1] = state.GetFloat(3, 0.0f);
+	self->mSortScale[2] = state.GetFloat(4, 0.0f);
+	self->mSortScale[3] = state.GetFloat(5, 1.0f);
+	return 0;
+}
+
+/// Lua: layer:setViewport([viewport]) -> nil
+int KOVALayer::_setViewport(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->SetViewport(state.GetLuaObject<KOVAViewport>(2, true));
+	return 0;
+}
+
+/// Lua: layer:showDebugLines([flag = true]) -> nil
+int KOVALayer::_showDebugLines(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "U")
+	self->ShowDebugLines(state.GetBool(2, true));
+	return 0;
+}
+
+/// Lua: layer:wndToWorld([x = 0, y = 0, z = 0]) -> x, y, z, dx, dy, dz
+int KOVALayer::_wndToWorld(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "UNN")
+	USMetaVec3D<float> wnd(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+	USMetaVec3D<float> world;
+	USMetaVec3D<float> direction;
+	self->WndToWorld(wnd, world, direction);
+	state.PushFloat(world.mX);
+	state.PushFloat(world.mY);
+	state.PushFloat(world.mZ);
+	state.PushFloat(direction.mX);
+	state.PushFloat(direction.mY);
+	state.PushFloat(direction.mZ);
+	return 6;
+}
+
+/// Lua: layer:worldToWnd([x = 0, y = 0, z = 0]) -> x, y, z
+int KOVALayer::_worldToWnd(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayer, "UNN")
+	USMetaVec3D<float> wnd = self->WorldToWnd(
+	    USMetaVec3D<float>(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f)));
+	state.PushFloat(wnd.mX);
+	state.PushFloat(wnd.mY);
+	state.PushFloat(wnd.mZ);
+	return 3;
+}

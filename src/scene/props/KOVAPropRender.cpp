@@ -1,0 +1,190 @@
+// KOVAPropRender.cpp: how a prop draws: its drawing state, its single item or the visible
+// cells of its grid, and its debug lines; plus the partition cell it is filed in.
+#include <scene/props/KOVAProp.h>
+#include <scene/decks/KOVADeck.h>
+#include <scene/grids/KOVAGrid.h>
+#include <scene/partitions/KOVAPartitionLevel.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/draw/KOVADebugLines.h>
+#include <gfx/draw/KOVADraw.h>
+#include <gfx/resources/KOVAGfxState.h>
+#include <gfx/textures/KOVATextureBase.h>
+#include <gfx/viewport/KOVAScissorRect.h>
+#include <sim/nodes/KOVANode.h>
+
+#include <cmath>
+
+namespace {
+
+KOVAGfxDevice* Device() { return KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
+
+// Keeps a range at most span cells long, starting at its first cell.
+void CapSpan(int32_t first, int32_t& last, int32_t span) {
+	if ((int64_t)last - (int64_t)first >= (int64_t)span) last = (int32_t)((int64_t)first + span - 1);
+}
+
+} // namespace
+
+void KOVAProp::RenderProp(int32_t subItem) {
+	KOVAGfxDevice* device = Device();
+	if (!device || !(mFlags & FLAGS_VISIBLE) || !mDeck) return;
+	ApplyGfxState();
+	if (mUVTransform) {
+		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+	} else {
+		device->SetUVTransformIdentity();
+	}
+	if (mGrid) {
+		RenderGridCells(subItem);
+	} else {
+		RenderSingleItem();
+	}
+}
+
+void KOVAProp::ApplyGfxState() {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+
+	if (mShader) {
+		KOVANode* node = mShader->AsType<KOVANode>();
+		for (uint32_t i = 0; node && i < mShaderValues.Size(); ++i) {
+			// Shader attributes are numbered from 1, without a class part.
+			if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, mShaderValues[i]);
+		}
+		device->ApplyGfxState(mShader);
+	} else if (mDeck) {
+		device->SetShaderPreset(mDeck->GetDefaultShaderID());
+	}
+	if (mTexture) {
+		device->ApplyGfxState(mTexture);
+	} else {
+		// No texture of its own: unit 0 shows the device's default texture, if it has one.
+		device->SetActiveTextureUnits(1);
+		device->BindTextureUnit(0, nullptr);
+	}
+
+	device->SetPenColorVec(GetResultingColor());
+	device->SetCullFunc(mCullMode);
+	device->SetDepthFunc(mDepthTest);
+	device->SetDepthMask(mDepthMask);
+	device->SetBlendModeRecord(mBlendMode);
+
+	if (mScissorRect) {
+		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device->GetWorldToWndMatrix());
+		device->SetScissorRect(rect.mXMin, rect.mXMax, rect.mYMin, rect.mYMax);
+	} else {
+		device->DisableScissor();
+	}
+}
+
+void KOVAProp::LoadWorldMatrix() {
+	KOVAGfxDevice* device = Device();
+	if (!device) return;
+	if (mFlags & FLAGS_BILLBOARD) {
+		const USMetaMatrix4x4<float>& b = device->GetBillboardMatrix();
+		// The 4x4's rows without their fourth column: three axes and the translation.
+		USMetaAffine3D<float> billboard;
+		for (int row = 0; row < 4; ++row) {
+			for (int col = 0; col < 3; ++col) billboard.m[row * 3 + col] = b.m[row * 4 + col];
+		}
+		USMetaAffine3D<float> mtx;
+		KOVATransform::FaceCameraMatrix(mtx, *this, billboard);
+		device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
+	} else {
+		device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
+	}
+}
+
+void KOVAProp::RenderSingleItem() {
+	if (!mDeck) return;
+	LoadWorldMatrix();
+	mDeck->RenderIndex(mIndex, mRemapper);
+}
+
+void KOVAProp::RenderGridCells(int32_t subItem) {
+	if (!mDeck || !mGrid) return;
+	LoadWorldMatrix();
+	float tileWidth = mGrid->GetTileWidth();
+	float tileHeight = mGrid->GetTileHeight();
+	KOVADeck* deck = mDeck;
+	auto drawCell = [&](const KOVACellCoord& cell) {
+		KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
+		uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
+		USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
+		deck->RenderIndexAt(tile, mRemapper, centre.mX, centre.mY, 0.0f, tileWidth, tileHeight, 1.0f);
+	};
+
+	if (subItem >= 0) {
+		drawCell(mGrid->CoordFromAddress((uint32_t)subItem));
+		return;
+	}
+	KOVACellCoord first;
+	KOVACellCoord last;
+	if (!VisibleCellRange(first, last)) return;
+	for (int64_t y = first.mY; y <= last.mY; ++y) {
+		for (int64_t x = first.mX; x <= last.mX; ++x) drawCell(KOVACellCoord((int32_t)x, (int32_t)y));
+	}
+}
+
+bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
+	first = KOVACellCoord(-1, -1);
+	last = KOVACellCoord(-1, -1);
+	KOVAGfxDevice* device = Device();
+	if (!mGrid || !mDeck || !device || mGrid->GetWidth() <= 0 || mGrid->GetHeight() <= 0) return false;
+	USMetaRect<float> view;
+	if (!device->GetViewVolume().PlaneSectRect(mWorldToLocal, view)) return false;
+	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
+	mGrid->CellRange(view, pad, first, last);
+	CapSpan(first.mX, last.mX, MAX_VISIBLE_SPAN);
+	CapSpan(first.mY, last.mY, MAX_VISIBLE_SPAN);
+	return true;
+}
+
+void KOVAProp::RenderDebug() {
+	KOVAGfxDevice* device = Device();
+	KOVADebugLines* lines = KOVAGlobals::GetGlobal<KOVADebugLines>();
+	if (!device || !lines) return;
+
+	KOVADraw::BindVectorPresets();
+	device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+
+	USBox bounds;
+	if (lines->ApplyStyle(KOVADebugLines::PROP_MODEL_BOUNDS) && MeasureLocalBounds(bounds) == BOUNDS_OK) {
+		KOVADraw::DrawBoxOutline(bounds);
+	}
+	device->SetVertexTransformIdentity(KOVAGfxDevice::VTX_WORLD_TRANSFORM);
+	if (lines->ApplyStyle(KOVADebugLines::PROP_WORLD_BOUNDS)) KOVADraw::DrawBoxOutline(mWorldBounds);
+
+	if (!lines->IsVisible(KOVADebugLines::PARTITION_CELLS) && !lines->IsVisible(KOVADebugLines::PARTITION_PADDED_CELLS)) {
+		return;
+	}
+	USMetaRect<float> cellRect;
+	USMetaRect<float> paddedRect;
+	if (!PartitionCellRect(&cellRect, &paddedRect)) return;
+	if (cellRect.Width() * cellRect.Height() != 0.0f && lines->ApplyStyle(KOVADebugLines::PARTITION_CELLS)) {
+		KOVADraw::DrawRectOutline(cellRect);
+	}
+	if (paddedRect.Width() * paddedRect.Height() != 0.0f && lines->ApplyStyle(KOVADebugLines::PARTITION_PADDED_CELLS)) {
+		KOVADraw::DrawRectOutline(paddedRect);
+	}
+}
+
+bool KOVAProp::PartitionCellRect(USMetaRect<float>* cellRect, USMetaRect<float>* paddedRect) const {
+	if (cellRect) cellRect->Init(0.0f, 0.0f, 0.0f, 0.0f);
+	if (paddedRect) paddedRect->Init(0.0f, 0.0f, 0.0f, 0.0f);
+	if (!mLevel) return false;
+	float size = mLevel->GetCellSize();
+	float cx = (mWorldBounds.mMin.mX + mWorldBounds.mMax.mX) * 0.5f;
+	float cy = (mWorldBounds.mMin.mY + mWorldBounds.mMax.mY) * 0.5f;
+	float x0 = size > 0.0f ? std::floor(cx / size) * size : cx;
+	float y0 = size > 0.0f ? std::floor(cy / size) * size : cy;
+	USMetaRect<float> rect;
+	rect.Init(x0, y0, x0 + size, y0 + size);
+	if (cellRect) *cellRect = rect;
+	if (paddedRect) {
+		float half = size * 0.5f;
+		paddedRect->Init(rect.mXMin - half, rect.mYMin - half, rect.mXMax + half, rect.mYMax + half);
+	}
+	return true;
+}

@@ -1,0 +1,304 @@
+// LayerDrawTest.cpp: scenes drawn by layers into a headless GL frame buffer and read back:
+// priority order, parallax, scissored props, tile maps, layer colour, layers inside layers.
+#include <gfx/support/GfxFixtures.h>
+#include <gfx/draw/KOVADebugLines.h>
+#include <gfx/draw/KOVADraw.h>
+#include <scene/layers/KOVALayer.h>
+#include <scene/layers/KOVALayerDebugDrawable.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <cstdlib>
+
+namespace {
+
+/// A 16 x 8 window showing 16 x 8 world units (one unit a pixel, origin at the centre, y up),
+/// and a white default texture so untextured quads show their prop's colour.
+struct LayerReadback : HeadlessGLTest {
+	Owned<TestTexture> mWhite;
+
+	void SetUp() override {
+		HeadlessGLTest::SetUp();
+		mWhite->Load();
+		Device().SetDefaultTexture(mWhite.Get());
+		ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(16, 8) viewport:setScale(16, 8)\n"
+		                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+		                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+		                 "function sprite(size, r, g, b, x, y)\n"
+		                 "  local deck = KOVAGfxQuad2D.new() deck:setRect(-size / 2, -size / 2, size / 2, size / 2)\n"
+		                 "  local prop = KOVAProp.new() prop:setDeck(deck) prop:setColor(r, g, b, 1)\n"
+		                 "  prop:setLoc(x or 0, y or 0) return prop\n"
+		                 "end"),
+		          0);
+	}
+	void TearDown() override {
+		Device().SetDefaultTexture(nullptr);
+		HeadlessGLTest::TearDown();
+	}
+	/// Runs the script, updates the scheduled nodes and renders a frame.
+	static void Frame(const char* script) {
+		ASSERT_EQ(RunLua(script), 0) << script;
+		KOVANodeMgr::Get().RunQueue();
+		AKURender();
+	}
+};
+
+constexpr uint32_t BLACK = 0x00000000u;  // the frame buffer clears to transparent black
+constexpr uint32_t RED = 0xff0000ffu;
+constexpr uint32_t GREEN = 0xff00ff00u;
+constexpr uint32_t BLUE = 0xffff0000u;
+
+::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
+	for (int shift = 0; shift < 32; shift += 8) {
+		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
+		if (std::abs(a - b) > 2) {
+			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+/// The colours of row y, one per pixel.
+std::vector<uint32_t> Row(uint32_t y) {
+	std::vector<uint32_t> row;
+	for (uint32_t x = 0; x < HeadlessGLTest::WIDTH; ++x) row.push_back(HeadlessGLTest::ReadPixel(x, y));
+	return row;
+}
+
+} // namespace
+
+TEST_F(LayerReadback, LaterPropsDrawOnTopAndPrioritiesOrderTheDraw) {
+	struct Step {
+		const char* mScript;
+		uint32_t mCentre;
+	};
+	const Step steps[] = {
+		{"red = sprite(4, 1, 0, 0) green = sprite(4, 0, 1, 0) layer:insertProp(red) layer:insertProp(green)", GREEN},
+		{"red:setPriority(100)", RED},
+		{"layer:setSortMode(KOVALayer.SORT_PRIORITY_DESCENDING)", GREEN},
+		{"layer:setSortMode() green:setVisible(false)", RED},
+		{"layer:removeProp(red)", BLACK},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+	}
+	// The 4 x 4 quad covers pixels 6..9 of 16 across.
+	Frame("layer:insertProp(red)");
+	std::vector<uint32_t> row = Row(4);
+	for (uint32_t x = 0; x < WIDTH; ++x) {
+		SCOPED_TRACE(x);
+		EXPECT_TRUE(SameColor(x >= 6 && x <= 9 ? RED : BLACK, row[x]));
+	}
+}
+
+TEST_F(LayerReadback, ParallaxScalesTheCameraMove) {
+	// A 2 x 2 prop at the origin; the camera moves 4 units right.
+	struct Case {
+		const char* mParallax;
+		uint32_t mFirstLit;  ///< first lit pixel of the centre row
+	};
+	const Case cases[] = {
+		{"layer:setParallax(1, 1, 1)", 3},    // the prop moves 4 left: pixels 3..4
+		{"layer:setParallax(0.5, 0.5, 1)", 5},// half as far: pixels 5..6
+		{"layer:setParallax(0, 0, 1)", 7},    // fixed to the screen: pixels 7..8
+	};
+	Frame("camera = KOVACamera.new() camera:setOrtho(true) camera:setNearPlane(-1) camera:setFarPlane(1)\n"
+	      "camera:setLoc(4, 0) layer:setCamera(camera) layer:insertProp(sprite(2, 0, 0, 1))");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mParallax);
+		Frame(c.mParallax);
+		std::vector<uint32_t> row = Row(4);
+		for (uint32_t x = 0; x < WIDTH; ++x) {
+			SCOPED_TRACE(x);
+			EXPECT_TRUE(SameColor(x == c.mFirstLit || x == c.mFirstLit + 1 ? BLUE : BLACK, row[x]));
+		}
+	}
+}
+
+TEST_F(LayerReadback, AScissoredPropShowsOnlyInsideItsRectangle) {
+	// An 8 x 8 prop over the centre, cut to the world's right half (x from 0 to 8).
+	Frame("scissor = KOVAScissorRect.new() scissor:setRect(0, -4, 8, 4)\n"
+	      "prop = sprite(8, 0, 1, 0) prop:setScissorRect(scissor) layer:insertProp(prop)\n"
+	      "layer:insertProp(sprite(2, 1, 0, 0, -6, 0))");
+	std::vector<uint32_t> row = Row(4);
+	for (uint32_t x = 0; x < WIDTH; ++x) {
+		SCOPED_TRACE(x);
+		uint32_t expected = (x >= 8 && x <= 11) ? GREEN : (x == 1 || x == 2) ? RED : BLACK;
+		EXPECT_TRUE(SameColor(expected, row[x]));
+	}
+}
+
+TEST_F(LayerReadback, ATileMapDrawsItsCellsAndRepeatsWhenAskedTo) {
+	// Two 4 x 4 cells from x = 0: tile 1 (drawn) then 0 (empty); the deck's item fills a cell.
+	Frame("deck = KOVAGfxQuad2D.new() deck:setRect(-0.5, -0.5, 0.5, 0.5)\n"
+	      "grid = KOVAGrid.new() grid:setSize(2, 1, 4, 4) grid:setRow(1, 1, 0)\n"
+	      "map = KOVAProp.new() map:setDeck(deck) map:setGrid(grid) map:setColor(1, 0, 0, 1) map:setLoc(0, -2)\n"
+	      "layer:insertProp(map)");
+	std::vector<uint32_t> row = Row(4);
+	for (uint32_t x = 0; x < WIDTH; ++x) {
+		SCOPED_TRACE(x);
+		EXPECT_TRUE(SameColor(x >= 8 && x <= 11 ? RED : BLACK, row[x]));
+	}
+	// Repeating: every other cell across the whole view.
+	Frame("grid:setRepeat(true)");
+	row = Row(4);
+	for (uint32_t x = 0; x < WIDTH; ++x) {
+		SCOPED_TRACE(x);
+		EXPECT_TRUE(SameColor(((x / 4) % 2 == 0) ? RED : BLACK, row[x]));
+	}
+	// Cells a thousandth of a unit wide: the range is capped (the right of the view stays
+	// empty) instead of naming 16,000 columns.
+	Frame("grid:setSize(2, 1, 0.001, 0.001) grid:setRow(1, 1, 1)");
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(WIDTH - 1, 4)));
+	// A grid of no columns draws nothing, repeating or not.
+	for (const char* script : {"grid:setSize(0, 1, 4, 4)", "grid:setRepeat(false)"}) {
+		SCOPED_TRACE(script);
+		Frame(script);
+		row = Row(4);
+		for (uint32_t x = 0; x < WIDTH; ++x) EXPECT_TRUE(SameColor(BLACK, row[x])) << x;
+	}
+}
+
+TEST_F(LayerReadback, TheLayersColourTintsAndLayersDrawInsideLayers) {
+	Frame("layer:insertProp(sprite(4, 1, 1, 1)) layer:setColor(0, 1, 0, 1)");
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(8, 4)));
+
+	// An inner layer filed in the outer one's partition draws in its priority turn; the outer
+	// props after it still draw with the outer view (the inner's camera moved everything).
+	Frame("layer:setColor(1, 1, 1, 1) layer:clear()\n"
+	      "innerView = KOVAViewport.new() innerView:setSize(16, 8) innerView:setScale(16, 8)\n"
+	      "inner = KOVALayer.new() inner:setViewport(innerView)\n"
+	      "innerCamera = KOVACamera.new() innerCamera:setOrtho(true) innerCamera:setNearPlane(-1)\n"
+	      "innerCamera:setFarPlane(1) innerCamera:setLoc(4, 0) inner:setCamera(innerCamera)\n"
+	      "inner:insertProp(sprite(2, 0, 0, 1))\n"
+	      "layer:insertProp(inner) layer:insertProp(sprite(2, 1, 0, 0, -6, 0))");
+	std::vector<uint32_t> row = Row(4);
+	for (uint32_t x = 0; x < WIDTH; ++x) {
+		SCOPED_TRACE(x);
+		uint32_t expected = (x == 3 || x == 4) ? BLUE : (x == 1 || x == 2) ? RED : BLACK;
+		EXPECT_TRUE(SameColor(expected, row[x]));
+	}
+
+	// Layers that hold each other draw once each, not forever; a layer refuses itself.
+	Frame("inner:insertProp(layer) layer:insertProp(layer)");
+	EXPECT_TRUE(SameColor(BLUE, ReadPixel(3, 4)));
+	EXPECT_TRUE(SameColor(RED, ReadPixel(1, 4)));
+}
+
+TEST_F(LayerReadback, NothingDrawsWithoutAViewportOrWhenHidden) {
+	const char* scripts[] = {
+		"layer:insertProp(sprite(4, 1, 0, 0)) layer:setViewport(nil)",
+		"layer:setViewport(viewport) layer:setVisible(false)",
+		// A prop without a deck draws nothing.
+		"layer:setVisible(true) layer:clear() layer:insertProp(KOVAProp.new())",
+	};
+	for (const char* script : scripts) {
+		SCOPED_TRACE(script);
+		Frame(script);
+		EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+	}
+}
+
+namespace {
+
+/// A debug view that draws a filled rect in world space and counts its draws.
+class FillDebugView : public KOVALayerDebugDrawable {
+public:
+	uint32_t mDraws = 0;
+	FillDebugView() {
+		RTTI_BEGIN(FillDebugView)
+			RTTI_EXTEND(KOVALayerDebugDrawable)
+		RTTI_END
+	}
+	const char* GetClassName() const override { return "FillDebugView"; }
+	void DrawDebug() override {
+		++mDraws;
+		KOVADraw::BindVectorPresets();
+		KOVAGfxDevice& device = *KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_WORLD, KOVAGfxDevice::VTX_STAGE_PROJ);
+		device.SetPenColor(0.0f, 0.0f, 1.0f, 1.0f);
+		KOVADraw::FillRect(2.0f, -4.0f, 8.0f, 4.0f, true);
+	}
+};
+
+} // namespace
+
+TEST_F(LayerReadback, PhysicsDebugViewsDrawInWorldSpaceOnlyWithDebugLines) {
+	Owned<FillDebugView> view;
+	KOVALayer* layer = LuaGlobalObject<KOVALayer>("layer");
+	ASSERT_NE(layer, nullptr);
+	layer->SetBox2DWorld(view.Get());
+	Frame("layer:insertProp(sprite(2, 1, 0, 0))");
+	EXPECT_EQ(view->mDraws, 0u);
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(13, 4)));
+
+	Frame("layer:showDebugLines(true)");
+	EXPECT_EQ(view->mDraws, 1u);
+	// World x 2..8 is window 10..15; the props still draw over the same frame.
+	EXPECT_TRUE(SameColor(BLUE, ReadPixel(13, 4)));
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(9, 4)));
+	EXPECT_TRUE(SameColor(RED, ReadPixel(8, 4)));
+	layer->SetBox2DWorld(nullptr);
+}
+
+TEST_F(LayerReadback, TimingPrintsFiveLinesPerDrawnLayer) {
+	Frame("layer:insertProp(sprite(2, 1, 0, 0)) KOVASim.enableMeature(true)");
+	testing::internal::CaptureStdout();
+	AKURender();
+	std::string out = testing::internal::GetCapturedStdout();
+	ASSERT_EQ(RunLua("KOVASim.enableMeature(false)"), 0);
+	for (int step = 0; step < 5; ++step) {
+		EXPECT_NE(out.find("KOVALayer::Draw " + std::to_string(step) + " "), std::string::npos) << out;
+	}
+	EXPECT_EQ(out.find("KOVALayer::Draw 5 "), std::string::npos) << out;
+}
+
+TEST_F(LayerReadback, DebugLinesOutlineTheDrawnPropsInTheShownStyles) {
+	// A transparent 5 x 5 prop: its bounds' edges run through pixel centres (columns 5 and
+	// 10, rows 1 and 6).
+	const char* setUp = "prop = sprite(5, 0, 0, 0) prop:setColor(0, 0, 0, 0) layer:insertProp(prop)";
+	struct Step {
+		const char* mScript;
+		uint32_t mEdge;  ///< pixel (5, 4) on the left edge
+	};
+	const Step steps[] = {
+		{setUp, BLACK},
+		{"layer:showDebugLines(true)", BLACK},  // every style hidden at first
+		{"KOVADebugLines.setStyle(KOVADebugLines.PROP_WORLD_BOUNDS, 1, 0, 1, 0, 1)", GREEN},
+		{"layer:showDebugLines(false)", BLACK},
+		{"layer:showDebugLines(true) KOVADebugLines.showStyle(KOVADebugLines.PROP_WORLD_BOUNDS, false)\n"
+		 "KOVADebugLines.setStyle(KOVADebugLines.PROP_MODEL_BOUNDS, 1, 1, 0, 0, 1)",
+		 RED},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mEdge, ReadPixel(5, 4)));
+		EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+	}
+	KOVADebugLines::Get().ShowStyle(KOVADebugLines::PROP_MODEL_BOUNDS, false);
+}
+
+TEST_F(LayerReadback, WhatAPropDrawsFollowsItsStateAndItsParent) {
+	ASSERT_EQ(RunLua("parent = KOVAProp.new() prop = sprite(4, 1, 0, 0) prop:setParent(parent) layer:insertProp(prop)"), 0);
+	struct Step {
+		const char* mScript;
+		uint32_t mCentre;
+	};
+	const Step steps[] = {
+		{"", RED},
+		// Shader values without a shader of its own: ignored.
+		{"prop:reserveShaderAttr(2) prop:setShaderAttr(1, 0.5)", RED},
+		{"parent:setVisible(false)", BLACK},  // visible itself, but its parent is hidden
+		{"parent:setVisible(true) parent:setColor(0, 1, 0, 1) prop:setColor(1, 1, 1, 1)", GREEN},
+		{"prop:setIndex(0)", BLACK},          // no item
+		{"prop:setIndex(1) parent:setLoc(4, 0)", BLACK},  // moved with its parent
+		{"prop:setBillboard(true)", BLACK},   // no camera: the billboard is the plain matrix
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(7, 4)));
+	}
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(12, 4)));
+}
