@@ -142,6 +142,12 @@ void KOVALayer::SetHeld(TYPE*& member, TYPE* object) {
 	ReleaseHeldObject(old);
 }
 
+// The header's inline setters use these from other files: emit them here whatever the
+// optimiser inlines.
+template void KOVALayer::SetHeld<KOVACamera>(KOVACamera*&, KOVACamera*);
+template void KOVALayer::SetHeld<KOVAViewport>(KOVAViewport*&, KOVAViewport*);
+template void KOVALayer::SetHeld<KOVALayerDebugDrawable>(KOVALayerDebugDrawable*&, KOVALayerDebugDrawable*);
+
 //----------------------------------------------------------------//
 // Matrices and conversions
 
