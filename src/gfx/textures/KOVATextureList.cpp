@@ -1,5 +1,6 @@
 // KOVATextureList.cpp: the slots and active index of a texture list, and its Lua methods.
 #include <gfx/textures/KOVATextureList.h>
+#include <cstdint>
 #include <gfx/textures/KOVAMultiTexture.h>
 #include <gfx/textures/KOVATextureBase.h>
 #include <gfx/device/KOVAGfxDevice.h>
@@ -82,7 +83,9 @@ int KOVATextureList::_reserve(lua_State* L) {
 /// Lua: textureList:setActiveIndex([index = 1]) -> nil
 int KOVATextureList::_setActiveIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
-	self->SetActiveIndex(state.GetInt(2, 1) - 1);
+	// In 64 bits: the lowest int minus one would overflow.
+	int64_t index = (int64_t)state.GetInt(2, 1) - 1;
+	self->SetActiveIndex(index < INT32_MIN ? INT32_MIN : (int32_t)index);
 	return 0;
 }
 

@@ -75,6 +75,7 @@ do
 	list:setTexture(1, a)
 	list:setTextureMulti(2, multi)
 	list:setActiveIndex(2)
+	list:setActiveIndex(-2147483648)  -- regression: the lowest int minus one overflowed
 	list:reserve(0)
 end
 
