@@ -41,18 +41,18 @@ int ChannelDistance(uint32_t a, uint32_t b) {
 	return worst;
 }
 
-std::string Describe(const PNGSpec& spec) {
-	return "type " + std::to_string(spec.mColorType) + " depth " + std::to_string(spec.mBitDepth) +
-	       (spec.mInterlaced ? " interlaced" : "") + " palette " + std::to_string(spec.Palette()) + " trns " +
-	       std::to_string(spec.mAlphaCount);
+std::string Describe(const PNGFixture& fixture) {
+	return "type " + std::to_string(fixture.mColorType) + " depth " + std::to_string(fixture.mBitDepth) +
+	       (fixture.mInterlaced ? " interlaced" : "") + " palette " + std::to_string(fixture.Palette()) + " trns " +
+	       std::to_string(fixture.mAlphaCount);
 }
 
-/// Checks every pixel of image against the spec's colours (converted to the image's format).
-void ExpectPixels(const KOVAImage& image, const PNGSpec& spec, uint32_t transform, const std::string& what) {
+/// Checks every pixel of image against the fixture's colours (converted to the image's format).
+void ExpectPixels(const KOVAImage& image, const PNGFixture& fixture, uint32_t transform, const std::string& what) {
 	int failures = 0;
-	for (uint32_t y = 0; y < spec.mHeight && failures < 3; ++y) {
-		for (uint32_t x = 0; x < spec.mWidth && failures < 3; ++x) {
-			uint32_t expected = spec.Color(x, y);
+	for (uint32_t y = 0; y < fixture.mHeight && failures < 3; ++y) {
+		for (uint32_t x = 0; x < fixture.mWidth && failures < 3; ++x) {
+			uint32_t expected = fixture.Color(x, y);
 			bool premultiply = transform & KOVAImage::PREMULTIPLY_ALPHA;
 			if (image.GetPixelFormat() == USPixelFormat::PIXEL_TRUECOLOR) {
 				// Rows are premultiplied once they are in the image's format...
@@ -127,54 +127,54 @@ TEST(ImageCodecTest, PNGEveryColourTypeDepthAndInterlace) {
 	};
 	for (const Case& c : cases) {
 		for (bool interlaced : {false, true}) {
-			PNGSpec spec;
-			spec.mColorType = c.colorType;
-			spec.mBitDepth = c.depth;
-			spec.mPaletteSize = c.paletteSize;
-			spec.mAlphaCount = c.alphaCount;
-			spec.mInterlaced = interlaced;
-			Bytes file = EncodePNG(spec);
-			ASSERT_FALSE(file.empty()) << Describe(spec);
+			PNGFixture fixture;
+			fixture.mColorType = c.colorType;
+			fixture.mBitDepth = c.depth;
+			fixture.mPaletteSize = c.paletteSize;
+			fixture.mAlphaCount = c.alphaCount;
+			fixture.mInterlaced = interlaced;
+			Bytes file = EncodePNG(fixture);
+			ASSERT_FALSE(file.empty()) << Describe(fixture);
 
 			KOVAImage image;
-			ASSERT_TRUE(LoadBytes(image, file, 0)) << Describe(spec);
-			EXPECT_EQ(image.GetWidth(), spec.mWidth);
-			EXPECT_EQ(image.GetHeight(), spec.mHeight);
-			EXPECT_EQ(image.GetPixelFormat(), c.pixelFormat) << Describe(spec);
-			EXPECT_EQ(image.GetColorFormat(), c.colorFormat) << Describe(spec);
-			ExpectPixels(image, spec, 0, Describe(spec));
+			ASSERT_TRUE(LoadBytes(image, file, 0)) << Describe(fixture);
+			EXPECT_EQ(image.GetWidth(), fixture.mWidth);
+			EXPECT_EQ(image.GetHeight(), fixture.mHeight);
+			EXPECT_EQ(image.GetPixelFormat(), c.pixelFormat) << Describe(fixture);
+			EXPECT_EQ(image.GetColorFormat(), c.colorFormat) << Describe(fixture);
+			ExpectPixels(image, fixture, 0, Describe(fixture));
 
 			// Sizes rounded up to powers of two: the same pixels, zeros right and below.
 			KOVAImage padded;
-			ASSERT_TRUE(LoadBytes(padded, file, KOVAImage::POW_TWO)) << Describe(spec);
+			ASSERT_TRUE(LoadBytes(padded, file, KOVAImage::POW_TWO)) << Describe(fixture);
 			EXPECT_EQ(padded.GetWidth(), 16u);
 			EXPECT_EQ(padded.GetHeight(), 16u);
-			ExpectPixels(padded, spec, 0, Describe(spec) + " padded");
+			ExpectPixels(padded, fixture, 0, Describe(fixture) + " padded");
 			for (int32_t y = 0; y < 16; ++y) {
-				for (int32_t x = y < (int32_t)spec.mHeight ? (int32_t)spec.mWidth : 0; x < 16; ++x) {
-					ASSERT_EQ(padded.GetPixel(x, y), 0u) << Describe(spec) << " padded at " << x << "," << y;
+				for (int32_t x = y < (int32_t)fixture.mHeight ? (int32_t)fixture.mWidth : 0; x < 16; ++x) {
+					ASSERT_EQ(padded.GetPixel(x, y), 0u) << Describe(fixture) << " padded at " << x << "," << y;
 				}
 			}
 			if (c.pixelFormat != PF::PIXEL_TRUECOLOR) {
 				// The raw index, read the way GetPixel packs nibbles, is the file's index.
-				EXPECT_EQ(image.GetPixel(1, 0), spec.Sample(1, 0, 0)) << Describe(spec);
-				EXPECT_EQ(image.GetPixel(12, 10), spec.Sample(12, 10, 0)) << Describe(spec);
+				EXPECT_EQ(image.GetPixel(1, 0), fixture.Sample(1, 0, 0)) << Describe(fixture);
+				EXPECT_EQ(image.GetPixel(12, 10), fixture.Sample(12, 10, 0)) << Describe(fixture);
 
 				KOVAImage expanded;
-				ASSERT_TRUE(LoadBytes(expanded, file, KOVAImage::TRUECOLOR)) << Describe(spec);
+				ASSERT_TRUE(LoadBytes(expanded, file, KOVAImage::TRUECOLOR)) << Describe(fixture);
 				EXPECT_EQ(expanded.GetPixelFormat(), PF::PIXEL_TRUECOLOR);
 				EXPECT_EQ(expanded.GetColorFormat(), c.colorFormat);
-				ExpectPixels(expanded, spec, 0, Describe(spec) + " expanded");
+				ExpectPixels(expanded, fixture, 0, Describe(fixture) + " expanded");
 			}
 		}
 	}
 }
 
 TEST(ImageCodecTest, GreyWithAlphaIsNotTaken) {
-	PNGSpec spec;
-	spec.mColorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+	PNGFixture fixture;
+	fixture.mColorType = PNG_COLOR_TYPE_GRAY_ALPHA;
 	KOVAImage image;
-	EXPECT_FALSE(LoadBytes(image, EncodePNG(spec), 0));
+	EXPECT_FALSE(LoadBytes(image, EncodePNG(fixture), 0));
 	EXPECT_FALSE(image.IsOK());
 	EXPECT_EQ(image.GetColorFormat(), KOVAImage::COLOR_FMT_NONE);
 }
@@ -202,22 +202,22 @@ TEST(ImageCodecTest, TransformFlags) {
 	};
 	for (const Case& c : cases) {
 		for (bool interlaced : {false, true}) {
-			PNGSpec spec;
-			spec.mWidth = 100;
-			spec.mHeight = 60;
-			spec.mColorType = c.colorType;
-			spec.mPaletteSize = c.paletteSize;
-			spec.mAlphaCount = c.alphaCount;
-			spec.mInterlaced = interlaced;
-			Bytes file = EncodePNG(spec);
+			PNGFixture fixture;
+			fixture.mWidth = 100;
+			fixture.mHeight = 60;
+			fixture.mColorType = c.colorType;
+			fixture.mPaletteSize = c.paletteSize;
+			fixture.mAlphaCount = c.alphaCount;
+			fixture.mInterlaced = interlaced;
+			Bytes file = EncodePNG(fixture);
 			for (uint32_t pow2 : {0u, (uint32_t)KOVAImage::POW_TWO}) {
-				std::string what = Describe(spec) + " transform " + std::to_string(c.transform | pow2);
+				std::string what = Describe(fixture) + " transform " + std::to_string(c.transform | pow2);
 				KOVAImage image;
 				ASSERT_TRUE(LoadBytes(image, file, c.transform | pow2)) << what;
 				EXPECT_EQ(image.GetColorFormat(), c.colorFormat) << what;
 				EXPECT_EQ(image.GetWidth(), pow2 ? 128u : 100u) << what;
 				EXPECT_EQ(image.GetHeight(), pow2 ? 64u : 60u) << what;
-				ExpectPixels(image, spec, c.transform, what);
+				ExpectPixels(image, fixture, c.transform, what);
 				if (pow2) {
 					EXPECT_EQ(image.GetPixel(100, 0), 0u) << what << ": right of the picture is zero";
 					EXPECT_EQ(image.GetPixel(127, 63), 0u) << what;
@@ -424,10 +424,10 @@ TEST(ImageCodecTest, SizesPastTheCapsAreRefused) {
 }
 
 TEST(ImageCodecTest, TruncatedAndBitFlippedFilesLeaveTheImageEmpty) {
-	PNGSpec rgba;
+	PNGFixture rgba;
 	rgba.mWidth = 64;
 	rgba.mHeight = 64;
-	PNGSpec palette;
+	PNGFixture palette;
 	palette.mWidth = 64;
 	palette.mHeight = 64;
 	palette.mColorType = PNG_COLOR_TYPE_PALETTE;

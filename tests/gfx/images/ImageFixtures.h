@@ -30,7 +30,7 @@ inline uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 
 /// A PNG description: the sample of channel c at (x, y) is Pattern reduced to the bit depth
 /// (for palette files: the index, reduced to the palette size).
-struct PNGSpec {
+struct PNGFixture {
 	uint32_t mWidth = 13;
 	uint32_t mHeight = 11;
 	int mColorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -86,7 +86,7 @@ inline void PNGWriteBytes(png_structp png, png_bytep data, size_t length) {
 }
 inline void PNGFlush(png_structp) {}
 
-inline Bytes EncodePNG(const PNGSpec& spec) {
+inline Bytes EncodePNG(const PNGFixture& fixture) {
 	Bytes out;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 	png_infop info = png_create_info_struct(png);
@@ -95,35 +95,35 @@ inline Bytes EncodePNG(const PNGSpec& spec) {
 		return Bytes();
 	}
 	png_set_write_fn(png, &out, PNGWriteBytes, PNGFlush);
-	png_set_IHDR(png, info, spec.mWidth, spec.mHeight, spec.mBitDepth, spec.mColorType,
-	             spec.mInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+	png_set_IHDR(png, info, fixture.mWidth, fixture.mHeight, fixture.mBitDepth, fixture.mColorType,
+	             fixture.mInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
 	             PNG_FILTER_TYPE_DEFAULT);
 	std::vector<png_color> palette;
 	std::vector<png_byte> alphas;
-	if (spec.mColorType == PNG_COLOR_TYPE_PALETTE) {
-		for (uint32_t i = 0; i < spec.Palette(); ++i) {
-			uint32_t c = spec.PaletteColor(i);
+	if (fixture.mColorType == PNG_COLOR_TYPE_PALETTE) {
+		for (uint32_t i = 0; i < fixture.Palette(); ++i) {
+			uint32_t c = fixture.PaletteColor(i);
 			palette.push_back(png_color{(png_byte)(c & 0xFF), (png_byte)((c >> 8) & 0xFF), (png_byte)((c >> 16) & 0xFF)});
-			if (i < spec.mAlphaCount) alphas.push_back((png_byte)(c >> 24));
+			if (i < fixture.mAlphaCount) alphas.push_back((png_byte)(c >> 24));
 		}
 		png_set_PLTE(png, info, palette.data(), (int)palette.size());
 		if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), (int)alphas.size(), nullptr);
 	}
 	png_write_info(png, info);
-	uint32_t channels = spec.Channels();
-	size_t rowBits = (size_t)spec.mWidth * channels * spec.mBitDepth;
-	std::vector<std::vector<png_byte>> rows(spec.mHeight, std::vector<png_byte>((rowBits + 7) / 8, 0));
-	for (uint32_t y = 0; y < spec.mHeight; ++y) {
+	uint32_t channels = fixture.Channels();
+	size_t rowBits = (size_t)fixture.mWidth * channels * fixture.mBitDepth;
+	std::vector<std::vector<png_byte>> rows(fixture.mHeight, std::vector<png_byte>((rowBits + 7) / 8, 0));
+	for (uint32_t y = 0; y < fixture.mHeight; ++y) {
 		size_t bit = 0;
-		for (uint32_t x = 0; x < spec.mWidth; ++x) {
-			for (uint32_t c = 0; c < channels; ++c, bit += spec.mBitDepth) {
-				uint32_t v = spec.Sample(x, y, c);
-				if (spec.mBitDepth == 16) {
+		for (uint32_t x = 0; x < fixture.mWidth; ++x) {
+			for (uint32_t c = 0; c < channels; ++c, bit += fixture.mBitDepth) {
+				uint32_t v = fixture.Sample(x, y, c);
+				if (fixture.mBitDepth == 16) {
 					rows[y][bit / 8] = (png_byte)(v >> 8);
 					rows[y][bit / 8 + 1] = (png_byte)v;
 				} else {
 					// Samples are packed from the most significant bit of each byte.
-					rows[y][bit / 8] |= (png_byte)(v << (8 - spec.mBitDepth - bit % 8));
+					rows[y][bit / 8] |= (png_byte)(v << (8 - fixture.mBitDepth - bit % 8));
 				}
 			}
 		}

@@ -29,10 +29,10 @@ struct ImageLoaderTest : ::testing::Test {
 		mSavedCwd = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
 		char path[] = "/tmp/kova_images_XXXXXX";
 		mDir = std::string(mkdtemp(path)) + "/";
-		fixtures::PNGSpec spec;
-		spec.mWidth = 100;
-		spec.mHeight = 60;
-		std::ofstream(mDir + "picture.png", std::ios::binary) << fixtures::EncodePNG(spec);
+		fixtures::PNGFixture fixture;
+		fixture.mWidth = 100;
+		fixture.mHeight = 60;
+		std::ofstream(mDir + "picture.png", std::ios::binary) << fixtures::EncodePNG(fixture);
 		mContext = AKUNewContext();
 		Run("picture = '" + mDir + "picture.png'");
 	}
