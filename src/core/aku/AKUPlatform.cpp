@@ -16,6 +16,7 @@
 #include <platform/ui/KOVAMoviePlayerIOS.h>
 #include <platform/ui/KOVASafariIOS.h>
 #include <platform/ui/KOVATwitterIOS.h>
+#include <platform/ui/KOVAWebViewIOS.h>
 #include <jansson.h>
 
 namespace {
@@ -29,6 +30,7 @@ const std::pair<const char*, void (*)()> kPlatformClasses[] = {
 	{"KOVAKeyboardIOS", KOVAPublishSingleton<KOVAKeyboardIOS>},
 	{"KOVAMoviePlayerIOS", KOVAPublishSingleton<KOVAMoviePlayerIOS>},
 	{"KOVASafariIOS", KOVAPublishSingleton<KOVASafariIOS>},
+	{"KOVAWebViewIOS", KOVAPublishFactory<KOVAWebViewIOS>},
 	{"KOVATwitterIOS", KOVAPublishSingleton<KOVATwitterIOS>},
 	{"KOVABq58IOS", KOVAPublishSingleton<KOVABq58IOS>},
 	{"KOVAJQIOS", KOVAPublishSingleton<KOVAJQIOS>},

@@ -10,6 +10,14 @@ for _, name in ipairs({ "KOVADialogIOS", "KOVAGameCenterIOS", "KOVAKeyboardIOS",
 	T.check(_G[name] ~= nil and _G[name].getClassName() == name, name)
 end
 
+-- Web views are made by scripts; the desktop has no page view, so one answers as before
+-- initWebView.
+local web = KOVAWebViewIOS.new()
+T.check(web:getClassName() == "KOVAWebViewIOS")
+web:initWebView(0, 0, 480, 320)
+web:loadRequest("http://a.example/")
+T.check(web:isHidden() == false and web:canGoBack() == false and web:runJavaScript("1+1") == nil)
+
 -- Notifications: the badge is kept; registering fails at once (no push service here);
 -- unregistering reports at once, before it returns.
 local N = KOVANotificationsIOS
