@@ -2,10 +2,10 @@
 // escaping, the signature through OpenSSL's MD5.
 #include <host/store/KovaLoginCheck.h>
 #include <host/app/KovaSystemLog.h>
+#include <platform/values/USPercentEncode.h>
 #include <curl/curl.h>
 #include <jansson.h>
 #include <openssl/evp.h>
-#include <cctype>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -100,25 +100,10 @@ std::string KovaLoginCheck::SessionBody(long long requestId, const std::string& 
 	return body;
 }
 
-std::string KovaLoginCheck::PercentEscape(const std::string& text) {
-	static const char hex[] = "0123456789ABCDEF";
-	std::string out;
-	for (unsigned char c : text) {
-		if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-			out += (char)c;
-		} else {
-			out += '%';
-			out += hex[c >> 4];
-			out += hex[c & 15];
-		}
-	}
-	return out;
-}
-
 std::string KovaLoginCheck::ValidationUrl(const std::string& endpoint, const std::string& channel,
                                           const std::string& accountId, const std::string& token) {
-	return endpoint + "=" + PercentEscape(channel) + "&para1=" + PercentEscape(accountId) +
-	       "&para2=" + PercentEscape(token) + "&para3=" + PercentEscape(accountId);
+	return endpoint + "=" + USPercentEncode::Encode(channel) + "&para1=" + USPercentEncode::Encode(accountId) +
+	       "&para2=" + USPercentEncode::Encode(token) + "&para3=" + USPercentEncode::Encode(accountId);
 }
 
 std::string KovaLoginCheck::AccountIdOf(const std::string& storeReply) {

@@ -27,8 +27,6 @@ public:
 	/// endpoint=CHANNEL&para1=ACCOUNT&para2=TOKEN&para3=ACCOUNT, every value percent-escaped.
 	static std::string ValidationUrl(const std::string& endpoint, const std::string& channel,
 	                                 const std::string& accountId, const std::string& token);
-	/// RFC 3986: everything but unreserved characters becomes %XX.
-	static std::string PercentEscape(const std::string& text);
 	/// The store reply's account id as text: a string as it is, a number in decimal, "" else.
 	static std::string AccountIdOf(const std::string& storeReply);
 	/// True when the game server's reply is a JSON object whose "result" is 1 or "1".

@@ -1,25 +1,9 @@
 // KOVASafariIOS.cpp: URL building and the scheme check.
 #include <platform/ui/KOVASafariIOS.h>
 #include <platform/services/KOVAUrlOpener.h>
+#include <platform/values/USPercentEncode.h>
 #include <core/lua/KOVABinding.h>
 #include <cctype>
-
-namespace {
-
-void Escape(std::string& out, const std::string& text) {
-	static const char hex[] = "0123456789ABCDEF";
-	for (unsigned char c : text) {
-		if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-			out += (char)c;
-		} else {
-			out += '%';
-			out += hex[c >> 4];
-			out += hex[c & 15];
-		}
-	}
-}
-
-} // namespace
 
 KOVASafariIOS::KOVASafariIOS() {
 	RTTI_BEGIN(KOVASafariIOS)
@@ -53,9 +37,9 @@ std::string KOVASafariIOS::MakeURL(const std::string& url, const std::map<std::s
 	for (const auto& param : params) {
 		if (!first) out += '&';
 		first = false;
-		Escape(out, param.first);
+		USPercentEncode::Append(out, param.first);
 		out += '=';
-		Escape(out, param.second);
+		USPercentEncode::Append(out, param.second);
 	}
 	return out;
 }
