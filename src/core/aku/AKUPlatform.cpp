@@ -5,6 +5,19 @@
 #include <platform/KOVAEnvironment.h>
 #include <platform/app/KOVAAppIOS.h>
 #include <platform/device/KOVADesktopEnvironment.h>
+#include <platform/games/KOVAGameCenterIOS.h>
+#include <platform/notifications/KOVANotificationsIOS.h>
+#include <platform/store/KOVABq58IOS.h>
+#include <platform/store/KOVAHalmoIOS.h>
+#include <platform/store/KOVAJQIOS.h>
+#include <platform/store/KOVAVyIOS.h>
+#include <platform/ui/KOVADialogIOS.h>
+#include <platform/ui/KOVAKeyboardIOS.h>
+#include <platform/ui/KOVAMoviePlayerIOS.h>
+#include <platform/ui/KOVASafariIOS.h>
+#include <platform/ui/KOVATwitterIOS.h>
+#include <platform/ui/KOVAWebViewIOS.h>
+#include <jansson.h>
 
 namespace {
 
@@ -12,6 +25,18 @@ namespace {
 // platform take their place in this list.
 const std::pair<const char*, void (*)()> kPlatformClasses[] = {
 	{"KOVAAppIOS", KOVAPublishSingleton<KOVAAppIOS>},
+	{"KOVADialogIOS", KOVAPublishSingleton<KOVADialogIOS>},
+	{"KOVAGameCenterIOS", KOVAPublishSingleton<KOVAGameCenterIOS>},
+	{"KOVAKeyboardIOS", KOVAPublishSingleton<KOVAKeyboardIOS>},
+	{"KOVAMoviePlayerIOS", KOVAPublishSingleton<KOVAMoviePlayerIOS>},
+	{"KOVASafariIOS", KOVAPublishSingleton<KOVASafariIOS>},
+	{"KOVAWebViewIOS", KOVAPublishFactory<KOVAWebViewIOS>},
+	{"KOVATwitterIOS", KOVAPublishSingleton<KOVATwitterIOS>},
+	{"KOVABq58IOS", KOVAPublishSingleton<KOVABq58IOS>},
+	{"KOVAJQIOS", KOVAPublishSingleton<KOVAJQIOS>},
+	{"KOVAVyIOS", KOVAPublishSingleton<KOVAVyIOS>},
+	{"KOVAHalmoIOS", KOVAPublishSingleton<KOVAHalmoIOS>},
+	{"KOVANotificationsIOS", KOVAPublishSingleton<KOVANotificationsIOS>},
 };
 
 } // namespace
@@ -45,4 +70,44 @@ void AKUIosSetConnectionType(int connectionType) {
 
 void AKUIosUpdate() {
 	if (KOVAAppIOS* app = KOVAGlobals::GetGlobal<KOVAAppIOS>()) app->Update();
+	if (KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>()) keyboard->Update();
+	if (KOVADialogIOS* dialogs = KOVAGlobals::GetGlobal<KOVADialogIOS>()) dialogs->Update();
+	if (KOVAMoviePlayerIOS* movies = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) movies->Update();
+}
+
+void AKUIosNotifyRemoteNotification(const char* payloadJson) {
+	KOVANotificationsIOS* notifications = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
+	if (!notifications || !payloadJson) return;
+	json_t* payload = json_loads(payloadJson, 0, nullptr);
+	if (json_is_object(payload)) notifications->NotifyRemoteNotification(payload);
+	json_decref(payload);
+}
+
+void AKUIosNotifyRemoteRegistration(const void* token, size_t size) {
+	if (KOVANotificationsIOS* notifications = KOVAGlobals::GetGlobal<KOVANotificationsIOS>()) {
+		notifications->NotifyRemoteRegistration(token, size);
+	}
+}
+
+void AKUIosHideKeyboardField() {
+	if (KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>()) keyboard->HideField();
+}
+
+void AKUIosRaiseKeyboardReturn() {
+	if (KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>()) keyboard->RaiseReturn();
+}
+
+bool AKUIosKeyboardInsertText(const char* utf8) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->InsertText(utf8);
+}
+
+bool AKUIosKeyboardDeleteBackward() {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->DeleteBackward();
+}
+
+bool AKUIosKeyboardPressReturn() {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->PressReturn();
 }

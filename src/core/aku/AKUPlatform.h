@@ -4,6 +4,7 @@
 // phone host used, so hosts and scripts written for it carry over. Every function acts on
 // the current context and is main-thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,5 +23,23 @@ void AKUIosSetHostBridge(KOVALuaHostBridge* bridge);
 std::string AKUIosCallLuaFromHost(const char* text);
 /// Sets "connectionType" (0 none, 1 Wi-Fi, 2 cellular; the carrier keys too for 2).
 void AKUIosSetConnectionType(int connectionType);
-/// The platform's per-frame work; the host calls it once a frame, before AKUUpdate.
+/// The platform's per-frame work; the host calls it once a frame, before AKUUpdate: the
+/// network listener, the keyboard's queued events, answered dialogs and ended movies.
 void AKUIosUpdate();
+
+/// A remote notification's payload (JSON text, an object) for the notifications listener;
+/// malformed text is dropped.
+void AKUIosNotifyRemoteNotification(const char* payloadJson);
+/// The outcome of registering for remote notifications: the device token's bytes, or null
+/// when registration failed.
+void AKUIosNotifyRemoteRegistration(const void* token, size_t size);
+
+/// The system keyboard is about to hide: the keyboard's text field hides (it stays).
+void AKUIosHideKeyboardField();
+/// Calls the keyboard's EVENT_RETURN listener with no arguments, when one is set.
+void AKUIosRaiseKeyboardReturn();
+/// Desktop typing into the keyboard's text field: text inserted at the end, the last
+/// character deleted, the return key. Each is false when no field takes typing.
+bool AKUIosKeyboardInsertText(const char* utf8);
+bool AKUIosKeyboardDeleteBackward();
+bool AKUIosKeyboardPressReturn();

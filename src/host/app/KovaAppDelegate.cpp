@@ -2,10 +2,12 @@
 #include <host/app/KovaAppDelegate.h>
 #include <host/app/KovaGameDescription.h>
 #include <host/app/KovaSystemLog.h>
+#include <host/store/KovaLocalStoreAccount.h>
 #include <host/test/KovaTestRunner.h>
 #include <core/aku/AKU.h>
 #include <core/aku/AKUPlatform.h>
 #include <platform/network/KOVANetworkProbe.h>
+#include <platform/ui/KOVAKeyboardIOS.h>
 #include <unistd.h>
 #include <cstring>
 
@@ -27,6 +29,12 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	mApp.mResourceDirectory = options.mGameFolder;
 	std::string error;
 	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, mApp, error)) {
+		KovaSystemLog("kova: %s", error.c_str());
+	}
+
+	// The store channel's settings, from the same file (and the environment, for secrets).
+	KovaStoreSettings store;
+	if (!KovaStoreSettings::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, store, error)) {
 		KovaSystemLog("kova: %s", error.c_str());
 	}
 
@@ -69,14 +77,24 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 		KovaSystemLog("kova: cannot enter %s", options.mGameFolder.c_str());
 	}
 
+	// 10. The store channel: its account service (the desktop's stand-in) set up.
+	mStoreAccount.reset(new KovaLocalStoreAccount(store.mLoginToken));
+	mStoreChannel.reset(new KovaVCtarvoJQ(store, *mStoreAccount));
+
 	// 11. The bridge, before any script can call it.
-	mBridge.reset(new MyKOVALuaHostBridgetarvoJQ());
+	mBridge.reset(new MyKOVALuaHostBridgetarvoJQ(mStoreChannel.get()));
 	AKUIosSetHostBridge(mBridge.get());
 
 	// 12. The game.
 	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
 	mScriptStatus = mKovaView->Run(options.mScript.c_str());
 	return LAUNCHED;
+}
+
+void KovaAppDelegate::UpdateServices() {
+	if (!mKovaView || mTerminated) return;
+	AKUSelectContext(mKovaView->GetContext());
+	if (mStoreAccount) mStoreAccount->Update();
 }
 
 void KovaAppDelegate::DidBecomeActive() {
@@ -113,6 +131,8 @@ void KovaAppDelegate::WillTerminate() {
 	AKUSelectContext(mKovaView->GetContext());
 	AKUIosSetHostBridge(nullptr);
 	mBridge.reset();
+	mStoreChannel.reset();
+	mStoreAccount.reset();
 	mKovaView->StopAnimation();
 	AKUShutdown();
 }
@@ -141,8 +161,32 @@ bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 		}
 		return true;
 	}
+	if (mKovaView && !mTerminated && HandleKeyboardEvent(event)) return true;
 	if (mKovaView && !mTerminated) mKovaView->HandleInputEvent(event);
 	return true;
+}
+
+bool KovaAppDelegate::HandleKeyboardEvent(const SDL_Event& event) {
+	AKUSelectContext(mKovaView->GetContext());
+	if (event.type == SDL_TEXTINPUT) return AKUIosKeyboardInsertText(event.text.text);
+	if (event.type != SDL_KEYDOWN) return false;
+	switch (event.key.keysym.sym) {
+		case SDLK_BACKSPACE:
+			return AKUIosKeyboardDeleteBackward();
+		case SDLK_RETURN:
+		case SDLK_KP_ENTER:
+			return AKUIosKeyboardPressReturn();
+		case SDLK_ESCAPE: {
+			// Escape puts the keyboard away, as hiding the on-screen keyboard does.
+			KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+			if (!keyboard || !keyboard->IsTakingInput()) return false;
+			AKUIosHideKeyboardField();
+			AKUIosRaiseKeyboardReturn();
+			return true;
+		}
+		default:
+			return false;
+	}
 }
 
 void KovaAppDelegate::ShowNoNetworkAlert(bool windowed) {

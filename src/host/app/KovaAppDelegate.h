@@ -4,6 +4,8 @@
 // gained resumes) and shuts the engine down at the end. Main thread only.
 #pragma once
 #include <host/bridge/MyKOVALuaHostBridgetarvoJQ.h>
+#include <host/store/KovaStoreAccount.h>
+#include <host/store/KovaVCtarvoJQ.h>
 #include <host/view/KovaGfxContext.h>
 #include <host/view/KovaView.h>
 #include <platform/app/KOVAAppInfo.h>
@@ -39,6 +41,8 @@ private:
 	std::unique_ptr<KovaGfxContext> mGfx;
 	std::unique_ptr<KovaView> mKovaView;
 	std::unique_ptr<MyKOVALuaHostBridgetarvoJQ> mBridge;
+	std::unique_ptr<KovaStoreAccount> mStoreAccount;
+	std::unique_ptr<KovaVCtarvoJQ> mStoreChannel;
 	KOVAAppInfo mApp;
 	int mScriptStatus = 0;
 	bool mActive = false;
@@ -53,6 +57,9 @@ public:
 
 	/// The launch. The engine starts paused: the first frame comes with DidBecomeActive.
 	LaunchResult DidFinishLaunching(const KovaLaunchOptions& options);
+
+	/// Per frame, before the engine's update: the store account's events.
+	void UpdateServices();
 
 	/// Starts the frame loop, then resumes the simulation.
 	void DidBecomeActive();
@@ -69,6 +76,10 @@ public:
 	/// for a request to quit.
 	bool HandleEvent(const SDL_Event& event);
 
+	/// Desktop typing for the keyboard's text field: text, backspace, return; escape hides the
+	/// field and raises return. True when the field took the event.
+	bool HandleKeyboardEvent(const SDL_Event& event);
+
 	/// The no-network alert: a message box on a display, a line on standard error without.
 	static void ShowNoNetworkAlert(bool windowed);
 
@@ -76,6 +87,7 @@ public:
 	KovaGfxContext* GetGfx() { return mGfx.get(); }
 	const KOVAAppInfo& GetApp() const { return mApp; }
 	MyKOVALuaHostBridgetarvoJQ* GetBridge() { return mBridge.get(); }
+	KovaVCtarvoJQ* GetStoreChannel() { return mStoreChannel.get(); }
 	/// The status of running the script: 0, -1 when it was missing, else the Lua status.
 	int GetScriptStatus() const { return mScriptStatus; }
 	bool IsActive() const { return mActive; }

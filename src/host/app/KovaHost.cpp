@@ -3,6 +3,8 @@
 // the exit status (scripts that failed, unfinished tests, unwritten screenshots).
 #include <host/app/KovaHost.h>
 #include <host/app/KovaAppDelegate.h>
+#include <host/services/KovaSDLDialogs.h>
+#include <host/services/KovaSDLKeyboard.h>
 #include <host/services/KovaSDLUrlOpener.h>
 #include <host/test/KovaTestRunner.h>
 #include <host/view/KovaFrameClock.h>
@@ -79,10 +81,22 @@ struct FrameClockInstall {
 };
 
 // The desktop's services for the platform layer, for as long as the run lasts.
+// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet, movies,
+// remote notifications or store messages).
 struct PlatformServicesInstall {
 	KovaSDLUrlOpener mUrlOpener;
-	PlatformServicesInstall() { KOVAUrlOpener::Install(&mUrlOpener); }
-	~PlatformServicesInstall() { KOVAUrlOpener::Install(nullptr); }
+	KovaSDLDialogs mDialogs;
+	KovaSDLKeyboard mKeyboard;
+	PlatformServicesInstall() {
+		KOVAUrlOpener::Install(&mUrlOpener);
+		KOVADialogBackend::Install(&mDialogs);
+		KOVAKeyboardBackend::Install(&mKeyboard);
+	}
+	~PlatformServicesInstall() {
+		KOVAKeyboardBackend::Install(nullptr);
+		KOVADialogBackend::Install(nullptr);
+		KOVAUrlOpener::Install(nullptr);
+	}
 };
 
 } // namespace
@@ -133,6 +147,7 @@ int RunHost(const KovaHostOptions& options) {
 	KovaView* view = app.GetView();
 	KovaGfxContext* gfx = app.GetGfx();
 	view->SetCaptureFrames(!options.mScreenshot.empty());
+	if (gfx->IsWindowed()) services.mDialogs.SetWindow(gfx->GetWindow());
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
 	// with the offscreen driver, so they never reach for a display.
@@ -178,6 +193,7 @@ int RunHost(const KovaHostOptions& options) {
 				std::this_thread::sleep_until(nextFrame);
 			}
 		}
+		app.UpdateServices();
 		view->OnUpdateAnim();
 		++done;
 	}

@@ -22,6 +22,8 @@ class KovaGfxContext {
 	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
 
 public:
+	/// The window, or null when headless.
+	SDL_Window* GetWindow() const { return mWindow; }
 	KovaGfxContext() = default;
 	~KovaGfxContext();
 	KovaGfxContext(const KovaGfxContext&) = delete;

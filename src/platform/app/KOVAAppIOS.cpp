@@ -5,6 +5,7 @@
 #include <platform/network/KOVANetworkProbe.h>
 #include <platform/services/KOVAPicturePicker.h>
 #include <platform/services/KOVAUrlOpener.h>
+#include <platform/values/USPercentEncode.h>
 #include <core/lua/KOVABinding.h>
 #include <core/strings/USDeviceId.h>
 #include <sys/time.h>
@@ -14,21 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-// RFC 3986 unreserved characters stay; so may extra, for the address part.
-void PercentEncode(std::string& out, const char* text, const char* extra) {
-	static const char hex[] = "0123456789ABCDEF";
-	for (const unsigned char* c = (const unsigned char*)text; c && *c; ++c) {
-		bool keep = isalnum(*c) || *c == '-' || *c == '.' || *c == '_' || *c == '~' || (extra && strchr(extra, *c));
-		if (keep) {
-			out += (char)*c;
-		} else {
-			out += '%';
-			out += hex[*c >> 4];
-			out += hex[*c & 15];
-		}
-	}
-}
 
 // Mail URLs carry line breaks as CR LF; lone LF and lone CR become that too.
 std::string WithCRLF(const char* text) {
@@ -117,11 +103,11 @@ double KOVAAppIOS::GetUTCTime() {
 
 std::string KOVAAppIOS::MakeMailtoURL(const char* recipient, const char* subject, const char* body) {
 	std::string url = "mailto:";
-	PercentEncode(url, recipient, "@");
+	USPercentEncode::Append(url, recipient ? recipient : "", "@");
 	url += "?subject=";
-	PercentEncode(url, subject, nullptr);
+	USPercentEncode::Append(url, subject ? subject : "");
 	url += "&body=";
-	PercentEncode(url, WithCRLF(body).c_str(), nullptr);
+	USPercentEncode::Append(url, WithCRLF(body));
 	return url;
 }
 

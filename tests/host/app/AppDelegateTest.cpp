@@ -1,10 +1,12 @@
 // AppDelegateTest.cpp: the desktop application's launch order, its life cycle (focus lost
 // pauses, gained resumes, touches in progress are cancelled), the no-network launch and
-// termination with the bridge cleared first.
+// termination with the bridge cleared first, the store channel wired to the bridge, and
+// desktop typing into the keyboard field.
 #include <host/app/KovaAppDelegate.h>
 #include <core/aku/AKU.h>
 #include <platform/network/KOVANetworkProbe.h>
 #include <support/FakeTimeSource.h>
+#include <support/LoopbackHttpServer.h>
 #include <support/OutputCapture.h>
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
@@ -75,6 +77,62 @@ struct AppDelegateTest : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(AppDelegateTest, TheLoginPageCommandRunsTheLoginCheckOnTheNextFrame) {
+	LoopbackHttpServer server([](const LoopbackRequest& request) {
+		LoopbackResponse response;
+		response.mBytes = LoopbackHttpServer::Response(
+			200, "OK", "", request.mMethod == "POST" ? "{\"data\":{\"accountId\":42}}" : "{\"result\":1}");
+		return response;
+	});
+	WriteFile(mGame / "game.json",
+	          "{\"store\":{\"appId\":4825,\"channel\":\"999001\",\"gatewayUrl\":\"http://gw/\","
+	          "\"sessionService\":\"" + server.Url("/index") + "\",\"validationEndpoint\":\"" +
+	              server.Url("/v?channel") + "\",\"loginToken\":\"devtoken\"}}");
+	setenv("KOVA_STORE_APP_KEY", "0123456789abcdef0123456789abcdef", 1);
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	unsetenv("KOVA_STORE_APP_KEY");
+	TestLua::Exec("KOVAAppIOS.setListener(KOVAAppIOS.RPCCALL_FROM_HOST, function(text) received = text end)\n"
+	              "KOVAAppIOS.luaRpcCall('{\"cmd\":\"/c/OpenLogin\"}')");
+	EXPECT_EQ(server.RequestCount(), 0u) << "nothing happens inside the command";
+	app.UpdateServices();
+	log.Take();
+	EXPECT_EQ(server.RequestCount(), 2u);
+	EXPECT_EQ(TestLua::String("KOVAJsonParser.decode(received).data.uid .. ' ' .. KOVAJsonParser.decode(received).data.token"),
+	          "42 devtoken");
+}
+
+TEST_F(AppDelegateTest, TypingReachesTheKeyboardField) {
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	app.DidBecomeActive();
+	TestLua::Exec("typed = {}\n"
+	              "KOVAKeyboardIOS.setListener(KOVAKeyboardIOS.EVENT_INPUT, function(s, l, t) typed[#typed + 1] = s .. ',' .. l .. ',' .. t end)\n"
+	              "KOVAKeyboardIOS.setListener(KOVAKeyboardIOS.EVENT_RETURN, function() typed[#typed + 1] = 'return' end)\n"
+	              "KOVAKeyboardIOS.showKeyboard('')");
+	SDL_Event text;
+	memset(&text, 0, sizeof(text));
+	text.type = SDL_TEXTINPUT;
+	strcpy(text.text.text, "hi");
+	EXPECT_TRUE(app.HandleEvent(text));
+	SDL_Event key;
+	memset(&key, 0, sizeof(key));
+	key.type = SDL_KEYDOWN;
+	key.key.keysym.sym = SDLK_BACKSPACE;
+	EXPECT_TRUE(app.HandleEvent(key));
+	Frame(app);
+	EXPECT_EQ(TestLua::String("table.concat(typed, ' | ')"), "0,0,hi | 1,1,");
+	// Escape puts the field away and raises return at once.
+	key.key.keysym.sym = SDLK_ESCAPE;
+	EXPECT_TRUE(app.HandleEvent(key));
+	EXPECT_EQ(TestLua::String("typed[#typed]"), "return");
+	EXPECT_TRUE(app.HandleEvent(text));  // not taken by the hidden field: it goes on to the view
+	Frame(app);
+	EXPECT_EQ(TestLua::String("KOVAKeyboardIOS.getText()"), "h");
+}
 
 TEST_F(AppDelegateTest, TheGameRunsAfterTheEngineStartUpAndWaitsToBecomeActive) {
 	KovaAppDelegate app;

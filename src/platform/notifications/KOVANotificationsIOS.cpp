@@ -1,0 +1,145 @@
+// KOVANotificationsIOS.cpp: the notification events and the backend's calls.
+#include <platform/notifications/KOVANotificationsIOS.h>
+#include <platform/services/KOVANotificationBackend.h>
+#include <platform/values/USLuaJson.h>
+#include <core/lua/KOVABinding.h>
+#include <cstdlib>
+
+KOVANotificationsIOS::KOVANotificationsIOS() {
+	RTTI_BEGIN(KOVANotificationsIOS)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVANotificationsIOS::~KOVANotificationsIOS() {}
+
+void KOVANotificationsIOS::RaiseRegistration(uint32_t result, const char* token) {
+	mListeners[REMOTE_NOTIFICATION_REGISTRATION_COMPLETE].Call([result, token](KOVALuaState& state) {
+		state.PushUInt(result);
+		if (token) {
+			state.PushString(token);
+		} else {
+			state.PushNil();
+		}
+		return 2;
+	});
+}
+
+void KOVANotificationsIOS::NotifyRemoteNotification(const json_t* payload) {
+	mListeners[REMOTE_NOTIFICATION_MESSAGE_RECEIVED].Call([payload](KOVALuaState& state) {
+		USLuaJson::Push(state, payload);
+		return 1;
+	});
+}
+
+void KOVANotificationsIOS::NotifyRemoteRegistration(const void* token, size_t size) {
+	if (!token) {
+		RaiseRegistration(REMOTE_NOTIFICATION_RESULT_ERROR, nullptr);
+		return;
+	}
+	static const char hex[] = "0123456789abcdef";
+	std::string text;
+	for (size_t i = 0; i < size; ++i) {
+		unsigned char byte = static_cast<const unsigned char*>(token)[i];
+		text += hex[byte >> 4];
+		text += hex[byte & 15];
+	}
+	RaiseRegistration(REMOTE_NOTIFICATION_RESULT_REGISTERED, text.c_str());
+}
+
+void KOVANotificationsIOS::NotifyUnregistered() {
+	RaiseRegistration(REMOTE_NOTIFICATION_RESULT_UNREGISTERED, nullptr);
+}
+
+void KOVANotificationsIOS::RegisterForRemoteNotifications(uint32_t types) {
+	// Where registration is not possible it fails at once, as a refused request would.
+	if (!KOVANotificationBackend::Get().RegisterRemote(types)) NotifyRemoteRegistration(nullptr, 0);
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+void KOVANotificationsIOS::FillClassTable(KOVALuaState& state) {
+	const std::pair<const char*, uint32_t> constants[] = {
+		{"REMOTE_NOTIFICATION_NONE", 0}, {"REMOTE_NOTIFICATION_BADGE", 1}, {"REMOTE_NOTIFICATION_SOUND", 2},
+		{"REMOTE_NOTIFICATION_ALERT", 4},
+		{"LOCAL_NOTIFICATION_MESSAGE_RECEIVED", LOCAL_NOTIFICATION_MESSAGE_RECEIVED},
+		{"REMOTE_NOTIFICATION_REGISTRATION_COMPLETE", REMOTE_NOTIFICATION_REGISTRATION_COMPLETE},
+		{"REMOTE_NOTIFICATION_MESSAGE_RECEIVED", REMOTE_NOTIFICATION_MESSAGE_RECEIVED},
+		{"REMOTE_NOTIFICATION_RESULT_REGISTERED", REMOTE_NOTIFICATION_RESULT_REGISTERED},
+		{"REMOTE_NOTIFICATION_RESULT_UNREGISTERED", REMOTE_NOTIFICATION_RESULT_UNREGISTERED},
+		{"REMOTE_NOTIFICATION_RESULT_ERROR", REMOTE_NOTIFICATION_RESULT_ERROR},
+	};
+	for (const auto& constant : constants) state.SetField(-1, constant.first, constant.second);
+	luaL_Reg regTable[] = {
+		{"getAppIconBadgeNumber", _getAppIconBadgeNumber},
+		{"localNotificationInSeconds", _localNotificationInSeconds},
+		{"registerForRemoteNotifications", _registerForRemoteNotifications},
+		{"setAppIconBadgeNumber", _setAppIconBadgeNumber},
+		{"setListener", _setListener},
+		{"unregisterForRemoteNotifications", _unregisterForRemoteNotifications},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number
+int KOVANotificationsIOS::_getAppIconBadgeNumber(lua_State* L) {
+	KOVALuaState state(L);
+	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
+	state.PushInt(self ? self->mBadgeNumber : 0);
+	return 1;
+}
+
+/// Lua: KOVANotificationsIOS.localNotificationInSeconds([seconds=0, message="", userInfo]) -> nil
+///   (a message that is not text sends nothing; userInfo: a table of numbers, texts and tables)
+int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
+	KOVALuaState state(L);
+	if (lua_type(L, 2) != LUA_TSTRING) return 0;
+	std::string userInfo;
+	if (lua_type(L, 3) == LUA_TTABLE) {
+		json_t* info = USLuaJson::FromLua(L, 3);
+		if (char* text = info ? json_dumps(info, JSON_COMPACT | JSON_ENCODE_ANY) : nullptr) {
+			userInfo = text;
+			free(text);
+		}
+		json_decref(info);
+	}
+	KOVANotificationBackend::Get().ScheduleLocal(state.GetInt(1, 0), lua_tostring(L, 2), userInfo);
+	return 0;
+}
+
+/// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types=0]) -> nil
+int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
+	KOVALuaState state(L);
+	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
+	if (self) self->RegisterForRemoteNotifications(state.GetUInt(1, 0));
+	return 0;
+}
+
+/// Lua: KOVANotificationsIOS.setAppIconBadgeNumber([number=0]) -> nil
+int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
+	KOVALuaState state(L);
+	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
+	if (self) self->mBadgeNumber = state.GetInt(1, 0);
+	return 0;
+}
+
+/// Lua: KOVANotificationsIOS.setListener([event=3], function) -> nil
+int KOVANotificationsIOS::_setListener(lua_State* L) {
+	KOVALuaState state(L);
+	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
+	if (!self) return 0;
+	uint32_t event = state.GetUInt(1, TOTAL_EVENTS);
+	if (event < TOTAL_EVENTS) self->mListeners[event].Set(state, 2);
+	return 0;
+}
+
+/// Lua: KOVANotificationsIOS.unregisterForRemoteNotifications() -> nil
+int KOVANotificationsIOS::_unregisterForRemoteNotifications(lua_State*) {
+	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
+	if (!self) return 0;
+	KOVANotificationBackend::Get().UnregisterRemote();
+	self->NotifyUnregistered();
+	return 0;
+}

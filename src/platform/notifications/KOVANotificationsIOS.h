@@ -1,0 +1,61 @@
+// KOVANotificationsIOS.h: the application's badge number, local notifications and remote
+// (push) notifications for scripts, through the installed notification backend. The host
+// passes remote events in with AKUIosNotifyRemoteRegistration and
+// AKUIosNotifyRemoteNotification. The desktop has no notification service: local ones are
+// dropped and registering fails at once (event 1 with RESULT_ERROR).
+#pragma once
+#include <core/registry/KOVAGlobalClass.h>
+#include <core/lua/KOVALuaSingletonClass.h>
+#include <platform/values/KOVAListenerSlot.h>
+#include <jansson.h>
+#include <cstddef>
+
+class KOVANotificationsIOS : public KOVAGlobalClass<KOVANotificationsIOS, KOVALuaObject> {
+public:
+	enum : uint32_t {
+		LOCAL_NOTIFICATION_MESSAGE_RECEIVED = 0,
+		REMOTE_NOTIFICATION_REGISTRATION_COMPLETE = 1,
+		REMOTE_NOTIFICATION_MESSAGE_RECEIVED = 2,
+		TOTAL_EVENTS = 3,
+	};
+	enum : uint32_t {
+		REMOTE_NOTIFICATION_RESULT_REGISTERED = 0,
+		REMOTE_NOTIFICATION_RESULT_UNREGISTERED = 1,
+		REMOTE_NOTIFICATION_RESULT_ERROR = 2,
+	};
+
+private:
+	KOVAListenerSlot mListeners[TOTAL_EVENTS];
+	int mBadgeNumber = 0;
+
+	/// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number
+	static int _getAppIconBadgeNumber(lua_State* L);
+	/// Lua: KOVANotificationsIOS.localNotificationInSeconds([seconds=0, message="", userInfo]) -> nil
+	static int _localNotificationInSeconds(lua_State* L);
+	/// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types=0]) -> nil
+	static int _registerForRemoteNotifications(lua_State* L);
+	/// Lua: KOVANotificationsIOS.setAppIconBadgeNumber([number=0]) -> nil
+	static int _setAppIconBadgeNumber(lua_State* L);
+	/// Lua: KOVANotificationsIOS.setListener([event=3], function) -> nil   (events 0..2; nil clears)
+	static int _setListener(lua_State* L);
+	/// Lua: KOVANotificationsIOS.unregisterForRemoteNotifications() -> nil
+	static int _unregisterForRemoteNotifications(lua_State* L);
+
+	void RaiseRegistration(uint32_t result, const char* token);
+
+public:
+	KOVA_DECL_LUA_SINGLETON(KOVANotificationsIOS)
+
+	KOVANotificationsIOS();
+	~KOVANotificationsIOS() override;
+	void FillClassTable(KOVALuaState& state) override;
+
+	/// Event 2 with the payload as a Lua table.
+	void NotifyRemoteNotification(const json_t* payload);
+	/// Event 1: (RESULT_REGISTERED, token as lower-case hex) or, without a token,
+	/// (RESULT_ERROR, nil).
+	void NotifyRemoteRegistration(const void* token, size_t size);
+	/// Event 1: (RESULT_UNREGISTERED, nil).
+	void NotifyUnregistered();
+	void RegisterForRemoteNotifications(uint32_t types);
+};

@@ -1,0 +1,24 @@
+// KOVADialogBackend.cpp: the installed backend and the default that shows nothing.
+#include <platform/services/KOVADialogBackend.h>
+
+namespace {
+
+class NullDialogBackend : public KOVADialogBackend {
+public:
+	void Show(const Dialog&, Done done) override {
+		if (done) done(-1);
+	}
+};
+
+NullDialogBackend sNullBackend;
+KOVADialogBackend* sBackend = nullptr;
+
+} // namespace
+
+KOVADialogBackend& KOVADialogBackend::Get() {
+	return sBackend ? *sBackend : sNullBackend;
+}
+
+void KOVADialogBackend::Install(KOVADialogBackend* backend) {
+	sBackend = backend;
+}

@@ -1,0 +1,226 @@
+// KOVAKeyboardIOS.cpp: the field's text in UTF-16, the event queue and its delivery.
+#include <platform/ui/KOVAKeyboardIOS.h>
+#include <platform/services/KOVAKeyboardBackend.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAKeyboardIOS::KOVAKeyboardIOS() {
+	RTTI_BEGIN(KOVAKeyboardIOS)
+		RTTI_EXTEND(KOVAGlobalEventSource)
+	RTTI_END
+}
+
+KOVAKeyboardIOS::~KOVAKeyboardIOS() {
+	RemoveKeyboard();
+	mQueue.clear();
+}
+
+std::u16string KOVAKeyboardIOS::ToUtf16(const char* utf8) {
+	std::u16string out;
+	const unsigned char* c = (const unsigned char*)(utf8 ? utf8 : "");
+	while (*c) {
+		uint32_t code = 0xFFFD;
+		int extra = 0;
+		uint32_t min = 0;
+		if (*c < 0x80) {
+			code = *c;
+		} else if ((*c & 0xE0) == 0xC0) {
+			code = *c & 0x1F, extra = 1, min = 0x80;
+		} else if ((*c & 0xF0) == 0xE0) {
+			code = *c & 0x0F, extra = 2, min = 0x800;
+		} else if ((*c & 0xF8) == 0xF0) {
+			code = *c & 0x07, extra = 3, min = 0x10000;
+		} else {
+			extra = -1;
+		}
+		++c;
+		if (extra < 0) {
+			code = 0xFFFD;
+		} else {
+			int i = 0;
+			for (; i < extra && (*c & 0xC0) == 0x80; ++i, ++c) code = (code << 6) | (*c & 0x3F);
+			if (i < extra || code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+		}
+		if (code >= 0x10000) {
+			code -= 0x10000;
+			out += (char16_t)(0xD800 + (code >> 10));
+			out += (char16_t)(0xDC00 + (code & 0x3FF));
+		} else {
+			out += (char16_t)code;
+		}
+	}
+	return out;
+}
+
+std::string KOVAKeyboardIOS::ToUtf8(const std::u16string& text) {
+	std::string out;
+	for (size_t i = 0; i < text.size(); ++i) {
+		uint32_t code = text[i];
+		if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+			code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+		} else if (code >= 0xD800 && code <= 0xDFFF) {
+			code = 0xFFFD;
+		}
+		if (code < 0x80) {
+			out += (char)code;
+		} else if (code < 0x800) {
+			out += (char)(0xC0 | (code >> 6));
+			out += (char)(0x80 | (code & 0x3F));
+		} else if (code < 0x10000) {
+			out += (char)(0xE0 | (code >> 12));
+			out += (char)(0x80 | ((code >> 6) & 0x3F));
+			out += (char)(0x80 | (code & 0x3F));
+		} else {
+			out += (char)(0xF0 | (code >> 18));
+			out += (char)(0x80 | ((code >> 12) & 0x3F));
+			out += (char)(0x80 | ((code >> 6) & 0x3F));
+			out += (char)(0x80 | (code & 0x3F));
+		}
+	}
+	return out;
+}
+
+void KOVAKeyboardIOS::ShowKeyboard(const char* text, uint32_t keyboardType, uint32_t returnKeyType, bool secure,
+                                   uint32_t autocap, uint32_t appearance) {
+	mHasField = true;
+	mHidden = false;
+	mText = ToUtf16(text);
+	KOVAKeyboardBackend::Options options;
+	options.mKeyboardType = keyboardType;
+	options.mReturnKeyType = returnKeyType;
+	options.mSecure = secure;
+	options.mAutocap = autocap;
+	options.mAppearance = appearance;
+	KOVAKeyboardBackend::Get().Show(options);
+}
+
+std::string KOVAKeyboardIOS::GetText() const {
+	return ToUtf8(mText);
+}
+
+void KOVAKeyboardIOS::Edit(uint32_t start, uint32_t length, const std::u16string& replacement) {
+	mRangeStart = start;
+	mRangeLength = length;
+	mText.replace(start, length, replacement);
+	mQueue.push_back({EVENT_INPUT, start, length, ToUtf8(replacement)});
+}
+
+bool KOVAKeyboardIOS::InsertText(const char* utf8) {
+	if (!IsTakingInput()) return false;
+	std::u16string text = ToUtf16(utf8);
+	if (text.empty()) return true;
+	Edit((uint32_t)mText.size(), 0, text);
+	return true;
+}
+
+bool KOVAKeyboardIOS::DeleteBackward() {
+	if (!IsTakingInput()) return false;
+	if (mText.empty()) return true;
+	size_t size = mText.size();
+	uint32_t length = 1;
+	if (size >= 2 && mText[size - 1] >= 0xDC00 && mText[size - 1] <= 0xDFFF && mText[size - 2] >= 0xD800 &&
+	    mText[size - 2] <= 0xDBFF) {
+		length = 2;
+	}
+	Edit((uint32_t)size - length, length, std::u16string());
+	return true;
+}
+
+bool KOVAKeyboardIOS::PressReturn() {
+	if (!IsTakingInput()) return false;
+	mQueue.push_back({EVENT_RETURN, mRangeStart, mRangeLength, std::string()});
+	return true;
+}
+
+void KOVAKeyboardIOS::HideField() {
+	if (!mHasField || mHidden) return;
+	mHidden = true;
+	KOVAKeyboardBackend::Get().Hide();
+}
+
+void KOVAKeyboardIOS::RaiseReturn() {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (FetchListener(EVENT_RETURN, state)) state.ProtectedCall(0, 0);
+}
+
+void KOVAKeyboardIOS::RemoveKeyboard() {
+	if (!mHasField) return;
+	bool wasShown = !mHidden;
+	mHasField = false;
+	mHidden = false;
+	mText.clear();
+	mRangeStart = mRangeLength = 0;
+	if (wasShown) KOVAKeyboardBackend::Get().Hide();
+}
+
+void KOVAKeyboardIOS::Update() {
+	if (mQueue.empty()) return;
+	std::vector<Event> events;
+	events.swap(mQueue);
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	for (const Event& event : events) {
+		KOVALuaStateGuard state = runtime->AcquireState();
+		if (event.mType == EVENT_INPUT) {
+			if (!FetchListener(EVENT_INPUT, state)) continue;
+			state.PushUInt(event.mStart);
+			state.PushUInt(event.mLength);
+			state.PushLString(event.mText.data(), event.mText.size());
+			state.ProtectedCall(3, 0);
+			continue;
+		}
+		bool remove = true;
+		if (FetchListener(EVENT_RETURN, state)) {
+			if (state.ProtectedCall(0, 1) == 0) {
+				if (lua_type(state, -1) == LUA_TBOOLEAN) remove = lua_toboolean(state, -1) != 0;
+				lua_pop(state, 1);
+			}
+		}
+		if (remove) RemoveKeyboard();
+	}
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
+	const std::pair<const char*, uint32_t> constants[] = {
+		{"EVENT_INPUT", EVENT_INPUT}, {"EVENT_RETURN", EVENT_RETURN},
+		{"AUTOCAP_NONE", 0}, {"AUTOCAP_WORDS", 1}, {"AUTOCAP_SENTENCES", 2}, {"AUTOCAP_ALL", 3},
+		{"APPEARANCE_DEFAULT", 0}, {"APPEARANCE_ALERT", 1},
+		{"KEYBOARD_DEFAULT", 0}, {"KEYBOARD_ASCII", 1}, {"KEYBOARD_NUMERIC", 2}, {"KEYBOARD_URL", 3},
+		{"KEYBOARD_NUM_PAD", 4}, {"KEYBOARD_PHONE_PAD", 5}, {"KEYBOARD_EMAIL", 7}, {"KEYBOARD_DECIMAL_PAD", 8},
+		{"KEYBOARD_TWITTER", 9},
+		{"RETURN_KEY_DEFAULT", 0}, {"RETURN_KEY_GO", 1}, {"RETURN_KEY_JOIN", 3}, {"RETURN_KEY_NEXT", 4},
+		{"RETURN_KEY_ROUTE", 5}, {"RETURN_KEY_SEARCH", 6}, {"RETURN_KEY_SEND", 7}, {"RETURN_KEY_DONE", 9},
+	};
+	for (const auto& constant : constants) state.SetField(-1, constant.first, constant.second);
+	luaL_Reg regTable[] = {
+		{"getText", _getText},
+		{"setListener", &KOVAGlobalEventSource::_setListener<KOVAKeyboardIOS>},
+		{"showKeyboard", _showKeyboard},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVAKeyboardIOS.getText() -> string or nil
+int KOVAKeyboardIOS::_getText(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	if (!self || !self->HasField()) return 0;
+	std::string text = self->GetText();
+	state.PushLString(text.data(), text.size());
+	return 1;
+}
+
+/// Lua: KOVAKeyboardIOS.showKeyboard([text="", keyboardType=0, returnKeyType=0, secure=false, autocap=0, appearance=0]) -> nil
+int KOVAKeyboardIOS::_showKeyboard(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	if (!self) return 0;
+	self->ShowKeyboard(state.GetString(1, ""), state.GetUInt(2, 0), state.GetUInt(3, 0), state.GetBool(4, false),
+	                   state.GetUInt(5, 0), state.GetUInt(6, 0));
+	return 0;
+}

@@ -1,0 +1,125 @@
+// KOVAMoviePlayerIOS.cpp: the movie's states and its end notice.
+#include <platform/ui/KOVAMoviePlayerIOS.h>
+#include <platform/services/KOVAMovieBackend.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAMoviePlayerIOS::KOVAMoviePlayerIOS() : mMovie(std::make_shared<Movie>()) {
+	RTTI_BEGIN(KOVAMoviePlayerIOS)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVAMoviePlayerIOS::~KOVAMoviePlayerIOS() {
+	TearDown();
+}
+
+void KOVAMoviePlayerIOS::TearDown() {
+	if (!mMovie->mOpen) return;
+	// A new record, so a late end notice of the old movie reaches nothing.
+	mMovie = std::make_shared<Movie>();
+	KOVAMovieBackend::Get().Close();
+}
+
+void KOVAMoviePlayerIOS::Init(const std::string& url) {
+	TearDown();
+	mMovie->mOpen = true;
+	std::weak_ptr<Movie> movie = mMovie;
+	KOVAMovieBackend::Get().Open(url, mControlStyle, [movie] {
+		if (std::shared_ptr<Movie> live = movie.lock()) live->mEnded = true;
+	});
+}
+
+void KOVAMoviePlayerIOS::Play() {
+	if (!mMovie->mOpen) return;
+	mMovie->mPaused = false;
+	KOVAMovieBackend& backend = KOVAMovieBackend::Get();
+	backend.SetControlStyle(mControlStyle);
+	backend.Play();
+}
+
+void KOVAMoviePlayerIOS::Pause() {
+	if (!mMovie->mOpen) return;
+	mMovie->mPaused = true;
+	KOVAMovieBackend::Get().Pause();
+}
+
+void KOVAMoviePlayerIOS::Stop() {
+	TearDown();
+}
+
+void KOVAMoviePlayerIOS::SetControlStyle(uint32_t style) {
+	mControlStyle = style;
+	if (mMovie->mOpen) KOVAMovieBackend::Get().SetControlStyle(style);
+}
+
+void KOVAMoviePlayerIOS::Update() {
+	if (!mMovie->mOpen || !mMovie->mEnded || mMovie->mPaused) return;
+	TearDown();
+	mListeners[MOVIE_PLAYER_COMPLETED].Call();
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+void KOVAMoviePlayerIOS::FillClassTable(KOVALuaState& state) {
+	state.SetField(-1, "MOVIE_PLAYER_READY", (uint32_t)MOVIE_PLAYER_READY);
+	state.SetField(-1, "MOVIE_PLAYER_COMPLETED", (uint32_t)MOVIE_PLAYER_COMPLETED);
+	state.SetField(-1, "CONTROL_NONE", (uint32_t)CONTROL_NONE);
+	state.SetField(-1, "CONTROL_EMBEDDED", (uint32_t)CONTROL_EMBEDDED);
+	state.SetField(-1, "CONTROL_FULLSCREEN", (uint32_t)CONTROL_FULLSCREEN);
+	state.SetField(-1, "CONTROL_DEFAULT", (uint32_t)CONTROL_DEFAULT);
+	luaL_Reg regTable[] = {
+		{"init", _init},
+		{"pause", _pause},
+		{"play", _play},
+		{"setControlStyle", _setControlStyle},
+		{"setListener", _setListener},
+		{"stop", _stop},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVAMoviePlayerIOS.init([url=""]) -> nil
+int KOVAMoviePlayerIOS::_init(lua_State* L) {
+	KOVALuaState state(L);
+	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Init(state.GetString(1, ""));
+	return 0;
+}
+
+/// Lua: KOVAMoviePlayerIOS.pause() -> nil
+int KOVAMoviePlayerIOS::_pause(lua_State*) {
+	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Pause();
+	return 0;
+}
+
+/// Lua: KOVAMoviePlayerIOS.play() -> nil
+int KOVAMoviePlayerIOS::_play(lua_State*) {
+	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Play();
+	return 0;
+}
+
+/// Lua: KOVAMoviePlayerIOS.setControlStyle([style=0]) -> nil
+int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
+	KOVALuaState state(L);
+	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) {
+		self->SetControlStyle(state.GetUInt(1, CONTROL_NONE));
+	}
+	return 0;
+}
+
+/// Lua: KOVAMoviePlayerIOS.setListener([event=2], function) -> nil
+int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
+	KOVALuaState state(L);
+	KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>();
+	if (!self) return 0;
+	uint32_t event = state.GetUInt(1, TOTAL_EVENTS);
+	if (event < TOTAL_EVENTS) self->mListeners[event].Set(state, 2);
+	return 0;
+}
+
+/// Lua: KOVAMoviePlayerIOS.stop() -> nil
+int KOVAMoviePlayerIOS::_stop(lua_State*) {
+	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Stop();
+	return 0;
+}

@@ -1,0 +1,86 @@
+// KOVASafariIOS.cpp: URL building and the scheme check.
+#include <platform/ui/KOVASafariIOS.h>
+#include <platform/services/KOVAUrlOpener.h>
+#include <platform/values/USPercentEncode.h>
+#include <core/lua/KOVABinding.h>
+#include <cctype>
+
+KOVASafariIOS::KOVASafariIOS() {
+	RTTI_BEGIN(KOVASafariIOS)
+		RTTI_EXTEND(KOVALuaObject)
+	RTTI_END
+}
+
+KOVASafariIOS::~KOVASafariIOS() {}
+
+bool KOVASafariIOS::IsOpenable(const std::string& url) {
+	size_t colon = url.find(':');
+	if (colon == std::string::npos) return false;
+	std::string scheme = url.substr(0, colon);
+	for (char& c : scheme) c = (char)tolower((unsigned char)c);
+	if (scheme == "mailto") return colon + 1 < url.size();
+	return (scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0 && url.size() > colon + 3;
+}
+
+bool KOVASafariIOS::OpenURL(const std::string& url) {
+	if (!IsOpenable(url)) return false;
+	return KOVAUrlOpener::Get().OpenURL(url.c_str());
+}
+
+std::string KOVASafariIOS::MakeURL(const std::string& url, const std::map<std::string, std::string>& params) {
+	// The query starts after the first "?" that comes before any fragment.
+	size_t fragment = url.find('#');
+	size_t query = url.find('?');
+	bool hasQuery = query != std::string::npos && (fragment == std::string::npos || query < fragment);
+	std::string out = url + (hasQuery ? "&" : "?");
+	bool first = true;
+	for (const auto& param : params) {
+		if (!first) out += '&';
+		first = false;
+		USPercentEncode::Append(out, param.first);
+		out += '=';
+		USPercentEncode::Append(out, param.second);
+	}
+	return out;
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+void KOVASafariIOS::FillClassTable(KOVALuaState& state) {
+	luaL_Reg regTable[] = {
+		{"openURL", _openURL},
+		{"openURLWithParams", _openURLWithParams},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVASafariIOS.openURL([url=""]) -> nil
+int KOVASafariIOS::_openURL(lua_State* L) {
+	KOVALuaState state(L);
+	std::string url = state.GetString(1, "");
+	if (!url.empty()) OpenURL(url);
+	return 0;
+}
+
+/// Lua: KOVASafariIOS.openURLWithParams(url, params) -> nil
+int KOVASafariIOS::_openURLWithParams(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("ST")
+	std::map<std::string, std::string> params;
+	lua_pushnil(L);
+	while (lua_next(L, 2) != 0) {
+		// Only string keys and values (numbers read as text) take part.
+		if (lua_type(L, -2) == LUA_TSTRING && (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)) {
+			size_t keySize = 0, valueSize = 0;
+			const char* key = lua_tolstring(L, -2, &keySize);
+			lua_pushvalue(L, -1);
+			const char* value = lua_tolstring(L, -1, &valueSize);
+			params[std::string(key, keySize)] = std::string(value, valueSize);
+			lua_pop(L, 1);
+		}
+		lua_pop(L, 1);
+	}
+	OpenURL(MakeURL(lua_tostring(L, 1), params));
+	return 0;
+}

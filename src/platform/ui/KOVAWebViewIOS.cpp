@@ -1,0 +1,348 @@
+// KOVAWebViewIOS.cpp: the page's life cycle, its events to listeners and the Lua binding.
+#include <platform/ui/KOVAWebViewIOS.h>
+#include <platform/ui/KOVASafariIOS.h>
+#include <platform/values/USLuaJson.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAWebViewIOS::KOVAWebViewIOS() {
+	RTTI_BEGIN(KOVAWebViewIOS)
+		RTTI_EXTEND(KOVAInstanceEventSource)
+	RTTI_END
+}
+
+KOVAWebViewIOS::~KOVAWebViewIOS() {
+	CloseWebView();
+}
+
+void KOVAWebViewIOS::InitWebView(int left, int top, int width, int height, bool hidden) {
+	CloseWebView();
+	mPage = KOVAWebViewBackend::Get().CreatePage();
+	if (!mPage) return;
+	mPage->SetDelegate(this);
+	if (mHasToolbar) {
+		KOVAWebPage::Rect toolbar = {left, top, width, TOOLBAR_HEIGHT};
+		mPage->Layout({left, top + TOOLBAR_HEIGHT, width, height - TOOLBAR_HEIGHT}, &toolbar);
+	} else {
+		mPage->Layout({left, top, width, height}, nullptr);
+	}
+	mScalesPageToFit = true;
+	ApplyOptions();
+	mPageHidden = hidden;
+	mToolbarHidden = hidden || !mHasToolbar;
+	ApplyHidden();
+}
+
+void KOVAWebViewIOS::CloseWebView() {
+	if (!mPage) return;
+	mPage->SetDelegate(nullptr);
+	mPage->StopLoading();
+	mPage.reset();
+}
+
+void KOVAWebViewIOS::Show() {
+	mPageHidden = false;
+	mToolbarHidden = !mHasToolbar;
+	ApplyHidden();
+}
+
+void KOVAWebViewIOS::Hide() {
+	mPageHidden = mToolbarHidden = true;
+	ApplyHidden();
+}
+
+void KOVAWebViewIOS::ApplyHidden() {
+	if (mPage) mPage->SetHidden(mPageHidden, mToolbarHidden);
+}
+
+void KOVAWebViewIOS::ApplyOptions() {
+	if (mPage) mPage->SetOptions(mScalesPageToFit, mAllowsInlineMedia, mMediaNeedsAction);
+}
+
+void KOVAWebViewIOS::Raise(uint32_t event) {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (FetchListenerWithSelf(event, state)) state.ProtectedCall(1, 0);
+}
+
+bool KOVAWebViewIOS::ShouldStartLoad(const std::string& url, int navigationType) {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return true;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (!FetchListenerWithSelf(SHOULD_START_LOAD_WITH_REQUEST, state)) return true;
+	state.PushLString(url.data(), url.size());
+	state.PushInt(navigationType);
+	if (state.ProtectedCall(3, 1) != 0) return false;
+	bool load = lua_toboolean(state, -1) != 0;
+	lua_pop(state, 1);
+	return load;
+}
+
+void KOVAWebViewIOS::DidStartLoad() {
+	Raise(WEB_VIEW_DID_START_LOAD);
+}
+
+void KOVAWebViewIOS::DidFinishLoad() {
+	Raise(WEB_VIEW_DID_FINISH_LOAD);
+}
+
+void KOVAWebViewIOS::DidFailLoad(const std::string& error) {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	if (!FetchListenerWithSelf(DID_FAIL_LOAD_WITH_ERROR, state)) return;
+	json_t* value = json_loads(error.c_str(), JSON_DECODE_ANY, nullptr);
+	USLuaJson::Push(state, value);
+	json_decref(value);
+	state.ProtectedCall(2, 0);
+}
+
+void KOVAWebViewIOS::DonePressed() {
+	Hide();
+}
+
+//----------------------------------------------------------------//
+// --- Lua binding ---
+
+void KOVAWebViewIOS::FillClassTable(KOVALuaState& state) {
+	const std::pair<const char*, uint32_t> constants[] = {
+		{"DID_FAIL_LOAD_WITH_ERROR", DID_FAIL_LOAD_WITH_ERROR},
+		{"SHOULD_START_LOAD_WITH_REQUEST", SHOULD_START_LOAD_WITH_REQUEST},
+		{"WEB_VIEW_DID_FINISH_LOAD", WEB_VIEW_DID_FINISH_LOAD},
+		{"WEB_VIEW_DID_START_LOAD", WEB_VIEW_DID_START_LOAD},
+		{"NAVIGATION_LINK_CLICKED", KOVAWebPage::NAVIGATION_LINK_CLICKED},
+		{"NAVIGATION_FORM_SUBMIT", KOVAWebPage::NAVIGATION_FORM_SUBMIT},
+		{"NAVIGATION_BACK_FORWARD", KOVAWebPage::NAVIGATION_BACK_FORWARD},
+		{"NAVIGATION_RELOAD", KOVAWebPage::NAVIGATION_RELOAD},
+		{"NAVIGATION_FORM_RESUBMIT", KOVAWebPage::NAVIGATION_FORM_RESUBMIT},
+		{"NAVIGATION_OTHER", KOVAWebPage::NAVIGATION_OTHER},
+	};
+	for (const auto& constant : constants) state.SetField(-1, constant.first, constant.second);
+	luaL_Reg regTable[] = {
+		{"openUrlInSafari", _openUrlInSafari},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVAWebViewIOS::FillMethodTable(KOVALuaState& state) {
+	KOVAInstanceEventSource::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"canGoBack", _canGoBack},
+		{"canGoForward", _canGoForward},
+		{"clickBack", _clickBack},
+		{"clickForward", _clickForward},
+		{"clickRefresh", _clickRefresh},
+		{"clickStop", _clickStop},
+		{"closeWebView", _closeWebView},
+		{"getAllowsInlineMediaPlayback", _getAllowsInlineMediaPlayback},
+		{"getCurrentRequest", _getCurrentRequest},
+		{"getMediaPlaybackRequiresAction", _getMediaPlaybackRequiresAction},
+		{"getScalesPageToFit", _getScalesPageToFit},
+		{"hasToolBar", _hasToolBar},
+		{"hideWebView", _hideWebView},
+		{"initWebView", _initWebView},
+		{"isHidden", _isHidden},
+		{"isLoading", _isLoading},
+		{"loadData", _loadData},
+		{"loadHTML", _loadHTML},
+		{"loadRequest", _loadRequest},
+		{"runJavaScript", _runJavaScript},
+		{"setAllowsInlineMediaPLayback", _setAllowsInlineMediaPLayback},
+		{"setMediaPlaybackRequiresAction", _setMediaPlaybackRequiresAction},
+		{"setScalesPageToFit", _setScalesPageToFit},
+		{"show", _show},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: KOVAWebViewIOS.openUrlInSafari(url) -> nil
+int KOVAWebViewIOS::_openUrlInSafari(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("S")
+	KOVASafariIOS::OpenURL(lua_tostring(L, 1));
+	return 0;
+}
+
+/// Lua: web:canGoBack() -> boolean
+int KOVAWebViewIOS::_canGoBack(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->mPage && self->mPage->CanGoBack());
+	return 1;
+}
+
+/// Lua: web:canGoForward() -> boolean
+int KOVAWebViewIOS::_canGoForward(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->mPage && self->mPage->CanGoForward());
+	return 1;
+}
+
+/// Lua: web:clickBack() -> nil
+int KOVAWebViewIOS::_clickBack(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (self->mPage) self->mPage->GoBack();
+	return 0;
+}
+
+/// Lua: web:clickForward() -> nil
+int KOVAWebViewIOS::_clickForward(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (self->mPage) self->mPage->GoForward();
+	return 0;
+}
+
+/// Lua: web:clickRefresh() -> nil
+int KOVAWebViewIOS::_clickRefresh(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (self->mPage) self->mPage->Reload();
+	return 0;
+}
+
+/// Lua: web:clickStop() -> nil
+int KOVAWebViewIOS::_clickStop(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (self->mPage) self->mPage->StopLoading();
+	return 0;
+}
+
+/// Lua: web:closeWebView() -> nil
+int KOVAWebViewIOS::_closeWebView(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	self->CloseWebView();
+	return 0;
+}
+
+/// Lua: web:getAllowsInlineMediaPlayback() -> boolean
+int KOVAWebViewIOS::_getAllowsInlineMediaPlayback(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->mPage && self->mAllowsInlineMedia);
+	return 1;
+}
+
+/// Lua: web:getCurrentRequest() -> string or nil
+int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (!self->mPage) return 0;
+	std::string url = self->mPage->CurrentURL();
+	state.PushLString(url.data(), url.size());
+	return 1;
+}
+
+/// Lua: web:getMediaPlaybackRequiresAction() -> boolean
+int KOVAWebViewIOS::_getMediaPlaybackRequiresAction(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->mPage && self->mMediaNeedsAction);
+	return 1;
+}
+
+/// Lua: web:getScalesPageToFit() -> boolean
+int KOVAWebViewIOS::_getScalesPageToFit(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->mPage && self->mScalesPageToFit);
+	return 1;
+}
+
+/// Lua: web:hasToolBar([flag=false]) -> nil
+int KOVAWebViewIOS::_hasToolBar(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	self->mHasToolbar = state.GetBool(2, false);
+	return 0;
+}
+
+/// Lua: web:hideWebView() -> nil
+int KOVAWebViewIOS::_hideWebView(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	self->Hide();
+	return 0;
+}
+
+/// Lua: web:initWebView([left=0, top=0, width=0, height=0, hidden=false]) -> nil
+int KOVAWebViewIOS::_initWebView(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	self->InitWebView(state.GetInt(2, 0), state.GetInt(3, 0), state.GetInt(4, 0), state.GetInt(5, 0),
+	                  state.GetBool(6, false));
+	return 0;
+}
+
+/// Lua: web:isHidden() -> boolean
+int KOVAWebViewIOS::_isHidden(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->IsHidden());
+	return 1;
+}
+
+/// Lua: web:isLoading() -> boolean
+int KOVAWebViewIOS::_isLoading(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	state.PushBool(self->mPage && self->mPage->IsLoading());
+	return 1;
+}
+
+/// Lua: web:loadData(...) -> nil
+int KOVAWebViewIOS::_loadData(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	(void)self;
+	return 0;
+}
+
+/// Lua: web:loadHTML(html [, baseURL]) -> nil
+int KOVAWebViewIOS::_loadHTML(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
+	if (!self->mPage) return 0;
+	std::string base = lua_type(L, 3) == LUA_TSTRING ? lua_tostring(L, 3) : "";
+	self->mPage->LoadHTML(lua_tostring(L, 2), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
+	return 0;
+}
+
+/// Lua: web:loadRequest(url) -> nil
+int KOVAWebViewIOS::_loadRequest(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
+	if (!self->mPage) return 0;
+	self->mPage->SetDelegate(self);
+	self->mPage->LoadRequest(lua_tostring(L, 2));
+	return 0;
+}
+
+/// Lua: web:runJavaScript(script) -> string or nil
+int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
+	if (!self->mPage) return 0;
+	std::string result = self->mPage->RunJavaScript(lua_tostring(L, 2));
+	state.PushLString(result.data(), result.size());
+	return 1;
+}
+
+/// Lua: web:setAllowsInlineMediaPLayback([flag=false]) -> nil
+int KOVAWebViewIOS::_setAllowsInlineMediaPLayback(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (!self->mPage) return 0;
+	self->mAllowsInlineMedia = state.GetBool(2, false);
+	self->ApplyOptions();
+	return 0;
+}
+
+/// Lua: web:setMediaPlaybackRequiresAction([flag=false]) -> nil
+int KOVAWebViewIOS::_setMediaPlaybackRequiresAction(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (!self->mPage) return 0;
+	self->mMediaNeedsAction = state.GetBool(2, false);
+	self->ApplyOptions();
+	return 0;
+}
+
+/// Lua: web:setScalesPageToFit([flag=false]) -> nil
+int KOVAWebViewIOS::_setScalesPageToFit(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	if (!self->mPage) return 0;
+	self->mScalesPageToFit = state.GetBool(2, false);
+	self->ApplyOptions();
+	return 0;
+}
+
+/// Lua: web:show() -> nil
+int KOVAWebViewIOS::_show(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
+	self->Show();
+	return 0;
+}
