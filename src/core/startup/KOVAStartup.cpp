@@ -21,7 +21,7 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 	{"KOVAUrlMgrCurl", BUILT},          // 4
 	{"KOVAMath", BUILT},                // 5
 	{"KOVAXmlParser", BUILT},           // 6
-	{"KOVAProfiler", NOT_BUILT},        // 7
+	{"KOVAProfiler", BUILT},            // 7
 	{"KOVAActionMgr", BUILT},           // 8
 	{"KOVAInputMgr", BUILT},            // 9
 	{"KOVANodeMgr", BUILT},             // 10
@@ -37,7 +37,7 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 // The Lua classes in their publication order. Each subsystem marks its classes BUILT as
 // they land and adds their entries to its own table.
 const std::vector<KOVAStartup::Slot> kClassOrder = {
-	{"KOVASCTextTexture", NOT_BUILT},          // 1
+	{"KOVASCTextTexture", BUILT},              // 1
 	{"KOVASCFontReader", NOT_BUILT},           // 2
 	{"KOVAAction", BUILT},                     // 3
 	{"KOVAActionMgr", BUILT},                  // 4
@@ -49,8 +49,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVABoundsDeck", NOT_BUILT},             // 10
 	{"KOVAButtonSensor", BUILT},               // 11
 	{"KOVACamera", BUILT},                     // 12
-	{"KOVACameraAnchor2D", NOT_BUILT},         // 13
-	{"KOVACameraFitter2D", NOT_BUILT},         // 14
+	{"KOVACameraAnchor2D", BUILT},             // 13
+	{"KOVACameraFitter2D", BUILT},             // 14
 	{"KOVAColor", BUILT},                      // 15
 	{"KOVACompassSensor", BUILT},              // 16
 	{"KOVACoroutine", BUILT},                  // 17
@@ -91,7 +91,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAJsonParser", BUILT},                 // 52
 	{"KOVAKeyboardSensor", BUILT},             // 53
 	{"KOVALayer", BUILT},                      // 54
-	{"KOVALayerBridge", NOT_BUILT},            // 55
+	{"KOVALayerBridge", BUILT},                // 55
 	{"KOVALocationSensor", BUILT},             // 56
 	{"KOVALogMgr", BUILT},                     // 57
 	{"KOVAMath", BUILT},                       // 58
@@ -132,7 +132,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATaskSubscriber", BUILT},             // 93
 	{"KOVATaskQueue", BUILT},                  // 94
 	{"KOVATaskThread", BUILT},                 // 95
-	{"KOVATextBundle", NOT_BUILT},             // 96
+	{"KOVATextBundle", BUILT},                 // 96
 	{"KOVATextBox", NOT_BUILT},                // 97
 	{"KOVATextStyle", NOT_BUILT},              // 98
 	{"KOVATexture", BUILT},                    // 99
