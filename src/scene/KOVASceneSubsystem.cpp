@@ -18,6 +18,7 @@
 #include <scene/layers/KOVALayer.h>
 #include <scene/layers/KOVALayerBridge.h>
 #include <scene/partitions/KOVAPartition.h>
+#include <scene/profiler/KOVAProfilerReportBox.h>
 #include <scene/props/KOVAProp.h>
 #include <scene/systemtext/KOVASCTextTexture.h>
 
@@ -43,6 +44,7 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{54, "KOVALayer", KOVAPublishFactory<KOVALayer>},
 			{55, "KOVALayerBridge", KOVAPublishFactory<KOVALayerBridge>},
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
+			{78, "KOVAProfilerReportBox", KOVAPublishFactory<KOVAProfilerReportBox>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
 			{88, "KOVAStaticGlyphCache", KOVAPublishFactory<KOVAStaticGlyphCache>},
 			{96, "KOVATextBundle", KOVAPublishFactory<KOVATextBundle>},

@@ -114,7 +114,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAPathFinder", BUILT},                 // 75
 	{"KOVAPathTerrainDeck", BUILT},            // 76
 	{"KOVAPointerSensor", BUILT},              // 77
-	{"KOVAProfilerReportBox", NOT_BUILT},      // 78
+	{"KOVAProfilerReportBox", BUILT},          // 78
 	{"KOVAProp", BUILT},                       // 79
 	{"KOVARenderMgr", BUILT},                  // 80
 	{"KOVAScissorRect", BUILT},                // 81
