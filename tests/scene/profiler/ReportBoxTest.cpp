@@ -4,6 +4,7 @@
 #include <gfx/support/GfxFixtures.h>
 #include <scene/fonts/FontFixtures.h>
 #include <scene/profiler/KOVAProfilerReportBox.h>
+#include <sim/profiler/KOVAProfiler.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -194,4 +195,43 @@ TEST_F(ReportBoxReadback, DrawsPanelsAndTextsOnlyWithALiveFont) {
 	EXPECT_EQ(box->GetFont(), nullptr);
 	EXPECT_EQ(Pixel(0, 60), CLEAR);
 	ASSERT_EQ(RunLua("assert(select('#', box:getFont()) == 0)"), 0);
+}
+
+TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
+	// A worker thread's context with two frames of one scope; its share of the root is
+	// above 1 (timed longer than the frame), which must not push the bar out of its cell.
+	KOVAProfiler& profiler = KOVAProfiler::Get();
+	KOVAProfilerContext* worker = profiler.AddContext("worker");
+	ASSERT_NE(worker, nullptr);
+	worker->SetRecording(true);
+	worker->GetCurrentFrame().mEntryCount = 1;
+	profiler.Enable(true);
+	KOVAScopeTree* report = profiler.LockReport(1);
+	ASSERT_NE(report, nullptr);
+	for (int frame = 0; frame < 2; ++frame) {
+		report->BeginFrame();
+		KOVAScopeStat& scope = report->AffirmScope(report->GetRoot(), USHashedString("physics"));
+		KOVAScopeTree::EnterScope(scope);
+		scope.mDuration = 200000;  // directly: the root is left at 0 ...
+		report->GetRoot().mDuration = 1000;  // ... then made shorter than its child
+		report->EndFrame();
+	}
+	report->GetRoot().FindChild(USHashedString("physics"))->mAverage = 5000.0f;
+	profiler.UnlockReport(1);
+
+	Frame("box:setFont(font)");
+	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
+	const Box::Layout& l = box->GetLayout();
+	uint32_t rowY = (uint32_t)(l.mFirstRowY + l.mRowHeight / 2);
+	ASSERT_LT(rowY, 64u);
+	// The bar cell (column 2) is filled over the blue stripe in half-transparent white.
+	uint32_t cellX = (uint32_t)(l.mColumnX[2] + l.mColumnWidth[2] / 2);
+	uint32_t inCell = Pixel(cellX, rowY);
+	EXPECT_NE(inCell, BLUE);
+	EXPECT_GT(inCell & 0xff, 60u) << std::hex << inCell;
+	// At the row's left end (before the indented name) the stripe is untouched: a share of
+	// 200 taken as it is would have stretched the bar from its cell across the whole row.
+	EXPECT_EQ(Pixel(3, (uint32_t)(l.mFirstRowY + l.mRowHeight - 1)), BLUE);
+	EXPECT_FALSE(worker->IsReportInUse()) << "the draw gave the report back";
+	profiler.Enable(false);
 }
