@@ -2,15 +2,25 @@
 #include <scene/KOVASceneSubsystem.h>
 #include <core/lua/KOVAPublish.h>
 #include <scene/partitions/KOVAPartitionResultMgr.h>
+#include <scene/bundles/KOVATextBundle.h>
 #include <scene/camera/KOVACamera.h>
+#include <scene/camera/KOVACameraAnchor2D.h>
+#include <scene/camera/KOVACameraFitter2D.h>
 #include <scene/color/KOVAColor.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/fonts/KOVAFont.h>
+#include <scene/fonts/KOVAFreeTypeFontReader.h>
+#include <scene/fonts/KOVAGlyphCache.h>
+#include <scene/fonts/KOVAStaticGlyphCache.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
 #include <scene/layers/KOVALayer.h>
+#include <scene/layers/KOVALayerBridge.h>
 #include <scene/partitions/KOVAPartition.h>
+#include <scene/profiler/KOVAProfilerReportBox.h>
 #include <scene/props/KOVAProp.h>
+#include <scene/systemtext/KOVASCTextTexture.h>
 
 const KOVASubsystem& KOVASceneSubsystem() {
 	static const KOVASubsystem scene = [] {
@@ -20,15 +30,25 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{15, "KOVAPartitionResultMgr", KOVAAffirmSingleton<KOVAPartitionResultMgr>},
 		};
 		sub.mClasses = {
+			{1, "KOVASCTextTexture", KOVAPublishFactory<KOVASCTextTexture>},
 			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
+			{13, "KOVACameraAnchor2D", KOVAPublishFactory<KOVACameraAnchor2D>},
+			{14, "KOVACameraFitter2D", KOVAPublishFactory<KOVACameraFitter2D>},
 			{15, "KOVAColor", KOVAPublishFactory<KOVAColor>},
 			{22, "KOVADeckRemapper", KOVAPublishFactory<KOVADeckRemapper>},
+			{25, "KOVAGlyphCache", KOVAPublishFactory<KOVAGlyphCache>},
+			{33, "KOVAFont", KOVAPublishFactory<KOVAFont>},
 			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
 			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
 			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
 			{54, "KOVALayer", KOVAPublishFactory<KOVALayer>},
+			{55, "KOVALayerBridge", KOVAPublishFactory<KOVALayerBridge>},
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
+			{78, "KOVAProfilerReportBox", KOVAPublishFactory<KOVAProfilerReportBox>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
+			{88, "KOVAStaticGlyphCache", KOVAPublishFactory<KOVAStaticGlyphCache>},
+			{96, "KOVATextBundle", KOVAPublishFactory<KOVATextBundle>},
+			{129, "KOVAFreeTypeFontReader", KOVAPublishFactory<KOVAFreeTypeFontReader>},
 		};
 		return sub;
 	}();

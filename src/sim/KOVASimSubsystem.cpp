@@ -29,6 +29,7 @@
 #include <sim/loop/KOVASim.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <sim/nodes/KOVAScriptNode.h>
+#include <sim/profiler/KOVAProfiler.h>
 
 namespace {
 
@@ -49,6 +50,7 @@ const KOVASubsystem& KOVASimSubsystem() {
 		sub.mName = "sim";
 		sub.mStartLibraries = StartLibraries;
 		sub.mSingletons = {
+			{7, "KOVAProfiler", KOVAAffirmSingleton<KOVAProfiler>},
 			{8, "KOVAActionMgr", KOVAAffirmSingleton<KOVAActionMgr>},
 			{9, "KOVAInputMgr", KOVAAffirmSingleton<KOVAInputMgr>},
 			{10, "KOVANodeMgr", KOVAAffirmSingleton<KOVANodeMgr>},

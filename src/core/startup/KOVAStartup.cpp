@@ -21,7 +21,7 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 	{"KOVAUrlMgrCurl", BUILT},          // 4
 	{"KOVAMath", BUILT},                // 5
 	{"KOVAXmlParser", BUILT},           // 6
-	{"KOVAProfiler", NOT_BUILT},        // 7
+	{"KOVAProfiler", BUILT},            // 7
 	{"KOVAActionMgr", BUILT},           // 8
 	{"KOVAInputMgr", BUILT},            // 9
 	{"KOVANodeMgr", BUILT},             // 10
@@ -37,7 +37,7 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 // The Lua classes in their publication order. Each subsystem marks its classes BUILT as
 // they land and adds their entries to its own table.
 const std::vector<KOVAStartup::Slot> kClassOrder = {
-	{"KOVASCTextTexture", NOT_BUILT},          // 1
+	{"KOVASCTextTexture", BUILT},              // 1
 	{"KOVASCFontReader", NOT_BUILT},           // 2
 	{"KOVAAction", BUILT},                     // 3
 	{"KOVAActionMgr", BUILT},                  // 4
@@ -49,8 +49,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVABoundsDeck", NOT_BUILT},             // 10
 	{"KOVAButtonSensor", BUILT},               // 11
 	{"KOVACamera", BUILT},                     // 12
-	{"KOVACameraAnchor2D", NOT_BUILT},         // 13
-	{"KOVACameraFitter2D", NOT_BUILT},         // 14
+	{"KOVACameraAnchor2D", BUILT},             // 13
+	{"KOVACameraFitter2D", BUILT},             // 14
 	{"KOVAColor", BUILT},                      // 15
 	{"KOVACompassSensor", BUILT},              // 16
 	{"KOVACoroutine", BUILT},                  // 17
@@ -61,7 +61,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVADeckRemapper", BUILT},               // 22
 	{"KOVADeserializer", BUILT},               // 23
 	{"KOVADraw", BUILT},                       // 24
-	{"KOVAGlyphCache", NOT_BUILT},             // 25
+	{"KOVAGlyphCache", BUILT},                 // 25
 	{"KOVAEnvironment", BUILT},                // 26
 	{"KOVAEaseDriver", BUILT},                 // 27
 	{"KOVAEaseType", BUILT},                   // 28
@@ -69,7 +69,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAFileSystem", BUILT},                 // 30
 	{"KOVAFoo", BUILT},                        // 31
 	{"KOVAFooMgr", BUILT},                     // 32
-	{"KOVAFont", NOT_BUILT},                   // 33
+	{"KOVAFont", BUILT},                       // 33
 	{"KOVAFrameBuffer", BUILT},                // 34
 	{"KOVAFrameBufferTexture", BUILT},         // 35
 	{"KOVAGfxDevice", BUILT},                  // 36
@@ -91,7 +91,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAJsonParser", BUILT},                 // 52
 	{"KOVAKeyboardSensor", BUILT},             // 53
 	{"KOVALayer", BUILT},                      // 54
-	{"KOVALayerBridge", NOT_BUILT},            // 55
+	{"KOVALayerBridge", BUILT},                // 55
 	{"KOVALocationSensor", BUILT},             // 56
 	{"KOVALogMgr", BUILT},                     // 57
 	{"KOVAMath", BUILT},                       // 58
@@ -114,7 +114,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAPathFinder", BUILT},                 // 75
 	{"KOVAPathTerrainDeck", BUILT},            // 76
 	{"KOVAPointerSensor", BUILT},              // 77
-	{"KOVAProfilerReportBox", NOT_BUILT},      // 78
+	{"KOVAProfilerReportBox", BUILT},          // 78
 	{"KOVAProp", BUILT},                       // 79
 	{"KOVARenderMgr", BUILT},                  // 80
 	{"KOVAScissorRect", BUILT},                // 81
@@ -124,7 +124,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAShader", BUILT},                     // 85
 	{"KOVAShaderMgr", BUILT},                  // 86
 	{"KOVASim", BUILT},                        // 87
-	{"KOVAStaticGlyphCache", NOT_BUILT},       // 88
+	{"KOVAStaticGlyphCache", BUILT},           // 88
 	{"KOVAStreamReader", BUILT},               // 89
 	{"KOVAStreamWriter", BUILT},               // 90
 	{"KOVAStretchPatch2D", NOT_BUILT},         // 91
@@ -132,7 +132,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATaskSubscriber", BUILT},             // 93
 	{"KOVATaskQueue", BUILT},                  // 94
 	{"KOVATaskThread", BUILT},                 // 95
-	{"KOVATextBundle", NOT_BUILT},             // 96
+	{"KOVATextBundle", BUILT},                 // 96
 	{"KOVATextBox", NOT_BUILT},                // 97
 	{"KOVATextStyle", NOT_BUILT},              // 98
 	{"KOVATexture", BUILT},                    // 99
@@ -165,7 +165,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVACpConstraint", BUILT},               // 126
 	{"KOVACpShape", BUILT},                    // 127
 	{"KOVACpSpace", BUILT},                    // 128
-	{"KOVAFreeTypeFontReader", NOT_BUILT},     // 129
+	{"KOVAFreeTypeFontReader", BUILT},         // 129
 	{"KOVAHttpTaskCurl", BUILT},               // 130
 };
 

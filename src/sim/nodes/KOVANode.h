@@ -138,6 +138,9 @@ public:
 	void RequestUpdate();
 	/// RequestUpdate, then RunNodeUpdate at once.
 	void UpdateNow();
+	/// Keeps source (with its own sources) ahead of this queued node, as a link would,
+	/// without linking the two: for nodes read directly in this node's update.
+	void KeepAheadInQueue(KOVANode* source) { KeepSourceAhead(this, source); }
 	/// Runs the node when it is scheduled.
 	void RunNodeUpdate();
 	uint32_t GetUpdateState() const { return mState; }

@@ -48,14 +48,24 @@ TEST(StartupTest, TablesAreCheckedAgainstTheFixedOrders) {
 		bool complete;
 		const char* fault;  // expected in the report; null: no fault
 	};
-	const std::vector<Case> cases = {
+	// Any class still marked not built will do: which ones are changes as classes land.
+	int unbuiltPosition = 0;
+	const auto& order = KOVAStartup::ClassOrder();
+	for (size_t i = 0; i < order.size() && !unbuiltPosition; ++i) {
+		if (!order[i].mBuilt) unbuiltPosition = (int)i + 1;
+	}
+	std::string unbuiltName = unbuiltPosition ? order[unbuiltPosition - 1].mName : "";
+	std::string unbuiltFault = unbuiltName + " (position " + std::to_string(unbuiltPosition) + ") is marked not built";
+	std::vector<Case> cases = {
 		{"a matching entry", {}, false, nullptr},
 		{"a duplicate position", {{3, "KOVAAction", Nothing}}, false, "position 3 is claimed by KOVAAction and KOVAAction"},
 		{"a wrong name", {{4, "KOVAAction", Nothing}}, false, "position 4 is KOVAActionMgr, not KOVAAction"},
 		{"a position past the end", {{999, "KOVAX", Nothing}}, false, "position 999 is outside 1..130"},
-		{"a class marked not built", {{1, "KOVASCTextTexture", Nothing}}, false, "KOVASCTextTexture (position 1) is marked not built"},
 		{"a missing built class", {}, true, "KOVAActionMgr (position 4) has no entry"},
 	};
+	if (unbuiltPosition) {
+		cases.push_back({"a class marked not built", {{unbuiltPosition, unbuiltName.c_str(), Nothing}}, false, unbuiltFault.c_str()});
+	}
 	for (const Case& c : cases) {
 		KOVASubsystem other;
 		other.mClasses = c.classes;

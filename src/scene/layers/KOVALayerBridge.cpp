@@ -1,0 +1,69 @@
+// KOVALayerBridge.cpp: the layer bridge's weak links, its update and its Lua method.
+#include <scene/layers/KOVALayerBridge.h>
+#include <scene/layers/KOVALayer.h>
+#include <core/lua/KOVABinding.h>
+
+namespace {
+
+/// True when the link is to go on to the next one: set and its object alive. A link whose
+/// object is gone is emptied here (its canary reference released).
+template <typename TYPE>
+bool CheckLink(KOVAWeakPtr<TYPE>& link) {
+	// The non-const read releases the canary of a destroyed object.
+	return link.Get() != nullptr;
+}
+
+} // namespace
+
+KOVALayerBridge::KOVALayerBridge() {
+	RTTI_BEGIN(KOVALayerBridge)
+		RTTI_EXTEND(KOVATransform)
+	RTTI_END
+}
+
+KOVALayerBridge::~KOVALayerBridge() {
+	// Released in the reverse order of the links.
+	mDestLayer.Set(nullptr);
+	mSourceLayer.Set(nullptr);
+	mTransform.Set(nullptr);
+}
+
+void KOVALayerBridge::Init(KOVATransformBase* transform, KOVALayer* sourceLayer, KOVALayer* destLayer) {
+	SetDependentMember(mTransform, transform);
+	SetDependentMember(mSourceLayer, sourceLayer);
+	SetDependentMember(mDestLayer, destLayer);
+}
+
+void KOVALayerBridge::OnGraphUpdate() {
+	if (!CheckLink(mTransform)) return;
+	if (!CheckLink(mSourceLayer)) return;
+	CheckLink(mDestLayer);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVALayerBridge::FillClassTable(KOVALuaState& state) {
+	KOVATransform::FillClassTable(state);
+}
+
+void KOVALayerBridge::FillMethodTable(KOVALuaState& state) {
+	KOVATransform::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"init", _init},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: bridge:init(transform, sourceLayer, destLayer) -> nil
+/// Changes nothing unless all three are of the right classes.
+int KOVALayerBridge::_init(lua_State* L) {
+	KOVA_LUA_SETUP(KOVALayerBridge, "UUUU")
+	KOVATransformBase* transform = state.GetLuaObject<KOVATransformBase>(2, true);
+	KOVALayer* sourceLayer = state.GetLuaObject<KOVALayer>(3, true);
+	KOVALayer* destLayer = state.GetLuaObject<KOVALayer>(4, true);
+	if (transform && sourceLayer && destLayer) self->Init(transform, sourceLayer, destLayer);
+	return 0;
+}

@@ -1,0 +1,39 @@
+// KOVALayerBridge.h: a transform that watches a transform seen through one layer, on behalf
+// of another layer. It points at all three through weak links, so their changes schedule it
+// and each link empties itself once its object is destroyed.
+#pragma once
+#include <core/registry/KOVAObjectBase.h>
+#include <sim/animation/KOVATransform.h>
+
+class KOVALayer;
+
+class KOVALayerBridge : public KOVATransform {
+	KOVAWeakPtr<KOVATransformBase> mTransform;  ///< the watched transform; not held
+	KOVAWeakPtr<KOVALayer> mSourceLayer;        ///< the layer it is seen through; not held
+	KOVAWeakPtr<KOVALayer> mDestLayer;          ///< the layer it is carried into; not held
+
+	/// Lua: bridge:init(transform, sourceLayer, destLayer) -> nil
+	static int _init(lua_State* L);
+
+protected:
+	/// Checks the three links in order, clearing the first one whose object is gone. The
+	/// bridge's own matrices are not rebuilt: they keep the values of its construction.
+	void OnGraphUpdate() override;
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVALayerBridge)
+
+	KOVALayerBridge();
+	~KOVALayerBridge() override;
+
+	/// Points the three links at the objects (each through the node's weak dependency
+	/// setter: the bridge depends on them and is scheduled).
+	void Init(KOVATransformBase* transform, KOVALayer* sourceLayer, KOVALayer* destLayer);
+
+	KOVATransformBase* GetTransform() { return mTransform.Get(); }
+	KOVALayer* GetSourceLayer() { return mSourceLayer.Get(); }
+	KOVALayer* GetDestLayer() { return mDestLayer.Get(); }
+
+	void FillClassTable(KOVALuaState& state) override;
+	void FillMethodTable(KOVALuaState& state) override;
+};

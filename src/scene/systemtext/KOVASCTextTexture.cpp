@@ -1,0 +1,51 @@
+// KOVASCTextTexture.cpp: the system text texture's Lua methods.
+#include <scene/systemtext/KOVASCTextTexture.h>
+#include <core/lua/KOVABinding.h>
+#include <cstdio>
+
+KOVASCTextTexture::KOVASCTextTexture() {
+	RTTI_BEGIN(KOVASCTextTexture)
+		RTTI_EXTEND(KOVATexture)
+	RTTI_END
+}
+
+KOVASCTextTexture::~KOVASCTextTexture() {}
+
+void KOVASCTextTexture::LoadSerialized(KOVALuaState&, KOVADeserializer&) {}
+
+void KOVASCTextTexture::SaveSerialized(KOVALuaState&, KOVASerializer&) {}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVASCTextTexture::FillClassTable(KOVALuaState& state) {
+	KOVATexture::FillClassTable(state);
+}
+
+void KOVASCTextTexture::FillMethodTable(KOVALuaState& state) {
+	KOVATexture::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"sayHello", _sayHello},
+		{"setString", _setString},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: texture:sayHello() -> nil   (prints "KOVASCTextTexture:Hello")
+int KOVASCTextTexture::_sayHello(lua_State* L) {
+	(void)L;
+	std::printf("KOVASCTextTexture:Hello\n");
+	std::fflush(stdout);
+	return 0;
+}
+
+/// Lua: texture:setString(text, faceName, size) -> nil   (the texture is unchanged)
+int KOVASCTextTexture::_setString(lua_State* L) {
+	KOVA_LUA_SETUP(KOVASCTextTexture, "USSN")
+	(void)state.GetString(2, "");
+	(void)state.GetString(3, "");
+	(void)state.GetFloat(4, 0.0f);
+	return 0;
+}

@@ -1,0 +1,237 @@
+// ReportBoxTest.cpp: the profiler report box: its layout figures, memory bar and texts, and
+// frames drawn with a real font into a headless GL frame buffer, including a font the
+// script dropped before the draw.
+#include <gfx/support/GfxFixtures.h>
+#include <scene/fonts/FontFixtures.h>
+#include <scene/profiler/KOVAProfilerReportBox.h>
+#include <sim/profiler/KOVAProfiler.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Box = KOVAProfilerReportBox;
+
+USMetaRect<float> Rect(float x0, float y0, float x1, float y1) {
+	USMetaRect<float> r;
+	r.Init(x0, y0, x1, y1);
+	return r;
+}
+
+void ExpectColor(const USColorVec& c, float r, float g, float b, float a) {
+	EXPECT_NEAR(c.mR, r, 1e-5);
+	EXPECT_NEAR(c.mG, g, 1e-5);
+	EXPECT_NEAR(c.mB, b, 1e-5);
+	EXPECT_NEAR(c.mA, a, 1e-5);
+}
+
+/// A 64 x 64 headless frame buffer with a layer showing one report box over the whole of it.
+struct ReportBoxReadback : ::testing::Test {
+	static constexpr uint32_t SIZE = 64;
+	KOVAEGLHeadlessContext mGLContext;
+	int mContext = 0;
+
+	void SetUp() override {
+		ASSERT_TRUE(mGLContext.Create(SIZE, SIZE)) << mGLContext.GetError();
+		mContext = AKUNewContext();
+		AKUResizeView((int)SIZE, (int)SIZE);
+		AKUSetFrameBuffer(mGLContext.GetFrameBuffer());
+		AKUProbeGfxContext();
+		ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(64, 64) viewport:setScale(64, 64)\n"
+		                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+		                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+		                 "box = KOVAProfilerReportBox.new() box:setRect(0, 0, 64, 64)\n"
+		                 "box:setBackgroundColor(1, 0, 0, 1) box:setRowColor(0, 0, 1, 1) box:setTextColor(1, 1, 1, 1)\n"
+		                 "layer:insertProp(box)\n"
+		                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
+		                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"
+		                 "font:setDefaultSize(8)\n"),
+		          0);
+	}
+	void TearDown() override {
+		if (mContext) AKUShutdown();
+		mGLContext.Destroy();
+	}
+	static void Frame(const char* script) {
+		ASSERT_EQ(RunLua(script), 0) << script;
+		KOVANodeMgr::Get().RunQueue();
+		AKURender();
+	}
+	static uint32_t Pixel(uint32_t x, uint32_t y) { return HeadlessGLTest::ReadPixel(x, y, SIZE); }
+	/// Pixels of the rows y0 <= y < y1 that are nearly white (text on the blue cells).
+	static int WhitePixels(uint32_t y0, uint32_t y1) {
+		int count = 0;
+		for (uint32_t y = y0; y < y1; ++y) {
+			for (uint32_t x = 0; x < SIZE; ++x) {
+				uint32_t p = Pixel(x, y);
+				if ((p & 0xff) > 180 && ((p >> 8) & 0xff) > 180 && ((p >> 16) & 0xff) > 180) ++count;
+			}
+		}
+		return count;
+	}
+};
+
+constexpr uint32_t CLEAR = 0x00000000u;
+constexpr uint32_t RED = 0xff0000ffu;
+constexpr uint32_t BLUE = 0xffff0000u;
+
+} // namespace
+
+TEST(ReportBoxTest, LayoutFigures) {
+	// A 400 x 300 box with lines 10 high.
+	Box::Layout l = Box::ComputeLayout(Rect(0, 0, 400, 300), 10.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX0, 2.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 122.0f);
+	EXPECT_FLOAT_EQ(l.mBarXStart, 124.0f);
+	EXPECT_FLOAT_EQ(l.mBarXEnd, 396.0f);
+	const float widths[] = {227, 19, 46, 23, 23, 23, 23};
+	const float starts[] = {2, 231, 252, 300, 325, 350, 375};
+	for (uint32_t i = 0; i < Box::COLUMNS; ++i) {
+		EXPECT_FLOAT_EQ(l.mColumnWidth[i], widths[i]) << "column " << i;
+		EXPECT_FLOAT_EQ(l.mColumnX[i], starts[i]) << "column " << i;
+	}
+	EXPECT_FLOAT_EQ(l.mRowHeight, 14.0f);
+	EXPECT_FLOAT_EQ(l.mRowStep, 20.0f);
+	EXPECT_FLOAT_EQ(l.mSummaryY0, 2.0f);
+	EXPECT_FLOAT_EQ(l.mSummaryY1, 16.0f);
+	EXPECT_FLOAT_EQ(l.mHeaderY, 22.0f);
+	EXPECT_FLOAT_EQ(l.mFirstRowY, 42.0f);
+	EXPECT_FLOAT_EQ(l.mBottom, 300.0f);
+
+	// An offset box moves every figure with it.
+	l = Box::ComputeLayout(Rect(100, 50, 500, 350), 10.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 222.0f);
+	EXPECT_FLOAT_EQ(l.mColumnX[6], 475.0f);
+	EXPECT_FLOAT_EQ(l.mFirstRowY, 92.0f);
+}
+
+TEST(ReportBoxTest, MemoryBarColourAndFill) {
+	ExpectColor(Box::BarColor(0.0f), 0.25f, 0.8f, 0.25f, 0.5f);
+	ExpectColor(Box::BarColor(0.49f), 0.25f, 0.8f, 0.25f, 0.5f);
+	// 0.6: green + (yellow - green) x 0.4.
+	ExpectColor(Box::BarColor(0.6f), 0.25f + 0.45f * 0.4f, 0.8f - 0.1f * 0.4f, 0.25f, 0.5f);
+	ExpectColor(Box::BarColor(1.0f), 0.8f, 0.25f, 0.25f, 0.5f);
+
+	// The bar never overfills, whatever the ratio or the span.
+	struct Case {
+		float start, end, ratio, fill;
+	} cases[] = {
+		{124, 396, 0.5f, 136}, {124, 396, 1.0f, 272}, {124, 396, 1.7f, 272}, {124, 396, -0.2f, 0},
+		{396, 124, 0.5f, 0}, {0, 0, 1.0f, 0},
+	};
+	for (const Case& c : cases) {
+		EXPECT_FLOAT_EQ(Box::BarFill(c.start, c.end, c.ratio), c.fill) << c.start << ".." << c.end << " at " << c.ratio;
+	}
+
+	Box::MemoryStats stats;
+	EXPECT_EQ(Box::MemoryRatio(stats), 0.0f) << "no total: no fill";
+	stats.mTotalMB = 1000;
+	stats.mUsedMB = 250;
+	EXPECT_FLOAT_EQ(Box::MemoryRatio(stats), 0.25f);
+	stats.mUsedMB = 4000;
+	EXPECT_FLOAT_EQ(Box::MemoryRatio(stats), 1.0f);
+
+	Box::MemoryStats machine = Box::GetMemoryStats();
+	EXPECT_GT(machine.mTotalMB, 0u);
+	EXPECT_GT(machine.mUsedMB, 0u) << "this process's resident size";
+	EXPECT_LE(machine.mUsedMB, machine.mTotalMB);
+}
+
+TEST(ReportBoxTest, TextsPrintSixtyFourBitSizesWhole) {
+	EXPECT_EQ(Box::FormatPerfLine(0.0123, 0.0045), "Perf - sim:12.3ms rnd:4.5ms");
+	Box::MemoryStats stats;
+	stats.mUsedMB = 5000000000ull;   // beyond 32 bits: a 32-bit format would print garbage
+	stats.mTotalMB = 6000000000ull;
+	EXPECT_EQ(Box::FormatMemLine(2048, 3u << 20, 4096, stats),
+	          "Mem - lua:2kb tex:3mb usr:4kb used:5000000000mb avail:6000000000mb");
+	EXPECT_EQ(Box::FormatSecondMemLine(0xFFFFFFFFu, 1023, stats),
+	          "Mem - lua:4194303kb usr:0kb used:5000000000mb avail:6000000000mb");
+}
+
+TEST(ReportBoxTest, WindowProjectionPutsTheOriginTopLeft) {
+	USMetaMatrix4x4<float> proj = Box::WindowProjection(64, 32, 0);
+	USMetaVec3D<float> corner(0, 0, 0), far(64, 32, 0);
+	proj.Transform(corner);
+	proj.Transform(far);
+	EXPECT_NEAR(corner.mX, -1.0f, 1e-6);
+	EXPECT_NEAR(corner.mY, 1.0f, 1e-6);
+	EXPECT_NEAR(far.mX, 1.0f, 1e-6);
+	EXPECT_NEAR(far.mY, -1.0f, 1e-6);
+	// Orientation 1 turns by a quarter: the top-left corner goes to the top-right.
+	USMetaVec3D<float> turned(0, 0, 0);
+	Box::WindowProjection(64, 32, 1).Transform(turned);
+	EXPECT_NEAR(turned.mX, -1.0f, 1e-2);
+	EXPECT_NEAR(turned.mY, -1.0f, 1e-2);
+	USMetaVec3D<float> other(0, 0, 0);
+	Box::WindowProjection(64, 32, 7).Transform(other);
+	EXPECT_NEAR(other.mX, -1.0f, 1e-6) << "other values draw unturned";
+}
+
+TEST_F(ReportBoxReadback, DrawsPanelsAndTextsOnlyWithALiveFont) {
+	// No font: nothing at all.
+	Frame("");
+	EXPECT_EQ(Pixel(0, 60), CLEAR);
+	EXPECT_EQ(Pixel(63, 60), CLEAR);
+
+	Frame("box:setFont(font)");
+	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
+	ASSERT_NE(box, nullptr);
+	EXPECT_FLOAT_EQ(box->GetFontSize(), 8.0f) << "the font's default size, stored back";
+	const Box::Layout& l = box->GetLayout();
+	EXPECT_GT(l.mRowHeight, 4.0f) << "from the glyph set's line height";
+	// Outside the stripes only the background shows; the stripes are in the row colour.
+	EXPECT_EQ(Pixel(0, 60), RED);
+	EXPECT_EQ(Pixel(63, 60), RED);
+	uint32_t stripeY = (uint32_t)(l.mHeaderY + l.mRowStep + l.mRowHeight / 2);
+	ASSERT_LT(stripeY, 64u);
+	EXPECT_EQ(Pixel(30, stripeY), BLUE);
+	EXPECT_GT(WhitePixels(0, (uint32_t)l.mSummaryY1), 0) << "the summary texts are drawn";
+
+	// The script drops the font: the box holds it weakly and draws nothing, safely.
+	Frame("box:setFont(nil) box:setFont(font) font = nil collectgarbage('collect') collectgarbage('collect')");
+	Frame("");
+	EXPECT_EQ(box->GetFont(), nullptr);
+	EXPECT_EQ(Pixel(0, 60), CLEAR);
+	ASSERT_EQ(RunLua("assert(select('#', box:getFont()) == 0)"), 0);
+}
+
+TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
+	// A worker thread's context with two frames of one scope; its share of the root is
+	// above 1 (timed longer than the frame), which must not push the bar out of its cell.
+	KOVAProfiler& profiler = KOVAProfiler::Get();
+	KOVAProfilerContext* worker = profiler.AddContext("worker");
+	ASSERT_NE(worker, nullptr);
+	worker->SetRecording(true);
+	worker->GetCurrentFrame().mEntryCount = 1;
+	profiler.Enable(true);
+	KOVAScopeTree* report = profiler.LockReport(1);
+	ASSERT_NE(report, nullptr);
+	for (int frame = 0; frame < 2; ++frame) {
+		report->BeginFrame();
+		KOVAScopeStat& scope = report->AffirmScope(report->GetRoot(), USHashedString("physics"));
+		KOVAScopeTree::EnterScope(scope);
+		scope.mDuration = 200000;  // directly: the root is left at 0 ...
+		report->GetRoot().mDuration = 1000;  // ... then made shorter than its child
+		report->EndFrame();
+	}
+	report->GetRoot().FindChild(USHashedString("physics"))->mAverage = 5000.0f;
+	profiler.UnlockReport(1);
+
+	Frame("box:setFont(font)");
+	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
+	const Box::Layout& l = box->GetLayout();
+	uint32_t rowY = (uint32_t)(l.mFirstRowY + l.mRowHeight / 2);
+	ASSERT_LT(rowY, 64u);
+	// The bar cell (column 2) is filled over the blue stripe in half-transparent white.
+	uint32_t cellX = (uint32_t)(l.mColumnX[2] + l.mColumnWidth[2] / 2);
+	uint32_t inCell = Pixel(cellX, rowY);
+	EXPECT_NE(inCell, BLUE);
+	EXPECT_GT(inCell & 0xff, 60u) << std::hex << inCell;
+	// At the row's left end (before the indented name) the stripe is untouched: a share of
+	// 200 taken as it is would have stretched the bar from its cell across the whole row.
+	EXPECT_EQ(Pixel(3, (uint32_t)(l.mFirstRowY + l.mRowHeight - 1)), BLUE);
+	EXPECT_FALSE(worker->IsReportInUse()) << "the draw gave the report back";
+	profiler.Enable(false);
+}
