@@ -6,9 +6,11 @@
 #include <scene/color/KOVAColor.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/fonts/KOVABitmapFontReader.h>
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAFreeTypeFontReader.h>
 #include <scene/fonts/KOVAGlyphCache.h>
+#include <scene/fonts/KOVASCFontReader.h>
 #include <scene/fonts/KOVAStaticGlyphCache.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
@@ -24,6 +26,8 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{15, "KOVAPartitionResultMgr", KOVAAffirmSingleton<KOVAPartitionResultMgr>},
 		};
 		sub.mClasses = {
+			{2, "KOVASCFontReader", KOVAPublishFactory<KOVASCFontReader>},
+			{9, "KOVABitmapFontReader", KOVAPublishFactory<KOVABitmapFontReader>},
 			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
 			{15, "KOVAColor", KOVAPublishFactory<KOVAColor>},
 			{22, "KOVADeckRemapper", KOVAPublishFactory<KOVADeckRemapper>},
