@@ -19,7 +19,7 @@ KOVABitmapFontReader::KOVABitmapFontReader() {
 KOVABitmapFontReader::~KOVABitmapFontReader() {}
 
 KOVABitmapFontPage& KOVABitmapFontReader::AffirmPage(float size) {
-	return mPages[size];
+	return mPages[KOVAFont::CleanSize(size)];
 }
 
 const KOVABitmapFontPage* KOVABitmapFontReader::FindPage(float size) const {

@@ -41,6 +41,13 @@ local image = font:getImage()
 local w, h = image:getSize()
 check(w == 1024 and h >= 32 and h <= 1024, "composed page image " .. w .. "x" .. h)
 font:rebuildKerningTables()
+-- Sizes FreeType cannot take leave their glyphs unrendered; sizes that are not numbers are 0.
+font:preloadGlyphs("x", 1e30)
+font:preloadGlyphs("x", -4)
+font:preloadGlyphs("x", 0 / 0)
+font:setDefaultSize(1 / 0)
+check(font:getDefaultSize() == 0, "an infinite default size is 0")
+font:setDefaultSize(16, 144)
 font:rebuildKerningTables(16, 144)
 
 -- setImage on a dynamic cache adopts nothing; a font without a cache gets a static one.
