@@ -1,4 +1,5 @@
-// KOVASceneSubsystem.cpp: the scene's singletons and Lua classes.
+// KOVASceneSubsystem.cpp: the scene's singletons and Lua classes, and the release of
+// fontconfig's configuration at process end.
 #include <scene/KOVASceneSubsystem.h>
 #include <core/lua/KOVAPublish.h>
 #include <scene/partitions/KOVAPartitionResultMgr.h>
@@ -18,10 +19,19 @@
 #include <scene/partitions/KOVAPartition.h>
 #include <scene/props/KOVAProp.h>
 
+namespace {
+
+void StopLibraries() {
+	KOVASCFontReader::ShutdownFontLookup();
+}
+
+} // namespace
+
 const KOVASubsystem& KOVASceneSubsystem() {
 	static const KOVASubsystem scene = [] {
 		KOVASubsystem sub;
 		sub.mName = "scene";
+		sub.mStopLibraries = StopLibraries;
 		sub.mSingletons = {
 			{15, "KOVAPartitionResultMgr", KOVAAffirmSingleton<KOVAPartitionResultMgr>},
 		};

@@ -89,6 +89,10 @@ std::string KOVASCFontReader::SystemFontFile() {
 	return file;
 }
 
+void KOVASCFontReader::ShutdownFontLookup() {
+	FcFini();
+}
+
 void KOVASCFontReader::CloseFace() {
 	if (mFace) FT_Done_Face(mFace);
 	if (mLibrary) FT_Done_FreeType(mLibrary);

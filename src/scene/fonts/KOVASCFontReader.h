@@ -33,6 +33,9 @@ public:
 	static std::string ResolveFaceFile(const char* faceName);
 	/// The installed file of the system font (DejaVu Sans); empty when it is missing.
 	static std::string SystemFontFile();
+	/// Process end (the scene's library shutdown): frees fontconfig's configuration, which
+	/// the first face lookup loaded. Lookups after it load it again.
+	static void ShutdownFontLookup();
 
 	KOVASCFontReader();
 	~KOVASCFontReader() override;
