@@ -4,8 +4,18 @@
 #include <scene/partitions/KOVAPartitionResultMgr.h>
 #include <scene/camera/KOVACamera.h>
 #include <scene/color/KOVAColor.h>
+#include <scene/decks/KOVABoundsDeck.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/decks/KOVAGfxQuadDeck2D.h>
+#include <scene/decks/KOVAGfxQuadListDeck2D.h>
+#include <scene/decks/KOVAGfxQuadListExDeck2D.h>
+#include <scene/decks/KOVAGridDeck2D.h>
+#include <scene/decks/KOVAMesh.h>
+#include <scene/decks/KOVAScriptDeck.h>
+#include <scene/decks/KOVAStretchPatch2D.h>
+#include <scene/decks/KOVASurfaceDeck2D.h>
+#include <scene/decks/KOVATileDeck2D.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
 #include <scene/layers/KOVALayer.h>
@@ -20,15 +30,25 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{15, "KOVAPartitionResultMgr", KOVAAffirmSingleton<KOVAPartitionResultMgr>},
 		};
 		sub.mClasses = {
+			{10, "KOVABoundsDeck", KOVAPublishFactory<KOVABoundsDeck>},
 			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
 			{15, "KOVAColor", KOVAPublishFactory<KOVAColor>},
 			{22, "KOVADeckRemapper", KOVAPublishFactory<KOVADeckRemapper>},
 			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
+			{38, "KOVAGfxQuadDeck2D", KOVAPublishFactory<KOVAGfxQuadDeck2D>},
+			{39, "KOVAGfxQuadListDeck2D", KOVAPublishFactory<KOVAGfxQuadListDeck2D>},
+			{40, "KOVAGfxQuadListExDeck2D", KOVAPublishFactory<KOVAGfxQuadListExDeck2D>},
 			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
+			{42, "KOVAGridDeck2D", KOVAPublishFactory<KOVAGridDeck2D>},
 			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
 			{54, "KOVALayer", KOVAPublishFactory<KOVALayer>},
+			{60, "KOVAMesh", KOVAPublishFactory<KOVAMesh>},
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
+			{82, "KOVAScriptDeck", KOVAPublishFactory<KOVAScriptDeck>},
+			{91, "KOVAStretchPatch2D", KOVAPublishFactory<KOVAStretchPatch2D>},
+			{92, "KOVASurfaceDeck2D", KOVAPublishFactory<KOVASurfaceDeck2D>},
+			{100, "KOVATileDeck2D", KOVAPublishFactory<KOVATileDeck2D>},
 		};
 		return sub;
 	}();
