@@ -2,8 +2,8 @@
 // deck (8 x 8 tiles cut from one texture) in a layer whose camera moves every frame, drawn
 // into a headless OpenGL ES 2 frame buffer. One iteration is one frame (simulation step and
 // render); the counters give the median frame time, the draw calls of the last frame and
-// the cells in view. Tiles of
-// 32 pixels fill a 320 x 240 window with about 90 cells, tiles of 4 pixels with about 4,900.
+// the cells in view. Tiles of 32 pixels fill a 320 x 240 window with about 90 cells, tiles
+// of 4 pixels with about 4,900.
 #include <benchmark/benchmark.h>
 #include <core/aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
