@@ -8,6 +8,7 @@
 #include <gfx/textures/KOVATexture.h>
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVALogMgr.h>
+#include <sim/animation/KOVATransform.h>
 #include <cmath>
 
 KOVADeck::KOVADeck() {
@@ -110,6 +111,13 @@ USBox KOVADeck::RectBox(const USMetaRect<float>& rect) {
 
 void KOVADeck::ReadQuad(KOVALuaState& state, int idx, USQuad& quad) {
 	for (int i = 0; i < 4; ++i) quad.mV[i].Init(state.GetFloat(idx + 2 * i, 0.0f), state.GetFloat(idx + 2 * i + 1, 0.0f));
+}
+
+const USMetaAffine3D<float>* KOVADeck::ReadTransform(KOVALuaState& state, int idx) {
+	KOVATransform* transform = state.GetLuaObject<KOVATransform>(idx, true);
+	if (!transform) return nullptr;
+	transform->UpdateNow();
+	return &transform->ModelToWorldMatrix();
 }
 
 bool KOVADeck::ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,

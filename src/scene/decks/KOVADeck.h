@@ -4,6 +4,7 @@
 #pragma once
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/math/USBox.h>
+#include <core/math/USMetaAffine3D.h>
 #include <core/math/USMetaRect.h>
 #include <core/math/USQuad.h>
 #include <core/math/USMetaVec2D.h>
@@ -37,6 +38,9 @@ protected:
 	static USBox RectBox(const USMetaRect<float>& rect);
 	/// Four corners from eight numbers at idx (x0, y0 ... x3, y3; non-numbers read as 0).
 	static void ReadQuad(KOVALuaState& state, int idx, USQuad& quad);
+	/// The transform at idx (another class is reported), brought up to date: its
+	/// local-to-world matrix, for baking into corners; null without a transform.
+	static const USMetaAffine3D<float>* ReadTransform(KOVALuaState& state, int idx);
 	/// Reads a table size for a reserve method at idx (default 0). A size above MAX_RESERVE,
 	/// a negative or a non-finite one is refused: logged with the class and method, false.
 	static bool ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,

@@ -3,7 +3,6 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/lua/KOVABinding.h>
-#include <sim/animation/KOVATransform.h>
 
 KOVAGfxQuadDeck2D::KOVAGfxQuadDeck2D() {
 	RTTI_BEGIN(KOVAGfxQuadDeck2D)
@@ -44,11 +43,7 @@ USBox KOVAGfxQuadDeck2D::ComputeItemBounds(uint32_t item) {
 
 void KOVAGfxQuadDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                    float zScale) {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return;
-	KOVAQuadBrush::BindVertexFormat(*device);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	if (!KOVAQuadBrush::BeginDrawing()) return;
 	if (const KOVAQuadBrush* brush = BrushOf(item)) brush->DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
 }
 
@@ -120,10 +115,9 @@ int KOVAGfxQuadDeck2D::_setUVRect(lua_State* L) {
 /// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every brush's corners)
 int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	for (uint32_t i = 0; i < self->mBrushes.Size(); ++i) self->mBrushes[i].TransformVerts(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	for (uint32_t i = 0; i < self->mBrushes.Size(); ++i) self->mBrushes[i].TransformVerts(*mtx);
 	self->SetBoundsDirty();
 	return 0;
 }
@@ -131,9 +125,8 @@ int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 /// Lua: deck:transformUV(transform) -> nil   (as transform, for every brush's UV corners)
 int KOVAGfxQuadDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	for (uint32_t i = 0; i < self->mBrushes.Size(); ++i) self->mBrushes[i].TransformUVs(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	for (uint32_t i = 0; i < self->mBrushes.Size(); ++i) self->mBrushes[i].TransformUVs(*mtx);
 	return 0;
 }

@@ -6,7 +6,6 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/lua/KOVABinding.h>
-#include <sim/animation/KOVATransform.h>
 
 KOVAGfxQuadListDeck2D::KOVAGfxQuadListDeck2D() {
 	RTTI_BEGIN(KOVAGfxQuadListDeck2D)
@@ -63,15 +62,6 @@ const USSpritePair* KOVAGfxQuadListDeck2D::PairAt(const USSprite& list, uint32_t
 	return &pair;
 }
 
-KOVAGfxDevice* KOVAGfxQuadListDeck2D::BindQuadDrawing() {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return nullptr;
-	KOVAQuadBrush::BindVertexFormat(*device);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
-	return device;
-}
-
 void KOVAGfxQuadListDeck2D::EmitSprite(const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale,
                                        float yScale) const {
 	KOVAQuadBrush brush;
@@ -121,7 +111,7 @@ bool KOVAGfxQuadListDeck2D::ItemContains(uint32_t index, KOVADeckRemapper* remap
 void KOVAGfxQuadListDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                        float zScale) {
 	const USSprite* list = ListOf(item);
-	if (!list || !BindQuadDrawing()) return;
+	if (!list || !KOVAQuadBrush::BeginDrawing()) return;
 	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
 		if (const USSpritePair* pair = PairAt(*list, k)) EmitSprite(*pair, xOff, yOff, zOff, xScale, yScale);
 	}
@@ -246,10 +236,9 @@ int KOVAGfxQuadListDeck2D::_setUVRect(lua_State* L) {
 /// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every quad)
 int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	for (uint32_t i = 0; i < self->mQuads.Size(); ++i) self->mQuads[i].TransformCorners(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	for (uint32_t i = 0; i < self->mQuads.Size(); ++i) self->mQuads[i].TransformCorners(*mtx);
 	self->SetBoundsDirty();
 	return 0;
 }
@@ -257,9 +246,8 @@ int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 /// Lua: deck:transformUV(transform) -> nil   (as transform, for every UV quad)
 int KOVAGfxQuadListDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	for (uint32_t i = 0; i < self->mUVQuads.Size(); ++i) self->mUVQuads[i].TransformCorners(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	for (uint32_t i = 0; i < self->mUVQuads.Size(); ++i) self->mUVQuads[i].TransformCorners(*mtx);
 	return 0;
 }

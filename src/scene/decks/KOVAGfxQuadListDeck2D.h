@@ -5,8 +5,6 @@
 #include <scene/decks/KOVADeck.h>
 #include <core/containers/USLeanArray.h>
 
-class KOVAGfxDevice;
-
 /// One sprite: a UV quad and a geometry quad (both from 0).
 struct USSpritePair {
 	uint32_t mUVQuadID = 0;
@@ -49,8 +47,6 @@ protected:
 	/// Pair k of the list when it and both its quads exist (tables may have shrunk since it
 	/// was set); null otherwise.
 	const USSpritePair* PairAt(const USSprite& list, uint32_t k) const;
-	/// Sets up the device for quads: format, GL_TRIANGLES, model to clip space, UV transform.
-	static KOVAGfxDevice* BindQuadDrawing();
 	/// The sprite of pair at the offset and scale.
 	void EmitSprite(const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale, float yScale) const;
 

@@ -1,6 +1,7 @@
 // KOVAGfxQuadListExDeck2D.cpp: texture indices and shaders per texture, culled sprite drawing
 // with texture switches through the device, and the Lua methods of the per-texture form.
 #include <scene/decks/KOVAGfxQuadListExDeck2D.h>
+#include <scene/decks/KOVAQuadBrush.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
@@ -81,7 +82,7 @@ void KOVAGfxQuadListExDeck2D::RenderItem(uint32_t item, float xOff, float yOff, 
                                          float yScale, float zScale) {
 	const USSprite* list = ListOf(item);
 	if (!list) return;
-	KOVAGfxDevice* device = BindQuadDrawing();
+	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
 	if (!device) return;
 	device->Flush();
 

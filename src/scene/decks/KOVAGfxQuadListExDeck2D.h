@@ -5,6 +5,7 @@
 #pragma once
 #include <scene/decks/KOVAGfxQuadListDeck2D.h>
 
+class KOVAGfxDevice;
 class KOVAShader;
 
 class KOVAGfxQuadListExDeck2D : public KOVAGfxQuadListDeck2D {

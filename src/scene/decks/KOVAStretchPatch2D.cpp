@@ -125,11 +125,8 @@ USBox KOVAStretchPatch2D::ComputeItemBounds(uint32_t item) { return RectBox(mRec
 
 void KOVAStretchPatch2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                     float zScale) {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
 	if (!device) return;
-	KOVAQuadBrush::BindVertexFormat(*device);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
 
 	// The world matrix's scale goes into the layout: each basis vector made unit length
 	// (one of no length is left as it is).

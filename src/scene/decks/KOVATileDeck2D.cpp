@@ -6,7 +6,6 @@
 #include <core/data/KOVADeserializer.h>
 #include <core/data/KOVASerializer.h>
 #include <core/lua/KOVABinding.h>
-#include <sim/animation/KOVATransform.h>
 #include <limits>
 
 KOVATileDeck2D::KOVATileDeck2D() {
@@ -35,11 +34,8 @@ void KOVATileDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOf
                                 float zScale) {
 	// No columns or rows: no tile to cut (and no cell size worth dividing by).
 	if (mWidth <= 0 || mHeight <= 0) return;
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
 	if (!device) return;
-	KOVAQuadBrush::BindVertexFormat(*device);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
 	USMetaRect<float> uv = GetTileUVRect(item);
 	// Texture rows run downward: corner 0 (top left) samples (x0, y0).
 	mQuad.DrawOffsetScaleUV(xOff, yOff, zOff, xScale, yScale, (uv.mXMin + uv.mXMax) * 0.5f,
@@ -143,10 +139,9 @@ int KOVATileDeck2D::_setUVRect(lua_State* L) {
 /// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into the corners)
 int KOVATileDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	self->mQuad.TransformVerts(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	self->mQuad.TransformVerts(*mtx);
 	self->SetBoundsDirty();
 	return 0;
 }
@@ -154,9 +149,8 @@ int KOVATileDeck2D::_transform(lua_State* L) {
 /// Lua: deck:transformUV(transform) -> nil   (as transform, for the UV corners)
 int KOVATileDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	self->mQuad.TransformUVs(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	self->mQuad.TransformUVs(*mtx);
 	return 0;
 }
