@@ -8,6 +8,7 @@
 #include <gfx/draw/KOVADebugLines.h>
 #include <gfx/draw/KOVADraw.h>
 #include <gfx/render/KOVARenderMgr.h>
+#include <gfx/vertex/KOVAIndexBuffer.h>
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
@@ -77,6 +78,7 @@ const KOVASubsystem& KOVAGfxSubsystem() {
 			{36, "KOVAGfxDevice", KOVAPublishSingleton<KOVAGfxDevice>},
 			{46, "KOVAImage", KOVAPublishFactory<KOVAImage>},
 			{47, "KOVAImageTexture", KOVAPublishFactory<KOVAImageTexture>},
+			{48, "KOVAIndexBuffer", KOVAPublishFactory<KOVAIndexBuffer>},
 			{62, "KOVAMultiTexture", KOVAPublishFactory<KOVAMultiTexture>},
 			{63, "KOVATextureList", KOVAPublishFactory<KOVATextureList>},
 			{80, "KOVARenderMgr", KOVAPublishSingleton<KOVARenderMgr>},

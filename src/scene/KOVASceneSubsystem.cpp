@@ -8,6 +8,7 @@
 #include <scene/camera/KOVACameraAnchor2D.h>
 #include <scene/camera/KOVACameraFitter2D.h>
 #include <scene/color/KOVAColor.h>
+#include <scene/decks/KOVABoundsDeck.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <scene/fonts/KOVABitmapFontReader.h>
@@ -16,6 +17,15 @@
 #include <scene/fonts/KOVAGlyphCache.h>
 #include <scene/fonts/KOVASCFontReader.h>
 #include <scene/fonts/KOVAStaticGlyphCache.h>
+#include <scene/decks/KOVAGfxQuadDeck2D.h>
+#include <scene/decks/KOVAGfxQuadListDeck2D.h>
+#include <scene/decks/KOVAGfxQuadListExDeck2D.h>
+#include <scene/decks/KOVAGridDeck2D.h>
+#include <scene/decks/KOVAMesh.h>
+#include <scene/decks/KOVAScriptDeck.h>
+#include <scene/decks/KOVAStretchPatch2D.h>
+#include <scene/decks/KOVASurfaceDeck2D.h>
+#include <scene/decks/KOVATileDeck2D.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
 #include <scene/layers/KOVALayer.h>
@@ -45,6 +55,7 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{1, "KOVASCTextTexture", KOVAPublishFactory<KOVASCTextTexture>},
 			{2, "KOVASCFontReader", KOVAPublishFactory<KOVASCFontReader>},
 			{9, "KOVABitmapFontReader", KOVAPublishFactory<KOVABitmapFontReader>},
+			{10, "KOVABoundsDeck", KOVAPublishFactory<KOVABoundsDeck>},
 			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
 			{13, "KOVACameraAnchor2D", KOVAPublishFactory<KOVACameraAnchor2D>},
 			{14, "KOVACameraFitter2D", KOVAPublishFactory<KOVACameraFitter2D>},
@@ -53,16 +64,25 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{25, "KOVAGlyphCache", KOVAPublishFactory<KOVAGlyphCache>},
 			{33, "KOVAFont", KOVAPublishFactory<KOVAFont>},
 			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
+			{38, "KOVAGfxQuadDeck2D", KOVAPublishFactory<KOVAGfxQuadDeck2D>},
+			{39, "KOVAGfxQuadListDeck2D", KOVAPublishFactory<KOVAGfxQuadListDeck2D>},
+			{40, "KOVAGfxQuadListExDeck2D", KOVAPublishFactory<KOVAGfxQuadListExDeck2D>},
 			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
+			{42, "KOVAGridDeck2D", KOVAPublishFactory<KOVAGridDeck2D>},
 			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
 			{54, "KOVALayer", KOVAPublishFactory<KOVALayer>},
 			{55, "KOVALayerBridge", KOVAPublishFactory<KOVALayerBridge>},
+			{60, "KOVAMesh", KOVAPublishFactory<KOVAMesh>},
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
 			{78, "KOVAProfilerReportBox", KOVAPublishFactory<KOVAProfilerReportBox>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
 			{88, "KOVAStaticGlyphCache", KOVAPublishFactory<KOVAStaticGlyphCache>},
 			{96, "KOVATextBundle", KOVAPublishFactory<KOVATextBundle>},
 			{129, "KOVAFreeTypeFontReader", KOVAPublishFactory<KOVAFreeTypeFontReader>},
+			{82, "KOVAScriptDeck", KOVAPublishFactory<KOVAScriptDeck>},
+			{91, "KOVAStretchPatch2D", KOVAPublishFactory<KOVAStretchPatch2D>},
+			{92, "KOVASurfaceDeck2D", KOVAPublishFactory<KOVASurfaceDeck2D>},
+			{100, "KOVATileDeck2D", KOVAPublishFactory<KOVATileDeck2D>},
 		};
 		return sub;
 	}();

@@ -46,7 +46,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAAnimCurveQuat", BUILT},              // 7
 	{"KOVAAnimCurveVec", BUILT},               // 8
 	{"KOVABitmapFontReader", BUILT},           // 9
-	{"KOVABoundsDeck", NOT_BUILT},             // 10
+	{"KOVABoundsDeck", BUILT},                 // 10
 	{"KOVAButtonSensor", BUILT},               // 11
 	{"KOVACamera", BUILT},                     // 12
 	{"KOVACameraAnchor2D", BUILT},             // 13
@@ -74,17 +74,17 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAFrameBufferTexture", BUILT},         // 35
 	{"KOVAGfxDevice", BUILT},                  // 36
 	{"KOVAGfxQuad2D", BUILT},                  // 37
-	{"KOVAGfxQuadDeck2D", NOT_BUILT},          // 38
-	{"KOVAGfxQuadListDeck2D", NOT_BUILT},      // 39
-	{"KOVAGfxQuadListExDeck2D", NOT_BUILT},    // 40
+	{"KOVAGfxQuadDeck2D", BUILT},              // 38
+	{"KOVAGfxQuadListDeck2D", BUILT},          // 39
+	{"KOVAGfxQuadListExDeck2D", BUILT},        // 40
 	{"KOVAGrid", BUILT},                       // 41
-	{"KOVAGridDeck2D", NOT_BUILT},             // 42
+	{"KOVAGridDeck2D", BUILT},                 // 42
 	{"KOVAGridSpace", BUILT},                  // 43
 	{"KOVAGridPathGraph", BUILT},              // 44
 	{"KOVAHashWriter", BUILT},                 // 45
 	{"KOVAImage", BUILT},                      // 46
 	{"KOVAImageTexture", BUILT},               // 47
-	{"KOVAIndexBuffer", NOT_BUILT},            // 48
+	{"KOVAIndexBuffer", BUILT},                // 48
 	{"KOVAInputDevice", BUILT},                // 49
 	{"KOVAInputMgr", BUILT},                   // 50
 	{"KOVAJoystickSensor", BUILT},             // 51
@@ -96,7 +96,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVALogMgr", BUILT},                     // 57
 	{"KOVAMath", BUILT},                       // 58
 	{"KOVAMemStream", BUILT},                  // 59
-	{"KOVAMesh", NOT_BUILT},                   // 60
+	{"KOVAMesh", BUILT},                       // 60
 	{"KOVAMotionSensor", BUILT},               // 61
 	{"KOVAMultiTexture", BUILT},               // 62
 	{"KOVATextureList", BUILT},                // 63
@@ -118,7 +118,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAProp", BUILT},                       // 79
 	{"KOVARenderMgr", BUILT},                  // 80
 	{"KOVAScissorRect", BUILT},                // 81
-	{"KOVAScriptDeck", NOT_BUILT},             // 82
+	{"KOVAScriptDeck", BUILT},                 // 82
 	{"KOVAScriptNode", BUILT},                 // 83
 	{"KOVASerializer", BUILT},                 // 84
 	{"KOVAShader", BUILT},                     // 85
@@ -127,8 +127,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAStaticGlyphCache", BUILT},           // 88
 	{"KOVAStreamReader", BUILT},               // 89
 	{"KOVAStreamWriter", BUILT},               // 90
-	{"KOVAStretchPatch2D", NOT_BUILT},         // 91
-	{"KOVASurfaceDeck2D", NOT_BUILT},          // 92
+	{"KOVAStretchPatch2D", BUILT},             // 91
+	{"KOVASurfaceDeck2D", BUILT},              // 92
 	{"KOVATaskSubscriber", BUILT},             // 93
 	{"KOVATaskQueue", BUILT},                  // 94
 	{"KOVATaskThread", BUILT},                 // 95
@@ -136,7 +136,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATextBox", NOT_BUILT},                // 97
 	{"KOVATextStyle", NOT_BUILT},              // 98
 	{"KOVATexture", BUILT},                    // 99
-	{"KOVATileDeck2D", NOT_BUILT},             // 100
+	{"KOVATileDeck2D", BUILT},                 // 100
 	{"KOVATimer", BUILT},                      // 101
 	{"KOVATouchSensor", BUILT},                // 102
 	{"KOVATransform", BUILT},                  // 103

@@ -1,11 +1,15 @@
 // KOVADeck.cpp: index-word decoding for drawing and bounds, the cached deck bounds, and the
 // deck's shader and texture choice.
 #include <scene/decks/KOVADeck.h>
+#include <scene/decks/KOVABoundsDeck.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/textures/KOVATexture.h>
 #include <core/lua/KOVABinding.h>
+#include <core/log/KOVALogMgr.h>
+#include <sim/animation/KOVATransform.h>
+#include <cmath>
 
 KOVADeck::KOVADeck() {
 	RTTI_BEGIN(KOVADeck)
@@ -93,18 +97,59 @@ const USBox& KOVADeck::GetCachedDeckBounds() {
 	return mCachedBounds;
 }
 
+USBox KOVADeck::ZeroBox() {
+	USBox box;
+	box.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+	return box;
+}
+
+USBox KOVADeck::RectBox(const USMetaRect<float>& rect) {
+	USBox box;
+	box.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
+	return box;
+}
+
+void KOVADeck::ReadQuad(KOVALuaState& state, int idx, USQuad& quad) {
+	for (int i = 0; i < 4; ++i) quad.mV[i].Init(state.GetFloat(idx + 2 * i, 0.0f), state.GetFloat(idx + 2 * i + 1, 0.0f));
+}
+
+const USMetaAffine3D<float>* KOVADeck::ReadTransform(KOVALuaState& state, int idx) {
+	KOVATransform* transform = state.GetLuaObject<KOVATransform>(idx, true);
+	if (!transform) return nullptr;
+	transform->UpdateNow();
+	return &transform->ModelToWorldMatrix();
+}
+
+bool KOVADeck::ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,
+                                uint32_t& count) {
+	double value = std::trunc(state.GetDouble(idx, 0.0));
+	if (!(value >= 0.0 && value <= (double)MAX_RESERVE)) {
+		LogPrintf("%s.%s: a reserve of %g was refused (0 to %u)\n", self.GetClassName(), method, value, MAX_RESERVE);
+		return false;
+	}
+	count = (uint32_t)value;
+	return true;
+}
+
 //================================================================//
 // --- Lua binding ---
 //================================================================//
 
 void KOVADeck::FillMethodTable(KOVALuaState& state) {
-	// setBoundsDeck joins here with the bounds-deck class.
 	luaL_Reg regTable[] = {
+		{"setBoundsDeck", _setBoundsDeck},
 		{"setShader", _setShader},
 		{"setTexture", _setTexture},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: deck:setBoundsDeck(boundsDeck) -> nil   (anything but a bounds deck clears it)
+int KOVADeck::_setBoundsDeck(lua_State* L) {
+	KOVA_LUA_SETUP(KOVADeck, "U")
+	self->SetBoundsDeck(state.GetLuaObject<KOVABoundsDeck>(2, true));
+	return 0;
 }
 
 /// Lua: deck:setShader(shader) -> nil   (any other userdata clears the shader)

@@ -4,6 +4,9 @@
 #pragma once
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/math/USBox.h>
+#include <core/math/USMetaAffine3D.h>
+#include <core/math/USMetaRect.h>
+#include <core/math/USQuad.h>
 #include <core/math/USMetaVec2D.h>
 #include <cstdint>
 
@@ -25,8 +28,23 @@ protected:
 	/// The shader manager's built-in shader used when the deck has no shader of its own.
 	uint32_t mDefaultShaderID = 0;
 
+	static int _setBoundsDeck(lua_State* L);
 	static int _setShader(lua_State* L);
 	static int _setTexture(lua_State* L);
+
+	/// The box with no extent at the origin.
+	static USBox ZeroBox();
+	/// A rectangle as a box with z from 0 to 0 (minimum and maximum taken as stored).
+	static USBox RectBox(const USMetaRect<float>& rect);
+	/// Four corners from eight numbers at idx (x0, y0 ... x3, y3; non-numbers read as 0).
+	static void ReadQuad(KOVALuaState& state, int idx, USQuad& quad);
+	/// The transform at idx (another class is reported), brought up to date: its
+	/// local-to-world matrix, for baking into corners; null without a transform.
+	static const USMetaAffine3D<float>* ReadTransform(KOVALuaState& state, int idx);
+	/// Reads a table size for a reserve method at idx (default 0). A size above MAX_RESERVE,
+	/// a negative or a non-finite one is refused: logged with the class and method, false.
+	static bool ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,
+	                             uint32_t& count);
 
 public:
 	/// What a drawing applies: a shader and a texture state. Each setter replaces its slot
@@ -41,6 +59,9 @@ public:
 			if (texture) mTexture = texture;
 		}
 	};
+
+	/// The most entries a deck's reserve method makes for one table.
+	static constexpr uint32_t MAX_RESERVE = 1u << 24;
 
 	/// The deck index word shared by props, grids, remappers and particle sprites.
 	static constexpr uint32_t ITEM_MASK = 0x0FFFFFFF;  ///< item number, counted from 1
@@ -100,7 +121,7 @@ public:
 	/// (untouched when there is none); the deck's texture when it has one.
 	virtual void PickShaderAndTexture(ShaderAndTexture& choice);
 
-	/// The methods of every deck (setShader, setTexture); each deck class calls it before
+	/// The methods of every deck (setBoundsDeck, setShader, setTexture); each deck class calls it before
 	/// adding its own.
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -2,7 +2,6 @@
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
-#include <sim/animation/KOVATransform.h>
 
 KOVAGfxQuad2D::KOVAGfxQuad2D() {
 	RTTI_BEGIN(KOVAGfxQuad2D)
@@ -35,11 +34,7 @@ USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
 
 void KOVAGfxQuad2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                float zScale) {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return;
-	KOVAQuadBrush::BindVertexFormat(*device);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	if (!KOVAQuadBrush::BeginDrawing()) return;
 	mQuad.DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
 }
 
@@ -110,10 +105,9 @@ int KOVAGfxQuad2D::_setUVRect(lua_State* L) {
 /// Bakes the transform's current local-to-world matrix into the corners once.
 int KOVAGfxQuad2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	self->mQuad.TransformVerts(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	self->mQuad.TransformVerts(*mtx);
 	self->SetBoundsDirty();
 	return 0;
 }
@@ -121,9 +115,8 @@ int KOVAGfxQuad2D::_transform(lua_State* L) {
 /// Lua: quad:transformUV(transform) -> nil   (as transform, for the UV corners)
 int KOVAGfxQuad2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
-	KOVATransform* transform = state.GetLuaObject<KOVATransform>(2, true);
-	if (!transform) return 0;
-	transform->UpdateNow();
-	self->mQuad.TransformUVs(transform->ModelToWorldMatrix());
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	self->mQuad.TransformUVs(*mtx);
 	return 0;
 }

@@ -24,6 +24,15 @@ void KOVAQuadBrush::BindVertexFormat(KOVAGfxDevice& device) {
 	device.SetPrimitiveType(GL_TRIANGLES);
 }
 
+KOVAGfxDevice* KOVAQuadBrush::BeginDrawing() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return nullptr;
+	BindVertexFormat(*device);
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	return device;
+}
+
 void KOVAQuadBrush::EmitQuad() const {
 	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->EmitQuad2D(mVtx.mV, mUV.mV);
 }

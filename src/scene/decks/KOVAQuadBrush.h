@@ -31,6 +31,9 @@ public:
 	// Drawing (nothing without a graphics device)
 	/// The position, UV and colour layout and GL_TRIANGLES: what the draw operations need.
 	static void BindVertexFormat(KOVAGfxDevice& device);
+	/// The current device set up for quad decks: BindVertexFormat, vertices from model to
+	/// clip space on the processor, UVs through the UV transform. Null without a device.
+	static KOVAGfxDevice* BeginDrawing();
 	/// The corners as they are, at z 0.
 	void EmitQuad() const;
 	/// The corners moved by (x, y), at depth z.

@@ -1,0 +1,253 @@
+// KOVAGfxQuadListDeck2D.cpp: the sprite-list tables, their bounds, point test and drawing,
+// and the Lua methods shared with the per-texture form.
+#include <scene/decks/KOVAGfxQuadListDeck2D.h>
+#include <scene/decks/KOVADeckRemapper.h>
+#include <scene/decks/KOVAQuadBrush.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <core/log/KOVAMessageCatalog.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAGfxQuadListDeck2D::KOVAGfxQuadListDeck2D() {
+	RTTI_BEGIN(KOVAGfxQuadListDeck2D)
+		RTTI_EXTEND(KOVADeck)
+	RTTI_END
+	mContentMask = 1;
+}
+
+KOVAGfxQuadListDeck2D::~KOVAGfxQuadListDeck2D() {}
+
+void KOVAGfxQuadListDeck2D::ReserveLists(uint32_t count) { mSprites.Init(count); }
+
+void KOVAGfxQuadListDeck2D::ReservePairs(uint32_t count) { mPairs.Init(count); }
+
+void KOVAGfxQuadListDeck2D::ReserveQuads(uint32_t count) {
+	mQuads.Init(count);
+	USMetaRect<float> origin;
+	origin.Init(0.0f, 0.0f, 0.0f, 0.0f);
+	for (uint32_t i = 0; i < mQuads.Size(); ++i) mQuads[i].Init(origin);
+	SetBoundsDirty();
+}
+
+void KOVAGfxQuadListDeck2D::ReserveUVQuads(uint32_t count) {
+	mUVQuads.Init(count);
+	USMetaRect<float> whole;
+	whole.Init(0.0f, 1.0f, 1.0f, 0.0f);
+	for (uint32_t i = 0; i < mUVQuads.Size(); ++i) mUVQuads[i].Init(whole);
+	OnUVQuadsReserved(mUVQuads.Size());
+}
+
+bool KOVAGfxQuadListDeck2D::SetList(uint32_t list, uint32_t firstPair, uint32_t count) {
+	if (!mSprites.Size() || !mPairs.Size()) return false;
+	USSprite& sprite = mSprites[list % mSprites.Size()];
+	sprite.mBasePair = firstPair % mPairs.Size();
+	sprite.mTotalPairs = count;
+	return true;
+}
+
+const USSprite* KOVAGfxQuadListDeck2D::ListOf(uint32_t item) const {
+	if (!mSprites.Size()) return nullptr;
+	return &mSprites[(item - 1u) % mSprites.Size()];
+}
+
+uint32_t KOVAGfxQuadListDeck2D::PairsOf(const USSprite& list) const {
+	// A longer run would only draw the same pairs again, one over the other; a mistyped
+	// count must not make one item cost billions of quads.
+	return list.mTotalPairs < mPairs.Size() ? list.mTotalPairs : mPairs.Size();
+}
+
+const USSpritePair* KOVAGfxQuadListDeck2D::PairAt(const USSprite& list, uint32_t k) const {
+	if (!mPairs.Size()) return nullptr;
+	const USSpritePair& pair = mPairs[(list.mBasePair + k) % mPairs.Size()];
+	if (pair.mQuadID >= mQuads.Size() || pair.mUVQuadID >= mUVQuads.Size()) return nullptr;
+	return &pair;
+}
+
+void KOVAGfxQuadListDeck2D::EmitSprite(const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale,
+                                       float yScale) const {
+	KOVAQuadBrush brush;
+	brush.mVtx = mQuads[pair.mQuadID];
+	brush.mUV = mUVQuads[pair.mUVQuadID];
+	brush.DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
+}
+
+USBox KOVAGfxQuadListDeck2D::ComputeDeckBounds() {
+	USMetaRect<float> rect;
+	rect.Init(0.0f, 0.0f, 0.0f, 0.0f);
+	for (uint32_t i = 0; i < mQuads.Size(); ++i) rect.Grow(mQuads[i].GetBounds());
+	return RectBox(rect);
+}
+
+USBox KOVAGfxQuadListDeck2D::ComputeItemBounds(uint32_t item) {
+	const USSprite* list = ListOf(item);
+	if (!list) return ZeroBox();
+	bool found = false;
+	USMetaRect<float> rect;
+	rect.Init(0.0f, 0.0f, 0.0f, 0.0f);
+	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
+		const USSpritePair* pair = PairAt(*list, k);
+		if (!pair) continue;
+		USMetaRect<float> quad = mQuads[pair->mQuadID].GetBounds();
+		if (found) {
+			rect.Grow(quad);
+		} else {
+			rect = quad;
+			found = true;
+		}
+	}
+	return RectBox(rect);
+}
+
+bool KOVAGfxQuadListDeck2D::ItemContains(uint32_t index, KOVADeckRemapper* remapper, const USMetaVec2D<float>& point) {
+	if (!mSprites.Size()) return false;
+	if (remapper) index = remapper->Remap(index);
+	const USSprite* list = ListOf(index & ITEM_MASK);
+	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
+		const USSpritePair* pair = PairAt(*list, k);
+		if (pair && mQuads[pair->mQuadID].Contains(point.mX, point.mY)) return true;
+	}
+	return false;
+}
+
+void KOVAGfxQuadListDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
+                                       float zScale) {
+	const USSprite* list = ListOf(item);
+	if (!list || !KOVAQuadBrush::BeginDrawing()) return;
+	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
+		if (const USSpritePair* pair = PairAt(*list, k)) EmitSprite(*pair, xOff, yOff, zOff, xScale, yScale);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAGfxQuadListDeck2D::FillMethodTable(KOVALuaState& state) {
+	KOVADeck::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserveLists", _reserveLists},
+		{"reservePairs", _reservePairs},
+		{"reserveQuads", _reserveQuads},
+		{"reserveUVQuads", _reserveUVQuads},
+		{"setList", _setList},
+		{"setPair", _setPair},
+		{"setQuad", _setQuad},
+		{"setRect", _setRect},
+		{"setUVQuad", _setUVQuad},
+		{"setUVRect", _setUVRect},
+		{"transform", _transform},
+		{"transformUV", _transformUV},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: deck:reserveLists([count = 0]) -> nil
+int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
+	uint32_t count;
+	if (ReadReserveCount(state, 2, *self, "reserveLists", count)) self->ReserveLists(count);
+	return 0;
+}
+
+/// Lua: deck:reservePairs([count = 0]) -> nil   (each pair joins UV quad 1 and quad 1)
+int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
+	uint32_t count;
+	if (ReadReserveCount(state, 2, *self, "reservePairs", count)) self->ReservePairs(count);
+	return 0;
+}
+
+/// Lua: deck:reserveQuads([count = 0]) -> nil
+int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
+	uint32_t count;
+	if (ReadReserveCount(state, 2, *self, "reserveQuads", count)) self->ReserveQuads(count);
+	return 0;
+}
+
+/// Lua: deck:reserveUVQuads([count = 0]) -> nil
+int KOVAGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
+	uint32_t count;
+	if (ReadReserveCount(state, 2, *self, "reserveUVQuads", count)) self->ReserveUVQuads(count);
+	return 0;
+}
+
+/// Lua: deck:setList([list = 1, firstPair = 1, count = 0]) -> nil
+/// (list and first pair wrap around their tables; nothing happens while either is empty)
+int KOVAGfxQuadListDeck2D::_setList(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNN")
+	self->SetList(state.GetUInt(2, 1) - 1u, state.GetUInt(3, 1) - 1u, state.GetUInt(4, 0));
+	return 0;
+}
+
+/// Lua: deck:setPair([pair = 1, uvQuad = 1, quad = 1]) -> nil   (each index checked and reported)
+int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNN")
+	uint32_t pair = state.GetUInt(2, 1) - 1u;
+	uint32_t uvQuad = state.GetUInt(3, 1) - 1u;
+	uint32_t quad = state.GetUInt(4, 1) - 1u;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(pair, self->mPairs.Size(), L)) return 0;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(uvQuad, self->mUVQuads.Size(), L)) return 0;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(quad, self->mQuads.Size(), L)) return 0;
+	self->mPairs[pair].mUVQuadID = uvQuad;
+	self->mPairs[pair].mQuadID = quad;
+	return 0;
+}
+
+/// Lua: deck:setQuad([quad = 1], x0, y0, x1, y1, x2, y2, x3, y3) -> nil
+int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
+	uint32_t quad = state.GetUInt(2, 1) - 1u;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(quad, self->mQuads.Size(), L)) return 0;
+	ReadQuad(state, 3, self->mQuads[quad]);
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: deck:setRect([quad = 1], x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+int KOVAGfxQuadListDeck2D::_setRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
+	uint32_t quad = state.GetUInt(2, 1) - 1u;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(quad, self->mQuads.Size(), L)) return 0;
+	self->mQuads[quad].Init(state.GetRect<float>(3));
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: deck:setUVQuad([uvQuad = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil
+int KOVAGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
+	uint32_t uvQuad = state.GetUInt(2, 1) - 1u;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(uvQuad, self->mUVQuads.Size(), L)) return 0;
+	ReadQuad(state, 3, self->mUVQuads[uvQuad]);
+	return 0;
+}
+
+/// Lua: deck:setUVRect([uvQuad = 1], u0, v0, u1, v1) -> nil   (the mapping of setRect)
+int KOVAGfxQuadListDeck2D::_setUVRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
+	uint32_t uvQuad = state.GetUInt(2, 1) - 1u;
+	if (!KOVAMessageCatalog::IndexInRangeOrReport(uvQuad, self->mUVQuads.Size(), L)) return 0;
+	self->mUVQuads[uvQuad].Init(state.GetRect<float>(3));
+	return 0;
+}
+
+/// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every quad)
+int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	for (uint32_t i = 0; i < self->mQuads.Size(); ++i) self->mQuads[i].TransformCorners(*mtx);
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: deck:transformUV(transform) -> nil   (as transform, for every UV quad)
+int KOVAGfxQuadListDeck2D::_transformUV(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	for (uint32_t i = 0; i < self->mUVQuads.Size(); ++i) self->mUVQuads[i].TransformCorners(*mtx);
+	return 0;
+}

@@ -1,0 +1,137 @@
+// KOVAMesh.cpp: the mesh's buffers, its direct draw and its Lua methods.
+#include <scene/decks/KOVAMesh.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/device/KOVAGLBackend.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
+#include <gfx/vertex/KOVAIndexBuffer.h>
+#include <gfx/vertex/KOVAVertexBuffer.h>
+#include <core/lua/KOVABinding.h>
+
+KOVAMesh::KOVAMesh() {
+	RTTI_BEGIN(KOVAMesh)
+		RTTI_EXTEND(KOVADeck)
+	RTTI_END
+	mContentMask = 1;
+	mDefaultShaderID = KOVAShaderMgr::MESH_SHADER;
+}
+
+KOVAMesh::~KOVAMesh() {
+	SetIndexBuffer(nullptr);
+	SetTexture(nullptr);
+	SetVertexBuffer(nullptr);
+}
+
+void KOVAMesh::SetIndexBuffer(KOVAIndexBuffer* buffer) {
+	if (buffer == mIndexBuffer) return;
+	RetainHeldObject(buffer);
+	KOVAIndexBuffer* old = mIndexBuffer;
+	mIndexBuffer = buffer;
+	ReleaseHeldObject(old);
+}
+
+void KOVAMesh::SetVertexBuffer(KOVAVertexBuffer* buffer) {
+	if (buffer != mVertexBuffer) {
+		RetainHeldObject(buffer);
+		KOVAVertexBuffer* old = mVertexBuffer;
+		mVertexBuffer = buffer;
+		ReleaseHeldObject(old);
+	}
+	SetBoundsDirty();
+}
+
+USBox KOVAMesh::ComputeDeckBounds() { return ComputeItemBounds(0); }
+
+USBox KOVAMesh::ComputeItemBounds(uint32_t item) {
+	return mVertexBuffer ? mVertexBuffer->GetBounds() : ZeroBox();
+}
+
+void KOVAMesh::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
+                          float zScale) {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device || !mVertexBuffer || !mVertexBuffer->HasVertices()) return;
+	if (!mVertexBuffer->ApplyToDevice()) return;
+	// The mesh shader carries the vertices through the matrices on the GPU.
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_MODEL);
+	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	if (mTexture) device->ApplyGfxState(mTexture);
+	device->SetPenWidth(mPenWidth);
+	device->SetPointSize(mPointSize);
+
+	uint32_t vertexCount = mVertexBuffer->GetVertexCount();
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (mIndexBuffer) {
+		if (!mIndexBuffer->Bind()) return;
+		// The GPU would read past the end of the vertex bytes.
+		if (mIndexBuffer->GetUploadedMax() >= vertexCount) {
+			++mRefusedDraws;
+		} else {
+			gl.DrawElements(mPrimType, (GLsizei)mIndexBuffer->GetUploadedCount(), GL_UNSIGNED_SHORT, nullptr);
+		}
+		KOVAIndexBuffer::UnbindElementArray();
+	} else {
+		gl.DrawArrays(mPrimType, 0, (GLsizei)vertexCount);
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVAMesh::FillClassTable(KOVALuaState& state) {
+	KOVADeck::FillClassTable(state);
+	state.SetField(-1, "GL_POINTS", (uint32_t)GL_POINTS_MODE);
+	state.SetField(-1, "GL_LINES", (uint32_t)GL_LINES_MODE);
+	state.SetField(-1, "GL_LINE_LOOP", (uint32_t)GL_LINE_LOOP_MODE);
+	state.SetField(-1, "GL_LINE_STRIP", (uint32_t)GL_LINE_STRIP_MODE);
+	state.SetField(-1, "GL_TRIANGLES", (uint32_t)GL_TRIANGLES_MODE);
+	state.SetField(-1, "GL_TRIANGLE_STRIP", (uint32_t)GL_TRIANGLE_STRIP_MODE);
+	state.SetField(-1, "GL_TRIANGLE_FAN", (uint32_t)GL_TRIANGLE_FAN_MODE);
+}
+
+void KOVAMesh::FillMethodTable(KOVALuaState& state) {
+	KOVADeck::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"setIndexBuffer", _setIndexBuffer},
+		{"setPenWidth", _setPenWidth},
+		{"setPointSize", _setPointSize},
+		{"setPrimType", _setPrimType},
+		{"setVertexBuffer", _setVertexBuffer},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: mesh:setIndexBuffer(buffer) -> nil   (anything but an index buffer clears it)
+int KOVAMesh::_setIndexBuffer(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMesh, "U")
+	self->SetIndexBuffer(state.GetLuaObject<KOVAIndexBuffer>(2, true));
+	return 0;
+}
+
+/// Lua: mesh:setPenWidth([width = 1]) -> nil   (line width of line primitives)
+int KOVAMesh::_setPenWidth(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMesh, "UN")
+	self->mPenWidth = state.GetFloat(2, 1.0f);
+	return 0;
+}
+
+/// Lua: mesh:setPointSize([size = 1]) -> nil
+int KOVAMesh::_setPointSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMesh, "UN")
+	self->mPointSize = state.GetFloat(2, 1.0f);
+	return 0;
+}
+
+/// Lua: mesh:setPrimType([type = GL_POINTS]) -> nil
+int KOVAMesh::_setPrimType(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMesh, "UN")
+	self->mPrimType = state.GetUInt(2, 0);
+	return 0;
+}
+
+/// Lua: mesh:setVertexBuffer(buffer) -> nil   (anything but a vertex buffer clears it)
+int KOVAMesh::_setVertexBuffer(lua_State* L) {
+	KOVA_LUA_SETUP(KOVAMesh, "U")
+	self->SetVertexBuffer(state.GetLuaObject<KOVAVertexBuffer>(2, true));
+	return 0;
+}

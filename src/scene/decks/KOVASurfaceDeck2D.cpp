@@ -1,0 +1,97 @@
+// KOVASurfaceDeck2D.cpp: the surface lists, their bounds and the surface deck's Lua methods.
+#include <scene/decks/KOVASurfaceDeck2D.h>
+#include <core/lua/KOVABinding.h>
+
+KOVASurfaceDeck2D::KOVASurfaceDeck2D() {
+	RTTI_BEGIN(KOVASurfaceDeck2D)
+		RTTI_EXTEND(KOVADeck)
+	RTTI_END
+	mContentMask = 6;
+}
+
+KOVASurfaceDeck2D::~KOVASurfaceDeck2D() {}
+
+void KOVASurfaceDeck2D::ReserveLists(uint32_t count) {
+	mBrushes.Init(count);
+	SetBoundsDirty();
+}
+
+bool KOVASurfaceDeck2D::ReserveSurfaces(uint32_t list, uint32_t count) {
+	if (list >= mBrushes.Size()) return false;
+	mBrushes[list].mEdges.Init(count);
+	for (uint32_t i = 0; i < mBrushes[list].mEdges.Size(); ++i) {
+		mBrushes[list].mEdges[i].mV0.Init(0.0f, 0.0f);
+		mBrushes[list].mEdges[i].mV1.Init(0.0f, 0.0f);
+	}
+	return true;
+}
+
+void KOVASurfaceDeck2D::SetSurface(uint32_t list, uint32_t surface, const USEdge2D& edge) {
+	if (list >= mBrushes.Size()) return;
+	KOVASurfaceBrush2D& brush = mBrushes[list];
+	if (surface < brush.mEdges.Size()) {
+		brush.mEdges[surface] = edge;
+		if (surface == 0) {
+			brush.mBounds.Init(edge.mV0);
+		} else {
+			brush.mBounds.Grow(edge.mV0);
+		}
+		brush.mBounds.Grow(edge.mV1);
+	}
+	SetBoundsDirty();
+}
+
+USBox KOVASurfaceDeck2D::ComputeDeckBounds() {
+	USMetaRect<float> rect;
+	rect.Init(0.0f, 0.0f, 0.0f, 0.0f);
+	for (uint32_t i = 0; i < mBrushes.Size(); ++i) rect.Grow(mBrushes[i].mBounds);
+	return RectBox(rect);
+}
+
+USBox KOVASurfaceDeck2D::ComputeItemBounds(uint32_t item) {
+	uint32_t list = item - 1u;
+	if (list >= mBrushes.Size()) return ZeroBox();
+	return RectBox(mBrushes[list].mBounds);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVASurfaceDeck2D::FillMethodTable(KOVALuaState& state) {
+	KOVADeck::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"reserveSurfaceLists", _reserveSurfaceLists},
+		{"reserveSurfaces", _reserveSurfaces},
+		{"setSurface", _setSurface},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: deck:reserveSurfaceLists([count = 0]) -> nil   (count empty lists)
+int KOVASurfaceDeck2D::_reserveSurfaceLists(lua_State* L) {
+	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UN")
+	uint32_t count;
+	if (ReadReserveCount(state, 2, *self, "reserveSurfaceLists", count)) self->ReserveLists(count);
+	return 0;
+}
+
+/// Lua: deck:reserveSurfaces([list = 1, count = 0]) -> nil   (a missing list is ignored)
+int KOVASurfaceDeck2D::_reserveSurfaces(lua_State* L) {
+	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNN")
+	uint32_t count;
+	if (ReadReserveCount(state, 3, *self, "reserveSurfaces", count)) self->ReserveSurfaces(state.GetUInt(2, 1) - 1u, count);
+	return 0;
+}
+
+/// Lua: deck:setSurface([list = 1, surface = 1, x0, y0, x1, y1 = 0]) -> nil
+/// (set surface 1 of a list first: it restarts the list's bounds)
+int KOVASurfaceDeck2D::_setSurface(lua_State* L) {
+	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNNNNNN")
+	USEdge2D edge;
+	edge.mV0.Init(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	edge.mV1.Init(state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
+	self->SetSurface(state.GetUInt(2, 1) - 1u, state.GetUInt(3, 1) - 1u, edge);
+	return 0;
+}

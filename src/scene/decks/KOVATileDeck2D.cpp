@@ -1,0 +1,156 @@
+// KOVATileDeck2D.cpp: tile UVs from the grid space, the tile deck's drawing, serialisation
+// and Lua methods.
+#include <scene/decks/KOVATileDeck2D.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/textures/KOVATextureBase.h>
+#include <core/data/KOVADeserializer.h>
+#include <core/data/KOVASerializer.h>
+#include <core/lua/KOVABinding.h>
+#include <limits>
+
+KOVATileDeck2D::KOVATileDeck2D() {
+	RTTI_BEGIN(KOVATileDeck2D)
+		RTTI_EXTEND(KOVADeck)
+		RTTI_EXTEND(KOVAGridSpace)
+	RTTI_END
+	mContentMask = 1;
+	USMetaRect<float> centred;
+	centred.Init(-0.5f, -0.5f, 0.5f, 0.5f);
+	mQuad.SetVertexRect(centred);
+	mQuad.SetUVRect(centred);
+}
+
+KOVATileDeck2D::~KOVATileDeck2D() {}
+
+USMetaRect<float> KOVATileDeck2D::GetTileUVRect(uint32_t item) const {
+	return TileRect(CoordFromAddress(item - 1u));
+}
+
+USBox KOVATileDeck2D::ComputeDeckBounds() { return ComputeItemBounds(0); }
+
+USBox KOVATileDeck2D::ComputeItemBounds(uint32_t item) { return RectBox(mQuad.GetVtxBounds()); }
+
+void KOVATileDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
+                                float zScale) {
+	// No columns or rows: no tile to cut (and no cell size worth dividing by).
+	if (mWidth <= 0 || mHeight <= 0) return;
+	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
+	if (!device) return;
+	USMetaRect<float> uv = GetTileUVRect(item);
+	// Texture rows run downward: corner 0 (top left) samples (x0, y0).
+	mQuad.DrawOffsetScaleUV(xOff, yOff, zOff, xScale, yScale, (uv.mXMin + uv.mXMax) * 0.5f,
+	                        (uv.mYMin + uv.mYMax) * 0.5f, uv.mXMax - uv.mXMin, -(uv.mYMax - uv.mYMin));
+}
+
+void KOVATileDeck2D::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	if (!LoadGridSpaceFields(state, GetClassName())) return;
+	lua_getfield(state, -1, "mTexture");
+	KOVATextureBase* texture = deserializer.MemberIDToObject<KOVATextureBase>(state.GetUInt(-1, 0));
+	lua_pop(state, 1);
+	if (texture) SetTexture(texture);
+}
+
+void KOVATileDeck2D::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	KOVAGridSpace::SaveSerialized(state, serializer);
+	uint32_t textureID = serializer.ObjectToMemberID(mTexture);
+	state.SetField(-1, "mTexture", textureID);
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVATileDeck2D::FillClassTable(KOVALuaState& state) {
+	KOVAGridSpace::FillClassTable(state);
+}
+
+void KOVATileDeck2D::FillMethodTable(KOVALuaState& state) {
+	KOVADeck::FillMethodTable(state);
+	KOVAGridSpace::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"setQuad", _setQuad},
+		{"setRect", _setRect},
+		{"setSize", _setSize},
+		{"setUVQuad", _setUVQuad},
+		{"setUVRect", _setUVRect},
+		{"transform", _transform},
+		{"transformUV", _transformUV},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: deck:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil   (the brush's corners)
+int KOVATileDeck2D::_setQuad(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNNNNNN")
+	ReadQuad(state, 2, self->mQuad.mVtx);
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: deck:setRect(x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+int KOVATileDeck2D::_setRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNN")
+	self->mQuad.SetVertexRect(state.GetRect<float>(2));
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: deck:setSize([width, height = 0, cellWidth = 1 / width, cellHeight = 1 / height,
+///                    xOff, yOff = 0, tileWidth = cellWidth, tileHeight = cellHeight]) -> nil
+/// The tiles in texture coordinates; sizes the grid refuses leave the deck unchanged.
+int KOVATileDeck2D::_setSize(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UNN")
+	double width = state.GetDouble(2, 0.0);
+	double height = state.GetDouble(3, 0.0);
+	if (!IsAcceptableSize(width, height)) {
+		LogPrintf("KOVATileDeck2D.setSize: %g x %g tiles refused (sizes must be 0 or more and hold at most %u tiles)\n",
+		          width, height, MAX_CELLS);
+		return 0;
+	}
+	int32_t columns = (int32_t)width;
+	int32_t rows = (int32_t)height;
+	// No columns gives an infinite cell width, as 1 / 0 would.
+	const float inf = std::numeric_limits<float>::infinity();
+	float cellWidth = state.GetFloat(4, columns ? 1.0f / (float)columns : inf);
+	float cellHeight = state.GetFloat(5, rows ? 1.0f / (float)rows : inf);
+	self->SetCellSize(cellWidth, cellHeight);
+	self->SetOffset(state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
+	self->SetTileSize(state.GetFloat(8, cellWidth), state.GetFloat(9, cellHeight));
+	self->mWidth = columns;
+	self->mHeight = rows;
+	return 0;
+}
+
+/// Lua: deck:setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3) -> nil   (relative to the tile centre, in tile sizes)
+int KOVATileDeck2D::_setUVQuad(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNNNNNN")
+	ReadQuad(state, 2, self->mQuad.mUV);
+	return 0;
+}
+
+/// Lua: deck:setUVRect(u0, v0, u1, v1) -> nil   (the mapping of setRect)
+int KOVATileDeck2D::_setUVRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNN")
+	self->mQuad.SetUVRect(state.GetRect<float>(2));
+	return 0;
+}
+
+/// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into the corners)
+int KOVATileDeck2D::_transform(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	self->mQuad.TransformVerts(*mtx);
+	self->SetBoundsDirty();
+	return 0;
+}
+
+/// Lua: deck:transformUV(transform) -> nil   (as transform, for the UV corners)
+int KOVATileDeck2D::_transformUV(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
+	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
+	if (!mtx) return 0;
+	self->mQuad.TransformUVs(*mtx);
+	return 0;
+}

@@ -1,0 +1,102 @@
+// DeckKindsPixelTest.cpp: decks drawn by a layer into a headless GL frame buffer and read
+// back: a mesh triangle through an index buffer, and a nine-patch scaled up with its borders
+// kept at their size.
+#include <gfx/support/GfxFixtures.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <cstdlib>
+
+namespace {
+
+/// A 16 x 8 window showing 16 x 8 world units (a unit a pixel, origin at the centre, y up),
+/// with a white default texture.
+struct DeckPixels : HeadlessGLTest {
+	Owned<TestTexture> mWhite;
+
+	void SetUp() override {
+		HeadlessGLTest::SetUp();
+		mWhite->Load();
+		Device().SetDefaultTexture(mWhite.Get());
+		ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(16, 8) viewport:setScale(16, 8)\n"
+		                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+		                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})"),
+		          0);
+	}
+	void TearDown() override {
+		Device().SetDefaultTexture(nullptr);
+		HeadlessGLTest::TearDown();
+	}
+	static void Frame(const char* script) {
+		ASSERT_EQ(RunLua(script), 0) << script;
+		KOVANodeMgr::Get().RunQueue();
+		AKURender();
+	}
+};
+
+constexpr uint32_t BLACK = 0x00000000u;
+constexpr uint32_t RED = 0xff0000ffu;
+constexpr uint32_t GREEN = 0xff00ff00u;
+constexpr uint32_t BLUE = 0xffff0000u;
+
+::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
+	for (int shift = 0; shift < 32; shift += 8) {
+		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
+		if (std::abs(a - b) > 2) {
+			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(DeckPixels, AMeshTriangleFillsItsHalfOfTheView) {
+	// Corners (-8, -4), (0, -4), (-8, 4) through indices 3, 1, 2: the lower left of the left half.
+	Frame("fmt = KOVAVertexFormat.new()\n"
+	      "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 4) fmt:declareUV(2, KOVAVertexFormat.GL_FLOAT, 2)\n"
+	      "fmt:declareColor(3, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"
+	      "vb = KOVAVertexBuffer.new() vb:setFormat(fmt) vb:reserveVerts(3)\n"
+	      "for _, p in ipairs({{0, -4}, {-8, 4}, {-8, -4}}) do\n"
+	      "  vb:writeFloat(p[1], p[2], 0, 1) vb:writeFloat(0, 0) vb:writeColor32(0, 1, 0, 1)\n"
+	      "end vb:bless()\n"
+	      "ib = KOVAIndexBuffer.new() ib:reserve(3) ib:setIndex(1, 3) ib:setIndex(2, 1) ib:setIndex(3, 2)\n"
+	      "mesh = KOVAMesh.new() mesh:setVertexBuffer(vb) mesh:setIndexBuffer(ib) mesh:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
+	      "prop = KOVAProp.new() prop:setDeck(mesh) layer:insertProp(prop)");
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(1, 6)));
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(0, 4)));
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(7, 1)));
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(12, 6)));
+
+	// Moved by its prop: the GPU carries the vertices through the prop's matrix.
+	Frame("prop:setLoc(8, 0)");
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(9, 6)));
+}
+
+TEST_F(DeckPixels, ANinePatchScaledUpKeepsItsBorders) {
+	// Texels red, green, green, blue: the left column samples red, the middle green, the right blue.
+	Frame("tex = KOVAImageTexture.new() tex:init(4, 1)\n"
+	      "tex:fillRect(0, 0, 1, 1, 1, 0, 0, 1) tex:fillRect(1, 0, 3, 1, 0, 1, 0, 1) tex:fillRect(3, 0, 4, 1, 0, 0, 1, 1)\n"
+	      "tex:invalidate() tex:setFilter(KOVATexture.GL_NEAREST)\n"
+	      "patch = KOVAStretchPatch2D.new() patch:setTexture(tex) patch:setRect(-2, -1, 2, 1)\n"
+	      "patch:reserveRows(1) patch:setRow(1, 1, true)\n"
+	      "patch:reserveColumns(3) patch:setColumn(1, 0.25, false) patch:setColumn(2, 0.5, true) patch:setColumn(3, 0.25, false)\n"
+	      "prop = KOVAProp.new() prop:setDeck(patch) prop:setScl(3, 3) layer:insertProp(prop)");
+	// 12 units wide from x = -6 (pixel 2): one-unit borders, the middle stretched to ten.
+	for (uint32_t y : {1u, 4u, 6u}) {
+		for (uint32_t x = 0; x < WIDTH; ++x) {
+			SCOPED_TRACE(testing::Message() << x << ", " << y);
+			uint32_t expected = x < 2 || x > 13 ? BLACK : x == 2 ? RED : x == 13 ? BLUE : GREEN;
+			EXPECT_TRUE(SameColor(expected, ReadPixel(x, y)));
+		}
+	}
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 0)));
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 7)));
+
+	// At scale 1 every span keeps its share: borders one unit, the middle two.
+	Frame("prop:setScl(1, 1)");
+	for (uint32_t x = 5; x <= 10; ++x) {
+		SCOPED_TRACE(x);
+		uint32_t expected = x == 5 ? BLACK : x == 6 ? RED : x == 9 ? BLUE : x == 10 ? BLACK : GREEN;
+		EXPECT_TRUE(SameColor(expected, ReadPixel(x, 4)));
+	}
+}

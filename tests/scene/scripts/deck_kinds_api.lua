@@ -1,0 +1,64 @@
+-- deck_kinds_api.lua: the deck classes as scripts see them: class tables, the grid-space
+-- half of the tile deck, and props measured through bounds decks, surface decks and script
+-- decks' callbacks.
+local T = require("kovatest")
+
+T.check(KOVAMesh.GL_POINTS == 0 and KOVAMesh.GL_TRIANGLES == 4 and KOVAMesh.GL_TRIANGLE_FAN == 6, "mesh primitives")
+T.check(KOVATileDeck2D.TILE_X_FLIP == 0x20000000 and KOVATileDeck2D.HEX_SHAPE ~= nil, "tile deck has the grid constants")
+for _, name in ipairs({ "KOVAGfxQuadDeck2D", "KOVAGfxQuadListDeck2D", "KOVAGfxQuadListExDeck2D", "KOVATileDeck2D",
+	"KOVAGridDeck2D", "KOVAStretchPatch2D", "KOVAMesh", "KOVASurfaceDeck2D", "KOVAScriptDeck", "KOVABoundsDeck" }) do
+	local deck = _G[name].new()
+	T.check(deck:getClassName() == name, name .. " class name")
+	T.check(type(deck.setBoundsDeck) == "function" and type(deck.setTexture) == "function", name .. " deck methods")
+end
+
+-- The tile deck is a grid space too; its own setSize keeps the cell size in texture units.
+local tiles = KOVATileDeck2D.new()
+tiles:setSize(4, 2)
+T.results(T.pack(tiles:getSize()), T.pack(4, 2), "tile columns and rows")
+T.results(T.pack(tiles:getCellSize()), T.pack(0.25, 0.5), "cells a quarter and a half of the texture")
+
+local function bounds(prop)
+	return T.pack(prop:getBounds())
+end
+
+-- A prop takes item bounds from its deck's bounds deck, flips applied.
+local quad = KOVAGfxQuad2D.new()
+local boxes = KOVABoundsDeck.new()
+boxes:reserveBounds(2)
+boxes:reserveIndices(2)
+boxes:setBounds(2, 0, 0, 0, 4, 2, 0)
+quad:setBoundsDeck(boxes)
+local prop = KOVAProp.new()
+prop:setDeck(quad)
+prop:setIndex(2 + KOVAGrid.TILE_X_FLIP)
+prop:forceUpdate()
+T.results(bounds(prop), T.pack(-4, 0, 0, 0, 2, 0), "bounds from the bounds deck, mirrored on x")
+
+-- Surfaces: a prop showing list 2 measures its edges.
+local surfaces = KOVASurfaceDeck2D.new()
+surfaces:reserveSurfaceLists(2)
+surfaces:reserveSurfaces(2, 2)
+surfaces:setSurface(2, 1, 0, 0, 10, 0)
+surfaces:setSurface(2, 2, 10, 0, 10, 5)
+local walls = KOVAProp.new()
+walls:setDeck(surfaces)
+walls:setIndex(2)
+walls:forceUpdate()
+T.results(bounds(walls), T.pack(0, 0, 0, 10, 5, 0), "surface list bounds")
+
+-- Script decks: the item callback measures, with the item number.
+local asked
+local scripted = KOVAScriptDeck.new()
+scripted:setRectCallback(function(item)
+	asked = item
+	return 0, 0, item, -item
+end)
+local drawn = KOVAProp.new()
+drawn:setDeck(scripted)
+drawn:setIndex(3)
+drawn:forceUpdate()
+T.check(asked == 3, "the rect callback gets the item")
+T.results(bounds(drawn), T.pack(0, -3, 0, 3, 0, 0), "callback bounds, reordered")
+
+T.done()
