@@ -18,6 +18,17 @@ tiles:setSize(4, 2)
 T.results(T.pack(tiles:getSize()), T.pack(4, 2), "tile columns and rows")
 T.results(T.pack(tiles:getCellSize()), T.pack(0.25, 0.5), "cells a quarter and a half of the texture")
 
+-- Saved and loaded through the serializer: the grid-space fields come back.
+local texture = KOVAImageTexture.new()
+texture:init(4, 4)
+tiles:setTexture(texture)
+local saved = KOVASerializer.serializeToString(tiles)
+T.check(saved:find("mTexture") ~= nil, "the texture is saved by member id")
+local loaded = loadstring(saved)()
+T.check(loaded ~= tiles and loaded:getClassName() == "KOVATileDeck2D", "a new tile deck")
+T.results(T.pack(loaded:getSize()), T.pack(4, 2), "loaded columns and rows")
+T.results(T.pack(loaded:getCellSize()), T.pack(0.25, 0.5), "loaded cell size")
+
 local function bounds(prop)
 	return T.pack(prop:getBounds())
 end
