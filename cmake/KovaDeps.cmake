@@ -23,6 +23,9 @@ pkg_check_modules(BOX2D_PC REQUIRED IMPORTED_TARGET box2d)
 pkg_check_modules(JPEG_PC REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(WEBP_PC REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(WEBPDEMUX_PC REQUIRED IMPORTED_TARGET libwebpdemux)
+# Fonts: FreeType renders outline glyphs; fontconfig finds installed faces by name.
+pkg_check_modules(FREETYPE_PC REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG_PC REQUIRED IMPORTED_TARGET fontconfig)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)

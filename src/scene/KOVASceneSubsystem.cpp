@@ -6,6 +6,10 @@
 #include <scene/color/KOVAColor.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/fonts/KOVAFont.h>
+#include <scene/fonts/KOVAFreeTypeFontReader.h>
+#include <scene/fonts/KOVAGlyphCache.h>
+#include <scene/fonts/KOVAStaticGlyphCache.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
 #include <scene/layers/KOVALayer.h>
@@ -23,12 +27,16 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
 			{15, "KOVAColor", KOVAPublishFactory<KOVAColor>},
 			{22, "KOVADeckRemapper", KOVAPublishFactory<KOVADeckRemapper>},
+			{25, "KOVAGlyphCache", KOVAPublishFactory<KOVAGlyphCache>},
+			{33, "KOVAFont", KOVAPublishFactory<KOVAFont>},
 			{37, "KOVAGfxQuad2D", KOVAPublishFactory<KOVAGfxQuad2D>},
 			{41, "KOVAGrid", KOVAPublishFactory<KOVAGrid>},
 			{43, "KOVAGridSpace", KOVAPublishFactory<KOVAGridSpace>},
 			{54, "KOVALayer", KOVAPublishFactory<KOVALayer>},
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
+			{88, "KOVAStaticGlyphCache", KOVAPublishFactory<KOVAStaticGlyphCache>},
+			{129, "KOVAFreeTypeFontReader", KOVAPublishFactory<KOVAFreeTypeFontReader>},
 		};
 		return sub;
 	}();

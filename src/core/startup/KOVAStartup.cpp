@@ -61,7 +61,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVADeckRemapper", BUILT},               // 22
 	{"KOVADeserializer", BUILT},               // 23
 	{"KOVADraw", BUILT},                       // 24
-	{"KOVAGlyphCache", NOT_BUILT},             // 25
+	{"KOVAGlyphCache", BUILT},                 // 25
 	{"KOVAEnvironment", BUILT},                // 26
 	{"KOVAEaseDriver", BUILT},                 // 27
 	{"KOVAEaseType", BUILT},                   // 28
@@ -69,7 +69,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAFileSystem", BUILT},                 // 30
 	{"KOVAFoo", BUILT},                        // 31
 	{"KOVAFooMgr", BUILT},                     // 32
-	{"KOVAFont", NOT_BUILT},                   // 33
+	{"KOVAFont", BUILT},                       // 33
 	{"KOVAFrameBuffer", BUILT},                // 34
 	{"KOVAFrameBufferTexture", BUILT},         // 35
 	{"KOVAGfxDevice", BUILT},                  // 36
@@ -124,7 +124,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVAShader", BUILT},                     // 85
 	{"KOVAShaderMgr", BUILT},                  // 86
 	{"KOVASim", BUILT},                        // 87
-	{"KOVAStaticGlyphCache", NOT_BUILT},       // 88
+	{"KOVAStaticGlyphCache", BUILT},           // 88
 	{"KOVAStreamReader", BUILT},               // 89
 	{"KOVAStreamWriter", BUILT},               // 90
 	{"KOVAStretchPatch2D", NOT_BUILT},         // 91
@@ -165,7 +165,7 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVACpConstraint", BUILT},               // 126
 	{"KOVACpShape", BUILT},                    // 127
 	{"KOVACpSpace", BUILT},                    // 128
-	{"KOVAFreeTypeFontReader", NOT_BUILT},     // 129
+	{"KOVAFreeTypeFontReader", BUILT},         // 129
 	{"KOVAHttpTaskCurl", BUILT},               // 130
 };
 

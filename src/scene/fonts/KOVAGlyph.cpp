@@ -1,0 +1,92 @@
+// KOVAGlyph.cpp: a glyph's kern table and its drawing as a textured quad.
+#include <scene/fonts/KOVAGlyph.h>
+#include <scene/decks/KOVAQuadBrush.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/textures/KOVATextureBase.h>
+
+void KOVAGlyph::SetMetrics(float width, float height, float advanceX, float bearingX, float bearingY) {
+	mWidth = width;
+	mHeight = height;
+	mAdvanceX = advanceX;
+	mBearingX = bearingX;
+	mBearingY = bearingY;
+}
+
+KOVAKernVec KOVAGlyph::KerningWith(uint32_t following) const {
+	for (uint32_t i = 0; i < mKernTable.Size(); ++i) {
+		if (mKernTable[i].mName == following) return mKernTable[i];
+	}
+	KOVAKernVec none;
+	none.mName = NO_CODE;
+	return none;
+}
+
+bool KOVAGlyph::HasKerningWith(uint32_t following) const {
+	for (uint32_t i = 0; i < mKernTable.Size(); ++i) {
+		if (mKernTable[i].mName == following) return true;
+	}
+	return false;
+}
+
+void KOVAGlyph::AppendKerning(const KOVAKernVec* entries, uint32_t count) {
+	if (!count) return;
+	uint32_t base = mKernTable.Size();
+	if (!mKernTable.Resize(base + count)) return;
+	for (uint32_t i = 0; i < count; ++i) mKernTable[base + i] = entries[i];
+}
+
+void KOVAGlyph::ReplaceKerning(const KOVAKernVec* entries, uint32_t count) {
+	mKernTable.Init(count);
+	if (mKernTable.Size() != count) return;
+	for (uint32_t i = 0; i < count; ++i) mKernTable[i] = entries[i];
+}
+
+USMetaRect<float> KOVAGlyph::GetRect(float x, float y) const {
+	USMetaRect<float> rect;
+	rect.mXMin = x + mBearingX;
+	rect.mXMax = rect.mXMin + mWidth;
+	rect.mYMin = y - mBearingY;
+	rect.mYMax = rect.mYMin + mHeight;
+	return rect;
+}
+
+void KOVAGlyph::RenderOutline(const KOVAQuadBrush& quad) const {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return;
+	USColorVec pen = device->GetPenColor();
+	device->SetPenColorPacked(mOutlineColor);
+	quad.DrawOffset(1.0f, 0.0f, 0.0f);
+	quad.DrawOffset(0.0f, 1.0f, 0.0f);
+	quad.DrawOffset(-1.0f, 0.0f, 0.0f);
+	quad.DrawOffset(0.0f, -1.0f, 0.0f);
+	device->SetPenColorVec(pen);
+}
+
+void KOVAGlyph::RenderAt(KOVATextureBase* texture, float x, float y, float scale) const {
+	// A glyph without pixels (no page, no texture, or a texture with no texels yet) is
+	// skipped rather than drawn with a division by a zero size.
+	if (!texture || mPageID == NO_PAGE) return;
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return;
+	device->SetTexture(texture);
+	float texWidth = (float)texture->GetWidth();
+	float texHeight = (float)texture->GetHeight();
+	if (texWidth <= 0.0f || texHeight <= 0.0f) return;
+
+	float left = x + scale * mBearingX;
+	float top = y - scale * mBearingY;
+	float right = left + scale * mWidth;
+	float bottom = top + scale * mHeight;
+	float uLeft = (float)mSrcX / texWidth;
+	float vTop = (float)mSrcY / texHeight;
+	float uRight = uLeft + mWidth / texWidth;
+	float vBottom = vTop + mHeight / texHeight;
+
+	KOVAQuadBrush quad;
+	quad.SetVerts(USMetaVec2D<float>(left, bottom), USMetaVec2D<float>(right, bottom), USMetaVec2D<float>(right, top),
+	              USMetaVec2D<float>(left, top));
+	quad.SetUVs(USMetaVec2D<float>(uLeft, vBottom), USMetaVec2D<float>(uRight, vBottom),
+	            USMetaVec2D<float>(uRight, vTop), USMetaVec2D<float>(uLeft, vTop));
+	if (mOutlineColor) RenderOutline(quad);
+	quad.EmitQuad();
+}

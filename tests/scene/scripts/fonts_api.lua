@@ -1,0 +1,73 @@
+-- fonts_api.lua: fonts, glyph caches and the FreeType reader as scripts see them: sizes in
+-- points at a dpi, preloading through FreeType, the composed cache image, BMFont text with
+-- caller textures, images adopted as pages, and argument checks.
+local T = require("kovatest")
+local check = T.check
+
+check(KOVAFont.DEFAULT_FLAGS == 1 and KOVAFont.FONT_AUTOLOAD_KERNING == 1, "font constants")
+local font = KOVAFont.new()
+check(font:getFlags() == 1 and font:getDefaultSize() == 0 and font:getFilename() == "", "a new font is empty")
+
+-- Sizes are points x dpi / 72 (the glyph-set size table).
+local sizes = { { 12, nil, 12 }, { 12, 144, 24 }, { 9, 96, 12 }, { 0, nil, 0 } }
+for _, row in ipairs(sizes) do
+	font:setDefaultSize(row[1], row[2])
+	check(T.near(font:getDefaultSize(), row[3]), "size " .. row[1] .. " at " .. tostring(row[2]))
+end
+font:setDefaultSize()
+check(font:getDefaultSize() == 0, "setDefaultSize() clears it")
+font:setFlags(0)
+check(font:getFlags() == 0, "setFlags")
+font:setFlags()
+check(font:getFlags() == 1, "setFlags() restores the default")
+
+-- A missing file changes nothing; an existing one is kept as an absolute path.
+font:load("no-such-font.ttf")
+check(font:getFilename() == "", "missing file ignored")
+local sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+font:load(sans)
+check(font:getFilename() == sans, "load keeps the path")
+
+-- Without a cache nothing is requested and getImage gives nothing.
+font:setReader(KOVAFreeTypeFontReader.new())
+font:preloadGlyphs("abc", 12)
+check(select("#", font:getImage()) == 0, "no cache, no image")
+
+local cache = KOVAGlyphCache.new()
+font:setCache(cache)
+font:preloadGlyphs("Hello, world", 16, 144)
+check(font:getDefaultSize() == 32, "the first size preloaded becomes the default")
+local image = font:getImage()
+local w, h = image:getSize()
+check(w == 1024 and h >= 32 and h <= 1024, "composed page image " .. w .. "x" .. h)
+font:rebuildKerningTables()
+font:rebuildKerningTables(16, 144)
+
+-- setImage on a dynamic cache adopts nothing; a font without a cache gets a static one.
+font:setImage(image)
+check(font:getImage():getSize() == 1024, "dynamic cache unchanged")
+local pages = KOVAImage.new()
+pages:init(64, 160)
+local fixed = KOVAFont.new()
+fixed:setImage(pages)
+check(select("#", fixed:getImage()) == 0, "a static cache composes nothing")
+
+-- BMFont text with the caller's page textures.
+local tex = KOVATexture.new()
+local bm = KOVAFont.new()
+bm:loadFromBMFont("fonts/x.fnt", "info size=10\ncommon lineHeight=12 base=9 pages=1\npage id=0 file=\"p.png\"\n"
+	.. "char id=65 x=0 y=0 width=5 height=8 xoffset=0 yoffset=1 xadvance=6 page=0\n", { tex })
+check(bm:getDefaultSize() == 10, "BMFont info size")
+
+-- Wrong arguments are reported and change nothing.
+font:setCache(KOVAImage.new())
+check(font:getImage() ~= nil, "a non-cache leaves the cache")
+font:setReader(tex)
+font:preloadGlyphs(12)
+cache:setColorFormat(99)
+cache:setColorFormat(KOVAImage.COLOR_FMT_RGBA_8888)
+KOVAStaticGlyphCache.new():setColorFormat()
+font:setCache(nil)
+check(select("#", font:getImage()) == 0, "setCache(nil) drops the cache")
+
+T.done()
