@@ -15,6 +15,25 @@
 #include <scene/layers/KOVALayer.h>
 #include <scene/partitions/KOVAPartition.h>
 #include <scene/props/KOVAProp.h>
+#include <scene/text/KOVAFontTextDrawer.h>
+#include <scene/text/KOVATextBox.h>
+#include <scene/text/KOVATextStyle.h>
+#include <gfx/draw/KOVADraw.h>
+
+namespace {
+
+void InitSceneContext() {
+	// The drawing functions reach fonts through the scene's drawer.
+	KOVADraw::SetTextDrawer(&KOVAFontTextDrawer::Get());
+}
+
+void FinalizeSceneContext() {
+	// The shared default styles are Lua objects of this context.
+	KOVATextBox::ClearDefaultStyleSet();
+	KOVADraw::SetTextDrawer(nullptr);
+}
+
+} // namespace
 
 const KOVASubsystem& KOVASceneSubsystem() {
 	static const KOVASubsystem scene = [] {
@@ -36,8 +55,12 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{74, "KOVAPartition", KOVAPublishFactory<KOVAPartition>},
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
 			{88, "KOVAStaticGlyphCache", KOVAPublishFactory<KOVAStaticGlyphCache>},
+			{97, "KOVATextBox", KOVAPublishFactory<KOVATextBox>},
+			{98, "KOVATextStyle", KOVAPublishFactory<KOVATextStyle>},
 			{129, "KOVAFreeTypeFontReader", KOVAPublishFactory<KOVAFreeTypeFontReader>},
 		};
+		sub.mInitContext = InitSceneContext;
+		sub.mFinalizeContext = FinalizeSceneContext;
 		return sub;
 	}();
 	return scene;
