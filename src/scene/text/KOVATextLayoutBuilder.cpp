@@ -236,6 +236,7 @@ void KOVATextLayoutBuilder::AlignLines(float textHeight) {
 			if (curve) {
 				// A frame of no width has no place along the curve: its start is used.
 				float t = mFrameWidth > 0.0f ? (sprite.mX - frame.mXMin) / mFrameWidth : 0.0f;
+				if (!std::isfinite(t)) t = 0.0f;
 				sprite.mY += curve->ValueAt(t);
 			}
 		}
