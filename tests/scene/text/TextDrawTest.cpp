@@ -129,3 +129,24 @@ TEST_F(TextReadback, DrawTextGoesThroughTheScenesDrawer) {
 	KOVADraw::RenderTextGlyphs();
 	device.Flush();
 }
+
+TEST_F(TextReadback, DebugLinesOutlineTheFrameAndTheLines) {
+	// The frame's edges run through pixel centres: column 11 is its left edge.
+	Frame("box = KOVATextBox.new() box:setStyle(style) box:setRect(-20.5, -5.5, 20.5, 5.5)\n"
+	      "box:setColor(0, 0, 0, 0) box:setString('Hi') layer:insertProp(box) layer:showDebugLines(true)");
+	uint32_t inside = 0, outside = 0;
+	CountLit(0, 0, WIDTH, HEIGHT, inside, outside);
+	EXPECT_EQ(inside, 0u);  // transparent text, every style hidden
+	Frame("KOVADebugLines.setStyle(KOVADebugLines.TEXT_BOX, 1, 0, 1, 0, 1)");
+	uint8_t rgba[4] = {0, 0, 0, 0};
+	glReadPixels(11, (GLint)(HEIGHT - 1 - 16), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+	EXPECT_EQ(rgba[1], 255);
+	EXPECT_EQ(rgba[0], 0);
+	Frame("KOVADebugLines.showStyle(KOVADebugLines.TEXT_BOX, false)\n"
+	      "KOVADebugLines.setStyle(KOVADebugLines.TEXT_BOX_LAYOUT, 1, 1, 0, 0, 1)");
+	CountLit(0, 0, WIDTH, HEIGHT, inside, outside);
+	EXPECT_GT(inside, 0u);  // the line's rectangle
+	glReadPixels(11, (GLint)(HEIGHT - 1 - 16), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+	EXPECT_EQ(rgba[1], 0);
+	Frame("KOVADebugLines.showStyle(KOVADebugLines.TEXT_BOX_LAYOUT, false)");
+}
