@@ -1,4 +1,5 @@
-// KOVASceneSubsystem.cpp: the scene's singletons and Lua classes.
+// KOVASceneSubsystem.cpp: the scene's singletons and Lua classes, and the release of
+// fontconfig's configuration at process end.
 #include <scene/KOVASceneSubsystem.h>
 #include <core/lua/KOVAPublish.h>
 #include <scene/partitions/KOVAPartitionResultMgr.h>
@@ -6,9 +7,11 @@
 #include <scene/color/KOVAColor.h>
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/fonts/KOVABitmapFontReader.h>
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAFreeTypeFontReader.h>
 #include <scene/fonts/KOVAGlyphCache.h>
+#include <scene/fonts/KOVASCFontReader.h>
 #include <scene/fonts/KOVAStaticGlyphCache.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/grids/KOVAGridSpace.h>
@@ -35,14 +38,25 @@ void FinalizeSceneContext() {
 
 } // namespace
 
+namespace {
+
+void StopLibraries() {
+	KOVASCFontReader::ShutdownFontLookup();
+}
+
+} // namespace
+
 const KOVASubsystem& KOVASceneSubsystem() {
 	static const KOVASubsystem scene = [] {
 		KOVASubsystem sub;
 		sub.mName = "scene";
+		sub.mStopLibraries = StopLibraries;
 		sub.mSingletons = {
 			{15, "KOVAPartitionResultMgr", KOVAAffirmSingleton<KOVAPartitionResultMgr>},
 		};
 		sub.mClasses = {
+			{2, "KOVASCFontReader", KOVAPublishFactory<KOVASCFontReader>},
+			{9, "KOVABitmapFontReader", KOVAPublishFactory<KOVABitmapFontReader>},
 			{12, "KOVACamera", KOVAPublishFactory<KOVACamera>},
 			{15, "KOVAColor", KOVAPublishFactory<KOVAColor>},
 			{22, "KOVADeckRemapper", KOVAPublishFactory<KOVADeckRemapper>},

@@ -38,14 +38,14 @@ const std::vector<KOVAStartup::Slot> kSingletonOrder = {
 // they land and adds their entries to its own table.
 const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVASCTextTexture", NOT_BUILT},          // 1
-	{"KOVASCFontReader", NOT_BUILT},           // 2
+	{"KOVASCFontReader", BUILT},               // 2
 	{"KOVAAction", BUILT},                     // 3
 	{"KOVAActionMgr", BUILT},                  // 4
 	{"KOVAAnim", BUILT},                       // 5
 	{"KOVAAnimCurve", BUILT},                  // 6
 	{"KOVAAnimCurveQuat", BUILT},              // 7
 	{"KOVAAnimCurveVec", BUILT},               // 8
-	{"KOVABitmapFontReader", NOT_BUILT},       // 9
+	{"KOVABitmapFontReader", BUILT},           // 9
 	{"KOVABoundsDeck", NOT_BUILT},             // 10
 	{"KOVAButtonSensor", BUILT},               // 11
 	{"KOVACamera", BUILT},                     // 12

@@ -70,6 +70,7 @@ KOVAGlyphSet* KOVAFont::FindGlyphSet(float size) {
 }
 
 KOVAGlyphSet& KOVAFont::AffirmSetAndDefault(float size) {
+	size = CleanSize(size);
 	auto found = mGlyphSets.find(size);
 	if (found != mGlyphSets.end()) return found->second;
 	KOVAGlyphSet& glyphSet = mGlyphSets[size];
@@ -358,7 +359,7 @@ void KOVAFont::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserialize
 		while (lua_next(L, sets)) {
 			if (lua_type(L, -2) == LUA_TNUMBER && lua_istable(L, -1)) {
 				int setIdx = lua_gettop(L);
-				float size = (float)lua_tonumber(L, -2);
+				float size = CleanSize((float)lua_tonumber(L, -2));
 				KOVAGlyphSet* glyphSet = FindGlyphSet(size);
 				if (!glyphSet) {
 					glyphSet = &mGlyphSets[size];

@@ -5,6 +5,7 @@
 #include <scene/fonts/KOVAGlyphSet.h>
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/strings/STLString.h>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -55,8 +56,11 @@ private:
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAFont)
 
-	/// Sizes given to Lua methods: points at a dpi (72 when absent).
-	static float PointsToSize(float points, float dpi) { return points * dpi / 72.0f; }
+	/// Sizes given to Lua methods: points at a dpi (72 when absent). A result that is not a
+	/// finite number becomes 0 (sizes key ordered maps).
+	static float PointsToSize(float points, float dpi) { return CleanSize(points * dpi / 72.0f); }
+	/// The size itself, or 0 when it is not finite.
+	static float CleanSize(float size) { return std::isfinite(size) ? size : 0.0f; }
 	/// 0, 9 (tab), 10 and 13.
 	static bool IsControlCode(uint32_t code) { return code == 0 || code == 9 || code == 10 || code == 13; }
 	/// 32.

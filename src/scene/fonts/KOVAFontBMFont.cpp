@@ -6,6 +6,7 @@
 #include <core/files/vfs.h>
 #include <gfx/textures/KOVATexture.h>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -156,7 +157,7 @@ bool KOVAFont::LoadFromBMFont(const char* path, const char* text, const std::vec
 		line.Read(tokens, tag.mLineEnded);
 		if (tag.mKey == "info") {
 			float size = (float)line.Real("size");
-			if (size > 0.0f) glyphSet = &AffirmGlyphSet(size);
+			if (size > 0.0f && std::isfinite(size)) glyphSet = &AffirmGlyphSet(size);
 		} else if (!glyphSet) {
 			continue;  // lines below need a current set
 		} else if (tag.mKey == "common") {

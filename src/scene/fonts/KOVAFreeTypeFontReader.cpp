@@ -62,6 +62,7 @@ void KOVAFreeTypeFontReader::ReleaseFace() {
 	if (mLibrary) FT_Done_FreeType(mLibrary);
 	mFace = nullptr;
 	mLibrary = nullptr;
+	mSizeSelected = false;
 	mFaceBytes.clear();
 	mFaceBytes.shrink_to_fit();
 }
@@ -104,8 +105,10 @@ void KOVAFreeTypeFontReader::LoadFace(KOVAFont& font) {
 void KOVAFreeTypeFontReader::SelectFaceSize(float size) {
 	if (!mFace) return;
 	mLineHeight = 0.0f;
+	mSizeSelected = false;
 	if (!(size > 0.0f) || size > 16384.0f) return;
 	if (FT_Set_Char_Size(mFace, 0, (FT_F26Dot6)(uint32_t)(size * 64.0f), 72, 72) != 0) return;
+	mSizeSelected = true;
 	FT_Fixed yScale = mFace->size->metrics.y_scale;
 	long top = FT_MulFix(mFace->bbox.yMax, yScale) >> 6;
 	long bottom = FT_MulFix(mFace->bbox.yMin, yScale) >> 6;
@@ -113,7 +116,7 @@ void KOVAFreeTypeFontReader::SelectFaceSize(float size) {
 }
 
 void KOVAFreeTypeFontReader::ReadFaceMetrics(KOVAGlyphSet& glyphSet) {
-	if (!mFace || !mFace->size) return;
+	if (!mFace || !mSizeSelected) return;
 	glyphSet.SetAscent((float)(mFace->size->metrics.ascender >> 6));
 	glyphSet.SetHeight((float)(mFace->size->metrics.height >> 6));
 }
@@ -179,7 +182,8 @@ bool KOVAFreeTypeFontReader::ListKernedPairs(const std::vector<uint32_t>& codes,
 }
 
 void KOVAFreeTypeFontReader::RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) {
-	if (!mFace) return;
+	// A size FreeType refused (or none selected) leaves the glyph's metrics unset.
+	if (!mFace || !mSizeSelected) return;
 	bool grows = font.CacheGrowsOnDemand();
 	FT_UInt index = FT_Get_Char_Index(mFace, glyph.GetCode());
 	if (FT_Load_Glyph(mFace, index, FT_LOAD_NO_BITMAP) != 0) return;

@@ -16,6 +16,7 @@ class KOVAFreeTypeFontReader : public KOVAFontReader {
 	FT_LibraryRec_* mLibrary = nullptr;
 	FT_FaceRec_* mFace = nullptr;
 	float mLineHeight = 0.0f;            ///< face bounding-box height at the selected size
+	bool mSizeSelected = false;          ///< the last SelectFaceSize took effect
 	std::vector<uint8_t> mFaceBytes;     ///< what the open face reads
 
 	/// Opens a memory face on mFaceBytes; on failure everything is released and cleared.

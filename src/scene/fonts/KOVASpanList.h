@@ -19,6 +19,14 @@ private:
 	Span* mHead = nullptr;
 	Span* mTail = nullptr;
 	uint32_t mTotal = 0;
+	uint32_t mLargestFree = 0;  ///< size of the longest free span (kept so room tests are O(1))
+
+	void UpdateLargestFree() {
+		mLargestFree = 0;
+		for (Span* span = mHead; span; span = span->mNext) {
+			if (!span->mOccupied && span->mSize > mLargestFree) mLargestFree = span->mSize;
+		}
+	}
 
 public:
 	KOVASpanList() = default;
@@ -34,6 +42,7 @@ public:
 		}
 		mHead = mTail = nullptr;
 		mTotal = 0;
+		mLargestFree = 0;
 	}
 
 	Span* GetHead() const { return mHead; }
@@ -43,7 +52,7 @@ public:
 	/// The first free span at least size long, occupied now: cut in two when longer (the
 	/// rest stays free right after it). Null when none fits (or size is 0).
 	Span* Alloc(uint32_t size) {
-		if (!size) return nullptr;
+		if (!size || size > mLargestFree) return nullptr;
 		for (Span* span = mHead; span; span = span->mNext) {
 			if (span->mOccupied || span->mSize < size) continue;
 			if (span->mSize > size) {
@@ -58,18 +67,14 @@ public:
 				span->mSize = size;
 			}
 			span->mOccupied = true;
+			UpdateLargestFree();
 			return span;
 		}
 		return nullptr;
 	}
 
 	/// True when a free span at least size long exists.
-	bool HasRoom(uint32_t size) const {
-		for (Span* span = mHead; span; span = span->mNext) {
-			if (!span->mOccupied && span->mSize >= size) return true;
-		}
-		return false;
-	}
+	bool HasRoom(uint32_t size) const { return size <= mLargestFree; }
 
 	/// Grows the list to total (nothing when smaller than now): a new free span at the end,
 	/// or the free last span widened.
@@ -87,5 +92,6 @@ public:
 			mTail = span;
 		}
 		mTotal = total;
+		if (mTail->mSize > mLargestFree) mLargestFree = mTail->mSize;
 	}
 };

@@ -1,0 +1,116 @@
+// FontBench.cpp: glyph placements per second on the dynamic glyph cache's pages (row
+// packing only, glyph boxes of mixed sizes), and page uploads per frame when a frame
+// rasterises new FreeType glyphs and draws them (the GPU-less backend counts the texture
+// uploads: each page touched by new glyphs is sent again in full).
+#include <benchmark/benchmark.h>
+#include <core/aku/AKU.h>
+#include <core/registry/KOVAGlobals.h>
+#include <gfx/device/KOVAGLNullBackend.h>
+#include <gfx/device/KOVAGLRecorder.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <scene/decks/KOVAQuadBrush.h>
+#include <scene/fonts/KOVAFont.h>
+#include <scene/fonts/KOVAFreeTypeFontReader.h>
+#include <scene/fonts/KOVAGlyphCache.h>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+/// One engine context on the null GL backend for the benchmark's lifetime.
+struct BenchContext {
+	KOVAGLNullBackend mNull;
+	KOVAGLRecorder mGL{&mNull};
+	BenchContext() {
+		AKUNewContext();
+		AKUResizeView(256, 256);
+		AKUProbeGfxContext();
+	}
+	~BenchContext() { AKUShutdown(); }
+};
+
+/// A font held by the benchmark (with its own reference) and its cache.
+struct HeldFont {
+	KOVAFont* mFont = new KOVAFont();
+	HeldFont() { mFont->AddRef(); }
+	~HeldFont() { mFont->DropRef(); }
+};
+
+void BM_GlyphPlacement(benchmark::State& state) {
+	BenchContext context;
+	// Box sizes of a typical text mix: 6 to 37 texels wide, 12 to 41 tall.
+	std::vector<KOVAGlyph> glyphs(4096);
+	for (size_t i = 0; i < glyphs.size(); ++i) {
+		float width = (float)(6 + (i * 7) % 32);
+		float height = (float)(12 + (i * 5) % 30);
+		glyphs[i].SetMetrics(width, height, width, 0, height);
+	}
+	std::unique_ptr<HeldFont> font;
+	size_t next = glyphs.size();
+	uint64_t placed = 0;
+	for (auto _ : state) {
+		if (next == glyphs.size()) {
+			state.PauseTiming();
+			font.reset(new HeldFont());
+			font->mFont->SetCache(new KOVAGlyphCache());
+			next = 0;
+			state.ResumeTiming();
+		}
+		KOVAGlyph& glyph = glyphs[next++];
+		font->mFont->GetCache()->ReserveGlyphSpace(*font->mFont, glyph);
+		benchmark::DoNotOptimize(glyph.GetSrcX());
+		++placed;
+	}
+	font.reset();
+	state.SetItemsProcessed((int64_t)placed);
+}
+BENCHMARK(BM_GlyphPlacement);
+
+void BM_PageUploadsPerFrame(benchmark::State& state) {
+	BenchContext context;
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	const uint32_t perFrame = (uint32_t)state.range(0);
+	std::unique_ptr<HeldFont> font;
+	uint32_t code = 0;
+	uint64_t uploads = 0, frames = 0;
+	auto freshFont = [&] {
+		font.reset(new HeldFont());
+		font->mFont->Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+		font->mFont->SetCache(new KOVAGlyphCache());
+		font->mFont->SetReader(new KOVAFreeTypeFontReader());
+		code = 0x21;
+	};
+	freshFont();
+	context.mGL.SetKeepCalls(true);
+	for (auto _ : state) {
+		if (code + perFrame > 0x52F) {
+			state.PauseTiming();
+			freshFont();
+			state.ResumeTiming();
+		}
+		context.mGL.Clear();
+		// One frame: this frame's new characters are rasterised, then every one is drawn.
+		std::vector<uint32_t> codes;
+		for (uint32_t i = 0; i < perFrame; ++i) codes.push_back(code++);
+		for (uint32_t c : codes) font->mFont->RequestGlyph(24, c);
+		font->mFont->RenderPendingGlyphs();
+		KOVAQuadBrush::BindVertexFormat(*device);
+		KOVAGlyphSet* set = font->mFont->FindGlyphSet(24);
+		float x = 0;
+		for (uint32_t c : codes) {
+			const KOVAGlyph* glyph = set->FindGlyph(c);
+			glyph->RenderAt(font->mFont->GetGlyphTexture(*glyph), x, 24, 1);
+			x += glyph->GetAdvanceX();
+		}
+		device->Flush();
+		uploads += context.mGL.Count("glTexImage2D") + context.mGL.Count("glTexSubImage2D");
+		++frames;
+	}
+	font.reset();
+	state.counters["uploads_per_frame"] = frames ? (double)uploads / (double)frames : 0.0;
+	state.counters["glyphs_per_frame"] = perFrame;
+}
+BENCHMARK(BM_PageUploadsPerFrame)->Arg(1)->Arg(16)->Arg(64);
+
+} // namespace

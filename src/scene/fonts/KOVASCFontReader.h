@@ -1,0 +1,65 @@
+// KOVASCFontReader.h: the system-font reader: each glyph is drawn on its own as a square
+// cell of the selected size, with an installed face found by name (fontconfig) and drawn
+// through FreeType; DejaVu Sans stands in for the system font when no face has the name.
+#pragma once
+#include <scene/fonts/KOVAFontReader.h>
+#include <core/lua/KOVALuaFactoryClass.h>
+#include <core/strings/STLString.h>
+#include <string>
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+
+class KOVASCFontReader : public KOVAFontReader {
+	float mSize = 0.0f;       ///< the selected size
+	STLString mFaceName;      ///< the font's file name text, taken by LoadFace
+
+	// The face opened for the current pass (closed by ReleaseFace and the destructor).
+	FT_LibraryRec_* mLibrary = nullptr;
+	FT_FaceRec_* mFace = nullptr;
+	std::string mFaceKey;     ///< face name the open face was resolved from
+
+	/// The open FreeType face for a face name (resolved and opened on first use in a pass);
+	/// null when neither the named face nor the system font can be opened.
+	FT_FaceRec_* AffirmFace(const char* faceName);
+	void CloseFace();
+
+public:
+	KOVA_DECL_LUA_FACTORY(KOVASCFontReader)
+
+	/// The installed file of a face name (its last path component without extension, e.g.
+	/// "DejaVuSansMono" or "/fonts/DejaVu Serif.ttf"), matched through fontconfig by family,
+	/// full or PostScript name ignoring case and spaces; empty when no installed face has it.
+	static std::string ResolveFaceFile(const char* faceName);
+	/// The installed file of the system font (DejaVu Sans); empty when it is missing.
+	static std::string SystemFontFile();
+	/// Process end (the scene's library shutdown): frees fontconfig's configuration, which
+	/// the first face lookup loaded. Lookups after it load it again.
+	static void ShutdownFontLookup();
+
+	KOVASCFontReader();
+	~KOVASCFontReader() override;
+
+	float GetSelectedSize() const { return mSize; }
+	const STLString& GetFaceName() const { return mFaceName; }
+
+	void ReleaseFace() override;
+	/// Line height = ascent = size + 1.
+	void ReadFaceMetrics(KOVAGlyphSet& glyphSet) override;
+	/// Never kerned by the font (SupportsKerning is false): a zero vector with the code.
+	bool ReadKerning(const KOVAGlyph& glyph, const KOVAGlyph& following, KOVAKernVec& kern) override;
+	bool SupportsKerning() override { return false; }
+	/// The face name becomes the font's file name.
+	void LoadFace(KOVAFont& font) override;
+	/// A square of the selected size; drawn into the glyph's place when the cache grows.
+	void RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) override;
+	void SelectFaceSize(float size) override { mSize = size; }
+
+	/// Draws the UTF-8 text in white, centred, with the face at the glyph's height s into
+	/// the image around the glyph's place: the drawn rows centred on the glyph's square,
+	/// columns from its source x. The glyph's width and advance become min(s, drawn width)
+	/// and its bearing y s. Nothing is drawn when no face opens or nothing would show.
+	void DrawSystemText(KOVAImage& image, const char* text, const char* faceName, KOVAGlyph& glyph);
+
+	void FillMethodTable(KOVALuaState& state) override;
+};

@@ -1,0 +1,214 @@
+// BitmapAndSystemReaderTest.cpp: bitmap font images generated here (frame boxes marked by
+// pixels, and equal cells) cut into glyphs, and the system-font reader's square cells drawn
+// with installed faces found by name.
+#include "FontFixtures.h"
+#include <scene/fonts/KOVABitmapFontReader.h>
+#include <scene/fonts/KOVASCFontReader.h>
+#include <core/streams/USChunkedStream.h>
+#include <gfx/images/KOVAImage.h>
+
+namespace {
+
+constexpr uint32_t kRed = 0xff0000ff;    // row markers
+constexpr uint32_t kWhite = 0xffffffff;  // glyph texels
+
+void Fill(KOVAImage& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color) {
+	for (int32_t y = y0; y <= y1; ++y) {
+		for (int32_t x = x0; x <= x1; ++x) image.SetColor(x, y, color);
+	}
+}
+
+/// Three frame boxes on baseline row 10 of a transparent 24 x 14 image: a 2 x 6 glyph, a
+/// 2 x 9 glyph and an empty one.
+void DrawFrameBoxes(KOVAImage& image) {
+	image.Init(24, 14, USPixelFormat::COLOR_RGBA_8888);
+	image.SetColor(0, 10, kRed);
+	const int32_t boxes[3][4] = {{1, 6, 2, 12}, {8, 13, 1, 13}, {15, 19, 3, 12}};  // left, right, top, bottom
+	for (const auto& b : boxes) {
+		image.SetColor(b[0], 10, kRed);
+		image.SetColor(b[1], 10, kRed);
+		image.SetColor(b[0] + 1, b[2], kRed);
+		image.SetColor(b[0] + 1, b[3], kRed);
+	}
+	Fill(image, 3, 5, 4, 10, kWhite);
+	Fill(image, 10, 2, 11, 10, kWhite);
+}
+
+/// The image as PNG bytes in a stream at its start.
+void AsPNG(const KOVAImage& image, USChunkedStream& stream) {
+	ASSERT_TRUE(image.WritePNG(stream));
+	stream.SetCursor(0);
+}
+
+struct Box {
+	int32_t mXMin, mXMax, mYMin, mYMax;
+	uint32_t mBase;
+	bool mEmpty;
+};
+
+void ExpectBox(const KOVABitmapFontPage& page, uint32_t code, const Box& box) {
+	SCOPED_TRACE((char)code);
+	auto found = page.mGlyphs.find(code);
+	ASSERT_NE(found, page.mGlyphs.end());
+	EXPECT_EQ(found->second.mXMin, box.mXMin);
+	EXPECT_EQ(found->second.mXMax, box.mXMax);
+	EXPECT_EQ(found->second.mYMin, box.mYMin);
+	EXPECT_EQ(found->second.mYMax, box.mYMax);
+	EXPECT_EQ(found->second.mBase, box.mBase);
+	EXPECT_EQ(found->second.mEmpty, box.mEmpty);
+}
+
+} // namespace
+
+TEST_F(FontTest, FrameBoxesAreFoundByTheirMarkers) {
+	KOVAImage image;
+	DrawFrameBoxes(image);
+	{
+		KOVABitmapFontPage page;
+		USChunkedStream stream;
+		AsPNG(image, stream);
+		ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "ab_", true, false));
+		EXPECT_EQ(page.mGlyphs.size(), 3u);
+		ExpectBox(page, 'a', {3, 5, 5, 11, 5, false});
+		ExpectBox(page, 'b', {10, 12, 2, 11, 8, false});
+		ExpectBox(page, '_', {16, 19, 4, 12, 6, true});
+		EXPECT_EQ(page.mLargestBase, 8u);
+		EXPECT_EQ(page.mLargestHeight, 9u);
+	}
+	{
+		// Without trim the frame boxes stay; fewer characters than boxes stop the scan.
+		KOVABitmapFontPage page;
+		USChunkedStream stream;
+		AsPNG(image, stream);
+		ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "a", false, false));
+		EXPECT_EQ(page.mGlyphs.size(), 1u);
+		ExpectBox(page, 'a', {2, 6, 3, 12, 7, false});
+	}
+	{
+		// A marker colour equal to the top-left texel marks nothing.
+		image.SetColor(0, 0, kRed);
+		KOVABitmapFontPage page;
+		USChunkedStream stream;
+		AsPNG(image, stream);
+		ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "ab_", true, false));
+		EXPECT_TRUE(page.mGlyphs.empty());
+	}
+	{
+		KOVABitmapFontPage page;
+		USChunkedStream garbage;
+		garbage.WriteBytes("not an image", 12);
+		garbage.SetCursor(0);
+		EXPECT_FALSE(KOVABitmapFontReader::LoadPage(page, garbage, "a", true, false));
+		EXPECT_TRUE(page.mGlyphs.empty());
+	}
+}
+
+TEST_F(FontTest, CellsModeCutsEqualCells) {
+	KOVAImage image;
+	image.Init(100, 10, USPixelFormat::COLOR_RGBA_8888);
+	image.SetColor(40, 3, kWhite);
+	image.SetColor(99, 5, kWhite);  // column 99 belongs to no cell
+	KOVABitmapFontPage page;
+	USChunkedStream stream;
+	AsPNG(image, stream);
+	ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "xyz", false, true));
+	ExpectBox(page, 'x', {0, 33, 0, 10, 10, false});
+	ExpectBox(page, 'y', {33, 66, 0, 10, 10, false});
+	ExpectBox(page, 'z', {66, 99, 0, 10, 10, false});
+	stream.SetCursor(0);
+	ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "xyz", true, true));
+	ExpectBox(page, 'y', {40, 41, 3, 4, 10, false});
+	ExpectBox(page, 'z', {66, 99, 0, 10, 10, true});
+	EXPECT_EQ(page.mLargestBase, 10u);
+	EXPECT_EQ(page.mLargestHeight, 10u);
+}
+
+TEST_F(FontTest, BitmapGlyphsAreCutIntoTheCacheInItsFormat) {
+	KOVAImage image;
+	DrawFrameBoxes(image);
+	Owned<KOVAFont> font;
+	font->SetCache(new KOVAGlyphCache());  // one-byte alpha pages; the image is RGBA
+	KOVABitmapFontReader* reader = new KOVABitmapFontReader();
+	font->SetReader(reader);
+	USChunkedStream stream;
+	AsPNG(image, stream);
+	ASSERT_TRUE(KOVABitmapFontReader::LoadPage(reader->AffirmPage(12), stream, "ab_", true, false));
+
+	font->RequestGlyphs(12, "ab_d");
+	font->RequestGlyph(13, 'a');  // no page of that size
+	font->RenderPendingGlyphs();
+	KOVAGlyphSet* set = font->FindGlyphSet(12);
+	EXPECT_FLOAT_EQ(set->GetAscent(), 8);
+	EXPECT_FLOAT_EQ(set->GetHeight(), 9);
+	const KOVAGlyph* a = set->FindGlyph('a');
+	EXPECT_FLOAT_EQ(a->GetWidth(), 2);
+	EXPECT_FLOAT_EQ(a->GetHeight(), 6);
+	EXPECT_FLOAT_EQ(a->GetAdvanceX(), 2);
+	EXPECT_FLOAT_EQ(a->GetBearingY(), 5);
+	ASSERT_EQ(a->GetPageID(), 0u);
+	KOVAImage* pageImage = font->GetCache()->PageImageFor(*a);
+	ASSERT_NE(pageImage, nullptr);
+	EXPECT_EQ(pageImage->GetColorFormat(), (uint32_t)USPixelFormat::COLOR_A_8);
+	EXPECT_EQ(pageImage->GetPixel((int32_t)a->GetSrcX(), (int32_t)a->GetSrcY()), 255u) << "alpha of the white texel";
+	EXPECT_EQ(pageImage->GetPixel((int32_t)a->GetSrcX() + 2, (int32_t)a->GetSrcY()), 0u) << "the gap";
+	EXPECT_EQ(set->FindGlyph('_')->GetWidth(), 0.0f) << "empty box";
+	EXPECT_EQ(set->FindGlyph('_')->GetPageID(), KOVAGlyph::NO_PAGE);
+	EXPECT_EQ(set->FindGlyph('d')->GetPageID(), KOVAGlyph::NO_PAGE) << "no box for d";
+	KOVAGlyphSet* other = font->FindGlyphSet(13);
+	EXPECT_EQ(other->GetHeight(), 0.0f);
+	EXPECT_EQ(other->FindGlyph('a')->GetWidth(), 0.0f);
+	EXPECT_EQ(other->FindGlyph('a')->GetPageID(), KOVAGlyph::NO_PAGE);
+}
+
+//----------------------------------------------------------------//
+// System fonts
+
+TEST_F(FontTest, SystemFaceNamesResolveToInstalledFontsOrDejaVuSans) {
+	struct Case {
+		const char* mName;
+		const char* mFile;  ///< "" when no installed face has the name
+	} cases[] = {
+	    {"DejaVuSansMono", kDejaVuSansMono},
+	    {"DejaVu Sans Mono", kDejaVuSansMono},
+	    {"/fonts/dejavusans.ttf", kDejaVuSans},
+	    {"NoSuchFaceAnywhere", ""},
+	    {"", ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		EXPECT_EQ(KOVASCFontReader::ResolveFaceFile(c.mName), c.mFile);
+	}
+	EXPECT_EQ(KOVASCFontReader::SystemFontFile(), kDejaVuSans);
+}
+
+TEST_F(FontTest, SystemGlyphsAreSquareCellsOfTheSize) {
+	for (const char* name : {"DejaVuSansMono", "NoSuchFaceAnywhere"}) {
+		SCOPED_TRACE(name);
+		Owned<KOVAFont> font;
+		font->SetFilename(name);
+		font->SetCache(new KOVAGlyphCache());
+		font->SetReader(new KOVASCFontReader());
+		font->RequestGlyphs(16, "iW");
+		font->RenderPendingGlyphs();
+		KOVAGlyphSet* set = font->FindGlyphSet(16);
+		EXPECT_FLOAT_EQ(set->GetHeight(), 17);
+		EXPECT_FLOAT_EQ(set->GetAscent(), 17);
+		for (uint32_t code : {(uint32_t)'i', (uint32_t)'W'}) {
+			const KOVAGlyph* glyph = set->FindGlyph(code);
+			EXPECT_FLOAT_EQ(glyph->GetHeight(), 16);
+			EXPECT_GT(glyph->GetWidth(), 0);
+			EXPECT_LE(glyph->GetWidth(), 16) << "a wide character advances by the size";
+			EXPECT_FLOAT_EQ(glyph->GetAdvanceX(), glyph->GetWidth());
+			EXPECT_FLOAT_EQ(glyph->GetBearingY(), 16);
+			KOVAImage* image = font->GetCache()->PageImageFor(*glyph);
+			ASSERT_NE(image, nullptr);
+			uint32_t best = 0;
+			for (int32_t y = 0; y < (int32_t)image->GetHeight(); ++y) {
+				for (int32_t x = (int32_t)glyph->GetSrcX(); x < (int32_t)(glyph->GetSrcX() + 16); ++x) {
+					best = std::max(best, image->GetPixel(x, y));
+				}
+			}
+			EXPECT_GT(best, 128u);
+		}
+	}
+}
