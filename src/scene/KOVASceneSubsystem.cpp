@@ -34,6 +34,25 @@
 #include <scene/profiler/KOVAProfilerReportBox.h>
 #include <scene/props/KOVAProp.h>
 #include <scene/systemtext/KOVASCTextTexture.h>
+#include <scene/text/KOVAFontTextDrawer.h>
+#include <scene/text/KOVATextBox.h>
+#include <scene/text/KOVATextStyle.h>
+#include <gfx/draw/KOVADraw.h>
+
+namespace {
+
+void InitSceneContext() {
+	// The drawing functions reach fonts through the scene's drawer.
+	KOVADraw::SetTextDrawer(&KOVAFontTextDrawer::Get());
+}
+
+void FinalizeSceneContext() {
+	// The shared default styles are Lua objects of this context.
+	KOVATextBox::ClearDefaultStyleSet();
+	KOVADraw::SetTextDrawer(nullptr);
+}
+
+} // namespace
 
 namespace {
 
@@ -78,12 +97,16 @@ const KOVASubsystem& KOVASceneSubsystem() {
 			{79, "KOVAProp", KOVAPublishFactory<KOVAProp>},
 			{88, "KOVAStaticGlyphCache", KOVAPublishFactory<KOVAStaticGlyphCache>},
 			{96, "KOVATextBundle", KOVAPublishFactory<KOVATextBundle>},
+			{97, "KOVATextBox", KOVAPublishFactory<KOVATextBox>},
+			{98, "KOVATextStyle", KOVAPublishFactory<KOVATextStyle>},
 			{129, "KOVAFreeTypeFontReader", KOVAPublishFactory<KOVAFreeTypeFontReader>},
 			{82, "KOVAScriptDeck", KOVAPublishFactory<KOVAScriptDeck>},
 			{91, "KOVAStretchPatch2D", KOVAPublishFactory<KOVAStretchPatch2D>},
 			{92, "KOVASurfaceDeck2D", KOVAPublishFactory<KOVASurfaceDeck2D>},
 			{100, "KOVATileDeck2D", KOVAPublishFactory<KOVATileDeck2D>},
 		};
+		sub.mInitContext = InitSceneContext;
+		sub.mFinalizeContext = FinalizeSceneContext;
 		return sub;
 	}();
 	return scene;

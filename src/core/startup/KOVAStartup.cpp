@@ -133,8 +133,8 @@ const std::vector<KOVAStartup::Slot> kClassOrder = {
 	{"KOVATaskQueue", BUILT},                  // 94
 	{"KOVATaskThread", BUILT},                 // 95
 	{"KOVATextBundle", BUILT},                 // 96
-	{"KOVATextBox", NOT_BUILT},                // 97
-	{"KOVATextStyle", NOT_BUILT},              // 98
+	{"KOVATextBox", BUILT},                    // 97
+	{"KOVATextStyle", BUILT},                  // 98
 	{"KOVATexture", BUILT},                    // 99
 	{"KOVATileDeck2D", BUILT},                 // 100
 	{"KOVATimer", BUILT},                      // 101

@@ -207,6 +207,9 @@ public:
 	void SetBlendModeRecord(const KOVABlendMode& blendMode);
 	void SetBlendMode(uint32_t srcFactor, uint32_t dstFactor);
 	void DisableBlend();
+	/// The blend factors last set and whether blending is on (the device's cached state).
+	const KOVABlendMode& GetBlendModeRecord() const { return mBlendMode; }
+	bool IsBlendEnabled() const { return mBlendEnabled; }
 	void SetPenWidth(float penWidth);
 	/// Accepts a size and does nothing (point sizes come from the shader).
 	void SetPointSize(float pointSize) {}

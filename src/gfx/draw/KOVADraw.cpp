@@ -9,6 +9,7 @@
 #include <sim/animation/KOVAAnimCurve.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USTrig.h>
+#include <cmath>
 
 namespace {
 
@@ -201,6 +202,95 @@ void KOVADraw::DrawAnimCurve(const KOVAAnimCurve& curve, uint32_t resolution) {
 		run.Write(t, curve.ValueAt(t));
 	}
 	run.Write(length, curve.ValueAt(length));
+}
+
+//----------------------------------------------------------------//
+// Text
+
+namespace {
+
+KOVADraw* DrawState() { return KOVAGlobals::GetGlobal<KOVADraw>(); }
+
+} // namespace
+
+void KOVADraw::SetTextDrawer(KOVATextDrawer* drawer) {
+	if (KOVADraw* draw = DrawState()) draw->mTextDrawer = drawer;
+}
+
+void KOVADraw::SetTextParams(float scale, KOVALuaObject* font, float size, float shadowX, float shadowY) {
+	KOVADraw* draw = DrawState();
+	if (!draw) return;
+	draw->mTextScale = scale;
+	draw->mTextFont = font;
+	draw->mTextSize = size;
+	draw->mShadowX = shadowX;
+	draw->mShadowY = shadowY;
+	draw->mPendingGlyphs.clear();
+}
+
+void KOVADraw::DrawText(const char* text, float x, float y, float scale, KOVALuaObject* font, float size,
+                        float shadowX, float shadowY, float maxWidth, float maxHeight) {
+	SetTextParams(scale, font, size, shadowX, shadowY);
+	LayoutTextGlyphs(text, x, y, maxWidth, maxHeight);
+	RenderTextGlyphs();
+}
+
+void KOVADraw::LayoutTextGlyphs(const char* text, float x, float y, float maxWidth, float maxHeight) {
+	KOVADraw* draw = DrawState();
+	KOVAGfxDevice* device = Device();
+	if (!draw || !device || !draw->mTextDrawer || !draw->mTextFont || !text || !*text) return;
+	USMetaVec2D<float> origin = Apply2D(device->GetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM), x, y, true);
+	draw->mTextDrawer->LayoutGlyphs(draw->mTextFont, draw->mTextSize, draw->mTextScale, text, origin.mX, origin.mY,
+	                                maxWidth, maxHeight, draw->mPendingGlyphs);
+}
+
+void KOVADraw::RenderTextGlyphs() {
+	KOVADraw* draw = DrawState();
+	KOVAGfxDevice* device = Device();
+	if (!draw || !device) return;
+	if (!draw->mTextDrawer || draw->mPendingGlyphs.empty()) {
+		draw->mPendingGlyphs.clear();
+		return;
+	}
+	USMetaMatrix4x4<float> world = device->GetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM);
+	uint32_t modeIn = device->GetVertexTransformInput();
+	uint32_t modeOut = device->GetVertexTransformOutput();
+	KOVABlendMode blend = device->GetBlendModeRecord();
+	bool blendOn = device->IsBlendEnabled();
+
+	device->SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
+	// The layout placed the glyphs in world space already.
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_WORLD, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device->SetBlendMode(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+	device->SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device->SetPrimitiveType(GL_TRIANGLES);
+
+	USColorVec pen = device->GetPenColor();
+	float scale = draw->mTextScale;
+	if (std::fabs(draw->mShadowX) > 0.0001f && std::fabs(draw->mShadowY) > 0.0001f) {
+		device->SetPenColor(0.0f, 0.0f, 0.0f, 1.0f);
+		for (const KOVATextDrawer::PendingGlyph& glyph : draw->mPendingGlyphs) {
+			draw->mTextDrawer->RenderGlyph(glyph, glyph.mX + draw->mShadowX, glyph.mY + draw->mShadowY, scale);
+		}
+		device->SetPenColorVec(pen);
+	}
+	for (const KOVATextDrawer::PendingGlyph& glyph : draw->mPendingGlyphs) {
+		draw->mTextDrawer->RenderGlyph(glyph, glyph.mX, glyph.mY, scale);
+	}
+	draw->mPendingGlyphs.clear();
+
+	device->SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
+	device->SetVertexTransformMode(modeIn, modeOut);
+	if (blendOn) {
+		device->SetBlendModeRecord(blend);
+	} else {
+		device->DisableBlend();
+	}
+}
+
+uint32_t KOVADraw::GetPendingGlyphCount() {
+	KOVADraw* draw = DrawState();
+	return draw ? (uint32_t)draw->mPendingGlyphs.size() : 0;
 }
 
 //================================================================//

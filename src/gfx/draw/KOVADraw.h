@@ -8,7 +8,9 @@
 #include <core/math/USBox.h>
 #include <core/math/USMetaRect.h>
 #include <core/registry/KOVAGlobalClass.h>
+#include <gfx/draw/KOVATextDrawer.h>
 #include <cstdint>
+#include <vector>
 
 class KOVAAnimCurve;
 class KOVALuaState;
@@ -48,6 +50,16 @@ class KOVADraw : public KOVAGlobalClass<KOVADraw, KOVALuaObject> {
 	/// traversal order, or else the arguments, two numbers to a point (an odd last one is
 	/// ignored). Only a table is ever walked.
 	static void DrawLuaPoints(KOVALuaState& state, uint32_t primType);
+
+	/// Text state of this context: the drawer the scene installed, the font (a scene font,
+	/// not held: callers pass it for the call) and the glyphs laid out but not yet drawn.
+	KOVATextDrawer* mTextDrawer = nullptr;
+	KOVALuaObject* mTextFont = nullptr;
+	float mTextSize = 0.0f;
+	float mTextScale = 1.0f;
+	float mShadowX = 0.0f;
+	float mShadowY = 0.0f;
+	std::vector<KOVATextDrawer::PendingGlyph> mPendingGlyphs;
 
 public:
 	KOVA_DECL_LUA_SINGLETON(KOVADraw)
@@ -109,4 +121,24 @@ public:
 	/// The float curve as a line strip of (t, value at t): resolution samples from t = 0
 	/// in steps of length / resolution, then one at the length.
 	static void DrawAnimCurve(const KOVAAnimCurve& curve, uint32_t resolution);
+
+	//----------------------------------------------------------------//
+	// Text (through the drawer the scene installs; nothing without one)
+	/// The current context's drawer (null removes it).
+	static void SetTextDrawer(KOVATextDrawer* drawer);
+	/// Sets the text state and empties the pending glyphs.
+	static void SetTextParams(float scale, KOVALuaObject* font, float size, float shadowX, float shadowY);
+	/// Sets the text state, lays the text out from (x, y) and draws it.
+	static void DrawText(const char* text, float x, float y, float scale, KOVALuaObject* font, float size,
+	                     float shadowX, float shadowY, float maxWidth, float maxHeight);
+	/// Lays the text out in the current font and size from (x, y), carried through the
+	/// device's world matrix, and adds its glyphs to the pending ones. Lines stop once
+	/// they pass maxHeight below y, characters once the pen passes maxWidth (when positive).
+	static void LayoutTextGlyphs(const char* text, float x, float y, float maxWidth, float maxHeight);
+	/// Draws the pending glyphs with the font shader (a black pass offset by the shadow
+	/// first, when it is set), then empties them; world matrix, transform mode and blend
+	/// factors are restored.
+	static void RenderTextGlyphs();
+	/// Glyphs laid out and not yet drawn.
+	static uint32_t GetPendingGlyphCount();
 };

@@ -1,0 +1,875 @@
+// KOVATextBox.cpp: the text box's state: styles (its own, the context's shared defaults and
+// those colour markup makes), layout and paging, spooling, highlights and its Lua methods.
+// Drawing, debug lines and bounds are in KOVATextBoxRender.cpp.
+#include <scene/text/KOVATextBox.h>
+#include <scene/text/KOVATextLayoutBuilder.h>
+#include <scene/fonts/KOVAFont.h>
+#include <scene/fonts/KOVAGlyph.h>
+#include <sim/animation/KOVAAnimCurve.h>
+#include <core/lua/KOVABinding.h>
+#include <core/strings/utf8.h>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+/// A Lua number as a whole number for byte ranges and slots: truncated, NaN as 0, kept
+/// well inside 64 bits so that sums of two stay exact.
+int64_t WholeNumber(double value) {
+	if (!(value == value)) return 0;
+	if (value > 1e15) return (int64_t)1e15;
+	if (value < -1e15) return (int64_t)-1e15;
+	return (int64_t)value;
+}
+
+} // namespace
+
+//================================================================//
+// KOVATextStyleSet
+//================================================================//
+
+KOVATextStyleSet::~KOVATextStyleSet() { Clear(); }
+
+KOVATextStyle* KOVATextStyleSet::Find(const STLString& name) const {
+	auto it = mStyles.find(name);
+	return it == mStyles.end() ? nullptr : it->second;
+}
+
+void KOVATextStyleSet::Set(const STLString& name, KOVATextStyle* style) {
+	auto it = mStyles.find(name);
+	KOVATextStyle* old = it == mStyles.end() ? nullptr : it->second;
+	if (old == style && it != mStyles.end()) return;
+	if (style) {
+		style->AddRef();
+		mStyles[name] = style;
+	} else if (it != mStyles.end()) {
+		mStyles.erase(it);
+	}
+	if (old) old->DropRef();
+}
+
+void KOVATextStyleSet::Clear() {
+	std::map<STLString, KOVATextStyle*> styles;
+	styles.swap(mStyles);
+	for (auto& entry : styles) entry.second->DropRef();
+}
+
+//================================================================//
+// KOVATextBox
+//================================================================//
+
+KOVATextBox::KOVATextBox() {
+	RTTI_BEGIN(KOVATextBox)
+		RTTI_EXTEND(KOVAProp)
+		RTTI_EXTEND(KOVAAction)
+	RTTI_END
+	mQueryMask = 3;
+	mBlendMode.SetFactors(0x0302, 0x0303);  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+}
+
+KOVATextBox::~KOVATextBox() {
+	ClearHighlights();
+	ReleaseCurves();
+	ClearMarkupStyles();
+	std::map<STLString, KOVATextStyleRef> styles;
+	styles.swap(mStyleMap);
+	for (auto& entry : styles) {
+		if (entry.second.mStyle) ReleaseStyle(entry.second.mStyle);
+	}
+}
+
+KOVATextStyleSet* KOVATextBox::AffirmDefaultStyleSet() {
+	if (!KOVAContextTable::Current()) return nullptr;
+	return KOVAGlobals::AffirmGlobal<KOVATextStyleSet>();
+}
+
+void KOVATextBox::ClearDefaultStyleSet() {
+	if (KOVATextStyleSet* set = KOVAGlobals::GetGlobal<KOVATextStyleSet>()) set->Clear();
+}
+
+void KOVATextBox::ScheduleUpdate() { RequestUpdate(); }
+
+//----------------------------------------------------------------//
+// Styles
+
+void KOVATextBox::RetainStyle(KOVATextStyle* style) {
+	if (!style) return;
+	RetainHeldObject(style);
+	LinkNode(style);
+}
+
+void KOVATextBox::ReleaseStyle(KOVATextStyle* style) {
+	if (!style) return;
+	// The same style may be named twice; its link goes with its last reference.
+	bool stillUsed = false;
+	for (auto& entry : mStyleMap) stillUsed = stillUsed || entry.second.mStyle == style;
+	for (auto& ref : mAnonStyles) stillUsed = stillUsed || ref.mStyle == style;
+	for (KOVATextStyle* borrowed : mSpanStyles) stillUsed = stillUsed || borrowed == style;
+	if (!stillUsed) DropNodeLink(style);
+	ReleaseHeldObject(style);
+}
+
+KOVATextStyle* KOVATextBox::GetStyle(const STLString& name) {
+	auto own = mStyleMap.find(name);
+	if (own != mStyleMap.end() && own->second.mStyle) return own->second.mStyle;
+	if (KOVATextStyleSet* shared = KOVAGlobals::GetGlobal<KOVATextStyleSet>()) {
+		if (KOVATextStyle* style = shared->Find(name)) return style;
+	}
+	// An unknown name falls back to the box's own default (none when it has none). No
+	// empty entry is made for it: that would hide the shared default from then on.
+	auto fallback = mStyleMap.find(STLString());
+	return fallback == mStyleMap.end() ? nullptr : fallback->second.mStyle;
+}
+
+KOVATextStyle* KOVATextBox::GetStyle(const char* name, size_t length) { return GetStyle(STLString(name, length)); }
+
+void KOVATextBox::SetStyle(const STLString& name, KOVATextStyle* style) {
+	auto it = mStyleMap.find(name);
+	KOVATextStyle* old = it == mStyleMap.end() ? nullptr : it->second.mStyle;
+	if (it != mStyleMap.end() && old == style) return;
+	RetainStyle(style);
+	if (style) {
+		KOVATextStyleRef& ref = mStyleMap[name];
+		ref.mStyle = style;
+		ref.mState.Init(*style);
+	} else if (it != mStyleMap.end()) {
+		mStyleMap.erase(it);
+	}
+	ReleaseStyle(old);
+}
+
+void KOVATextBox::ClearMarkupStyles() {
+	std::vector<KOVATextStyleRef> anon;
+	anon.swap(mAnonStyles);
+	std::vector<KOVATextStyle*> borrowed;
+	borrowed.swap(mSpanStyles);
+	mStyleSpans.clear();
+	// Sprites and lines name the styles that go here: they go too (the next layout
+	// rebuilds them), so a draw before it never reaches a released style.
+	mSprites.clear();
+	mLines.clear();
+	for (KOVATextStyleRef& ref : anon) ReleaseStyle(ref.mStyle);
+	for (KOVATextStyle* style : borrowed) ReleaseStyle(style);
+}
+
+KOVATextStyle* KOVATextBox::NewStyleFromCurrent(KOVATextStyle* current) {
+	KOVATextStyle* style = new KOVATextStyle();
+	if (current) style->CopyFrom(*current);
+	KOVATextStyle* defaultStyle = GetStyle();
+	style->SetOutlineColor(defaultStyle ? defaultStyle->GetOutlineColor() : 0);
+	RetainStyle(style);
+	KOVATextStyleRef ref;
+	ref.mStyle = style;
+	ref.mState.Init(*style);
+	mAnonStyles.push_back(ref);
+	return style;
+}
+
+bool KOVATextBox::CheckStyleChanges() {
+	bool changed = false;
+	for (KOVATextStyleRef& ref : mAnonStyles) {
+		if (ref.mStyle && ref.mState.DiffersForLayout(*ref.mStyle)) {
+			ref.mState.Init(*ref.mStyle);
+			changed = true;
+		}
+	}
+	for (auto& entry : mStyleMap) {
+		KOVATextStyleRef& ref = entry.second;
+		if (ref.mStyle && ref.mState.DiffersForLayout(*ref.mStyle)) {
+			ref.mState.Init(*ref.mStyle);
+			changed = true;
+		}
+	}
+	return changed;
+}
+
+void KOVATextBox::RequestSpanGlyphs() {
+	const char* text = mText.c_str();
+	for (const KOVATextStyleSpan& span : mStyleSpans) {
+		if (!span.mStyle) continue;
+		int position = (int)span.mBase;
+		while ((uint32_t)position < span.mTop) {
+			uint32_t c = utf8_decode_next(text, &position);
+			if (c == 0) break;
+			span.mStyle->AffirmGlyph(c);
+		}
+	}
+	for (KOVATextStyleRef& ref : mAnonStyles) {
+		if (ref.mStyle && ref.mStyle->GetFont()) ref.mStyle->GetFont()->RenderPendingGlyphs();
+	}
+	for (auto& entry : mStyleMap) {
+		KOVATextStyle* style = entry.second.mStyle;
+		if (style && style->GetFont()) style->GetFont()->RenderPendingGlyphs();
+	}
+}
+
+//----------------------------------------------------------------//
+// Markup target
+
+void KOVATextBox::PushStyleSpan(uint32_t base, uint32_t top, KOVATextStyle* style) {
+	// A span may be in a shared default style that the box does not hold: it is held while
+	// the spans last, so that removing it from the shared set cannot pull it from under
+	// the sprites.
+	if (style) {
+		bool held = false;
+		for (auto& entry : mStyleMap) held = held || entry.second.mStyle == style;
+		for (auto& ref : mAnonStyles) held = held || ref.mStyle == style;
+		for (KOVATextStyle* borrowed : mSpanStyles) held = held || borrowed == style;
+		if (!held) {
+			RetainHeldObject(style);
+			mSpanStyles.push_back(style);
+		}
+	}
+	KOVATextStyleSpan span;
+	span.mBase = base;
+	span.mTop = top;
+	span.mStyle = style;
+	mStyleSpans.push_back(span);
+}
+
+KOVATextStyle* KOVATextBox::NewColorStyle(KOVATextStyle* current, uint32_t color, bool outline) {
+	KOVATextStyle* style = NewStyleFromCurrent(current);
+	if (outline) {
+		style->SetOutlineColor(color);
+	} else {
+		style->SetColor(color);
+	}
+	return style;
+}
+
+void KOVATextBox::AffirmGlyph(KOVATextStyle* style, uint32_t code) {
+	if (style) style->AffirmGlyph(code);
+}
+
+void KOVATextBox::RenderGlyphs(KOVATextStyle* style) {
+	if (style && style->GetFont()) style->GetFont()->RenderPendingGlyphs();
+}
+
+//----------------------------------------------------------------//
+// Text and settings
+
+void KOVATextBox::SetText(const char* text, uint32_t length) {
+	mText = STLString(text ? text : "", text ? length : 0);
+	mTextLength = (uint32_t)mText.size();
+	mReveal = REVEAL_ALL;
+	mSpool = 0.0f;
+	mPageStart = 0;
+	mNextPageStart = 0;
+	ClearMarkupStyles();
+	ClearHighlights();
+}
+
+void KOVATextBox::SetRect(float x0, float y0, float x1, float y1) {
+	mFrame.mXMin = x0;
+	mFrame.mYMin = y0;
+	mFrame.mXMax = x1;
+	mFrame.mYMax = y1;
+}
+
+void KOVATextBox::SetAlignment(uint32_t h, uint32_t v) {
+	mHAlign = h;
+	mVAlign = v;
+}
+
+void KOVATextBox::SetLineSpacing(float spacing) { mLineSpacing = spacing > 0.0f ? spacing : 0.0f; }
+
+void KOVATextBox::SetLetterSpacing(float spacing) { mLetterSpacing = spacing; }
+
+void KOVATextBox::SetReveal(uint32_t reveal) {
+	mReveal = reveal;
+	mSpool = (float)reveal;
+}
+
+void KOVATextBox::NextPage(bool reveal) {
+	if (mMore) {
+		mPageStart = mNextPageStart;
+	} else {
+		mPageStart = 0;
+		mNextPageStart = 0;
+	}
+	mReveal = reveal ? REVEAL_ALL : 0;
+	mSpool = 0.0f;
+	RequestLayout();
+}
+
+void KOVATextBox::ReleaseCurves() {
+	for (uint32_t i = 0; i < mCurves.Size(); ++i) {
+		KOVAAnimCurve* curve = mCurves[i];
+		mCurves[i] = nullptr;
+		ReleaseHeldObject(curve);
+	}
+	mCurves.Clear();
+}
+
+void KOVATextBox::ReserveCurves(uint32_t count) {
+	ReleaseCurves();
+	mCurves.Init(count);  // a count whose storage cannot be had reserves nothing
+	for (uint32_t i = 0; i < mCurves.Size(); ++i) mCurves[i] = nullptr;
+}
+
+void KOVATextBox::SetCurve(uint32_t slot, KOVAAnimCurve* curve) {
+	if (slot >= mCurves.Size()) return;
+	if (mCurves[slot] == curve) return;
+	KOVAAnimCurve* old = mCurves[slot];
+	RetainHeldObject(curve);
+	mCurves[slot] = curve;
+	ReleaseHeldObject(old);
+}
+
+//----------------------------------------------------------------//
+// Layout
+
+void KOVATextBox::PushSprite(uint32_t idx, KOVAGlyph& glyph, KOVATextStyle& style, float x, float y, float scale) {
+	KOVATextSprite sprite;
+	sprite.mGlyph = &glyph;
+	KOVAFont* font = style.GetFont();
+	sprite.mTexture = font ? font->GetGlyphTexture(glyph) : nullptr;
+	sprite.mStyle = &style;
+	sprite.mIdx = idx;
+	sprite.mX = x;
+	sprite.mY = y;
+	sprite.mScale = scale;
+	sprite.mRGBA = style.GetColor();
+	mSprites.push_back(sprite);
+}
+
+void KOVATextBox::PushLine(uint32_t start, uint32_t size, const USMetaRect<float>& rect, float ascent) {
+	KOVATextLine line;
+	line.mStart = start;
+	line.mSize = size;
+	line.mRect = rect;
+	line.mAscent = ascent;
+	mLines.push_back(line);
+}
+
+void KOVATextBox::TruncateSprites(uint32_t count) {
+	if (count < mSprites.size()) mSprites.resize(count);
+}
+
+void KOVATextBox::Layout() {
+	if (!mNeedsLayout) return;
+	mNeedsLayout = false;
+	if (mStyleSpans.empty()) {
+		KOVAStyleMarkupParser parser;
+		parser.Parse(mText.c_str(), *this);
+	}
+	mMore = false;
+	mLines.clear();
+	mSprites.clear();
+	KOVATextLayoutBuilder builder;
+	builder.Init(*this);
+	builder.BuildPage();
+	ApplyHighlights();
+}
+
+bool KOVATextBox::GetBoundsForRange(uint32_t first, uint32_t size, USMetaRect<float>& rect) {
+	if (size == 0) return false;
+	uint64_t end = (uint64_t)first + size;
+	bool found = false;
+	for (const KOVATextSprite& sprite : mSprites) {
+		if (sprite.mIdx < first || sprite.mIdx >= end) continue;
+		if (!sprite.mGlyph || !(sprite.mGlyph->GetWidth() > 0.0f)) continue;
+		USMetaRect<float> box = sprite.mGlyph->GetRect(sprite.mX, sprite.mY);
+		if (found) {
+			rect.Grow(box);
+		} else {
+			rect = box;
+			found = true;
+		}
+	}
+	return found;
+}
+
+void KOVATextBox::OnGraphUpdate() {
+	KOVAProp::OnGraphUpdate();
+	if (CheckStyleChanges()) {
+		RequestLayout();
+		RequestSpanGlyphs();
+	}
+	Layout();
+	if (mYFlip) {
+		// y becomes y-min + y-max - y inside the frame, then the box's own transform.
+		USMetaAffine3D<float> flip;
+		flip.ScRoTr(1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, mFrame.mYMin + mFrame.mYMax, 0.0f);
+		mLocalToWorld.Multiply(flip, mLocalToWorld);
+		mWorldToLocal.Inverse(mLocalToWorld);
+	}
+}
+
+//----------------------------------------------------------------//
+// Spooling
+
+void KOVATextBox::Tick(float step) {
+	mSpool += step * mSpeed;
+	// Truncated toward zero, kept inside the count's range (NaN reveals nothing).
+	if (!(mSpool > 0.0f)) {
+		mReveal = 0;
+	} else if (mSpool >= 4294967040.0f) {
+		mReveal = REVEAL_ALL;
+	} else {
+		mReveal = (uint32_t)mSpool;
+	}
+}
+
+bool KOVATextBox::IsFinished() {
+	if (!IsAttached()) return true;
+	Layout();
+	return mReveal >= GetSpriteCount();
+}
+
+//----------------------------------------------------------------//
+// Highlights
+
+void KOVATextBox::ClearHighlights() {
+	KOVATextHighlight* cursor = mHighlights;
+	mHighlights = nullptr;
+	while (cursor) {
+		KOVATextHighlight* next = cursor->mNext;
+		delete cursor;
+		cursor = next;
+	}
+}
+
+void KOVATextBox::ClearHighlightRange(uint32_t base, uint32_t top) {
+	for (KOVATextHighlight* h = mHighlights; h; h = h->mNext) {
+		if (h->mTop <= base || h->mBase >= top) continue;  // no overlap
+		bool coversHead = base <= h->mBase;
+		bool coversTail = top >= h->mTop;
+		if (coversHead && coversTail) {
+			h->mBase = h->mTop;
+		} else if (coversHead) {
+			h->mBase = top;
+		} else if (coversTail) {
+			h->mTop = base;
+		} else {
+			// The range lies strictly inside: split around it.
+			KOVATextHighlight* tail = new KOVATextHighlight();
+			tail->mBase = top;
+			tail->mTop = h->mTop;
+			tail->mColor = h->mColor;
+			h->mTop = base;
+			tail->mPrev = h;
+			tail->mNext = h->mNext;
+			if (h->mNext) h->mNext->mPrev = tail;
+			h->mNext = tail;
+			break;
+		}
+	}
+}
+
+void KOVATextBox::AddHighlight(uint32_t base, uint32_t top, uint32_t color) {
+	ClearHighlightRange(base, top);
+	KOVATextHighlight* highlight = new KOVATextHighlight();
+	highlight->mBase = base;
+	highlight->mTop = top;
+	highlight->mColor = color;
+	KOVATextHighlight* after = nullptr;
+	for (KOVATextHighlight* h = mHighlights; h; h = h->mNext) {
+		if (h->mBase < base) after = h;
+	}
+	if (after) {
+		highlight->mPrev = after;
+		highlight->mNext = after->mNext;
+		if (after->mNext) after->mNext->mPrev = highlight;
+		after->mNext = highlight;
+	} else {
+		highlight->mNext = mHighlights;
+		if (mHighlights) mHighlights->mPrev = highlight;
+		mHighlights = highlight;
+	}
+}
+
+void KOVATextBox::CompactHighlights() {
+	KOVATextHighlight* h = mHighlights;
+	while (h) {
+		KOVATextHighlight* next = h->mNext;
+		if (h->mBase >= h->mTop) {
+			if (h->mPrev) h->mPrev->mNext = next;
+			else mHighlights = next;
+			if (next) next->mPrev = h->mPrev;
+			delete h;
+		}
+		h = next;
+	}
+	for (h = mHighlights; h; h = h->mNext) {
+		while (h->mNext && h->mNext->mColor == h->mColor && h->mNext->mBase <= h->mTop) {
+			KOVATextHighlight* absorbed = h->mNext;
+			if (absorbed->mTop > h->mTop) h->mTop = absorbed->mTop;
+			h->mNext = absorbed->mNext;
+			if (absorbed->mNext) absorbed->mNext->mPrev = h;
+			delete absorbed;
+		}
+	}
+}
+
+void KOVATextBox::ApplyHighlights() {
+	KOVATextHighlight* h = mHighlights;
+	for (KOVATextSprite& sprite : mSprites) {
+		while (h && h->mTop <= sprite.mIdx) h = h->mNext;
+		if (!h) break;
+		if (sprite.mIdx >= h->mBase) {
+			sprite.mRGBA = h->mColor;
+			sprite.mFlags |= KOVATextSprite::HIGHLIGHTED;
+		}
+	}
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+void KOVATextBox::FillClassTable(KOVALuaState& state) {
+	KOVAProp::FillClassTable(state);
+	KOVAAction::FillClassTable(state);
+	state.SetField(-1, "LEFT_JUSTIFY", (uint32_t)LEFT_JUSTIFY);
+	state.SetField(-1, "CENTER_JUSTIFY", (uint32_t)CENTER_JUSTIFY);
+	state.SetField(-1, "RIGHT_JUSTIFY", (uint32_t)RIGHT_JUSTIFY);
+	state.SetField(-1, "WORD_BREAK_NONE", (uint32_t)WORD_BREAK_NONE);
+	state.SetField(-1, "WORD_BREAK_CHAR", (uint32_t)WORD_BREAK_CHAR);
+	luaL_Reg regTable[] = {
+		{"getDefaultStyle", _getDefaultStyle},
+		{"setDefaultStyle", _setDefaultStyle},
+		{"resetDefaultStyleSet", _resetDefaultStyleSet},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVATextBox::FillMethodTable(KOVALuaState& state) {
+	KOVAProp::FillMethodTable(state);
+	KOVAAction::FillMethodTable(state);
+	luaL_Reg regTable[] = {
+		{"clearHighlights", _clearHighlights},
+		{"getGlyphScale", _getGlyphScale},
+		{"getCharSpacing", _getCharSpacing},
+		{"getLineSpacing", _getLineSpacing},
+		{"getRect", _getRect},
+		{"getStringBounds", _getStringBounds},
+		{"getStyle", _getStyle},
+		{"more", _more},
+		{"nextPage", _nextPage},
+		{"reserveCurves", _reserveCurves},
+		{"revealAll", _revealAll},
+		{"setAlignment", _setAlignment},
+		{"setCurve", _setCurve},
+		{"setGlyphScale", _setGlyphScale},
+		{"setHighlight", _setHighlight},
+		{"setCharSpacing", _setCharSpacing},
+		{"setLineSpacing", _setLineSpacing},
+		{"setRect", _setRect},
+		{"setReveal", _setReveal},
+		{"setSpeed", _setSpeed},
+		{"setString", _setString},
+		{"setStyle", _setStyle},
+		{"setWordBreak", _setWordBreak},
+		{"setYFlip", _setYFlip},
+		{"spool", _spool},
+		{nullptr, nullptr},
+	};
+	luaL_register(state, nullptr, regTable);
+}
+
+void KOVATextBox::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	KOVAProp::LoadSerialized(state, deserializer);
+	KOVAAction::LoadSerialized(state, deserializer);
+}
+
+void KOVATextBox::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	KOVAProp::SaveSerialized(state, serializer);
+	KOVAAction::SaveSerialized(state, serializer);
+}
+
+bool KOVATextBox::ReadNamedStyle(KOVALuaState& state, int idx, STLString& name, KOVATextStyle*& style) {
+	int styleIdx = idx;
+	name = STLString();
+	if (state.HasType(idx, LUA_TSTRING)) {
+		size_t length = 0;
+		const char* text = state.GetLString(idx, &length, "");
+		if (length > 0) {
+			name = STLString(text, length);
+			styleIdx = idx + 1;
+		}
+	}
+	style = state.GetLuaObject<KOVATextStyle>(styleIdx, true);
+	return style || state.IsNil(styleIdx);
+}
+
+/// Lua: KOVATextBox.getDefaultStyle([name]) -> style or nothing
+///      (an unknown name gives the default of the empty name)
+int KOVATextBox::_getDefaultStyle(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("")
+	KOVATextStyleSet* set = AffirmDefaultStyleSet();
+	if (!set) return 0;
+	STLString name = state.HasType(1, LUA_TSTRING) ? STLString(state.GetString(1, "")) : STLString();
+	KOVATextStyle* style = set->Find(name);
+	if (!style) style = set->Find(STLString());
+	if (!style) return 0;
+	state.PushObject(style);
+	return 1;
+}
+
+/// Lua: KOVATextBox.setDefaultStyle([name,] style or nil) -> nil   (nil removes the name)
+int KOVATextBox::_setDefaultStyle(lua_State* L) {
+	KOVA_LUA_SETUP_CLASS("")
+	STLString name;
+	KOVATextStyle* style = nullptr;
+	if (!ReadNamedStyle(state, 1, name, style)) return 0;
+	KOVATextStyleSet* set = AffirmDefaultStyleSet();
+	if (set) set->Set(name, style);
+	return 0;
+}
+
+/// Lua: KOVATextBox.resetDefaultStyleSet() -> nil
+int KOVATextBox::_resetDefaultStyleSet(lua_State* L) {
+	ClearDefaultStyleSet();
+	return 0;
+}
+
+/// Lua: box:clearHighlights() -> nil   (lays out again)
+int KOVATextBox::_clearHighlights(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->ClearHighlights();
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:getGlyphScale() -> number
+int KOVATextBox::_getGlyphScale(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	state.PushFloat(self->mGlyphScale);
+	return 1;
+}
+
+/// Lua: box:getCharSpacing() -> number
+int KOVATextBox::_getCharSpacing(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	state.PushFloat(self->mLetterSpacing);
+	return 1;
+}
+
+/// Lua: box:getLineSpacing() -> number
+int KOVATextBox::_getLineSpacing(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	state.PushFloat(self->mLineSpacing);
+	return 1;
+}
+
+/// Lua: box:getRect() -> xMin, yMin, xMax, yMax
+int KOVATextBox::_getRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	const USMetaRect<float>& r = self->mFrame;
+	state.PushFloat(std::fmin(r.mXMin, r.mXMax));
+	state.PushFloat(std::fmin(r.mYMin, r.mYMax));
+	state.PushFloat(std::fmax(r.mXMin, r.mXMax));
+	state.PushFloat(std::fmax(r.mYMin, r.mYMax));
+	return 4;
+}
+
+/// Lua: box:getStringBounds([index = 1], [size = 0]) -> xMin, yMin, xMax, yMax or nothing
+///      (bytes index .. index + size - 1 on the current page; glyph boxes at scale 1)
+int KOVATextBox::_getStringBounds(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UNN")
+	int64_t index = WholeNumber(state.GetDouble(2, 1.0));
+	int64_t size = WholeNumber(state.GetDouble(3, 0.0));
+	if (size <= 0) return 0;
+	int64_t first = index - 1;
+	if (first < 0) {
+		size += first;
+		first = 0;
+	}
+	if (size <= 0 || first > 0xFFFFFFFFll) return 0;
+	if (size > 0xFFFFFFFFll) size = 0xFFFFFFFFll;
+	self->Layout();
+	USMetaRect<float> rect;
+	if (!self->GetBoundsForRange((uint32_t)first, (uint32_t)size, rect)) return 0;
+	state.PushFloat(rect.mXMin);
+	state.PushFloat(rect.mYMin);
+	state.PushFloat(rect.mXMax);
+	state.PushFloat(rect.mYMax);
+	return 4;
+}
+
+/// Lua: box:getStyle([name]) -> style or nothing
+int KOVATextBox::_getStyle(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	STLString name = state.HasType(2, LUA_TSTRING) ? STLString(state.GetString(2, "")) : STLString();
+	KOVATextStyle* style = self->GetStyle(name);
+	if (!style) return 0;
+	state.PushObject(style);
+	return 1;
+}
+
+/// Lua: box:more() -> boolean   (text remains after this page)
+int KOVATextBox::_more(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	state.PushBool(self->mMore);
+	return 1;
+}
+
+/// Lua: box:nextPage([reveal = true]) -> nil   (after the last page: the first again)
+int KOVATextBox::_nextPage(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->NextPage(state.GetBool(2, true));
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:reserveCurves([count = 0]) -> nil   (releases every curve)
+int KOVATextBox::_reserveCurves(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UN")
+	self->ReserveCurves(state.GetUInt(2, 0));
+	return 0;
+}
+
+/// Lua: box:revealAll() -> nil
+int KOVATextBox::_revealAll(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->mReveal = REVEAL_ALL;
+	return 0;
+}
+
+/// Lua: box:setAlignment([h = LEFT_JUSTIFY], [v = LEFT_JUSTIFY]) -> nil   (v: top, centre, bottom)
+int KOVATextBox::_setAlignment(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UN")
+	self->SetAlignment(state.GetUInt(2, LEFT_JUSTIFY), state.GetUInt(3, LEFT_JUSTIFY));
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:setCurve() -> nil (releases every curve), or box:setCurve([slot = 1], curve) -> nil
+int KOVATextBox::_setCurve(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	if (state.Top() < 2) {
+		self->ReleaseCurves();
+	} else {
+		KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(3, true);
+		int64_t slot = WholeNumber(state.GetDouble(2, 1.0));
+		if (curve && slot >= 1 && slot <= 0xFFFFFFFFll) self->SetCurve((uint32_t)(slot - 1), curve);
+	}
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:setGlyphScale([scale = 1]) -> nil   (used by the next layout)
+int KOVATextBox::_setGlyphScale(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->mGlyphScale = state.GetFloat(2, 1.0f);
+	return 0;
+}
+
+/// Lua: box:setHighlight([index = 1], [size = 0], [r, g, b, a = 1]) -> nil
+///      (with a colour: highlights bytes index .. index + size - 1; without: unhighlights them)
+int KOVATextBox::_setHighlight(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UNN")
+	int64_t index = WholeNumber(state.GetDouble(2, 1.0));
+	int64_t size = WholeNumber(state.GetDouble(3, 0.0));
+	if (size == 0) return 0;
+	int64_t first = index - 1;
+	int64_t end = first + size;
+	if (end < first) std::swap(first, end);
+	first = first < 0 ? 0 : (first > 0xFFFFFFFFll ? 0xFFFFFFFFll : first);
+	end = end < 0 ? 0 : (end > 0xFFFFFFFFll ? 0xFFFFFFFFll : end);
+	if (state.Top() >= 4) {
+		uint32_t color = state.GetPackedColorFromArgs(4, 1.0f, 1.0f, 1.0f, 1.0f);
+		self->AddHighlight((uint32_t)first, (uint32_t)end, color);
+	} else {
+		self->ClearHighlightRange((uint32_t)first, (uint32_t)end);
+	}
+	self->CompactHighlights();
+	self->ApplyHighlights();
+	return 0;
+}
+
+/// Lua: box:setCharSpacing([spacing = 0]) -> nil
+int KOVATextBox::_setCharSpacing(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->SetLetterSpacing(state.GetFloat(2, 0.0f));
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:setLineSpacing([spacing = 0]) -> nil   (negative counts as 0)
+int KOVATextBox::_setLineSpacing(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->SetLineSpacing(state.GetFloat(2, 0.0f));
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:setRect(xMin, yMin, xMax, yMax) -> nil
+int KOVATextBox::_setRect(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UNNNN")
+	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:setReveal([count]) -> nil   (sprites shown)
+int KOVATextBox::_setReveal(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UN")
+	self->SetReveal(state.GetUInt(2, self->mReveal));
+	return 0;
+}
+
+/// Lua: box:setSpeed([speed]) -> nil   (sprites revealed per second of spooling)
+int KOVATextBox::_setSpeed(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UN")
+	self->mSpeed = state.GetFloat(2, self->mSpeed);
+	return 0;
+}
+
+/// Lua: box:setString([text = ""]) -> nil   (markup allowed; back to the first page)
+int KOVATextBox::_setString(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "US")
+	size_t length = 0;
+	const char* text = state.GetLString(2, &length, "");
+	if (length > 0xFFFFFFF0u) length = 0;
+	self->SetText(text, (uint32_t)length);
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	self->mMore = length > 0;
+	return 0;
+}
+
+/// Lua: box:setStyle([name,] style or nil) -> nil   (without a name: the box's default style)
+int KOVATextBox::_setStyle(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	STLString name;
+	KOVATextStyle* style = nullptr;
+	if (!ReadNamedStyle(state, 2, name, style)) return 0;
+	self->SetStyle(name, style);
+	self->ClearMarkupStyles();
+	self->RequestLayout();
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:setWordBreak([mode = WORD_BREAK_NONE]) -> nil   (used by the next layout)
+int KOVATextBox::_setWordBreak(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->mWordBreak = state.GetUInt(2, WORD_BREAK_NONE);
+	return 0;
+}
+
+/// Lua: box:setYFlip([flip]) -> nil   (mirrors the text vertically inside the frame)
+int KOVATextBox::_setYFlip(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "UB")
+	self->mYFlip = state.GetBool(2, self->mYFlip);
+	self->ScheduleUpdate();
+	return 0;
+}
+
+/// Lua: box:spool([count = 0]) -> the last argument   (reveals from count on, as an action)
+int KOVATextBox::_spool(lua_State* L) {
+	KOVA_LUA_SETUP(KOVATextBox, "U")
+	self->SetReveal(state.GetUInt(2, 0));
+	self->StartUnderRoot();
+	lua_pushvalue(L, lua_gettop(L));
+	return 1;
+}

@@ -1,0 +1,101 @@
+// KOVATextBoxRender.cpp: how a text box draws its glyph sprites (colours, highlights and
+// outlines against the prop's colour), its debug lines and its bounds.
+#include <scene/text/KOVATextBox.h>
+#include <scene/decks/KOVAQuadBrush.h>
+#include <scene/fonts/KOVAGlyph.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/draw/KOVADebugLines.h>
+#include <gfx/draw/KOVADraw.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
+#include <core/math/USColorVec.h>
+
+namespace {
+
+// Component-wise product of a colour and a packed colour, packed.
+uint32_t Modulate(const USColorVec& base, uint32_t rgba) {
+	USColorVec color;
+	color.SetRGBA(rgba);
+	color.mR *= base.mR;
+	color.mG *= base.mG;
+	color.mB *= base.mB;
+	color.mA *= base.mA;
+	return color.PackRGBA();
+}
+
+} // namespace
+
+uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
+	bounds.mMin.mX = std::fmin(mFrame.mXMin, mFrame.mXMax);
+	bounds.mMin.mY = std::fmin(mFrame.mYMin, mFrame.mYMax);
+	bounds.mMin.mZ = 0.0f;
+	bounds.mMax.mX = std::fmax(mFrame.mXMin, mFrame.mXMax);
+	bounds.mMax.mY = std::fmax(mFrame.mYMin, mFrame.mYMax);
+	bounds.mMax.mZ = 0.0f;
+	return BOUNDS_OK;
+}
+
+void KOVATextBox::RenderProp(int32_t) {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device || !(mFlags & FLAGS_VISIBLE) || mText.empty() || mReveal == 0) return;
+
+	if (mUVTransform) {
+		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+	} else {
+		device->SetUVTransformIdentity();
+	}
+	ApplyGfxState();
+	if (!mShader) device->SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
+
+	device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device->SetUVTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_WORLD);
+	KOVAQuadBrush::BindVertexFormat(*device);
+	const USColorVec base = device->GetPenColor();
+
+	uint32_t count = GetSpriteCount();
+	if (mReveal < count) count = mReveal;
+	uint32_t previous = 0;
+	bool first = true;
+	for (uint32_t i = 0; i < count; ++i) {
+		KOVATextSprite& sprite = mSprites[i];
+		KOVATextStyle* style = sprite.mStyle;
+		if (!style || !sprite.mGlyph) continue;
+		bool highlighted = (sprite.mFlags & KOVATextSprite::HIGHLIGHTED) != 0;
+		uint32_t color = highlighted ? sprite.mRGBA : style->GetColor();
+		if (first || color != previous) {
+			device->SetPenColorPacked(Modulate(base, color));
+			previous = color;
+			first = false;
+		}
+		uint32_t outline = 0;
+		if (style->GetOutlineColor() != 0) {
+			outline = highlighted ? sprite.mRGBA : style->GetOutlineColor();
+			if (outline != color) outline = Modulate(base, outline);
+		}
+		sprite.mGlyph->SetOutlineColor(outline);
+		// A glyph on no page (or a font without a cache) has nothing to draw.
+		if (!sprite.mTexture) continue;
+		sprite.mGlyph->RenderAt(sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
+	}
+}
+
+void KOVATextBox::RenderDebug() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	KOVADebugLines* lines = KOVAGlobals::GetGlobal<KOVADebugLines>();
+	if (!device || !lines) return;
+	Layout();
+	KOVADraw::BindVectorPresets();
+	device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
+	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+
+	if (lines->ApplyStyle(KOVADebugLines::TEXT_BOX)) KOVADraw::DrawRectOutline(mFrame);
+	if (lines->ApplyStyle(KOVADebugLines::TEXT_BOX_BASELINES)) {
+		for (const KOVATextLine& line : mLines) {
+			float y = line.mRect.mYMin + line.mAscent;
+			KOVADraw::DrawLine(line.mRect.mXMin, y, line.mRect.mXMax, y);
+		}
+	}
+	if (lines->ApplyStyle(KOVADebugLines::TEXT_BOX_LAYOUT)) {
+		for (const KOVATextLine& line : mLines) KOVADraw::DrawRectOutline(line.mRect);
+	}
+}
