@@ -1,7 +1,8 @@
 // MotionBench.cpp: the simulation's share of moving sprites. N transforms (the part of a
 // prop the simulation owns) are moved each frame by a Lua loop calling setLoc, by one ease
 // driver each, or not at all; one iteration is one frame update (AKUUpdate) with one fixed
-// step. Counters: ns per transform per frame and heap allocations per frame in steady state.
+// step. Counters: ns per transform in the median frame and heap allocations per frame in
+// steady state.
 #include "../particles-physics/AllocationCounter.h"
 #include <core/aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
@@ -9,8 +10,10 @@
 #include <core/tasks/USTimeSource.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,7 +87,7 @@ void BM_SimMotion(benchmark::State& state) {
 			AKUUpdate();
 		}
 		using Clock = std::chrono::steady_clock;
-		double total = 0.0;
+		std::vector<double> frames;
 		uint64_t allocations = 0;
 		for (auto _ : state) {
 			clock.NextFrame();
@@ -93,11 +96,13 @@ void BM_SimMotion(benchmark::State& state) {
 			AKUUpdate();
 			Clock::time_point t1 = Clock::now();
 			allocations += AllocationCounter::Stop();
-			total += std::chrono::duration<double, std::nano>(t1 - t0).count();
+			frames.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
 		}
-		double frames = (double)state.iterations();
-		state.counters["ns_per_item"] = frames ? total / frames / n : 0.0;
-		state.counters["allocs_per_frame"] = frames ? (double)allocations / frames : 0.0;
+		// The median frame: shared machines add long outliers.
+		std::sort(frames.begin(), frames.end());
+		double count = (double)frames.size();
+		state.counters["ns_per_item"] = frames.empty() ? 0.0 : frames[frames.size() / 2] / n;
+		state.counters["allocs_per_frame"] = count ? (double)allocations / count : 0.0;
 	}
 	AKUShutdown();
 	USTimeSource::Install(nullptr);
