@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,26 @@ void BM_SimMotion(benchmark::State& state) {
 	state.SetLabel(kMotion[motion]);
 }
 
+/// The Lua call path alone: one transform, setLoc called 1000 times from a Lua loop per
+/// iteration (the node is queued once, so the rest is the binding and the store).
+void BM_SetLocCall(benchmark::State& state) {
+	AKUNewContext();
+	const char* setup = R"(
+		local t = KOVATransform.new()
+		function callSetLoc(n) for i = 1, n do t:setLoc(i, i) end end
+		function callEmpty(n) local f = KOVASim.getStep for i = 1, n do f(i, i) end end
+	)";
+	AKURunMemoryChunk(setup, (int)strlen(setup));
+	const std::string call = state.range(0) ? "callSetLoc(1000)" : "callEmpty(1000)";
+	for (auto _ : state) AKURunMemoryChunk(call.data(), (int)call.size());
+	state.SetItemsProcessed(state.iterations() * 1000);
+	state.SetLabel(state.range(0) ? "t:setLoc(x, y)" : "an engine function taking nothing");
+	AKUShutdown();
+}
+
 } // namespace
 
+BENCHMARK(BM_SetLocCall)->Arg(1)->Arg(0);
 BENCHMARK(BM_SimMotion)
 	->Args({20000, SET_LOC})
 	->Args({20000, EASE})
