@@ -15,13 +15,15 @@ KOVANodeMgr::~KOVANodeMgr() {
 }
 
 void KOVANodeMgr::Retain(KOVANode* node) {
-	node->AddRef();
-	node->mRetainedSlot = mRetained.Push(node);
+	KOVAObjectBase* object = static_cast<KOVAObjectBase*>(node);
+	object->AddRef();
+	// The queue's strong reference keeps this canary until the release drops it.
+	node->mRetainedSlot = mRetained.Push({node, object->GetCanary()});
 }
 
 void KOVANodeMgr::ForgetRetained(KOVANode* node) {
 	uint32_t slot = node->mRetainedSlot;
-	if (slot < mRetained.GetTop() && mRetained[slot] == node) mRetained[slot] = nullptr;
+	if (slot < mRetained.GetTop() && mRetained[slot].mNode == node) mRetained[slot].mNode = nullptr;
 }
 
 void KOVANodeMgr::Link(KOVANode* other, KOVANode* node) {
@@ -89,17 +91,13 @@ void KOVANodeMgr::ReleaseAll() {
 	mReleased.Reset();
 	uint32_t count = mRetained.GetTop();
 	for (uint32_t i = 0; i < count; ++i) {
-		if (i + AHEAD < count && mRetained[i + AHEAD]) __builtin_prefetch(mRetained[i + AHEAD], 1);
-		if (i + AHEAD / 2 < count) {
-			if (KOVANode* soon = mRetained[i + AHEAD / 2]) __builtin_prefetch(static_cast<KOVAObjectBase*>(soon));
-		}
-		KOVANode* node = mRetained[i];
+		if (i + AHEAD < count && mRetained[i + AHEAD].mNode) __builtin_prefetch(mRetained[i + AHEAD].mNode, 1);
+		KOVANode* node = mRetained[i].mNode;
 		if (!node) continue;
 		node->mPrev = nullptr;
 		node->mNext = nullptr;
 		node->mState = KOVANode::STATE_IDLE;
-		// The queue's own reference keeps the canary until its drop below.
-		mReleased.Push(static_cast<KOVAObjectBase*>(node)->GetCanary());
+		mReleased.Push(mRetained[i].mCanary);
 	}
 	mRetained.Reset();
 	count = mReleased.GetTop();
@@ -121,7 +119,7 @@ void KOVANodeMgr::RunQueue() {
 	uint32_t visited = 0;
 	for (KOVANode* node = mHead; node; node = node->mNext, ++visited) {
 		if (visited + AHEAD < mRetained.GetTop()) {
-			if (KOVANode* soon = mRetained[visited + AHEAD]) __builtin_prefetch(soon, 1);
+			if (KOVANode* soon = mRetained[visited + AHEAD].mNode) __builtin_prefetch(soon, 1);
 		}
 		node->RunNodeUpdate();
 	}

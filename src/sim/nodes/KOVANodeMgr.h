@@ -14,9 +14,15 @@ class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
 	KOVANode* mHead = nullptr;
 	KOVANode* mTail = nullptr;
 	bool mRunning = false;
-	/// Every node the queue retains, in the order they came in (null once unqueued); each
-	/// node knows its slot. Walked as an array, the releases can fetch ahead.
-	USLeanStack<KOVANode*, 1024> mRetained;
+	/// One retain of the queue: the node (null once unqueued) and its canary, noted while
+	/// the retain had it at hand so the release need not look it up through the object.
+	struct Retained {
+		KOVANode* mNode;
+		KOVACanary* mCanary;
+	};
+	/// Every retain, in the order the nodes came in; each node knows its slot. Walked as an
+	/// array, the releases can fetch ahead.
+	USLeanStack<Retained, 1024> mRetained;
 	/// The canaries of a finished run's nodes, gathered before any is released; reused.
 	USLeanStack<KOVACanary*, 1024> mReleased;
 
