@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 		if (!system.ReserveParticles(1, (uint32_t)size32)) abort();
 		if (!system.PushParticle(1.0f, 2.0f, 3.0f, -4.0f)) abort();
 		for (int step = 0; step < 3; ++step) system.Tick(0.25f);
-		system.RenderProp();
+		system.RenderProp(-1);
 		rig.mState->SetPlugin(nullptr);
 	}
 	plugin->DropRef();

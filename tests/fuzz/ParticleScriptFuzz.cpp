@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 	// The same program as the render script of both particles' step.
 	rig.mState->SetRenderScript(rig.mScript);
 	system.Tick(0.25f);
-	system.RenderProp();
+	system.RenderProp(-1);
 	if (system.GetDrawnSpriteCount() > system.GetSpriteCapacity()) abort();
 	return 0;
 }

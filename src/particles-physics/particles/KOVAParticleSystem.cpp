@@ -21,22 +21,17 @@ bool IsFiniteBox(const USBox& box) {
 
 KOVAParticleSystem::KOVAParticleSystem() {
 	RTTI_BEGIN(KOVAParticleSystem)
-		RTTI_EXTEND(KOVATransform)
+		RTTI_EXTEND(KOVAProp)
 		RTTI_EXTEND(KOVAAction)
 	RTTI_END
+	// Sprite indexes are added to the index word: with 0, sprite index 1 draws item 1.
+	mIndex = 0;
 	ClearSpriteBounds();
 }
 
 KOVAParticleSystem::~KOVAParticleSystem() {
 	ReleaseLiveParticles();
 	ClearStates();
-	SetDeck(nullptr);
-	KOVADeckRemapper* remapper = mRemapper;
-	mRemapper = nullptr;
-	ReleaseHeldObject(remapper);
-	KOVATransformBase* uvTransform = mUVTransform;
-	mUVTransform = nullptr;
-	ReleaseHeldObject(uvTransform);
 }
 
 //----------------------------------------------------------------//
@@ -282,24 +277,9 @@ const AKUParticleSprite& KOVAParticleSystem::GetDrawnSprite(uint32_t k) const {
 //----------------------------------------------------------------//
 // Drawing
 
-void KOVAParticleSystem::SetDeck(KOVADeck* deck) {
-	if (deck == mDeck) return;
-	RetainHeldObject(deck);
-	KOVADeck* old = mDeck;
-	mDeck = deck;
-	ReleaseHeldObject(old);
-}
-
-void KOVAParticleSystem::SetRemapper(KOVADeckRemapper* remapper) {
-	SetDependentMember(mRemapper, remapper);
-}
-
-void KOVAParticleSystem::SetUVTransform(KOVATransformBase* transform) {
-	SetDependentMember(mUVTransform, transform);
-}
-
-void KOVAParticleSystem::RenderProp(int32_t subPrimID) {
-	if (!mDeck) return;
+void KOVAParticleSystem::RenderProp(int32_t) {
+	// Hidden as any prop is: setVisible(false) and an invisible parent hide the sprites.
+	if (!mDeck || !IsVisible()) return;
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	if (!device) return;
 
@@ -308,8 +288,7 @@ void KOVAParticleSystem::RenderProp(int32_t subPrimID) {
 	} else {
 		device->SetUVTransformIdentity();
 	}
-	// The prop's own drawing state (shader, texture, blend, depth, cull, scissor) is
-	// applied here once the system is a prop.
+	ApplyGfxState();
 
 	const uint32_t count = GetDrawnSpriteCount();
 	for (uint32_t k = 0; k < count; ++k) {
@@ -331,23 +310,25 @@ uint32_t KOVAParticleSystem::MeasureLocalBounds(USBox& bounds) {
 	return BOUNDS_OK;
 }
 
+void KOVAParticleSystem::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) {
+	KOVAProp::LoadSerialized(state, deserializer);
+}
+
+void KOVAParticleSystem::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
+	KOVAProp::SaveSerialized(state, serializer);
+}
+
 //================================================================//
 // --- Lua binding ---
 //================================================================//
 
 void KOVAParticleSystem::FillClassTable(KOVALuaState& state) {
-	KOVATransform::FillClassTable(state);
+	KOVAProp::FillClassTable(state);
 	KOVAAction::FillClassTable(state);
 }
 
 void KOVAParticleSystem::FillMethodTable(KOVALuaState& state) {
-	KOVATransform::FillMethodTable(state);
-	// The prop's deck setter, until the system is a prop.
-	luaL_Reg propTable[] = {
-		{"setDeck", _setDeck},
-		{nullptr, nullptr},
-	};
-	luaL_register(state, nullptr, propTable);
+	KOVAProp::FillMethodTable(state);
 	KOVAAction::FillMethodTable(state);
 	luaL_Reg regTable[] = {
 		{"capParticles", _capParticles},
@@ -535,12 +516,5 @@ int KOVAParticleSystem::_surge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	self->Surge(state.GetUInt(2, 1), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f),
 	            state.GetFloat(6, 0.0f));
-	return 0;
-}
-
-/// Lua: system:setDeck([deck]) -> nil   (the deck the sprites are drawn with; none clears)
-int KOVAParticleSystem::_setDeck(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
-	self->SetDeck(state.GetLuaObject<KOVADeck>(2, true));
 	return 0;
 }

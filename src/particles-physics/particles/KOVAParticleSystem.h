@@ -2,33 +2,22 @@
 // every live particle once per simulation step through its state (forces, scripts, plugin,
 // the move to the next state); the sprites its particles push in a step are what it draws,
 // through its deck. Memory is reserved up front: spawning, dying and pushing sprites never
-// allocate.
-//
-// The system is drawn as a prop is. Until props exist it carries the few prop members it
-// needs itself (deck, remapper, index word, UV transform), and RenderProp and
-// MeasureLocalBounds are called directly rather than by a layer.
+// allocate. It is a prop, so a layer finds it in its partition and draws it: the deck,
+// remapper, index word and drawing state are the prop's, and its bounds are those of the
+// last step's sprites or global.
 #pragma once
 #include <core/containers/USLeanArray.h>
 #include <core/math/USBox.h>
 #include <particles-physics/particles/AKUParticleSprite.h>
 #include <particles-physics/particles/KOVAParticle.h>
+#include <scene/props/KOVAProp.h>
 #include <sim/actions/KOVAAction.h>
-#include <sim/animation/KOVATransform.h>
 #include <cstdint>
 
-class KOVADeck;
-class KOVADeckRemapper;
 class KOVAParticleState;
 
-class KOVAParticleSystem : public KOVATransform, public KOVAAction {
+class KOVAParticleSystem : public KOVAProp, public KOVAAction {
 public:
-	/// Bounds statuses of MeasureLocalBounds (the prop's).
-	enum : uint32_t {
-		BOUNDS_EMPTY = 0,
-		BOUNDS_GLOBAL = 1,  ///< found by every query of its partition
-		BOUNDS_OK = 2,
-	};
-
 	/// Pool limits: reserves beyond them are refused with a log line and change nothing.
 	static constexpr uint32_t MAX_PARTICLES = 1u << 20;
 	/// User registers per particle: the interpreter addresses 256 registers with one byte.
@@ -61,12 +50,6 @@ private:
 	float mBaseScaleY = 1.0f;
 	float mBaseRotation = 0.0f;                ///< degrees
 
-	// The prop members the system draws with (see the top of this file).
-	KOVADeck* mDeck = nullptr;                     ///< held
-	KOVADeckRemapper* mRemapper = nullptr;         ///< dependency member
-	uint32_t mIndex = 0;                           ///< prop index word; sprite indexes are added to it
-	KOVATransformBase* mUVTransform = nullptr;     ///< dependency member
-
 	/// A live particle keeps its state alive: the state may lose every other holder (a
 	/// slot replaced, a next link whose only holder was Lua) while particles are in it.
 	static void RetainState(KOVAParticleState* state);
@@ -93,13 +76,12 @@ private:
 	static int _setBaseRot(lua_State* L);
 	static int _setState(lua_State* L);
 	static int _surge(lua_State* L);
-	static int _setDeck(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAParticleSystem)
 
 	KOVAParticleSystem();
-	/// Releases the states of live particles and of the slots, the deck and the members.
+	/// Releases the states of live particles and of the slots.
 	~KOVAParticleSystem() override;
 
 	//----------------------------------------------------------------//
@@ -163,17 +145,17 @@ public:
 	void SetBaseRotation(float degrees) { mBaseRotation = degrees; }
 
 	//----------------------------------------------------------------//
-	// Drawing (the prop's members until props exist)
-	KOVADeck* GetDeck() const { return mDeck; }
-	void SetDeck(KOVADeck* deck);
-	void SetRemapper(KOVADeckRemapper* remapper);
-	void SetUVTransform(KOVATransformBase* transform);
-	/// Draws the surviving sprites oldest first: each in its own colour, under its own
-	/// matrix followed by the system's, deck item (index word + sprite index). Nothing
-	/// without a deck.
-	void RenderProp(int32_t subPrimID = -1);
+	// Prop
+	/// Visible with a deck: the prop's drawing state, then the surviving sprites oldest
+	/// first, each in its own colour (the prop's colour does not tint them), under its own
+	/// matrix followed by the system's, deck item (index word + sprite index). The whole
+	/// ring draws whatever the sub-item.
+	void RenderProp(int32_t subItem) override;
 	/// With computed bounds: the sprite bounds, BOUNDS_OK; otherwise BOUNDS_GLOBAL.
-	uint32_t MeasureLocalBounds(USBox& bounds);
+	uint32_t MeasureLocalBounds(USBox& bounds) override;
+	/// The prop part only: nothing of the particles, sprites or states is stored.
+	void LoadSerialized(KOVALuaState& state, KOVADeserializer& deserializer) override;
+	void SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) override;
 
 	//----------------------------------------------------------------//
 	// Action

@@ -149,7 +149,7 @@ TEST(ParticleSystemTest, SpriteRingPositionsCapsAndDrawOrder) {
 		uint32_t accepted = 0;
 		for (uint32_t i = 1; i <= c.mPushes; ++i) accepted += rig.mSystem->PushSprite(Sprite((float)i, 0.0f));
 		EXPECT_EQ(accepted, c.mAccepted) << c.mName;
-		rig.mSystem->RenderProp();
+		rig.mSystem->RenderProp(-1);
 		std::vector<float> drawn;
 		for (const FakeDeck::Draw& draw : rig.mDeck->mDraws) drawn.push_back(draw.mWorld.m[12]);
 		EXPECT_EQ(drawn, c.mDrawn) << c.mName;
@@ -182,7 +182,7 @@ TEST(ParticleSystemTest, DrawsEachSpriteInItsColourUnderItsMatrix) {
 	sprite.mAlpha = 0.5f;
 	rig.mSystem->PushSprite(sprite);
 	rig.mSystem->PushSprite(Sprite(0.0f, 0.0f, -1));  // hidden: a word below 1 draws nothing
-	rig.mSystem->RenderProp();
+	rig.mSystem->RenderProp(-1);
 	ASSERT_EQ(rig.mDeck->mDraws.size(), 1u);
 	const FakeDeck::Draw& draw = rig.mDeck->mDraws[0];
 	EXPECT_EQ(draw.mItem, 3u) << "prop index 0 + sprite index 3";
@@ -203,7 +203,7 @@ TEST(ParticleSystemTest, DrawsEachSpriteInItsColourUnderItsMatrix) {
 	remapper->SetRemap(2, 2 | KOVADeck::FLIP_X);
 	rig.mSystem->SetRemapper(remapper);
 	rig.mDeck->mDraws.clear();
-	rig.mSystem->RenderProp();
+	rig.mSystem->RenderProp(-1);
 	ASSERT_EQ(rig.mDeck->mDraws.size(), 1u);
 	EXPECT_EQ(rig.mDeck->mDraws[0].mItem, 2u);
 	EXPECT_EQ(rig.mDeck->mDraws[0].mXScale, -1.0f);
