@@ -476,6 +476,7 @@ void KOVAGfxDevice::SetViewport(float x0, float x1, float y0, float y1) {
 	                              (GLsizei)(std::fabs(device.mXMax - device.mXMin) + 0.5f),
 	                              (GLsizei)(std::fabs(device.mYMax - device.mYMin) + 0.5f));
 	mViewRect = rect;
+	mWorldToWndValid = false;
 }
 
 void KOVAGfxDevice::SetBufferSize(uint32_t width, uint32_t height) {
@@ -501,6 +502,8 @@ void KOVAGfxDevice::SetPenColor(float r, float g, float b, float a) {
 }
 
 void KOVAGfxDevice::SetPenColorVec(const USColorVec& color) {
+	// Props set their colour once each: most are the colour already in place.
+	if (memcmp(&color, &mPenColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader) return;
 	mPenColor = color;
 	UpdateFinalColor();
 }
@@ -516,6 +519,7 @@ void KOVAGfxDevice::SetAmbientColor(float r, float g, float b, float a) {
 }
 
 void KOVAGfxDevice::SetAmbientColorVec(const USColorVec& color) {
+	if (memcmp(&color, &mAmbientColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader) return;
 	mAmbientColor = color;
 	UpdateFinalColor();
 }
@@ -527,6 +531,7 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
 	if (mShader) mShader->UpdatePenColor(mFinalColor);
+	mPenColorShader = mShader;
 }
 
 //----------------------------------------------------------------//
@@ -610,6 +615,8 @@ void KOVAGfxDevice::ResetState() {
 	mVertexTransforms[VTX_VIEW_TRANSFORM].Ident();
 	mVertexTransforms[VTX_PROJ_TRANSFORM].Ident();
 	mUVTransform.Ident();
+	mUVTransformIsIdent = true;
+	mWorldToWndValid = false;
 	mCpuVertexTransformMtx.Ident();
 	mBillboardMtx.Ident();
 	mVertexMtxInput = VTX_STAGE_MODEL;

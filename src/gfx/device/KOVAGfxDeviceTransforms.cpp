@@ -14,12 +14,18 @@ bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b
 	return memcmp(a.m, b.m, sizeof(a.m)) == 0;
 }
 
+struct Identity : USMetaMatrix4x4<float> {
+	Identity() { Ident(); }
+};
+const Identity sIdentity;
+
 } // namespace
 
 void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>& transform) {
 	if (id >= VTX_TOTAL_TRANSFORMS) return;
 	if (!SameMatrix(transform, mVertexTransforms[id])) {
 		mVertexTransforms[id] = transform;
+		if (id != VTX_WORLD_TRANSFORM) mWorldToWndValid = false;
 		if (id < mVertexMtxOutput) {
 			// The cached products from the input stage up to this one contain the matrix.
 			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
@@ -102,6 +108,7 @@ void KOVAGfxDevice::SetUVTransformMode(uint32_t input, uint32_t output) {
 void KOVAGfxDevice::SetUVTransform(const USMetaMatrix4x4<float>& transform) {
 	if (SameMatrix(transform, mUVTransform)) return;
 	mUVTransform = transform;
+	mUVTransformIsIdent = SameMatrix(mUVTransform, sIdentity);
 	mCpuUVTransform = mUVMtxOutput == UV_STAGE_TEXTURE && !mUVTransform.IsIdent();
 }
 
@@ -112,6 +119,8 @@ void KOVAGfxDevice::SetUVTransformAffine(const USMetaAffine3D<float>& transform)
 }
 
 void KOVAGfxDevice::SetUVTransformIdentity() {
+	// Every prop without a UV transform asks for this: most often it is in place already.
+	if (mUVTransformIsIdent) return;
 	USMetaMatrix4x4<float> mtx;
 	mtx.Ident();
 	SetUVTransform(mtx);
@@ -137,9 +146,11 @@ USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix(const USMetaRect<float>
 }
 
 USMetaMatrix4x4<float> KOVAGfxDevice::GetWorldToWndMatrix() const {
-	USMetaMatrix4x4<float> mtx;
-	mtx.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
-	return mtx;
+	if (!mWorldToWndValid) {
+		mWorldToWnd.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
+		mWorldToWndValid = true;
+	}
+	return mWorldToWnd;
 }
 
 void KOVAGfxDevice::UpdateViewVolume() {
