@@ -18,15 +18,20 @@ void KOVACanary::DropRef(bool strong) {
 	}
 	if (mTotal > 0) {
 		--mTotal;
-		if (mTotal == 0) {
-			if (mOwner) mOwner->mCanary = nullptr;
-			delete this;
-		}
+		// A living owner keeps its canary for its next reference (objects held only for
+		// the length of a call, like each frame's renderables, would otherwise allocate
+		// one per call); the owner's destruction frees it.
+		if (mTotal == 0 && !mOwner) delete this;
 	}
 }
 
 KOVAObjectBase::~KOVAObjectBase() {
-	if (mCanary) mCanary->mOwner = nullptr;
+	if (!mCanary) return;
+	if (mCanary->mTotal == 0) {
+		delete mCanary;
+	} else {
+		mCanary->mOwner = nullptr;
+	}
 }
 
 void KOVAObjectBase::AfterDropRef(uint32_t strongCount) {

@@ -6,7 +6,8 @@
 class KOVAObjectBase;
 
 /// Shared between an object and its weak pointers; outlives the object while weak
-/// references remain, so they can tell that the object is gone.
+/// references remain, so they can tell that the object is gone. Made at the first
+/// reference, it stays with its object until the object is destroyed.
 class KOVACanary {
 public:
 	uint32_t mTotal = 0;    ///< every reference, strong or weak
@@ -15,7 +16,8 @@ public:
 
 	explicit KOVACanary(KOVAObjectBase* owner) : mOwner(owner) {}
 	void AddRef(bool strong);
-	/// May destroy the owner (strong drop to 0) and free this canary (total drop to 0).
+	/// May destroy the owner (strong drop to 0) and free this canary (total drop to 0
+	/// with the owner gone).
 	void DropRef(bool strong);
 	bool HasOwner() const { return mOwner != nullptr; }
 };

@@ -125,6 +125,32 @@ TEST(CanaryTest, RetainReleaseDestroysAndFreesCanary) {
 	EXPECT_EQ(Counted::sAlive, 0);  // canary freed with it (checked by the sanitizer build)
 }
 
+// A living object keeps its canary between references, so holding it for one call (as a
+// frame's walk does) allocates nothing after the first time; weak pointers still see it.
+TEST(CanaryTest, ALivingObjectKeepsItsCanaryBetweenReferences) {
+	Counted::sAlive = 0;
+	Counted* c = new Counted();
+	c->AddRef();
+	KOVACanary* canary = c->GetCanary();
+	{
+		KOVAWeakPtr<Counted> weak(c);
+		EXPECT_EQ(canary->mTotal, 2u);
+	}
+	c->AddRef();
+	c->DropRef();
+	EXPECT_EQ(c->GetCanary(), canary);
+	EXPECT_EQ(canary->mTotal, 1u);
+	EXPECT_EQ(canary->mStrong, 1u);
+	c->DropRef();  // destroys the object and its canary (the sanitizer build checks the free)
+	EXPECT_EQ(Counted::sAlive, 0);
+
+	Counted* held = new Counted();
+	KOVAWeakPtr<Counted> weak(held);
+	weak.Set(nullptr);
+	EXPECT_NE(held->GetCanary(), nullptr);  // kept with no reference left
+	delete held;  // frees it
+}
+
 TEST(CanaryTest, DropWithoutReferencesIsNoOp) {
 	Counted::sAlive = 0;
 	Counted* c = new Counted();
