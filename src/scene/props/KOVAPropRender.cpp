@@ -45,18 +45,21 @@ void KOVAProp::ApplyGfxState() {
 	KOVAGfxDevice* device = Device();
 	if (!device) return;
 
+	// The deck's shader (its own or its default) and texture, replaced by the prop's own.
+	KOVADeck::ShaderAndTexture choice;
+	if (mDeck) mDeck->PickShaderAndTexture(choice);
 	if (mShader) {
 		KOVANode* node = mShader->AsType<KOVANode>();
 		for (uint32_t i = 0; node && i < mShaderValues.Size(); ++i) {
 			// Shader attributes are numbered from 1, without a class part.
 			if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, mShaderValues[i]);
 		}
-		device->ApplyGfxState(mShader);
-	} else if (mDeck) {
-		device->SetShaderPreset(mDeck->GetDefaultShaderID());
+		choice.mShader = mShader;
 	}
-	if (mTexture) {
-		device->ApplyGfxState(mTexture);
+	if (mTexture) choice.mTexture = mTexture;
+	if (choice.mShader) device->ApplyGfxState(choice.mShader);
+	if (choice.mTexture) {
+		device->ApplyGfxState(choice.mTexture);
 	} else {
 		// No texture of its own: unit 0 shows the device's default texture, if it has one.
 		device->SetActiveTextureUnits(1);

@@ -411,3 +411,27 @@ TEST_F(LayerReadback, EachPropsColourAndTheLayersTintFollowEveryFrame) {
 		EXPECT_TRUE(SameColor(step.mRight, ReadPixel(12, 4)));
 	}
 }
+
+TEST_F(LayerReadback, APropDrawsWithItsDecksTextureUnlessItHasItsOwn) {
+	// Without a texture anywhere the default (white) one shows the prop's colour.
+	Frame("function solid(r, g, b) local image = KOVAImage.new() image:init(4, 4) image:fillRect(0, 0, 4, 4, r, g, b, 1)\n"
+	      "  local texture = KOVATexture.new() texture:load(image) return texture end\n"
+	      "deck = KOVAGfxQuad2D.new() deck:setRect(-2, -2, 2, 2)\n"
+	      "prop = KOVAProp.new() prop:setDeck(deck) layer:insertProp(prop)");
+	struct Step {
+		const char* mScript;
+		uint32_t mCentre;
+	};
+	const Step steps[] = {
+		{"", WHITE},
+		{"deck:setTexture(solid(0, 1, 0))", GREEN},
+		{"prop:setTexture(solid(1, 0, 0))", RED},
+		{"prop:setTexture(nil)", GREEN},
+		{"deck:setTexture(nil)", WHITE},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+	}
+}
