@@ -14,6 +14,25 @@ bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b
 	return memcmp(a.m, b.m, sizeof(a.m)) == 0;
 }
 
+// first then second into out (not aliasing either), a row at a time: every element is the
+// same four products summed in the same order as USMetaMatrix4x4::Multiply, so the bits
+// match; the rows go four floats at once.
+typedef float Row4 __attribute__((vector_size(16)));
+
+void MultiplyRows(const USMetaMatrix4x4<float>& first, const USMetaMatrix4x4<float>& second,
+                  USMetaMatrix4x4<float>& out) {
+	Row4 b[4];
+	memcpy(b, second.m, sizeof(b));
+	const float* a = first.m;
+	for (int i = 0; i < 4; ++i) {
+		Row4 row = a[i * 4] * b[0];
+		row = row + a[i * 4 + 1] * b[1];
+		row = row + a[i * 4 + 2] * b[2];
+		row = row + a[i * 4 + 3] * b[3];
+		memcpy(&out.m[i * 4], &row, sizeof(row));
+	}
+}
+
 struct Identity : USMetaMatrix4x4<float> {
 	Identity() { Ident(); }
 };
@@ -87,7 +106,7 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 		if (compute) {
 			for (uint32_t j = k + 1; j-- > input;) {
 				USMetaMatrix4x4<float> product;
-				product.Multiply(mVertexTransforms[j], mCpuVertexTransformMtx);
+				MultiplyRows(mVertexTransforms[j], mCpuVertexTransformMtx, product);
 				mCpuVertexTransformMtx = product;
 				mVertexTransformCache[j] = product;
 				mVertexTransformCacheValid[j] = true;

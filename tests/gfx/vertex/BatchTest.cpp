@@ -441,3 +441,32 @@ TEST_F(Batch, KeptMatricesAndColoursFollowEveryChange) {
 	device.SetAmbientColorVec(half);
 	EXPECT_EQ(device.GetFinalColor32(), 0xff00007fu);
 }
+
+// The processor matrix is the plain product of the stages it spans, bit for bit.
+TEST_F(Batch, TheProcessorMatrixIsTheProductOfItsStagesBitForBit) {
+	KOVAGfxDevice& device = Device();
+	USMetaMatrix4x4<float> world = Translation(3.3f, -1.7f, 0.25f);
+	world.m[0] = 0.8f;
+	world.m[1] = -0.6f;
+	world.m[4] = 0.6f;
+	world.m[5] = 0.8f;
+	USMetaMatrix4x4<float> view = Translation(-160.1f, -119.9f, 0.0f);
+	USMetaMatrix4x4<float> proj = Scaling(1.0f / 160.0f, -1.0f / 120.0f, 0.001f);
+	proj.m[11] = 0.003f;
+	device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, view);
+	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, proj);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	for (int step = 0; step < 3; ++step) {
+		SCOPED_TRACE(step);
+		world.m[12] += 17.125f * (float)step;
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
+		USMetaMatrix4x4<float> expected;
+		expected.Multiply(view, proj);
+		expected.Multiply(world, expected);
+		EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, expected.m, sizeof(expected.m)), 0);
+	}
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_WORLD, KOVAGfxDevice::VTX_STAGE_PROJ);
+	USMetaMatrix4x4<float> viewProj;
+	viewProj.Multiply(view, proj);
+	EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, viewProj.m, sizeof(viewProj.m)), 0);
+}
