@@ -164,6 +164,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mBlendEnabled = false;
 	mPenWidth = 1.0f;
 	mShader = nullptr;
+	mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
 	mActiveTextures = 0;
 	mVertexFormat = nullptr;
@@ -542,6 +543,8 @@ void KOVAGfxDevice::InsertResource(KOVAGfxResource& resource) { mResources.PushB
 void KOVAGfxDevice::RemoveResource(KOVAGfxResource& resource) {
 	mResources.Remove(resource.mLink);
 	if (mShader && static_cast<KOVAGfxResource*>(mShader) == &resource) mShader = nullptr;
+	// A shader made later at the same address must still get the colour.
+	if (mPenColorShader && static_cast<KOVAGfxResource*>(mPenColorShader) == &resource) mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) {
 		if (mTextureUnits[i] && static_cast<KOVAGfxResource*>(mTextureUnits[i]) == &resource) mTextureUnits[i] = nullptr;
 	}
@@ -635,6 +638,7 @@ void KOVAGfxDevice::ResetState() {
 
 	ClearVertexFormat();
 	mShader = nullptr;
+	mPenColorShader = nullptr;  // the next colour is sent whatever it is
 
 	mPenWidth = 1.0f;
 	gl.LineWidth(1.0f);

@@ -139,7 +139,6 @@ private:
 	uint32_t mFlushCount = 0;  ///< instrumentation: Flush calls
 	uint32_t mProductsComputed = 0;  ///< instrumentation: matrix products of the processor transform
 
-	/// Scratch corners of the quad emitters (main thread; the device is not re-entered).
 	// World to window (view, projection, viewport) for scissor rects: made again only after
 	// the view or projection matrix or the viewport changed.
 	mutable USMetaMatrix4x4<float> mWorldToWnd;
@@ -148,6 +147,7 @@ private:
 	// shader is not sent again.
 	KOVAShader* mPenColorShader = nullptr;
 
+	/// Scratch corners of the quad emitters (main thread; the device is not re-entered).
 	USMetaVec4D<float> mQuadPositions[4];
 	USMetaVec2D<float> mQuadUVs[4];
 

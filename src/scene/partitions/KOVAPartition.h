@@ -93,7 +93,7 @@ public:
 	/// A walk over query results starts: props dropped until the matching EndWalk keep a
 	/// reference until then, so the walk never meets a freed prop. Walks nest.
 	void BeginWalk() { ++mWalkDepth; }
-	/// Ends a walk; the last one ends drops the references kept since the first began.
+	/// Ends a walk; the last one to end drops the references kept since the first began.
 	void EndWalk();
 
 	//----------------------------------------------------------------//
