@@ -102,24 +102,29 @@ mem = engine([(20000, 1, 1), (20000, 0, 1)], "null", 0.5)
 med = {k: statistics.median(v) for k, v in rows.items()}
 print("\nmedian of %d interleaved rounds (ms are median frame times)" % ROUNDS)
 for k in sorted(med):
-    print("  %-22s %10.3f   (%s)" % (k, med[k], ", ".join("%.3f" % x for x in rows[k])))
+    print("  %-24s %10.3f   (%s)" % (k, med[k], ", ".join("%.3f" % x for x in rows[k])))
+
+def ratio(num, den):
+    """The median of the rounds' own ratios (each round's sides ran back to back), and the range."""
+    r = [a / b for a, b in zip(rows[num], rows[den])]
+    return "%.3f (rounds %s)" % (statistics.median(r), ", ".join("%.3f" % x for x in r))
+
 per = lambda ms: ms * 1e6 / 20000
-print("\ntargets")
-print("  ease motion, engine cost per sprite: kova %.0f ns, love batch %.0f ns, love draw %.0f ns, raw %.0f ns;"
-      " ratio kova/love batch %.3f (target <= 0.3), kova/love draw %.3f"
-      % (per(med["kova ease clip ms"]), per(med["love batch clip ms"]), per(med["love draw clip ms"]),
-         per(med["raw clip ms"]), med["kova ease clip ms"] / med["love batch clip ms"],
-         med["kova ease clip ms"] / med["love draw clip ms"]))
-print("  setLoc motion, per sprite: kova %.0f ns; ratio kova/love batch %.3f (target <= 1.0), kova/love draw %.3f"
-      % (per(med["kova setLoc clip ms"]), med["kova setLoc clip ms"] / med["love batch clip ms"],
-         med["kova setLoc clip ms"] / med["love draw clip ms"]))
-print("  60 fps sprites: kova setLoc %.0f, kova ease %.0f, raw %.0f, love %.0f; kova setLoc/raw %.3f, kova ease/raw %.3f"
-      " (target >= 0.97), love/raw %.3f"
-      % (med["kova setLoc 60fps n"], med["kova ease 60fps n"], med["raw 60fps n"], med["love 60fps n"],
-         med["kova setLoc 60fps n"] / med["raw 60fps n"], med["kova ease 60fps n"] / med["raw 60fps n"],
-         med["love 60fps n"] / med["raw 60fps n"]))
-print("  static sprites at 5000, frame time: kova %.2f ms, raw %.2f ms; ratio %.3f (target <= 1.3)"
-      % (med["kova static 5000 ms"], med["raw 5000 ms"], med["kova static 5000 ms"] / med["raw 5000 ms"]))
+print("\ntargets (ratios: median of the per-round ratios)")
+print("  ease motion, engine cost per sprite at 20000: kova %.0f ns, love batch %.0f ns, love draw %.0f ns, raw %.0f ns"
+      % (per(med["kova ease clip ms"]), per(med["love batch clip ms"]), per(med["love draw clip ms"]), per(med["raw clip ms"])))
+print("    kova/love batch %s, target <= 0.3" % ratio("kova ease clip ms", "love batch clip ms"))
+print("    kova/love draw  %s" % ratio("kova ease clip ms", "love draw clip ms"))
+print("  setLoc motion, per sprite: kova %.0f ns" % per(med["kova setLoc clip ms"]))
+print("    kova/love batch %s, target <= 1.0" % ratio("kova setLoc clip ms", "love batch clip ms"))
+print("    kova/love draw  %s" % ratio("kova setLoc clip ms", "love draw clip ms"))
+print("  60 fps sprites, full render 320 x 240 under Xvfb: kova setLoc %.0f, kova ease %.0f, raw %.0f, love %.0f"
+      % (med["kova setLoc 60fps n"], med["kova ease 60fps n"], med["raw 60fps n"], med["love 60fps n"]))
+print("    kova setLoc/raw %s, target >= 0.97" % ratio("kova setLoc 60fps n", "raw 60fps n"))
+print("    kova ease/raw   %s" % ratio("kova ease 60fps n", "raw 60fps n"))
+print("    love/raw        %s" % ratio("love 60fps n", "raw 60fps n"))
+print("  static sprites at 5000, frame time: kova %.2f ms, raw %.2f ms" % (med["kova static 5000 ms"], med["raw 5000 ms"]))
+print("    kova/raw %s, target <= 1.3" % ratio("kova static 5000 ms", "raw 5000 ms"))
 for name, m in (("ease", mem[0]), ("setLoc", mem[1])):
     print("  memory, %s at 20000: %.2f allocations per frame (target 0), %.0f heap + %.0f Lua bytes per prop"
           % (name, m["allocs_per_frame"], m["heap_bytes_per_prop"], m["lua_bytes_per_prop"]))
