@@ -203,14 +203,6 @@ const char* KOVALuaState::GetLString(int idx, size_t* len, const char* value) co
 	return value;
 }
 
-double KOVALuaState::GetDouble(int idx, double value) const {
-	return lua_type(mState, idx) == LUA_TNUMBER ? (double)lua_tonumber(mState, idx) : value;
-}
-
-float KOVALuaState::GetFloat(int idx, float value) const {
-	return lua_type(mState, idx) == LUA_TNUMBER ? (float)lua_tonumber(mState, idx) : value;
-}
-
 int32_t KOVALuaState::GetInt(int idx, int32_t value) const {
 	if (lua_type(mState, idx) != LUA_TNUMBER) return value;
 	return (int32_t)(uint32_t)(uint64_t)ToInt64(lua_tonumber(mState, idx));

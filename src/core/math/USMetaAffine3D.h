@@ -33,7 +33,13 @@ public:
 		TYPE ca = (TYPE)USTrig::Cosine((float)rx), sa = (TYPE)USTrig::Sine((float)rx);
 		TYPE cb = (TYPE)USTrig::Cosine((float)ry), sb = (TYPE)USTrig::Sine((float)ry);
 		TYPE cc = (TYPE)USTrig::Cosine((float)rz), sc = (TYPE)USTrig::Sine((float)rz);
+		ScRoTrCosSin(sx, sy, sz, ca, sa, cb, sb, cc, sc, tx, ty, tz);
+	}
 
+	/// ScRoTr from the cosines and sines of the three angles (for callers that know some
+	/// of them without a call).
+	void ScRoTrCosSin(TYPE sx, TYPE sy, TYPE sz, TYPE ca, TYPE sa, TYPE cb, TYPE sb, TYPE cc, TYPE sc, TYPE tx,
+	                  TYPE ty, TYPE tz) {
 		m[C0_R0] = sx * (cb * cc);
 		m[C0_R1] = sx * (cb * sc);
 		m[C0_R2] = sx * (-sb);

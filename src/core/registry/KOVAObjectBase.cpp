@@ -1,32 +1,19 @@
 // KOVAObjectBase.cpp: strong counts live in the canary so weak pointers can outlive objects.
 #include <core/registry/KOVAObjectBase.h>
 
-void KOVACanary::AddRef(bool strong) {
-	++mTotal;
-	if (strong) {
-		++mStrong;
-		if (mOwner) mOwner->AfterAddRef(mStrong);
-	}
+void KOVACanary::AfterStrongZero() {
+	if (mOwner) mOwner->AfterDropRef(0);
 }
 
-void KOVACanary::DropRef(bool strong) {
-	if (strong) {
-		// A strong drop with no strong reference left would free the owner twice.
-		if (mStrong == 0) return;
-		--mStrong;
-		if (mOwner) mOwner->AfterDropRef(mStrong);
-	}
-	if (mTotal > 0) {
-		--mTotal;
-		// A living owner keeps its canary for its next reference (objects held only for
-		// the length of a call, like each frame's renderables, would otherwise allocate
-		// one per call); the owner's destruction frees it.
-		if (mTotal == 0 && !mOwner) delete this;
-	}
+void KOVACanary::AfterTotalZero() {
+	// The owner keeps an unreferenced canary; its destructor frees it.
+	if (!mOwner) delete this;
 }
 
 KOVAObjectBase::~KOVAObjectBase() {
 	if (!mCanary) return;
+	// Inside the final DropRef the total still counts the reference being dropped: the
+	// canary is freed there, once its owner is gone.
 	if (mCanary->mTotal == 0) {
 		delete mCanary;
 	} else {
@@ -40,19 +27,7 @@ void KOVAObjectBase::AfterDropRef(uint32_t strongCount) {
 
 void KOVAObjectBase::AfterAddRef(uint32_t) {}
 
-void KOVAObjectBase::AddRef() {
-	GetOrCreateCanary()->AddRef(true);
-}
-
-void KOVAObjectBase::DropRef() {
-	if (mCanary) mCanary->DropRef(true);
-}
-
-uint32_t KOVAObjectBase::StrongCount() const {
-	return mCanary ? mCanary->mStrong : 0;
-}
-
-KOVACanary* KOVAObjectBase::GetOrCreateCanary() {
-	if (!mCanary) mCanary = new KOVACanary(this);
+KOVACanary* KOVAObjectBase::CreateCanary() {
+	mCanary = new KOVACanary(this);
 	return mCanary;
 }

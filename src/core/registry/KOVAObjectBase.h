@@ -6,8 +6,7 @@
 class KOVAObjectBase;
 
 /// Shared between an object and its weak pointers; outlives the object while weak
-/// references remain, so they can tell that the object is gone. Made at the first
-/// reference, it stays with its object until the object is destroyed.
+/// references remain, so they can tell that the object is gone.
 class KOVACanary {
 public:
 	uint32_t mTotal = 0;    ///< every reference, strong or weak
@@ -15,11 +14,17 @@ public:
 	KOVAObjectBase* mOwner; ///< null once the object has been destroyed
 
 	explicit KOVACanary(KOVAObjectBase* owner) : mOwner(owner) {}
-	void AddRef(bool strong);
-	/// May destroy the owner (strong drop to 0) and free this canary (total drop to 0
-	/// with the owner gone).
-	void DropRef(bool strong);
+	inline void AddRef(bool strong);
+	/// May destroy the owner (strong drop to 0). A canary whose total drops to 0 is freed
+	/// once it has no owner; while the owner lives it stays for the owner's next retain (an
+	/// object retained and released every frame would otherwise allocate every frame).
+	inline void DropRef(bool strong);
 	bool HasOwner() const { return mOwner != nullptr; }
+
+private:
+	/// The rare paths of DropRef: the strong count reached 0, or the total did.
+	void AfterStrongZero();
+	void AfterTotalZero();
 };
 
 class KOVAObjectBase : public RTTIBase {
@@ -38,12 +43,36 @@ public:
 	KOVAObjectBase& operator=(const KOVAObjectBase&) = delete;
 	~KOVAObjectBase() override;
 
-	void AddRef();
-	void DropRef();
-	uint32_t StrongCount() const;
-	KOVACanary* GetOrCreateCanary();
+	void AddRef() { GetOrCreateCanary()->AddRef(true); }
+	void DropRef() {
+		if (mCanary) mCanary->DropRef(true);
+	}
+	uint32_t StrongCount() const { return mCanary ? mCanary->mStrong : 0; }
+	KOVACanary* GetOrCreateCanary() { return mCanary ? mCanary : CreateCanary(); }
+	KOVACanary* CreateCanary();
 	KOVACanary* GetCanary() const { return mCanary; }
 };
+
+void KOVACanary::AddRef(bool strong) {
+	++mTotal;
+	if (strong) {
+		++mStrong;
+		if (mOwner) mOwner->AfterAddRef(mStrong);
+	}
+}
+
+void KOVACanary::DropRef(bool strong) {
+	if (strong) {
+		// A strong drop with no strong reference left would free the owner twice.
+		if (mStrong == 0) return;
+		if (--mStrong == 0) {
+			AfterStrongZero();
+		} else if (mOwner) {
+			mOwner->AfterDropRef(mStrong);
+		}
+	}
+	if (mTotal > 0 && --mTotal == 0) AfterTotalZero();
+}
 
 /// A weak reference: reads as null once the target is destroyed.
 template <typename TYPE>

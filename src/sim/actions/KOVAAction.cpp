@@ -158,6 +158,24 @@ void KOVAAction::SetStepInterval(double interval) {
 	mIntervalOff = interval <= 0.000001;
 }
 
+void KOVAAction::PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor) {
+	// Thousands of children (one ease driver per sprite) do not stay in the caches from
+	// one step to the next, and each visit would wait on three loads in a row: the child,
+	// its object part (the retain) and its canary. Fetched ahead in stages, the loads of
+	// later children overlap the work on this one: the canary one child further on, the
+	// object part two, the link (inside the child) three. Only live links are read.
+	USLeanLink<KOVAAction*>* one = cursor->Next();
+	if (!one) return;
+	__builtin_prefetch(static_cast<KOVAObjectBase*>(one->mData)->GetCanary());
+	USLeanLink<KOVAAction*>* two = one->Next();
+	if (!two) return;
+	__builtin_prefetch(static_cast<KOVAObjectBase*>(two->mData));
+	USLeanLink<KOVAAction*>* three = two->Next();
+	if (!three) return;
+	__builtin_prefetch(three);
+	__builtin_prefetch(three->mData);
+}
+
 void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
 	if (mPaused || HasBlocker()) {
 		if (mNew) {
@@ -212,7 +230,10 @@ void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
 	while (mChildCursor) {
 		KOVAAction* child = mChildCursor->mData;
 		mChildCursor = mChildCursor->Next();
-		if (mChildCursor) mChildCursor->mData->AddRef();
+		if (mChildCursor) {
+			mChildCursor->mData->AddRef();
+			PrefetchChildrenAfter(mChildCursor);
+		}
 		if (child->mParent == this) child->UpdateTree(s, pass, childCheck);
 		child->DropRef();
 	}

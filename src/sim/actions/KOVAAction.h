@@ -33,6 +33,8 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	/// Read by every constructor; set by the class function setIntervalDefault.
 	static double sDefaultInterval;
 
+	/// Fetches the children after the cursor ahead of their visits (see the .cpp).
+	static void PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor);
 	/// Claims the next pass as the start of this action's first update.
 	void ClaimStartPass();
 	/// Detaches every child without raising events (destruction path).

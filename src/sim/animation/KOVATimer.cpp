@@ -213,7 +213,7 @@ void KOVATimer::Tick(float step) {
 	// A zero span (or a NaN bound) has nothing to run through.
 	if (!(span > 0.0f)) {
 		Halt();
-		RequestUpdate();
+		RequestTimeUpdate();
 		return;
 	}
 
@@ -261,7 +261,7 @@ void KOVATimer::Tick(float step) {
 			break;
 	}
 
-	RequestUpdate();
+	RequestTimeUpdate();
 }
 
 void KOVATimer::StepLoop(float t0, float span, bool continuing) {

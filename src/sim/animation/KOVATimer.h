@@ -62,6 +62,12 @@ private:
 	void StepLoop(float t0, float span, bool continuing);
 	void StepLoopReverse(float t0, float span, bool continuing);
 	void StepPingPong(float t0, float span);
+	/// After a tick: schedules the timer's node so that what is linked to its time sees the
+	/// new time. The timer's update hook is empty (and none of its subclasses has one), so
+	/// with nothing linked to it the run would do nothing and the request is left out.
+	void RequestTimeUpdate() {
+		if (GetPushLinks()) RequestUpdate();
+	}
 
 	//----------------------------------------------------------------//
 	static int _getTime(lua_State* L);

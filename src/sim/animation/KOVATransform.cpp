@@ -32,6 +32,25 @@ void KOVATransform::OnGraphUpdate() {
 	RebuildMatrices();
 }
 
+namespace {
+
+/// What USTrig gives for an angle of 0.
+const float kCosZero = USTrig::Cosine(0.0f);
+
+/// The cosine and sine of an angle in radians as USTrig computes them. A zero angle needs
+/// no call: its sine is the zero itself (keeping its sign) and its cosine kCosZero.
+inline void CosSin(float angle, float& c, float& s) {
+	if (angle == 0.0f) {
+		c = kCosZero;
+		s = angle;
+	} else {
+		c = USTrig::Cosine(angle);
+		s = USTrig::Sine(angle);
+	}
+}
+
+} // namespace
+
 void KOVATransform::RebuildMatrices() {
 	// 1. Only the z rotation is wrapped, in double precision.
 	if (mRot.mZ >= 360.0f) {
@@ -43,9 +62,13 @@ void KOVATransform::RebuildMatrices() {
 	// Built in a local so a parent pointer can never alias the matrix being written.
 	USMetaAffine3D<float> local;
 
-	// 2. Scale, rotate about x, y, z, translate.
-	local.ScRoTr(mScale.mX, mScale.mY, mScale.mZ, mRot.mX * USTrig::D2R, mRot.mY * USTrig::D2R,
-	             mRot.mZ * USTrig::D2R, mLoc.mX, mLoc.mY, mLoc.mZ);
+	// 2. Scale, rotate about x, y, z, translate. Most transforms turn about z alone or not
+	// at all: a zero angle takes its cosine and sine without a call, to the same bits.
+	float ca, sa, cb, sb, cc, sc;
+	CosSin(mRot.mX * USTrig::D2R, ca, sa);
+	CosSin(mRot.mY * USTrig::D2R, cb, sb);
+	CosSin(mRot.mZ * USTrig::D2R, cc, sc);
+	local.ScRoTrCosSin(mScale.mX, mScale.mY, mScale.mZ, ca, sa, cb, sb, cc, sc, mLoc.mX, mLoc.mY, mLoc.mZ);
 
 	// 3. The shear comes first of all. An identity shear is skipped: the product would
 	// turn an infinite scale into NaNs for nothing.
@@ -62,11 +85,13 @@ void KOVATransform::RebuildMatrices() {
 
 	// 4. Inheritance: the whole parent matrix wins over the parent's location. A link
 	// back to this transform's own matrix (made through setAttrLink) is ignored.
-	MatrixPtr parent = GetLinkedValue<MatrixPtr>(AttrID(INHERIT_TRANSFORM), nullptr);
+	// Without pull links there is no parent to look for.
+	const bool linked = GetPullLinks() != nullptr;
+	MatrixPtr parent = linked ? GetLinkedValue<MatrixPtr>(AttrID(INHERIT_TRANSFORM), nullptr) : nullptr;
 	if (parent == &mLocalToWorld) parent = nullptr;
 	if (parent) {
 		local.Multiply(local, *parent);
-	} else {
+	} else if (linked) {
 		MatrixPtr locParent = GetLinkedValue<MatrixPtr>(AttrID(INHERIT_LOC), nullptr);
 		if (locParent == &mLocalToWorld) locParent = nullptr;
 		if (locParent) {

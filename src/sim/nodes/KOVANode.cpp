@@ -39,6 +39,7 @@ KOVANode::~KOVANode() {
 	if (mState != STATE_IDLE) {
 		if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) {
 			if (mPrev || mNext || mgr->mHead == this) mgr->Unlink(this);
+			mgr->ForgetRetained(this);
 		}
 		mState = STATE_IDLE;
 	}

@@ -56,6 +56,7 @@ private:
 	uint32_t mState = STATE_IDLE;
 	KOVANode* mPrev = nullptr;           ///< update-queue neighbours
 	KOVANode* mNext = nullptr;
+	uint32_t mRetainedSlot = 0;          ///< the node manager's record of the queue's retain
 
 	/// The index-th pull link, or null.
 	KOVANodeLink* PullLinkAt(uint32_t index) const;

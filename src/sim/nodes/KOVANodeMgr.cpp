@@ -10,7 +10,20 @@ KOVANodeMgr::KOVANodeMgr() {
 
 KOVANodeMgr::~KOVANodeMgr() {
 	ReleaseAll();
+	mRetained.Clear();
 	mReleased.Clear();
+}
+
+void KOVANodeMgr::Retain(KOVANode* node) {
+	KOVAObjectBase* object = static_cast<KOVAObjectBase*>(node);
+	object->AddRef();
+	// The queue's strong reference keeps this canary until the release drops it.
+	node->mRetainedSlot = mRetained.Push({node, object->GetCanary()});
+}
+
+void KOVANodeMgr::ForgetRetained(KOVANode* node) {
+	uint32_t slot = node->mRetainedSlot;
+	if (slot < mRetained.GetTop() && mRetained[slot].mNode == node) mRetained[slot].mNode = nullptr;
 }
 
 void KOVANodeMgr::Link(KOVANode* other, KOVANode* node) {
@@ -41,27 +54,28 @@ void KOVANodeMgr::MoveAfter(KOVANode* other, KOVANode* node) {
 }
 
 void KOVANodeMgr::Append(KOVANode* node) {
-	node->AddRef();
+	Retain(node);
 	Link(nullptr, node);
 }
 
 void KOVANodeMgr::Prepend(KOVANode* node) {
-	node->AddRef();
+	Retain(node);
 	Link(mHead, node);
 }
 
 void KOVANodeMgr::PlaceBefore(KOVANode* other, KOVANode* node) {
-	node->AddRef();
+	Retain(node);
 	Link(other ? other : mHead, node);
 }
 
 void KOVANodeMgr::PlaceAfter(KOVANode* other, KOVANode* node) {
-	node->AddRef();
+	Retain(node);
 	Link(other ? other->mNext : nullptr, node);
 }
 
 void KOVANodeMgr::Unqueue(KOVANode* node) {
 	Unlink(node);
+	ForgetRetained(node);
 	node->mState = KOVANode::STATE_IDLE;
 	node->DropRef();
 }
@@ -69,20 +83,28 @@ void KOVANodeMgr::Unqueue(KOVANode* node) {
 void KOVANodeMgr::ReleaseAll() {
 	// Everything leaves the queue before anything is released: a release may destroy a
 	// node, and what its destructor reaches may schedule other nodes into a fresh queue.
-	mReleased.Reset();
-	KOVANode* node = mHead;
+	// The retained nodes are walked as an array (not along the queue) so the walk can
+	// fetch the nodes, then their object parts, a few slots ahead.
+	constexpr uint32_t AHEAD = 8;
 	mHead = nullptr;
 	mTail = nullptr;
-	while (node) {
-		KOVANode* next = node->mNext;
+	mReleased.Reset();
+	uint32_t count = mRetained.GetTop();
+	for (uint32_t i = 0; i < count; ++i) {
+		if (i + AHEAD < count && mRetained[i + AHEAD].mNode) __builtin_prefetch(mRetained[i + AHEAD].mNode, 1);
+		KOVANode* node = mRetained[i].mNode;
+		if (!node) continue;
 		node->mPrev = nullptr;
 		node->mNext = nullptr;
 		node->mState = KOVANode::STATE_IDLE;
-		mReleased.Push(node);
-		node = next;
+		mReleased.Push(mRetained[i].mCanary);
 	}
-	uint32_t count = mReleased.GetTop();
-	for (uint32_t i = 0; i < count; ++i) mReleased[i]->DropRef();
+	mRetained.Reset();
+	count = mReleased.GetTop();
+	for (uint32_t i = 0; i < count; ++i) {
+		if (i + AHEAD < count) __builtin_prefetch(mReleased[i + AHEAD], 1);
+		mReleased[i]->DropRef(true);
+	}
 	mReleased.Reset();
 }
 
@@ -91,7 +113,16 @@ void KOVANodeMgr::RunQueue() {
 	// reached by the releases would free the nodes the outer walk stands on.
 	if (mRunning) return;
 	mRunning = true;
-	for (KOVANode* node = mHead; node; node = node->mNext) node->RunNodeUpdate();
+	// The walk follows the queue; the retained array, mostly in the same order, tells
+	// which nodes to fetch ahead.
+	constexpr uint32_t AHEAD = 4;
+	uint32_t visited = 0;
+	for (KOVANode* node = mHead; node; node = node->mNext, ++visited) {
+		if (visited + AHEAD < mRetained.GetTop()) {
+			if (KOVANode* soon = mRetained[visited + AHEAD].mNode) __builtin_prefetch(soon, 1);
+		}
+		node->RunNodeUpdate();
+	}
 	ReleaseAll();
 	mRunning = false;
 }

@@ -5,6 +5,7 @@
 #include <core/containers/USLeanStack.h>
 #include <cstdint>
 
+class KOVACanary;
 class KOVANode;
 
 class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
@@ -13,9 +14,22 @@ class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
 	KOVANode* mHead = nullptr;
 	KOVANode* mTail = nullptr;
 	bool mRunning = false;
-	/// The nodes of a finished run, gathered before any is released; reused every run.
-	USLeanStack<KOVANode*, 64> mReleased;
+	/// One retain of the queue: the node (null once unqueued) and its canary, noted while
+	/// the retain had it at hand so the release need not look it up through the object.
+	struct Retained {
+		KOVANode* mNode;
+		KOVACanary* mCanary;
+	};
+	/// Every retain, in the order the nodes came in; each node knows its slot. Walked as an
+	/// array, the releases can fetch ahead.
+	USLeanStack<Retained, 1024> mRetained;
+	/// The canaries of a finished run's nodes, gathered before any is released; reused.
+	USLeanStack<KOVACanary*, 1024> mReleased;
 
+	/// Retains node and records it in mRetained.
+	void Retain(KOVANode* node);
+	/// Forgets node's slot in mRetained (no release).
+	void ForgetRetained(KOVANode* node);
 	/// Links node into the queue before other (null: at the tail); no retain.
 	void Link(KOVANode* other, KOVANode* node);
 	/// Unlinks node from the queue; no release.

@@ -125,30 +125,41 @@ TEST(CanaryTest, RetainReleaseDestroysAndFreesCanary) {
 	EXPECT_EQ(Counted::sAlive, 0);  // canary freed with it (checked by the sanitizer build)
 }
 
-// A living object keeps its canary between references, so holding it for one call (as a
-// frame's walk does) allocates nothing after the first time; weak pointers still see it.
-TEST(CanaryTest, ALivingObjectKeepsItsCanaryBetweenReferences) {
+// An object that outlives its last strong reference (as a Lua-bound one does) keeps its
+// canary: retaining and releasing it every frame allocates nothing after the first time.
+TEST(CanaryTest, SurvivingOwnerKeepsItsCanaryAcrossRetains) {
+	struct Kept : public Counted {
+		int mDrops = 0;
+		void AfterDropRef(uint32_t strongCount) override { mDrops += strongCount == 0; }
+	};
 	Counted::sAlive = 0;
-	Counted* c = new Counted();
-	c->AddRef();
-	KOVACanary* canary = c->GetCanary();
+	Kept* k = new Kept();
+	k->AddRef();
+	KOVACanary* canary = k->GetCanary();
+	k->DropRef();
+	EXPECT_EQ(k->mDrops, 1);
+	EXPECT_EQ(k->GetCanary(), canary);
+	EXPECT_EQ(canary->mTotal, 0u);
+	EXPECT_EQ(k->StrongCount(), 0u);
+	k->AddRef();
+	k->AddRef();
+	EXPECT_EQ(k->GetCanary(), canary);
+	EXPECT_EQ(k->StrongCount(), 2u);
+	k->DropRef();
+	k->DropRef();
+	EXPECT_EQ(k->mDrops, 2);
 	{
-		KOVAWeakPtr<Counted> weak(c);
-		EXPECT_EQ(canary->mTotal, 2u);
+		// A weak pointer that outlives the owner still frees the canary at its last drop.
+		KOVAWeakPtr<Counted> weak(k);
+		EXPECT_EQ(canary->mTotal, 1u);
+		delete k;
+		EXPECT_FALSE(canary->HasOwner());
 	}
-	c->AddRef();
-	c->DropRef();
-	EXPECT_EQ(c->GetCanary(), canary);
-	EXPECT_EQ(canary->mTotal, 1u);
-	EXPECT_EQ(canary->mStrong, 1u);
-	c->DropRef();  // destroys the object and its canary (the sanitizer build checks the free)
+	Kept* alone = new Kept();
+	alone->AddRef();
+	alone->DropRef();
+	delete alone;  // total 0: the destructor frees the canary
 	EXPECT_EQ(Counted::sAlive, 0);
-
-	Counted* held = new Counted();
-	KOVAWeakPtr<Counted> weak(held);
-	weak.Set(nullptr);
-	EXPECT_NE(held->GetCanary(), nullptr);  // kept with no reference left
-	delete held;  // frees it
 }
 
 TEST(CanaryTest, DropWithoutReferencesIsNoOp) {

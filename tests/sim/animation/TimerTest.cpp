@@ -171,6 +171,47 @@ TEST(TimerTest, TimeIsAReadOnlyAttributeOthersCanLinkTo) {
 	EXPECT_FALSE(timer->HasAttribute(KOVATimer::AttrID(1)));
 }
 
+TEST(TimerTest, ATickSchedulesTheTimerNodeOnlyForWhatIsLinkedToIt) {
+	// A timer's own node update does nothing: without links from it a tick leaves it out of
+	// the queue; once something is linked to its time, every tick schedules it and the
+	// linked node sees each new time in the same step.
+	TimersRig rig;
+	rig.Exec(R"(
+		t = KOVATimer.new()
+		t:setSpan(0, 10)
+		t:start()
+	)");
+	KOVATimer* timer = rig.Object<KOVATimer>("t");
+	rig.Step(1.0f);  // the first update has step 0
+	rig.mActions->RunPasses(1.0f);
+	EXPECT_EQ(timer->GetUpdateState(), KOVANode::STATE_IDLE);
+	EXPECT_EQ(rig.mNodes->GetHead(), nullptr);
+	rig.mNodes->RunQueue();
+	EXPECT_FLOAT_EQ(rig.Number("t:getTime()"), 1.0f);
+
+	rig.Exec(R"(
+		n = KOVAScriptNode.new()
+		n:reserveAttrs(1)
+		n:setAttrLink(0, t, KOVATimer.ATTR_TIME)
+		updates = 0
+		n:setCallback(function() updates = updates + 1 end)
+	)");
+	rig.mNodes->RunQueue();
+	rig.Exec("updates = 0");
+	for (int i = 2; i <= 4; ++i) {
+		rig.mActions->RunPasses(1.0f);
+		EXPECT_EQ(timer->GetUpdateState(), KOVANode::STATE_SCHEDULED);
+		rig.mNodes->RunQueue();
+		EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), (float)i);
+	}
+	EXPECT_EQ(rig.Number("updates"), 3.0);
+	// The timer stopping at its end still hands the last time on.
+	rig.Exec("t:setSpan(0, 4.5)");
+	rig.Step(1.0f);
+	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), 4.5f);
+	EXPECT_FALSE(timer->IsAttached());
+}
+
 //----------------------------------------------------------------//
 // Keyframes
 

@@ -3,7 +3,9 @@
 #include "TransformTestRig.h"
 #include <sim/animation/KOVAEaseDriver.h>
 #include <sim/animation/USQuatOps_private.h>
+#include <core/math/USTrig.h>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -123,6 +125,58 @@ TEST(TransformTest, PivotScaleRotationLocationCompose) {
 	t->SetScl(0, 1, 1);
 	rig.Update();
 	for (int i = 0; i < 12; ++i) EXPECT_EQ(t->WorldToModelMatrix().m[i], t->ModelToWorldMatrix().m[i]);
+}
+
+TEST(TransformTest, RebuildMatchesTheGeneralConstructionBitForBit) {
+	// The rebuild skips the trigonometry of zero angles and the parent lookup of unlinked
+	// transforms: the matrices must keep the exact bits of the general construction
+	// (scale-rotate-translate with every angle's cosine and sine, then the pivot), signed
+	// zeros included.
+	struct Case {
+		Vec mPiv, mLoc, mScl, mRot;
+	};
+	const float nz = -0.0f;
+	const Case cases[] = {
+		{{0, 0, 0}, {3, 4, 0}, {1, 1, 1}, {0, 0, 0}},
+		{{0, 0, 0}, {3.5f, -4.25f, 1}, {2, 0.5f, 1}, {0, 0, 30}},
+		{{0, 0, 0}, {1, 2, 3}, {-1, 2, 1}, {nz, nz, nz}},
+		{{0.5f, 0.25f, 0}, {10, 20, 0}, {1.5f, 0.5f, 1}, {0, 0, 370}},
+		{{1, 2, 3}, {-4, 7, 2}, {2, 3, 0.5f}, {0, 0, -30}},
+		{{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {45, 0, 0}},
+		{{0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {0, -60, 0}},
+		{{0, 1, 0}, {1, 1, 1}, {1, 2, 3}, {10, 20, 30}},
+		{{0, 0, 0}, {0, 0, 0}, {0, 1, 1}, {0, 0, 90}},
+	};
+	TransformRig rig;
+	XF* t = rig.Make();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << "rot " << c.mRot.mX << " " << c.mRot.mY << " " << c.mRot.mZ);
+		t->SetPiv(c.mPiv.mX, c.mPiv.mY, c.mPiv.mZ);
+		t->SetLoc(c.mLoc.mX, c.mLoc.mY, c.mLoc.mZ);
+		t->SetScl(c.mScl.mX, c.mScl.mY, c.mScl.mZ);
+		t->SetRot(c.mRot.mX, c.mRot.mY, c.mRot.mZ);
+		rig.Update();
+
+		float z = c.mRot.mZ;
+		if (z >= 360.0f) z = (float)std::fmod((double)z, 360.0);
+		else if (z < 0.0f) z = (float)(std::fmod((double)z, 360.0) + 360.0);
+		USMetaAffine3D<float> expected;
+		expected.ScRoTr(c.mScl.mX, c.mScl.mY, c.mScl.mZ, c.mRot.mX * USTrig::D2R, c.mRot.mY * USTrig::D2R,
+		                z * USTrig::D2R, c.mLoc.mX, c.mLoc.mY, c.mLoc.mZ);
+		if (c.mPiv.mX != 0.0f || c.mPiv.mY != 0.0f || c.mPiv.mZ != 0.0f) {
+			USMetaAffine3D<float> pivot;
+			pivot.Ident();
+			pivot.m[9] = -c.mPiv.mX;
+			pivot.m[10] = -c.mPiv.mY;
+			pivot.m[11] = -c.mPiv.mZ;
+			expected.Multiply(pivot, expected);
+		}
+		USMetaAffine3D<float> inverse;
+		inverse.Inverse(expected);
+		EXPECT_EQ(memcmp(t->ModelToWorldMatrix().m, expected.m, sizeof(expected.m)), 0);
+		EXPECT_EQ(memcmp(t->WorldToModelMatrix().m, inverse.m, sizeof(inverse.m)), 0);
+		EXPECT_EQ(t->GetRot().mZ, z);
+	}
 }
 
 TEST(TransformTest, ShearAppliesFirstAndSchedulesNothing) {

@@ -333,6 +333,50 @@ TEST(NodeTest, NodesDyingAtTheEndOfARunCanScheduleOthers) {
 	EXPECT_EQ(rig.Run(), Strings{"Y"});
 }
 
+TEST(NodeTest, EveryQueuedNodeIsReleasedOnceWhicheverWayItEnteredOrLeft) {
+	// The queue records its retains apart from its order: nodes placed ahead of a
+	// dependant, moved behind a new source, taken out and queued again, or deleted outright
+	// while queued must each end the run idle with their own references only.
+	NodeRig rig;
+	TestNode* a = rig.Make("A");
+	TestNode* b = rig.Make("B");
+	TestNode* c = rig.Make("C");
+	TestNode* d = rig.Make("D");
+	NodeRig::Link(b, 0, a, 0);
+	b->RequestUpdate();          // A placed ahead of B
+	c->RequestUpdate();
+	d->RequestUpdate();
+	NodeRig::Link(b, 1, d, 0);   // B moves behind D
+	EXPECT_EQ(rig.Queue(), (Strings{"A", "C", "D", "B"}));
+	rig.mMgr->Unqueue(c);
+	EXPECT_EQ(c->StrongCount(), 1u);
+	EXPECT_EQ(c->GetUpdateState(), KOVANode::STATE_IDLE);
+	c->RequestUpdate();
+	TestNode* e = new TestNode();
+	e->mName = "E";
+	e->AddRef();
+	e->RequestUpdate();
+	KOVACanary* canary = e->GetCanary();
+	delete e;                    // deleted outright: it leaves the queue and its record
+	canary->DropRef(true);       // the two references it died with free the canary
+	canary->DropRef(true);
+	EXPECT_EQ(rig.Queue(), (Strings{"A", "D", "B", "C"}));
+	for (TestNode* n : {a, b, c, d}) EXPECT_EQ(n->StrongCount(), 2u) << n->mName;
+	EXPECT_EQ(rig.Run(), (Strings{"D", "B", "C"}));
+	for (TestNode* n : {a, b, c, d}) {
+		EXPECT_EQ(n->StrongCount(), 1u) << n->mName;
+		EXPECT_EQ(n->GetUpdateState(), KOVANode::STATE_IDLE) << n->mName;
+		EXPECT_EQ(n->GetQueueNext(), nullptr);
+		EXPECT_EQ(n->GetQueuePrev(), nullptr);
+	}
+	// The next runs start from an empty record.
+	EXPECT_EQ(rig.Run(), Strings{});
+	a->RequestUpdate();
+	EXPECT_EQ(rig.Run(), (Strings{"A", "B"}));
+	EXPECT_EQ(a->StrongCount(), 1u);
+	EXPECT_EQ(b->StrongCount(), 1u);
+}
+
 TEST(NodeTest, RunQueueIgnoresARunFromInsideANodeUpdate) {
 	NodeRig rig;
 	TestNode* a = rig.Make("A");
