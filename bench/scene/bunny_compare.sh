@@ -97,7 +97,7 @@ for round_ in range(ROUNDS):
     add("love 60fps n", n_at_60([(n, love(n)) for n in N_SWEEP]))
 
 # Memory: the engine alone (GPU-less backend), steady state.
-mem = engine([(20000, 1, 1), (20000, 0, 1)], "null", 0.5)
+mem = engine([(20000, 1, 2), (20000, 0, 2)], "null", 1.0)
 
 med = {k: statistics.median(v) for k, v in rows.items()}
 print("\nmedian of %d interleaved rounds (ms are median frame times)" % ROUNDS)
@@ -128,4 +128,6 @@ print("    kova/raw %s, target <= 1.3" % ratio("kova static 5000 ms", "raw 5000 
 for name, m in (("ease", mem[0]), ("setLoc", mem[1])):
     print("  memory, %s at 20000: %.2f allocations per frame (target 0), %.0f heap + %.0f Lua bytes per prop"
           % (name, m["allocs_per_frame"], m["heap_bytes_per_prop"], m["lua_bytes_per_prop"]))
+    print("  engine alone (GPU-less backend), %s at 20000: %.0f ns per sprite (update %.0f, render %.0f)"
+          % (name, m["median_ms"] * 50, m["update_ms"] * 50, m["render_ms"] * 50))
 EOF
