@@ -1,51 +1,78 @@
-// AllocationCounter.cpp: malloc, calloc and realloc forwarded to the C library, counted while
-// counting is on (operator new goes through malloc too).
+// AllocationCounter.cpp: malloc, calloc, realloc and free forwarded to the C library, counted
+// while counting is on (operator new and delete go through them too).
 #include "AllocationCounter.h"
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
 }
 
 namespace {
 
 std::atomic<bool> gCounting{false};
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<int64_t> gBytes{0};
 
 void Count() {
 	if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountBytes(void* block, int64_t sign) {
+	if (block && gCounting.load(std::memory_order_relaxed)) {
+		gBytes.fetch_add(sign * (int64_t)malloc_usable_size(block), std::memory_order_relaxed);
+	}
 }
 
 } // namespace
 
 extern "C" void* malloc(size_t size) {
 	Count();
-	return __libc_malloc(size);
+	void* block = __libc_malloc(size);
+	CountBytes(block, 1);
+	return block;
 }
 
 extern "C" void* calloc(size_t count, size_t size) {
 	Count();
-	return __libc_calloc(count, size);
+	void* block = __libc_calloc(count, size);
+	CountBytes(block, 1);
+	return block;
 }
 
 extern "C" void* realloc(void* block, size_t size) {
 	Count();
-	return __libc_realloc(block, size);
+	CountBytes(block, -1);
+	void* moved = __libc_realloc(block, size);
+	// A failed realloc leaves the old block: it is counted again.
+	CountBytes(moved ? moved : (size ? block : nullptr), 1);
+	return moved;
+}
+
+extern "C" void free(void* block) {
+	CountBytes(block, -1);
+	__libc_free(block);
 }
 
 namespace AllocationCounter {
 
 void Start() {
 	gAllocations = 0;
+	gBytes = 0;
 	gCounting = true;
 }
 
 uint64_t Stop() {
 	gCounting = false;
 	return gAllocations;
+}
+
+int64_t NetBytes() {
+	return gBytes;
 }
 
 bool Works() {

@@ -1,10 +1,17 @@
 // BunnyBench.cpp: the engine's sprite benchmark. N 32 x 32 alpha-blended sprites, props of
-// one quad deck in a layer, drawn into a headless OpenGL ES 2 frame buffer and moved three
-// ways: a Lua loop calling setLoc on each (the bouncing rule of the reference programs), one
-// ease driver each, or not at all. One iteration is one frame (simulation step and render);
-// the counters give the median frame time and the mean update and render split in ms.
-// "clip" runs cut every sprite to a 1 x 1 scissor rectangle, so the rasteriser costs almost
-// nothing and what remains is the engine's own work.
+// one quad deck in a layer, drawn into a 320 x 240 OpenGL ES 2 target and moved three ways:
+// a Lua loop calling setLoc on each (the bouncing rule of the reference programs), one ease
+// driver each, or not at all. One iteration is one frame (simulation step and render).
+// Clip modes cut the rasteriser's work so that what remains is the engine's own: 1 draws the
+// layer through a 1 x 1 pixel viewport (the whole scene still queried, sorted and sent), 2
+// gives every prop a 1 x 1 scissor rectangle (the per-sprite scissor path).
+// Counters: the median frame (ms and ns per sprite), the mean update and render split, the
+// heap allocations per frame in steady state (the whole process, GL driver included), the
+// heap and Lua bytes each prop costs, and the draw calls per frame.
+// KOVA_BUNNY_TARGET=sdl draws into an SDL window (run under xvfb-run) and swaps each frame,
+// as the reference programs' windowed runs do; KOVA_BUNNY_ARGS="n,motion,w,h,clip;..."
+// replaces the default set of runs (bench/scene/bunny_compare.sh uses both).
+#include "../particles-physics/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 #include <core/aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
@@ -12,12 +19,20 @@
 #include <core/tasks/USTimeSource.h>
 #include <gfx/device/KOVAEGLHeadlessContext.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <gfx/device/KOVAGLNullBackend.h>
+#include <gfx/device/KOVAGLRecorder.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/textures/KOVATextureBase.h>
 
+#include <SDL.h>
+#include <lua.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,13 +84,83 @@ public:
 	}
 };
 
+/// Where the frames go: an EGL surfaceless frame buffer (finished with glFinish each frame),
+/// an SDL window with a GLES 2 context (swapped each frame), or no GL at all (the GPU-less
+/// backend: what is left is the engine alone, e.g. to count its own allocations).
+class BunnyTarget {
+	KOVAEGLHeadlessContext mEGL;
+	std::unique_ptr<KOVAGLNullBackend> mNull;
+	std::unique_ptr<KOVAGLRecorder> mRecorder;
+	SDL_Window* mWindow = nullptr;
+	SDL_GLContext mContext = nullptr;
+	std::string mError;
+
+public:
+	~BunnyTarget() {
+		if (mContext) SDL_GL_DeleteContext(mContext);
+		if (mWindow) {
+			SDL_DestroyWindow(mWindow);
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		}
+		mRecorder.reset();
+		mEGL.Destroy();
+	}
+	bool Create(int width, int height) {
+		const char* target = getenv("KOVA_BUNNY_TARGET");
+		if (target && strcmp(target, "null") == 0) {
+			mNull.reset(new KOVAGLNullBackend());
+			mRecorder.reset(new KOVAGLRecorder(mNull.get()));
+			mRecorder->SetKeepCalls(false);
+			return true;
+		}
+		if (!target || strcmp(target, "sdl") != 0) {
+			if (mEGL.Create((uint32_t)width, (uint32_t)height)) return true;
+			mError = mEGL.GetError();
+			return false;
+		}
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+			mError = SDL_GetError();
+			return false;
+		}
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+		SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+		SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+		SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+		mWindow = SDL_CreateWindow("bunnymark", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+		                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+		mContext = mWindow ? SDL_GL_CreateContext(mWindow) : nullptr;
+		if (!mContext) {
+			mError = SDL_GetError();
+			return false;
+		}
+		SDL_GL_MakeCurrent(mWindow, mContext);
+		SDL_GL_SetSwapInterval(0);
+		return true;
+	}
+	const std::string& GetError() const { return mError; }
+	GLuint GetFrameBuffer() const { return mWindow || mNull ? 0 : mEGL.GetFrameBuffer(); }
+	void EndFrame() {
+		if (mNull) return;
+		if (mWindow) {
+			SDL_Event event;
+			while (SDL_PollEvent(&event)) {}
+			SDL_GL_SwapWindow(mWindow);
+		} else {
+			glFinish();
+		}
+	}
+};
+
 enum Motion { SET_LOC = 0, EASE = 1, STATIC = 2 };
 
-const char* kScene = R"(
-local n, w, h, motion, clip = ...
+// Part one: the props alone (measured for the bytes each costs).
+const char* kProps = R"(
+local n, w, h, clip = ...
 KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED)
 local viewport = KOVAViewport.new()
-viewport:setSize(w, h)
+if clip == 1 then viewport:setSize(1, 1) else viewport:setSize(w, h) end
 viewport:setScale(w, -h)       -- window pixels, y down
 viewport:setOffset(-1, 1)      -- the origin at the top left
 local layer = KOVALayer.new()
@@ -84,23 +169,34 @@ layer:setSortMode(KOVALayer.SORT_NONE)
 KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
 local deck = KOVAGfxQuad2D.new()
 deck:setRect(0, 0, 32, 32)
+local props = {}
+for i = 1, n do
+	local prop = KOVAProp.new()
+	prop:setDeck(deck)
+	layer:insertProp(prop)
+	props[i] = prop
+end
+BUNNY_PROPS = props
+)";
+
+// Part two: places and motion, the rule of the reference programs.
+const char* kMotion = R"(
+local n, w, h, motion, clip = ...
+local props = BUNNY_PROPS
 local scissor
-if clip then
+if clip == 2 then
 	scissor = KOVAScissorRect.new()
 	scissor:setRect(0, 0, 1, 1)
 end
 math.randomseed(42)
 local maxX, maxY = w - 32, h - 32
-local props, X, Y, VX, VY = {}, {}, {}, {}, {}
+local X, Y, VX, VY = {}, {}, {}, {}
 for i = 1, n do
-	local prop = KOVAProp.new()
-	prop:setDeck(deck)
+	local prop = props[i]
 	if scissor then prop:setScissorRect(scissor) end
 	X[i], Y[i] = math.random() * maxX, math.random() * maxY
 	VX[i], VY[i] = math.random() * 10, math.random() * 10 - 5
 	prop:setLoc(X[i], Y[i])
-	layer:insertProp(prop)
-	props[i] = prop
 	if motion == 1 then
 		prop:moveLoc(VX[i] * 1000, VY[i] * 1000, 0, 1000, KOVAEaseType.LINEAR)
 	end
@@ -128,17 +224,31 @@ if motion == 0 then
 end
 )";
 
-/// Args: sprites, motion, window width, window height, clip (0 or 1).
+bool RunChunk(const char* body, const std::string& args) {
+	std::string chunk = std::string("local f = loadstring([==[") + body + "]==]) f(" + args + ")";
+	return AKURunMemoryChunk(chunk.data(), (int)chunk.size()) == 0;
+}
+
+int64_t LuaBytes() {
+	lua_State* L = AKUGetMainLuaState();
+	return L ? (int64_t)lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0) : 0;
+}
+
+void FullCollect() {
+	if (lua_State* L = AKUGetMainLuaState()) lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+/// Args: sprites, motion, window width, window height, clip (0 none, 1 viewport, 2 scissor).
 void BM_Bunnymark(benchmark::State& state) {
 	const int n = (int)state.range(0);
 	const int motion = (int)state.range(1);
 	const int width = (int)state.range(2);
 	const int height = (int)state.range(3);
-	const bool clip = state.range(4) != 0;
+	const int clip = (int)state.range(4);
 
-	KOVAEGLHeadlessContext gl;
-	if (!gl.Create((uint32_t)width, (uint32_t)height)) {
-		state.SkipWithError(gl.GetError().c_str());
+	BunnyTarget target;
+	if (!target.Create(width, height)) {
+		state.SkipWithError(target.GetError().c_str());
 		return;
 	}
 	FrameClock clock;
@@ -146,68 +256,116 @@ void BM_Bunnymark(benchmark::State& state) {
 	AKUNewContext();
 	KOVAGlobals::GetGlobal<KOVALogMgr>()->SetLogLevel(KOVALogMgr::LOG_ERROR);
 	AKUResizeView(width, height);
-	AKUSetFrameBuffer(gl.GetFrameBuffer());
+	AKUSetFrameBuffer(target.GetFrameBuffer());
 	AKUProbeGfxContext();
 	{
 		// Reference counted: the device retains its default texture.
 		BunnyTexture* texture = new BunnyTexture();
 		texture->AddRef();
+		texture->SetFilterBoth(GL_NEAREST);  // as the reference programs draw it
 		texture->Affirm();
-		KOVAGlobals::GetGlobal<KOVAGfxDevice>()->SetDefaultTexture(texture);
+		KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+		device->SetDefaultTexture(texture);
 
-		std::string chunk = std::string("local f = loadstring(") + "[==[" + kScene + "]==]) f(" + std::to_string(n) + ", " +
-		                    std::to_string(width) + ", " + std::to_string(height) + ", " + std::to_string(motion) + ", " +
-		                    (clip ? "true" : "false") + ")";
-		if (AKURunMemoryChunk(chunk.data(), (int)chunk.size()) != 0) {
+		std::ostringstream args;
+		args << n << ", " << width << ", " << height << ", " << clip;
+		std::ostringstream motionArgs;
+		motionArgs << n << ", " << width << ", " << height << ", " << motion << ", " << clip;
+
+		FullCollect();
+		int64_t luaBefore = LuaBytes();
+		AllocationCounter::Start();
+		bool made = RunChunk(kProps, args.str());
+		FullCollect();
+		AllocationCounter::Stop();
+		int64_t heapBytes = AllocationCounter::NetBytes();
+		int64_t luaBytes = LuaBytes() - luaBefore;
+
+		if (!made || !RunChunk(kMotion, motionArgs.str())) {
 			state.SkipWithError("scene script failed");
 		} else {
 			using Clock = std::chrono::steady_clock;
-			for (int i = 0; i < 3; ++i) {  // warm-up: the first frames file every prop
+			for (int i = 0; i < 5; ++i) {  // warm-up: the first frames file every prop
 				clock.NextFrame();
 				AKUUpdate();
 				AKURender();
+				target.EndFrame();
 			}
-			glFinish();
 			std::vector<double> frames;
+			frames.reserve(1 << 16);
 			double update = 0.0, render = 0.0;
+			uint64_t allocations = 0;
+			uint32_t draws = 0;
 			for (auto _ : state) {
 				clock.NextFrame();
+				device->ResetDrawCount();
 				Clock::time_point t0 = Clock::now();
+				AllocationCounter::Start();
 				AKUUpdate();
 				Clock::time_point t1 = Clock::now();
 				AKURender();
-				glFinish();
+				target.EndFrame();
+				allocations += AllocationCounter::Stop();
 				Clock::time_point t2 = Clock::now();
+				draws = device->GetDrawCount();
 				update += std::chrono::duration<double, std::milli>(t1 - t0).count();
 				render += std::chrono::duration<double, std::milli>(t2 - t1).count();
-				frames.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+				if (frames.size() < frames.capacity()) {
+					frames.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+				}
 			}
 			std::sort(frames.begin(), frames.end());
-			double count = (double)frames.size();
-			state.counters["median_ms"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+			double count = (double)state.iterations();
+			double median = frames.empty() ? 0.0 : frames[frames.size() / 2];
+			state.counters["median_ms"] = median;
+			state.counters["ns_per_sprite"] = n ? median * 1e6 / n : 0.0;
 			state.counters["update_ms"] = count ? update / count : 0.0;
 			state.counters["render_ms"] = count ? render / count : 0.0;
+			state.counters["allocs_per_frame"] = count ? (double)allocations / count : 0.0;
+			state.counters["draws"] = draws;
+			state.counters["heap_bytes_per_prop"] = n ? (double)heapBytes / n : 0.0;
+			state.counters["lua_bytes_per_prop"] = n ? (double)luaBytes / n : 0.0;
 		}
-		KOVAGlobals::GetGlobal<KOVAGfxDevice>()->SetDefaultTexture(nullptr);
+		device->SetDefaultTexture(nullptr);
 		texture->DropRef();
 		AKUShutdown();
 	}
 	USTimeSource::Install(nullptr);
-	gl.Destroy();
-	static const char* kMotion[] = {"setLoc", "ease", "static"};
-	state.SetLabel(std::string(kMotion[motion]) + (clip ? " clip" : ""));
+	static const char* kMotionName[] = {"setLoc", "ease", "static"};
+	static const char* kClipName[] = {"", " clip-viewport", " clip-scissor"};
+	state.SetLabel(std::string(kMotionName[motion]) + kClipName[clip]);
 }
 
-void Args(benchmark::internal::Benchmark* b) {
+/// The default runs (also the CI smoke run, kept short): each motion at 20,000 sprites with
+/// the 1 x 1 viewport, at 5,000 with full render, and the scissor path once.
+void DefaultArgs(benchmark::internal::Benchmark* b) {
 	for (int motion : {SET_LOC, EASE, STATIC}) {
-		for (int n : {1000, 5000, 20000, 50000}) {
-			b->Args({n, motion, 320, 240, 0});
-			b->Args({n, motion, 320, 240, 1});
-		}
-		b->Args({5000, motion, 800, 600, 0});
+		b->Args({20000, motion, 320, 240, 1});
+		b->Args({5000, motion, 320, 240, 0});
 	}
+	b->Args({20000, STATIC, 320, 240, 2});
 }
+
+int Register() {
+	benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark("BM_Bunnymark", BM_Bunnymark);
+	b->Unit(benchmark::kMillisecond)->UseRealTime();
+	const char* runs = getenv("KOVA_BUNNY_ARGS");
+	if (!runs || !*runs) {
+		b->Apply(DefaultArgs);
+		return 0;
+	}
+	std::stringstream list(runs);
+	std::string run;
+	while (std::getline(list, run, ';')) {
+		std::vector<int64_t> values;
+		std::stringstream fields(run);
+		std::string field;
+		while (std::getline(fields, field, ',')) values.push_back(std::strtoll(field.c_str(), nullptr, 10));
+		if (values.size() == 5) b->Args(values);
+	}
+	return 0;
+}
+
+const int kRegistered = Register();
 
 } // namespace
-
-BENCHMARK(BM_Bunnymark)->Apply(Args)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -164,6 +164,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mBlendEnabled = false;
 	mPenWidth = 1.0f;
 	mShader = nullptr;
+	mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
 	mActiveTextures = 0;
 	mVertexFormat = nullptr;
@@ -476,6 +477,7 @@ void KOVAGfxDevice::SetViewport(float x0, float x1, float y0, float y1) {
 	                              (GLsizei)(std::fabs(device.mXMax - device.mXMin) + 0.5f),
 	                              (GLsizei)(std::fabs(device.mYMax - device.mYMin) + 0.5f));
 	mViewRect = rect;
+	mWorldToWndValid = false;
 }
 
 void KOVAGfxDevice::SetBufferSize(uint32_t width, uint32_t height) {
@@ -501,6 +503,8 @@ void KOVAGfxDevice::SetPenColor(float r, float g, float b, float a) {
 }
 
 void KOVAGfxDevice::SetPenColorVec(const USColorVec& color) {
+	// Props set their colour once each: most are the colour already in place.
+	if (memcmp(&color, &mPenColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader) return;
 	mPenColor = color;
 	UpdateFinalColor();
 }
@@ -516,6 +520,7 @@ void KOVAGfxDevice::SetAmbientColor(float r, float g, float b, float a) {
 }
 
 void KOVAGfxDevice::SetAmbientColorVec(const USColorVec& color) {
+	if (memcmp(&color, &mAmbientColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader) return;
 	mAmbientColor = color;
 	UpdateFinalColor();
 }
@@ -527,6 +532,7 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
 	if (mShader) mShader->UpdatePenColor(mFinalColor);
+	mPenColorShader = mShader;
 }
 
 //----------------------------------------------------------------//
@@ -537,6 +543,8 @@ void KOVAGfxDevice::InsertResource(KOVAGfxResource& resource) { mResources.PushB
 void KOVAGfxDevice::RemoveResource(KOVAGfxResource& resource) {
 	mResources.Remove(resource.mLink);
 	if (mShader && static_cast<KOVAGfxResource*>(mShader) == &resource) mShader = nullptr;
+	// A shader made later at the same address must still get the colour.
+	if (mPenColorShader && static_cast<KOVAGfxResource*>(mPenColorShader) == &resource) mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) {
 		if (mTextureUnits[i] && static_cast<KOVAGfxResource*>(mTextureUnits[i]) == &resource) mTextureUnits[i] = nullptr;
 	}
@@ -610,6 +618,8 @@ void KOVAGfxDevice::ResetState() {
 	mVertexTransforms[VTX_VIEW_TRANSFORM].Ident();
 	mVertexTransforms[VTX_PROJ_TRANSFORM].Ident();
 	mUVTransform.Ident();
+	mUVTransformIsIdent = true;
+	mWorldToWndValid = false;
 	mCpuVertexTransformMtx.Ident();
 	mBillboardMtx.Ident();
 	mVertexMtxInput = VTX_STAGE_MODEL;
@@ -628,6 +638,7 @@ void KOVAGfxDevice::ResetState() {
 
 	ClearVertexFormat();
 	mShader = nullptr;
+	mPenColorShader = nullptr;  // the next colour is sent whatever it is
 
 	mPenWidth = 1.0f;
 	gl.LineWidth(1.0f);

@@ -114,6 +114,7 @@ private:
 	uint32_t mUVMtxInput = UV_STAGE_MODEL;
 	uint32_t mUVMtxOutput = UV_STAGE_MODEL;
 	USMetaMatrix4x4<float> mUVTransform;
+	bool mUVTransformIsIdent = true;  ///< mUVTransform is the identity
 	KOVAVertexFormat* mVertexFormat = nullptr;
 	void* mVertexFormatBuffer = nullptr;
 	uint32_t mVertexMtxInput = VTX_STAGE_MODEL;
@@ -138,6 +139,14 @@ private:
 	uint32_t mFlushCount = 0;  ///< instrumentation: Flush calls
 	uint32_t mProductsComputed = 0;  ///< instrumentation: matrix products of the processor transform
 
+	// World to window (view, projection, viewport) for scissor rects: made again only after
+	// the view or projection matrix or the viewport changed.
+	mutable USMetaMatrix4x4<float> mWorldToWnd;
+	mutable bool mWorldToWndValid = false;
+	// The shader that last received the final colour: an unchanged colour for the same
+	// shader is not sent again.
+	KOVAShader* mPenColorShader = nullptr;
+
 	/// Scratch corners of the quad emitters (main thread; the device is not re-entered).
 	USMetaVec4D<float> mQuadPositions[4];
 	USMetaVec2D<float> mQuadUVs[4];
@@ -150,6 +159,8 @@ private:
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	void EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff,
+	                    float zOff, float xScale, float yScale);
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);

@@ -259,6 +259,43 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 	}
 }
 
+void KOVAGfxDevice::EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+                                   float yOff, float zOff, float xScale, float yScale) {
+	// The sprite path: corners moved and scaled in the plane z = zOff, then the full product
+	// of the processor matrix term by term in EmitQuad's order (w = 1), so the numbers are
+	// EmitQuad's without going through the homogeneous scratch quad.
+	float positions[4][4];
+	if (mCpuVertexTransform) {
+		const float* m = mCpuVertexTransformMtx.m;
+		for (int i = 0; i < 4; ++i) {
+			float x = xOff + xScale * corners[i].mX;
+			float y = yOff + yScale * corners[i].mY;
+			positions[i][0] = m[USMetaMatrix4x4<float>::C0_R0] * x + m[USMetaMatrix4x4<float>::C1_R0] * y +
+			                  m[USMetaMatrix4x4<float>::C2_R0] * zOff + m[USMetaMatrix4x4<float>::C3_R0] * 1.0f;
+			positions[i][1] = m[USMetaMatrix4x4<float>::C0_R1] * x + m[USMetaMatrix4x4<float>::C1_R1] * y +
+			                  m[USMetaMatrix4x4<float>::C2_R1] * zOff + m[USMetaMatrix4x4<float>::C3_R1] * 1.0f;
+			positions[i][2] = m[USMetaMatrix4x4<float>::C0_R2] * x + m[USMetaMatrix4x4<float>::C1_R2] * y +
+			                  m[USMetaMatrix4x4<float>::C2_R2] * zOff + m[USMetaMatrix4x4<float>::C3_R2] * 1.0f;
+			positions[i][3] = m[USMetaMatrix4x4<float>::C0_R3] * x + m[USMetaMatrix4x4<float>::C1_R3] * y +
+			                  m[USMetaMatrix4x4<float>::C2_R3] * zOff + m[USMetaMatrix4x4<float>::C3_R3] * 1.0f;
+		}
+	} else {
+		for (int i = 0; i < 4; ++i) {
+			positions[i][0] = xOff + xScale * corners[i].mX;
+			positions[i][1] = yOff + yScale * corners[i].mY;
+			positions[i][2] = zOff;
+			positions[i][3] = 1.0f;
+		}
+	}
+	if (mCpuUVTransform) {
+		USMetaVec2D<float> transformed[4] = {uvs[0], uvs[1], uvs[2], uvs[3]};
+		mUVTransform.TransformQuad(transformed);
+		WriteQuad(positions, transformed);
+	} else {
+		WriteQuad(positions, uvs);
+	}
+}
+
 void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
                                    float yOff, float zOff) {
 	for (int i = 0; i < 4; ++i) {
@@ -270,11 +307,7 @@ void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMe
 
 void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
                                    float yOff, float zOff, float xScale, float yScale) {
-	for (int i = 0; i < 4; ++i) {
-		mQuadPositions[i].Init(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
-		mQuadUVs[i] = uvs[i];
-	}
-	EmitQuad(mQuadPositions, mQuadUVs);
+	EmitQuadPlanar(corners, uvs, xOff, yOff, zOff, xScale, yScale);
 }
 
 void KOVAGfxDevice::EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,

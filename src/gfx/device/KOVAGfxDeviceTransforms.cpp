@@ -14,12 +14,37 @@ bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b
 	return memcmp(a.m, b.m, sizeof(a.m)) == 0;
 }
 
+// first then second into out (not aliasing either), a row at a time: every element is the
+// same four products summed in the same order as USMetaMatrix4x4::Multiply, so the bits
+// match; the rows go four floats at once.
+typedef float Row4 __attribute__((vector_size(16)));
+
+void MultiplyRows(const USMetaMatrix4x4<float>& first, const USMetaMatrix4x4<float>& second,
+                  USMetaMatrix4x4<float>& out) {
+	Row4 b[4];
+	memcpy(b, second.m, sizeof(b));
+	const float* a = first.m;
+	for (int i = 0; i < 4; ++i) {
+		Row4 row = a[i * 4] * b[0];
+		row = row + a[i * 4 + 1] * b[1];
+		row = row + a[i * 4 + 2] * b[2];
+		row = row + a[i * 4 + 3] * b[3];
+		memcpy(&out.m[i * 4], &row, sizeof(row));
+	}
+}
+
+struct Identity : USMetaMatrix4x4<float> {
+	Identity() { Ident(); }
+};
+const Identity sIdentity;
+
 } // namespace
 
 void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>& transform) {
 	if (id >= VTX_TOTAL_TRANSFORMS) return;
 	if (!SameMatrix(transform, mVertexTransforms[id])) {
 		mVertexTransforms[id] = transform;
+		if (id != VTX_WORLD_TRANSFORM) mWorldToWndValid = false;
 		if (id < mVertexMtxOutput) {
 			// The cached products from the input stage up to this one contain the matrix.
 			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
@@ -81,7 +106,7 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 		if (compute) {
 			for (uint32_t j = k + 1; j-- > input;) {
 				USMetaMatrix4x4<float> product;
-				product.Multiply(mVertexTransforms[j], mCpuVertexTransformMtx);
+				MultiplyRows(mVertexTransforms[j], mCpuVertexTransformMtx, product);
 				mCpuVertexTransformMtx = product;
 				mVertexTransformCache[j] = product;
 				mVertexTransformCacheValid[j] = true;
@@ -102,6 +127,7 @@ void KOVAGfxDevice::SetUVTransformMode(uint32_t input, uint32_t output) {
 void KOVAGfxDevice::SetUVTransform(const USMetaMatrix4x4<float>& transform) {
 	if (SameMatrix(transform, mUVTransform)) return;
 	mUVTransform = transform;
+	mUVTransformIsIdent = SameMatrix(mUVTransform, sIdentity);
 	mCpuUVTransform = mUVMtxOutput == UV_STAGE_TEXTURE && !mUVTransform.IsIdent();
 }
 
@@ -112,6 +138,8 @@ void KOVAGfxDevice::SetUVTransformAffine(const USMetaAffine3D<float>& transform)
 }
 
 void KOVAGfxDevice::SetUVTransformIdentity() {
+	// Every prop without a UV transform asks for this: most often it is in place already.
+	if (mUVTransformIsIdent) return;
 	USMetaMatrix4x4<float> mtx;
 	mtx.Ident();
 	SetUVTransform(mtx);
@@ -137,9 +165,11 @@ USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix(const USMetaRect<float>
 }
 
 USMetaMatrix4x4<float> KOVAGfxDevice::GetWorldToWndMatrix() const {
-	USMetaMatrix4x4<float> mtx;
-	mtx.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
-	return mtx;
+	if (!mWorldToWndValid) {
+		mWorldToWnd.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
+		mWorldToWndValid = true;
+	}
+	return mWorldToWnd;
 }
 
 void KOVAGfxDevice::UpdateViewVolume() {

@@ -90,13 +90,6 @@ void KOVAShader::ClearUniform(uint32_t index) {
 	mUniforms[index].mBuffer.Clear();
 }
 
-bool KOVAShader::HasDirtyUniforms() const {
-	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
-		if (mUniforms[i].mIsDirty) return true;
-	}
-	return false;
-}
-
 void KOVAShader::UpdatePenColor(const USColorVec& color) {
 	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
 		KOVAShaderUniform& uniform = mUniforms[i];

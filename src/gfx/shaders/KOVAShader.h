@@ -84,7 +84,13 @@ public:
 	void ClearUniform(uint32_t index);
 	uint32_t GetUniformCount() const { return mUniforms.Size(); }
 	const KOVAShaderUniform* GetUniform(uint32_t index) const { return index < mUniforms.Size() ? &mUniforms[index] : nullptr; }
-	bool HasDirtyUniforms() const;
+	bool HasDirtyUniforms() const {
+		// Inline: the device asks for every prop drawn with an already bound shader.
+		for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+			if (mUniforms.Data()[i].mIsDirty) return true;
+		}
+		return false;
+	}
 	/// Every pen-colour uniform takes the colour and is uploaded at once (bound shader only).
 	void UpdatePenColor(const USColorVec& color);
 	/// The world, view-projection and world-view-projection uniforms take their products,

@@ -4,6 +4,8 @@
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USMetaVec4D.h>
 
+#include <cstring>
+
 KOVAScissorRect::KOVAScissorRect() {
 	RTTI_BEGIN(KOVAScissorRect)
 		RTTI_EXTEND(KOVATransform)
@@ -29,6 +31,26 @@ bool KOVAScissorRect::SetScissorRect(KOVAScissorRect* parent) {
 }
 
 USMetaRect<float> KOVAScissorRect::GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const {
+	USMetaRect<float> rect;
+	// Compared bit for bit: the cached rectangle is the one these exact inputs give.
+	if (mCacheValid && memcmp(&mCachedWorldToWnd, &worldToWnd, sizeof(worldToWnd)) == 0 &&
+	    memcmp(&mCachedLocalToWorld, &mLocalToWorld, sizeof(mLocalToWorld)) == 0 &&
+	    memcmp(&mCachedSourceRect, &mRect, sizeof(mRect)) == 0) {
+		rect = mCachedDeviceRect;
+	} else {
+		rect = OwnDeviceRect(worldToWnd);
+		mCachedWorldToWnd = worldToWnd;
+		mCachedLocalToWorld = mLocalToWorld;
+		mCachedSourceRect = mRect;
+		mCachedDeviceRect = rect;
+		mCacheValid = true;
+	}
+	// SetScissorRect refuses cycles, so the chain ends.
+	if (mScissorRect) mScissorRect->GetDeviceRect(worldToWnd).Clip(rect);
+	return rect;
+}
+
+USMetaRect<float> KOVAScissorRect::OwnDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const {
 	USMetaMatrix4x4<float> mtx;
 	mtx.Init(mLocalToWorld);
 	mtx.Multiply(mtx, worldToWnd);
@@ -50,9 +72,6 @@ USMetaRect<float> KOVAScissorRect::GetDeviceRect(const USMetaMatrix4x4<float>& w
 			rect.Grow(point);
 		}
 	}
-
-	// SetScissorRect refuses cycles, so the chain ends.
-	if (mScissorRect) mScissorRect->GetDeviceRect(worldToWnd).Clip(rect);
 	return rect;
 }
 

@@ -10,6 +10,16 @@ class KOVAScissorRect : public KOVATransform {
 	USMetaRect<float> mRect;                    ///< local space; all 0 at first
 	KOVAScissorRect* mScissorRect = nullptr;    ///< the parent; held
 
+	// The last own window rectangle (before the parent's clip) and what it was made from:
+	// every prop sharing this rectangle asks for it with the same matrices.
+	mutable USMetaMatrix4x4<float> mCachedWorldToWnd;
+	mutable USMetaAffine3D<float> mCachedLocalToWorld;
+	mutable USMetaRect<float> mCachedSourceRect;
+	mutable USMetaRect<float> mCachedDeviceRect;
+	mutable bool mCacheValid = false;
+
+	USMetaRect<float> OwnDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const;
+
 	/// Lua: scissor:getRect() -> x0, y0, x1, y1
 	static int _getRect(lua_State* L);
 	/// Lua: scissor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil

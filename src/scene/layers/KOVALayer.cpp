@@ -313,8 +313,9 @@ void KOVALayer::RenderLayer() {
 			results.SortResults(mSortMode);
 			timer.Mark();
 			const KOVAPartitionResult* sorted = results.GetCursor();
-			// Held for the walk: a script called while drawing may drop the last references.
-			for (uint32_t i = 0; i < count; ++i) sorted[i].mProp->AddRef();
+			// A script called while drawing may drop props from the partition: the partition
+			// keeps them alive until the walk ends (every result comes from it).
+			partition->BeginWalk();
 
 			USColorVec ambient = GetResultingColor();
 			for (uint32_t i = 0; i < count; ++i) {
@@ -327,7 +328,7 @@ void KOVALayer::RenderLayer() {
 				KOVADraw::BindVectorPresets();
 				for (uint32_t i = 0; i < count; ++i) sorted[i].mProp->RenderDebug();
 			}
-			for (uint32_t i = 0; i < count; ++i) sorted[i].mProp->DropRef();
+			partition->EndWalk();
 		}
 	}
 	device->Flush();

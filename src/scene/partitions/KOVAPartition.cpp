@@ -18,6 +18,7 @@ KOVAPartition::KOVAPartition() {
 
 KOVAPartition::~KOVAPartition() {
 	Clear();
+	for (KOVAProp* prop : mWalkReleases) prop->DropRef();
 }
 
 //----------------------------------------------------------------//
@@ -45,7 +46,19 @@ void KOVAPartition::DropProp(KOVAProp& prop) {
 	prop.mCell = nullptr;
 	prop.mLevel = nullptr;
 	prop.mPartition = nullptr;
+	if (mWalkDepth) {
+		prop.AddRef();
+		mWalkReleases.push_back(&prop);
+	}
 	ReleaseHeldObject(&prop);  // may destroy the prop: nothing touches it after this
+}
+
+void KOVAPartition::EndWalk() {
+	if (mWalkDepth == 0 || --mWalkDepth > 0) return;
+	// Taken out first: a prop freed here may run code that drops more props.
+	std::vector<KOVAProp*> releases;
+	releases.swap(mWalkReleases);
+	for (KOVAProp* prop : releases) prop->DropRef();
 }
 
 void KOVAPartition::PrioritizeProp(KOVAProp& prop) {

@@ -9,6 +9,7 @@
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/math/USBox.h>
 #include <cstdint>
+#include <vector>
 
 class KOVAPartitionResultList;
 class KOVAProp;
@@ -32,6 +33,11 @@ private:
 	KOVAPartitionCell mBiggies;   ///< bounded, but larger than every level's cells
 	int32_t mPriorityCounter = 0; ///< kept within 0 .. 0x7FFFFFFF
 	uint32_t mPlane = PLANE_XY;
+
+	// While a layer walks query results, a prop dropped from here (by a script the drawing
+	// calls) stays alive until the walk ends: the results still point at it.
+	uint32_t mWalkDepth = 0;
+	std::vector<KOVAProp*> mWalkReleases;
 
 	/// Lua: partition:clear() -> nil
 	static int _clear(lua_State* L);
@@ -84,6 +90,11 @@ public:
 	/// Takes every prop out: the levels' cells in order, then the oversize, global and
 	/// empty lists.
 	void Clear();
+	/// A walk over query results starts: props dropped until the matching EndWalk keep a
+	/// reference until then, so the walk never meets a freed prop. Walks nest.
+	void BeginWalk() { ++mWalkDepth; }
+	/// Ends a walk; the last one to end drops the references kept since the first began.
+	void EndWalk();
 
 	//----------------------------------------------------------------//
 	// Levels and plane (each change sends every prop back to the empty list and schedules

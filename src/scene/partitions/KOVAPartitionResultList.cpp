@@ -37,8 +37,8 @@ void KOVAPartitionResultList::Reset() {
 	mCursor = nullptr;
 }
 
-void KOVAPartitionResultList::PushResult(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
-                                         const USMetaVec3D<float>& loc, const USBox& bounds) {
+void KOVAPartitionResultList::PushResultGrowing(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
+                                                const USMetaVec3D<float>& loc, const USBox& bounds) {
 	uint32_t index = mCount;
 	if (index >= mResults.Size()) {
 		// Whole blocks, so that a frame's queries stop allocating once the list is large enough.

@@ -60,9 +60,24 @@ public:
 
 	/// No results and no ordered sequence; the arrays keep their storage.
 	void Reset();
-	/// Appends one result (dropped only when memory for it cannot be had).
+	/// Appends one result (dropped only when memory for it cannot be had). Inline for the
+	/// usual case, a list that has the room already (every frame after the first).
 	void PushResult(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
-	                const USMetaVec3D<float>& loc, const USBox& bounds);
+	                const USMetaVec3D<float>& loc, const USBox& bounds) {
+		if (mCount >= mResults.Size()) {
+			PushResultGrowing(key, prop, subItem, priority, loc, bounds);
+			return;
+		}
+		KOVAPartitionResult& result = mResults.Data()[mCount++];
+		result.mKey = key;
+		result.mProp = prop;
+		result.mSubItem = subItem;
+		result.mPriority = priority;
+		result.mLoc = loc;
+		result.mBounds = bounds;
+	}
+	void PushResultGrowing(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
+	                       const USMetaVec3D<float>& loc, const USBox& bounds);
 	/// Rewrites every key for the sort mode (see the modes); modes 0, 1 and above 7 leave
 	/// the keys as they are.
 	void MakeSortKeys(uint32_t mode, float xScale, float yScale, float zScale, float priorityScale);

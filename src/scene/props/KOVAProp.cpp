@@ -141,32 +141,26 @@ bool KOVAProp::ContainsPoint(USMetaVec3D<float>& point, float pad) {
 	return bounds.ContainsPoint(point);
 }
 
-void KOVAProp::AddToResults(KOVAPartitionResultList& results, uint32_t key) {
+void KOVAProp::AddCellResults(KOVAPartitionResultList& results, uint32_t key) {
 	const USMetaAffine3D<float>& mtx = mLocalToWorld;
-	if ((mFlags & FLAGS_EXPAND_FOR_SORT) && mGrid && mDeck) {
-		KOVACellCoord first;
-		KOVACellCoord last;
-		if (!VisibleCellRange(first, last)) return;
-		for (int64_t y = first.mY; y <= last.mY; ++y) {
-			for (int64_t x = first.mX; x <= last.mX; ++x) {
-				KOVACellCoord cell((int32_t)x, (int32_t)y);
-				KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
-				uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
-				if ((int32_t)tile < 1) continue;
-				USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
-				USMetaVec3D<float> loc(centre.mX, centre.mY, 0.0f);
-				USBox box = mDeck->RemappedItemBounds(tile, mRemapper);
-				box.Offset(loc);
-				mtx.Transform(loc);
-				box.TransformBy(mtx);
-				results.PushResult(key, this, (int32_t)mGrid->AddressOf(cell), mPriority, loc, box);
-			}
+	KOVACellCoord first;
+	KOVACellCoord last;
+	if (!VisibleCellRange(first, last)) return;
+	for (int64_t y = first.mY; y <= last.mY; ++y) {
+		for (int64_t x = first.mX; x <= last.mX; ++x) {
+			KOVACellCoord cell((int32_t)x, (int32_t)y);
+			KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
+			uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
+			if ((int32_t)tile < 1) continue;
+			USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
+			USMetaVec3D<float> loc(centre.mX, centre.mY, 0.0f);
+			USBox box = mDeck->RemappedItemBounds(tile, mRemapper);
+			box.Offset(loc);
+			mtx.Transform(loc);
+			box.TransformBy(mtx);
+			results.PushResult(key, this, (int32_t)mGrid->AddressOf(cell), mPriority, loc, box);
 		}
-		return;
 	}
-	USMetaVec3D<float> loc(mtx.m[USMetaAffine3D<float>::C3_R0], mtx.m[USMetaAffine3D<float>::C3_R1],
-	                       mtx.m[USMetaAffine3D<float>::C3_R2]);
-	results.PushResult(key, this, -1, mPriority, loc, mWorldBounds);
 }
 
 void KOVAProp::SetPartition(KOVAPartition* partition) {

@@ -7,6 +7,7 @@
 #include <sim/animation/KOVATransform.h>
 #include <gfx/device/KOVABlendMode.h>
 #include <gfx/render/KOVARenderable.h>
+#include <scene/partitions/KOVAPartitionResultList.h>
 #include <core/containers/USLeanArray.h>
 #include <core/containers/USLeanList.h>
 #include <core/math/USBox.h>
@@ -155,8 +156,20 @@ public:
 	/// Stores the world bounds and, in a partition, has it file the prop by them.
 	void UpdateMembership(const USBox& worldBounds, uint32_t status);
 	/// Adds this prop's query results with key: one per visible non-empty tile for an
-	/// expanded gridded prop with a deck, else one for the whole prop.
-	void AddToResults(KOVAPartitionResultList& results, uint32_t key);
+	/// expanded gridded prop with a deck, else one for the whole prop (inline: every query
+	/// of every frame passes here for each prop it finds).
+	void AddToResults(KOVAPartitionResultList& results, uint32_t key) {
+		if ((mFlags & FLAGS_EXPAND_FOR_SORT) && mGrid && mDeck) {
+			AddCellResults(results, key);
+			return;
+		}
+		const float* m = mLocalToWorld.m;
+		USMetaVec3D<float> loc(m[USMetaAffine3D<float>::C3_R0], m[USMetaAffine3D<float>::C3_R1],
+		                       m[USMetaAffine3D<float>::C3_R2]);
+		results.PushResult(key, this, -1, mPriority, loc, mWorldBounds);
+	}
+	/// The expanded form: a result per visible non-empty tile.
+	void AddCellResults(KOVAPartitionResultList& results, uint32_t key);
 	/// The grid cells the device's view volume reaches on the prop's model plane, padded by
 	/// the deck's bounds and capped to MAX_VISIBLE_SPAN a side; false (both left at -1, -1)
 	/// without a grid with cells, a deck or a crossing.

@@ -242,6 +242,36 @@ TEST_F(Shaders, TheMeshProgramTakesThePenColourAndTransformsWhileBound) {
 	EXPECT_FLOAT_EQ(values[12], 0.0f);
 }
 
+// The device skips a colour it has already sent to the bound shader; a shader bound since,
+// or bound again after a reset, still gets it, as does one made at a freed shader's address.
+TEST_F(Shaders, AnUnchangedColourStillReachesEachNewlyBoundShader) {
+	KOVAGfxDevice& device = Device();
+	KOVAShaderMgr* shaders = KOVAGlobals::GetGlobal<KOVAShaderMgr>();
+	KOVAShader* mesh = shaders->AffirmShader(KOVAShaderMgr::MESH_SHADER);
+	auto red = [&] {
+		GLfloat values[4] = {};
+		GLuint program = mesh->GetProgram();
+		glGetUniformfv(program, glGetUniformLocation(program, "ucolor"), values);
+		return values[0];
+	};
+	USColorVec colour;
+	colour.Set(0.25f, 1.0f, 1.0f, 1.0f);
+	device.SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);
+	device.SetPenColorVec(colour);
+	device.SetShaderPreset(KOVAShaderMgr::MESH_SHADER);
+	device.SetPenColorVec(colour);
+	EXPECT_FLOAT_EQ(red(), 0.25f);
+
+	colour.Set(0.75f, 1.0f, 1.0f, 1.0f);
+	device.SetPenColorVec(colour);
+	EXPECT_FLOAT_EQ(red(), 0.75f);
+	device.ResetState();
+	device.SetAmbientColor(1.0f, 1.0f, 1.0f, 1.0f);
+	device.SetShaderPreset(KOVAShaderMgr::MESH_SHADER);
+	device.SetPenColorVec(colour);
+	EXPECT_FLOAT_EQ(red(), 0.75f);
+}
+
 TEST_F(ShaderResources, ShadersPassPrecisionDefinesAsTheirOwnSourceString) {
 	std::vector<std::string> firstStrings;
 	std::vector<int> counts;

@@ -6,6 +6,7 @@
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -329,4 +330,143 @@ TEST_F(Batch, WindowMatricesFollowTheViewport) {
 	const USViewVolume& volume = device.GetViewVolume();
 	EXPECT_FLOAT_EQ(volume.mBounds.mMax.mX, 2.0f);
 	EXPECT_FLOAT_EQ(volume.mBounds.mMax.mY, 2.0f);
+}
+
+// The sprite path writes scaled and moved quads straight into the batch: the numbers must be
+// those of the general homogeneous path, under any processor and UV matrix.
+TEST_F(Batch, ScaledQuadsWriteTheNumbersOfTheHomogeneousPath) {
+	KOVAGfxDevice& device = Device();
+	DrawCapture capture;
+	capture.Attach(*mGL, device);
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.SetPrimitiveType(GL_TRIANGLES);
+	USMetaMatrix4x4<float> skew = Translation(3.25f, -7.5f, 0.5f);
+	skew.m[1] = 0.3f;
+	skew.m[4] = -0.7f;
+	skew.m[8] = 0.2f;   // z feeds x: the z offset matters
+	skew.m[3] = 0.01f;  // a projective w
+	USMetaMatrix4x4<float> uvSkew = Translation(0.125f, 0.5f, 0.0f);
+	uvSkew.m[1] = 0.25f;
+	struct Case {
+		const char* mName;
+		USMetaMatrix4x4<float> mWorld;
+		USMetaMatrix4x4<float> mUV;
+		uint32_t mUVOutput;
+	};
+	USMetaMatrix4x4<float> ident;
+	ident.Ident();
+	const Case cases[] = {
+		{"no processor transform", ident, ident, 0},
+		{"skewed projective world", skew, ident, 0},
+		{"world and UV transforms", skew, uvSkew, 1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, c.mWorld);
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_WORLD);
+		device.SetUVTransform(c.mUV);
+		device.SetUVTransformMode(0, c.mUVOutput);
+		capture.mDraws.clear();
+		device.EmitQuadScaled(kCorners, kUVs, 10.5f, -4.25f, 1.5f, 2.0f, -3.0f);
+		USMetaVec4D<float> positions[4];
+		USMetaVec2D<float> uvs[4];
+		for (int i = 0; i < 4; ++i) {
+			positions[i].Init(10.5f + 2.0f * kCorners[i].mX, -4.25f + -3.0f * kCorners[i].mY, 1.5f, 1.0f);
+			uvs[i] = kUVs[i];
+		}
+		device.EmitQuad(positions, uvs);
+		device.Flush();
+		ASSERT_EQ(capture.mDraws.size(), 1u);
+		ASSERT_EQ(capture.mDraws[0].size(), 12 * sizeof(QuadVertex));
+		EXPECT_EQ(memcmp(capture.mDraws[0].data(), capture.mDraws[0].data() + 6 * sizeof(QuadVertex),
+		                 6 * sizeof(QuadVertex)),
+		          0);
+	}
+}
+
+// Matrices and colours the device keeps between props: each follows every change that
+// reaches it, whatever the order.
+TEST_F(Batch, KeptMatricesAndColoursFollowEveryChange) {
+	KOVAGfxDevice& device = Device();
+	auto expected = [&device] {
+		USMetaMatrix4x4<float> mtx;
+		mtx.Multiply(device.GetViewProjMatrix(), device.GetNormToWndMatrix());
+		return mtx;
+	};
+	const std::function<void()> changes[] = {
+		[&] { device.SetViewport(0.0f, 320.0f, 0.0f, 480.0f); },
+		[&] { device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, Translation(5, 6, 0)); },
+		[&] { device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, Scaling(0.5f, 0.25f, 1)); },
+		[&] { device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Translation(1, 1, 0)); },
+		[&] { device.SetViewport(10.0f, 110.0f, 20.0f, 70.0f); },
+		[&] { device.ResetState(); },
+		[&] { device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, Scaling(2, 2, 1)); },
+	};
+	for (size_t i = 0; i < sizeof(changes) / sizeof(changes[0]); ++i) {
+		SCOPED_TRACE(i);
+		device.GetWorldToWndMatrix();  // made and kept
+		changes[i]();
+		USMetaMatrix4x4<float> kept = device.GetWorldToWndMatrix();
+		USMetaMatrix4x4<float> made = expected();
+		EXPECT_EQ(memcmp(kept.m, made.m, sizeof(kept.m)), 0);
+	}
+
+	// The identity UV matrix after another one, and after a reset.
+	device.SetUVTransformMode(0, 1);
+	device.SetUVTransformIdentity();
+	device.SetUVTransform(Translation(0.5f, 0, 0));
+	EXPECT_TRUE(device.IsCpuUVTransformNeeded());
+	device.SetUVTransformIdentity();
+	EXPECT_FALSE(device.IsCpuUVTransformNeeded());
+	EXPECT_TRUE(device.GetUVTransform().IsIdent());
+	device.SetUVTransform(Translation(0.5f, 0, 0));
+	device.ResetState();
+	device.SetUVTransformIdentity();
+	EXPECT_TRUE(device.GetUVTransform().IsIdent());
+
+	// Repeated colours: the final colour follows the pen and the ambient colour separately.
+	USColorVec red, half;
+	red.Set(1, 0, 0, 1);
+	half.Set(0.5f, 0.5f, 0.5f, 1);
+	device.SetAmbientColor(1, 1, 1, 1);
+	device.SetPenColorVec(red);
+	device.SetPenColorVec(red);
+	EXPECT_EQ(device.GetFinalColor32(), 0xff0000ffu);
+	device.SetAmbientColorVec(half);
+	device.SetPenColorVec(red);
+	EXPECT_EQ(device.GetFinalColor32(), 0xff00007fu);
+	device.SetPenColor(0, 1, 0, 1);
+	device.SetPenColorVec(red);
+	EXPECT_EQ(device.GetFinalColor32(), 0xff00007fu);
+	device.SetAmbientColorVec(half);
+	EXPECT_EQ(device.GetFinalColor32(), 0xff00007fu);
+}
+
+// The processor matrix is the plain product of the stages it spans, bit for bit.
+TEST_F(Batch, TheProcessorMatrixIsTheProductOfItsStagesBitForBit) {
+	KOVAGfxDevice& device = Device();
+	USMetaMatrix4x4<float> world = Translation(3.3f, -1.7f, 0.25f);
+	world.m[0] = 0.8f;
+	world.m[1] = -0.6f;
+	world.m[4] = 0.6f;
+	world.m[5] = 0.8f;
+	USMetaMatrix4x4<float> view = Translation(-160.1f, -119.9f, 0.0f);
+	USMetaMatrix4x4<float> proj = Scaling(1.0f / 160.0f, -1.0f / 120.0f, 0.001f);
+	proj.m[11] = 0.003f;
+	device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, view);
+	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, proj);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	for (int step = 0; step < 3; ++step) {
+		SCOPED_TRACE(step);
+		world.m[12] += 17.125f * (float)step;
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
+		USMetaMatrix4x4<float> expected;
+		expected.Multiply(view, proj);
+		expected.Multiply(world, expected);
+		EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, expected.m, sizeof(expected.m)), 0);
+	}
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_WORLD, KOVAGfxDevice::VTX_STAGE_PROJ);
+	USMetaMatrix4x4<float> viewProj;
+	viewProj.Multiply(view, proj);
+	EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, viewProj.m, sizeof(viewProj.m)), 0);
 }

@@ -5,6 +5,9 @@
 #include <gfx/draw/KOVADraw.h>
 #include <scene/layers/KOVALayer.h>
 #include <scene/layers/KOVALayerDebugDrawable.h>
+#include <scene/decks/KOVAGfxQuad2D.h>
+#include <scene/partitions/KOVAPartition.h>
+#include <scene/props/KOVAProp.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <cstdlib>
 
@@ -301,4 +304,134 @@ TEST_F(LayerReadback, WhatAPropDrawsFollowsItsStateAndItsParent) {
 		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(7, 4)));
 	}
 	EXPECT_TRUE(SameColor(GREEN, ReadPixel(12, 4)));
+}
+
+namespace {
+
+/// A quad deck that, the first time it draws, takes another prop out of its partition and
+/// collects Lua's garbage, as a script run from a draw may: with no script holding that prop,
+/// the partition's reference was its last.
+class DroppingDeck : public KOVAGfxQuad2D {
+public:
+	KOVAPartition* mPartition = nullptr;
+	KOVAProp* mVictim = nullptr;
+	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
+	                float zScale) override {
+		KOVAGfxQuad2D::RenderItem(item, xOff, yOff, zOff, xScale, yScale, zScale);
+		if (!mVictim) return;
+		mPartition->DropProp(*mVictim);
+		mVictim = nullptr;
+		lua_gc(AKUGetMainLuaState(), LUA_GCCOLLECT, 0);
+	}
+};
+
+constexpr uint32_t WHITE = 0xffffffffu;
+
+} // namespace
+
+TEST_F(LayerReadback, APropDroppedWhileTheLayerDrawsIsDrawnThenFreed) {
+	Frame("first = sprite(2, 1, 0, 0, -6, 0) layer:insertProp(first) quad = KOVAGfxQuad2D.new()\n"
+	      "quad:setRect(-1, -1, 1, 1)");
+	KOVALayer* layer = LuaGlobalObject<KOVALayer>("layer");
+	KOVAProp* first = LuaGlobalObject<KOVAProp>("first");
+	ASSERT_NE(layer, nullptr);
+	ASSERT_NE(first, nullptr);
+	Owned<DroppingDeck> deck;
+	USMetaRect<float> rect;
+	rect.Init(-1.0f, -1.0f, 1.0f, 1.0f);
+	KOVAQuadBrush brush;
+	brush.SetVertexRect(rect);
+	brush.SetUVRect(rect);
+	deck->SetQuad(brush);
+	first->SetDeck(deck.Get());
+
+	ASSERT_EQ(RunLua("victim = KOVAProp.new() victim:setDeck(quad) layer:insertProp(victim)"), 0);
+	KOVAProp* victim = LuaGlobalObject<KOVAProp>("victim");
+	ASSERT_NE(victim, nullptr);
+	KOVAWeakPtr<KOVAProp> watch(victim);
+	deck->mPartition = layer->GetLayerPartition();
+	deck->mVictim = victim;
+
+	Frame("victim = nil");
+	EXPECT_EQ(watch.Get(), nullptr);  // freed once the walk was over
+	EXPECT_TRUE(SameColor(RED, ReadPixel(2, 4)));
+	EXPECT_TRUE(SameColor(WHITE, ReadPixel(8, 4)));  // drawn in the frame it was dropped in
+	Frame("");
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+}
+
+TEST_F(LayerReadback, ASharedScissorFollowsItsRectItsMovesTheCameraAndItsParent) {
+	// Two 4 x 4 props at x = -4 and 4 (window pixels 2..5 and 10..13) cut by one rectangle.
+	Frame("scissor = KOVAScissorRect.new() scissor:setRect(-8, -4, 0, 4)\n"
+	      "left = sprite(4, 0, 1, 0, -4, 0) right = sprite(4, 0, 1, 0, 4, 0)\n"
+	      "left:setScissorRect(scissor) right:setScissorRect(scissor)\n"
+	      "layer:insertProp(left) layer:insertProp(right)");
+	struct Step {
+		const char* mScript;
+		int mFirst, mLast;  ///< lit pixels of the centre row (none when first > last)
+	};
+	const Step steps[] = {
+		{"", 2, 5},
+		{"scissor:setRect(0, -4, 8, 4)", 10, 13},
+		{"scissor:setLoc(-8, 0)", 2, 5},
+		{"camera = KOVACamera.new() camera:setOrtho(true) camera:setNearPlane(-1) camera:setFarPlane(1)\n"
+		 "camera:setLoc(-2, 0) layer:setCamera(camera)", 4, 7},  // everything moves 2 right
+		{"layer:setCamera(nil) parent = KOVAScissorRect.new() parent:setRect(-8, -4, -5, 4)\n"
+		 "scissor:setScissorRect(parent)", 2, 2},
+		{"parent:setRect(-8, -4, -3, 4)", 2, 4},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		std::vector<uint32_t> row = Row(4);
+		for (int x = 0; x < (int)WIDTH; ++x) {
+			SCOPED_TRACE(x);
+			EXPECT_TRUE(SameColor(x >= step.mFirst && x <= step.mLast ? GREEN : BLACK, row[x]));
+		}
+	}
+}
+
+TEST_F(LayerReadback, EachPropsColourAndTheLayersTintFollowEveryFrame) {
+	Frame("a = sprite(4, 1, 0, 0, -4, 0) b = sprite(4, 1, 0, 0, 4, 0) layer:insertProp(a) layer:insertProp(b)");
+	struct Step {
+		const char* mScript;
+		uint32_t mLeft, mRight;
+	};
+	const Step steps[] = {
+		{"", RED, RED},
+		{"b:setColor(0, 1, 0, 1)", RED, GREEN},
+		{"layer:setColor(0, 1, 1, 1)", 0xff000000u, GREEN},
+		{"a:setColor(0, 0, 1, 1)", BLUE, GREEN},
+		{"layer:setColor(1, 1, 1, 1) a:setColor(1, 0, 0, 1)", RED, GREEN},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mLeft, ReadPixel(4, 4)));
+		EXPECT_TRUE(SameColor(step.mRight, ReadPixel(12, 4)));
+	}
+}
+
+TEST_F(LayerReadback, APropDrawsWithItsDecksTextureUnlessItHasItsOwn) {
+	// Without a texture anywhere the default (white) one shows the prop's colour.
+	Frame("function solid(r, g, b) local image = KOVAImage.new() image:init(4, 4) image:fillRect(0, 0, 4, 4, r, g, b, 1)\n"
+	      "  local texture = KOVATexture.new() texture:load(image) return texture end\n"
+	      "deck = KOVAGfxQuad2D.new() deck:setRect(-2, -2, 2, 2)\n"
+	      "prop = KOVAProp.new() prop:setDeck(deck) layer:insertProp(prop)");
+	struct Step {
+		const char* mScript;
+		uint32_t mCentre;
+	};
+	const Step steps[] = {
+		{"", WHITE},
+		{"deck:setTexture(solid(0, 1, 0))", GREEN},
+		{"prop:setTexture(solid(1, 0, 0))", RED},
+		{"prop:setTexture(nil)", GREEN},
+		{"deck:setTexture(nil)", WHITE},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+	}
 }

@@ -1,0 +1,133 @@
+#!/bin/sh
+# bunny_compare.sh: the engine's bunnymark beside the two reference programs (the LOVE
+# bunnymark and the raw GLES2 batch program), interleaved in one run on one machine, median
+# of the rounds; prints each side's figures and the ratios the performance targets are set in.
+#   bench/scene/bunny_compare.sh [rounds=3] [build=build]
+# Needs: a built kova_bench_bunnymark, love, xvfb-run, and the anchors folder (KOVA_ANCHORS,
+# default ../shared/anchors beside the project); the raw program is built into
+# <build>/anchors on first use. Runs itself under xvfb-run when there is no display.
+set -e
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+if [ -z "$KOVA_COMPARE_INNER" ]; then
+	export KOVA_COMPARE_INNER=1
+	exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+ROUNDS=3
+BUILD=build
+for arg in "$@"; do
+	case "$arg" in
+		rounds=*) ROUNDS=${arg#rounds=} ;;
+		build=*) BUILD=${arg#build=} ;;
+		*) echo "unknown argument $arg" >&2; exit 2 ;;
+	esac
+done
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+ANCHORS=${KOVA_ANCHORS:-$ROOT/../shared/anchors}
+[ -d "$ANCHORS" ] || ANCHORS=$ROOT/../../shared/anchors
+[ -d "$ANCHORS" ] || { echo "anchors not found (set KOVA_ANCHORS)" >&2; exit 2; }
+ANCHORS=$(cd "$ANCHORS" && pwd)
+[ -x "$BUILD/anchors/raw_gles2" ] || make -s -C "$ANCHORS/raw-gles2" O="$BUILD/anchors" >&2
+export ROOT BUILD ANCHORS ROUNDS
+exec python3 - <<'EOF'
+import json, os, re, statistics, subprocess, sys
+
+BUILD, ANCHORS, ROUNDS = os.environ["BUILD"], os.environ["ANCHORS"], int(os.environ["ROUNDS"])
+BENCH = os.path.join(BUILD, "bin", "kova_bench_bunnymark")
+RAW = os.path.join(BUILD, "anchors", "raw_gles2")
+FRAME_60 = 1000.0 / 60.0
+N_SWEEP = (3000, 6000)   # full-render sprite counts the 60-fps count is interpolated from
+
+def engine(runs, target, min_time=1.0):
+    """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
+    env = dict(os.environ, KOVA_BUNNY_TARGET=target,
+               KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs))
+    out = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=%g" % min_time],
+                         env=env, capture_output=True, text=True, check=True).stdout
+    return json.loads(out)["benchmarks"]
+
+def result_line(cmd):
+    out = subprocess.run(cmd, capture_output=True, text=True, timeout=600).stdout
+    for line in out.splitlines():
+        if line.startswith("RESULT"):
+            return {k: v for k, v in re.findall(r"(\w+)=(\S+)", line)}
+    raise RuntimeError("no RESULT line from %s" % " ".join(cmd))
+
+def raw(n, clip=0, target="sdl"):
+    r = result_line([RAW, "mode=batch", "target=" + target, "n=%d" % n, "clip=%d" % clip, "frames=200", "warm=20"])
+    return float(r["median"])
+
+def love(n, mode="batch", clip=0):
+    r = result_line(["love", os.path.join(ANCHORS, "love-bunnymark"), "mode=" + mode, "n=%d" % n,
+                     "w=320", "h=240", "clip=%d" % clip, "frames=200", "warm=20"])
+    return float(r["median"])
+
+def n_at_60(points):
+    """Sprites at one 60 Hz frame, on the line through two (n, ms) points."""
+    (n0, t0), (n1, t1) = points
+    slope = (t1 - t0) / (n1 - n0)
+    return n0 + (FRAME_60 - t0) / slope if slope > 0 else float("nan")
+
+rows = {}
+def add(key, value):
+    rows.setdefault(key, []).append(value)
+
+for round_ in range(ROUNDS):
+    print("round %d/%d" % (round_ + 1, ROUNDS), file=sys.stderr)
+    # Engine-only cost at 20,000 sprites: the 1 x 1 viewport (ours), the 1 x 1 scissor (references).
+    # The 1 x 1 scissor on every prop is the references' technique; the 1 x 1 viewport is the
+    # engine without the per-prop scissor work. The better of the two is compared.
+    e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 2, 2), (20000, 1, 1), (20000, 0, 1)], "egl")
+    add("kova ease scissor ms", e[0]["median_ms"])
+    add("kova setLoc scissor ms", e[1]["median_ms"])
+    add("kova static clip ms", e[2]["median_ms"])
+    add("kova ease viewport ms", e[3]["median_ms"])
+    add("kova setLoc viewport ms", e[4]["median_ms"])
+    add("kova ease clip ms", min(e[0]["median_ms"], e[3]["median_ms"]))
+    add("kova setLoc clip ms", min(e[1]["median_ms"], e[4]["median_ms"]))
+    add("love batch clip ms", love(20000, "batch", 1))
+    add("love draw clip ms", love(20000, "draw", 1))
+    add("raw clip ms", raw(20000, 1, "egl"))
+    # Full render in a 320 x 240 window under Xvfb.
+    e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0), (5000, 2, 0)], "sdl")
+    add("kova setLoc 60fps n", n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]))
+    add("kova ease 60fps n", n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])]))
+    add("kova static 5000 ms", e[4]["median_ms"])
+    add("raw 60fps n", n_at_60([(n, raw(n)) for n in N_SWEEP]))
+    add("raw 5000 ms", raw(5000))
+    add("love 60fps n", n_at_60([(n, love(n)) for n in N_SWEEP]))
+
+# Memory: the engine alone (GPU-less backend), steady state.
+mem = engine([(20000, 1, 2), (20000, 0, 2)], "null", 1.0)
+
+med = {k: statistics.median(v) for k, v in rows.items()}
+print("\nmedian of %d interleaved rounds (ms are median frame times)" % ROUNDS)
+for k in sorted(med):
+    print("  %-24s %10.3f   (%s)" % (k, med[k], ", ".join("%.3f" % x for x in rows[k])))
+
+def ratio(num, den):
+    """The median of the rounds' own ratios (each round's sides ran back to back), and the range."""
+    r = [a / b for a, b in zip(rows[num], rows[den])]
+    return "%.3f (rounds %s)" % (statistics.median(r), ", ".join("%.3f" % x for x in r))
+
+per = lambda ms: ms * 1e6 / 20000
+print("\ntargets (ratios: median of the per-round ratios)")
+print("  ease motion, engine cost per sprite at 20000: kova %.0f ns, love batch %.0f ns, love draw %.0f ns, raw %.0f ns"
+      % (per(med["kova ease clip ms"]), per(med["love batch clip ms"]), per(med["love draw clip ms"]), per(med["raw clip ms"])))
+print("    kova/love batch %s, target <= 0.3" % ratio("kova ease clip ms", "love batch clip ms"))
+print("    kova/love draw  %s" % ratio("kova ease clip ms", "love draw clip ms"))
+print("  setLoc motion, per sprite: kova %.0f ns" % per(med["kova setLoc clip ms"]))
+print("    kova/love batch %s, target <= 1.0" % ratio("kova setLoc clip ms", "love batch clip ms"))
+print("    kova/love draw  %s" % ratio("kova setLoc clip ms", "love draw clip ms"))
+print("  60 fps sprites, full render 320 x 240 under Xvfb: kova setLoc %.0f, kova ease %.0f, raw %.0f, love %.0f"
+      % (med["kova setLoc 60fps n"], med["kova ease 60fps n"], med["raw 60fps n"], med["love 60fps n"]))
+print("    kova setLoc/raw %s, target >= 0.97" % ratio("kova setLoc 60fps n", "raw 60fps n"))
+print("    kova ease/raw   %s" % ratio("kova ease 60fps n", "raw 60fps n"))
+print("    love/raw        %s" % ratio("love 60fps n", "raw 60fps n"))
+print("  static sprites at 5000, frame time: kova %.2f ms, raw %.2f ms" % (med["kova static 5000 ms"], med["raw 5000 ms"]))
+print("    kova/raw %s, target <= 1.3" % ratio("kova static 5000 ms", "raw 5000 ms"))
+for name, m in (("ease", mem[0]), ("setLoc", mem[1])):
+    print("  memory, %s at 20000: %.2f allocations per frame (target 0), %.0f heap + %.0f Lua bytes per prop"
+          % (name, m["allocs_per_frame"], m["heap_bytes_per_prop"], m["lua_bytes_per_prop"]))
+    print("  engine alone (GPU-less backend), %s at 20000: %.0f ns per sprite (update %.0f, render %.0f)"
+          % (name, m["median_ms"] * 50, m["update_ms"] * 50, m["render_ms"] * 50))
+EOF
