@@ -5,6 +5,7 @@
 #include <particles-physics/box2d/KOVABox2DArbiter.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DDebugRenderer.h>
+#include <particles-physics/box2d/KOVABox2DDeviceTarget.h>
 #include <particles-physics/box2d/KOVABox2DDistanceJoint.h>
 #include <particles-physics/box2d/KOVABox2DDrawTarget.h>
 #include <particles-physics/box2d/KOVABox2DFixture.h>
@@ -19,6 +20,8 @@
 #include <particles-physics/box2d/KOVABox2DWeldJoint.h>
 #include <particles-physics/box2d/KOVABox2DWheelJoint.h>
 #include <core/lua/KOVABinding.h>
+#include <core/registry/KOVAGlobals.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <cmath>
 
@@ -49,6 +52,7 @@ KOVABox2DWorld::BusyScope::~BusyScope() {
 KOVABox2DWorld::KOVABox2DWorld() {
 	RTTI_BEGIN(KOVABox2DWorld)
 		RTTI_EXTEND(KOVAAction)
+		RTTI_EXTEND(KOVALayerDebugDrawable)
 	RTTI_END
 
 	mArbiter = new KOVABox2DArbiter();
@@ -418,6 +422,13 @@ void KOVABox2DWorld::DrawDebug(KOVABox2DDrawTarget& target) {
 
 	mDebugDraw->SetFlags(flags);
 	mDebugDraw->SetTarget(nullptr);
+}
+
+void KOVABox2DWorld::DrawDebug() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return;
+	KOVABox2DDeviceTarget target(*device);
+	DrawDebug(target);
 }
 
 void KOVABox2DWorld::DrawJoints() {

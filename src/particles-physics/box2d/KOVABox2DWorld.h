@@ -4,6 +4,7 @@
 // It makes bodies and joints, holds (for Lua) every binding made through it, and keeps the
 // one conversion between script units and the library's meters.
 #pragma once
+#include <scene/layers/KOVALayerDebugDrawable.h>
 #include <sim/actions/KOVAAction.h>
 #include <box2d/box2d.h>
 #include <cstdint>
@@ -16,7 +17,7 @@ class KOVABox2DDebugRenderer;
 class KOVABox2DDrawTarget;
 class KOVABox2DJoint;
 
-class KOVABox2DWorld : public KOVAAction, public b2DestructionListener {
+class KOVABox2DWorld : public KOVAAction, public KOVALayerDebugDrawable, public b2DestructionListener {
 public:
 	/// Debug-draw flags (the library's bits).
 	enum : uint32_t {
@@ -195,4 +196,6 @@ public:
 	/// drawing, the drawer's scale becomes 1 ÷ units-to-meters, and the flagged shapes,
 	/// joints, pairs, boxes and centres of mass are drawn. Nothing without a drawer.
 	void DrawDebug(KOVABox2DDrawTarget& target);
+	/// The debug view a layer shows: drawn through the graphics device.
+	void DrawDebug() override;
 };

@@ -7,8 +7,11 @@
 #include <particles-physics/chipmunk/KOVACpBody.h>
 #include <particles-physics/chipmunk/KOVACpConstraint.h>
 #include <particles-physics/chipmunk/KOVACpDebugDraw.h>
+#include <particles-physics/chipmunk/KOVACpDeviceCanvas.h>
 #include <particles-physics/chipmunk/KOVACpShape.h>
 #include <core/lua/KOVABinding.h>
+#include <core/registry/KOVAGlobals.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
 #include <chipmunk/chipmunk_structs.h>
@@ -68,6 +71,7 @@ struct DispatchCall {
 KOVACpSpace::KOVACpSpace() {
 	RTTI_BEGIN(KOVACpSpace)
 		RTTI_EXTEND(KOVAAction)
+		RTTI_EXTEND(KOVALayerDebugDrawable)
 	RTTI_END
 }
 
@@ -556,6 +560,13 @@ void KOVACpSpace::ShapesForSegment(float x1, float y1, float x2, float y2, uint3
 void KOVACpSpace::DrawDebug(KOVACpDebugCanvas& canvas) {
 	if (!mSpace) return;
 	KOVACpDebugDraw::Draw(mSpace, KOVACpDebugDraw::Options(), canvas);
+}
+
+void KOVACpSpace::DrawDebug() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device || !mSpace) return;
+	KOVACpDeviceCanvas canvas(*device);
+	DrawDebug(canvas);
 }
 
 //================================================================//

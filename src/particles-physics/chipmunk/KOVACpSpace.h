@@ -5,6 +5,7 @@
 // asked for while the library is busy (inside a step, a handler or a removal) wait until
 // it is done; anything the library would abort on is refused with a log line instead.
 #pragma once
+#include <scene/layers/KOVALayerDebugDrawable.h>
 #include <sim/actions/KOVAAction.h>
 #include <core/containers/USLeanList.h>
 #include <core/lua/KOVALuaRef.h>
@@ -42,7 +43,7 @@ struct KOVACpQueryHit {
 	float mNY = 0.0f;
 };
 
-class KOVACpSpace : public KOVAAction {
+class KOVACpSpace : public KOVAAction, public KOVALayerDebugDrawable {
 public:
 	/// Handler phases (bits of a handler's mask).
 	enum : uint32_t {
@@ -184,6 +185,8 @@ public:
 
 	/// The debug view on a canvas; nothing before the library space exists.
 	void DrawDebug(KOVACpDebugCanvas& canvas);
+	/// The debug view a layer shows: drawn through the graphics device.
+	void DrawDebug() override;
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;
