@@ -60,10 +60,31 @@ void USBox::Scale(const USMetaVec3D<float>& f) {
 }
 
 void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
-	USOrientedBox obb;
-	obb.Init(*this);
-	obb.Transform(mtx);
-	InitFromOrientedBox(obb);
+	// The oriented-box route (origin moved, each edge turned, the edges' signs split into
+	// minimum and maximum) written out in place: the same products and sums in the same
+	// order, so the result is bit for bit what the oriented box gives, without the copies.
+	typedef USMetaAffine3D<float> M;
+	const float* m = mtx.m;
+	float dx = mMax.mX - mMin.mX;
+	float dy = mMax.mY - mMin.mY;
+	float dz = mMax.mZ - mMin.mZ;
+	float zero = 0.0f;
+	USMetaVec3D<float> origin = mMin;
+	mtx.Transform(origin);
+	mMin = mMax = origin;
+	for (int row = 0; row < 3; ++row) {
+		const int c0 = row == 0 ? M::C0_R0 : row == 1 ? M::C0_R1 : M::C0_R2;
+		const int c1 = row == 0 ? M::C1_R0 : row == 1 ? M::C1_R1 : M::C1_R2;
+		const int c2 = row == 0 ? M::C2_R0 : row == 1 ? M::C2_R1 : M::C2_R2;
+		float& lo = row == 0 ? mMin.mX : row == 1 ? mMin.mY : mMin.mZ;
+		float& hi = row == 0 ? mMax.mX : row == 1 ? mMax.mY : mMax.mZ;
+		float ex = m[c0] * dx + m[c1] * zero + m[c2] * zero;
+		float ey = m[c0] * zero + m[c1] * dy + m[c2] * zero;
+		float ez = m[c0] * zero + m[c1] * zero + m[c2] * dz;
+		if (ex < 0.0f) lo += ex; else hi += ex;
+		if (ey < 0.0f) lo += ey; else hi += ey;
+		if (ez < 0.0f) lo += ez; else hi += ez;
+	}
 }
 
 USMetaVec3D<float> USBox::GetCenter() const {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -605,6 +606,39 @@ TEST(USBoxTest, TransformByGivesExactBoundsOfCorners) {
 		box.TransformBy(a);
 		ExpectVec(box.mMin, want.mMin.mX, want.mMin.mY, want.mMin.mZ, 1e-3f);
 		ExpectVec(box.mMax, want.mMax.mX, want.mMax.mY, want.mMax.mZ, 1e-3f);
+	}
+}
+
+// The box transform takes a short cut past the oriented box; both must agree to the bit,
+// whatever the matrix (rotations, mirrors, shears, 3D rows) and the box (flat, inverted).
+TEST(USBoxTest, TransformByMatchesOrientedBoxRouteExactly) {
+	uint32_t seed = 12345u;
+	auto next = [&seed](float lo, float hi) {
+		seed = seed * 1664525u + 1013904223u;
+		return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+	};
+	std::vector<Affine> matrices;
+	for (const auto& t : kTransforms) matrices.push_back(FromRow(t));
+	for (int i = 0; i < 200; ++i) {
+		Affine a;
+		a.ScRoTr(next(-3, 3), next(-3, 3), i % 3 ? 1.0f : next(-2, 2), i % 2 ? 0.0f : next(-4, 4),
+		         i % 2 ? 0.0f : next(-4, 4), next(-4, 4), next(-500, 500), next(-500, 500), i % 4 ? 0.0f : next(-9, 9));
+		matrices.push_back(a);
+	}
+	std::vector<USBox> boxes = { MakeBox(-16, -16, 0, 16, 16, 0), MakeBox(-1, 2, 0.5f, 3, 4, 1.5f), MakeBox(5, 5, 5, 5, 5, 5),
+	                             MakeBox(4, 3, 0, -4, -3, 0), MakeBox(0, 0, 0, 0, 7, 0) };
+	for (int i = 0; i < 20; ++i) boxes.push_back(MakeBox(next(-50, 0), next(-50, 0), next(-1, 0), next(0, 50), next(0, 50), next(0, 1)));
+	for (const Affine& a : matrices) {
+		for (const USBox& box : boxes) {
+			USOrientedBox obb;
+			obb.Init(box);
+			obb.Transform(a);
+			USBox want;
+			want.InitFromOrientedBox(obb);
+			USBox got = box;
+			got.TransformBy(a);
+			ASSERT_EQ(0, std::memcmp(&want, &got, sizeof(USBox)));
+		}
 	}
 }
 
