@@ -60,10 +60,61 @@ void USBox::Scale(const USMetaVec3D<float>& f) {
 }
 
 void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
-	USOrientedBox obb;
-	obb.Init(*this);
-	obb.Transform(mtx);
-	InitFromOrientedBox(obb);
+	// The oriented-box route (origin moved, each edge turned, the edges' signs split into
+	// minimum and maximum) written out in place, without the copies: the general case uses
+	// the same products and sums in the same order, so it gives the oriented box's bits.
+	typedef USMetaAffine3D<float> M;
+	const float* m = mtx.m;
+	float dx = mMax.mX - mMin.mX;
+	float dy = mMax.mY - mMin.mY;
+	float dz = mMax.mZ - mMin.mZ;
+
+	// A matrix that keeps z apart from x and y (every 2D transform): the products with the
+	// zero entries and the zero edge components are zeros that leave every sum's value as it
+	// is, so they are skipped. Only finite numbers: an infinity times zero is not a zero.
+	bool planar = m[M::C2_R0] == 0.0f && m[M::C2_R1] == 0.0f && m[M::C0_R2] == 0.0f && m[M::C1_R2] == 0.0f;
+	if (planar) {
+		float sum = 0.0f;
+		for (int i = 0; i < 12; ++i) sum += m[i] * 0.0f;
+		sum += (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f;
+		planar = sum == 0.0f;  // NaN when any of them is not finite
+	}
+	if (planar) {
+		float ox = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY + m[M::C3_R0];
+		float oy = m[M::C0_R1] * mMin.mX + m[M::C1_R1] * mMin.mY + m[M::C3_R1];
+		float oz = m[M::C2_R2] * mMin.mZ + m[M::C3_R2];
+		float xx = m[M::C0_R0] * dx;
+		float xy = m[M::C1_R0] * dy;
+		float yx = m[M::C0_R1] * dx;
+		float yy = m[M::C1_R1] * dy;
+		float zz = m[M::C2_R2] * dz;
+		mMin.Init(ox, oy, oz);
+		mMax = mMin;
+		if (xx < 0.0f) mMin.mX += xx; else mMax.mX += xx;
+		if (yx < 0.0f) mMin.mY += yx; else mMax.mY += yx;
+		if (xy < 0.0f) mMin.mX += xy; else mMax.mX += xy;
+		if (yy < 0.0f) mMin.mY += yy; else mMax.mY += yy;
+		if (zz < 0.0f) mMin.mZ += zz; else mMax.mZ += zz;
+		return;
+	}
+
+	float zero = 0.0f;
+	USMetaVec3D<float> origin = mMin;
+	mtx.Transform(origin);
+	mMin = mMax = origin;
+	for (int row = 0; row < 3; ++row) {
+		const int c0 = row == 0 ? M::C0_R0 : row == 1 ? M::C0_R1 : M::C0_R2;
+		const int c1 = row == 0 ? M::C1_R0 : row == 1 ? M::C1_R1 : M::C1_R2;
+		const int c2 = row == 0 ? M::C2_R0 : row == 1 ? M::C2_R1 : M::C2_R2;
+		float& lo = row == 0 ? mMin.mX : row == 1 ? mMin.mY : mMin.mZ;
+		float& hi = row == 0 ? mMax.mX : row == 1 ? mMax.mY : mMax.mZ;
+		float ex = m[c0] * dx + m[c1] * zero + m[c2] * zero;
+		float ey = m[c0] * zero + m[c1] * dy + m[c2] * zero;
+		float ez = m[c0] * zero + m[c1] * zero + m[c2] * dz;
+		if (ex < 0.0f) lo += ex; else hi += ex;
+		if (ey < 0.0f) lo += ey; else hi += ey;
+		if (ez < 0.0f) lo += ez; else hi += ez;
+	}
 }
 
 USMetaVec3D<float> USBox::GetCenter() const {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -605,6 +606,67 @@ TEST(USBoxTest, TransformByGivesExactBoundsOfCorners) {
 		box.TransformBy(a);
 		ExpectVec(box.mMin, want.mMin.mX, want.mMin.mY, want.mMin.mZ, 1e-3f);
 		ExpectVec(box.mMax, want.mMax.mX, want.mMax.mY, want.mMax.mZ, 1e-3f);
+	}
+}
+
+// The box transform takes short cuts past the oriented box; both must agree exactly,
+// whatever the matrix (2D and 3D rotations, mirrors, shears, zeros of either sign, values
+// that are not finite) and the box (flat, inverted, a point, unbounded). Zeros may differ
+// in sign only; the general case agrees to the bit.
+TEST(USBoxTest, TransformByMatchesOrientedBoxRouteExactly) {
+	uint32_t seed = 12345u;
+	auto next = [&seed](float lo, float hi) {
+		seed = seed * 1664525u + 1013904223u;
+		return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+	};
+	std::vector<Affine> matrices;
+	for (const auto& t : kTransforms) matrices.push_back(FromRow(t));
+	for (int i = 0; i < 200; ++i) {
+		Affine a;
+		a.ScRoTr(next(-3, 3), next(-3, 3), i % 3 ? 1.0f : next(-2, 2), i % 2 ? 0.0f : next(-4, 4),
+		         i % 2 ? 0.0f : next(-4, 4), next(-4, 4), next(-500, 500), next(-500, 500), i % 4 == 2 ? 0.0f : next(-9, 9));
+		matrices.push_back(a);
+	}
+	std::vector<USBox> boxes = { MakeBox(-16, -16, 0, 16, 16, 0), MakeBox(-1, 2, 0.5f, 3, 4, 1.5f), MakeBox(5, 5, 5, 5, 5, 5),
+	                             MakeBox(4, 3, 0, -4, -3, 0), MakeBox(0, 0, 0, 0, 7, 0) };
+	for (int i = 0; i < 20; ++i) boxes.push_back(MakeBox(next(-50, 0), next(-50, 0), next(-1, 0), next(0, 50), next(0, 50), next(0, 1)));
+	const float inf = std::numeric_limits<float>::infinity();
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	boxes.push_back(MakeBox(-inf, 0, 0, 1, 1, 0));
+	boxes.push_back(MakeBox(0, 0, 0, 1, nan, 0));
+	boxes.push_back(MakeBox(-3e38f, 0, 0, 3e38f, 1, 0));
+	Affine mirror;
+	mirror.ScRoTr(-1, 1, 1, 0, 0, 0, 0, 0, 0);  // negative zeros among the entries
+	matrices.push_back(mirror);
+	for (float odd : { inf, -inf, nan }) {
+		Affine a;
+		a.ScRoTr(1, 1, 1, 0, 0, 0.5f, 0, 0, 0);
+		for (int i : { (int)Affine::C0_R0, (int)Affine::C2_R0, (int)Affine::C3_R1, (int)Affine::C0_R2 }) {
+			Affine b = a;
+			b.m[i] = odd;
+			matrices.push_back(b);
+		}
+	}
+	auto same = [](float x, float y) { return x == y || (x != x && y != y); };
+	for (const Affine& a : matrices) {
+		for (const USBox& box : boxes) {
+			USOrientedBox obb;
+			obb.Init(box);
+			obb.Transform(a);
+			USBox want;
+			want.InitFromOrientedBox(obb);
+			USBox got = box;
+			got.TransformBy(a);
+			bool planar = a.m[Affine::C2_R0] == 0.0f && a.m[Affine::C2_R1] == 0.0f && a.m[Affine::C0_R2] == 0.0f &&
+			              a.m[Affine::C1_R2] == 0.0f;
+			if (!planar) {
+				ASSERT_EQ(0, std::memcmp(&want, &got, sizeof(USBox)));
+				continue;
+			}
+			const float w[6] = { want.mMin.mX, want.mMin.mY, want.mMin.mZ, want.mMax.mX, want.mMax.mY, want.mMax.mZ };
+			const float g[6] = { got.mMin.mX, got.mMin.mY, got.mMin.mZ, got.mMax.mX, got.mMax.mY, got.mMax.mZ };
+			for (int k = 0; k < 6; ++k) ASSERT_TRUE(same(w[k], g[k])) << k << ": " << w[k] << " vs " << g[k];
+		}
 	}
 }
 

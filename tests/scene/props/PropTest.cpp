@@ -4,7 +4,9 @@
 #include "PropRig.h"
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <scene/grids/KOVAGrid.h>
+#include <scene/partitions/KOVAPartitionResultList.h>
 #include <gfx/resources/KOVAGfxState.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -319,4 +321,66 @@ TEST_F(PropTest, ShaderAttributeMovesTheDependency) {
 	KOVAGfxState* plainState = Hold(new KOVAGfxState());
 	prop->SetShader(plainState);
 	EXPECT_EQ(prop->GetShader(), nullptr);
+}
+
+// Every move refiles the prop: queries find it where it is and not where it was, within
+// one cell, across cells and across levels, and its world bounds are the bound of its
+// moved corners whatever the rotation and scale.
+TEST_F(PropTest, MovedPropsAreFoundWhereTheyAreWithExactBounds) {
+	KOVAPartition* partition = MakePartition({32.0f, 128.0f});
+	KOVAProp* prop = MakeProp(MakeBox(-4, -4, 4, 4), partition);
+	struct Move {
+		const char* mName;
+		float mX, mY, mRot, mScale;
+		int mLevel;  // -1: oversize
+	};
+	const Move moves[] = {
+		{"start", 10, 10, 0, 1, 0},
+		{"within the cell", 12, 11, 0, 1, 0},
+		{"to the next cell", 50, 10, 0, 1, 0},
+		{"across the wrap", -70, -90, 0, 1, 0},
+		{"grown to the big level", -70, -90, 0, 6, 1},
+		{"grown past every level", 300, 20, 0, 20, -1},
+		{"turned and shrunk back", 5, 200, 30, 1.5f, 0},
+		{"mirrored", -20, 7, 135, -2, 0},
+	};
+	KOVAPartitionResultList results;
+	auto finds = [&](float x, float y) {
+		bool point = partition->QueryPoint(results, nullptr, USMetaVec3D<float>(x, y, 0), 0) == 1;
+		bool box = partition->QueryBox(results, nullptr, MakeBox(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f), 0) == 1;
+		EXPECT_EQ(point, box) << "at " << x << ", " << y;
+		return point && box;
+	};
+	const Move* last = nullptr;
+	for (const Move& m : moves) {
+		SCOPED_TRACE(m.mName);
+		prop->SetLoc(m.mX, m.mY, 0);
+		prop->SetRot(0, 0, m.mRot);
+		prop->SetScl(m.mScale, m.mScale, 1);
+		Update();
+
+		USBox want;
+		const USMetaAffine3D<float>& mtx = prop->ModelToWorldMatrix();
+		for (int i = 0; i < 8; ++i) {
+			USMetaVec3D<float> c(i & 1 ? 4.0f : -4.0f, i & 2 ? 4.0f : -4.0f, 0.0f);
+			mtx.Transform(c);
+			if (i == 0) want.Init(c); else want.GrowToPoint(c);
+		}
+		const USBox& got = prop->GetWorldBounds();
+		EXPECT_NEAR(got.mMin.mX, want.mMin.mX, 1e-3f);
+		EXPECT_NEAR(got.mMin.mY, want.mMin.mY, 1e-3f);
+		EXPECT_NEAR(got.mMax.mX, want.mMax.mX, 1e-3f);
+		EXPECT_NEAR(got.mMax.mY, want.mMax.mY, 1e-3f);
+
+		if (m.mLevel < 0) {
+			EXPECT_EQ(prop->GetCell(), &partition->GetOversizeList());
+		} else {
+			EXPECT_EQ(prop->GetLevel(), &partition->GetLevel((uint32_t)m.mLevel));
+		}
+		EXPECT_TRUE(finds(m.mX, m.mY));
+		if (last && std::max(std::fabs(last->mX - m.mX), std::fabs(last->mY - m.mY)) > 6.0f * std::fabs(m.mScale)) {
+			EXPECT_FALSE(finds(last->mX, last->mY)) << "still found where it was";
+		}
+		last = &m;
+	}
 }
