@@ -2,6 +2,14 @@
 #include <host/app/KovaHost.h>
 #include <cstdio>
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer cannot see the software GL driver's own synchronisation (the driver is not
+// instrumented), so it reports the driver's worker threads racing with its own mutexes.
+extern "C" const char* __tsan_default_suppressions() {
+	return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
 	KovaHostOptions options;
 	std::string error;

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer cannot see the software GL driver's own synchronisation (the driver is not
+// instrumented), so it reports the driver's worker threads racing with its own mutexes.
+extern "C" const char* __tsan_default_suppressions() {
+	return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
 	setenv("SDL_VIDEODRIVER", "offscreen", 0);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
