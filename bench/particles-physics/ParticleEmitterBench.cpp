@@ -8,7 +8,7 @@
 #include <particles-physics/particles/KOVAParticleState.h>
 #include <particles-physics/particles/KOVAParticleSystem.h>
 #include <benchmark/benchmark.h>
-#include "AllocationCounter.h"
+#include "../support/AllocationCounter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <particles-physics/particles/KOVAParticleSystem.h>
 #include <scene/decks/KOVADeck.h>
 #include <benchmark/benchmark.h>
-#include "AllocationCounter.h"
+#include "../support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -11,7 +11,7 @@
 // KOVA_BUNNY_TARGET=sdl draws into an SDL window (run under xvfb-run) and swaps each frame,
 // as the reference programs' windowed runs do; KOVA_BUNNY_ARGS="n,motion,w,h,clip;..."
 // replaces the default set of runs (bench/scene/bunny_compare.sh uses both).
-#include "../particles-physics/AllocationCounter.h"
+#include "../support/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 #include <core/aku/AKU.h>
 #include <core/log/KOVALogMgr.h>

@@ -3,7 +3,7 @@
 // driver each, or not at all; one iteration is one frame update (AKUUpdate) with one fixed
 // step. Counters: ns per transform in the median frame and heap allocations per frame in
 // steady state.
-#include "../particles-physics/AllocationCounter.h"
+#include "../support/AllocationCounter.h"
 #include <core/aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
