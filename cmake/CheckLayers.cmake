@@ -2,7 +2,7 @@
 # Run as: cmake -DSRC=<repo>/src -P CheckLayers.cmake
 # Layers (a folder may include itself and what it lists):
 #   core -> core;  sim -> core;  gfx -> sim;  scene -> gfx;  particles-physics -> scene;
-#   services, audio, platform -> sim;  core/aku and host -> everything.
+#   services, audio, platform -> sim;  aku and host -> everything.
 cmake_minimum_required(VERSION 3.20)
 set(allowed_core "core")
 set(allowed_sim "core;sim")
@@ -12,13 +12,13 @@ set(allowed_particles-physics "core;sim;gfx;scene;particles-physics")
 set(allowed_services "core;sim;services")
 set(allowed_audio "core;sim;audio")
 set(allowed_platform "core;sim;platform")
-set(known "core;sim;gfx;scene;particles-physics;services;audio;platform;host")
+set(known "core;sim;gfx;scene;particles-physics;services;audio;platform;aku;host")
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(faults 0)
 foreach(file ${files})
   string(REGEX MATCH "^[^/]+" layer ${file})
-  if(layer STREQUAL "host" OR file MATCHES "^core/aku/")
+  if(layer STREQUAL "host" OR layer STREQUAL "aku")
     continue()
   endif()
   if(NOT DEFINED allowed_${layer})
@@ -33,8 +33,8 @@ foreach(file ${files})
     if(NOT target_layer IN_LIST known)
       continue()  # a system or third-party header
     endif()
-    if(target MATCHES "^core/aku/")
-      message(SEND_ERROR "${file} includes ${target}: only the host and core/aku may use the host API")
+    if(target_layer STREQUAL "aku" OR target_layer STREQUAL "host")
+      message(SEND_ERROR "${file} includes ${target}: only the host and aku may use the host API and the host")
       math(EXPR faults "${faults} + 1")
     elseif(NOT target_layer IN_LIST allowed_${layer})
       message(SEND_ERROR "${file} includes ${target}: ${layer} may only include ${allowed_${layer}}")

@@ -1,7 +1,7 @@
 // DeviceStateBench.cpp: the device's state cache on the GPU-less backend: a fixed scene of
 // state changes per frame (many repeats, a few real changes), reporting the GL calls and
 // draw calls it costs per frame beside its time.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLNullBackend.h>

@@ -2,7 +2,7 @@
 // the GPU-less backend (GL calls counted, not kept), ready textures, the usual 2D sprite
 // transforms, and a loop that draws sprites through the device's quad batch.
 #pragma once
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/device/KOVAGfxDevice.h>

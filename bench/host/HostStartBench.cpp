@@ -4,7 +4,7 @@
 // is at most 20 ms per start; without a display the GL probe finds no context, as in
 // headless runs before the first frame buffer.
 #include <host/view/KovaView.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>

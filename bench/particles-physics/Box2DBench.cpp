@@ -5,7 +5,7 @@
 // in a bin (many contacts per body; sleeping switched off in both worlds) and boxes bouncing
 // elastically in a closed box without gravity (few contacts per body). Walls are static
 // boxes in both worlds.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <sim/animation/KOVATransform.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>

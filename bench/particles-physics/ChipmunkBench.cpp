@@ -2,7 +2,7 @@
 // with a Lua collision handler, the awake bodies' transform updates included) against the
 // library stepping the same scene with a C handler, timed in the same run. The ratio
 // counter is the engine's time over the library's; the target is 1.2 or less.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <particles-physics/chipmunk/KOVACp.h>
 #include <particles-physics/chipmunk/KOVACpSpace.h>
 #include <sim/actions/KOVAActionMgr.h>

@@ -2,7 +2,7 @@
 // shape, angle and speed ranges: four random draws and two transforms per particle) and by a
 // distance emitter laying batches along its path, into a pool of 10k particles that recycles.
 // A probe emission counts heap allocations; the benchmark fails if there are any.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <particles-physics/particles/KOVAParticleDistanceEmitter.h>
 #include <particles-physics/particles/KOVAParticleEmitter.h>
 #include <particles-physics/particles/KOVAParticleState.h>

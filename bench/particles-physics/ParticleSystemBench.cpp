@@ -1,7 +1,7 @@
 // ParticleSystemBench.cpp: particles stepped per second at 10k and 100k live particles, each
 // in a state with two forces and a 10-instruction render script that builds one sprite. A
 // probe step counts the heap allocations of one step; the benchmark fails if there are any.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <particles-physics/particles/KOVAParticleForce.h>
 #include <particles-physics/particles/KOVAParticleScript.h>
 #include <particles-physics/particles/KOVAParticleState.h>

@@ -1,7 +1,7 @@
 // PathFinderBench.cpp: A* on a 128 x 128 grid with obstacles, corner to corner, for each
 // heuristic with and without diagonals. Reports the nodes expanded per millisecond (each
 // findPath(1) call expands one node) and the expansions per search.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <particles-physics/pathfinding/KOVAGridPathGraph.h>
 #include <particles-physics/pathfinding/KOVAPathFinder.h>
 #include <benchmark/benchmark.h>

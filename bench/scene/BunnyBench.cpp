@@ -13,7 +13,7 @@
 // replaces the default set of runs (bench/scene/bunny_compare.sh uses both).
 #include "../support/AllocationCounter.h"
 #include <benchmark/benchmark.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/tasks/USTimeSource.h>

@@ -3,7 +3,7 @@
 // rasterises new FreeType glyphs and draws them (the GPU-less backend counts the texture
 // uploads: each page touched by new glyphs is sent again in full).
 #include <benchmark/benchmark.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/device/KOVAGLNullBackend.h>
 #include <gfx/device/KOVAGLRecorder.h>

@@ -1,7 +1,7 @@
 // PartitionBench.cpp: the partition's costs per frame: refiling props that all move each
 // step, screen-sized box and view-volume queries and point picks among 10,000 and 100,000
 // props, and filling, keying and sorting 1,000 to 60,000 results as a layer does.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/math/USViewVolume.h>
 #include <scene/partitions/KOVAPartition.h>
 #include <scene/partitions/KOVAPartitionResultList.h>

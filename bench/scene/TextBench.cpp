@@ -3,7 +3,7 @@
 // Drawing: 5,000 glyph sprites of one text box per frame into a headless OpenGL ES 2 frame
 // buffer, one iteration a frame (the layout is done once; the frame is update and render).
 #include <benchmark/benchmark.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaState.h>

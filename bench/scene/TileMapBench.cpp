@@ -5,7 +5,7 @@
 // the cells in view. Tiles of 32 pixels fill a 320 x 240 window with about 90 cells, tiles
 // of 4 pixels with about 4,900.
 #include <benchmark/benchmark.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/tasks/USTimeSource.h>

@@ -1,7 +1,7 @@
 // HttpBench.cpp: 100 transfers in parallel through the URL manager against a loopback server,
 // pumped as the frame update pumps them.
 #include "LoopbackHttpServer.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <services/http/KOVAHttpTaskCurl.h>
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // RunPasses over 10,000 leaf actions and over a deep chain (time per action per step, and
 // heap allocations per step, which should be 0); RequestUpdate + RunQueue over 10,000 nodes
 // in chains of depth 1, 10 and 100.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <sim/actions/KOVAAction.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/nodes/KOVANode.h>

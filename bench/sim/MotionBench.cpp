@@ -4,7 +4,7 @@
 // step. Counters: ns per transform in the median frame and heap allocations per frame in
 // steady state.
 #include "../support/AllocationCounter.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/tasks/USTimeSource.h>

@@ -1,6 +1,6 @@
 // SimBench.cpp: the frame update of an empty simulation, run once per host frame: its own
 // cost is what every game pays before any of its work.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/loop/KOVASim.h>
 #include <benchmark/benchmark.h>

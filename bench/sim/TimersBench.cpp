@@ -1,6 +1,6 @@
 // TimersBench.cpp: the per-step cost of many ease drivers (their ticks plus the node
 // updates they cause) and of sampling a long key curve.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/math/USEaseCurve.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/animation/KOVAAnimCurve.h>

@@ -2,7 +2,7 @@
 // transform on its own, rebuilt directly and through the node queue) and in chains of 10
 // parents deep (each root moved, its chain following through the queue). Times are per
 // transform.
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <sim/animation/KOVATransform.h>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // AKU.cpp: the host API: the context map, callbacks, scripts and forwarding of frames,
 // input and screen values to the current context's singletons.
-#include <core/aku/AKU.h>
-#include <core/aku/KOVAEngineStart.h>
+#include <aku/AKU.h>
+#include <aku/KOVAEngineStart.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>

@@ -1,8 +1,8 @@
 // AKUModules.cpp: the module loaders. Each opener runs in protected mode so that a failure
 // (out of memory, say) is reported instead of ending the process; what openers leave on the
 // stack is dropped.
-#include <core/aku/AKUModules.h>
-#include <core/aku/AKU.h>
+#include <aku/AKUModules.h>
+#include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <services/ext/charset/LuaCharset.h>
 #include <services/ext/crypto/LuaCrypto.h>

@@ -1,8 +1,8 @@
 // AKUParticles.cpp: particle presets. The table work runs in protected mode, so that a
 // failure inside Lua (a metamethod on the globals, memory) is reported instead of ending
 // the process.
-#include <core/aku/AKUParticles.h>
-#include <core/aku/AKU.h>
+#include <aku/AKUParticles.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVABinding.h>
 #include <particles-physics/particles/KOVAParticleCallbackPlugin.h>
 #include <lua.hpp>

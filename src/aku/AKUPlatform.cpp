@@ -1,6 +1,6 @@
 // AKUPlatform.cpp: the platform host API over the application singleton and the environment.
-#include <core/aku/AKUPlatform.h>
-#include <core/aku/AKU.h>
+#include <aku/AKUPlatform.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVAPublish.h>
 #include <platform/KOVAEnvironment.h>
 #include <platform/app/KOVAAppIOS.h>

@@ -1,6 +1,6 @@
 // KOVAEngineStart.cpp: the whole engine's start-up: every subsystem library in layer order,
 // checked complete against the engine's fixed singleton and class orders.
-#include <core/aku/KOVAEngineStart.h>
+#include <aku/KOVAEngineStart.h>
 #include <core/startup/KOVAStartup.h>
 #include <gfx/KOVAGfxSubsystem.h>
 #include <particles-physics/KOVAParticlesPhysicsSubsystem.h>

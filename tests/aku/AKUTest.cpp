@@ -1,6 +1,6 @@
 // AKUTest.cpp: the host API's context life cycle, callbacks, scripts and frame timing.
 #include <support/TestTempDir.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAFrameHooks.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>

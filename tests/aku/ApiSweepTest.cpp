@@ -5,8 +5,8 @@
 #include <support/FakeTimeSource.h>
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
-#include <core/aku/AKU.h>
-#include <core/aku/KOVAEngineStart.h>
+#include <aku/AKU.h>
+#include <aku/KOVAEngineStart.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/input/KOVASensor.h>
 

@@ -3,7 +3,7 @@
 // kern tables must be readable and the font must serialise afterwards.
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAStaticGlyphCache.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <gfx/textures/KOVATexture.h>
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 #include <particles-physics/particles/KOVAParticleState.h>
 #include <particles-physics/particles/KOVAParticleSystem.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <scene/decks/KOVADeck.h>
 
 class FuzzDeck : public KOVADeck {

@@ -1,7 +1,7 @@
 // TestEngineStart.cpp: lets test contexts start the whole engine through the host API. Linked
 // (as an object, so its initialiser runs) only into tests that link kova_aku.
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 
 namespace {
 

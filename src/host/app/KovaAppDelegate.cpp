@@ -4,8 +4,8 @@
 #include <host/app/KovaSystemLog.h>
 #include <host/store/KovaLocalStoreAccount.h>
 #include <host/test/KovaTestRunner.h>
-#include <core/aku/AKU.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKU.h>
+#include <aku/AKUPlatform.h>
 #include <platform/network/KOVANetworkProbe.h>
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <host/test/KovaTestRunner.h>
 #include <host/view/KovaFrameClock.h>
 #include <host/view/KovaScreenshot.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 
 #include <sys/stat.h>
 #include <chrono>

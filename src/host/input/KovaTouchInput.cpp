@@ -1,7 +1,7 @@
 // KovaTouchInput.cpp: the left mouse button is one finger (down, moves while held, up);
 // real fingers get small ids of their own for as long as they touch.
 #include <host/input/KovaTouchInput.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 
 KovaTouchInput::KovaTouchInput(PostFunc post, CancelFunc cancel)
 	: mPost(post ? post : AKUPostTouchEvent), mCancel(cancel ? cancel : AKUPostTouchCancel) {}

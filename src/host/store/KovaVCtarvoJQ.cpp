@@ -2,7 +2,7 @@
 #include <host/store/KovaVCtarvoJQ.h>
 #include <host/app/KovaSystemLog.h>
 #include <host/bridge/KovaBridgeMessages.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/services/KOVADialogBackend.h>
 #include <ctime>
 

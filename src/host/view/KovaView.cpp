@@ -1,13 +1,13 @@
 // KovaView.cpp: the engine's start-up order and one frame of the desktop host.
 #include <host/view/KovaView.h>
 #include <host/view/KovaParticlePreset.h>
-#include <core/aku/AKUParticles.h>
+#include <aku/AKUParticles.h>
 #include <host/view/KovaGfxContext.h>
 #include "luabc/kova.h"
 #include <audio/lua/AKUAudio.h>
-#include <core/aku/AKU.h>
-#include <core/aku/AKUModules.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKU.h>
+#include <aku/AKUModules.h>
+#include <aku/AKUPlatform.h>
 #include <GLES2/gl2.h>
 
 KovaView::KovaView(KovaGfxContext* gfx) : mGfx(gfx) {}

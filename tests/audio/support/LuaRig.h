@@ -2,7 +2,7 @@
 // from Lua chunks.
 #pragma once
 #include <audio/lua/AKUAudio.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVALuaState.h>
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
 #include <support/TestWait.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <string>
 
 struct DataTestContext : ContextTest {

@@ -3,7 +3,7 @@
 // formatting, and the host API's use of the file layer's working directory.
 #include "FilesTestUtil.h"
 #include "ZipTestWriter.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/strings/STLString.h>
 #include <core/tasks/USClock.h>
 #include <core/log/USConsole.h>

@@ -3,7 +3,7 @@
 // start-up and shutdown.
 #include <support/LeakCheck.h>
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVAFoo.h>

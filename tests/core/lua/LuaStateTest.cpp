@@ -2,7 +2,7 @@
 // loading, encodings), references and their stores, the runtime's handlers and reports,
 // and the log manager.
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/log/KOVALogMgr.h>

@@ -3,7 +3,7 @@
 // garbage collection during a load, stopping with jobs pending, one loader per context and
 // paths fixed when the load is queued.
 #include "ImageFixtures.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/files/USFileUtil.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/images/KOVAImageLoader.h>

@@ -2,7 +2,7 @@
 // the GPU-less backend behind a call recorder; HeadlessGLTest gives each test a fresh
 // headless OpenGL ES 2 context (read back with ReadPixel). TestTexture uploads one colour.
 #pragma once
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVALuaStateGuard.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/device/KOVAEGLHeadlessContext.h>

@@ -3,7 +3,7 @@
 // termination with the bridge cleared first, the store channel wired to the bridge, and
 // desktop typing into the keyboard field.
 #include <host/app/KovaAppDelegate.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <platform/network/KOVANetworkProbe.h>
 #include <support/FakeTimeSource.h>
 #include <support/LoopbackHttpServer.h>

@@ -3,7 +3,7 @@
 #include <host/bridge/KovaBridgeMessages.h>
 #include <host/bridge/KovaStorePages.h>
 #include <host/bridge/MyKOVALuaHostBridgetarvoJQ.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <support/OutputCapture.h>
 #include <support/TestContext.h>

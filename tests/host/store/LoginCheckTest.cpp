@@ -4,7 +4,7 @@
 #include <host/store/KovaLocalStoreAccount.h>
 #include <host/store/KovaLoginCheck.h>
 #include <host/store/KovaVCtarvoJQ.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVADialogBackend.h>
 #include <support/LoopbackHttpServer.h>

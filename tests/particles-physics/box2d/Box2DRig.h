@@ -2,7 +2,7 @@
 // back, capture what the engine logs, and step a script's world by hand (one physics step of
 // 1/60 s, then the node queue, as a simulation step does).
 #pragma once
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/lua/KOVALuaState.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/loop/KOVASim.h>

@@ -2,7 +2,7 @@
 // ground segment, fixed 1/60 s steps of the action tree and node queue, and stdout capture.
 #pragma once
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <particles-physics/chipmunk/KOVACp.h>
 #include <particles-physics/chipmunk/KOVACpSpace.h>
 #include <sim/actions/KOVAActionMgr.h>

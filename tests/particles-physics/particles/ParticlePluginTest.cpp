@@ -2,7 +2,7 @@
 // arguments they see), presets published through the host API (shared tables, replaced
 // keys, refused globals, the Lua stack left as it was), and plugins made by scripts.
 #include "ParticleRig.h"
-#include <core/aku/AKUParticles.h>
+#include <aku/AKUParticles.h>
 #include <particles-physics/particles/KOVAParticleCallbackPlugin.h>
 #include <lua.hpp>
 

@@ -1,8 +1,8 @@
 // AppIOSTest.cpp: the application singleton: the bridge in both directions, listeners,
 // folders, pictures into the application's documents and mail URLs.
 #include "EnvVar.h"
-#include <core/aku/AKU.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKU.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppIOS.h>
 #include <platform/bridge/KOVALuaHostBridge.h>
 #include <platform/services/KOVAPicturePicker.h>

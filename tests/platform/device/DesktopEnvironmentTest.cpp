@@ -2,8 +2,8 @@
 // order, the connection setter, locale codes, the keyed device identifier and the
 // application's folders.
 #include "EnvVar.h"
-#include <core/aku/AKU.h>
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKU.h>
+#include <aku/AKUPlatform.h>
 #include <platform/KOVAEnvironment.h>
 #include <platform/app/KOVAAppDirectories.h>
 #include <platform/device/KOVADesktopEnvironment.h>

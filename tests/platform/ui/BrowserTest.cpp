@@ -1,6 +1,6 @@
 // BrowserTest.cpp: URLs handed to the browser: parameters escaped (keys and values), the
 // separator chosen by the query already there, and only http, https and mailto opened.
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVAUrlOpener.h>
 #include <platform/ui/KOVASafariIOS.h>

@@ -1,6 +1,6 @@
 // DialogTest.cpp: alerts through a fake backend: the buttons shown, the result each choice
 // gives, and callbacks that never run inside showDialog, only on a later frame.
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVADialogBackend.h>
 #include <platform/ui/KOVADialogIOS.h>

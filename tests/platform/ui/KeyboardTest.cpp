@@ -1,7 +1,7 @@
 // KeyboardTest.cpp: the keyboard's text field: edits arrive as ranges in UTF-16 code units
 // (characters beyond the basic plane count two), on the frame after they happen, and the
 // return listener decides whether the field goes away.
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVAKeyboardBackend.h>
 #include <platform/ui/KOVAKeyboardIOS.h>

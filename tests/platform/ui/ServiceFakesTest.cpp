@@ -1,7 +1,7 @@
 // ServiceFakesTest.cpp: the services whose desktop backends are null, driven through fakes:
 // leaderboards and achievements, the tweet sheet, remote notifications and the store account
 // bindings' messages.
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVALeaderboards.h>
 #include <platform/services/KOVAStoreMessageReceiver.h>

@@ -1,7 +1,7 @@
 // WebViewTest.cpp: web views over a fake page backend: the toolbar's share of the rectangle,
 // the should-start listener's veto, Done, JavaScript, and the null desktop backend, where
 // everything answers as before initWebView.
-#include <core/aku/AKUPlatform.h>
+#include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVAWebPage.h>
 #include <support/TestContext.h>

@@ -1,7 +1,7 @@
 // TextBoxTest.cpp: highlights, spooling, styles (own, shared and markup-made) and the
 // shared default style set's lifetime.
 #include "TextBoxRig.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <string>
 
 namespace {

@@ -1,7 +1,7 @@
 // ParserTest.cpp: what the grammar parser class reports to the host: callback errors (the
 // walk goes on), and table files that are missing or damaged (the tables stay).
 #include "GrammarFixtures.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <services/grammar/KOVAParser.h>
 #include <cstdio>
 #include <unistd.h>

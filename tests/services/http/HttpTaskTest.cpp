@@ -3,7 +3,7 @@
 // manager, and the header-line parser fed exact-size buffers.
 #include "LoopbackHttpServer.h"
 #include "TestCertificates.h"
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <services/http/KOVAHttpTaskCurl.h>
 #include <services/http/KOVAUrlMgrCurl.h>

@@ -2,7 +2,7 @@
 // (name, step, pass) and runs a test's hook from inside its tick.
 #pragma once
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/actions/KOVAAction.h>
 #include <sim/actions/KOVAActionMgr.h>

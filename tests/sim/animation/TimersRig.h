@@ -3,7 +3,7 @@
 // and a Lua helper `watch(timer)` logs every timer event into the global list `log`.
 #pragma once
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaState.h>
 #include <sim/actions/KOVAActionMgr.h>

@@ -3,7 +3,7 @@
 #pragma once
 #include <support/FakeTimeSource.h>
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <sim/loop/KOVASim.h>

@@ -4,7 +4,7 @@
 #pragma once
 #include <support/FakeTimeSource.h>
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/input/KOVASensor.h>

@@ -3,7 +3,7 @@
 // with their events, and what still happens while paused.
 #include <support/FakeTimeSource.h>
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/KOVATask.h>

@@ -2,7 +2,7 @@
 // shutdown order, and the worker-thread wrappers. Run under ThreadSanitizer as well.
 #include <support/FakeTimeSource.h>
 #include <support/TestWait.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/tasks/KOVATask.h>
 #include <core/tasks/KOVATaskQueue.h>

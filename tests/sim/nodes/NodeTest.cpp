@@ -2,7 +2,7 @@
 // diamonds and cycles with their visit order, link bookkeeping, self-links, nodes dying
 // around the queue and the attribute operation convention.
 #include <support/TestContext.h>
-#include <core/aku/AKU.h>
+#include <aku/AKU.h>
 #include <core/registry/KOVAGlobals.h>
 #include <sim/nodes/KOVANode.h>
 #include <sim/nodes/KOVANodeMgr.h>
