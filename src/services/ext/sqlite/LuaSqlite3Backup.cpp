@@ -27,9 +27,22 @@ LuaSqlite3Backup* CheckBackup(lua_State* L) {
 /// copies up to pages pages, all that remain when pages is negative or absent
 int _step(lua_State* L) {
 	LuaSqlite3Backup* backup = CheckBackup(L);
+	if (backup->mStepping) return luaL_error(L, "attempt to step an sqlite backup while it steps");
 	lua_Number pages = luaL_optnumber(L, 2, -1);
 	int n = pages >= INT_MAX ? INT_MAX : pages >= 0 ? (int)pages : -1;
-	lua_pushnumber(L, sqlite3_backup_step(backup->mBackup, n));
+	LuaSqlite3Db* target = backup->mDbs[0];
+	LuaSqlite3Db* source = backup->mDbs[1];
+	target->CheckUsable(L);
+	source->CheckUsable(L);
+	// The source's busy handler may run; neither database can close meanwhile.
+	lua_State* outerTarget = target->Enter(L);
+	lua_State* outerSource = source->Enter(L);
+	backup->mStepping = true;
+	int code = sqlite3_backup_step(backup->mBackup, n);
+	backup->mStepping = false;
+	source->mState = outerSource;
+	target->mState = outerTarget;
+	lua_pushnumber(L, code);
 	return 1;
 }
 
@@ -47,7 +60,9 @@ int _pagecount(lua_State* L) {
 
 /// Lua: backup:finish() -> result code of the backup's last step (sqlite3.OK once done)
 int _finish(lua_State* L) {
-	lua_pushnumber(L, ToBackup(L)->Finish(L));
+	LuaSqlite3Backup* backup = ToBackup(L);
+	if (backup->mStepping) return luaL_error(L, "attempt to finish an sqlite backup while it steps");
+	lua_pushnumber(L, backup->Finish(L));
 	return 1;
 }
 
@@ -92,6 +107,8 @@ int LuaSqlite3Backup::_backup_init(lua_State* L) {
 	const char* targetName = luaL_checkstring(L, 2);
 	LuaSqlite3Db* source = LuaSqlite3Db::CheckOpen(L, 3);
 	const char* sourceName = luaL_checkstring(L, 4);
+	target->CheckUsable(L);
+	source->CheckUsable(L);
 	// The userdata comes first so that a memory error cannot strand a started backup.
 	auto* backup = new (lua_newuserdata(L, sizeof(LuaSqlite3Backup))) LuaSqlite3Backup();
 	luaL_getmetatable(L, kMetatable);

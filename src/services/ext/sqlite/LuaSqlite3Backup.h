@@ -12,6 +12,7 @@ public:
 	/// The target and source database objects, kept alive by mRefs until finished.
 	LuaSqlite3Db* mDbs[2] = { nullptr, nullptr };
 	int mRefs[2];
+	bool mStepping = false;  ///< inside sqlite3_backup_step (the busy handler may reach us)
 
 	LuaSqlite3Backup();
 

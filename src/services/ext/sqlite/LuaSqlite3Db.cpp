@@ -183,7 +183,9 @@ bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pus
 		lua_call(L, 1 + extra, 1);
 		truthy = lua_toboolean(L, -1) != 0;
 	};
+	++db->mHookDepth;
 	if (db->Protected(body) == 2) lua_pop(db->mState, 1);
+	--db->mHookDepth;
 	return truthy;
 }
 
@@ -248,6 +250,7 @@ void InstallHook(sqlite3* handle, LuaSqlite3Db::Hook hook, LuaSqlite3Db* db, int
 /// Sets the hook to the function at fnIndex (nil or none removes it) with the data value
 /// after it; the progress handler runs every progressSteps virtual machine steps.
 void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnIndex, int progressSteps = 0) {
+	db->CheckUsable(L);
 	bool set = !lua_isnoneornil(L, fnIndex);
 	if (set) luaL_checktype(L, fnIndex, LUA_TFUNCTION);
 	Unref(L, db->mHookFunction[hook]);
@@ -283,6 +286,7 @@ int _close(lua_State* L) {
 /// called for every row and stops the query by returning a non-zero number
 int _exec(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* sql = luaL_checkstring(L, 2);
 	ExecCallback exec { db, LUA_NOREF, LUA_NOREF };
 	if (!lua_isnoneornil(L, 3)) {
@@ -363,6 +367,7 @@ int _interrupt(lua_State* L) {
 
 int CreateFunction(lua_State* L, bool aggregate) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* name = luaL_checkstring(L, 2);
 	int nargs = CheckInt(L, 3);
 	luaL_checktype(L, 4, LUA_TFUNCTION);
@@ -404,6 +409,7 @@ int _create_aggregate(lua_State* L) { return CreateFunction(L, true); }
 /// or above 0
 int _create_collation(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* name = luaL_checkstring(L, 2);
 	luaL_checktype(L, 3, LUA_TFUNCTION);
 	std::unique_ptr<LuaSqlite3Function> fn(new LuaSqlite3Function { db, LUA_NOREF, LUA_NOREF, LUA_NOREF, false });
@@ -469,7 +475,9 @@ int _busy_timeout(lua_State* L) {
 /// Lua: db:close_vm([temponly]) -> nothing; finalizes the database's statements (only those
 /// of its row iterators when temponly is true)
 int _close_vm(lua_State* L) {
-	CheckDb(L)->FinalizeStatements(L, lua_toboolean(L, 2) != 0);
+	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
+	db->FinalizeStatements(L, lua_toboolean(L, 2) != 0);
 	return 0;
 }
 
@@ -491,6 +499,7 @@ int _db_filename(lua_State* L) {
 /// extension; with no file, turns extension loading off again
 int _load_extension(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* file = luaL_optstring(L, 2, nullptr);
 	const char* entry = luaL_optstring(L, 3, nullptr);
 	int code;

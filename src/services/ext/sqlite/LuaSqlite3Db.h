@@ -36,6 +36,7 @@ public:
 	LuaSqlite3Connection* mConnection = nullptr;  ///< shared with open_ptr's objects; null once closed
 	lua_State* mState = nullptr;   ///< the state of the SQLite call running now; callbacks run in it
 	LuaPendingError mError;        ///< a collation's error, raised when SQLite's call returns
+	int mHookDepth = 0;            ///< hooks of this object running now (nested)
 	int mHookFunction[HOOK_COUNT];
 	int mHookData[HOOK_COUNT];
 	std::vector<std::unique_ptr<LuaSqlite3Function>> mFunctions;
@@ -58,6 +59,12 @@ public:
 	static int OpenPointer(lua_State* L, void* handle);
 	/// Argument at the index as an open database; raises otherwise.
 	static LuaSqlite3Db* CheckOpen(lua_State* L, int index);
+
+	/// Raises while one of this object's hooks runs: SQLite forbids a hook to use its own
+	/// connection (running SQL, preparing, stepping, changing hooks or functions).
+	void CheckUsable(lua_State* L) const {
+		if (mHookDepth > 0) luaL_error(L, "attempt to use an sqlite database inside its own hook");
+	}
 
 	/// Marks the start of an SQLite call made for the state L (its callbacks run in L);
 	/// answers the state of the call it nests in, for Leave.

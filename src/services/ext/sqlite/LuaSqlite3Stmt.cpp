@@ -27,6 +27,7 @@ LuaSqlite3Stmt* CheckStmt(lua_State* L, int index = 1) {
 int Step(lua_State* L, LuaSqlite3Stmt* stmt) {
 	if (stmt->mRunning) return SQLITE_MISUSE;
 	LuaSqlite3Db* db = stmt->mDb;
+	db->CheckUsable(L);
 	lua_State* outer = db->Enter(L);
 	stmt->mRunning = true;
 	int code = sqlite3_step(stmt->mStmt);
@@ -128,6 +129,7 @@ int _step(lua_State* L) {
 /// Lua: stmt:reset() -> result code
 int _reset(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	stmt->mDb->CheckUsable(L);
 	lua_pushnumber(L, stmt->mRunning ? SQLITE_MISUSE : sqlite3_reset(stmt->mStmt));
 	return 1;
 }
@@ -135,6 +137,7 @@ int _reset(lua_State* L) {
 /// Lua: stmt:finalize() -> result code
 int _finalize(lua_State* L) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
+	if (stmt->mDb) stmt->mDb->CheckUsable(L);
 	lua_pushnumber(L, stmt->mRunning ? SQLITE_MISUSE : stmt->Finalize(L));
 	return 1;
 }
@@ -370,6 +373,7 @@ int LuaSqlite3Stmt::Finalize(lua_State* L) {
 
 int LuaSqlite3Stmt::Prepare(lua_State* L, int dbIndex, const char* sql, size_t size, bool temp) {
 	LuaSqlite3Db* db = LuaSqlite3Db::CheckOpen(L, dbIndex);
+	db->CheckUsable(L);
 	if (size > INT_MAX) return luaL_argerror(L, 2, "SQL text too long");
 	// The userdata comes first so that a memory error cannot strand a prepared statement.
 	void* memory = lua_newuserdata(L, sizeof(LuaSqlite3Stmt));

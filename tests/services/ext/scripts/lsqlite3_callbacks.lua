@@ -87,6 +87,26 @@ assert(seen.reset == sqlite3.MISUSE and seen.step == sqlite3.MISUSE)
 assert(db:isopen() and running:isopen())
 running:finalize()
 
+-- A hook cannot use its own database (SQLite forbids it): such calls raise inside the hook.
+local refused = {}
+db:update_hook(function()
+	for name, call in pairs({
+		exec = function() return db:exec("select 1") end,
+		prepare = function() return db:prepare("select 1") end,
+		hook = function() return db:commit_hook(nil) end,
+		close = function() return db:close() end,
+	}) do
+		local ok, result = pcall(call)
+		refused[name] = not ok and tostring(result) or result
+	end
+end)
+assert(db:exec("update t set n = n") == sqlite3.OK)
+db:update_hook(nil)
+for _, name in ipairs({ "exec", "prepare", "hook" }) do
+	assert(tostring(refused[name]):find("inside its own hook"), name .. ": " .. tostring(refused[name]))
+end
+assert(refused.close == sqlite3.BUSY and db:isopen())
+
 -- A callback may use its own database.
 db:create_function("nested", 0, function(ctx)
 	for n in db:urows("select max(n) from t") do ctx:result(n * 10) end
