@@ -62,10 +62,10 @@ std::mutex& ConnectionMutex() {
 }
 
 /// The connections this module opened and has not closed, by handle: open_ptr accepts no
-/// other pointer.
+/// other pointer. Never destroyed: a Lua state may close during the process's exit.
 std::unordered_map<sqlite3*, LuaSqlite3Connection*>& Connections() {
-	static std::unordered_map<sqlite3*, LuaSqlite3Connection*> connections;
-	return connections;
+	static auto* connections = new std::unordered_map<sqlite3*, LuaSqlite3Connection*>();
+	return *connections;
 }
 
 //----------------------------------------------------------------//
