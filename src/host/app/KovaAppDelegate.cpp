@@ -31,6 +31,16 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, mApp, error)) {
 		KovaSystemLog("kova: %s", error.c_str());
 	}
+	// The window's settings, from the same file (a fault of the whole file is told once); the
+	// command line has the last word.
+	KovaWindowSettings window;
+	std::string windowError;
+	if (!KovaGameDescription::ReadWindow(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, window,
+	                                     windowError) &&
+	    windowError != error) {
+		KovaSystemLog("kova: %s", windowError.c_str());
+	}
+	if (options.mVsync >= 0) window.mVsync = options.mVsync != 0;
 
 	// The store channel's settings, from the same file (and the environment, for secrets).
 	KovaStoreSettings store;
@@ -42,6 +52,8 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)options.mWidth,
 	              (double)options.mHeight);
 	mGfx.reset(new KovaGfxContext());
+	mGfx->SetVsync(window.mVsync);
+	mGfx->SetFinishFrames(options.mFinishFrames);
 	std::string note, gfxError;
 	const char* title = mApp.mDisplayName.empty() ? "kova" : mApp.mDisplayName.c_str();
 	if (!mGfx->Create(options.mWantWindow, options.mWidth, options.mHeight, note, gfxError, title)) {

@@ -31,3 +31,31 @@ TEST(GameDescriptionTest, MembersFillTheApplicationAndFaultsAreNamed) {
 		EXPECT_NE(error.find(c.mError), std::string::npos) << error;
 	}
 }
+
+TEST(GameDescriptionTest, WindowSettingsReadVsyncAndNameFaults) {
+	TestTempDir temp;
+	const struct {
+		const char* mFile;  ///< null: no file
+		bool mOk;
+		bool mVsync;        ///< after reading, starting from true
+		const char* mError; ///< a part of the message
+	} cases[] = {
+		{nullptr, true, true, ""},
+		{"{\"CFBundleDisplayName\": \"G\"}", true, true, ""},
+		{"{\"window\": {\"vsync\": false}}", true, false, ""},
+		{"{\"window\": {\"vsync\": true, \"other\": 1}}", true, true, ""},
+		{"{\"window\": {\"vsync\": 0}}", false, true, "game.json: \"window.vsync\" is not true or false"},
+		{"{\"window\": false}", false, true, "game.json: \"window\" is not an object"},
+		{"{\"window\": ", false, true, "game.json: line 1: "},
+	};
+	for (const auto& c : cases) {
+		std::string path = temp / "game.json";
+		remove(path.c_str());
+		if (c.mFile) WriteFile(path, c.mFile);
+		KovaWindowSettings window;
+		std::string error;
+		EXPECT_EQ(KovaGameDescription::ReadWindow(path, window, error), c.mOk) << (c.mFile ? c.mFile : "(none)");
+		EXPECT_EQ(window.mVsync, c.mVsync) << (c.mFile ? c.mFile : "(none)");
+		EXPECT_NE(error.find(c.mError), std::string::npos) << error;
+	}
+}
