@@ -19,6 +19,18 @@ bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 /// Mass and moment a new body accepts: above 0 (infinity allowed), not NaN.
 bool UsableMassProperty(float value) { return value > 0.0f; }
 
+// The library clears a body's force and torque once it has integrated them; here a force
+// stays until "resetForces", so each velocity update puts them back. Written to the fields
+// directly: the library's setters wake the body and restart its idle time, so a body under
+// a steady force (resting on the ground, say) could never fall asleep.
+void IntegrateKeepingForces(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+	cpVect force = cpBodyGetForce(body);
+	cpFloat torque = cpBodyGetTorque(body);
+	cpBodyUpdateVelocity(body, gravity, damping, dt);
+	body->f = force;
+	body->t = torque;
+}
+
 } // namespace
 
 KOVACpBody::KOVACpBody() {
@@ -47,6 +59,7 @@ bool KOVACpBody::Init(float mass, float moment) {
 	// only by its velocity and unmoved by forces, gravity and collisions.
 	mBody = std::isinf(mass) ? cpBodyNewKinematic() : cpBodyNew(mass, moment);
 	cpBodySetUserData(mBody, this);
+	cpBodySetVelocityUpdateFunc(mBody, IntegrateKeepingForces);
 	return true;
 }
 
