@@ -9,6 +9,7 @@
 #include <scene/partitions/KOVAPartition.h>
 #include <scene/props/KOVAProp.h>
 #include <sim/nodes/KOVANodeMgr.h>
+#include <support/TestTempDir.h>
 #include <cstdlib>
 
 namespace {
@@ -434,4 +435,41 @@ TEST_F(LayerReadback, APropDrawsWithItsDecksTextureUnlessItHasItsOwn) {
 		Frame(step.mScript);
 		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
 	}
+}
+
+// From props that took only a ready texture: a file name cleared the prop's texture, an image
+// logged a bad cast and cleared it, and a shader was bound as a texture.
+TEST_F(LayerReadback, APropTakesEveryTextureSourceAndRefusesOtherKinds) {
+	TestTempDir dir;
+	ASSERT_EQ(RunLua("function image(r, g, b) local i = KOVAImage.new() i:init(4, 4) i:fillRect(0, 0, 4, 4, r, g, b, 1)\n"
+	                 "  return i end\n"
+	                 "image(0, 0, 1):writePNG('" + dir / "blue.png" + "')\n"
+	                 "deck = KOVAGfxQuad2D.new() deck:setRect(-2, -2, 2, 2)\n"
+	                 "prop = KOVAProp.new() prop:setDeck(deck) layer:insertProp(prop)"),
+	          0);
+	struct Step {
+		std::string mScript;
+		uint32_t mCentre;
+		const char* mLog;  ///< what the log says, or null for nothing
+	};
+	const Step steps[] = {
+		{"got = prop:setTexture('" + dir / "blue.png" + "') assert(got:getClassName() == 'KOVATexture')", BLUE, nullptr},
+		{"prop:setTexture(image(1, 0, 0))", RED, nullptr},
+		{"buffer = KOVADataBuffer.new() buffer:load('" + dir / "blue.png" + "') prop:setTexture(buffer)", BLUE, nullptr},
+		{"assert(select('#', prop:setTexture(KOVAShader.new())) == 0)",
+		 BLUE, "Param type mismatch at position 2: expected a 'texture, image, data buffer, stream or file name' but got a 'KOVAShader'"},
+		{"prop:setTexture(42)", BLUE, "but got a 'number'"},
+		{"prop:setShader(image(1, 1, 1))", BLUE, "expected a 'KOVAShader' but got a 'KOVAImage'"},
+		{"prop:setTexture()", WHITE, nullptr},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		testing::internal::CaptureStdout();
+		Frame(step.mScript.c_str());
+		std::string log = testing::internal::GetCapturedStdout();
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+		if (step.mLog) EXPECT_NE(log.find(step.mLog), std::string::npos) << log;
+		else EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
+	}
+	EXPECT_EQ(LuaGlobalObject<KOVAProp>("prop")->GetShader(), nullptr);
 }
