@@ -111,3 +111,23 @@ bool AKUIosKeyboardPressReturn() {
 	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
 	return keyboard && keyboard->PressReturn();
 }
+bool AKUIosKeyboardDeleteForward() {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->DeleteForward();
+}
+
+bool AKUIosKeyboardMoveCaret(int characters) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->MoveCaret(characters);
+}
+
+bool AKUIosKeyboardSetCaret(uint32_t at) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->SetCaret(at);
+}
+
+bool AKUIosKeyboardSetComposition(const char* utf8) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->SetComposition(utf8);
+}
+
