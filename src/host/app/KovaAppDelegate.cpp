@@ -9,6 +9,8 @@
 #include <platform/network/KOVANetworkProbe.h>
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 KovaAppDelegate::~KovaAppDelegate() {
@@ -85,7 +87,8 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	mBridge.reset(new MyKOVALuaHostBridgetarvoJQ(mStoreChannel.get()));
 	AKUIosSetHostBridge(mBridge.get());
 
-	// 12. The game.
+	// 12. The game. Deterministic runs replace the engine's seed from the clock.
+	if (options.mSeedRandom) srand(options.mSeed);
 	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
 	mScriptStatus = mKovaView->Run(options.mScript.c_str());
 	return LAUNCHED;

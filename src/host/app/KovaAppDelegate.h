@@ -19,6 +19,8 @@ struct KovaLaunchOptions {
 	bool mWantWindow = true;          ///< a window when a display exists, else headless
 	bool mCheckNetwork = true;        ///< refuse to start without a network, as the phone host does
 	bool mTest = false;               ///< offer the test module to the script
+	bool mSeedRandom = false;         ///< seed the C random generator with mSeed before the script
+	unsigned mSeed = 1;
 	uint32_t mWidth = 320;            ///< the screen in points
 	uint32_t mHeight = 480;
 	int mHeadlessDpi = 96;            ///< the density reported without a display

@@ -11,8 +11,10 @@
 #include <host/view/KovaScreenshot.h>
 #include <aku/AKU.h>
 
+#include <unistd.h>
 #include <sys/stat.h>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <thread>
 #include <cstdio>
@@ -20,10 +22,46 @@
 #include <cstring>
 
 bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error) {
+const char* HostUsage() {
+	return "usage: kova [options] GAME\n"
+	       "Runs GAME: a folder holding main.lua, or a .lua file.\n"
+	       "\n"
+	       "  --headless         no window; frames are drawn off screen on a fixed 1/60 s clock\n"
+	       "  --frames N         stop after N frames (default: a window runs until closed; a\n"
+	       "                     headless run until the app ends or 3600 frames, a minute)\n"
+	       "  --screenshot FILE  write the last frame to FILE (PNG; relative to the current folder)\n"
+	       "  --seed N           seed of the C random generator in headless runs (default 1;\n"
+	       "                     windowed and --realtime runs seed it from the clock)\n"
+	       "  --realtime         headless frames paced at 60 Hz of real time\n"
+	       "  --test             run GAME as a test script (the kovatest module)\n"
+	       "  --version          print the engine's version\n"
+	       "  --help             print this text\n";
+}
+
+std::string ResolveAgainst(const std::string& folder, const std::string& path) {
+	if (path.empty() || path[0] == '/' || folder.empty()) return path;
+	return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
 	bool haveGame = false;
 	for (int i = 1; i < argc; ++i) {
 		const char* arg = argv[i];
-		if (strcmp(arg, "--headless") == 0) {
+		if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+			options.mHelp = true;
+		} else if (strcmp(arg, "--version") == 0) {
+			options.mVersion = true;
+		} else if (strcmp(arg, "--seed") == 0) {
+			if (i + 1 >= argc) { error = "--seed needs a number"; return false; }
+			char* end = nullptr;
+			errno = 0;
+			unsigned long long n = strtoull(argv[++i], &end, 10);
+			if (!end || *end || !*argv[i] || argv[i][0] == '-' || errno || n > UINT_MAX) {
+				error = std::string("bad seed: ") + argv[i];
+				return false;
+			}
+			options.mSeed = (unsigned)n;
+			options.mSeedGiven = true;
+		} else if (strcmp(arg, "--headless") == 0) {
 			options.mHeadless = true;
 		} else if (strcmp(arg, "--realtime") == 0) {
 			options.mRealtime = true;
@@ -106,6 +144,15 @@ int RunHost(const KovaHostOptions& options) {
 	std::string folder = options.mGame;
 	std::string script = "main.lua";
 	if (!IsDirectory(folder)) {
+	// Paths on the command line are relative to the folder kova starts in; the run itself
+	// works in the game folder.
+	std::string startFolder;
+	if (char* cwd = getcwd(nullptr, 0)) {
+		startFolder = cwd;
+		free(cwd);
+	}
+	std::string screenshot = ResolveAgainst(startFolder, options.mScreenshot);
+
 		if (!IsFile(folder)) {
 			fprintf(stderr, "kova: no game at %s\n", folder.c_str());
 			return 2;
@@ -141,6 +188,10 @@ int RunHost(const KovaHostOptions& options) {
 	KovaAppDelegate app;
 	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
 	int status = app.GetScriptStatus();
+	// Deterministic runs draw the same random numbers every time; real-time ones keep the
+	// engine's seed from the clock.
+	launch.mSeedRandom = frameClock != nullptr || options.mTest || options.mSeedGiven;
+	launch.mSeed = options.mSeed;
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");
 	}
@@ -166,9 +217,11 @@ int RunHost(const KovaHostOptions& options) {
 	// (a frame clock given) move the clock one refresh per frame and never wait.
 	const auto framePeriod = std::chrono::microseconds(16667);
 	auto nextFrame = std::chrono::steady_clock::now();
-	// A window without a frame count runs until it is closed.
+	// A window without a frame count runs until it is closed; a headless run until the app
+	// ends (a test finished, a script that failed to start) or the frame limit.
 	bool untilClosed = gfx->IsWindowed() && options.mFrames < 0;
-	int frames = options.mFrames < 0 ? 1 : options.mFrames;
+	bool untilEnded = !gfx->IsWindowed() && options.mFrames < 0;
+	int frames = options.mFrames < 0 ? KovaHostOptions::HEADLESS_FRAME_LIMIT : options.mFrames;
 	bool quit = false;
 	for (int done = 0; !quit && (untilClosed || done < frames);) {
 		if (sdlVideo) {
@@ -178,6 +231,9 @@ int RunHost(const KovaHostOptions& options) {
 			}
 		}
 		if (quit) break;
+		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
+			break;
+		}
 		if (!view->IsAnimating()) {
 			// Paused: nothing runs until the window has the focus again.
 			if (!sdlVideo) break;
@@ -200,11 +256,11 @@ int RunHost(const KovaHostOptions& options) {
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
-	if (!options.mScreenshot.empty()) {
+	if (!screenshot.empty()) {
 		std::string error;
 		if (!view->HasFrame()) {
 			error = "no frame was rendered";
-		} else if (KovaWritePNG(options.mScreenshot, gfx->GetWidth(), gfx->GetHeight(), view->GetLastFrame().data(),
+		} else if (KovaWritePNG(screenshot, gfx->GetWidth(), gfx->GetHeight(), view->GetLastFrame().data(),
 		                        error)) {
 			error.clear();
 		}
