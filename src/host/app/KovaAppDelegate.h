@@ -78,8 +78,9 @@ public:
 	/// for a request to quit.
 	bool HandleEvent(const SDL_Event& event);
 
-	/// Desktop typing for the keyboard's text field: text, backspace, return; escape hides the
-	/// field and raises return. True when the field took the event.
+	/// Desktop typing for the keyboard's text field: text, an input method's composition,
+	/// backspace and delete, left, right, home and end, paste (control-V, shift-insert),
+	/// return; escape hides the field and raises return. True when the field took the event.
 	bool HandleKeyboardEvent(const SDL_Event& event);
 
 	/// The no-network alert: a message box on a display, a line on standard error without.

@@ -3,25 +3,25 @@
 // the exit status (scripts that failed, unfinished tests, unwritten screenshots).
 #include <host/app/KovaHost.h>
 #include <host/app/KovaAppDelegate.h>
-#include <host/services/KovaSDLDialogs.h>
+#include <host/services/KovaDesktopNotifications.h>
+#include <host/services/KovaOverlayDialogs.h>
 #include <host/services/KovaSDLKeyboard.h>
 #include <host/services/KovaSDLUrlOpener.h>
 #include <host/test/KovaTestRunner.h>
 #include <host/view/KovaFrameClock.h>
 #include <host/view/KovaScreenshot.h>
 #include <aku/AKU.h>
-
 #include <unistd.h>
+
 #include <sys/stat.h>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error) {
 const char* HostUsage() {
 	return "usage: kova [options] GAME\n"
 	       "Runs GAME: a folder holding main.lua, or a .lua file.\n"
@@ -43,6 +43,7 @@ std::string ResolveAgainst(const std::string& folder, const std::string& path) {
 	return folder + (folder.back() == '/' ? "" : "/") + path;
 }
 
+bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error) {
 	bool haveGame = false;
 	for (int i = 1; i < argc; ++i) {
 		const char* arg = argv[i];
@@ -119,18 +120,21 @@ struct FrameClockInstall {
 };
 
 // The desktop's services for the platform layer, for as long as the run lasts.
-// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet, movies,
-// remote notifications or store messages).
+// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet, movies or
+// store messages).
 struct PlatformServicesInstall {
 	KovaSDLUrlOpener mUrlOpener;
-	KovaSDLDialogs mDialogs;
+	KovaOverlayDialogs mDialogs;
 	KovaSDLKeyboard mKeyboard;
+	KovaDesktopNotifications mNotifications;
 	PlatformServicesInstall() {
 		KOVAUrlOpener::Install(&mUrlOpener);
 		KOVADialogBackend::Install(&mDialogs);
 		KOVAKeyboardBackend::Install(&mKeyboard);
+		KOVANotificationBackend::Install(&mNotifications);
 	}
 	~PlatformServicesInstall() {
+		KOVANotificationBackend::Install(nullptr);
 		KOVAKeyboardBackend::Install(nullptr);
 		KOVADialogBackend::Install(nullptr);
 		KOVAUrlOpener::Install(nullptr);
@@ -140,10 +144,6 @@ struct PlatformServicesInstall {
 } // namespace
 
 int RunHost(const KovaHostOptions& options) {
-	// The game folder and the script to run in it.
-	std::string folder = options.mGame;
-	std::string script = "main.lua";
-	if (!IsDirectory(folder)) {
 	// Paths on the command line are relative to the folder kova starts in; the run itself
 	// works in the game folder.
 	std::string startFolder;
@@ -153,6 +153,10 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	std::string screenshot = ResolveAgainst(startFolder, options.mScreenshot);
 
+	// The game folder and the script to run in it.
+	std::string folder = options.mGame;
+	std::string script = "main.lua";
+	if (!IsDirectory(folder)) {
 		if (!IsFile(folder)) {
 			fprintf(stderr, "kova: no game at %s\n", folder.c_str());
 			return 2;
@@ -184,21 +188,24 @@ int RunHost(const KovaHostOptions& options) {
 	// A test needs no network, and must not depend on the machine having one.
 	launch.mCheckNetwork = !options.mTest;
 	launch.mTest = options.mTest;
-
-	KovaAppDelegate app;
-	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
-	int status = app.GetScriptStatus();
 	// Deterministic runs draw the same random numbers every time; real-time ones keep the
 	// engine's seed from the clock.
 	launch.mSeedRandom = frameClock != nullptr || options.mTest || options.mSeedGiven;
 	launch.mSeed = options.mSeed;
+
+	KovaAppDelegate app;
+	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
+	int status = app.GetScriptStatus();
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");
 	}
 	KovaView* view = app.GetView();
 	KovaGfxContext* gfx = app.GetGfx();
-	view->SetCaptureFrames(!options.mScreenshot.empty());
-	if (gfx->IsWindowed()) services.mDialogs.SetWindow(gfx->GetWindow());
+	view->SetCaptureFrames(!screenshot.empty());
+	// The keyboard's field and alerts are drawn over the game's frames while the game goes on.
+	view->AddOverlayLayer(&services.mKeyboard);
+	view->AddOverlayLayer(&services.mDialogs);
+	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
 	// with the offscreen driver, so they never reach for a display.
@@ -224,16 +231,17 @@ int RunHost(const KovaHostOptions& options) {
 	int frames = options.mFrames < 0 ? KovaHostOptions::HEADLESS_FRAME_LIMIT : options.mFrames;
 	bool quit = false;
 	for (int done = 0; !quit && (untilClosed || done < frames);) {
+		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
+			break;
+		}
 		if (sdlVideo) {
 			SDL_Event event;
 			while (SDL_PollEvent(&event)) {
+				if (services.mDialogs.HandleEvent(event)) continue;  // an alert's answer
 				if (!app.HandleEvent(event)) quit = true;
 			}
 		}
 		if (quit) break;
-		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
-			break;
-		}
 		if (!view->IsAnimating()) {
 			// Paused: nothing runs until the window has the focus again.
 			if (!sdlVideo) break;
@@ -250,6 +258,7 @@ int RunHost(const KovaHostOptions& options) {
 			}
 		}
 		app.UpdateServices();
+		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
 		view->OnUpdateAnim();
 		++done;
 	}

@@ -48,11 +48,19 @@ public:
 	uint32_t GetPointHeight() const { return mPointHeight; }
 	/// Pixels per point: above 1 on high-density displays.
 	float GetScale() const { return mPointWidth ? (float)mWidth / (float)mPointWidth : 1.0f; }
+	/// The window takes the title and a size in points (its drawable follows in pixels);
+	/// headless, the frame buffer takes the size in pixels. False when the size is refused.
+	bool SetWindow(const char* title, uint32_t width, uint32_t height);
+	/// Reads the window's size again after the user or the system changed it; true when
+	/// the frame buffer's size in pixels changed.
+	bool UpdateSize();
+	/// Full screen at the desktop's resolution, or back to the window.
+	void SetFullscreen(bool fullscreen);
 	/// The display's density in dots per inch, or fallback when it is not known (headless).
 	int GetDisplayDpi(int fallback) const;
 	/// Makes the context current on this thread (the window's; the headless one stays current).
 	void MakeCurrent();
-	/// Shows the frame (swaps the window's buffers; nothing headless).
+	/// Shows the frame: swaps the window's buffers; headless, waits until the frame is drawn.
 	void Present();
 	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
 	bool ReadFrame(std::vector<uint8_t>& pixels);
