@@ -105,7 +105,17 @@ bool KovaGfxContext::UpdateSize() {
 
 void KovaGfxContext::SetFullscreen(bool fullscreen) {
 	if (!mWindow) return;
-	SDL_SetWindowFullscreen(mWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+	bool isFullscreen = (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+	if (fullscreen == isFullscreen) return;
+	if (fullscreen) {
+		mWindowedWidth = mPointWidth;
+		mWindowedHeight = mPointHeight;
+		SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+		return;
+	}
+	SDL_SetWindowFullscreen(mWindow, 0);
+	// Back to the window's own size: without a window manager nothing else restores it.
+	if (mWindowedWidth && mWindowedHeight) SDL_SetWindowSize(mWindow, (int)mWindowedWidth, (int)mWindowedHeight);
 }
 
 void KovaGfxContext::Destroy() {

@@ -18,6 +18,8 @@ class KovaGfxContext {
 	uint32_t mHeight = 0;
 	uint32_t mPointWidth = 0;   ///< window size in points
 	uint32_t mPointHeight = 0;
+	uint32_t mWindowedWidth = 0;  ///< the window's size in points before it went full screen
+	uint32_t mWindowedHeight = 0;
 
 	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
 
