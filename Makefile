@@ -55,7 +55,7 @@ bench: build
 
 # A Debian package of the host program in $(BUILD)/package (CPack).
 deb: build
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && cpack -G DEB -B package
 
 # What CI runs.
 ci:
