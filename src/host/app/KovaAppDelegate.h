@@ -21,9 +21,6 @@ struct KovaLaunchOptions {
 	bool mTest = false;               ///< offer the test module to the script
 	bool mSeedRandom = false;         ///< seed the C random generator with mSeed before the script
 	unsigned mSeed = 1;
-	uint32_t mWidth = 320;            ///< the screen in points
-	uint32_t mHeight = 480;
-	int mHeadlessDpi = 96;            ///< the density reported without a display
 };
 
 class KovaAppDelegate {
