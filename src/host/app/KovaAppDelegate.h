@@ -21,6 +21,8 @@ struct KovaLaunchOptions {
 	bool mTest = false;               ///< offer the test module to the script
 	bool mSeedRandom = false;         ///< seed the C random generator with mSeed before the script
 	unsigned mSeed = 1;
+	int mVsync = -1;                  ///< 1 or 0 overrides game.json's "window" "vsync" (-1: as it says)
+	bool mFinishFrames = false;       ///< every frame finished on the GPU as it is presented (for timing)
 };
 
 class KovaAppDelegate {

@@ -15,12 +15,14 @@
 
 #include <sys/stat.h>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 const char* HostUsage() {
 	return "usage: kova [options] GAME\n"
@@ -33,6 +35,8 @@ const char* HostUsage() {
 	       "  --seed N           seed of the C random generator in headless runs (default 1;\n"
 	       "                     windowed and --realtime runs seed it from the clock)\n"
 	       "  --realtime         headless frames paced at 60 Hz of real time\n"
+	       "  --vsync on|off     a window's frames wait for the display (default: game.json, on)\n"
+	       "  --timing           finish every frame on the GPU and report the frame times\n"
 	       "  --test             run GAME as a test script (the kovatest module)\n"
 	       "  --version          print the engine's version\n"
 	       "  --help             print this text\n";
@@ -74,6 +78,18 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 			long n = strtol(argv[++i], &end, 10);
 			if (!end || *end || n < 0 || n > INT_MAX) { error = std::string("bad frame count: ") + argv[i]; return false; }
 			options.mFrames = (int)n;
+		} else if (strcmp(arg, "--vsync") == 0) {
+			const char* value = i + 1 < argc ? argv[++i] : "";
+			if (strcmp(value, "on") == 0) {
+				options.mVsync = 1;
+			} else if (strcmp(value, "off") == 0) {
+				options.mVsync = 0;
+			} else {
+				error = "--vsync needs on or off";
+				return false;
+			}
+		} else if (strcmp(arg, "--timing") == 0) {
+			options.mTiming = true;
 		} else if (strcmp(arg, "--screenshot") == 0) {
 			if (i + 1 >= argc) { error = "--screenshot needs a file"; return false; }
 			options.mScreenshot = argv[++i];
@@ -143,6 +159,27 @@ struct PlatformServicesInstall {
 
 } // namespace
 
+std::string FormatFrameTimes(std::vector<double> times) {
+	if (times.empty()) return "kova: timing: no frames";
+	std::sort(times.begin(), times.end());
+	double sum = 0.0;
+	for (double t : times) sum += t;
+	size_t n = times.size();
+	double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+	char line[256];
+	snprintf(line, sizeof(line), "kova: timing: frames=%zu median=%.3f mean=%.3f min=%.3f max=%.3f (ms)", n, median,
+	         sum / (double)n, times.front(), times.back());
+	return line;
+}
+
+namespace {
+
+void ReportFrameTimes(const std::vector<double>& times) {
+	printf("%s\n", FormatFrameTimes(times).c_str());
+}
+
+} // namespace
+
 int RunHost(const KovaHostOptions& options) {
 	// Paths on the command line are relative to the folder kova starts in; the run itself
 	// works in the game folder.
@@ -192,6 +229,8 @@ int RunHost(const KovaHostOptions& options) {
 	// engine's seed from the clock.
 	launch.mSeedRandom = frameClock != nullptr || options.mTest || options.mSeedGiven;
 	launch.mSeed = options.mSeed;
+	launch.mVsync = options.mVsync;
+	launch.mFinishFrames = options.mTiming;
 
 	KovaAppDelegate app;
 	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
@@ -220,9 +259,12 @@ int RunHost(const KovaHostOptions& options) {
 	// window's focus events pause and resume it from then on.
 	app.DidBecomeActive();
 
-	// Real-time runs pace frames at 60 Hz, as a display's refresh would. Deterministic runs
-	// (a frame clock given) move the clock one refresh per frame and never wait.
+	// Real-time runs pace frames at 60 Hz, as a display's refresh would, except a window with
+	// vsync off: it runs unpaced, as fast as its frames are drawn. Deterministic runs (a frame
+	// clock given) move the clock one refresh per frame and never wait.
+	const bool paced = !frameClock && !(gfx->IsWindowed() && !gfx->GetVsync());
 	const auto framePeriod = std::chrono::microseconds(16667);
+	std::vector<double> frameTimes;  // ms of each frame's work, update to finished present (--timing)
 	auto nextFrame = std::chrono::steady_clock::now();
 	// A window without a frame count runs until it is closed; a headless run until the app
 	// ends (a test finished, a script that failed to start) or the frame limit.
@@ -252,17 +294,23 @@ int RunHost(const KovaHostOptions& options) {
 		if (done > 0) {
 			if (frameClock) {
 				frameClock->NextFrame();
-			} else {
+			} else if (paced) {
 				nextFrame += framePeriod;
 				std::this_thread::sleep_until(nextFrame);
 			}
 		}
+		auto frameStart = std::chrono::steady_clock::now();
 		app.UpdateServices();
 		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
 		view->OnUpdateAnim();
+		if (options.mTiming) {
+			frameTimes.push_back(
+			    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+		}
 		++done;
 	}
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	if (options.mTiming) ReportFrameTimes(frameTimes);
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
 	if (!screenshot.empty()) {

@@ -2,6 +2,7 @@
 // loop driven by the display's refresh (or a fixed clock when headless), termination.
 #pragma once
 #include <string>
+#include <vector>
 
 struct KovaHostOptions {
 	/// Headless runs without a frame count stop after this many frames (a minute of game time)
@@ -18,6 +19,8 @@ struct KovaHostOptions {
 	int mFrames = -1;          ///< frames to run; -1 = until the window closes or the app ends
 	bool mSeedGiven = false;
 	unsigned mSeed = DEFAULT_SEED;
+	int mVsync = -1;           ///< --vsync on|off: 1 or 0; -1 = as game.json's "window" says (on by default)
+	bool mTiming = false;      ///< --timing: every frame finished on the GPU, frame times reported at the end
 	std::string mScreenshot;   ///< file to write the last frame to, or empty
 	std::string mGame;         ///< a folder holding main.lua, or a .lua file; empty: none given
 };
@@ -32,6 +35,9 @@ const char* HostUsage();
 /// A relative path taken as relative to folder (the folder kova was started in); absolute
 /// paths and empty ones stay as they are.
 std::string ResolveAgainst(const std::string& folder, const std::string& path);
+/// The --timing report of the frames' times in ms: "kova: timing: frames=N median=… mean=…
+/// min=… max=… (ms)", or "kova: timing: no frames".
+std::string FormatFrameTimes(std::vector<double> times);
 
 /// Runs the game; returns the process exit status.
 int RunHost(const KovaHostOptions& options);

@@ -61,7 +61,7 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 		return false;
 	}
 	SDL_GL_MakeCurrent(mWindow, mGLContext);
-	SDL_GL_SetSwapInterval(1);  // the display's refresh paces the frames
+	SDL_GL_SetSwapInterval(mVsync ? 1 : 0);  // with vsync the display's refresh paces the frames
 	int pixelWidth = 0, pixelHeight = 0;
 	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
 	mPointWidth = width;
@@ -153,14 +153,16 @@ void KovaGfxContext::MakeCurrent() {
 
 uint32_t KovaGfxContext::GetFrameBuffer() const { return mWindow ? 0 : mHeadless.GetFrameBuffer(); }
 
+void KovaGfxContext::SetVsync(bool vsync) {
+	mVsync = vsync;
+	if (mWindow && mGLContext) SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+}
+
 void KovaGfxContext::Present() {
-	if (mWindow) {
-		SDL_GL_SwapWindow(mWindow);
-		return;
-	}
-	// Nothing waits for a headless frame to be shown, so without an end to each frame the
-	// driver queues the work of frame after frame and its memory grows with the run.
-	if (mHeadless.IsCreated()) glFinish();
+	if (mWindow) SDL_GL_SwapWindow(mWindow);
+	// A headless frame is otherwise only queued: the driver may still be drawing it when the
+	// next one starts, and frame after frame its queue and memory grow.
+	if ((mFinishFrames || mHeadless.IsCreated()) && IsCreated()) glFinish();
 }
 
 bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {
