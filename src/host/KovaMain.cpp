@@ -1,5 +1,6 @@
-// KovaMain.cpp: kova [--headless] [--realtime] [--test] [--frames N] [--vsync on|off] [--timing] [--screenshot FILE] [GAME]
+// KovaMain.cpp: kova [options] GAME (see HostUsage)
 #include <host/app/KovaHost.h>
+#include <sim/loop/KOVAVersion.h>
 #include <cstdio>
 
 #if defined(__SANITIZE_THREAD__)
@@ -14,7 +15,19 @@ int main(int argc, char** argv) {
 	KovaHostOptions options;
 	std::string error;
 	if (!ParseHostOptions(argc, argv, options, error)) {
-		fprintf(stderr, "kova: %s\nusage: kova [--headless] [--realtime] [--test] [--frames N] [--vsync on|off] [--timing] [--screenshot FILE] [GAME]\n", error.c_str());
+		fprintf(stderr, "kova: %s\n%s", error.c_str(), HostUsage());
+		return 2;
+	}
+	if (options.mHelp) {
+		fputs(HostUsage(), stdout);
+		return 0;
+	}
+	if (options.mVersion) {
+		printf("kova %s\n", KOVA_VERSION);
+		return 0;
+	}
+	if (options.mGame.empty()) {
+		fputs(HostUsage(), stderr);
 		return 2;
 	}
 	return RunHost(options);

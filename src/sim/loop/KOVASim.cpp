@@ -1,6 +1,7 @@
 // KOVASim.cpp: the frame loop and simulation steps, pause and resume with their events,
 // and the Lua class "KOVASim".
 #include <sim/loop/KOVASim.h>
+#include <sim/loop/KOVAVersion.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/USClock.h>
@@ -14,10 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-constexpr const char* VERSION = "0.1.1";
-}
 
 KOVASim::KOVASim() {
 	RTTI_BEGIN(KOVASim)
@@ -473,7 +470,7 @@ int KOVASim::_getTaskSubscriber(lua_State* L) {
 
 /// Lua: KOVASim.getVersion() -> string
 int KOVASim::_getVersion(lua_State* L) {
-	lua_pushstring(L, VERSION);
+	lua_pushstring(L, KOVA_VERSION);
 	return 1;
 }
 

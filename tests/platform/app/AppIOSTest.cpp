@@ -105,16 +105,21 @@ TEST_F(AppIOSTest, HostMessagesReachTheListenerAndBringBackItsText) {
 }
 
 TEST_F(AppIOSTest, DirectoriesAreMadeWhenAskedFor) {
+	// Documents and caches exist from the start; the others when asked for.
+	EXPECT_TRUE(IsDirectory(mTemp / "data/kova/game/Documents"));
+	EXPECT_TRUE(IsDirectory(mTemp / "cache/kova/game"));
+	EXPECT_FALSE(Exists(mTemp / "data/kova/game/Application Support"));
 	EXPECT_EQ(App().GetDirectoryInDomain(0), "");
 	std::string caches = App().GetDirectoryInDomain(13);
 	EXPECT_EQ(caches, mTemp / "cache/kova/game");
 	EXPECT_TRUE(IsDirectory(caches));
 	// A file where a folder should go: "" and a line saying why.
-	WriteFile(mTemp / "data", "in the way");
+	WriteFile(mTemp / "data/kova/game/Application Support", "in the way");
 	OutputCapture capture(STDERR_FILENO);
-	EXPECT_EQ(App().GetDirectoryInDomain(9), "");
+	EXPECT_EQ(App().GetDirectoryInDomain(14), "");
 	std::string said = capture.Take();
-	EXPECT_NE(said.find("Error creating directory " + (mTemp / "data/kova/game/Documents") + ": "), std::string::npos)
+	EXPECT_NE(said.find("Error creating directory " + (mTemp / "data/kova/game/Application Support") + ": "),
+	          std::string::npos)
 		<< said;
 }
 
