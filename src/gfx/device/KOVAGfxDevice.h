@@ -245,7 +245,9 @@ public:
 	/// Entry index (0-based) of the applied texture list; null without a list, past its
 	/// end, or for an empty slot.
 	KOVAMultiTexture* GetTextureListEntry(uint32_t index) const;
-	/// Binds texture on unit (see the .cpp); false when nothing usable is bound there.
+	/// Binds texture on unit. An empty texture, or one whose data cannot be made, binds the
+	/// default texture; when that cannot bind either, the unit binds no texture (GL name 0) and
+	/// the result is false.
 	bool BindTextureUnit(uint32_t unit, KOVATextureBase* texture);
 	/// The texture the device last bound on unit (null when none or out of range).
 	KOVATextureBase* GetTextureUnit(uint32_t unit) const;

@@ -81,6 +81,7 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	AKUResizeView((int)screen.mPixelWidth, (int)screen.mPixelHeight);
 	AKUIosSetDefaultFrameBuffer(screen.mFrameBuffer);
 	AKUProbeGfxContext();
+	AKUSetWhiteDefaultTexture();
 
 	// One frame per display refresh. The desktop has no motion sensors to start here.
 	mAnimInterval = 1.0;

@@ -28,9 +28,11 @@ KOVAFont::~KOVAFont() {
 }
 
 bool KOVAFont::Load(const char* path) {
-	if (!path || !USFileUtil::CheckFileExists(path)) return false;
+	if (!path || !*path) return false;
+	// Kept even when no such file exists: a reader reports the path it failed to load, and
+	// the system-font reader takes the name of an installed face ("DejaVu Serif").
 	mFilename = USFileUtil::GetAbsoluteFilePath(path);
-	return true;
+	return USFileUtil::CheckFileExists(path);
 }
 
 void KOVAFont::SetDataBuffer(KOVADataBuffer* data) {
@@ -502,7 +504,7 @@ int KOVAFont::_getImage(lua_State* L) {
 	return 1;
 }
 
-/// Lua: font:load(path) -> nil   (records the absolute path of an existing file)
+/// Lua: font:load(path) -> nil   (records the absolute path, of a missing file too)
 int KOVAFont::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
 	self->Load(state.GetString(2, ""));

@@ -78,8 +78,9 @@ public:
 	const STLString& GetFilename() const { return mFilename; }
 	/// The name a reader opens as it is (no file check): a system face name, or a path.
 	void SetFilename(const char* filename) { mFilename = filename ? filename : ""; }
-	/// When the path names an existing file, the file name becomes its absolute path;
-	/// otherwise nothing changes. No face is opened. True when it changed.
+	/// The file name becomes the path's absolute path, even when no such file exists (a
+	/// reader then reports that path; the system-font reader takes it as a face name). No
+	/// face is opened. True when the file exists; an empty path changes nothing.
 	bool Load(const char* path);
 	KOVADataBuffer* GetDataBuffer() const { return mData; }
 	/// Held; null drops it.
