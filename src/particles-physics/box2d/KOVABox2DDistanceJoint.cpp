@@ -120,6 +120,18 @@ void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
+///      collideConnected = false]) -> joint   (anchors in world coordinates)
+int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
+	                                                      state.GetFloat(8, 0.0f), state.GetFloat(9, 0.0f),
+	                                                      state.GetBool(10, false), L));
+}
+
 /// Lua: joint:getDampingRatio() -> number
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)

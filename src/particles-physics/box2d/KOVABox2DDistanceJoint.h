@@ -29,6 +29,11 @@ public:
 	~KOVABox2DDistanceJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
+	///      collideConnected = false]) -> joint   (anchors in world coordinates)
+	static int _addDistanceJoint(lua_State* L);
+
 	/// Anchors in world coordinates (script units); length = their distance.
 	static KOVABox2DDistanceJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
 	                                    b2Vec2 anchorA, b2Vec2 anchorB, float frequency, float dampingRatio,

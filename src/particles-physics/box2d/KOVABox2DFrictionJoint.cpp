@@ -47,6 +47,16 @@ void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
+int KOVABox2DFrictionJoint::_addFrictionJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4),
+	                                                      state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f), L));
+}
+
 /// Lua: joint:_getMaxForce() -> number
 int KOVABox2DFrictionJoint::_getMaxForce(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DFrictionJoint, b2FrictionJoint)

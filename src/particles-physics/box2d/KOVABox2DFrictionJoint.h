@@ -19,6 +19,10 @@ public:
 	~KOVABox2DFrictionJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
+	static int _addFrictionJoint(lua_State* L);
+
 	/// One anchor in world coordinates; maximum force × u, maximum torque × u². Negative or
 	/// non-finite limits are refused (7).
 	static KOVABox2DFrictionJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

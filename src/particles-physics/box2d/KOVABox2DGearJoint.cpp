@@ -75,6 +75,15 @@ void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
+int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUN")
+	KOVABox2DJoint* jointA = state.GetLuaObject<KOVABox2DJoint>(2, true);
+	KOVABox2DJoint* jointB = state.GetLuaObject<KOVABox2DJoint>(3, true);
+	if (!jointA || !jointB) return 0;
+	return PushNew(state, Make(*self, jointA, jointB, state.GetFloat(4, 0.0f), L));
+}
+
 /// Lua: gear:getJointA() -> joint   (the first joint given to addGearJoint; also after destroy)
 int KOVABox2DGearJoint::_getJointA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")

@@ -24,6 +24,10 @@ public:
 	~KOVABox2DGearJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
+	static int _addGearJoint(lua_State* L);
+
 	/// Body A = joint A's body A, body B = joint B's body B. Refused (13) without both
 	/// physics joints, and (7) unless both are revolute or prismatic joints of this world
 	/// whose body B is dynamic, the two bodies differ and the ratio is finite.

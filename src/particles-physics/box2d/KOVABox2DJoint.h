@@ -64,6 +64,14 @@ public:
 	/// Stiffness and damping of a spring of this frequency and damping ratio on a mass.
 	static void SpringFor(float mass, float frequency, float dampingRatio, float& stiffness, float& damping);
 
+	// For the add-joint methods (the world's, kept beside each joint class):
+	/// The two bodies at positions 2 and 3 (a wrong class is reported); false without both.
+	static bool ReadBodies(KOVALuaState& state, KOVABox2DBody*& bodyA, KOVABox2DBody*& bodyB);
+	/// The vector at idx and idx + 1 (each 0 when absent).
+	static b2Vec2 ReadVec(KOVALuaState& state, int idx);
+	/// Pushes the new joint and returns 1, or returns 0 when none was made.
+	static int PushNew(KOVALuaState& state, KOVABox2DJoint* joint);
+
 	/// Script units to meters and back for this binding's world.
 	b2Vec2 ToMeters(float x, float y) const { float u = WorldUnitScale(); return b2Vec2(x * u, y * u); }
 };

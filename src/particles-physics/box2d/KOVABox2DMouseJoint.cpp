@@ -67,6 +67,17 @@ void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addMouseJoint(bodyA, bodyB, targetX, targetY [, maxForce = 0, frequency = 5,
+///      damping = 0.7]) -> joint
+int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), state.GetFloat(6, 0.0f),
+	                                                   state.GetFloat(7, 5.0f), state.GetFloat(8, 0.7f), L));
+}
+
 /// Lua: joint:getDampingRatio() -> number
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)

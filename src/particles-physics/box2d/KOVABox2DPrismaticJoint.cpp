@@ -52,6 +52,16 @@ void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state,
+	                  Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
+}
+
 /// Lua: joint:getJointSpeed() -> units per second
 int KOVABox2DPrismaticJoint::_getJointSpeed(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)

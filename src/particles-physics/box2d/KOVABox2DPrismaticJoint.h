@@ -29,6 +29,10 @@ public:
 	~KOVABox2DPrismaticJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+	static int _addPrismaticJoint(lua_State* L);
+
 	/// Anchor in world coordinates; the axis (unconverted) turned into body A's frame.
 	static KOVABox2DPrismaticJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
 	                                     b2Vec2 anchor, b2Vec2 axis, lua_State* L = nullptr);

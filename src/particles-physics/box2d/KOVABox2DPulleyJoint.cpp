@@ -64,6 +64,19 @@ void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
+///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
+/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
+int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNNNNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
+	                                                    ReadVec(state, 8), ReadVec(state, 10), state.GetFloat(12, 0.0f),
+	                                                    state.GetFloat(13, 0.0f), state.GetFloat(14, 0.0f), L));
+}
+
 /// Lua: joint:getGroundAnchorA() -> x, y
 int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)

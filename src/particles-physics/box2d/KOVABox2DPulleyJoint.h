@@ -20,6 +20,12 @@ public:
 	~KOVABox2DPulleyJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
+	///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
+	/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
+	static int _addPulleyJoint(lua_State* L);
+
 	/// Points in world coordinates; the two rope lengths replace the measured ones. A ratio
 	/// of float epsilon or less is refused (7).
 	static KOVABox2DPulleyJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

@@ -51,6 +51,15 @@ void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
+int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), L));
+}
+
 /// Lua: joint:getJointAngle() -> degrees   (angle B - angle A - reference angle)
 int KOVABox2DRevoluteJoint::_getJointAngle(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)

@@ -29,6 +29,10 @@ public:
 	~KOVABox2DRevoluteJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
+	static int _addRevoluteJoint(lua_State* L);
+
 	/// Anchor in world coordinates; reference angle = angle B - angle A.
 	static KOVABox2DRevoluteJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
 	                                    b2Vec2 anchor, lua_State* L = nullptr);

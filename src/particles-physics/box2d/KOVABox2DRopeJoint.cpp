@@ -61,6 +61,17 @@ void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addRopeJoint(bodyA, bodyB [, maxLength = 1, localAX = 0, localAY = 0,
+///      localBX = 0, localBY = 0, collideConnected = false]) -> joint   (body-local anchors)
+int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUU")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, state.GetFloat(4, 1.0f), ReadVec(state, 5),
+	                                                  ReadVec(state, 7), state.GetBool(9, false), L));
+}
+
 /// Lua: joint:getLimitState() -> number   (0 inactive, 2 at the upper limit, as of the last step)
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)

@@ -74,6 +74,15 @@ void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
+}
+
 /// Lua: joint:getJointSpeed() -> number   (angular velocity of B - of A, radians per second ÷ u,
 /// as scripts have always read it)
 int KOVABox2DWheelJoint::_getJointSpeed(lua_State* L) {

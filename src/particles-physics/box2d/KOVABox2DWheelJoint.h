@@ -34,6 +34,10 @@ public:
 	~KOVABox2DWheelJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+	static int _addWheelJoint(lua_State* L);
+
 	/// Anchor in world coordinates; the axis (unconverted) in body A's frame.
 	static KOVABox2DWheelJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
 	                                 b2Vec2 anchor, b2Vec2 axis, lua_State* L = nullptr);
