@@ -2,6 +2,7 @@
 // stiffness and damping: frequency and damping ratio are turned into those before every step
 // from the effective mass along the joint, as the joint solver measures it.
 #include <particles-physics/box2d/KOVABox2DDistanceJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -108,10 +109,15 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DDistanceJoint;
+	using B2 = b2DistanceJoint;
+	using Unit = KOVABox2DUnit;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getDampingRatio", _getDampingRatio},
 		{"getFrequency", _getFrequency},
-		{"getLength", _getLength},
+		// joint:getLength() -> number
+		{"getLength", A::_getFloat<Self, B2, &B2::GetLength, Unit::PER_U>},
 		{"setDampingRatio", _setDampingRatio},
 		{"setFrequency", _setFrequency},
 		{"setLength", _setLength},
@@ -143,13 +149,6 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mFrequency);
-	return 1;
-}
-
-/// Lua: joint:getLength() -> number
-int KOVABox2DDistanceJoint::_getLength(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
-	state.PushFloat(joint->GetLength() / u);
 	return 1;
 }
 

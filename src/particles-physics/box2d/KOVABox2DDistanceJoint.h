@@ -17,7 +17,6 @@ class KOVABox2DDistanceJoint : public KOVABox2DJoint {
 
 	static int _getDampingRatio(lua_State* L);
 	static int _getFrequency(lua_State* L);
-	static int _getLength(lua_State* L);
 	static int _setDampingRatio(lua_State* L);
 	static int _setFrequency(lua_State* L);
 	static int _setLength(lua_State* L);

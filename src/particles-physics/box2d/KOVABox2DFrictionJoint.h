@@ -7,10 +7,6 @@
 class KOVABox2DWorld;
 
 class KOVABox2DFrictionJoint : public KOVABox2DJoint {
-	static int _getMaxForce(lua_State* L);
-	static int _getMaxTorque(lua_State* L);
-	static int _setMaxForce(lua_State* L);
-	static int _setMaxTorque(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DFrictionJoint)

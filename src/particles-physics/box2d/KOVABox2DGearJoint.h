@@ -13,8 +13,6 @@ class KOVABox2DGearJoint : public KOVABox2DJoint {
 
 	static int _getJointA(lua_State* L);
 	static int _getJointB(lua_State* L);
-	static int _getRatio(lua_State* L);
-	static int _setRatio(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DGearJoint)

@@ -13,11 +13,9 @@ class KOVABox2DMouseJoint : public KOVABox2DJoint {
 
 	static int _getDampingRatio(lua_State* L);
 	static int _getFrequency(lua_State* L);
-	static int _getMaxForce(lua_State* L);
 	static int _getTarget(lua_State* L);
 	static int _setDampingRatio(lua_State* L);
 	static int _setFrequency(lua_State* L);
-	static int _setMaxForce(lua_State* L);
 	static int _setTarget(lua_State* L);
 
 public:

@@ -9,9 +9,6 @@ class KOVABox2DWorld;
 class KOVABox2DPulleyJoint : public KOVABox2DJoint {
 	static int _getGroundAnchorA(lua_State* L);
 	static int _getGroundAnchorB(lua_State* L);
-	static int _getLength1(lua_State* L);
-	static int _getLength2(lua_State* L);
-	static int _getRatio(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DPulleyJoint)

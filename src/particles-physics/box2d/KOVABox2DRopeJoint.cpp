@@ -1,5 +1,6 @@
 // KOVABox2DRopeJoint.cpp: the rope as a distance joint with only its upper limit in play.
 #include <particles-physics/box2d/KOVABox2DRopeJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -52,9 +53,14 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DRopeJoint;
+	using B2 = b2DistanceJoint;  // a rope is a distance joint with its maximum length
+	using Unit = KOVABox2DUnit;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getLimitState", _getLimitState},
-		{"getMaxLength", _getMaxLength},
+		// joint:getMaxLength() -> number
+		{"getMaxLength", A::_getFloat<Self, B2, &B2::GetMaxLength, Unit::PER_U>},
 		{"setMaxLength", _setMaxLength},
 		{nullptr, nullptr},
 	};
@@ -76,13 +82,6 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);
-	return 1;
-}
-
-/// Lua: joint:getMaxLength() -> number
-int KOVABox2DRopeJoint::_getMaxLength(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
-	state.PushFloat(joint->GetMaxLength() / u);
 	return 1;
 }
 

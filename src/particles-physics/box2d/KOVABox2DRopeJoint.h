@@ -12,7 +12,6 @@ class KOVABox2DRopeJoint : public KOVABox2DJoint {
 	uint32_t mLimitState = INACTIVE;
 
 	static int _getLimitState(lua_State* L);
-	static int _getMaxLength(lua_State* L);
 	static int _setMaxLength(lua_State* L);
 
 public:
