@@ -134,8 +134,8 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 	KOVABox2DBody* bodyB;
 	if (!ReadBodies(state, bodyA, bodyB)) return 0;
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
-	                                                      state.GetFloat(8, 0.0f), state.GetFloat(9, 0.0f),
-	                                                      state.GetBool(10, false), L));
+	                           state.GetFloat(8, 0.0f), state.GetFloat(9, 0.0f),
+	                           state.GetBool(10, false), L));
 }
 
 /// Lua: joint:getDampingRatio() -> number

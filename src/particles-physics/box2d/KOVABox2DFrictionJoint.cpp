@@ -64,6 +64,6 @@ int KOVABox2DFrictionJoint::_addFrictionJoint(lua_State* L) {
 	KOVABox2DBody* bodyB;
 	if (!ReadBodies(state, bodyA, bodyB)) return 0;
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4),
-	                                                      state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f), L));
+	                           state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f), L));
 }
 

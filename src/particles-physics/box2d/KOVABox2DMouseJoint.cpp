@@ -83,7 +83,7 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 	KOVABox2DBody* bodyB;
 	if (!ReadBodies(state, bodyA, bodyB)) return 0;
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), state.GetFloat(6, 0.0f),
-	                                                   state.GetFloat(7, 5.0f), state.GetFloat(8, 0.7f), L));
+	                           state.GetFloat(7, 5.0f), state.GetFloat(8, 0.7f), L));
 }
 
 /// Lua: joint:getDampingRatio() -> number

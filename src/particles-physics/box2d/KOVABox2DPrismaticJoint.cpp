@@ -79,8 +79,7 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 	KOVABox2DBody* bodyA;
 	KOVABox2DBody* bodyB;
 	if (!ReadBodies(state, bodyA, bodyB)) return 0;
-	return PushNew(state,
-	                  Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
 }
 
 /// Lua: joint:getMotorForce() -> number   (at the simulation's inverse step)

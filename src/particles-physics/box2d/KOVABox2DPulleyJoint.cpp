@@ -81,8 +81,8 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 	KOVABox2DBody* bodyB;
 	if (!ReadBodies(state, bodyA, bodyB)) return 0;
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
-	                                                    ReadVec(state, 8), ReadVec(state, 10), state.GetFloat(12, 0.0f),
-	                                                    state.GetFloat(13, 0.0f), state.GetFloat(14, 0.0f), L));
+	                           ReadVec(state, 8), ReadVec(state, 10), state.GetFloat(12, 0.0f),
+	                           state.GetFloat(13, 0.0f), state.GetFloat(14, 0.0f), L));
 }
 
 /// Lua: joint:getGroundAnchorA() -> x, y

@@ -75,7 +75,7 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 	KOVABox2DBody* bodyB;
 	if (!ReadBodies(state, bodyA, bodyB)) return 0;
 	return PushNew(state, Make(*self, bodyA, bodyB, state.GetFloat(4, 1.0f), ReadVec(state, 5),
-	                                                  ReadVec(state, 7), state.GetBool(9, false), L));
+	                           ReadVec(state, 7), state.GetBool(9, false), L));
 }
 
 /// Lua: joint:getLimitState() -> number   (0 inactive, 2 at the upper limit, as of the last step)
