@@ -60,12 +60,12 @@ protected:
 		for (uint32_t i = 0; i < entries.Size(); ++i) apply(entries[i], *mtx);
 		return true;
 	}
+
+public:
 	/// Reads a table size for a reserve method at idx (default 0). A size above MAX_RESERVE,
 	/// a negative or a non-finite one is refused: logged with the class and method, false.
 	static bool ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,
 	                             uint32_t& count);
-
-public:
 	/// What a drawing applies: a shader and a texture state. Each setter replaces its slot
 	/// only with a non-null reference, so later choices (a prop's own) go over earlier ones.
 	/// Neither pointer is held: each names a state its deck or prop holds, and lives only as
