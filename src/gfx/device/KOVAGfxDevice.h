@@ -399,7 +399,8 @@ public:
 	USMetaMatrix4x4<float> GetNormToWndMatrix() const { return GetNormToWndMatrix(mViewRect); }
 	/// Normalised device coordinates to window pixels of a window rectangle (y down).
 	static USMetaMatrix4x4<float> GetNormToWndMatrix(const USMetaRect<float>& rect);
-	/// View then projection then normalised to window.
+	/// The device's current view, then projection, then normalised to window: where what is
+	/// drawn now lands in window pixels.
 	USMetaMatrix4x4<float> GetWorldToWndMatrix() const;
 	/// The view volume from the inverse of view then projection.
 	void UpdateViewVolume();

@@ -85,6 +85,22 @@ void KOVABox2DPushVec(KOVALuaState& state, const b2Vec2& v, float unitsToMeters)
 	state.PushFloat(v.y / unitsToMeters);
 }
 
+bool KOVABox2DJoint::ReadBodies(KOVALuaState& state, KOVABox2DBody*& bodyA, KOVABox2DBody*& bodyB) {
+	bodyA = state.GetLuaObject<KOVABox2DBody>(2, true);
+	bodyB = state.GetLuaObject<KOVABox2DBody>(3, true);
+	return bodyA && bodyB;
+}
+
+b2Vec2 KOVABox2DJoint::ReadVec(KOVALuaState& state, int idx) {
+	return b2Vec2(state.GetFloat(idx, 0.0f), state.GetFloat(idx + 1, 0.0f));
+}
+
+int KOVABox2DJoint::PushNew(KOVALuaState& state, KOVABox2DJoint* joint) {
+	if (!joint) return 0;
+	state.PushObject(joint);
+	return 1;
+}
+
 //================================================================//
 // --- Lua binding ---
 //================================================================//

@@ -52,10 +52,10 @@ void KOVALayerBridge::OnGraphUpdate() {
 
 void KOVALayerBridge::Carry(KOVATransformBase& transform, KOVALayer& sourceLayer, KOVALayer& destLayer) {
 	USMetaMatrix4x4<float> wndToDest;
-	if (!wndToDest.Inverse(destLayer.GetWorldToWndMatrix())) return;  // a degenerate camera or viewport
+	if (!wndToDest.Inverse(destLayer.GetSceneToWndMatrix())) return;  // a degenerate camera or viewport
 	USMetaMatrix4x4<float> carried;
 	carried.Init(transform.ModelToWorldMatrix());
-	carried.Multiply(carried, sourceLayer.GetWorldToWndMatrix());
+	carried.Multiply(carried, sourceLayer.GetSceneToWndMatrix());
 	carried.Multiply(carried, wndToDest);
 	// Both layers' projections are undone again: what is left is affine (a perspective
 	// camera in either layer leaves a projective part, which an affine matrix drops).

@@ -142,14 +142,18 @@ TEST_F(AppIOSTest, PicturesGoToTheApplicationsDocumentsAndReachTheCallback) {
 	EXPECT_EQ(ReadFile(path), png);
 	EXPECT_FALSE(Exists(path + ".part"));
 
-	// A picture that cannot be written still reaches the callback; it finds no file there.
+	// A picture that cannot be written still reaches the callback; it finds no file there,
+	// and the game's log file says why.
 	rename((mTemp / "data/kova/game/Documents").c_str(), (mTemp / "data/kova/game/Documents.old").c_str());
 	WriteFile(mTemp / "data/kova/game/Documents", "a file now");
+	Exec("KOVALogMgr.openFile('" + (mTemp / "game.log") + "')");
 	OutputCapture quiet(STDERR_FILENO);
 	App().NotifyPicture(png.data(), png.size());
 	quiet.Take();
+	Exec("KOVALogMgr.closeFile()");
 	EXPECT_EQ(Number("#paths"), 2.0);
 	EXPECT_FALSE(Exists(String("paths[2]")));
+	EXPECT_NE(ReadFile(mTemp / "game.log").find("cannot write the picture to " + String("paths[2]")), std::string::npos);
 }
 
 TEST_F(AppIOSTest, MailOpensAMailtoURLWithEveryPartEscaped) {

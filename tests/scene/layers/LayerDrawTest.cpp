@@ -350,7 +350,7 @@ TEST_F(LayerReadback, APropDroppedWhileTheLayerDrawsIsDrawnThenFreed) {
 	KOVAProp* victim = LuaGlobalObject<KOVAProp>("victim");
 	ASSERT_NE(victim, nullptr);
 	KOVAWeakPtr<KOVAProp> watch(victim);
-	deck->mPartition = layer->GetLayerPartition();
+	deck->mPartition = layer->GetDrawnPartition();
 	deck->mVictim = victim;
 
 	Frame("victim = nil");
