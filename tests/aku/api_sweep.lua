@@ -81,9 +81,12 @@ end
 -- The functions reachable from a value through its metatables and their __index tables
 -- (methods, or a singleton's class functions); names starting with "__" are the runtime's own
 -- hooks and are left alone.
+-- Metatables as they are, also those a module hides behind __metatable.
+local rawMetatable = debug and debug.getmetatable or getmetatable
+
 local function reachableFunctions(value)
 	local found, seen = {}, {}
-	local queue = { getmetatable(value) }
+	local queue = { rawMetatable(value) }
 	while #queue > 0 do
 		local t = table.remove(queue, 1)
 		if type(t) == "table" and not seen[t] then
@@ -94,7 +97,7 @@ local function reachableFunctions(value)
 				end
 			end
 			queue[#queue + 1] = rawget(t, "__index")
-			queue[#queue + 1] = getmetatable(t)
+			queue[#queue + 1] = rawMetatable(t)
 		end
 	end
 	return found
@@ -282,7 +285,7 @@ function sweepModule(root, skip, trace)
 		local ok, object = pcall(make)
 		if not ok then return end
 		local methods = objectMethods(object)
-		local kind = methods and getmetatable(object)
+		local kind = methods and rawMetatable(object)
 		if kind and not kinds[kind] then
 			kinds[kind] = true
 			makers[#makers + 1] = { make = make, methods = methods }
