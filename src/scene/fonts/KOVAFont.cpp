@@ -55,6 +55,7 @@ void KOVAFont::SetCache(KOVAGlyphCacheBase* cache) {
 	RetainHeldObject(cache);
 	KOVAGlyphCacheBase* old = mCache;
 	mCache = cache;
+	++mPagesVersion;
 	ReleaseHeldObject(old);
 }
 
@@ -290,7 +291,10 @@ KOVAImage* KOVAFont::ComposeImage() {
 
 void KOVAFont::SetImage(const KOVAImage* image) {
 	if (!mCache) SetCache(new KOVAStaticGlyphCache());
-	if (image && mCache) mCache->AdoptImage(*this, *image);
+	if (image && mCache) {
+		mCache->AdoptImage(*this, *image);
+		++mPagesVersion;
+	}
 }
 
 //================================================================//
