@@ -156,7 +156,7 @@ int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 		}
 		json_decref(info);
 	}
-	KOVANotificationBackend::Get().ScheduleLocal(state.GetInt(1, 0), lua_tostring(L, 2), userInfo);
+	KOVANotificationBackend::Get().ScheduleLocal(state.GetInt(1, 0), state.GetString(2, ""), userInfo);
 	return 0;
 }
 

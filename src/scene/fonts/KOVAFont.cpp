@@ -7,6 +7,7 @@
 #include <core/data/KOVADataBuffer.h>
 #include <core/files/USFileUtil.h>
 #include <core/lua/KOVABinding.h>
+#include <core/math/USSaturate.h>
 #include <core/strings/utf8.h>
 #include <gfx/images/KOVAImage.h>
 #include <gfx/textures/KOVATextureBase.h>
@@ -313,7 +314,7 @@ float ReadFloatField(lua_State* L, int idx, const char* key, float value) {
 
 uint32_t ReadUIntField(lua_State* L, int idx, const char* key, uint32_t value) {
 	lua_getfield(L, idx, key);
-	if (lua_type(L, -1) == LUA_TNUMBER) value = (uint32_t)(int64_t)lua_tonumber(L, -1);
+	if (lua_type(L, -1) == LUA_TNUMBER) value = USSaturate<uint32_t>(lua_tonumber(L, -1), value);
 	lua_pop(L, 1);
 	return value;
 }
@@ -380,7 +381,7 @@ void KOVAFont::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserialize
 					lua_pushnil(L);
 					while (lua_next(L, glyphs)) {
 						if (lua_type(L, -2) == LUA_TNUMBER && lua_istable(L, -1)) {
-							uint32_t code = (uint32_t)(int64_t)lua_tonumber(L, -2);
+							uint32_t code = USSaturate<uint32_t>(lua_tonumber(L, -2), 0);
 							ReadGlyph(L, lua_gettop(L), glyphSet->FetchGlyph(code));
 						}
 						lua_pop(L, 1);

@@ -12,19 +12,6 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-/// A Lua number as a whole number for byte ranges and slots: truncated, NaN as 0, kept
-/// well inside 64 bits so that sums of two stay exact.
-int64_t WholeNumber(double value) {
-	if (!(value == value)) return 0;
-	if (value > 1e15) return (int64_t)1e15;
-	if (value < -1e15) return (int64_t)-1e15;
-	return (int64_t)value;
-}
-
-} // namespace
-
 //================================================================//
 // KOVATextStyleSet
 //================================================================//
@@ -671,8 +658,8 @@ int KOVATextBox::_getRect(lua_State* L) {
 ///      (bytes index .. index + size - 1 on the current page; glyph boxes at scale 1)
 int KOVATextBox::_getStringBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
-	int64_t index = WholeNumber(state.GetDouble(2, 1.0));
-	int64_t size = WholeNumber(state.GetDouble(3, 0.0));
+	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
+	int64_t size = (int64_t)state.GetSaturated<int32_t>(3, 0);
 	if (size <= 0) return 0;
 	int64_t first = index - 1;
 	if (first < 0) {
@@ -748,7 +735,7 @@ int KOVATextBox::_setCurve(lua_State* L) {
 		self->ReleaseCurves();
 	} else {
 		KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(3, true);
-		int64_t slot = WholeNumber(state.GetDouble(2, 1.0));
+		int64_t slot = (int64_t)state.GetSaturated<int32_t>(2, 1);
 		if (curve && slot >= 1 && slot <= 0xFFFFFFFFll) self->SetCurve((uint32_t)(slot - 1), curve);
 	}
 	self->RequestLayout();
@@ -767,8 +754,8 @@ int KOVATextBox::_setGlyphScale(lua_State* L) {
 ///      (with a colour: highlights bytes index .. index + size - 1; without: unhighlights them)
 int KOVATextBox::_setHighlight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
-	int64_t index = WholeNumber(state.GetDouble(2, 1.0));
-	int64_t size = WholeNumber(state.GetDouble(3, 0.0));
+	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
+	int64_t size = (int64_t)state.GetSaturated<int32_t>(3, 0);
 	if (size == 0) return 0;
 	int64_t first = index - 1;
 	int64_t end = first + size;
