@@ -24,27 +24,24 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 		return NO_NETWORK;
 	}
 
-	// The application's description: its folder and what game.json says of it.
-	mApp = KOVAAppInfo();
-	mApp.mResourceDirectory = options.mGameFolder;
+	// The game's description, read once: the application's names, the store channel's settings
+	// (and the environment's secrets) and the window. A bad file is one line in the log.
+	KovaGameDescription description;
 	std::string error;
-	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, mApp, error)) {
+	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, description, error)) {
 		KovaSystemLog("kova: %s", error.c_str());
 	}
-
-	// The store channel's settings, from the same file (and the environment, for secrets).
-	KovaStoreSettings store;
-	if (!KovaStoreSettings::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, store, error)) {
-		KovaSystemLog("kova: %s", error.c_str());
-	}
+	mApp = description.mApp;
+	mApp.mResourceDirectory = options.mGameFolder;
+	const KovaWindowSettings& window = description.mWindow;
 
 	// 2-5. The screen, the window and its GL context, the engine view.
-	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)options.mWidth,
-	              (double)options.mHeight);
+	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)window.mWidth,
+	              (double)window.mHeight);
 	mGfx.reset(new KovaGfxContext());
 	std::string note, gfxError;
 	const char* title = mApp.mDisplayName.empty() ? "kova" : mApp.mDisplayName.c_str();
-	if (!mGfx->Create(options.mWantWindow, options.mWidth, options.mHeight, note, gfxError, title)) {
+	if (!mGfx->Create(options.mWantWindow, window.mWidth, window.mHeight, note, gfxError, title)) {
 		KovaSystemLog("kova: no OpenGL ES 2 context: %s; nothing will be drawn", gfxError.c_str());
 	} else if (options.mWantWindow && !mGfx->IsWindowed()) {
 		KovaSystemLog("kova: %s; running headless", note.c_str());
@@ -53,18 +50,18 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	if (mGfx->IsWindowed()) SDL_DisableScreenSaver();
 
 	KovaScreen screen;
-	screen.mPointWidth = options.mWidth;
-	screen.mPointHeight = options.mHeight;
+	screen.mPointWidth = window.mWidth;
+	screen.mPointHeight = window.mHeight;
 	if (mGfx->IsCreated()) {
 		screen.mPixelWidth = mGfx->GetWidth();
 		screen.mPixelHeight = mGfx->GetHeight();
 		screen.mScale = mGfx->GetScale();
 		screen.mFrameBuffer = mGfx->GetFrameBuffer();
 	} else {
-		screen.mPixelWidth = options.mWidth;
-		screen.mPixelHeight = options.mHeight;
+		screen.mPixelWidth = window.mWidth;
+		screen.mPixelHeight = window.mHeight;
 	}
-	screen.mDpi = mGfx->GetDisplayDpi(options.mHeadlessDpi);
+	screen.mDpi = mGfx->GetDisplayDpi(window.mHeadlessDpi);
 	mApp.mScreenScale = screen.mScale;
 	mKovaView.reset(new KovaView(mGfx.get()));
 
@@ -78,8 +75,8 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	}
 
 	// 10. The store channel: its account service (the desktop's stand-in) set up.
-	mStoreAccount.reset(new KovaLocalStoreAccount(store.mLoginToken));
-	mStoreChannel.reset(new KovaVCtarvoJQ(store, *mStoreAccount));
+	mStoreAccount.reset(new KovaLocalStoreAccount(description.mStore.mLoginToken));
+	mStoreChannel.reset(new KovaVCtarvoJQ(description.mStore, *mStoreAccount));
 
 	// 11. The bridge, before any script can call it.
 	mBridge.reset(new MyKOVALuaHostBridgetarvoJQ(mStoreChannel.get()));

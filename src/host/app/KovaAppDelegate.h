@@ -19,9 +19,6 @@ struct KovaLaunchOptions {
 	bool mWantWindow = true;          ///< a window when a display exists, else headless
 	bool mCheckNetwork = true;        ///< refuse to start without a network, as the phone host does
 	bool mTest = false;               ///< offer the test module to the script
-	uint32_t mWidth = 320;            ///< the screen in points
-	uint32_t mHeight = 480;
-	int mHeadlessDpi = 96;            ///< the density reported without a display
 };
 
 class KovaAppDelegate {

@@ -1,18 +1,39 @@
-// KovaGameDescription.h: the game folder's description file, "game.json": the names the
-// environment reports for the application and the settings of the platform layer.
+// KovaGameDescription.h: the game folder's description file, "game.json", read once at launch:
+// the names the environment reports for the application, the store channel's settings and the
+// window's.
 //   { "CFBundleDisplayName": "My Game", "CFBundleIdentifier": "com.example.mygame",
-//     "CFBundleShortVersionString": "1.2", "deviceIdKey": "a secret of this game" }
-// Every member is optional; a missing file describes nothing.
+//     "CFBundleShortVersionString": "1.2", "deviceIdKey": "a secret of this game",
+//     "store": { "appId": 4825, "sessionService": "…", … },
+//     "window": { "width": 320, "height": 480, "headlessDpi": 96 } }
+// Every member is optional; a missing file describes nothing and leaves the defaults.
 #pragma once
+#include <host/store/KovaStoreSettings.h>
 #include <platform/app/KOVAAppInfo.h>
+#include <cstdint>
 #include <string>
 
-class KovaGameDescription {
-public:
+/// The screen the game is given: the window's size (or the headless frame buffer's) in points,
+/// and the density reported where no display answers.
+struct KovaWindowSettings {
+	uint32_t mWidth = 320;   ///< points, 1 to MAX_SIZE
+	uint32_t mHeight = 480;  ///< points, 1 to MAX_SIZE
+	int mHeadlessDpi = 96;   ///< dots per inch, 1 to MAX_DPI
+
+	static constexpr uint32_t MAX_SIZE = 8192;
+	static constexpr int MAX_DPI = 9999;
+};
+
+struct KovaGameDescription {
 	static constexpr const char* FILE_NAME = "game.json";
 
-	/// Fills the members the file at path names into app. A missing file changes nothing and
-	/// succeeds; a malformed one (or one whose members have the wrong types) changes nothing
-	/// it cannot read and returns false with a message naming the file, line and fault.
-	static bool Read(const std::string& path, KOVAAppInfo& app, std::string& error);
+	KOVAAppInfo mApp;           ///< the names, version and device-id key; no folders
+	KovaStoreSettings mStore;   ///< the "store" member, then the environment's secrets
+	KovaWindowSettings mWindow; ///< the "window" member
+
+	/// Reads the description at path into description. A missing file changes nothing and
+	/// succeeds. A malformed file changes nothing; members of the wrong type or out of range
+	/// are skipped while the others still apply. Either way the result is false with one
+	/// message naming the file and every fault (the line, for a malformed file); the message
+	/// never holds a secret. The store's environment variables apply last, in every case.
+	static bool Read(const std::string& path, KovaGameDescription& description, std::string& error);
 };

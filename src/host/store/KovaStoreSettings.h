@@ -1,8 +1,9 @@
 // KovaStoreSettings.h: the store channel's settings: the store application's id and key, the
 // store's session service, the game server's user-validation endpoint, the gateway handed to
-// the scripts, the channel and the request time-out. They come from the "store" member of the
-// game's description; the application key may come from KOVA_STORE_APP_KEY instead, so it
-// need not sit in the game folder. The key is a secret: nothing here ever prints it.
+// the scripts, the channel and the request time-out. The game's description fills them from its
+// "store" member (host/app/KovaGameDescription.h); the application key may come from
+// KOVA_STORE_APP_KEY instead, so it need not sit in the game folder. The key is a secret:
+// nothing here ever prints it.
 #pragma once
 #include <string>
 
@@ -20,10 +21,8 @@ struct KovaStoreSettings {
 	long mTimeoutSeconds = 10;        ///< for each of the two requests
 	std::string mLoginToken;          ///< desktop stand-in only: the token its login page reports
 
-	/// Reads the "store" object of the description at path (a missing file or member leaves
-	/// the defaults), then the two environment variables, which win. False with a message
-	/// (never holding the key) for a malformed file or member.
-	static bool Read(const std::string& path, KovaStoreSettings& settings, std::string& error);
+	/// The two environment variables, where set, replace the key and the login token.
+	void ApplyEnvironment();
 
 	/// True when the settings can run a login check: a key of the right form and both URLs.
 	bool CanCheckLogins(std::string& why) const;

@@ -146,6 +146,30 @@ TEST_F(AppDelegateTest, TheGameRunsAfterTheEngineStartUpAndWaitsToBecomeActive) 
 	EXPECT_EQ(app.GetApp().mResourceDirectory + "/", mGame.Path());
 }
 
+// game.json is read once: its window sizes the screen and sets the headless density, and a
+// malformed file is one line in the log, not one per reader.
+TEST_F(AppDelegateTest, TheDescriptionSizesTheScreenAndABadOneIsReportedOnce) {
+	WriteFile(mGame / "game.json", "{\"CFBundleIdentifier\": \"com.example.test\", "
+	                               "\"window\": {\"width\": 640, \"height\": 360, \"headlessDpi\": 144}}");
+	{
+		KovaAppDelegate app;
+		OutputCapture log(STDERR_FILENO);
+		ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+		EXPECT_EQ(TestLua::String("found[#found]"), "screen 640x360");
+		EXPECT_EQ(TestLua::String("tostring(KOVAEnvironment.screenDpi)"), "144");
+		app.WillTerminate();
+	}
+	WriteFile(mGame / "game.json", "{\"store\": {\"appId\": }");
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	std::string said = log.Take();
+	size_t first = said.find("game.json: line 1: ");
+	ASSERT_NE(first, std::string::npos) << said;
+	EXPECT_EQ(said.find("game.json", first + 1), std::string::npos) << said;
+	EXPECT_EQ(TestLua::String("found[#found]"), "screen 320x480");
+}
+
 TEST_F(AppDelegateTest, FocusLostPausesAndCancelsTouchesFocusGainedResumes) {
 	KovaAppDelegate app;
 	OutputCapture log(STDERR_FILENO);

@@ -1,33 +1,88 @@
-// GameDescriptionTest.cpp: game.json: what it names, and how a bad one is reported.
+// GameDescriptionTest.cpp: game.json, read once: what it names for the application, the store
+// channel and the window, and how a bad one is reported.
 #include <host/app/KovaGameDescription.h>
 #include <support/TestTempDir.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 
-TEST(GameDescriptionTest, MembersFillTheApplicationAndFaultsAreNamed) {
+namespace {
+
+const char* const kKey = "0123456789abcdef0123456789abcdef";
+
+std::string Summary(const KovaGameDescription& d) {
+	const KOVAAppInfo& app = d.mApp;
+	const KovaWindowSettings& window = d.mWindow;
+	return app.mDisplayName + "|" + app.mIdentifier + "|" + app.mVersion + "|" + app.mDeviceIdKey + "|" +
+	       std::to_string(window.mWidth) + "x" + std::to_string(window.mHeight) + "@" +
+	       std::to_string(window.mHeadlessDpi);
+}
+
+} // namespace
+
+TEST(GameDescriptionTest, MembersFillTheDescriptionAndFaultsAreNamed) {
 	TestTempDir temp;
 	const struct {
 		const char* mFile;  ///< null: no file
 		bool mOk;
-		const char* mNames;  ///< name|id|version|key after reading
+		const char* mRead;   ///< name|id|version|key|WxH@dpi after reading
 		const char* mError;  ///< a part of the message
 	} cases[] = {
-		{nullptr, true, "|||kova-device-id", ""},
+		{nullptr, true, "|||kova-device-id|320x480@96", ""},
 		{"{\"CFBundleDisplayName\": \"G\", \"CFBundleIdentifier\": \"g.id\", \"CFBundleShortVersionString\": \"2\", "
-		 "\"deviceIdKey\": \"k\", \"other\": 1}",
-		 true, "G|g.id|2|k", ""},
-		{"{\"CFBundleDisplayName\": 5, \"CFBundleIdentifier\": \"kept\"}", false, "|kept||kova-device-id",
+		 "\"deviceIdKey\": \"k\", \"other\": 1, \"window\": {\"width\": 1024, \"height\": 768, \"headlessDpi\": 160}}",
+		 true, "G|g.id|2|k|1024x768@160", ""},
+		{"{\"CFBundleDisplayName\": 5, \"CFBundleIdentifier\": \"kept\"}", false, "|kept||kova-device-id|320x480@96",
 		 "game.json: \"CFBundleDisplayName\" is not a string"},
-		{"{\n\"CFBundleDisplayName\": }", false, "|||kova-device-id", "game.json: line 2: "},
-		{"[\"a list\"]", false, "|||kova-device-id", "is not a JSON object"},
+		// Out of range or of the wrong type: named, skipped, the rest applies.
+		{"{\"window\": {\"width\": 0, \"height\": 600, \"headlessDpi\": 1.5}}", false, "|||kova-device-id|320x600@96",
+		 "game.json: window \"width\" is not a whole number from 1 to 8192; "},
+		{"{\"window\": {\"width\": 9000}}", false, "|||kova-device-id|320x480@96", "\"width\" is not a whole number"},
+		{"{\"window\": {\"headlessDpi\": \"high\"}}", false, "|||kova-device-id|320x480@96",
+		 "window \"headlessDpi\" is not a whole number from 1 to 9999"},
+		{"{\"window\": [640, 480], \"CFBundleIdentifier\": \"kept\"}", false, "|kept||kova-device-id|320x480@96",
+		 "game.json: \"window\" is not an object"},
+		// A malformed file changes nothing and names the line.
+		{"{\n\"CFBundleDisplayName\": }", false, "|||kova-device-id|320x480@96", "game.json: line 2: "},
+		{"[\"a list\"]", false, "|||kova-device-id|320x480@96", "is not a JSON object"},
 	};
 	for (const auto& c : cases) {
 		std::string path = temp / "game.json";
 		remove(path.c_str());
 		if (c.mFile) WriteFile(path, c.mFile);
-		KOVAAppInfo app;
+		KovaGameDescription description;
 		std::string error;
-		EXPECT_EQ(KovaGameDescription::Read(path, app, error), c.mOk) << (c.mFile ? c.mFile : "(none)");
-		EXPECT_EQ(app.mDisplayName + "|" + app.mIdentifier + "|" + app.mVersion + "|" + app.mDeviceIdKey, c.mNames);
+		EXPECT_EQ(KovaGameDescription::Read(path, description, error), c.mOk) << (c.mFile ? c.mFile : "(none)");
+		EXPECT_EQ(Summary(description), c.mRead) << (c.mFile ? c.mFile : "(none)");
 		EXPECT_NE(error.find(c.mError), std::string::npos) << error;
 	}
+}
+
+TEST(StoreSettingsTest, FromTheDescriptionAndTheEnvironment) {
+	TestTempDir dir;
+	std::string path = dir.Path() + "/game.json";
+	std::ofstream(path) << "{\"store\":{\"appId\":4825,\"appKey\":\"" << kKey
+	                    << "\",\"sessionService\":\"http://s:8080/index\",\"validationEndpoint\":\"http://g/v?channel\","
+	                       "\"channel\":999001,\"timeoutSeconds\":5}}";
+	unsetenv(KovaStoreSettings::APP_KEY_VARIABLE);
+	KovaGameDescription description;
+	const KovaStoreSettings& settings = description.mStore;
+	std::string error, why;
+	EXPECT_TRUE(KovaGameDescription::Read(path, description, error)) << error;
+	EXPECT_EQ(settings.mAppId, 4825);
+	EXPECT_EQ(settings.mChannel, "999001");
+	EXPECT_EQ(settings.mTimeoutSeconds, 5);
+	EXPECT_TRUE(settings.CanCheckLogins(why)) << why;
+	// The environment's key wins; a malformed key is refused without being repeated.
+	setenv(KovaStoreSettings::APP_KEY_VARIABLE, "SECRET-but-wrong", 1);
+	EXPECT_TRUE(KovaGameDescription::Read(path, description, error));
+	unsetenv(KovaStoreSettings::APP_KEY_VARIABLE);
+	EXPECT_EQ(settings.mAppKey, "SECRET-but-wrong");
+	EXPECT_FALSE(settings.CanCheckLogins(why));
+	EXPECT_EQ(why.find("SECRET"), std::string::npos);
+	// Members of the wrong type are named.
+	std::ofstream(path) << "{\"store\":{\"appId\":\"x\",\"appKey\":5}}";
+	EXPECT_FALSE(KovaGameDescription::Read(path, description, error));
+	EXPECT_NE(error.find("\"appId\" is not an integer"), std::string::npos) << error;
+	EXPECT_NE(error.find("\"appKey\" is not a string"), std::string::npos) << error;
 }

@@ -10,10 +10,8 @@
 #include <support/LoopbackHttpServer.h>
 #include <support/OutputCapture.h>
 #include <support/TestContext.h>
-#include <support/TestTempDir.h>
 #include <jansson.h>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -218,32 +216,4 @@ TEST_F(LoginCheckTest, LogOffAndTheDesktopStandIn) {
 	EXPECT_TRUE(mAccount.mSetup.mLoginAfterLogOff);
 	configured.UpdateCheckPassed();
 	EXPECT_EQ(mAccount.mLoginPages, 1);
-}
-
-TEST(StoreSettingsTest, FromTheDescriptionAndTheEnvironment) {
-	TestTempDir dir;
-	std::string path = dir.Path() + "/game.json";
-	std::ofstream(path) << "{\"store\":{\"appId\":4825,\"appKey\":\"" << kKey
-	                    << "\",\"sessionService\":\"http://s:8080/index\",\"validationEndpoint\":\"http://g/v?channel\","
-	                       "\"channel\":999001,\"timeoutSeconds\":5}}";
-	unsetenv(KovaStoreSettings::APP_KEY_VARIABLE);
-	KovaStoreSettings settings;
-	std::string error, why;
-	EXPECT_TRUE(KovaStoreSettings::Read(path, settings, error)) << error;
-	EXPECT_EQ(settings.mAppId, 4825);
-	EXPECT_EQ(settings.mChannel, "999001");
-	EXPECT_EQ(settings.mTimeoutSeconds, 5);
-	EXPECT_TRUE(settings.CanCheckLogins(why)) << why;
-	// The environment's key wins; a malformed key is refused without being repeated.
-	setenv(KovaStoreSettings::APP_KEY_VARIABLE, "SECRET-but-wrong", 1);
-	EXPECT_TRUE(KovaStoreSettings::Read(path, settings, error));
-	unsetenv(KovaStoreSettings::APP_KEY_VARIABLE);
-	EXPECT_EQ(settings.mAppKey, "SECRET-but-wrong");
-	EXPECT_FALSE(settings.CanCheckLogins(why));
-	EXPECT_EQ(why.find("SECRET"), std::string::npos);
-	// Members of the wrong type are named.
-	std::ofstream(path) << "{\"store\":{\"appId\":\"x\",\"appKey\":5}}";
-	EXPECT_FALSE(KovaStoreSettings::Read(path, settings, error));
-	EXPECT_NE(error.find("\"appId\" is not an integer"), std::string::npos) << error;
-	EXPECT_NE(error.find("\"appKey\" is not a string"), std::string::npos) << error;
 }
