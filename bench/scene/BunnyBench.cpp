@@ -8,9 +8,14 @@
 // Counters: the median frame (ms and ns per sprite), the mean update and render split, the
 // heap allocations per frame in steady state (the whole process, GL driver included), the
 // heap and Lua bytes each prop costs, and the draw calls per frame.
+// Every frame drawn by GL ends in a present (the window's swap) or a finish (glFinish), as the
+// reference programs' frames do, so its time includes the rasteriser's work. After the timed
+// frames one more is drawn and read back: sprite_pixels counts the pixels that differ from the
+// clear colour (the reference programs' blue-grey), to hold against the raw program's frame.
 // KOVA_BUNNY_TARGET=sdl draws into an SDL window (run under xvfb-run) and swaps each frame,
 // as the reference programs' windowed runs do; KOVA_BUNNY_ARGS="n,motion,w,h,clip;..."
-// replaces the default set of runs (bench/scene/bunny_compare.sh uses both).
+// replaces the default set of runs (bench/scene/bunny_compare.sh uses both);
+// KOVA_BUNNY_DUMP=path writes the read-back frame there (RGBA8, top row first).
 #include "../support/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 #include <aku/AKU.h>
@@ -22,6 +27,7 @@
 #include <gfx/device/KOVAGLNullBackend.h>
 #include <gfx/device/KOVAGLRecorder.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/textures/KOVATextureBase.h>
 
 #include <SDL.h>
@@ -48,7 +54,8 @@ public:
 	void NextFrame() { mNow += 1.0 / 60.0; }
 };
 
-/// The reference programs' sprite: a soft white disc with an eye, 32 x 32 RGBA8.
+/// The reference programs' sprite: a soft white disc with an eye, 32 x 32 RGBA8, the same
+/// picture on screen as theirs.
 class BunnyTexture : public KOVATextureBase {
 public:
 	BunnyTexture() {
@@ -67,10 +74,15 @@ public:
 			for (int x = 0; x < size; ++x) {
 				float cx = x + 0.5f - size / 2, cy = y + 0.5f - size / 2;
 				float a = std::max(0.0f, std::min(1.0f, size / 2 - std::sqrt(cx * cx + cy * cy)));
-				uint32_t alpha = (uint32_t)(a * 255.0f);
+				uint32_t alpha = (uint32_t)(a * 255.0f + 0.5f);
 				bool eye = (x - 20) * (x - 20) + (y - 12) * (y - 12) < 9;
-				uint32_t rgb = eye ? 0x1a1a1au : (0xe600ffu | ((uint32_t)((0.8f + 0.2f * y / size) * 255.0f) << 8));
-				pixels[y * size + x] = rgb | (alpha << 24);
+				float g = 0.8f + 0.2f * y / size;
+				float rgb[3] = {eye ? 0.1f : 1.0f, eye ? 0.1f : g, eye ? 0.1f : 0.9f};
+				// Premultiplied, as the engine's normal blend takes its colours; the first row
+				// uploaded is the bottom of the sprite as the decks map it.
+				uint32_t texel = alpha << 24;
+				for (int c = 0; c < 3; ++c) texel |= (uint32_t)(rgb[c] * a * 255.0f + 0.5f) << (8 * c);
+				pixels[(size - 1 - y) * size + x] = texel;
 			}
 		}
 		KOVAGLBackend& gl = KOVAGLBackend::Get();
@@ -140,6 +152,7 @@ public:
 		return true;
 	}
 	const std::string& GetError() const { return mError; }
+	bool HasPixels() const { return !mNull; }
 	GLuint GetFrameBuffer() const { return mWindow || mNull ? 0 : mEGL.GetFrameBuffer(); }
 	void EndFrame() {
 		if (mNull) return;
@@ -167,6 +180,7 @@ local layer = KOVALayer.new()
 layer:setViewport(viewport)
 layer:setSortMode(KOVALayer.SORT_NONE)
 KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
+KOVAGfxDevice.getFrameBuffer():setClearColor(0.2, 0.3, 0.4, 1)   -- the reference programs' clear
 local deck = KOVAGfxQuad2D.new()
 deck:setRect(0, 0, 32, 32)
 local props = {}
@@ -223,6 +237,29 @@ if motion == 0 then
 	end)
 end
 )";
+
+/// Pixels of the frame just rendered (not yet presented) that differ from the clear colour
+/// (0.2, 0.3, 0.4) by more than the rounding of one step; -1 when it cannot be read.
+double CountSpritePixels(GLuint frameBuffer, int width, int height) {
+	glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+	USLeanArray<uint8_t> pixels;
+	if (!KOVAFrameBuffer::ReadPixelsTopDown((uint32_t)width, (uint32_t)height, pixels)) return -1.0;
+	if (const char* dump = getenv("KOVA_BUNNY_DUMP")) {
+		FILE* f = fopen(dump, "wb");
+		if (f) { fwrite(pixels.Data(), 1, pixels.Size(), f); fclose(f); }
+	}
+	const int clear[3] = {51, 77, 102};
+	double count = 0.0;
+	for (uint32_t i = 0; i + 3 < pixels.Size(); i += 4) {
+		for (int c = 0; c < 3; ++c) {
+			if (std::abs((int)pixels[i + c] - clear[c]) > 1) {
+				count += 1.0;
+				break;
+			}
+		}
+	}
+	return count;
+}
 
 bool RunChunk(const char* body, const std::string& args) {
 	std::string chunk = std::string("local f = loadstring([==[") + body + "]==]) f(" + args + ")";
@@ -314,6 +351,15 @@ void BM_Bunnymark(benchmark::State& state) {
 					frames.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
 				}
 			}
+			double spritePixels = -1.0;
+			if (target.HasPixels()) {
+				clock.NextFrame();
+				AKUUpdate();
+				AKURender();
+				spritePixels = CountSpritePixels(target.GetFrameBuffer(), width, height);
+				target.EndFrame();
+			}
+			state.counters["sprite_pixels"] = spritePixels;
 			std::sort(frames.begin(), frames.end());
 			double count = (double)state.iterations();
 			double median = frames.empty() ? 0.0 : frames[frames.size() / 2];

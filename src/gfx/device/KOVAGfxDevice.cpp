@@ -531,8 +531,15 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	// Clamped before packing: an over-bright channel would otherwise wrap into its byte.
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
-	if (mShader) mShader->UpdatePenColor(mFinalColor);
+	if (mShader && mShader->UpdatePenColor(mFinalColor)) CommitShaderUniforms();
 	mPenColorShader = mShader;
+}
+
+void KOVAGfxDevice::CommitShaderUniforms() {
+	// A uniform belongs to the whole draw call: the sprites batched so far were meant to be
+	// drawn with the values they were written under.
+	if (mTop) Flush();
+	mShader->ApplyUniforms();
 }
 
 //----------------------------------------------------------------//

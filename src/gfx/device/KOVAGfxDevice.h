@@ -284,6 +284,9 @@ public:
 	void SetAmbientColorVec(const USColorVec& color);
 	/// Pen times ambient, packed RGBA8 with each channel clamped to [0, 1].
 	void UpdateFinalColor();
+	/// After a change to the bound shader's uniforms: draws the vertices already in the
+	/// batch with the old values, then uploads the new ones.
+	void CommitShaderUniforms();
 	const USColorVec& GetPenColor() const { return mPenColor; }
 	const USColorVec& GetAmbientColor() const { return mAmbientColor; }
 	const USColorVec& GetFinalColor() const { return mFinalColor; }

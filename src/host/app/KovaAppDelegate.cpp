@@ -33,12 +33,16 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	}
 	mApp = description.mApp;
 	mApp.mResourceDirectory = options.mGameFolder;
+	// The command line has the last word on vsync.
+	if (options.mVsync >= 0) description.mWindow.mVsync = options.mVsync != 0;
 	const KovaWindowSettings& window = description.mWindow;
 
 	// 2-5. The screen, the window and its GL context, the engine view.
 	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)window.mWidth,
 	              (double)window.mHeight);
 	mGfx.reset(new KovaGfxContext());
+	mGfx->SetVsync(window.mVsync);
+	mGfx->SetFinishFrames(options.mFinishFrames);
 	std::string note, gfxError;
 	const char* title = mApp.mDisplayName.empty() ? "kova" : mApp.mDisplayName.c_str();
 	if (!mGfx->Create(options.mWantWindow, window.mWidth, window.mHeight, note, gfxError, title)) {

@@ -19,6 +19,8 @@ struct KovaLaunchOptions {
 	bool mWantWindow = true;          ///< a window when a display exists, else headless
 	bool mCheckNetwork = true;        ///< refuse to start without a network, as the phone host does
 	bool mTest = false;               ///< offer the test module to the script
+	int mVsync = -1;                  ///< 1 or 0 overrides game.json's "window" "vsync" (-1: as it says)
+	bool mFinishFrames = false;       ///< every frame finished on the GPU as it is presented (for timing)
 };
 
 class KovaAppDelegate {

@@ -49,6 +49,17 @@ const NumberMember kNumberMembers[] = {
 	{"window", "headlessDpi", 1, KovaWindowSettings::MAX_DPI, [](Description& d, long long v) { d.mWindow.mHeadlessDpi = (int)v; }},
 };
 
+/// A true-or-false member.
+struct BoolMember {
+	const char* mObject;
+	const char* mKey;
+	bool& (*mField)(Description&);
+};
+
+const BoolMember kBoolMembers[] = {
+	{"window", "vsync", [](Description& d) -> bool& { return d.mWindow.mVsync; }},
+};
+
 const char* const kObjects[] = {"store", "window"};
 
 struct Reader {
@@ -102,6 +113,15 @@ bool KovaGameDescription::Read(const std::string& path, KovaGameDescription& des
 					member.mField(description) = std::to_string(json_integer_value(value));
 				} else {
 					reader.Fault(member.mObject, member.mKey, "is not a string");
+				}
+			}
+			for (const BoolMember& member : kBoolMembers) {
+				const json_t* value = reader.Get(member.mObject, member.mKey);
+				if (!value) continue;
+				if (json_is_boolean(value)) {
+					member.mField(description) = json_is_true(value);
+				} else {
+					reader.Fault(member.mObject, member.mKey, "is not true or false");
 				}
 			}
 			for (const NumberMember& member : kNumberMembers) {

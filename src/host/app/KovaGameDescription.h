@@ -4,7 +4,7 @@
 //   { "CFBundleDisplayName": "My Game", "CFBundleIdentifier": "com.example.mygame",
 //     "CFBundleShortVersionString": "1.2", "deviceIdKey": "a secret of this game",
 //     "store": { "appId": 4825, "sessionService": "…", … },
-//     "window": { "width": 320, "height": 480, "headlessDpi": 96 } }
+//     "window": { "width": 320, "height": 480, "headlessDpi": 96, "vsync": true } }
 // Every member is optional; a missing file describes nothing and leaves the defaults.
 #pragma once
 #include <host/store/KovaStoreSettings.h>
@@ -13,11 +13,12 @@
 #include <string>
 
 /// The screen the game is given: the window's size (or the headless frame buffer's) in points,
-/// and the density reported where no display answers.
+/// the density reported where no display answers, and whether a window's frames wait for vsync.
 struct KovaWindowSettings {
 	uint32_t mWidth = 320;   ///< points, 1 to MAX_SIZE
 	uint32_t mHeight = 480;  ///< points, 1 to MAX_SIZE
 	int mHeadlessDpi = 96;   ///< dots per inch, 1 to MAX_DPI
+	bool mVsync = true;      ///< a window's swaps wait for the display's refresh; false: unpaced
 
 	static constexpr uint32_t MAX_SIZE = 8192;
 	static constexpr int MAX_DPI = 9999;

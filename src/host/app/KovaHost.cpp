@@ -12,12 +12,14 @@
 #include <aku/AKU.h>
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error) {
 	bool haveGame = false;
@@ -35,6 +37,18 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 			long n = strtol(argv[++i], &end, 10);
 			if (!end || *end || n < 0 || n > INT_MAX) { error = std::string("bad frame count: ") + argv[i]; return false; }
 			options.mFrames = (int)n;
+		} else if (strcmp(arg, "--vsync") == 0) {
+			const char* value = i + 1 < argc ? argv[++i] : "";
+			if (strcmp(value, "on") == 0) {
+				options.mVsync = 1;
+			} else if (strcmp(value, "off") == 0) {
+				options.mVsync = 0;
+			} else {
+				error = "--vsync needs on or off";
+				return false;
+			}
+		} else if (strcmp(arg, "--timing") == 0) {
+			options.mTiming = true;
 		} else if (strcmp(arg, "--screenshot") == 0) {
 			if (i + 1 >= argc) { error = "--screenshot needs a file"; return false; }
 			options.mScreenshot = argv[++i];
@@ -101,6 +115,27 @@ struct PlatformServicesInstall {
 
 } // namespace
 
+std::string FormatFrameTimes(std::vector<double> times) {
+	if (times.empty()) return "kova: timing: no frames";
+	std::sort(times.begin(), times.end());
+	double sum = 0.0;
+	for (double t : times) sum += t;
+	size_t n = times.size();
+	double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+	char line[256];
+	snprintf(line, sizeof(line), "kova: timing: frames=%zu median=%.3f mean=%.3f min=%.3f max=%.3f (ms)", n, median,
+	         sum / (double)n, times.front(), times.back());
+	return line;
+}
+
+namespace {
+
+void ReportFrameTimes(const std::vector<double>& times) {
+	printf("%s\n", FormatFrameTimes(times).c_str());
+}
+
+} // namespace
+
 int RunHost(const KovaHostOptions& options) {
 	// The game folder and the script to run in it.
 	std::string folder = options.mGame;
@@ -137,6 +172,8 @@ int RunHost(const KovaHostOptions& options) {
 	// A test needs no network, and must not depend on the machine having one.
 	launch.mCheckNetwork = !options.mTest;
 	launch.mTest = options.mTest;
+	launch.mVsync = options.mVsync;
+	launch.mFinishFrames = options.mTiming;
 
 	KovaAppDelegate app;
 	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
@@ -162,9 +199,12 @@ int RunHost(const KovaHostOptions& options) {
 	// window's focus events pause and resume it from then on.
 	app.DidBecomeActive();
 
-	// Real-time runs pace frames at 60 Hz, as a display's refresh would. Deterministic runs
-	// (a frame clock given) move the clock one refresh per frame and never wait.
+	// Real-time runs pace frames at 60 Hz, as a display's refresh would, except a window with
+	// vsync off: it runs unpaced, as fast as its frames are drawn. Deterministic runs (a frame
+	// clock given) move the clock one refresh per frame and never wait.
+	const bool paced = !frameClock && !(gfx->IsWindowed() && !gfx->GetVsync());
 	const auto framePeriod = std::chrono::microseconds(16667);
+	std::vector<double> frameTimes;  // ms of each frame's work, update to finished present (--timing)
 	auto nextFrame = std::chrono::steady_clock::now();
 	// A window without a frame count runs until it is closed.
 	bool untilClosed = gfx->IsWindowed() && options.mFrames < 0;
@@ -188,16 +228,22 @@ int RunHost(const KovaHostOptions& options) {
 		if (done > 0) {
 			if (frameClock) {
 				frameClock->NextFrame();
-			} else {
+			} else if (paced) {
 				nextFrame += framePeriod;
 				std::this_thread::sleep_until(nextFrame);
 			}
 		}
+		auto frameStart = std::chrono::steady_clock::now();
 		app.UpdateServices();
 		view->OnUpdateAnim();
+		if (options.mTiming) {
+			frameTimes.push_back(
+			    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+		}
 		++done;
 	}
 	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	if (options.mTiming) ReportFrameTimes(frameTimes);
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
 	if (!options.mScreenshot.empty()) {

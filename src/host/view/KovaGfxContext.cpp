@@ -61,7 +61,7 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 		return false;
 	}
 	SDL_GL_MakeCurrent(mWindow, mGLContext);
-	SDL_GL_SetSwapInterval(1);  // the display's refresh paces the frames
+	SDL_GL_SetSwapInterval(mVsync ? 1 : 0);  // with vsync the display's refresh paces the frames
 	int pixelWidth = 0, pixelHeight = 0;
 	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
 	mPointWidth = width;
@@ -106,8 +106,16 @@ void KovaGfxContext::MakeCurrent() {
 
 uint32_t KovaGfxContext::GetFrameBuffer() const { return mWindow ? 0 : mHeadless.GetFrameBuffer(); }
 
+void KovaGfxContext::SetVsync(bool vsync) {
+	mVsync = vsync;
+	if (mWindow && mGLContext) SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+}
+
 void KovaGfxContext::Present() {
 	if (mWindow) SDL_GL_SwapWindow(mWindow);
+	// A headless frame is otherwise only queued: the driver may still be drawing it when the
+	// next one starts.
+	if (mFinishFrames && IsCreated()) glFinish();
 }
 
 bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {

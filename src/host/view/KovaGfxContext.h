@@ -18,6 +18,8 @@ class KovaGfxContext {
 	uint32_t mHeight = 0;
 	uint32_t mPointWidth = 0;   ///< window size in points
 	uint32_t mPointHeight = 0;
+	bool mVsync = true;         ///< a window's swaps wait for the display's refresh
+	bool mFinishFrames = false; ///< Present waits until the GPU has drawn the frame
 
 	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
 
@@ -52,7 +54,14 @@ public:
 	int GetDisplayDpi(int fallback) const;
 	/// Makes the context current on this thread (the window's; the headless one stays current).
 	void MakeCurrent();
-	/// Shows the frame (swaps the window's buffers; nothing headless).
+	/// Whether a window's swaps wait for the display's refresh (on by default). Set before
+	/// Create, or at any time for a window already open.
+	void SetVsync(bool vsync);
+	bool GetVsync() const { return mVsync; }
+	/// Whether Present also waits until the GPU has finished the frame (glFinish), so a frame
+	/// timed from its update to its present includes every pixel drawn (off by default).
+	void SetFinishFrames(bool finish) { mFinishFrames = finish; }
+	/// Shows the frame (swaps the window's buffers; nothing headless), then finishes it when asked.
 	void Present();
 	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
 	bool ReadFrame(std::vector<uint8_t>& pixels);

@@ -37,9 +37,12 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 		LogMissing(L);
 		return nullptr;
 	}
-	if (jointA->GetWorld() != &world || jointB->GetWorld() != &world || !Gearable(joint1) || !Gearable(joint2) ||
-	    joint1->GetBodyA() == joint2->GetBodyB()) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+	const char* why = nullptr;
+	if (jointA->GetWorld() != &world || jointB->GetWorld() != &world) why = "a joint belongs to another world";
+	else if (!Gearable(joint1) || !Gearable(joint2)) why = "gears link only revolute and prismatic joints";
+	else if (joint1->GetBodyA() == joint2->GetBodyB()) why = "joint A's first body is joint B's second body (the gear would join a body to itself)";
+	if (why) {
+		KOVABox2DRefuse(L, "%s; no joint made", why);
 		return nullptr;
 	}
 	if (!KOVABox2DFiniteOrReport(L, {ratio})) return nullptr;

@@ -165,18 +165,37 @@ int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	return 1;
 }
 
+namespace {
+
+// The first number argument of the running Lua call that breaks the rule, or 0. The checks
+// below see converted values; this finds the argument the script wrote.
+int FindArgument(lua_State* L, bool (*breaks)(double)) {
+	if (!L) return 0;
+	for (int i = 2, top = lua_gettop(L); i <= top; ++i) {
+		if (lua_type(L, i) == LUA_TNUMBER && breaks(lua_tonumber(L, i))) return i;
+	}
+	return 0;
+}
+
+} // namespace
+
 bool KOVABox2DFiniteOrReport(lua_State* L, std::initializer_list<float> values) {
 	for (float v : values) {
-		if (!std::isfinite(v)) {
-			LogByMessageID(L, KOVA_ParamTypeMismatch);
-			return false;
+		if (std::isfinite(v)) continue;
+		if (int arg = FindArgument(L, [](double n) { return !std::isfinite(n); })) {
+			KOVABox2DRefuse(L, "argument %d is %g (numbers must be finite); nothing changed", arg, lua_tonumber(L, arg));
+		} else {
+			KOVABox2DRefuse(L, "a value made from the arguments is %g (too large in meters); nothing changed", (double)v);
 		}
+		return false;
 	}
 	return true;
 }
 
 bool KOVABox2DLimitOrReport(lua_State* L, float value) {
 	if (std::isfinite(value) && value >= 0.0f) return true;
-	LogByMessageID(L, KOVA_ParamTypeMismatch);
+	int arg = FindArgument(L, [](double n) { return !(std::isfinite(n) && n >= 0.0); });
+	KOVABox2DRefuse(L, "maximum force or torque %g (argument %d) is not a finite number of 0 or more; nothing changed",
+	                arg ? lua_tonumber(L, arg) : (double)value, arg);
 	return false;
 }

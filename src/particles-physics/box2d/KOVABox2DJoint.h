@@ -80,8 +80,9 @@ void KOVABox2DPushVec(KOVALuaState& state, const b2Vec2& v, float unitsToMeters)
 	float u = self->WorldUnitScale();                    \
 	(void)u;
 
-/// Logs message 7 unless every value is finite; the joint classes' argument check.
+/// Unless every value is finite, logs a refusal naming the first non-finite number argument
+/// of the running Lua call; the bindings' argument check.
 bool KOVABox2DFiniteOrReport(lua_State* L, std::initializer_list<float> values);
-/// Logs message 7 unless the value is a finite number of at least 0 (maximum forces and
+/// Logs a refusal unless the value is a finite number of at least 0 (maximum forces and
 /// torques: the library asserts on anything else).
 bool KOVABox2DLimitOrReport(lua_State* L, float value);

@@ -23,7 +23,7 @@ KOVABox2DPulleyJoint* KOVABox2DPulleyJoint::Make(KOVABox2DWorld& world, KOVABox2
 		return nullptr;
 	}
 	if (!(ratio > b2_epsilon)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "ratio %g is not above 0; no joint made", (double)ratio);
 		return nullptr;
 	}
 	b2PulleyJointDef def;

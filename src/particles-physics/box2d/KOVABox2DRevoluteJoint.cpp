@@ -115,7 +115,8 @@ int KOVABox2DRevoluteJoint::_setLimit(lua_State* L) {
 	float upper = state.GetFloat(3, 0.0f) * DEG_TO_RAD;
 	if (!KOVABox2DFiniteOrReport(L, {lower, upper})) return 0;
 	if (lower > upper) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "lower limit %g is above upper limit %g; limits unchanged", (double)state.GetFloat(2, 0.0f),
+		                (double)state.GetFloat(3, 0.0f));
 		return 0;
 	}
 	joint->SetLimits(lower, upper);

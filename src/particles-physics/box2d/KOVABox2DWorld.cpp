@@ -360,8 +360,12 @@ uint32_t KOVABox2DWorld::GetDebugDrawFlags() const {
 KOVABox2DBody* KOVABox2DWorld::AddBody(uint32_t type, float x, float y, lua_State* L) {
 	if (RefuseWhenLocked(L)) return nullptr;
 	b2Vec2 position(x * mUnitsToMeters, y * mUnitsToMeters);
-	if (type > b2_dynamicBody || !KOVABox2DShapeCheck::Finite(position)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (type > b2_dynamicBody) {
+		KOVABox2DRefuse(L, "body type %u is none of STATIC (0), KINEMATIC (1), DYNAMIC (2); no body made", type);
+		return nullptr;
+	}
+	if (!KOVABox2DShapeCheck::Finite(position)) {
+		KOVABox2DRefuse(L, "position (%g, %g) is not finite; no body made", (double)x, (double)y);
 		return nullptr;
 	}
 	b2BodyDef def;
@@ -383,8 +387,13 @@ bool KOVABox2DWorld::CanJoin(KOVABox2DBody* bodyA, KOVABox2DBody* bodyB, lua_Sta
 		return false;
 	}
 	// A joint of one body, or between worlds, would corrupt the library's lists.
-	if (bodyA == bodyB || bodyA->GetWorld() != this || bodyB->GetWorld() != this) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (bodyA == bodyB) {
+		KOVABox2DRefuse(L, "body A and body B are the same body (a joint links two bodies); no joint made");
+		return false;
+	}
+	if (bodyA->GetWorld() != this || bodyB->GetWorld() != this) {
+		KOVABox2DRefuse(L, "body %s belongs to another world (a joint links bodies of its own world); no joint made",
+		                bodyA->GetWorld() != this ? "A" : "B");
 		return false;
 	}
 	return true;
@@ -646,7 +655,10 @@ int KOVABox2DWorld::_getTimeToSleep(lua_State* L) {
 /// Lua: world:setAngularSleepTolerance([degreesPerSecond = 0]) -> nil
 int KOVABox2DWorld::_setAngularSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
-	if (!self->SetAngularSleepTolerance(state.GetFloat(2, 0.0f) * KOVABox2DBinding::DEG_TO_RAD)) LogByMessageID(L, KOVA_ParamTypeMismatch);
+	float degrees = state.GetFloat(2, 0.0f);
+	if (!self->SetAngularSleepTolerance(degrees * KOVABox2DBinding::DEG_TO_RAD)) {
+		KOVABox2DRefuse(L, "tolerance %g is not finite; tolerance unchanged", (double)degrees);
+	}
 	return 0;
 }
 
@@ -677,7 +689,8 @@ int KOVABox2DWorld::_setGravity(lua_State* L) {
 	float u = self->mUnitsToMeters;
 	b2Vec2 gravity(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
 	if (!KOVABox2DShapeCheck::Finite(gravity)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "gravity (%g, %g) is not finite; gravity unchanged", (double)state.GetFloat(2, 0.0f),
+		                (double)state.GetFloat(3, 0.0f));
 		return 0;
 	}
 	self->mWorld->SetGravity(gravity);
@@ -696,7 +709,7 @@ int KOVABox2DWorld::_setIterations(lua_State* L) {
 int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetLinearSleepTolerance(state.GetFloat(2, 0.0f) * self->mUnitsToMeters)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "tolerance %g is not finite in meters; tolerance unchanged", (double)state.GetFloat(2, 0.0f));
 	}
 	return 0;
 }
@@ -704,13 +717,17 @@ int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 /// Lua: world:setTimeToSleep([seconds = 0]) -> nil
 int KOVABox2DWorld::_setTimeToSleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
-	if (!self->SetTimeToSleep(state.GetFloat(2, 0.0f))) LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (!self->SetTimeToSleep(state.GetFloat(2, 0.0f))) {
+		KOVABox2DRefuse(L, "time %g is not finite; time to sleep unchanged", (double)state.GetFloat(2, 0.0f));
+	}
 	return 0;
 }
 
 /// Lua: world:setUnitsToMeters([factor = 1]) -> nil   (a factor that is not positive is refused)
 int KOVABox2DWorld::_setUnitsToMeters(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
-	if (!self->SetUnitsToMeters(state.GetFloat(2, 1.0f))) LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (!self->SetUnitsToMeters(state.GetFloat(2, 1.0f))) {
+		KOVABox2DRefuse(L, "factor %g is not a finite number above 0; units unchanged", (double)state.GetFloat(2, 1.0f));
+	}
 	return 0;
 }

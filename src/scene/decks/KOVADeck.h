@@ -41,12 +41,12 @@ protected:
 	/// The transform at idx (another class is reported), brought up to date: its
 	/// local-to-world matrix, for baking into corners; null without a transform.
 	static const USMetaAffine3D<float>* ReadTransform(KOVALuaState& state, int idx);
+
+public:
 	/// Reads a table size for a reserve method at idx (default 0). A size above MAX_RESERVE,
 	/// a negative or a non-finite one is refused: logged with the class and method, false.
 	static bool ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,
 	                             uint32_t& count);
-
-public:
 	/// What a drawing applies: a shader and a texture state. Each setter replaces its slot
 	/// only with a non-null reference, so later choices (a prop's own) go over earlier ones.
 	struct ShaderAndTexture {

@@ -54,6 +54,7 @@ void KOVAFont::SetCache(KOVAGlyphCacheBase* cache) {
 	RetainHeldObject(cache);
 	KOVAGlyphCacheBase* old = mCache;
 	mCache = cache;
+	++mPagesVersion;
 	ReleaseHeldObject(old);
 }
 
@@ -289,7 +290,10 @@ KOVAImage* KOVAFont::ComposeImage() {
 
 void KOVAFont::SetImage(const KOVAImage* image) {
 	if (!mCache) SetCache(new KOVAStaticGlyphCache());
-	if (image && mCache) mCache->AdoptImage(*this, *image);
+	if (image && mCache) {
+		mCache->AdoptImage(*this, *image);
+		++mPagesVersion;
+	}
 }
 
 //================================================================//

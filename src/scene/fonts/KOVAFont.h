@@ -29,6 +29,9 @@ private:
 	KOVAGlyphCacheBase* mCache = nullptr;     ///< held
 	GlyphSetMap mGlyphSets;                   ///< ascending size
 	float mDefaultSize = 0.0f;                ///< used when a caller asks for size 0
+	/// Counts the changes that free glyph pages (another cache, an adopted image): whoever
+	/// kept a page texture of this font lays out again when it moved.
+	uint32_t mPagesVersion = 0;
 
 	/// The set of exactly that size, made (size set; the default size taken when none is
 	/// positive yet) when new.
@@ -91,6 +94,7 @@ public:
 	void SetCache(KOVAGlyphCacheBase* cache);
 	/// True when the font has a cache that grows on demand.
 	bool CacheGrowsOnDemand() const;
+	uint32_t GetPagesVersion() const { return mPagesVersion; }
 
 	//----------------------------------------------------------------//
 	// Glyph sets

@@ -109,6 +109,7 @@ public:
 	static bool PartitionReaches(const KOVAPartition* from, const KOVAPartition* to, uint32_t depth);
 	/// False when filing prop in partition would make a layer draw itself.
 	static bool CanHold(KOVAProp& prop, const KOVAPartition* partition);
+	KOVACamera* GetCamera() const { return mCamera; }
 	void SetCamera(KOVACamera* camera) { SetHeld(mCamera, camera); }
 	void SetViewport(KOVAViewport* viewport) { SetHeld(mViewport, viewport); }
 	void SetCpSpace(KOVALayerDebugDrawable* space) { SetHeld(mCpSpace, space); }

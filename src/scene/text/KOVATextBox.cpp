@@ -3,6 +3,7 @@
 // Drawing, debug lines and bounds are in KOVATextBoxRender.cpp.
 #include <scene/text/KOVATextBox.h>
 #include <scene/text/KOVATextLayoutBuilder.h>
+#include <scene/decks/KOVADeck.h>
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAGlyph.h>
 #include <sim/animation/KOVAAnimCurve.h>
@@ -715,10 +716,12 @@ int KOVATextBox::_nextPage(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:reserveCurves([count = 0]) -> nil   (releases every curve)
+/// Lua: box:reserveCurves([count = 0]) -> nil   (releases every curve; a negative or huge
+///      count is refused, logged and changes nothing)
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
-	self->ReserveCurves(state.GetUInt(2, 0));
+	uint32_t count = 0;
+	if (KOVADeck::ReadReserveCount(state, 2, *self, "reserveCurves", count)) self->ReserveCurves(count);
 	return 0;
 }
 

@@ -37,6 +37,14 @@ uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
 void KOVATextBox::RenderProp(int32_t) {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	if (!device || !(mFlags & FLAGS_VISIBLE) || mText.empty() || mReveal == 0) return;
+	// A font may have dropped the pages the sprites point at since the last update (a new
+	// cache or image): lay out again before drawing, and let the next update see the bounds.
+	if (CheckStyleChanges()) {
+		RequestLayout();
+		RequestSpanGlyphs();
+		Layout();
+		RequestUpdate();
+	}
 
 	if (mUVTransform) {
 		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());

@@ -3,6 +3,7 @@
 #include <sim/loop/KOVASim.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaRuntime.h>
+#include <core/tasks/USClock.h>
 #include <core/tasks/USTimeSource.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/input/KOVAInputMgr.h>
@@ -153,7 +154,9 @@ double KOVASim::StepSim(double step, uint32_t count) {
 }
 
 void KOVASim::RunFrame() {
-	double t0 = DeviceTime();
+	// The frame's cost in real time: the device clock may stand still within a frame (the
+	// frame clock of deterministic runs), the monotonic clock never does.
+	double costStart = USClock::GetSeconds();
 
 	double dt = SampleFrameRate();
 
@@ -225,7 +228,7 @@ void KOVASim::RunFrame() {
 
 	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->Run(KOVAFrameHooks::AFTER_STEPS);
 
-	mFrameTime = DeviceTime() - t0;
+	mFrameTime = USClock::GetSeconds() - costStart;
 
 	if (mGCStepsPerFrame >= 1) {
 		if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {

@@ -58,6 +58,30 @@ TEST(GameDescriptionTest, MembersFillTheDescriptionAndFaultsAreNamed) {
 	}
 }
 
+TEST(GameDescriptionTest, WindowVsyncIsTrueOrFalse) {
+	TestTempDir temp;
+	const struct {
+		const char* mFile;
+		bool mOk;
+		bool mVsync;         ///< after reading
+		const char* mError;  ///< a part of the message
+	} cases[] = {
+		{"{}", true, true, ""},
+		{"{\"window\": {\"vsync\": false}}", true, false, ""},
+		{"{\"window\": {\"vsync\": true, \"width\": 640}}", true, true, ""},
+		{"{\"window\": {\"vsync\": 0, \"width\": 640}}", false, true, "game.json: window \"vsync\" is not true or false"},
+	};
+	for (const auto& c : cases) {
+		std::string path = temp / "game.json";
+		WriteFile(path, c.mFile);
+		KovaGameDescription description;
+		std::string error;
+		EXPECT_EQ(KovaGameDescription::Read(path, description, error), c.mOk) << c.mFile;
+		EXPECT_EQ(description.mWindow.mVsync, c.mVsync) << c.mFile;
+		EXPECT_NE(error.find(c.mError), std::string::npos) << error;
+	}
+}
+
 TEST(StoreSettingsTest, FromTheDescriptionAndTheEnvironment) {
 	TestTempDir dir;
 	std::string path = dir.Path() + "/game.json";
