@@ -302,6 +302,9 @@ void AKUAddLocationSensor(uint8_t device, uint8_t sensor, const char* name) {
 void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name) {
 	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::TOUCH);
 }
+void AKUAddKeyboardSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::KEYBOARD);
+}
 // Posting may come from any thread: look the manager up, never create it there.
 void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading) {
 	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueCompassEvent(device, sensor, heading);
@@ -322,6 +325,14 @@ void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, f
 }
 void AKUPostTouchCancel(uint8_t device, uint8_t sensor) {
 	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueTouchCancel(device, sensor);
+}
+void AKUPostKeyboardEvent(uint8_t device, uint8_t sensor, uint32_t key, bool down) {
+	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
+	if (!input) return;
+	KOVAInputMgr::Record payload;
+	payload.Put<uint32_t>(key);
+	payload.Put<uint8_t>(down ? 1 : 0);
+	input->QueueRawEvent(device, sensor, KOVASensor::KEYBOARD, payload.mBytes, payload.mSize);
 }
 
 //----------------------------------------------------------------//

@@ -63,12 +63,17 @@ void AKUAddCompassSensor(uint8_t device, uint8_t sensor, const char* name);
 void AKUAddLevelSensor(uint8_t device, uint8_t sensor, const char* name);
 void AKUAddLocationSensor(uint8_t device, uint8_t sensor, const char* name);
 void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name);
+/// A keyboard sensor: keys 0-255 by character code, then shift, control and alt
+/// (KOVAKeyboardSensor::SHIFT, CONTROL, ALT).
+void AKUAddKeyboardSensor(uint8_t device, uint8_t sensor, const char* name);
 void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading);
 void AKUPostLevelEvent(uint8_t device, uint8_t sensor, float x, float y, float z);
 void AKUPostLocationEvent(uint8_t device, uint8_t sensor, double longitude, double latitude, double altitude,
                           float hAccuracy, float vAccuracy, float speed);
 void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, float x, float y);
 void AKUPostTouchCancel(uint8_t device, uint8_t sensor);
+/// A key went down or up; keys past the sensor's last are dropped by the sensor.
+void AKUPostKeyboardEvent(uint8_t device, uint8_t sensor, uint32_t key, bool down);
 
 // Scripts, pause and frames
 /// Runs a chunk of source text or bytecode held in memory; size 0 runs nothing and succeeds.

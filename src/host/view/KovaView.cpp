@@ -1,6 +1,7 @@
 // KovaView.cpp: the engine's start-up order and one frame of the desktop host.
 #include <host/view/KovaView.h>
 #include <host/view/KovaParticlePreset.h>
+#include <host/input/KovaKeyInput.h>
 #include <aku/AKUParticles.h>
 #include <host/view/KovaGfxContext.h>
 #include <host/app/KovaSystemLog.h>
@@ -66,15 +67,17 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	AKUInitOrvo();
 	AKUInitAudioSampler();
 
-	// The phone host's input configuration, so game scripts find the same device and sensors.
+	// The phone host's input configuration, so game scripts find the same device and sensors,
+	// and the desktop's keyboard after them.
 	AKUNameInputConfiguration("iPhone");
 	AKUAllocInputDevices(1);
 	AKUNameInputDevice(0, "device");
-	AKUAllocDeviceSensors(0, 4);
+	AKUAllocDeviceSensors(0, 5);
 	AKUAddCompassSensor(0, 0, "compass");
 	AKUAddLevelSensor(0, 1, "level");
 	AKUAddLocationSensor(0, 2, "location");
 	AKUAddTouchSensor(0, 3, "touch");
+	AKUAddKeyboardSensor(KovaKeyInput::KEYBOARD_DEVICE, KovaKeyInput::KEYBOARD_SENSOR, "keyboard");
 
 	AKUSetDisplayResolution((int)(screen.mPointWidth * screen.mScale), (int)(screen.mPointHeight * screen.mScale));
 	AKUSetDisplayDpi(screen.mDpi);
@@ -166,6 +169,11 @@ void KovaView::DrawOverlay() {
 
 void KovaView::RemoveOverlayLayer(KovaOverlayLayer* layer) {
 	mOverlayLayers.erase(std::remove(mOverlayLayers.begin(), mOverlayLayers.end(), layer), mOverlayLayers.end());
+}
+
+bool KovaView::HandleInputEvent(const SDL_Event& event) {
+	AKUSelectContext(mAku);
+	return mTouch.HandleEvent(event) || KovaKeyInput::HandleEvent(event);
 }
 
 void KovaView::Pause(bool paused) {

@@ -47,7 +47,7 @@ public:
 
 	/// The engine start-up, in this order: new context (the view as its user data), the Lua
 	/// extension modules, the audio classes, the input configuration "iPhone" (device
-	/// "device": compass, level, location, touch), display resolution and density, view size,
+	/// "device": compass, level, location, touch, and the desktop's keyboard), display resolution and density, view size,
 	/// default frame buffer, GL probe, the platform classes and environment, the built-in
 	/// Lua library "@kova.lua". Returns the context id.
 	int KovaInit(const KOVAAppInfo& app, const KovaScreen& screen);
@@ -81,8 +81,8 @@ public:
 	void StopAnimation();
 	bool IsAnimating() const { return mAnimating; }
 
-	/// Mouse and finger events become touches; true when the event was one.
-	bool HandleInputEvent(const SDL_Event& event) { return mTouch.HandleEvent(event); }
+	/// Mouse and finger events become touches, key events keys; true when the event was one.
+	bool HandleInputEvent(const SDL_Event& event);
 	/// The touches in progress end as one cancel on the touch sensor.
 	void TouchesCancelled() { mTouch.CancelAll(); }
 	KovaTouchInput& GetTouchInput() { return mTouch; }

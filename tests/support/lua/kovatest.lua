@@ -81,6 +81,59 @@ function M.wait(what, label)
 	if entry then entry.waiting = nil end
 end
 
+-- Input, posted through the engine's input queue the way the host posts a device's events:
+-- the touch sensor and the keyboard sensor see them in the next simulation step. Positions
+-- are window pixels (the touch sensor's units); the mouse is touch 1.
+local function input()
+	local ok, posts = pcall(require, "kovatest.input")
+	if not ok then error("kovatest: input needs the host's test mode (kova --test)", 3) end
+	return posts
+end
+
+local function keyCode(key)
+	if type(key) == "string" and #key == 1 then return string.byte(key:lower()) end
+	if type(key) == "number" then return key end
+	error("kovatest: a key is one character or a key code", 3)
+end
+
+--- touch(x, y [, down = true [, id = 1]]): posts a touch going down (or moving while down),
+--- or, with down false, lifting.
+function M.touch(x, y, down, id)
+	input().touch(id or 1, down ~= false, x, y)
+end
+
+--- cancelTouches(): every touch in progress ends as cancelled.
+function M.cancelTouches()
+	input().cancel()
+end
+
+--- tap(x, y [, id = 1]): inside a case, a touch down, one step, the touch up, one step.
+function M.tap(x, y, id)
+	M.touch(x, y, true, id)
+	M.wait(1, "a tap's touch to go down")
+	M.touch(x, y, false, id)
+	M.wait(1, "a tap's touch to go up")
+end
+
+--- key(key [, down = true]): posts a key going down or up; key is one character ("d") or
+--- a key code of the keyboard sensor.
+function M.key(key, down)
+	input().key(keyCode(key), down ~= false)
+end
+
+--- press(key): inside a case, the key down, one step, the key up, one step.
+function M.press(key)
+	M.key(key, true)
+	M.wait(1, "a key to go down")
+	M.key(key, false)
+	M.wait(1, "a key to go up")
+end
+
+--- text(utf8) -> true when the keyboard's text field took the text (as desktop typing does).
+function M.text(utf8)
+	return input().text(utf8)
+end
+
 --- done(): the script reached its end; it passes when every case it started finished too.
 function M.done()
 	reachedDone = true
