@@ -6,7 +6,8 @@
 # RUN, EXPECT and ABSENT separate their items with '|'. Every EXPECT item must be a whole line
 # of the output (standard output, then standard error); an item starting with "..." must end
 # a line (Lua shortens long script paths in its messages, so paths are matched by their
-# tail). No ABSENT item may appear anywhere. TWICE runs the command a second time and
+# tail); an item ending with "..." must start a line (for lines that end in measurements).
+# No ABSENT item may appear anywhere. TWICE runs the command a second time and
 # requires the very same output.
 string(REPLACE "|" ";" command "${RUN}")
 
@@ -24,6 +25,8 @@ if(DEFINED EXPECT AND NOT "${EXPECT}" STREQUAL "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^\\.\\.\\.(.*)$")
       string(FIND "${output}\n" "${CMAKE_MATCH_1}\n" at)
+    elseif(line MATCHES "^(.*)\\.\\.\\.$")
+      string(FIND "\n${output}" "\n${CMAKE_MATCH_1}" at)
     else()
       string(FIND "\n${output}\n" "\n${line}\n" at)
     endif()
