@@ -152,7 +152,18 @@ void ApiSweepTest::Sweep(bool checksOff) {
 	if (trace && *trace == '1') {
 		Exec("sweepTrace = function(name) io.stderr:write('sweep:   ', name, '\\n') end");
 	}
-	for (const Target& entry : targets) {
+	// KOVA_SWEEP_SHARD=<k>/<n> sweeps every n-th target from the k-th, so a long sweep can run as
+	// n processes side by side.
+	size_t shard = 0, shards = 1;
+	if (const char* spec = getenv("KOVA_SWEEP_SHARD")) {
+		unsigned k = 0, n = 0;
+		ASSERT_TRUE(sscanf(spec, "%u/%u", &k, &n) == 2 && n > 0 && k >= 1 && k <= n) << "KOVA_SWEEP_SHARD=" << spec;
+		shard = k - 1;
+		shards = n;
+	}
+	for (size_t index = 0; index < targets.size(); ++index) {
+		const Target& entry = targets[index];
+		if (index % shards != shard) continue;
 		if (only && entry.mName != only) continue;
 		int functions = 0, calls = 0;
 		auto start = std::chrono::steady_clock::now();
