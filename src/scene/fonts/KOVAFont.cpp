@@ -59,6 +59,17 @@ void KOVAFont::SetCache(KOVAGlyphCacheBase* cache) {
 	mCache = cache;
 	++mPagesVersion;
 	ReleaseHeldObject(old);
+	// The glyphs' pages were the old cache's. A cache that grows on demand gets every glyph
+	// again: each goes back to its set's pending list and the next layout renders it there.
+	if (mReader && CacheGrowsOnDemand()) {
+		for (auto& entry : mGlyphSets) {
+			KOVAGlyphSet& glyphSet = entry.second;
+			for (const auto& glyphEntry : glyphSet.GetGlyphMap()) {
+				glyphSet.FetchGlyph(glyphEntry.first).SetPageID(KOVAGlyph::NO_PAGE);
+			}
+			glyphSet.RebuildLists();
+		}
+	}
 }
 
 bool KOVAFont::CacheGrowsOnDemand() const {

@@ -88,7 +88,7 @@ TEST_F(TextReadback, DejaVuTextLightsPixelsInsideTheBoxOnly) {
 // From boxes that drew pages their font had freed: a new cache, no cache or an adopted image
 // dropped the pages a laid-out box still pointed at, and the next draw read freed memory
 // (seen by the sanitizer build). Each frame here renders without a node update in between;
-// glyphs placed on the old cache's pages are on none of a new one's, so nothing shows.
+// a new growing cache renders the font's glyphs again, no cache leaves nothing to show.
 TEST_F(TextReadback, ABoxLaysOutAgainWhenItsFontDropsItsPages) {
 	Frame("box = KOVATextBox.new() box:setStyle(style) box:setRect(-24, -10, 24, 10)\n"
 	      "box:setYFlip(true) box:setString('Hello') layer:insertProp(box)");
@@ -100,10 +100,11 @@ TEST_F(TextReadback, ABoxLaysOutAgainWhenItsFontDropsItsPages) {
 		bool mLit;
 	};
 	const Step steps[] = {
-		{"sans:setCache(KOVAGlyphCache.new())", false},
+		// A new growing cache gets the font's glyphs again: the box draws from its pages.
+		{"sans:setCache(KOVAGlyphCache.new())", true},
 		{"sans:setCache(nil)", false},
 		{"style:setFont(serif)", true},  // a font of its own: laid out and drawn again
-		{"serif:setCache(KOVAGlyphCache.new())", false},
+		{"serif:setCache(KOVAGlyphCache.new())", true},
 		{"style:setFont(nil) serif = nil", false},
 	};
 	ASSERT_EQ(RunLua("serif = KOVAFont.new() serif:load('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
