@@ -5,6 +5,7 @@
 #include <host/app/KovaAppDelegate.h>
 #include <host/overlay/KovaOverlay.h>
 #include <aku/AKU.h>
+#include <scene/fonts/KOVASCFontReader.h>
 #include <support/FakeTimeSource.h>
 #include <support/OutputCapture.h>
 #include <support/TestContext.h>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace {
+
+// The overlay finds the system font through fontconfig; tests that use it without an engine
+// release fontconfig's caches at the end, as the engine's shutdown does.
+class FontLookupEnvironment : public ::testing::Environment {
+public:
+	void TearDown() override { KOVASCFontReader::ShutdownFontLookup(); }
+};
+const ::testing::Environment* const kFontLookup = ::testing::AddGlobalTestEnvironment(new FontLookupEnvironment);
 
 SDL_Event Key(SDL_Keycode key) {
 	SDL_Event event;
