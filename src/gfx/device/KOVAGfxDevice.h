@@ -395,7 +395,7 @@ public:
 	/// Normalised device coordinates to window pixels of a window rectangle (y down).
 	static USMetaMatrix4x4<float> GetNormToWndMatrix(const USMetaRect<float>& rect);
 	/// View then projection then normalised to window.
-	USMetaMatrix4x4<float> GetWorldToWndMatrix() const;
+	const USMetaMatrix4x4<float>& GetWorldToWndMatrix() const;
 	/// The view volume from the inverse of view then projection.
 	void UpdateViewVolume();
 	const USViewVolume& GetViewVolume() const { return mViewVolume; }
