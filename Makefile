@@ -12,7 +12,7 @@ FUZZ_TARGETS = kova_zip_fuzz kova_inflate_fuzz kova_base64_fuzz kova_hex_fuzz \
 # Every test entry stops after this long unless it sets its own time-out.
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 120
 
-.PHONY: deps configure build run test sanitize tsan fuzz bench ci clean
+.PHONY: deps configure build run test sanitize tsan fuzz bench deb ci clean
 
 deps:
 	@scripts/install-deps.sh
@@ -52,6 +52,10 @@ fuzz: deps
 # Every benchmark at full length.
 bench: build
 	for b in $(BUILD)/bin/kova_bench_*; do $$b || exit 1; done
+
+# A Debian package of the host program in $(BUILD)/package (CPack).
+deb: build
+	cd $(BUILD) && cpack -G DEB -B package
 
 # What CI runs.
 ci:

@@ -26,6 +26,8 @@ pkg_check_modules(WEBPDEMUX_PC REQUIRED IMPORTED_TARGET libwebpdemux)
 # Fonts: FreeType renders outline glyphs; fontconfig finds installed faces by name.
 pkg_check_modules(FREETYPE_PC REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG_PC REQUIRED IMPORTED_TARGET fontconfig)
+# Desktop notifications: libnotify over the session bus.
+pkg_check_modules(LIBNOTIFY_PC REQUIRED IMPORTED_TARGET libnotify)
 
 if(KOVA_TESTS)
   find_package(GTest REQUIRED)

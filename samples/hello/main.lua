@@ -18,11 +18,8 @@ layer:setViewport(viewport)
 layer:setClearColor(0.2, 0.3, 0.5, 1)
 KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
 
--- Untextured props draw with the device's default texture: a white pixel lets their colours show.
-local white = KOVAImage.new()
-white:init(1, 1)
-white:fillRect(0, 0, 1, 1, 1, 1, 1, 1)
-KOVAGfxDevice.setDefaultTexture(white)
+-- Untextured props draw with the device's default texture: the host's white pixel lets their
+-- colours show.
 
 -- A checkered tile map of 32 x 32 cells along the bottom.
 local tile = KOVAGfxQuad2D.new()

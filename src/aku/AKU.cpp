@@ -9,6 +9,8 @@
 #include <core/files/VirtualFileSystem.h>
 #include <core/files/vfs.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/images/KOVAImage.h>
+#include <gfx/textures/KOVATexture.h>
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/render/KOVARenderMgr.h>
 #include <platform/KOVAEnvironment.h>
@@ -254,6 +256,19 @@ void AKUSetFrameBuffer(uint32_t glName) {
 
 void AKUProbeGfxContext() {
 	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->DetectContext();
+}
+
+void AKUSetWhiteDefaultTexture() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	if (!device) return;
+	KOVAImage white;
+	if (!white.Init(1, 1, USPixelFormat::COLOR_RGBA_8888)) return;
+	white.SetColor(0, 0, 0xffffffff);
+	KOVATexture* texture = new KOVATexture();
+	texture->AddRef();
+	texture->InitFromImage(white, "default white");
+	device->SetDefaultTexture(texture);  // the device holds it from here
+	texture->DropRef();
 }
 
 void AKUChangeWorkingDirectory(const char* path) {

@@ -49,6 +49,9 @@ void AKUResizeView(int width, int height);
 /// default frame buffer; call before AKUProbeGfxContext.
 void AKUSetFrameBuffer(uint32_t glName);
 void AKUProbeGfxContext();
+/// Gives the graphics device a 1×1 opaque white default texture, so props without a texture
+/// (or with one that cannot bind) show their own colours; call after AKUProbeGfxContext.
+void AKUSetWhiteDefaultTexture();
 void AKUChangeWorkingDirectory(const char* path);
 
 // Input

@@ -3,6 +3,7 @@
 #include <aku/AKU.h>
 #include <core/lua/KOVAPublish.h>
 #include <platform/KOVAEnvironment.h>
+#include <platform/app/KOVAAppDirectories.h>
 #include <platform/app/KOVAAppIOS.h>
 #include <platform/device/KOVADesktopEnvironment.h>
 #include <platform/games/KOVAGameCenterIOS.h>
@@ -18,6 +19,8 @@
 #include <platform/ui/KOVATwitterIOS.h>
 #include <platform/ui/KOVAWebViewIOS.h>
 #include <jansson.h>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -46,6 +49,15 @@ void AKUIosInit(const KOVAAppInfo& app) {
 	for (const auto& entry : kPlatformClasses) entry.second();
 	KOVAEnvironment* env = KOVAGlobals::AffirmGlobal<KOVAEnvironment>();
 	KOVADesktopEnvironment::Fill(*env, app);
+	// The folders the environment names for saves and caches exist before any script runs,
+	// so a game's first write there succeeds.
+	KOVAAppDirectories directories(app);
+	for (const std::string& folder : {directories.GetDocuments(), directories.GetCaches()}) {
+		std::string error;
+		if (!KOVAAppDirectories::Affirm(folder, error)) {
+			fprintf(stderr, "Error creating directory %s: %s\n", folder.c_str(), error.c_str());
+		}
+	}
 }
 
 void AKUIosSetDefaultFrameBuffer(uint32_t glName) {
@@ -105,6 +117,26 @@ bool AKUIosKeyboardInsertText(const char* utf8) {
 bool AKUIosKeyboardDeleteBackward() {
 	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
 	return keyboard && keyboard->DeleteBackward();
+}
+
+bool AKUIosKeyboardDeleteForward() {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->DeleteForward();
+}
+
+bool AKUIosKeyboardMoveCaret(int characters) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->MoveCaret(characters);
+}
+
+bool AKUIosKeyboardSetCaret(uint32_t at) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->SetCaret(at);
+}
+
+bool AKUIosKeyboardSetComposition(const char* utf8) {
+	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+	return keyboard && keyboard->SetComposition(utf8);
 }
 
 bool AKUIosKeyboardPressReturn() {

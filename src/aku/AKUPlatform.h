@@ -38,8 +38,14 @@ void AKUIosNotifyRemoteRegistration(const void* token, size_t size);
 void AKUIosHideKeyboardField();
 /// Calls the keyboard's EVENT_RETURN listener with no arguments, when one is set.
 void AKUIosRaiseKeyboardReturn();
-/// Desktop typing into the keyboard's text field: text inserted at the end, the last
-/// character deleted, the return key. Each is false when no field takes typing.
+/// Desktop typing into the keyboard's text field: text inserted at the caret, the character
+/// before or after the caret deleted, the caret moved by characters or put at a UTF-16 offset
+/// (UINT32_MAX: the end), an input method's composition shown at the caret, the return key.
+/// Each is false when no field takes typing.
 bool AKUIosKeyboardInsertText(const char* utf8);
 bool AKUIosKeyboardDeleteBackward();
+bool AKUIosKeyboardDeleteForward();
+bool AKUIosKeyboardMoveCaret(int characters);
+bool AKUIosKeyboardSetCaret(uint32_t at);
+bool AKUIosKeyboardSetComposition(const char* utf8);
 bool AKUIosKeyboardPressReturn();

@@ -1,12 +1,16 @@
-// ApiSweepTest.cpp: the API sweep. Walks every class the start-up publishes (and the engine
-// module) and calls every class function and method with hostile argument lists
-// (api_sweep.lua), in a temporary working folder, running frames between classes. Built for
-// the sanitizer build, where it passes when the process survives without a report.
+// ApiSweepTest.cpp: the API sweep. Walks every class the start-up and the platform publish
+// (and the engine module, and the extension modules) and calls every class function and
+// method with hostile argument lists (api_sweep.lua), in a temporary working folder, running
+// frames between classes; once with argument type checks on and once with them off. Built
+// for the sanitizer build, where it passes when the process survives without a report.
 #include <support/FakeTimeSource.h>
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
 #include <aku/AKU.h>
+#include <aku/AKUModules.h>
+#include <aku/AKUPlatform.h>
 #include <aku/KOVAEngineStart.h>
+#include <platform/app/KOVAAppInfo.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/input/KOVASensor.h>
 
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 // The sweep's sanitizer settings, built into the program so no way of starting it goes
 // without them: allocations above 1 GiB fail as if the heap were out of memory (malloc gives
@@ -30,13 +35,19 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 // The one place that lists what the sweep leaves alone: functions that end the process, open
-// windows, or reach the network or files outside the working folder.
+// windows, or reach the network beyond loopback or files outside the working folder.
+// Class functions are "Class.name", methods "Class:name"; module functions
+// "module.path.name", module objects' methods "module:name".
 const std::set<std::string> kSkip = {
 	"KOVASim.crash",                // ends the process at once
 	"KOVASim.openWindow",           // asks the host for a window
 	"KOVASim.enterFullscreenMode",  // asks the host to go full screen
 	"KOVASim.exitFullscreenMode",
+	"curl:perform",                 // a transfer to wherever the hostile options point
 };
+
+// The extension modules the sweep reaches, by their global paths.
+const char* const kModules[] = {"curl", "lc", "string.pack", "string.unpack", "crypto", "sqlite3", "luasql"};
 
 // Sends standard output (the engine's log lines about bad arguments) nowhere while it lives;
 // standard error, where the sanitizers report, stays.
@@ -89,15 +100,31 @@ struct ApiSweepTest : ContextTest {
 		for (uint32_t i = 0; i < 6; ++i) input.DefineSensor(1, i, extras[i].name, extras[i].type);
 		ASSERT_EQ(chdir(mFolder.Path().c_str()), 0);
 		AKUChangeWorkingDirectory(mFolder.Path().c_str());
+		// The platform classes, with the application's folders inside the working folder.
+		setenv("HOME", mFolder.Path().c_str(), 1);
+		for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) unsetenv(name);
+		KOVAAppInfo app;
+		app.mIdentifier = "sweep";
+		app.mResourceDirectory = mFolder.Path();
+		AKUIosInit(app);
+		AKUOpenLuaSql();
+		AKUOpenLuaCurl();
+		AKUOpenLuaCrypto();
+		AKUOpenCharsetAndPack();
+		AKUOpenSqlite();
 	}
+
+	void Sweep(bool checksOff);
 };
 
 } // namespace
 
-TEST_F(ApiSweepTest, EveryPublishedFunctionSurvivesHostileArguments) {
+void ApiSweepTest::Sweep(bool checksOff) {
 	std::string script = ReadFile(KOVA_SWEEP_SCRIPT);
 	ASSERT_FALSE(script.empty()) << KOVA_SWEEP_SCRIPT;
 	ASSERT_EQ(Run(script), 0);
+	// With checks off, readers meet every wrong type themselves.
+	if (checksOff) Exec("KOVALogMgr.setTypeCheckLuaParams(false); sweepChecksOff = true");
 
 	lua_State* L = this->L();
 	lua_newtable(L);
@@ -107,29 +134,42 @@ TEST_F(ApiSweepTest, EveryPublishedFunctionSurvivesHostileArguments) {
 	}
 	lua_setglobal(L, "sweepSkip");
 
-	std::vector<EnginePublishedClass> classes = EnginePublishedClasses();
-	ASSERT_FALSE(classes.empty());
-	classes.push_back({"kova", true});  // the engine module's functions
+	// Published classes, the engine module, then the extension modules.
+	struct Target {
+		std::string mName;
+		bool mSingleton;
+		bool mModule;
+	};
+	std::vector<Target> targets;
+	for (const EnginePublishedClass& entry : EnginePublishedClasses()) targets.push_back({entry.mName, entry.mSingleton, false});
+	ASSERT_FALSE(targets.empty());
+	targets.push_back({"kova", true, false});  // the engine module's functions
+	for (const char* module : kModules) targets.push_back({module, false, true});
 
-	// KOVA_SWEEP_ONLY=<class> sweeps one class; KOVA_SWEEP_TRACE=1 names each function first.
+	// KOVA_SWEEP_ONLY=<class or module> sweeps one; KOVA_SWEEP_TRACE=1 names each function first.
 	const char* only = getenv("KOVA_SWEEP_ONLY");
 	const char* trace = getenv("KOVA_SWEEP_TRACE");
 	if (trace && *trace == '1') {
 		Exec("sweepTrace = function(name) io.stderr:write('sweep:   ', name, '\\n') end");
 	}
-	for (const EnginePublishedClass& entry : classes) {
+	for (const Target& entry : targets) {
 		if (only && entry.mName != only) continue;
 		int functions = 0, calls = 0;
 		auto start = std::chrono::steady_clock::now();
 		{
 			QuietStdout quiet;
 			int top = lua_gettop(L);
-			lua_getglobal(L, "sweepClass");
-			lua_pushstring(L, entry.mName.c_str());
-			lua_pushboolean(L, entry.mSingleton);
+			if (entry.mModule) {
+				lua_getglobal(L, "sweepModule");
+				lua_pushstring(L, entry.mName.c_str());
+			} else {
+				lua_getglobal(L, "sweepClass");
+				lua_pushstring(L, entry.mName.c_str());
+				lua_pushboolean(L, entry.mSingleton);
+			}
 			lua_getglobal(L, "sweepSkip");
 			lua_getglobal(L, "sweepTrace");
-			if (lua_pcall(L, 4, 2, 0) == 0) {
+			if (lua_pcall(L, entry.mModule ? 3 : 4, 2, 0) == 0) {
 				functions = (int)lua_tointeger(L, -2);
 				calls = (int)lua_tointeger(L, -1);
 			} else {
@@ -144,7 +184,17 @@ TEST_F(ApiSweepTest, EveryPublishedFunctionSurvivesHostileArguments) {
 			}
 		}
 		double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		fprintf(stderr, "sweep: %s: %d functions, %d calls (%.1f s)\n", entry.mName.c_str(), functions, calls, seconds);
+		fprintf(stderr, "sweep%s: %s: %d functions, %d calls (%.1f s)\n", checksOff ? " (checks off)" : "",
+			entry.mName.c_str(), functions, calls, seconds);
 		EXPECT_GT(functions, 0) << entry.mName << " was not reached";
 	}
+}
+
+TEST_F(ApiSweepTest, EveryPublishedFunctionSurvivesHostileArguments) {
+	Sweep(false);
+}
+
+// The checks are the engine's messages, never its safety: every reader meets the wrong types.
+TEST_F(ApiSweepTest, EveryPublishedFunctionSurvivesHostileArgumentsWithTypeChecksOff) {
+	Sweep(true);
 }

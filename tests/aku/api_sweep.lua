@@ -15,7 +15,8 @@ local function list(...) return { n = select("#", ...), ... } end
 
 -- Hostile single values. The object-valued ones are filled in per class (see hostileValues).
 local scalarValues = list(nil, true, false, 0, -0, 1, -1, 0.5, -0.5, NaN, math.huge, -math.huge,
-	2 ^ 31, 2 ^ 31 - 1, 2 ^ 32, 2 ^ 32 - 1, 2 ^ 53, -2 ^ 31, -2 ^ 32, 1e300, -1e300, 1e-300,
+	2 ^ 31, 2 ^ 31 - 1, 2 ^ 32, 2 ^ 32 - 1, 2 ^ 53, 2 ^ 53 + 1, -2 ^ 53 - 1, 2 ^ 63, -2 ^ 63, 2 ^ 64,
+	-2 ^ 31, -2 ^ 32, 1e300, -1e300, 1e-300,
 	"", "x", "0", "-1", longString, "\0\1\2\255", "%s%s%n", {}, { 1, 2, 3 }, { x = 1 },
 	function() end, function() error("hostile callback") end, coroutine.create(function() end),
 	function(first) if kova then pcall(kova.deleteLuaData, first) end end,   -- deletes what calls it
@@ -23,7 +24,8 @@ local scalarValues = list(nil, true, false, 0, -0, 1, -1, 0.5, -0.5, NaN, math.h
 	plainUserdata, io.stdout)
 
 -- Numbers that pass a number check but are no sensible count, index, size or time.
-local badNumbers = list(-1, 0, NaN, math.huge, -math.huge, 2 ^ 31, 2 ^ 32, 2 ^ 53, -2 ^ 31, 1e300, 0.5)
+local badNumbers = list(-1, 0, -0, NaN, math.huge, -math.huge, 2 ^ 31, 2 ^ 32, 2 ^ 53 + 1, -2 ^ 53 - 1,
+	2 ^ 63, -2 ^ 63, -2 ^ 31, 1e300, 0.5)
 
 local function destroyedObject(class)
 	if type(class) ~= "table" or type(class.new) ~= "function" or not kova then return nil end
@@ -49,15 +51,16 @@ local function hostileValues(class)
 end
 
 -- The argument lists each function gets (after its self, for methods).
-local function argumentLists(values)
+local function argumentLists(values, withoutNumberGrid)
 	local lists = { list() }
 	for i = 1, values.n do
 		local v = values[i]
 		lists[#lists + 1] = list(v)
 		lists[#lists + 1] = list(v, v, v, v, v, v)
 	end
-	-- One hostile number among otherwise plain numbers, in each of the first five places.
-	for place = 1, 5 do
+	-- One hostile number among otherwise plain numbers, in each of the first five places
+	-- (numbers pass every type check: a pass with checks off leaves them out).
+	for place = 1, withoutNumberGrid and 0 or 5 do
 		for i = 1, badNumbers.n do
 			local args = list(1, 1, 1, 1, 1)
 			args[place] = badNumbers[i]
@@ -78,9 +81,12 @@ end
 -- The functions reachable from a value through its metatables and their __index tables
 -- (methods, or a singleton's class functions); names starting with "__" are the runtime's own
 -- hooks and are left alone.
+-- Metatables as they are, also those a module hides behind __metatable.
+local rawMetatable = debug and debug.getmetatable or getmetatable
+
 local function reachableFunctions(value)
 	local found, seen = {}, {}
-	local queue = { getmetatable(value) }
+	local queue = { rawMetatable(value) }
 	while #queue > 0 do
 		local t = table.remove(queue, 1)
 		if type(t) == "table" and not seen[t] then
@@ -91,7 +97,7 @@ local function reachableFunctions(value)
 				end
 			end
 			queue[#queue + 1] = rawget(t, "__index")
-			queue[#queue + 1] = getmetatable(t)
+			queue[#queue + 1] = rawMetatable(t)
 		end
 	end
 	return found
@@ -152,6 +158,11 @@ local function call(f, self, args)
 	end
 end
 
+-- Whether the engine checks argument types now (the sweep's second pass turns them off).
+local function checksOff()
+	return sweepChecksOff == true
+end
+
 --- sweepClass(name, isSingleton, skip [, trace]) -> functions called, calls made. trace, when
 --- given, is called with each function's name before its calls.
 function sweepClass(name, isSingleton, skip, trace)
@@ -160,7 +171,7 @@ function sweepClass(name, isSingleton, skip, trace)
 	calls = 0
 	local functions = 0
 	local values = hostileValues(type(class) == "table" and class or nil)
-	local lists = argumentLists(values)
+	local lists = argumentLists(values, checksOff())
 	local hostileSelves = list(nil, 1, "x", {}, plainUserdata, anyObject, otherObject, destroyedObject(class), class)
 
 	-- Class functions: on the class table of a creatable class, through the singleton's
@@ -213,6 +224,134 @@ function sweepClass(name, isSingleton, skip, trace)
 							calls = calls + 1
 							pcall(m, hostileSelves[i], unpack(args, 1, args.n))
 						end
+					end
+				end
+			end
+		end
+	end
+	collectgarbage("collect")
+	return functions, calls
+end
+
+-- Arguments that make a module hand back its objects: nothing, names of digests, keys, an
+-- in-memory database, SQL that prepares.
+local seedLists = { list(), list("sha256"), list("sha256", "key"), list(":memory:"), list("select 1, 'x'"),
+	list("create table t(a, b)"), list(16) }
+
+-- A module's values by dotted name ("crypto.evp.new"): its functions, and those of its
+-- tables, a few levels down.
+local function moduleFunctions(root)
+	local found, seen = {}, {}
+	local function walk(prefix, t, depth)
+		if seen[t] or depth > 3 then return end
+		seen[t] = true
+		for key, v in pairs(t) do
+			if type(key) == "string" then
+				local name = prefix .. "." .. key
+				if type(v) == "function" then found[name] = v
+				elseif type(v) == "table" then walk(name, v, depth + 1) end
+			end
+		end
+	end
+	local value = _G
+	for part in root:gmatch("[^.]+") do value = type(value) == "table" and value[part] or nil end
+	if type(value) == "function" then found[root] = value
+	elseif type(value) == "table" then walk(root, value, 1) end
+	return found
+end
+
+-- The methods of a module object: functions reachable through its metatable.
+local function objectMethods(object)
+	local t = type(object)
+	if t ~= "userdata" and t ~= "table" then return nil end
+	local methods = reachableFunctions(object)
+	return next(methods) and methods or nil
+end
+
+--- sweepModule(root, skip [, trace]) -> functions called, calls made. Calls every function of
+--- the module under the global path root (a table, or one function such as "string.pack")
+--- with hostile argument lists; then every method of the objects its functions, and those
+--- objects' methods, hand back for plain arguments, on a new object per call. Skip names:
+--- "root.function" and "root:method".
+function sweepModule(root, skip, trace)
+	calls = 0
+	local functions = 0
+	local module = moduleFunctions(root)
+
+	-- Makers of objects: a function (or a method of an object a maker makes) with seed
+	-- arguments that returns an object with methods. One maker per kind of object.
+	local makers, kinds = {}, {}
+	local function consider(make)
+		local ok, object = pcall(make)
+		if not ok then return end
+		local methods = objectMethods(object)
+		local kind = methods and rawMetatable(object)
+		if kind and not kinds[kind] then
+			kinds[kind] = true
+			makers[#makers + 1] = { make = make, methods = methods }
+		end
+	end
+	for _, fname in ipairs(sortedNames(module)) do
+		if not skip[fname] then
+			for _, seed in ipairs(seedLists) do
+				consider(function() return module[fname](unpack(seed, 1, seed.n)) end)
+			end
+		end
+	end
+	local i = 1
+	while i <= #makers do
+		local maker = makers[i]
+		for _, mname in ipairs(sortedNames(maker.methods)) do
+			if not skip[root .. ":" .. mname] then
+				for _, seed in ipairs(seedLists) do
+					consider(function()
+						local parent = maker.make()
+						return parent[mname](parent, unpack(seed, 1, seed.n))
+					end)
+				end
+			end
+		end
+		i = i + 1
+	end
+
+	-- One object of every kind joins the hostile values and selves: each kind's methods get
+	-- the others' objects.
+	local values = hostileValues(nil)
+	local hostileSelves = list(nil, 1, "x", {}, plainUserdata, anyObject)
+	for _, maker in ipairs(makers) do
+		local ok, object = pcall(maker.make)
+		if ok and object ~= nil then
+			values.n = values.n + 1
+			values[values.n] = object
+			hostileSelves.n = hostileSelves.n + 1
+			hostileSelves[hostileSelves.n] = object
+		end
+	end
+	local lists = argumentLists(values, checksOff())
+
+	for _, fname in ipairs(sortedNames(module)) do
+		if not skip[fname] then
+			if trace then trace(fname) end
+			functions = functions + 1
+			for _, args in ipairs(lists) do call(module[fname], nil, args) end
+		end
+	end
+	for _, maker in ipairs(makers) do
+		for _, mname in ipairs(sortedNames(maker.methods)) do
+			if not skip[root .. ":" .. mname] then
+				if trace then trace(root .. ":" .. mname) end
+				functions = functions + 1
+				local m = maker.methods[mname]
+				for _, args in ipairs(lists) do
+					local ok, object = pcall(maker.make)
+					if ok and object ~= nil then call(m, object, args) end
+					object = nil
+				end
+				collectgarbage("collect")
+				for k = 1, hostileSelves.n do
+					for _, args in ipairs({ list(), list(1), list("x") }) do
+						calls = calls + 1
+						pcall(m, hostileSelves[k], unpack(args, 1, args.n))
 					end
 				end
 			end

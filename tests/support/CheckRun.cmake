@@ -1,12 +1,13 @@
 # CheckRun.cmake: runs a command and checks its exact exit status and output, for tests where
 # CTest's own properties cannot tell one failure from another (WILL_FAIL passes any failure,
 # a wrong fixture path included).
-#   cmake -DRUN=<exe|arg|arg...> -DEXIT=<status> [-DEXPECT=<line|line...>] [-DABSENT=<text>]
-#         [-DTWICE=ON] -P CheckRun.cmake
-# RUN and EXPECT separate their items with '|'. Every EXPECT item must be a whole line of the
-# output (standard output, then standard error); an item starting with "..." must end a line
-# (Lua shortens long script paths in its messages, so paths are matched by their tail). ABSENT must appear nowhere. TWICE runs the
-# command a second time and requires the very same output.
+#   cmake -DRUN=<exe|arg|arg...> -DEXIT=<status> [-DEXPECT=<line|line...>]
+#         [-DABSENT=<text|text...>] [-DTWICE=ON] -P CheckRun.cmake
+# RUN, EXPECT and ABSENT separate their items with '|'. Every EXPECT item must be a whole line
+# of the output (standard output, then standard error); an item starting with "..." must end
+# a line (Lua shortens long script paths in its messages, so paths are matched by their
+# tail). No ABSENT item may appear anywhere. TWICE runs the command a second time and
+# requires the very same output.
 string(REPLACE "|" ";" command "${RUN}")
 
 function(run_once out_var)
@@ -32,10 +33,13 @@ if(DEFINED EXPECT AND NOT "${EXPECT}" STREQUAL "")
   endforeach()
 endif()
 if(DEFINED ABSENT AND NOT "${ABSENT}" STREQUAL "")
-  string(FIND "${output}" "${ABSENT}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "unexpected text: ${ABSENT}\n--- output\n${output}")
-  endif()
+  string(REPLACE "|" ";" texts "${ABSENT}")
+  foreach(text IN LISTS texts)
+    string(FIND "${output}" "${text}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "unexpected text: ${text}\n--- output\n${output}")
+    endif()
+  endforeach()
 endif()
 if(TWICE)
   run_once(second)

@@ -44,13 +44,13 @@ bool KOVAOrvoSampleBuffer::Prepare(uint32_t channels, uint32_t frames, double sa
 
 size_t KOVAOrvoSampleBuffer::SetData(const std::vector<float>& values, int64_t start) {
 	float* samples = GetSamples();
-	int64_t total = (int64_t)SampleCount();
+	size_t total = SampleCount();
+	// Unsigned arithmetic: start may be anywhere in the 64-bit range.
+	uint64_t skip = start < 1 ? 1u - (uint64_t)start : 0;   // values before sample 0
+	uint64_t first = start > 1 ? (uint64_t)start - 1u : 0;  // sample the first kept value lands on
 	size_t written = 0;
-	for (size_t i = 0; i < values.size(); ++i) {
-		int64_t at = start - 1 + (int64_t)i;
-		if (at >= total) break;
-		if (at < 0) continue;
-		samples[at] = values[i];
+	for (uint64_t i = skip; i < values.size() && first + (i - skip) < total; ++i) {
+		samples[first + (i - skip)] = values[i];
 		++written;
 	}
 	return written;
@@ -129,10 +129,10 @@ int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
 /// consecutive samples from startIndex; non-numbers write 0. Stops at the last sample.
 int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UTN")
-	int64_t start = (int64_t)state.GetDouble(3, 1.0);
+	int64_t start = state.GetSaturated<int64_t>(3, 1);
 	size_t room = self->SampleCount();
-	size_t skip = start < 1 ? (size_t)(1 - start) : 0;
-	size_t first = start > 1 ? (size_t)(start - 1) : 0;
+	uint64_t skip = start < 1 ? 1u - (uint64_t)start : 0;
+	uint64_t first = start > 1 ? (uint64_t)start - 1u : 0;
 	size_t limit = first < room ? room - first + skip : skip;
 
 	std::vector<float> values;
@@ -153,9 +153,7 @@ int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "USNN")
 	size_t size = 0;
 	const char* bytes = state.GetLString(2, &size);
-	double byteLength = state.GetDouble(3, 0.0);
-	size_t length = byteLength > 0.0 ? (size_t)std::min(byteLength, (double)SIZE_MAX / 2) : 0;
-	self->SetRawData(bytes, size, length, (int64_t)state.GetDouble(4, 1.0));
+	self->SetRawData(bytes, size, state.GetSaturated<size_t>(3, 0), state.GetSaturated<int64_t>(4, 1));
 	return 0;
 }
 

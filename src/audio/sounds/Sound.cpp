@@ -122,6 +122,7 @@ void Sound::setVolume(float volume) {
 void Sound::setLooping(bool looping) {
 	RLockGuard guard(mMixer.lock());
 	mPosition.mLooping = looping;
+	if (mSource) mSource->setStreamLoop(mPosition, mPosition.mFrame);
 }
 
 bool Sound::isLooping() {
@@ -142,6 +143,7 @@ void Sound::setLoopPoints(double start, double end) {
 		mPosition.mLoopStart = 0.0;
 		mPosition.mLoopEnd = 0.0;
 	}
+	if (mSource) mSource->setStreamLoop(mPosition, mPosition.mFrame);
 }
 
 void Sound::getLoopPoints(double& start, double& end) {

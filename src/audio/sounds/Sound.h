@@ -50,7 +50,8 @@ public:
 	static Sound* createFromSamples(const SoundInfo& info, float* samples, bool copy,
 	                                std::shared_ptr<const void> keepAlive = nullptr);
 	/// Decodes the whole file into a new float array (free it with delete[]) and fills info.
-	/// Ogg Vorbis needs no engine; other files are converted to the engine's rate and need one.
+	/// Files are converted to the engine's rate; only Ogg Vorbis decodes without an engine,
+	/// at its own rate.
 	static bool decode(const char* path, SoundInfo& info, float** samples);
 	/// Stops the sound, removes it from the mixer and releases its source. Null does nothing.
 	static void destroy(Sound* sound);

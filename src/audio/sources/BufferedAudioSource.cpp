@@ -78,6 +78,9 @@ bool BufferedAudioSource::openBuffersBase(const char* path, bool inMemory) {
 		mBuffer.makeOwned(channels, (uint32_t)(2.0 * rate));
 		mEndOfData = false;
 		mPendingSeek = -1;
+		mDecodeFrame = 0;
+		mWraps.clear();
+		mWraps.reserve(8);
 		mStreaming = true;
 	}
 	RefillThread::instance().add(this);
@@ -94,6 +97,12 @@ int64_t BufferedAudioSource::pullFrames(float* out, uint32_t channels, uint32_t 
 	if (sourceChannels == 0 || !(rate > 0.0) || frames == 0) return 0;
 	bool inMemory = mInMemory;
 
+	// A stream's refill looped back here: what follows starts at the loop start.
+	while (!inMemory && !mWraps.empty() && mWraps.front().mOffset == 0) {
+		position.mFrame = mWraps.front().mFrame;
+		mWraps.erase(mWraps.begin());
+	}
+
 	// At most two rounds: a wrap to the loop start, then the copy from there, so a sound held in
 	// memory loops without a gap.
 	for (int round = 0; round < 2; ++round) {
@@ -101,9 +110,11 @@ int64_t BufferedAudioSource::pullFrames(float* out, uint32_t channels, uint32_t 
 		uint64_t available = inMemory ? (position.mFrame < stored ? stored - position.mFrame : 0) : stored;
 		uint64_t loopEnd = FrameAt(position.mLoopEnd, rate);
 
+		// Streams loop inside their refill; one that had ended before it was told to loop
+		// seeks back here.
 		bool wrap = false;
 		if (position.mLooping && round == 0) {
-			wrap = (loopEnd > 0 && position.mFrame >= loopEnd) || (available == 0 && mEndOfData);
+			wrap = (available == 0 && mEndOfData) || (inMemory && loopEnd > 0 && position.mFrame >= loopEnd);
 		}
 		if (wrap) {
 			seekLocked(position.mLoopStart);
@@ -116,7 +127,8 @@ int64_t BufferedAudioSource::pullFrames(float* out, uint32_t channels, uint32_t 
 
 		uint64_t n = std::min<uint64_t>(available, frames);
 		// A loop ends exactly at its end point.
-		if (position.mLooping && loopEnd > position.mFrame) n = std::min<uint64_t>(n, loopEnd - position.mFrame);
+		if (inMemory && position.mLooping && loopEnd > position.mFrame) n = std::min<uint64_t>(n, loopEnd - position.mFrame);
+		if (!inMemory && !mWraps.empty()) n = std::min<uint64_t>(n, mWraps.front().mOffset);
 		const float* data = mBuffer.data() + (inMemory ? position.mFrame * sourceChannels : 0);
 		for (uint32_t c = 0; c < channels; ++c) {
 			// A mono source feeds every output channel; extra source channels are not heard.
@@ -127,6 +139,7 @@ int64_t BufferedAudioSource::pullFrames(float* out, uint32_t channels, uint32_t 
 		position.mFrame += n;
 		if (!inMemory) {
 			mBuffer.erase(n);
+			for (StreamWrap& w : mWraps) w.mOffset -= n;
 			if (mBuffer.sampleCount() / sourceChannels <= (uint64_t)rate) RefillThread::instance().wake();
 		}
 		return (int64_t)n;
@@ -149,14 +162,31 @@ void BufferedAudioSource::seekLocked(double seconds) {
 	if (!(seconds > 0.0)) seconds = 0.0;
 	if (seconds > duration) seconds = duration;
 	if (mInMemory) return;  // a sound's position lives in its own play position
+	seekFrameLocked((uint64_t)(seconds * frameRate()));
+}
 
+void BufferedAudioSource::seekFrameLocked(uint64_t frame) {
 	double rate = frameRate();
-	int64_t frame = (int64_t)(seconds * rate);
+	double end = durationSeconds() * rate;
+	if ((double)frame > end) frame = (uint64_t)end;
 	mBuffer.clear();
-	mPendingSeek = frame;
+	mWraps.clear();
+	mPendingSeek = (int64_t)frame;
 	++mGeneration;
-	if ((double)frame < duration * rate) mEndOfData = false;
+	if ((double)frame < end) mEndOfData = false;
 	if (mStreaming) RefillThread::instance().wake();
+}
+
+void BufferedAudioSource::setStreamLoop(const PlayPosition& loop, uint64_t frame) {
+	RLockGuard guard(mLock);
+	if (mInMemory) return;
+	bool same = loop.mLooping == mStreamLoop.mLooping && loop.mLoopStart == mStreamLoop.mLoopStart &&
+	            loop.mLoopEnd == mStreamLoop.mLoopEnd;
+	if (same) return;
+	mStreamLoop.mLooping = loop.mLooping;
+	mStreamLoop.mLoopStart = loop.mLoopStart;
+	mStreamLoop.mLoopEnd = loop.mLoopEnd;
+	if (mStreaming) seekFrameLocked(frame);
 }
 
 uint64_t BufferedAudioSource::storedFrames() {
@@ -179,11 +209,16 @@ void BufferedAudioSource::refill(std::vector<float>& scratch) {
 	uint64_t need;
 	uint64_t generation;
 	int64_t seekTo;
+	uint64_t decodeFrame;
+	bool looping;
+	uint64_t loopStart;
+	uint64_t loopEnd;  // 0: the end of the data
 	{
 		RLockGuard guard(mLock);
 		channels = channelCount();
 		if (channels == 0 || mInMemory) return;
-		uint64_t target = (uint64_t)(2.0 * frameRate());
+		double rate = frameRate();
+		uint64_t target = (uint64_t)(2.0 * rate);
 		uint64_t half = target / 2;
 		uint64_t stored = mBuffer.sampleCount() / channels;
 		seekTo = mPendingSeek;
@@ -191,26 +226,55 @@ void BufferedAudioSource::refill(std::vector<float>& scratch) {
 		generation = mGeneration;
 		if (seekTo < 0 && (stored >= half || mEndOfData)) return;
 		need = stored < target ? target - stored : 0;
+		decodeFrame = seekTo >= 0 ? (uint64_t)seekTo : mDecodeFrame;
+		looping = mStreamLoop.mLooping;
+		loopStart = FrameAt(mStreamLoop.mLoopStart, rate);
+		loopEnd = FrameAt(mStreamLoop.mLoopEnd, rate);
 	}
 
 	if (seekTo >= 0) seekDecoder((uint64_t)seekTo);
 	if (scratch.size() < channels * need) scratch.resize(channels * need);
+	std::vector<StreamWrap> wraps;
 	uint64_t remaining = need;
 	bool ended = false;
+	int emptyWraps = 0;  // wraps in a row that decoded nothing: the loop cannot be decoded
 	while (remaining > 0) {
-		int64_t n = decodeMore(scratch.data() + (need - remaining) * channels, (uint32_t)remaining);
-		if (n <= 0) {
+		uint64_t done = need - remaining;
+		bool atLoopEnd = looping && loopEnd > 0 && decodeFrame >= loopEnd;
+		if (!atLoopEnd) {
+			uint64_t ask = remaining;
+			if (looping && loopEnd > 0) ask = std::min(ask, loopEnd - decodeFrame);
+			int64_t n = decodeMore(scratch.data() + done * channels, (uint32_t)ask);
+			if (n > 0) {
+				uint64_t got = std::min<uint64_t>((uint64_t)n, ask);
+				remaining -= got;
+				decodeFrame += got;
+				emptyWraps = 0;
+				continue;
+			}
+		}
+		// The end of the data or of the loop. A loop goes on from its start right here, so the
+		// frames after the wrap follow the last ones before it without a gap.
+		if (!looping || ++emptyWraps > 1) {
 			ended = true;
 			break;
 		}
-		remaining -= std::min<uint64_t>((uint64_t)n, remaining);
+		seekDecoder(loopStart);
+		decodeFrame = loopStart;
+		wraps.push_back({done, loopStart});
 	}
 	uint64_t decoded = need - remaining;
 
 	RLockGuard guard(mLock);
 	// A seek while this pass decoded made its frames stale; the seek's own pass follows.
 	if (generation != mGeneration) return;
+	uint64_t stored = mBuffer.sampleCount() / channels;
 	if (decoded > 0) mBuffer.putData(scratch.data(), channels * decoded);
+	for (StreamWrap wrap : wraps) {
+		wrap.mOffset += stored;
+		mWraps.push_back(wrap);
+	}
+	mDecodeFrame = decodeFrame;
 	if (ended) mEndOfData = true;
 }
 

@@ -12,8 +12,16 @@
 namespace ORVO {
 
 class BufferedAudioSource : public AudioSource {
+	/// A place in a stream's buffer where the refill looped back to the loop start.
+	struct StreamWrap {
+		uint64_t mOffset = 0;  ///< frames stored ahead of the wrap
+		uint64_t mFrame = 0;   ///< the frame the stream goes on from (the loop start)
+	};
+
 	/// Seek then copy: the seek runs with the source lock held.
 	void seekLocked(double seconds);
+	/// Streams: drops the buffer and has the streaming thread decode from frame.
+	void seekFrameLocked(uint64_t frame);
 
 protected:
 	std::atomic<bool> mEndOfData{false};  ///< the decoder has nothing more (or the data is all in memory)
@@ -26,6 +34,12 @@ protected:
 	uint64_t mGeneration = 0;
 	/// Streams: the decoder frame the streaming thread seeks to before its next decode; -1: none.
 	int64_t mPendingSeek = -1;
+	/// Streams: the frame the decoder gives next, as of the last refill.
+	uint64_t mDecodeFrame = 0;
+	/// Streams: the loop the refill decodes (a copy of the sound's), so it wraps sample-exact.
+	PlayPosition mStreamLoop;
+	/// Streams: the wraps in the buffer, oldest first.
+	std::vector<StreamWrap> mWraps;
 
 	/// Called by a subclass's openBuffers once its decoder is open: decodes the whole file
 	/// (inMemory) or registers with the streaming thread. On failure the decoder is closed.
@@ -59,10 +73,15 @@ public:
 
 	int64_t pullFrames(float* out, uint32_t channels, uint32_t frames, PlayPosition& position) override;
 	void seekFrame(double seconds) override;
+	/// Streams: the loop the refill follows (looping, loop start and end in seconds; end 0 is
+	/// the end of the data). When it changes, what is decoded is dropped and decoding goes on
+	/// from frame (the sound's position). Sources held in memory ignore it.
+	void setStreamLoop(const PlayPosition& loop, uint64_t frame);
 	bool isInMemory() const override { return mInMemory.load(); }
 
 	/// Streaming thread: tops the buffer up to two seconds when it holds less than one, after
-	/// serving a pending seek. scratch is the thread's own decode space.
+	/// serving a pending seek. A looping stream goes on from its loop start at the loop's end
+	/// within the same pass. scratch is the thread's own decode space.
 	void refill(std::vector<float>& scratch);
 	/// Frames decoded and not yet played (streams) or the whole file (in memory).
 	uint64_t storedFrames();

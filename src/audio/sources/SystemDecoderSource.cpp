@@ -7,16 +7,6 @@
 
 namespace ORVO {
 
-namespace {
-
-/// File frames decoded per converter input call.
-constexpr sf_count_t INPUT_CHUNK = 4096;
-/// libsamplerate's error number for a ratio outside [1/256, 256] (its header keeps the list
-/// private); also reported when there is no engine rate to convert to.
-constexpr int BAD_RATIO_ERROR = 6;
-
-} // namespace
-
 std::string SystemDecoderSource::FormatCode(int32_t code) {
 	uint32_t bits = (uint32_t)code;
 	char text[7] = {'\'', 0, 0, 0, 0, '\'', 0};
@@ -66,29 +56,19 @@ bool SystemDecoderSource::openBuffers(const char* path, bool inMemory) {
 		return false;
 	}
 
-	// The output format: float frames at the engine's rate.
-	SRC_STATE* converter = nullptr;
-	double ratio = outputRate / info.samplerate;
-	if (outputRate != (double)info.samplerate) {
-		int error = BAD_RATIO_ERROR;
-		if (outputRate >= 1.0 && src_is_valid_ratio(ratio)) {
-			converter = src_callback_new(ConverterInput, SRC_SINC_FASTEST, info.channels, &error, this);
-		}
-		if (!converter) {
+	{
+		RLockGuard guard(mDecoderLock);
+		// The output format: float frames at the engine's rate.
+		int error = 0;
+		if (!mConverter.open(info.samplerate, outputRate, (uint32_t)info.channels, ReadFileFrames, this, error)) {
 			sf_close(decoder);
 			vfs_fclose(file);
 			fprintf(stderr, "ExtAudioFileSetProperty: %s\n", FormatCode(error).c_str());
 			return false;
 		}
-	}
-
-	{
-		RLockGuard guard(mDecoderLock);
 		mFile = file;
 		mDecoder = decoder;
 		mFileInfo = info;
-		mConverter = converter;
-		mRatio = ratio;
 		mOutputRate = outputRate;
 		mAtEnd = false;
 	}
@@ -96,7 +76,7 @@ bool SystemDecoderSource::openBuffers(const char* path, bool inMemory) {
 }
 
 void SystemDecoderSource::closeDecoder() {
-	if (mConverter) mConverter = src_delete(mConverter);
+	mConverter.close();
 	if (mDecoder) {
 		sf_close(mDecoder);
 		mDecoder = nullptr;
@@ -105,32 +85,27 @@ void SystemDecoderSource::closeDecoder() {
 		vfs_fclose(mFile);
 		mFile = nullptr;
 	}
-	std::vector<float>().swap(mInput);
 }
 
-long SystemDecoderSource::ConverterInput(void* data, float** frames) {
-	// Runs inside src_callback_read, with the decoder lock held by decodeMore.
+int64_t SystemDecoderSource::ReadFileFrames(void* data, float* out, uint32_t frames) {
+	// Runs inside decodeMore, with the decoder lock held.
 	SystemDecoderSource* self = (SystemDecoderSource*)data;
-	size_t need = (size_t)INPUT_CHUNK * self->mFileInfo.channels;
-	if (self->mInput.size() < need) self->mInput.resize(need);
-	*frames = self->mInput.data();
-	sf_count_t n = sf_readf_float(self->mDecoder, self->mInput.data(), INPUT_CHUNK);
-	return n > 0 ? (long)n : 0;
+	sf_count_t n = sf_readf_float(self->mDecoder, out, frames);
+	return n > 0 ? (int64_t)n : 0;
 }
 
 int64_t SystemDecoderSource::decodeMore(float* out, uint32_t frames) {
 	RLockGuard guard(mDecoderLock);
 	if (!mDecoder || mAtEnd || frames == 0) return 0;
-	if (!mConverter) return (int64_t)sf_readf_float(mDecoder, out, frames);
-	return (int64_t)src_callback_read(mConverter, mRatio, (long)frames, out);
+	return mConverter.read(out, frames);
 }
 
 void SystemDecoderSource::seekDecoder(uint64_t frame) {
 	RLockGuard guard(mDecoderLock);
 	if (!mDecoder) return;
-	sf_count_t fileFrame = (sf_count_t)((double)frame / mRatio);
+	sf_count_t fileFrame = (sf_count_t)((double)frame / mConverter.ratio());
 	mAtEnd = sf_seek(mDecoder, fileFrame, SEEK_SET) < 0;
-	if (mConverter) src_reset(mConverter);
+	mConverter.reset();
 }
 
 } // namespace ORVO

@@ -4,9 +4,8 @@
 #pragma once
 #include <audio/sources/BufferedAudioSource.h>
 #include <audio/sources/VfsCallbacks.h>
-#include <samplerate.h>
+#include <audio/sources/RateConverter.h>
 #include <string>
-#include <vector>
 
 struct VfsFile;
 
@@ -17,14 +16,12 @@ class SystemDecoderSource : public BufferedAudioSource {
 	VfsFile* mFile = nullptr;
 	SNDFILE* mDecoder = nullptr;
 	SF_INFO mFileInfo = {};
-	SRC_STATE* mConverter = nullptr;    ///< null when the file already has the output rate
-	double mRatio = 1.0;                ///< output rate ÷ file rate
+	RateConverter mConverter;           ///< file rate to the engine's; passes frames through when equal
 	double mOutputRate = 0.0;           ///< the engine's rate when the file was opened
-	std::vector<float> mInput;          ///< file frames handed to the converter
 	bool mAtEnd = false;                ///< a seek failed: reads give nothing until the next
 
-	/// libsamplerate's input hook: the next chunk of file frames.
-	static long ConverterInput(void* self, float** data);
+	/// The converter's input: file frames from libsndfile.
+	static int64_t ReadFileFrames(void* self, float* out, uint32_t frames);
 
 protected:
 	int64_t decodeMore(float* out, uint32_t frames) override;

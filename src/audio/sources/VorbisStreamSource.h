@@ -1,7 +1,8 @@
 // VorbisStreamSource.h: Ogg Vorbis files decoded with vorbisfile, read through the engine's
-// file layer. Frames come at the stream's own rate: no resampling.
+// file layer and converted to the engine's output rate with libsamplerate.
 #pragma once
 #include <audio/sources/BufferedAudioSource.h>
+#include <audio/sources/RateConverter.h>
 #include <audio/sources/VfsCallbacks.h>
 #include <string>
 
@@ -13,9 +14,13 @@ class VorbisStreamSource : public BufferedAudioSource {
 	bool mOpen = false;             ///< mDecoder holds an open file
 	bool mAtEnd = false;            ///< a seek failed (past the end): reads give nothing until the next
 	uint32_t mChannels = 0;
-	double mRate = 0.0;
+	double mFileRate = 0.0;         ///< the first link's rate
+	double mRate = 0.0;             ///< the rate of the frames handed out: the engine's (the file's without an engine)
 	double mDuration = 0.0;
+	RateConverter mConverter;       ///< file rate to mRate; passes frames through when equal
 
+	/// The converter's input: file frames from vorbisfile, mapped onto mChannels.
+	static int64_t ReadFileFrames(void* self, float* out, uint32_t frames);
 
 protected:
 	int64_t decodeMore(float* out, uint32_t frames) override;
@@ -27,7 +32,8 @@ public:
 	VorbisStreamSource() = default;
 	~VorbisStreamSource() override;
 
-	/// Messages: "Cannot open <path> for reading..." and "Error opening <path> for decoding...".
+	/// Messages: "Cannot open <path> for reading...", "Error opening <path> for decoding..." and,
+	/// when the file's rate cannot be converted, "ExtAudioFileSetProperty: <code>".
 	bool openBuffers(const char* path, bool inMemory) override;
 
 	uint32_t sampleBits() override { return 16; }

@@ -22,21 +22,13 @@
 
 namespace {
 
-// Numbers to integers without undefined casts: NaN is 0; everything else is truncated
-// toward zero into 64 bits, saturating at the limits (so +-inf clamp); callers then wrap
-// to their width.
-int64_t ToInt64(double d) {
-	if (std::isnan(d)) return 0;
-	if (d >= 9223372036854775807.0) return INT64_MAX;
-	if (d <= -9223372036854775808.0) return INT64_MIN;
-	return (int64_t)d;
-}
+// Numbers to integers without undefined casts: saturated into 64 bits (NaN is 0), then
+// wrapped by the callers to their width.
+int64_t ToInt64(double d) { return USSaturate<int64_t>(d, 0); }
 
 uint64_t ToUInt64(double d) {
-	if (std::isnan(d)) return 0;
-	if (d >= 18446744073709551616.0) return UINT64_MAX;
-	if (d >= 0.0) return (uint64_t)d;
-	return (uint64_t)ToInt64(d);
+	if (d < 0.0) return (uint64_t)ToInt64(d);
+	return USSaturate<uint64_t>(d, 0);
 }
 
 uint8_t PackComponent(float f) {
@@ -99,6 +91,11 @@ int KOVALuaState::BeginTableIteration(int idx) {
 
 bool KOVALuaState::NextTableEntry(int iterator) {
 	lua_pop(mState, 2);  // the key copy and the value of the last step
+	// Anything but a table walks as an empty one (type checks may be off).
+	if (!lua_istable(mState, iterator)) {
+		lua_pop(mState, 1);
+		return false;
+	}
 	if (lua_next(mState, iterator) == 0) return false;
 	lua_pushvalue(mState, -2);
 	lua_insert(mState, -2);  // key, key copy, value

@@ -2,6 +2,7 @@
 // by type letters, typed reads with defaults, pushes, fields, checked casts of engine
 // objects, protected calls and stack traces. Two words; owns nothing; allocates nothing.
 #pragma once
+#include <core/math/USSaturate.h>
 #include <core/registry/RTTIRecord.h>
 #include <core/strings/STLString.h>
 #include <lua.hpp>
@@ -52,7 +53,8 @@ public:
 	/// Pushes three nils; returns the table's absolute index (the iterator).
 	int BeginTableIteration(int idx);
 	/// Advances; when true: -1 value, -2 a copy of the key (safe to convert to text),
-	/// -3 the key for the next step. When false the iteration has left nothing behind.
+	/// -3 the key for the next step. When false the iteration has left nothing behind;
+	/// a value that is no table walks as an empty one.
 	bool NextTableEntry(int iterator);
 	/// Pushes a shallow copy (same keys, values and metatable); nil when not a table.
 	void PushTableCopy(int idx);
@@ -107,6 +109,12 @@ public:
 	uint64_t GetUInt64(int idx, uint64_t value) const;
 	/// Sizes, byte counts and member ids (pointer width).
 	size_t GetSize(int idx, size_t value) const;
+	/// Indices, counts and sizes that must not wrap: the number truncated toward zero and
+	/// clamped to INT's range (+-inf to its limits); the default for NaN and non-numbers.
+	template <typename INT>
+	INT GetSaturated(int idx, INT value) const {
+		return lua_type(mState, idx) == LUA_TNUMBER ? USSaturate<INT>(lua_tonumber(mState, idx), value) : value;
+	}
 	/// The field of the table at idx as a string, else the default; the field is popped.
 	STLString GetStringField(int idx, const char* key, const char* value);
 	STLString GetStringFieldOr(int idx, const char* key, const STLString& value);

@@ -1,14 +1,13 @@
 // USDecompressReader.cpp: block-wise inflate with two windows; a backward move restarts
 // the inflater from the base of the compressed data.
 #include <core/streams/USDecompressReader.h>
-#include <core/streams/USZipCodec.h>
 #include <core/files/heap.h>
-#include <cstdio>
+#include <core/lua/KOVABinding.h>
 #include <cstring>
 
 USDecompressReader::USDecompressReader()
 	: mSource(nullptr), mBase(0), mCursor(0), mKnownEnd(0), mEndKnown(false), mHighWater(0),
-	  mStreamFinished(false), mNextBlock(0), mWindowBits(DEFAULT_WBITS), mInput(nullptr), mOutput(nullptr) {
+	  mStreamFinished(false), mCorruptReported(false), mNextBlock(0), mWindowBits(DEFAULT_WBITS), mInput(nullptr), mOutput(nullptr) {
 	memset(&mZStream, 0, sizeof(mZStream));
 	for (Window& w : mWindows) w = Window{ -1, 0, 0, nullptr };
 }
@@ -29,6 +28,7 @@ void USDecompressReader::Close() {
 	mEndKnown = false;
 	mHighWater = 0;
 	mStreamFinished = false;
+	mCorruptReported = false;
 	mNextBlock = 0;
 	for (Window& w : mWindows) w = Window{ -1, 0, 0, nullptr };
 }
@@ -87,6 +87,14 @@ bool USDecompressReader::Restart() {
 	return true;
 }
 
+void USDecompressReader::ReportCorrupt(int result) {
+	// A restart inflates the same bytes again and meets the same fault: one line a stream.
+	if (mCorruptReported) return;
+	mCorruptReported = true;
+	LogPrintf("USDecompressReader: corrupt compressed stream (%s); reading stops at byte %u\n",
+		mZStream.msg ? mZStream.msg : zError(result), (unsigned)(mZStream.total_out));
+}
+
 bool USDecompressReader::InflateBlock(Window& window, uint32_t block) {
 	window.mBlock = block;
 	window.mStart = block * BLOCK_SIZE;
@@ -111,7 +119,7 @@ bool USDecompressReader::InflateBlock(Window& window, uint32_t block) {
 			// No progress without input: the compressed data ends early, and what came so
 			// far is all there is.
 			if (result == Z_BUF_ERROR && sourceDry) break;
-			if (result != Z_STREAM_END) puts(USZipCodec::ErrorText(result));
+			if (result != Z_STREAM_END) ReportCorrupt(result);
 			mStreamFinished = true;
 			break;
 		}

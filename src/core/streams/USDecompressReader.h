@@ -48,6 +48,8 @@ private:
 	bool Restart();
 	/// Continues the inflater for block `block` into window; true when it filled the block.
 	bool InflateBlock(Window& window, uint32_t block);
+	/// Logs a fault inflate reported (zlib's code), once for the stream.
+	void ReportCorrupt(int result);
 
 	USStreamBase* mSource;   ///< not owned
 	uint32_t mBase;          ///< the source's cursor at Open: compressed data starts there
@@ -57,6 +59,7 @@ private:
 	uint32_t mHighWater;     ///< furthest cursor any read reached
 	z_stream mZStream;
 	bool mStreamFinished;    ///< inflate reported the end of the data (or an error)
+	bool mCorruptReported;   ///< the stream's fault is in the log already (kept across restarts)
 	uint32_t mNextBlock;     ///< the block the inflater produces next
 	int mWindowBits;
 	uint8_t* mInput;         ///< BLOCK_SIZE bytes of compressed input (heap)

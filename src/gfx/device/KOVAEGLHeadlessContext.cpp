@@ -130,6 +130,24 @@ bool KOVAEGLHeadlessContext::Create(uint32_t width, uint32_t height) {
 	return true;
 }
 
+bool KOVAEGLHeadlessContext::ResizeFrameBuffer(uint32_t width, uint32_t height) {
+	if (!mFrameBuffer || width == 0 || height == 0) return false;
+	if (width == mWidth && height == mHeight) return true;
+	// New storage for the same buffers: the frame buffer keeps its name, which the engine holds.
+	glBindRenderbuffer(GL_RENDERBUFFER, mColorBuffer);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, (GLsizei)width, (GLsizei)height);
+	glBindRenderbuffer(GL_RENDERBUFFER, mDepthStencilBuffer);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, (GLsizei)width, (GLsizei)height);
+	glBindRenderbuffer(GL_RENDERBUFFER, 0);
+	if (glGetError() != GL_NO_ERROR) {
+		mError = "cannot resize the headless frame buffer";
+		return false;
+	}
+	mWidth = width;
+	mHeight = height;
+	return true;
+}
+
 bool KOVAEGLHeadlessContext::CreateFrameBuffer(uint32_t width, uint32_t height) {
 	if (width == 0 || height == 0) {
 		mError = "a headless frame buffer needs a size";

@@ -35,6 +35,9 @@ public:
 	bool MakeCurrent();
 	bool IsCreated() const { return mContext != nullptr; }
 
+	/// Gives the frame buffer a new size (same GL name, contents undefined). False when
+	/// there is none or the driver refuses the size.
+	bool ResizeFrameBuffer(uint32_t width, uint32_t height);
 	/// The GL name of the frame buffer object that stands in for a window.
 	GLuint GetFrameBuffer() const { return mFrameBuffer; }
 	uint32_t GetWidth() const { return mWidth; }

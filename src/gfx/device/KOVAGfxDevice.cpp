@@ -340,20 +340,28 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 	auto unusable = [](KOVATextureBase* t) {
 		return !t || t->GetState() == KOVAGfxResource::STATE_EMPTY || t->GetState() == KOVAGfxResource::STATE_FAILED;
 	};
-	if (unusable(texture)) {
-		texture = mDefaultTexture;
-		if (unusable(texture)) {
-			mTextureUnits[unit] = nullptr;
-			return false;
+	if (unusable(texture)) texture = mDefaultTexture;
+	if (!unusable(texture)) {
+		// Only a ready texture can be skipped: a pending one must still be made at its bind.
+		if (texture == mTextureUnits[unit] && texture->IsReady()) return true;
+		Flush();
+		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+		mTextureUnits[unit] = texture;
+		if (texture->Bind()) return true;
+		// Its creation failed just now (a refused file, bad data): the default texture instead.
+		if (texture != mDefaultTexture && !unusable(mDefaultTexture) && mDefaultTexture->Bind()) {
+			mTextureUnits[unit] = mDefaultTexture;
+			return true;
 		}
+	} else {
+		Flush();
+		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
 	}
-	// Only a ready texture can be skipped: a pending one must still be made at its bind.
-	if (texture == mTextureUnits[unit] && texture->IsReady()) return true;
-
-	Flush();
-	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
-	mTextureUnits[unit] = texture;
-	return texture->Bind();
+	// Nothing can be bound: the unit is emptied in GL too, so what follows never draws with
+	// the texture an earlier draw left bound.
+	KOVAGLBackend::Get().BindTexture(GL_TEXTURE_2D, 0);
+	mTextureUnits[unit] = nullptr;
+	return false;
 }
 
 void KOVAGfxDevice::KeepTextureList(KOVATextureList* list) {
@@ -531,8 +539,15 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	// Clamped before packing: an over-bright channel would otherwise wrap into its byte.
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
-	if (mShader) mShader->UpdatePenColor(mFinalColor);
+	if (mShader && mShader->UpdatePenColor(mFinalColor)) CommitShaderUniforms();
 	mPenColorShader = mShader;
+}
+
+void KOVAGfxDevice::CommitShaderUniforms() {
+	// A uniform belongs to the whole draw call: the sprites batched so far were meant to be
+	// drawn with the values they were written under.
+	if (mTop) Flush();
+	mShader->ApplyUniforms();
 }
 
 //----------------------------------------------------------------//

@@ -245,7 +245,9 @@ public:
 	/// Entry index (0-based) of the applied texture list; null without a list, past its
 	/// end, or for an empty slot.
 	KOVAMultiTexture* GetTextureListEntry(uint32_t index) const;
-	/// Binds texture on unit (see the .cpp); false when nothing usable is bound there.
+	/// Binds texture on unit. An empty texture, or one whose data cannot be made, binds the
+	/// default texture; when that cannot bind either, the unit binds no texture (GL name 0) and
+	/// the result is false.
 	bool BindTextureUnit(uint32_t unit, KOVATextureBase* texture);
 	/// The texture the device last bound on unit (null when none or out of range).
 	KOVATextureBase* GetTextureUnit(uint32_t unit) const;
@@ -284,6 +286,9 @@ public:
 	void SetAmbientColorVec(const USColorVec& color);
 	/// Pen times ambient, packed RGBA8 with each channel clamped to [0, 1].
 	void UpdateFinalColor();
+	/// After a change to the bound shader's uniforms: draws the vertices already in the
+	/// batch with the old values, then uploads the new ones.
+	void CommitShaderUniforms();
 	const USColorVec& GetPenColor() const { return mPenColor; }
 	const USColorVec& GetAmbientColor() const { return mAmbientColor; }
 	const USColorVec& GetFinalColor() const { return mFinalColor; }
@@ -394,7 +399,8 @@ public:
 	USMetaMatrix4x4<float> GetNormToWndMatrix() const { return GetNormToWndMatrix(mViewRect); }
 	/// Normalised device coordinates to window pixels of a window rectangle (y down).
 	static USMetaMatrix4x4<float> GetNormToWndMatrix(const USMetaRect<float>& rect);
-	/// View then projection then normalised to window.
+	/// The device's current view, then projection, then normalised to window: where what is
+	/// drawn now lands in window pixels.
 	const USMetaMatrix4x4<float>& GetWorldToWndMatrix() const;
 	/// The view volume from the inverse of view then projection.
 	void UpdateViewVolume();

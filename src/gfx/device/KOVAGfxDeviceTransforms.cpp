@@ -51,9 +51,9 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 			UpdateCpuVertexTransform();
 		}
 	}
-	if (mShader) {
-		mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
-		                        mVertexTransforms[VTX_PROJ_TRANSFORM]);
+	if (mShader && mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
+	                                       mVertexTransforms[VTX_PROJ_TRANSFORM])) {
+		CommitShaderUniforms();
 	}
 }
 

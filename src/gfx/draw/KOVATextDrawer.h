@@ -11,7 +11,8 @@ class KOVATextureBase;
 class KOVATextDrawer {
 public:
 	/// One glyph ready to draw: the font's glyph record (opaque here), its page texture
-	/// and its pen position on the baseline, in world space.
+	/// and its pen position on the baseline, in world space. Neither pointer is held: both
+	/// belong to the font, and are used only by the draw call that laid them out.
 	struct PendingGlyph {
 		const void* mGlyph = nullptr;
 		KOVATextureBase* mTexture = nullptr;

@@ -266,6 +266,8 @@ void KOVAImage::FillRect(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
 	if (!mBitmap || mPixelFormat != USPixelFormat::PIXEL_TRUECOLOR) return;
 	int64_t x0 = std::max<int64_t>(0, std::min(xMin, xMax)), x1 = std::min<int64_t>(mWidth, std::max(xMin, xMax));
 	int64_t y0 = std::max<int64_t>(0, std::min(yMin, yMax)), y1 = std::min<int64_t>(mHeight, std::max(yMin, yMax));
+	// An empty span: the run below takes its ends in either order.
+	if (x0 >= x1) return;
 	for (int64_t y = y0; y < y1; ++y) DrawHorizontalRun(x0, x1 - 1, y, color);
 }
 

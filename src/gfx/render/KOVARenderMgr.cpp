@@ -7,6 +7,7 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
+#include <core/tasks/USClock.h>
 #include <core/tasks/USTimeSource.h>
 
 KOVARenderMgr::KOVARenderMgr() : mLastFrameTime(USTimeSource::Get().GetSeconds()) {
@@ -31,7 +32,7 @@ void KOVARenderMgr::SampleFrameRate() {
 
 void KOVARenderMgr::Render() {
 	SampleFrameRate();
-	double start = USTimeSource::Get().GetSeconds();
+	double start = USClock::GetSeconds();
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	if (device) device->ResetDrawCount();
 
@@ -46,7 +47,7 @@ void KOVARenderMgr::Render() {
 
 	mLastDrawCount = device ? device->GetDrawCount() : 0;
 	++mRenderCounter;
-	mRenderDuration = USTimeSource::Get().GetSeconds() - start;
+	mRenderDuration = USClock::GetSeconds() - start;
 	mRenderDurationTotal += mRenderDuration;
 }
 

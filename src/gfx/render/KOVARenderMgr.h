@@ -14,7 +14,7 @@ public:
 private:
 	uint32_t mLastDrawCount = 0;
 	uint32_t mRenderCounter = 0;
-	double mRenderDuration = 1.0 / 60.0;
+	double mRenderDuration = 1.0 / 60.0;  ///< real seconds (monotonic clock) the last render took
 	double mRenderDurationTotal = 0.0;
 	double mLastFrameTime;
 	float mFrameRate = 0.0f;

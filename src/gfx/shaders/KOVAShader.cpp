@@ -90,17 +90,24 @@ void KOVAShader::ClearUniform(uint32_t index) {
 	mUniforms[index].mBuffer.Clear();
 }
 
-void KOVAShader::UpdatePenColor(const USColorVec& color) {
+bool KOVAShader::UpdatePenColor(const USColorVec& color) {
+	bool changed = false;
 	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
 		KOVAShaderUniform& uniform = mUniforms[i];
 		if (uniform.mType != KOVAShaderUniform::UNIFORM_PEN_COLOR) continue;
 		uniform.SetValue(color);
-		uniform.Apply();
+		changed |= uniform.mIsDirty;
 	}
+	return changed;
 }
 
-void KOVAShader::UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,
+void KOVAShader::ApplyUniforms() {
+	for (uint32_t i = 0; i < mUniforms.Size(); ++i) mUniforms[i].Apply();
+}
+
+bool KOVAShader::UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,
                                 const USMetaMatrix4x4<float>& proj) {
+	bool changed = false;
 	USMetaMatrix4x4<float> viewProj, worldViewProj;
 	bool haveProducts = false;
 	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
@@ -117,8 +124,9 @@ void KOVAShader::UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMet
 			case KOVAShaderUniform::UNIFORM_WORLD: uniform.SetValueTransposed(world); break;
 			default: uniform.SetValueTransposed(worldViewProj); break;
 		}
-		uniform.Apply();
+		changed |= uniform.mIsDirty;
 	}
+	return changed;
 }
 
 bool KOVAShader::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {

@@ -91,12 +91,15 @@ public:
 		}
 		return false;
 	}
-	/// Every pen-colour uniform takes the colour and is uploaded at once (bound shader only).
-	void UpdatePenColor(const USColorVec& color);
+	/// Every pen-colour uniform takes the colour. True when one changed; it is uploaded by
+	/// ApplyUniforms, which the device calls once it has drawn what was batched before.
+	bool UpdatePenColor(const USColorVec& color);
 	/// The world, view-projection and world-view-projection uniforms take their products,
-	/// transposed, and are uploaded at once (bound shader only).
-	void UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,
+	/// transposed. True when one changed (uploaded by ApplyUniforms, as above).
+	bool UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,
 	                    const USMetaMatrix4x4<float>& proj);
+	/// Uploads every changed uniform (bound shader only).
+	void ApplyUniforms();
 	GLuint GetProgram() const { return mProgram; }
 	const STLString& GetVertexSource() const { return mVertexShaderSource; }
 

@@ -179,6 +179,13 @@ KOVAGfxState* KOVATexture::AffirmTexture(KOVALuaState& state, int idx, bool* mad
 	return texture;
 }
 
+bool KOVATexture::IsTextureSource(KOVALuaState& state, int idx) {
+	if (state.HasType(idx, LUA_TSTRING)) return true;
+	return state.GetLuaObject<KOVATextureBase>(idx, false) || state.GetLuaObject<KOVAMultiTexture>(idx, false) ||
+	       state.GetLuaObject<KOVATextureList>(idx, false) || state.GetLuaObject<KOVAImage>(idx, false) ||
+	       state.GetLuaObject<KOVADataBuffer>(idx, false) || state.GetLuaObject<KOVAStream>(idx, false);
+}
+
 //================================================================//
 // --- Lua binding ---
 //================================================================//

@@ -61,4 +61,7 @@ public:
 	/// list as it is; otherwise a new texture loaded from the argument (made set true), which
 	/// the caller owns; null when nothing fits.
 	static KOVAGfxState* AffirmTexture(KOVALuaState& state, int idx, bool* made = nullptr);
+	/// Whether the value at idx is of a kind AffirmTexture reads: a texture, multi-texture,
+	/// texture list, image, data buffer, stream or file name.
+	static bool IsTextureSource(KOVALuaState& state, int idx);
 };

@@ -9,6 +9,8 @@
 #include <platform/network/KOVANetworkProbe.h>
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 KovaAppDelegate::~KovaAppDelegate() {
@@ -86,7 +88,8 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	mBridge.reset(new MyKOVALuaHostBridgetarvoJQ(mStoreChannel.get()));
 	AKUIosSetHostBridge(mBridge.get());
 
-	// 12. The game.
+	// 12. The game. Deterministic runs replace the engine's seed from the clock.
+	if (options.mSeedRandom) srand(options.mSeed);
 	if (options.mTest) KovaPreloadTestModule(AKUGetMainLuaState());
 	mScriptStatus = mKovaView->Run(options.mScript.c_str());
 	return LAUNCHED;
@@ -149,6 +152,10 @@ bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 				if (mKovaView && !mTerminated) mKovaView->TouchesCancelled();
 				WillResignActive();
 				break;
+			case SDL_WINDOWEVENT_SIZE_CHANGED:
+				// The player resized the window (or it went full screen): the frame follows.
+				if (mGfx && mKovaView && !mTerminated && mGfx->UpdateSize()) mKovaView->OnResize();
+				break;
 			case SDL_WINDOWEVENT_MINIMIZED:
 			case SDL_WINDOWEVENT_HIDDEN:
 				DidEnterBackground();
@@ -170,10 +177,37 @@ bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 bool KovaAppDelegate::HandleKeyboardEvent(const SDL_Event& event) {
 	AKUSelectContext(mKovaView->GetContext());
 	if (event.type == SDL_TEXTINPUT) return AKUIosKeyboardInsertText(event.text.text);
+	if (event.type == SDL_TEXTEDITING) return AKUIosKeyboardSetComposition(event.edit.text);
 	if (event.type != SDL_KEYDOWN) return false;
+	SDL_Keymod mods = (SDL_Keymod)event.key.keysym.mod;
 	switch (event.key.keysym.sym) {
 		case SDLK_BACKSPACE:
 			return AKUIosKeyboardDeleteBackward();
+		case SDLK_DELETE:
+			return AKUIosKeyboardDeleteForward();
+		case SDLK_LEFT:
+			return AKUIosKeyboardMoveCaret(-1);
+		case SDLK_RIGHT:
+			return AKUIosKeyboardMoveCaret(1);
+		case SDLK_HOME:
+			return AKUIosKeyboardSetCaret(0);
+		case SDLK_END:
+			return AKUIosKeyboardSetCaret(UINT32_MAX);
+		case SDLK_v:
+		case SDLK_INSERT: {
+			// Paste: control-V, or shift-insert.
+			bool paste = event.key.keysym.sym == SDLK_v ? (mods & KMOD_CTRL) != 0 : (mods & KMOD_SHIFT) != 0;
+			if (!paste) return false;
+			KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+			if (!keyboard || !keyboard->IsTakingInput()) return false;
+			if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+				if (char* text = SDL_GetClipboardText()) {
+					AKUIosKeyboardInsertText(text);
+					SDL_free(text);
+				}
+			}
+			return true;
+		}
 		case SDLK_RETURN:
 		case SDLK_KP_ENTER:
 			return AKUIosKeyboardPressReturn();

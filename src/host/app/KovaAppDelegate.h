@@ -19,6 +19,8 @@ struct KovaLaunchOptions {
 	bool mWantWindow = true;          ///< a window when a display exists, else headless
 	bool mCheckNetwork = true;        ///< refuse to start without a network, as the phone host does
 	bool mTest = false;               ///< offer the test module to the script
+	bool mSeedRandom = false;         ///< seed the C random generator with mSeed before the script
+	unsigned mSeed = 1;
 	int mVsync = -1;                  ///< 1 or 0 overrides game.json's "window" "vsync" (-1: as it says)
 	bool mFinishFrames = false;       ///< every frame finished on the GPU as it is presented (for timing)
 };
@@ -75,8 +77,9 @@ public:
 	/// for a request to quit.
 	bool HandleEvent(const SDL_Event& event);
 
-	/// Desktop typing for the keyboard's text field: text, backspace, return; escape hides the
-	/// field and raises return. True when the field took the event.
+	/// Desktop typing for the keyboard's text field: text, an input method's composition,
+	/// backspace and delete, left, right, home and end, paste (control-V, shift-insert),
+	/// return; escape hides the field and raises return. True when the field took the event.
 	bool HandleKeyboardEvent(const SDL_Event& event);
 
 	/// The no-network alert: a message box on a display, a line on standard error without.

@@ -3,15 +3,18 @@
 // the exit status (scripts that failed, unfinished tests, unwritten screenshots).
 #include <host/app/KovaHost.h>
 #include <host/app/KovaAppDelegate.h>
-#include <host/services/KovaSDLDialogs.h>
+#include <host/services/KovaDesktopNotifications.h>
+#include <host/services/KovaOverlayDialogs.h>
 #include <host/services/KovaSDLKeyboard.h>
 #include <host/services/KovaSDLUrlOpener.h>
 #include <host/test/KovaTestRunner.h>
 #include <host/view/KovaFrameClock.h>
 #include <host/view/KovaScreenshot.h>
 #include <aku/AKU.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -21,11 +24,49 @@
 #include <cstring>
 #include <vector>
 
+const char* HostUsage() {
+	return "usage: kova [options] GAME\n"
+	       "Runs GAME: a folder holding main.lua, or a .lua file.\n"
+	       "\n"
+	       "  --headless         no window; frames are drawn off screen on a fixed 1/60 s clock\n"
+	       "  --frames N         stop after N frames (default: a window runs until closed; a\n"
+	       "                     headless run until the app ends or 3600 frames, a minute)\n"
+	       "  --screenshot FILE  write the last frame to FILE (PNG; relative to the current folder)\n"
+	       "  --seed N           seed of the C random generator in headless runs (default 1;\n"
+	       "                     windowed and --realtime runs seed it from the clock)\n"
+	       "  --realtime         headless frames paced at 60 Hz of real time\n"
+	       "  --vsync on|off     a window's frames wait for the display (default: game.json, on)\n"
+	       "  --timing           finish every frame on the GPU and report the frame times\n"
+	       "  --test             run GAME as a test script (the kovatest module)\n"
+	       "  --version          print the engine's version\n"
+	       "  --help             print this text\n";
+}
+
+std::string ResolveAgainst(const std::string& folder, const std::string& path) {
+	if (path.empty() || path[0] == '/' || folder.empty()) return path;
+	return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
 bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error) {
 	bool haveGame = false;
 	for (int i = 1; i < argc; ++i) {
 		const char* arg = argv[i];
-		if (strcmp(arg, "--headless") == 0) {
+		if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+			options.mHelp = true;
+		} else if (strcmp(arg, "--version") == 0) {
+			options.mVersion = true;
+		} else if (strcmp(arg, "--seed") == 0) {
+			if (i + 1 >= argc) { error = "--seed needs a number"; return false; }
+			char* end = nullptr;
+			errno = 0;
+			unsigned long long n = strtoull(argv[++i], &end, 10);
+			if (!end || *end || !*argv[i] || argv[i][0] == '-' || errno || n > UINT_MAX) {
+				error = std::string("bad seed: ") + argv[i];
+				return false;
+			}
+			options.mSeed = (unsigned)n;
+			options.mSeedGiven = true;
+		} else if (strcmp(arg, "--headless") == 0) {
 			options.mHeadless = true;
 		} else if (strcmp(arg, "--realtime") == 0) {
 			options.mRealtime = true;
@@ -95,18 +136,21 @@ struct FrameClockInstall {
 };
 
 // The desktop's services for the platform layer, for as long as the run lasts.
-// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet, movies,
-// remote notifications or store messages).
+// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet, movies or
+// store messages).
 struct PlatformServicesInstall {
 	KovaSDLUrlOpener mUrlOpener;
-	KovaSDLDialogs mDialogs;
+	KovaOverlayDialogs mDialogs;
 	KovaSDLKeyboard mKeyboard;
+	KovaDesktopNotifications mNotifications;
 	PlatformServicesInstall() {
 		KOVAUrlOpener::Install(&mUrlOpener);
 		KOVADialogBackend::Install(&mDialogs);
 		KOVAKeyboardBackend::Install(&mKeyboard);
+		KOVANotificationBackend::Install(&mNotifications);
 	}
 	~PlatformServicesInstall() {
+		KOVANotificationBackend::Install(nullptr);
 		KOVAKeyboardBackend::Install(nullptr);
 		KOVADialogBackend::Install(nullptr);
 		KOVAUrlOpener::Install(nullptr);
@@ -137,6 +181,15 @@ void ReportFrameTimes(const std::vector<double>& times) {
 } // namespace
 
 int RunHost(const KovaHostOptions& options) {
+	// Paths on the command line are relative to the folder kova starts in; the run itself
+	// works in the game folder.
+	std::string startFolder;
+	if (char* cwd = getcwd(nullptr, 0)) {
+		startFolder = cwd;
+		free(cwd);
+	}
+	std::string screenshot = ResolveAgainst(startFolder, options.mScreenshot);
+
 	// The game folder and the script to run in it.
 	std::string folder = options.mGame;
 	std::string script = "main.lua";
@@ -172,6 +225,10 @@ int RunHost(const KovaHostOptions& options) {
 	// A test needs no network, and must not depend on the machine having one.
 	launch.mCheckNetwork = !options.mTest;
 	launch.mTest = options.mTest;
+	// Deterministic runs draw the same random numbers every time; real-time ones keep the
+	// engine's seed from the clock.
+	launch.mSeedRandom = frameClock != nullptr || options.mTest || options.mSeedGiven;
+	launch.mSeed = options.mSeed;
 	launch.mVsync = options.mVsync;
 	launch.mFinishFrames = options.mTiming;
 
@@ -183,8 +240,11 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	KovaView* view = app.GetView();
 	KovaGfxContext* gfx = app.GetGfx();
-	view->SetCaptureFrames(!options.mScreenshot.empty());
-	if (gfx->IsWindowed()) services.mDialogs.SetWindow(gfx->GetWindow());
+	view->SetCaptureFrames(!screenshot.empty());
+	// The keyboard's field and alerts are drawn over the game's frames while the game goes on.
+	view->AddOverlayLayer(&services.mKeyboard);
+	view->AddOverlayLayer(&services.mDialogs);
+	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
 	// with the offscreen driver, so they never reach for a display.
@@ -206,14 +266,20 @@ int RunHost(const KovaHostOptions& options) {
 	const auto framePeriod = std::chrono::microseconds(16667);
 	std::vector<double> frameTimes;  // ms of each frame's work, update to finished present (--timing)
 	auto nextFrame = std::chrono::steady_clock::now();
-	// A window without a frame count runs until it is closed.
+	// A window without a frame count runs until it is closed; a headless run until the app
+	// ends (a test finished, a script that failed to start) or the frame limit.
 	bool untilClosed = gfx->IsWindowed() && options.mFrames < 0;
-	int frames = options.mFrames < 0 ? 1 : options.mFrames;
+	bool untilEnded = !gfx->IsWindowed() && options.mFrames < 0;
+	int frames = options.mFrames < 0 ? KovaHostOptions::HEADLESS_FRAME_LIMIT : options.mFrames;
 	bool quit = false;
 	for (int done = 0; !quit && (untilClosed || done < frames);) {
+		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
+			break;
+		}
 		if (sdlVideo) {
 			SDL_Event event;
 			while (SDL_PollEvent(&event)) {
+				if (services.mDialogs.HandleEvent(event)) continue;  // an alert's answer
 				if (!app.HandleEvent(event)) quit = true;
 			}
 		}
@@ -235,6 +301,7 @@ int RunHost(const KovaHostOptions& options) {
 		}
 		auto frameStart = std::chrono::steady_clock::now();
 		app.UpdateServices();
+		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
 		view->OnUpdateAnim();
 		if (options.mTiming) {
 			frameTimes.push_back(
@@ -246,11 +313,11 @@ int RunHost(const KovaHostOptions& options) {
 	if (options.mTiming) ReportFrameTimes(frameTimes);
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
-	if (!options.mScreenshot.empty()) {
+	if (!screenshot.empty()) {
 		std::string error;
 		if (!view->HasFrame()) {
 			error = "no frame was rendered";
-		} else if (KovaWritePNG(options.mScreenshot, gfx->GetWidth(), gfx->GetHeight(), view->GetLastFrame().data(),
+		} else if (KovaWritePNG(screenshot, gfx->GetWidth(), gfx->GetHeight(), view->GetLastFrame().data(),
 		                        error)) {
 			error.clear();
 		}

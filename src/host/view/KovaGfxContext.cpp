@@ -48,7 +48,7 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 	mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, (int)width, (int)height,
-	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
 	if (!mWindow) {
 		error = std::string("cannot open a window (") + SDL_GetError() + ")";
 		Destroy();
@@ -69,6 +69,53 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 	mWidth = pixelWidth > 0 ? (uint32_t)pixelWidth : width;
 	mHeight = pixelHeight > 0 ? (uint32_t)pixelHeight : height;
 	return true;
+}
+
+bool KovaGfxContext::SetWindow(const char* title, uint32_t width, uint32_t height) {
+	if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+	if (!mWindow) {
+		if (!mHeadless.IsCreated() || !mHeadless.ResizeFrameBuffer(width, height)) return false;
+		mWidth = mPointWidth = width;
+		mHeight = mPointHeight = height;
+		return true;
+	}
+	SDL_SetWindowTitle(mWindow, title ? title : "");
+	SDL_SetWindowSize(mWindow, (int)width, (int)height);
+	UpdateSize();
+	return true;
+}
+
+bool KovaGfxContext::UpdateSize() {
+	if (!mWindow) return false;
+	int pointWidth = 0, pointHeight = 0, pixelWidth = 0, pixelHeight = 0;
+	SDL_GetWindowSize(mWindow, &pointWidth, &pointHeight);
+	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
+	if (pointWidth <= 0 || pointHeight <= 0) return false;
+	if (pixelWidth <= 0 || pixelHeight <= 0) {
+		pixelWidth = pointWidth;
+		pixelHeight = pointHeight;
+	}
+	mPointWidth = (uint32_t)pointWidth;
+	mPointHeight = (uint32_t)pointHeight;
+	bool changed = mWidth != (uint32_t)pixelWidth || mHeight != (uint32_t)pixelHeight;
+	mWidth = (uint32_t)pixelWidth;
+	mHeight = (uint32_t)pixelHeight;
+	return changed;
+}
+
+void KovaGfxContext::SetFullscreen(bool fullscreen) {
+	if (!mWindow) return;
+	bool isFullscreen = (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+	if (fullscreen == isFullscreen) return;
+	if (fullscreen) {
+		mWindowedWidth = mPointWidth;
+		mWindowedHeight = mPointHeight;
+		SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+		return;
+	}
+	SDL_SetWindowFullscreen(mWindow, 0);
+	// Back to the window's own size: without a window manager nothing else restores it.
+	if (mWindowedWidth && mWindowedHeight) SDL_SetWindowSize(mWindow, (int)mWindowedWidth, (int)mWindowedHeight);
 }
 
 void KovaGfxContext::Destroy() {
@@ -114,8 +161,8 @@ void KovaGfxContext::SetVsync(bool vsync) {
 void KovaGfxContext::Present() {
 	if (mWindow) SDL_GL_SwapWindow(mWindow);
 	// A headless frame is otherwise only queued: the driver may still be drawing it when the
-	// next one starts.
-	if (mFinishFrames && IsCreated()) glFinish();
+	// next one starts, and frame after frame its queue and memory grow.
+	if ((mFinishFrames || mHeadless.IsCreated()) && IsCreated()) glFinish();
 }
 
 bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {

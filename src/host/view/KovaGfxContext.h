@@ -18,6 +18,8 @@ class KovaGfxContext {
 	uint32_t mHeight = 0;
 	uint32_t mPointWidth = 0;   ///< window size in points
 	uint32_t mPointHeight = 0;
+	uint32_t mWindowedWidth = 0;  ///< the window's size in points before it went full screen
+	uint32_t mWindowedHeight = 0;
 	bool mVsync = true;         ///< a window's swaps wait for the display's refresh
 	bool mFinishFrames = false; ///< Present waits until the GPU has drawn the frame
 
@@ -50,6 +52,14 @@ public:
 	uint32_t GetPointHeight() const { return mPointHeight; }
 	/// Pixels per point: above 1 on high-density displays.
 	float GetScale() const { return mPointWidth ? (float)mWidth / (float)mPointWidth : 1.0f; }
+	/// The window takes the title and a size in points (its drawable follows in pixels);
+	/// headless, the frame buffer takes the size in pixels. False when the size is refused.
+	bool SetWindow(const char* title, uint32_t width, uint32_t height);
+	/// Reads the window's size again after the user or the system changed it; true when
+	/// the frame buffer's size in pixels changed.
+	bool UpdateSize();
+	/// Full screen at the desktop's resolution, or back to the window.
+	void SetFullscreen(bool fullscreen);
 	/// The display's density in dots per inch, or fallback when it is not known (headless).
 	int GetDisplayDpi(int fallback) const;
 	/// Makes the context current on this thread (the window's; the headless one stays current).
@@ -61,7 +71,9 @@ public:
 	/// Whether Present also waits until the GPU has finished the frame (glFinish), so a frame
 	/// timed from its update to its present includes every pixel drawn (off by default).
 	void SetFinishFrames(bool finish) { mFinishFrames = finish; }
-	/// Shows the frame (swaps the window's buffers; nothing headless), then finishes it when asked.
+	/// Shows the frame (swaps the window's buffers), then finishes it when asked, and always when
+	/// headless: nothing else ends a headless frame, and a driver left to queue frame after frame
+	/// grows its memory with the run.
 	void Present();
 	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
 	bool ReadFrame(std::vector<uint8_t>& pixels);

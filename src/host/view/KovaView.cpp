@@ -3,17 +3,43 @@
 #include <host/view/KovaParticlePreset.h>
 #include <aku/AKUParticles.h>
 #include <host/view/KovaGfxContext.h>
+#include <host/app/KovaSystemLog.h>
 #include "luabc/kova.h"
 #include <audio/lua/AKUAudio.h>
 #include <aku/AKU.h>
 #include <aku/AKUModules.h>
 #include <aku/AKUPlatform.h>
+#include <host/overlay/KovaOverlayLayer.h>
 #include <GLES2/gl2.h>
+#include <algorithm>
+
+namespace {
+
+// The engine's host callbacks run inside the view's context, whose user data is the view.
+KovaView* CurrentView() { return static_cast<KovaView*>(AKUGetUserData()); }
+
+void OnOpenWindow(const char* title, int width, int height) {
+	if (KovaView* view = CurrentView()) view->OpenWindow(title, width, height);
+}
+
+void OnEnterFullscreen() {
+	if (KovaView* view = CurrentView()) view->SetFullscreen(true);
+}
+
+void OnExitFullscreen() {
+	if (KovaView* view = CurrentView()) view->SetFullscreen(false);
+}
+
+} // namespace
 
 KovaView::KovaView(KovaGfxContext* gfx) : mGfx(gfx) {}
 
 KovaView::~KovaView() {
 	StopAnimation();
+	if (mGfx && mGfx->IsCreated()) {
+		mGfx->MakeCurrent();
+		mOverlay.ReleaseGL();
+	}
 	if (mAku) AKURemoveContext(mAku);
 	mAku = 0;
 }
@@ -25,6 +51,9 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 
 	mAku = AKUNewContext();
 	AKUAttachUserData(this);
+	AKUSetOpenWindowCallback(OnOpenWindow);
+	AKUSetEnterFullscreenCallback(OnEnterFullscreen);
+	AKUSetExitFullscreenCallback(OnExitFullscreen);
 
 	// The Lua extension modules, in this order, before anything runs a script.
 	AKUOpenLuaSql();
@@ -52,6 +81,7 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	AKUResizeView((int)screen.mPixelWidth, (int)screen.mPixelHeight);
 	AKUIosSetDefaultFrameBuffer(screen.mFrameBuffer);
 	AKUProbeGfxContext();
+	AKUSetWhiteDefaultTexture();
 
 	// One frame per display refresh. The desktop has no motion sensors to start here.
 	mAnimInterval = 1.0;
@@ -85,9 +115,57 @@ void KovaView::DrawView() {
 	AKUSelectContext(mAku);
 	AKURender();
 	if (!mGfx || !mGfx->IsCreated()) return;
+	DrawOverlay();
 	// The frame is read before it is shown: a window's buffer is undefined after a swap.
 	if (mCaptureFrames) mHaveFrame = mGfx->ReadFrame(mFrame);
 	mGfx->Present();
+}
+
+void KovaView::OpenWindow(const char* title, int width, int height) {
+	if (!mGfx || width <= 0 || height <= 0) return;
+	if (!mGfx->SetWindow(title, (uint32_t)width, (uint32_t)height)) {
+		KovaSystemLog("kova: cannot give the window %dx%d points", width, height);
+		return;
+	}
+	KovaSystemLog("kova: window \"%s\" %ux%u points, %ux%u pixels", title ? title : "", mGfx->GetPointWidth(),
+	              mGfx->GetPointHeight(), mGfx->GetWidth(), mGfx->GetHeight());
+	OnResize();
+}
+
+void KovaView::SetFullscreen(bool fullscreen) {
+	if (!mGfx || !mGfx->IsWindowed()) return;
+	mGfx->SetFullscreen(fullscreen);
+	if (mGfx->UpdateSize()) OnResize();
+}
+
+void KovaView::OnResize() {
+	if (!mGfx || !mGfx->IsCreated()) return;
+	mScreen.mPointWidth = mGfx->GetPointWidth();
+	mScreen.mPointHeight = mGfx->GetPointHeight();
+	mScreen.mPixelWidth = mGfx->GetWidth();
+	mScreen.mPixelHeight = mGfx->GetHeight();
+	mScreen.mScale = mGfx->GetScale();
+	mTouch.SetScale(mScreen.mScale);
+	mTouch.SetWindowSize((float)mScreen.mPointWidth, (float)mScreen.mPointHeight);
+	if (!mAku) return;
+	AKUSelectContext(mAku);
+	AKUResizeView((int)mScreen.mPixelWidth, (int)mScreen.mPixelHeight);
+}
+
+void KovaView::DrawOverlay() {
+	bool visible = false;
+	for (KovaOverlayLayer* layer : mOverlayLayers) visible = visible || layer->IsVisible();
+	if (!visible) return;
+	if (!mOverlay.Begin(mGfx->GetWidth(), mGfx->GetHeight(), mGfx->GetScale(), mScreen.mFrameBuffer)) return;
+	float width = (float)mGfx->GetPointWidth(), height = (float)mGfx->GetPointHeight();
+	for (KovaOverlayLayer* layer : mOverlayLayers) {
+		if (layer->IsVisible()) layer->Draw(mOverlay, width, height);
+	}
+	mOverlay.End();
+}
+
+void KovaView::RemoveOverlayLayer(KovaOverlayLayer* layer) {
+	mOverlayLayers.erase(std::remove(mOverlayLayers.begin(), mOverlayLayers.end(), layer), mOverlayLayers.end());
 }
 
 void KovaView::Pause(bool paused) {

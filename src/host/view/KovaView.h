@@ -4,12 +4,14 @@
 // context when it goes. Draws into the host's GL context, which it does not own.
 #pragma once
 #include <host/input/KovaTouchInput.h>
+#include <host/overlay/KovaOverlay.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <SDL.h>
 #include <cstdint>
 #include <vector>
 
 class KovaGfxContext;
+class KovaOverlayLayer;
 
 /// The screen as the engine is told of it.
 struct KovaScreen {
@@ -29,8 +31,11 @@ class KovaView {
 	KovaGfxContext* mGfx;           ///< not owned; null: nothing to draw into
 	KovaScreen mScreen;
 	KovaTouchInput mTouch;
+	KovaOverlay mOverlay;
+	std::vector<KovaOverlayLayer*> mOverlayLayers;  ///< not owned; each outlives the view or is removed
 	bool mCaptureFrames = false;
 	bool mHaveFrame = false;
+	void DrawOverlay();
 	std::vector<uint8_t> mFrame;    ///< the last frame, when captured
 
 public:
@@ -51,8 +56,23 @@ public:
 
 	/// One frame: the platform's per-frame work, one engine update, then DrawView.
 	void OnUpdateAnim();
-	/// Binds the view's frame buffer, renders, reads the frame back when asked, presents.
+	/// Binds the view's frame buffer, renders, draws the visible overlay layers over the
+	/// frame, reads the frame back when asked, presents.
 	void DrawView();
+	/// Draws layer over every frame while it is visible (after the layers added before it).
+	void AddOverlayLayer(KovaOverlayLayer* layer) { mOverlayLayers.push_back(layer); }
+	void RemoveOverlayLayer(KovaOverlayLayer* layer);
+	KovaOverlay& GetOverlay() { return mOverlay; }
+
+	/// The engine's open-window callback (KOVASim.openWindow): the window takes the title and
+	/// the size in points; the engine hears of the drawable's size in pixels. Headless, the
+	/// off-screen frame buffer takes the size.
+	void OpenWindow(const char* title, int width, int height);
+	/// The engine's full-screen callbacks.
+	void SetFullscreen(bool fullscreen);
+	/// After the window changed size: touches map onto the new size and the engine resizes
+	/// its view (raising EVENT_RESIZE).
+	void OnResize();
 
 	/// Pausing pauses the simulation, then stops the frame loop; resuming starts the loop,
 	/// then resumes the simulation.

@@ -45,3 +45,8 @@ public:
 	/// busy); nothing without a world.
 	void Destroy();
 };
+
+/// Logs why a call was refused: "BOX2D ERROR: <method> refused: <reason>", the method being
+/// the Lua call running on L (when there is one). Every refusal of the Box2D bindings says
+/// which argument broke which rule through this.
+void KOVABox2DRefuse(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -3,6 +3,7 @@
 // checked before the physics library sees it: the library aborts on what it cannot take.
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DFixture.h>
+#include <particles-physics/box2d/KOVABox2DJoint.h>
 #include <particles-physics/box2d/KOVABox2DShapeCheck.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <sim/animation/KOVATransform.h>
@@ -67,7 +68,8 @@ b2Body* KOVABox2DBody::RequireForShape(lua_State* L) const {
 
 bool KOVABox2DBody::AcceptsMassOf(const b2Shape& shape, lua_State* L) const {
 	if (mBody->GetType() != b2_dynamicBody || Shapes::IsMassSafe(shape)) return true;
-	LogByMessageID(L, KOVA_ParamTypeMismatch);
+	KOVABox2DRefuse(L, "the shape is too small for its distance from the body's origin to give a dynamic body a "
+	                   "usable mass; no shape made");
 	return false;
 }
 
@@ -98,7 +100,8 @@ KOVABox2DFixture* KOVABox2DBody::AddCircle(float x, float y, float radius, lua_S
 	shape.m_p.Set(x * u, y * u);
 	shape.m_radius = radius * u;
 	if (!Shapes::Finite(shape.m_p) || !Shapes::Finite({shape.m_radius}) || !(shape.m_radius > 0.0f)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "radius %g at (%g, %g): numbers must be finite, the radius above 0; no shape made", (double)radius,
+		                (double)x, (double)y);
 		return nullptr;
 	}
 	if (!AcceptsMassOf(shape, L)) return nullptr;
@@ -114,7 +117,8 @@ KOVABox2DFixture* KOVABox2DBody::AddRect(float x0, float y0, float x1, float y1,
 	float hh = u * (y1 - y0) * 0.5f;
 	b2Vec2 center(x0 * u + hw, y0 * u + hh);
 	if (!Shapes::Finite({hw, hh, center.x, center.y, angle})) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "rectangle (%g, %g)-(%g, %g) at angle %g is not finite; no shape made", (double)x0, (double)y0,
+		                (double)x1, (double)y1, (double)angle);
 		return nullptr;
 	}
 	// The corners as the box builder places them, tested like any polygon.
@@ -141,7 +145,7 @@ KOVABox2DFixture* KOVABox2DBody::AddPolygon(const std::vector<b2Vec2>& vertices,
 	}
 	for (const b2Vec2& v : vertices) {
 		if (!Shapes::Finite(v)) {
-			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			KOVABox2DRefuse(L, "vertex (%g, %g) is not finite; no shape made", (double)v.x, (double)v.y);
 			return nullptr;
 		}
 	}
@@ -164,7 +168,7 @@ KOVABox2DFixture* KOVABox2DBody::AddChain(const std::vector<b2Vec2>& vertices, b
 	int count = (int)vertices.size();
 	for (const b2Vec2& v : vertices) {
 		if (!Shapes::Finite(v)) {
-			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			KOVABox2DRefuse(L, "vertex (%g, %g) is not finite; no shape made", (double)v.x, (double)v.y);
 			return nullptr;
 		}
 	}
@@ -196,7 +200,7 @@ std::vector<KOVABox2DFixture*> KOVABox2DBody::AddEdges(const std::vector<b2Vec2>
 	}
 	for (size_t i = 0; i + 1 < count; i += 2) {
 		if (!Shapes::Finite(vertices[i]) || !Shapes::Finite(vertices[i + 1])) {
-			LogByMessageID(L, KOVA_ParamTypeMismatch);
+			KOVABox2DRefuse(L, "edge %d has a vertex that is not finite; no shape made", (int)(i / 2 + 1));
 			return fixtures;
 		}
 		if (!Shapes::IsValidEdge(vertices[i], vertices[i + 1])) {
@@ -222,7 +226,8 @@ bool KOVABox2DBody::SetTransform(float x, float y, float degrees, lua_State* L) 
 	b2Vec2 position(x * u, y * u);
 	float angle = degrees * DEG_TO_RAD;
 	if (!Shapes::Finite({position.x, position.y, angle})) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "position (%g, %g) and angle %g must be finite; transform unchanged", (double)x, (double)y,
+		                (double)degrees);
 		return false;
 	}
 	mBody->SetTransform(position, angle);
@@ -239,7 +244,9 @@ bool KOVABox2DBody::SetMassData(float mass, float inertia, float cx, float cy, l
 	data.I = inertia * u * u;
 	data.center.Set(cx * u, cy * u);
 	if (!Shapes::IsValidMassData(data, mBody->IsFixedRotation())) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "mass %g with inertia %g about the origin and centre (%g, %g) leaves no positive inertia about "
+		                   "the centre (finite numbers; inertia above mass times the centre's squared distance); mass unchanged",
+		                (double)mass, (double)inertia, (double)cx, (double)cy);
 		return false;
 	}
 	mBody->SetMassData(&data);
@@ -359,11 +366,9 @@ int PushVec(KOVALuaState& state, const b2Vec2& v, float u) {
 	return 2;
 }
 
-// Logs message 7 unless every value is finite.
+// Logs which argument is not finite unless every value is.
 bool FiniteOrReport(lua_State* L, std::initializer_list<float> values) {
-	if (Shapes::Finite(values)) return true;
-	LogByMessageID(L, KOVA_ParamTypeMismatch);
-	return false;
+	return KOVABox2DFiniteOrReport(L, values);
 }
 
 } // namespace

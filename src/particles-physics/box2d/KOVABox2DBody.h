@@ -27,7 +27,7 @@ class KOVABox2DBody : public KOVABox2DBinding, public KOVATransformBase {
 	/// Makes a fixture binding, the physics fixture from the default definition with the
 	/// shape (a second, twin shape for two-sided chains), links and adopts it.
 	KOVABox2DFixture* MakeFixture(const b2Shape& shape, const b2Shape* twin = nullptr);
-	/// Refuses (message 7) a shape with density that a dynamic body could not carry.
+	/// Refuses (logged) a shape with density that a dynamic body could not carry.
 	bool AcceptsMassOf(const b2Shape& shape, lua_State* L) const;
 
 	//----------------------------------------------------------------//

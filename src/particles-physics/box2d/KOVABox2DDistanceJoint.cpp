@@ -2,6 +2,7 @@
 // stiffness and damping: frequency and damping ratio are turned into those before every step
 // from the effective mass along the joint, as the joint solver measures it.
 #include <particles-physics/box2d/KOVABox2DDistanceJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -108,16 +109,33 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DDistanceJoint;
+	using B2 = b2DistanceJoint;
+	using Unit = KOVABox2DUnit;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getDampingRatio", _getDampingRatio},
 		{"getFrequency", _getFrequency},
-		{"getLength", _getLength},
+		// joint:getLength() -> number
+		{"getLength", A::_getFloat<Self, B2, &B2::GetLength, Unit::PER_U>},
 		{"setDampingRatio", _setDampingRatio},
 		{"setFrequency", _setFrequency},
 		{"setLength", _setLength},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
+///      collideConnected = false]) -> joint   (anchors in world coordinates)
+int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
+	                           state.GetFloat(8, 0.0f), state.GetFloat(9, 0.0f),
+	                           state.GetBool(10, false), L));
 }
 
 /// Lua: joint:getDampingRatio() -> number
@@ -131,13 +149,6 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mFrequency);
-	return 1;
-}
-
-/// Lua: joint:getLength() -> number
-int KOVABox2DDistanceJoint::_getLength(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
-	state.PushFloat(joint->GetLength() / u);
 	return 1;
 }
 

@@ -17,7 +17,6 @@ class KOVABox2DDistanceJoint : public KOVABox2DJoint {
 
 	static int _getDampingRatio(lua_State* L);
 	static int _getFrequency(lua_State* L);
-	static int _getLength(lua_State* L);
 	static int _setDampingRatio(lua_State* L);
 	static int _setFrequency(lua_State* L);
 	static int _setLength(lua_State* L);
@@ -28,6 +27,11 @@ public:
 	KOVABox2DDistanceJoint();
 	~KOVABox2DDistanceJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
+	///      collideConnected = false]) -> joint   (anchors in world coordinates)
+	static int _addDistanceJoint(lua_State* L);
 
 	/// Anchors in world coordinates (script units); length = their distance.
 	static KOVABox2DDistanceJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

@@ -66,7 +66,7 @@ bool KOVABox2DFixture::SetDensity(float density, lua_State* L) {
 	float stored = density / (u * u);
 	// The library asserts on a negative or non-finite density.
 	if (!KOVABox2DShapeCheck::Finite({stored}) || stored < 0.0f) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "density %g is not a finite number of 0 or more; density unchanged", (double)density);
 		return false;
 	}
 	ForEachFixture([&](b2Fixture* f) { f->SetDensity(stored); });
@@ -140,7 +140,7 @@ bool KOVABox2DFixture::ReadVertices(KOVALuaState& state, int idx, float unitsToM
 	lua_State* L = state;
 	idx = state.AbsoluteIndex(idx);
 	if (!lua_istable(L, idx)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "argument %d is a %s, not a vertex table; no shape made", idx, luaL_typename(L, idx));
 		return false;
 	}
 	if (maxVertices <= 0) return true;
@@ -150,8 +150,9 @@ bool KOVABox2DFixture::ReadVertices(KOVALuaState& state, int idx, float unitsToM
 	lua_pushnil(L);
 	while (lua_next(L, idx)) {
 		if (lua_type(L, -1) != LUA_TNUMBER) {
+			KOVABox2DRefuse(L, "vertex table entry %d is a %s (vertex tables hold numbers only); no shape made",
+			                (int)(out.size() * 2 + (half ? 2 : 1)), luaL_typename(L, -1));
 			lua_pop(L, 2);
-			LogByMessageID(L, KOVA_ParamTypeMismatch);
 			out.clear();
 			return false;
 		}
@@ -247,7 +248,7 @@ int KOVABox2DFixture::_setFriction(lua_State* L) {
 	if (!self->Require(L)) return 0;
 	float friction = state.GetFloat(2, 0.0f);
 	if (!KOVABox2DShapeCheck::Finite({friction})) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "friction %g is not finite; friction unchanged", (double)friction);
 		return 0;
 	}
 	self->ForEachFixture([&](b2Fixture* f) { f->SetFriction(friction); });
@@ -260,7 +261,7 @@ int KOVABox2DFixture::_setRestitution(lua_State* L) {
 	if (!self->Require(L)) return 0;
 	float restitution = state.GetFloat(2, 0.0f);
 	if (!KOVABox2DShapeCheck::Finite({restitution})) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "restitution %g is not finite; restitution unchanged", (double)restitution);
 		return 0;
 	}
 	self->ForEachFixture([&](b2Fixture* f) { f->SetRestitution(restitution); });

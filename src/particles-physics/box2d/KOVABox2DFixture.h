@@ -86,7 +86,7 @@ public:
 	void SetFilter(uint32_t category, uint32_t mask, int32_t group);
 
 	/// Reads a vertex table at idx in traversal order: numbers alternating x, y, each × u,
-	/// at most maxVertices complete vertices. False (message 7) when the value there is
+	/// at most maxVertices complete vertices. False (a logged refusal) when the value there is
 	/// not a table or holds something other than numbers.
 	static bool ReadVertices(KOVALuaState& state, int idx, float unitsToMeters, int maxVertices,
 	                         std::vector<b2Vec2>& out);

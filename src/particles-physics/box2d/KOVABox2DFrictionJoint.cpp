@@ -1,5 +1,6 @@
 // KOVABox2DFrictionJoint.cpp: the friction joint's limits in script units.
 #include <particles-physics/box2d/KOVABox2DFrictionJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -37,42 +38,32 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 
 void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DFrictionJoint;
+	using B2 = b2FrictionJoint;
+	using Unit = KOVABox2DUnit;
+	using Check = KOVABox2DCheck;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
-		{"_getMaxForce", _getMaxForce},
-		{"_getMaxTorque", _getMaxTorque},
-		{"_setMaxForce", _setMaxForce},
-		{"_setMaxTorque", _setMaxTorque},
+		// joint:_getMaxForce() -> number
+		{"_getMaxForce", A::_getFloat<Self, B2, &B2::GetMaxForce, Unit::PER_U>},
+		// joint:_getMaxTorque() -> number
+		{"_getMaxTorque", A::_getFloat<Self, B2, &B2::GetMaxTorque, Unit::PER_U2>},
+		// joint:_setMaxForce([force = 0]) -> nil   (negative refused)
+		{"_setMaxForce", A::_setFloat<Self, B2, &B2::SetMaxForce, Unit::PER_U, Check::LIMIT>},
+		// joint:_setMaxTorque([torque = 0]) -> nil   (negative refused)
+		{"_setMaxTorque", A::_setFloat<Self, B2, &B2::SetMaxTorque, Unit::PER_U2, Check::LIMIT>},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: joint:_getMaxForce() -> number
-int KOVABox2DFrictionJoint::_getMaxForce(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DFrictionJoint, b2FrictionJoint)
-	state.PushFloat(joint->GetMaxForce() / u);
-	return 1;
+/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
+int KOVABox2DFrictionJoint::_addFrictionJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4),
+	                           state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f), L));
 }
 
-/// Lua: joint:_getMaxTorque() -> number
-int KOVABox2DFrictionJoint::_getMaxTorque(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DFrictionJoint, b2FrictionJoint)
-	state.PushFloat(joint->GetMaxTorque() / (u * u));
-	return 1;
-}
-
-/// Lua: joint:_setMaxForce([force = 0]) -> nil   (negative refused)
-int KOVABox2DFrictionJoint::_setMaxForce(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DFrictionJoint, b2FrictionJoint)
-	float force = state.GetFloat(2, 0.0f) * u;
-	if (KOVABox2DLimitOrReport(L, force)) joint->SetMaxForce(force);
-	return 0;
-}
-
-/// Lua: joint:_setMaxTorque([torque = 0]) -> nil   (negative refused)
-int KOVABox2DFrictionJoint::_setMaxTorque(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DFrictionJoint, b2FrictionJoint)
-	float torque = state.GetFloat(2, 0.0f) * u * u;
-	if (KOVABox2DLimitOrReport(L, torque)) joint->SetMaxTorque(torque);
-	return 0;
-}

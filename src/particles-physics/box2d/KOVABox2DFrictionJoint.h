@@ -7,10 +7,6 @@
 class KOVABox2DWorld;
 
 class KOVABox2DFrictionJoint : public KOVABox2DJoint {
-	static int _getMaxForce(lua_State* L);
-	static int _getMaxTorque(lua_State* L);
-	static int _setMaxForce(lua_State* L);
-	static int _setMaxTorque(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DFrictionJoint)
@@ -18,6 +14,10 @@ public:
 	KOVABox2DFrictionJoint();
 	~KOVABox2DFrictionJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
+	static int _addFrictionJoint(lua_State* L);
 
 	/// One anchor in world coordinates; maximum force × u, maximum torque × u². Negative or
 	/// non-finite limits are refused (7).

@@ -1,6 +1,7 @@
 // KOVABox2DGearJoint.cpp: the gear joint and the checks the library would assert on: two
 // revolute or prismatic joints, each with a dynamic body B, joining two different bodies.
 #include <particles-physics/box2d/KOVABox2DGearJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
@@ -37,9 +38,12 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 		LogMissing(L);
 		return nullptr;
 	}
-	if (jointA->GetWorld() != &world || jointB->GetWorld() != &world || !Gearable(joint1) || !Gearable(joint2) ||
-	    joint1->GetBodyA() == joint2->GetBodyB()) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+	const char* why = nullptr;
+	if (jointA->GetWorld() != &world || jointB->GetWorld() != &world) why = "a joint belongs to another world";
+	else if (!Gearable(joint1) || !Gearable(joint2)) why = "gears link only revolute and prismatic joints";
+	else if (joint1->GetBodyA() == joint2->GetBodyB()) why = "joint A's first body is joint B's second body (the gear would join a body to itself)";
+	if (why) {
+		KOVABox2DRefuse(L, "%s; no joint made", why);
 		return nullptr;
 	}
 	if (!KOVABox2DFiniteOrReport(L, {ratio})) return nullptr;
@@ -65,14 +69,30 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 
 void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DGearJoint;
+	using B2 = b2GearJoint;
+	using Unit = KOVABox2DUnit;
+	using Check = KOVABox2DCheck;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getJointA", _getJointA},
 		{"getJointB", _getJointB},
-		{"getRatio", _getRatio},
-		{"setRatio", _setRatio},
+		// gear:getRatio() -> number
+		{"getRatio", A::_getFloat<Self, B2, &B2::GetRatio, Unit::PLAIN>},
+		// gear:setRatio([ratio = 0]) -> nil
+		{"setRatio", A::_setFloat<Self, B2, &B2::SetRatio, Unit::PLAIN, Check::FINITE>},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
+int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUN")
+	KOVABox2DJoint* jointA = state.GetLuaObject<KOVABox2DJoint>(2, true);
+	KOVABox2DJoint* jointB = state.GetLuaObject<KOVABox2DJoint>(3, true);
+	if (!jointA || !jointB) return 0;
+	return PushNew(state, Make(*self, jointA, jointB, state.GetFloat(4, 0.0f), L));
 }
 
 /// Lua: gear:getJointA() -> joint   (the first joint given to addGearJoint; also after destroy)
@@ -91,17 +111,3 @@ int KOVABox2DGearJoint::_getJointB(lua_State* L) {
 	return 1;
 }
 
-/// Lua: gear:getRatio() -> number
-int KOVABox2DGearJoint::_getRatio(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DGearJoint, b2GearJoint)
-	state.PushFloat(joint->GetRatio());
-	return 1;
-}
-
-/// Lua: gear:setRatio([ratio = 0]) -> nil
-int KOVABox2DGearJoint::_setRatio(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DGearJoint, b2GearJoint)
-	float ratio = state.GetFloat(2, 0.0f);
-	if (KOVABox2DFiniteOrReport(L, {ratio})) joint->SetRatio(ratio);
-	return 0;
-}

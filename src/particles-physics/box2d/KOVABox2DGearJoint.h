@@ -13,8 +13,6 @@ class KOVABox2DGearJoint : public KOVABox2DJoint {
 
 	static int _getJointA(lua_State* L);
 	static int _getJointB(lua_State* L);
-	static int _getRatio(lua_State* L);
-	static int _setRatio(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DGearJoint)
@@ -23,6 +21,10 @@ public:
 	/// Drops the hold on both coupled joints.
 	~KOVABox2DGearJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
+	static int _addGearJoint(lua_State* L);
 
 	/// Body A = joint A's body A, body B = joint B's body B. Refused (13) without both
 	/// physics joints, and (7) unless both are revolute or prismatic joints of this world

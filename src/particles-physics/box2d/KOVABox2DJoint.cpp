@@ -85,6 +85,22 @@ void KOVABox2DPushVec(KOVALuaState& state, const b2Vec2& v, float unitsToMeters)
 	state.PushFloat(v.y / unitsToMeters);
 }
 
+bool KOVABox2DJoint::ReadBodies(KOVALuaState& state, KOVABox2DBody*& bodyA, KOVABox2DBody*& bodyB) {
+	bodyA = state.GetLuaObject<KOVABox2DBody>(2, true);
+	bodyB = state.GetLuaObject<KOVABox2DBody>(3, true);
+	return bodyA && bodyB;
+}
+
+b2Vec2 KOVABox2DJoint::ReadVec(KOVALuaState& state, int idx) {
+	return b2Vec2(state.GetFloat(idx, 0.0f), state.GetFloat(idx + 1, 0.0f));
+}
+
+int KOVABox2DJoint::PushNew(KOVALuaState& state, KOVABox2DJoint* joint) {
+	if (!joint) return 0;
+	state.PushObject(joint);
+	return 1;
+}
+
 //================================================================//
 // --- Lua binding ---
 //================================================================//
@@ -165,18 +181,37 @@ int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	return 1;
 }
 
+namespace {
+
+// The first number argument of the running Lua call that breaks the rule, or 0. The checks
+// below see converted values; this finds the argument the script wrote.
+int FindArgument(lua_State* L, bool (*breaks)(double)) {
+	if (!L) return 0;
+	for (int i = 2, top = lua_gettop(L); i <= top; ++i) {
+		if (lua_type(L, i) == LUA_TNUMBER && breaks(lua_tonumber(L, i))) return i;
+	}
+	return 0;
+}
+
+} // namespace
+
 bool KOVABox2DFiniteOrReport(lua_State* L, std::initializer_list<float> values) {
 	for (float v : values) {
-		if (!std::isfinite(v)) {
-			LogByMessageID(L, KOVA_ParamTypeMismatch);
-			return false;
+		if (std::isfinite(v)) continue;
+		if (int arg = FindArgument(L, [](double n) { return !std::isfinite(n); })) {
+			KOVABox2DRefuse(L, "argument %d is %g (numbers must be finite); nothing changed", arg, lua_tonumber(L, arg));
+		} else {
+			KOVABox2DRefuse(L, "a value made from the arguments is %g (too large in meters); nothing changed", (double)v);
 		}
+		return false;
 	}
 	return true;
 }
 
 bool KOVABox2DLimitOrReport(lua_State* L, float value) {
 	if (std::isfinite(value) && value >= 0.0f) return true;
-	LogByMessageID(L, KOVA_ParamTypeMismatch);
+	int arg = FindArgument(L, [](double n) { return !(std::isfinite(n) && n >= 0.0); });
+	KOVABox2DRefuse(L, "maximum force or torque %g (argument %d) is not a finite number of 0 or more; nothing changed",
+	                arg ? lua_tonumber(L, arg) : (double)value, arg);
 	return false;
 }

@@ -24,15 +24,17 @@ protected:
 	/// destruction. Its user data is this binding.
 	b2Joint* mJoint = nullptr;
 
-	/// The physics joint as TYPE, or null after logging message 13.
+	static void LogMissing(lua_State* L);
+
+public:
+	/// The physics joint as TYPE, or null after logging message 13 (every joint method's
+	/// prologue, KOVA_BOX2D_JOINT_SETUP).
 	template <typename TYPE>
 	TYPE* Require(lua_State* L) const {
 		if (!mJoint) LogMissing(L);
 		return static_cast<TYPE*>(mJoint);
 	}
-	static void LogMissing(lua_State* L);
 
-public:
 	KOVABox2DJoint();
 	/// Destroys a physics joint that is still there (through its world).
 	~KOVABox2DJoint() override;
@@ -64,6 +66,14 @@ public:
 	/// Stiffness and damping of a spring of this frequency and damping ratio on a mass.
 	static void SpringFor(float mass, float frequency, float dampingRatio, float& stiffness, float& damping);
 
+	// For the add-joint methods (the world's, kept beside each joint class):
+	/// The two bodies at positions 2 and 3 (a wrong class is reported); false without both.
+	static bool ReadBodies(KOVALuaState& state, KOVABox2DBody*& bodyA, KOVABox2DBody*& bodyB);
+	/// The vector at idx and idx + 1 (each 0 when absent).
+	static b2Vec2 ReadVec(KOVALuaState& state, int idx);
+	/// Pushes the new joint and returns 1, or returns 0 when none was made.
+	static int PushNew(KOVALuaState& state, KOVABox2DJoint* joint);
+
 	/// Script units to meters and back for this binding's world.
 	b2Vec2 ToMeters(float x, float y) const { float u = WorldUnitScale(); return b2Vec2(x * u, y * u); }
 };
@@ -75,13 +85,14 @@ void KOVABox2DPushVec(KOVALuaState& state, const b2Vec2& v, float unitsToMeters)
 /// physics joint as B2TYPE; message 13 and no results without one) and `u`.
 #define KOVA_BOX2D_JOINT_SETUP(CLASS, B2TYPE)            \
 	KOVA_LUA_SETUP(CLASS, "U")                           \
-	B2TYPE* joint = self->Require<B2TYPE>(L);            \
+	B2TYPE* joint = self->template Require<B2TYPE>(L);   \
 	if (!joint) return 0;                                \
 	float u = self->WorldUnitScale();                    \
 	(void)u;
 
-/// Logs message 7 unless every value is finite; the joint classes' argument check.
+/// Unless every value is finite, logs a refusal naming the first non-finite number argument
+/// of the running Lua call; the bindings' argument check.
 bool KOVABox2DFiniteOrReport(lua_State* L, std::initializer_list<float> values);
-/// Logs message 7 unless the value is a finite number of at least 0 (maximum forces and
+/// Logs a refusal unless the value is a finite number of at least 0 (maximum forces and
 /// torques: the library asserts on anything else).
 bool KOVABox2DLimitOrReport(lua_State* L, float value);

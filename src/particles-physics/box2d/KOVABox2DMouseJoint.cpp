@@ -1,6 +1,7 @@
 // KOVABox2DMouseJoint.cpp: the mouse joint, its spring worked out from body B's mass before
 // every step.
 #include <particles-physics/box2d/KOVABox2DMouseJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -53,18 +54,36 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 
 void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DMouseJoint;
+	using B2 = b2MouseJoint;
+	using Unit = KOVABox2DUnit;
+	using Check = KOVABox2DCheck;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getDampingRatio", _getDampingRatio},
 		{"getFrequency", _getFrequency},
-		{"getMaxForce", _getMaxForce},
+		// joint:getMaxForce() -> number
+		{"getMaxForce", A::_getFloat<Self, B2, &B2::GetMaxForce, Unit::PER_U>},
 		{"getTarget", _getTarget},
 		{"setDampingRatio", _setDampingRatio},
 		{"setFrequency", _setFrequency},
-		{"setMaxForce", _setMaxForce},
+		// joint:setMaxForce([force = 0]) -> nil   (negative refused)
+		{"setMaxForce", A::_setFloat<Self, B2, &B2::SetMaxForce, Unit::PER_U, Check::LIMIT>},
 		{"setTarget", _setTarget},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: world:addMouseJoint(bodyA, bodyB, targetX, targetY [, maxForce = 0, frequency = 5,
+///      damping = 0.7]) -> joint
+int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), state.GetFloat(6, 0.0f),
+	                           state.GetFloat(7, 5.0f), state.GetFloat(8, 0.7f), L));
 }
 
 /// Lua: joint:getDampingRatio() -> number
@@ -78,13 +97,6 @@ int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mFrequency);
-	return 1;
-}
-
-/// Lua: joint:getMaxForce() -> number
-int KOVABox2DMouseJoint::_getMaxForce(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
-	state.PushFloat(joint->GetMaxForce() / u);
 	return 1;
 }
 
@@ -108,14 +120,6 @@ int KOVABox2DMouseJoint::_setFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	float hertz = state.GetFloat(2, 0.0f);
 	if (KOVABox2DFiniteOrReport(L, {hertz})) self->mFrequency = hertz;
-	return 0;
-}
-
-/// Lua: joint:setMaxForce([force = 0]) -> nil   (negative refused)
-int KOVABox2DMouseJoint::_setMaxForce(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
-	float force = state.GetFloat(2, 0.0f) * u;
-	if (KOVABox2DLimitOrReport(L, force)) joint->SetMaxForce(force);
 	return 0;
 }
 

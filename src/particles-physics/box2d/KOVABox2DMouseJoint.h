@@ -13,11 +13,9 @@ class KOVABox2DMouseJoint : public KOVABox2DJoint {
 
 	static int _getDampingRatio(lua_State* L);
 	static int _getFrequency(lua_State* L);
-	static int _getMaxForce(lua_State* L);
 	static int _getTarget(lua_State* L);
 	static int _setDampingRatio(lua_State* L);
 	static int _setFrequency(lua_State* L);
-	static int _setMaxForce(lua_State* L);
 	static int _setTarget(lua_State* L);
 
 public:
@@ -26,6 +24,11 @@ public:
 	KOVABox2DMouseJoint();
 	~KOVABox2DMouseJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addMouseJoint(bodyA, bodyB, targetX, targetY [, maxForce = 0, frequency = 5,
+	///      damping = 0.7]) -> joint
+	static int _addMouseJoint(lua_State* L);
 
 	/// Target in world coordinates; maximum force × u (negative refused, 7).
 	static KOVABox2DMouseJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

@@ -1,5 +1,6 @@
 // KOVABox2DPrismaticJoint.cpp: the prismatic joint's limits and motor in script units.
 #include <particles-physics/box2d/KOVABox2DPrismaticJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -32,45 +33,53 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 
 void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DPrismaticJoint;
+	using B2 = b2PrismaticJoint;
+	using Unit = KOVABox2DUnit;
+	using Check = KOVABox2DCheck;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
-		{"getJointSpeed", _getJointSpeed},
-		{"getJointTranslation", _getJointTranslation},
-		{"getLowerLimit", _getLowerLimit},
+		// joint:getJointSpeed() -> units per second
+		{"getJointSpeed", A::_getFloat<Self, B2, &B2::GetJointSpeed, Unit::PER_U>},
+		// joint:getJointTranslation() -> number
+		{"getJointTranslation", A::_getFloat<Self, B2, &B2::GetJointTranslation, Unit::PER_U>},
+		// joint:getLowerLimit() -> number
+		{"getLowerLimit", A::_getFloat<Self, B2, &B2::GetLowerLimit, Unit::PER_U>},
 		{"getMotorForce", _getMotorForce},
-		{"getMotorSpeed", _getMotorSpeed},
-		{"getUpperLimit", _getUpperLimit},
-		{"isLimitEnabled", _isLimitEnabled},
-		{"isMotorEnabled", _isMotorEnabled},
-		{"setLimit", _setLimit},
-		{"setLimitEnabled", _setLimitEnabled},
-		{"setMaxMotorForce", _setMaxMotorForce},
-		{"setMotor", _setMotor},
-		{"setMotorSpeed", _setMotorSpeed},
-		{"setMotorEnabled", _setMotorEnabled},
+		// joint:getMotorSpeed() -> units per second
+		{"getMotorSpeed", A::_getFloat<Self, B2, &B2::GetMotorSpeed, Unit::PER_U>},
+		// joint:getUpperLimit() -> number
+		{"getUpperLimit", A::_getFloat<Self, B2, &B2::GetUpperLimit, Unit::PER_U>},
+		// joint:isLimitEnabled() -> boolean
+		{"isLimitEnabled", A::_getFlag<Self, B2, &B2::IsLimitEnabled>},
+		// joint:isMotorEnabled() -> boolean
+		{"isMotorEnabled", A::_getFlag<Self, B2, &B2::IsMotorEnabled>},
+		// joint:setLimit([lower = 0, upper = 0]) -> nil   (and switches the limit on; lower above
+		// upper is refused)
+		{"setLimit", A::_setLimit<Self, B2, Unit::PER_U>},
+		// joint:setLimitEnabled([flag = true]) -> nil
+		{"setLimitEnabled", A::_setFlag<Self, B2, &B2::EnableLimit>},
+		// joint:setMaxMotorForce([force = 0]) -> nil   (negative refused)
+		{"setMaxMotorForce", A::_setFloat<Self, B2, &B2::SetMaxMotorForce, Unit::PER_U, Check::LIMIT>},
+		// joint:setMotor([speed = 0, maxForce = 0, forceOn = false]) -> nil
+		// (the motor runs when forceOn is true or the speed is not 0)
+		{"setMotor", A::_setMotor<Self, B2, Unit::PER_U, &B2::SetMaxMotorForce, Unit::PER_U>},
+		// joint:setMotorSpeed([speed = 0]) -> nil
+		{"setMotorSpeed", A::_setFloat<Self, B2, &B2::SetMotorSpeed, Unit::PER_U, Check::FINITE>},
+		// joint:setMotorEnabled([flag = true]) -> nil
+		{"setMotorEnabled", A::_setFlag<Self, B2, &B2::EnableMotor>},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: joint:getJointSpeed() -> units per second
-int KOVABox2DPrismaticJoint::_getJointSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushFloat(joint->GetJointSpeed() / u);
-	return 1;
-}
-
-/// Lua: joint:getJointTranslation() -> number
-int KOVABox2DPrismaticJoint::_getJointTranslation(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushFloat(joint->GetJointTranslation() / u);
-	return 1;
-}
-
-/// Lua: joint:getLowerLimit() -> number
-int KOVABox2DPrismaticJoint::_getLowerLimit(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushFloat(joint->GetLowerLimit() / u);
-	return 1;
+/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
 }
 
 /// Lua: joint:getMotorForce() -> number   (at the simulation's inverse step)
@@ -80,90 +89,3 @@ int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getMotorSpeed() -> units per second
-int KOVABox2DPrismaticJoint::_getMotorSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushFloat(joint->GetMotorSpeed() / u);
-	return 1;
-}
-
-/// Lua: joint:getUpperLimit() -> number
-int KOVABox2DPrismaticJoint::_getUpperLimit(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushFloat(joint->GetUpperLimit() / u);
-	return 1;
-}
-
-/// Lua: joint:isLimitEnabled() -> boolean
-int KOVABox2DPrismaticJoint::_isLimitEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushBool(joint->IsLimitEnabled());
-	return 1;
-}
-
-/// Lua: joint:isMotorEnabled() -> boolean
-int KOVABox2DPrismaticJoint::_isMotorEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	state.PushBool(joint->IsMotorEnabled());
-	return 1;
-}
-
-/// Lua: joint:setLimit([lower = 0, upper = 0]) -> nil   (and switches the limit on; lower above
-/// upper is refused)
-int KOVABox2DPrismaticJoint::_setLimit(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	float lower = state.GetFloat(2, 0.0f) * u;
-	float upper = state.GetFloat(3, 0.0f) * u;
-	if (!KOVABox2DFiniteOrReport(L, {lower, upper})) return 0;
-	if (lower > upper) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
-		return 0;
-	}
-	joint->SetLimits(lower, upper);
-	joint->EnableLimit(true);
-	return 0;
-}
-
-/// Lua: joint:setLimitEnabled([flag = true]) -> nil
-int KOVABox2DPrismaticJoint::_setLimitEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	joint->EnableLimit(state.GetBool(2, true));
-	return 0;
-}
-
-/// Lua: joint:setMaxMotorForce([force = 0]) -> nil   (negative refused)
-int KOVABox2DPrismaticJoint::_setMaxMotorForce(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	float force = state.GetFloat(2, 0.0f) * u;
-	if (KOVABox2DLimitOrReport(L, force)) joint->SetMaxMotorForce(force);
-	return 0;
-}
-
-/// Lua: joint:setMotor([speed = 0, maxForce = 0, forceOn = false]) -> nil
-/// (the motor runs when forceOn is true or the speed is not 0)
-int KOVABox2DPrismaticJoint::_setMotor(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	float speed = state.GetFloat(2, 0.0f) * u;
-	float force = state.GetFloat(3, 0.0f) * u;
-	bool forceOn = state.GetBool(4, false);
-	if (!KOVABox2DFiniteOrReport(L, {speed}) || !KOVABox2DLimitOrReport(L, force)) return 0;
-	joint->SetMotorSpeed(speed);
-	joint->SetMaxMotorForce(force);
-	joint->EnableMotor(forceOn || speed != 0.0f);
-	return 0;
-}
-
-/// Lua: joint:setMotorSpeed([speed = 0]) -> nil
-int KOVABox2DPrismaticJoint::_setMotorSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	float speed = state.GetFloat(2, 0.0f) * u;
-	if (KOVABox2DFiniteOrReport(L, {speed})) joint->SetMotorSpeed(speed);
-	return 0;
-}
-
-/// Lua: joint:setMotorEnabled([flag = true]) -> nil
-int KOVABox2DPrismaticJoint::_setMotorEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
-	joint->EnableMotor(state.GetBool(2, true));
-	return 0;
-}

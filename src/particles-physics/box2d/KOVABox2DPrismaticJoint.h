@@ -7,20 +7,7 @@
 class KOVABox2DWorld;
 
 class KOVABox2DPrismaticJoint : public KOVABox2DJoint {
-	static int _getJointSpeed(lua_State* L);
-	static int _getJointTranslation(lua_State* L);
-	static int _getLowerLimit(lua_State* L);
 	static int _getMotorForce(lua_State* L);
-	static int _getMotorSpeed(lua_State* L);
-	static int _getUpperLimit(lua_State* L);
-	static int _isLimitEnabled(lua_State* L);
-	static int _isMotorEnabled(lua_State* L);
-	static int _setLimit(lua_State* L);
-	static int _setLimitEnabled(lua_State* L);
-	static int _setMaxMotorForce(lua_State* L);
-	static int _setMotor(lua_State* L);
-	static int _setMotorSpeed(lua_State* L);
-	static int _setMotorEnabled(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DPrismaticJoint)
@@ -28,6 +15,10 @@ public:
 	KOVABox2DPrismaticJoint();
 	~KOVABox2DPrismaticJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+	static int _addPrismaticJoint(lua_State* L);
 
 	/// Anchor in world coordinates; the axis (unconverted) turned into body A's frame.
 	static KOVABox2DPrismaticJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

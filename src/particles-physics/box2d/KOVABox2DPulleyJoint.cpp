@@ -1,5 +1,6 @@
 // KOVABox2DPulleyJoint.cpp: the pulley joint; its ratio must be above float epsilon.
 #include <particles-physics/box2d/KOVABox2DPulleyJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -23,7 +24,7 @@ KOVABox2DPulleyJoint* KOVABox2DPulleyJoint::Make(KOVABox2DWorld& world, KOVABox2
 		return nullptr;
 	}
 	if (!(ratio > b2_epsilon)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "ratio %g is not above 0; no joint made", (double)ratio);
 		return nullptr;
 	}
 	b2PulleyJointDef def;
@@ -53,15 +54,35 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 
 void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DPulleyJoint;
+	using B2 = b2PulleyJoint;
+	using Unit = KOVABox2DUnit;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getGroundAnchorA", _getGroundAnchorA},
 		{"getGroundAnchorB", _getGroundAnchorB},
-		{"getLength1", _getLength1},
-		{"getLength2", _getLength2},
-		{"getRatio", _getRatio},
+		// joint:getLength1() -> number   (ground anchor A to body A's anchor, as it is now)
+		{"getLength1", A::_getFloat<Self, B2, &B2::GetCurrentLengthA, Unit::PER_U>},
+		// joint:getLength2() -> number
+		{"getLength2", A::_getFloat<Self, B2, &B2::GetCurrentLengthB, Unit::PER_U>},
+		// joint:getRatio() -> number
+		{"getRatio", A::_getFloat<Self, B2, &B2::GetRatio, Unit::PLAIN>},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+}
+
+/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
+///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
+/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
+int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNNNNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
+	                           ReadVec(state, 8), ReadVec(state, 10), state.GetFloat(12, 0.0f),
+	                           state.GetFloat(13, 0.0f), state.GetFloat(14, 0.0f), L));
 }
 
 /// Lua: joint:getGroundAnchorA() -> x, y
@@ -78,23 +99,3 @@ int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getLength1() -> number   (ground anchor A to body A's anchor, as it is now)
-int KOVABox2DPulleyJoint::_getLength1(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
-	state.PushFloat(joint->GetCurrentLengthA() / u);
-	return 1;
-}
-
-/// Lua: joint:getLength2() -> number
-int KOVABox2DPulleyJoint::_getLength2(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
-	state.PushFloat(joint->GetCurrentLengthB() / u);
-	return 1;
-}
-
-/// Lua: joint:getRatio() -> number
-int KOVABox2DPulleyJoint::_getRatio(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
-	state.PushFloat(joint->GetRatio());
-	return 1;
-}

@@ -9,9 +9,6 @@ class KOVABox2DWorld;
 class KOVABox2DPulleyJoint : public KOVABox2DJoint {
 	static int _getGroundAnchorA(lua_State* L);
 	static int _getGroundAnchorB(lua_State* L);
-	static int _getLength1(lua_State* L);
-	static int _getLength2(lua_State* L);
-	static int _getRatio(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DPulleyJoint)
@@ -19,6 +16,12 @@ public:
 	KOVABox2DPulleyJoint();
 	~KOVABox2DPulleyJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
+	///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
+	/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
+	static int _addPulleyJoint(lua_State* L);
 
 	/// Points in world coordinates; the two rope lengths replace the measured ones. A ratio
 	/// of float epsilon or less is refused (7).

@@ -1,5 +1,6 @@
 // KOVABox2DRevoluteJoint.cpp: the revolute joint's limits and motor, angles in degrees.
 #include <particles-physics/box2d/KOVABox2DRevoluteJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -31,52 +32,53 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 
 void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DRevoluteJoint;
+	using B2 = b2RevoluteJoint;
+	using Unit = KOVABox2DUnit;
+	using Check = KOVABox2DCheck;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
-		{"getJointAngle", _getJointAngle},
-		{"getJointSpeed", _getJointSpeed},
-		{"getLowerLimit", _getLowerLimit},
-		{"getMotorSpeed", _getMotorSpeed},
+		// joint:getJointAngle() -> degrees   (angle B - angle A - reference angle)
+		{"getJointAngle", A::_getFloat<Self, B2, &B2::GetJointAngle, Unit::DEGREES>},
+		// joint:getJointSpeed() -> degrees per second
+		{"getJointSpeed", A::_getFloat<Self, B2, &B2::GetJointSpeed, Unit::DEGREES>},
+		// joint:getLowerLimit() -> degrees
+		{"getLowerLimit", A::_getFloat<Self, B2, &B2::GetLowerLimit, Unit::DEGREES>},
+		// joint:getMotorSpeed() -> degrees per second
+		{"getMotorSpeed", A::_getFloat<Self, B2, &B2::GetMotorSpeed, Unit::DEGREES>},
 		{"getMotorTorque", _getMotorTorque},
-		{"getUpperLimit", _getUpperLimit},
-		{"isLimitEnabled", _isLimitEnabled},
-		{"isMotorEnabled", _isMotorEnabled},
-		{"setLimit", _setLimit},
-		{"setLimitEnabled", _setLimitEnabled},
-		{"setMaxMotorTorque", _setMaxMotorTorque},
-		{"setMotor", _setMotor},
-		{"setMotorSpeed", _setMotorSpeed},
-		{"setMotorEnabled", _setMotorEnabled},
+		// joint:getUpperLimit() -> degrees
+		{"getUpperLimit", A::_getFloat<Self, B2, &B2::GetUpperLimit, Unit::DEGREES>},
+		// joint:isLimitEnabled() -> boolean
+		{"isLimitEnabled", A::_getFlag<Self, B2, &B2::IsLimitEnabled>},
+		// joint:isMotorEnabled() -> boolean
+		{"isMotorEnabled", A::_getFlag<Self, B2, &B2::IsMotorEnabled>},
+		// joint:setLimit([lower = 0, upper = 0]) -> nil   (degrees; switches the limit on; lower
+		// above upper is refused)
+		{"setLimit", A::_setLimit<Self, B2, Unit::DEGREES>},
+		// joint:setLimitEnabled([flag = true]) -> nil
+		{"setLimitEnabled", A::_setFlag<Self, B2, &B2::EnableLimit>},
+		// joint:setMaxMotorTorque([torque = 0]) -> nil   (negative refused)
+		{"setMaxMotorTorque", A::_setFloat<Self, B2, &B2::SetMaxMotorTorque, Unit::PER_U2, Check::LIMIT>},
+		// joint:setMotor([degreesPerSecond = 0, maxTorque = 0, forceOn = false]) -> nil
+		// (the motor runs when forceOn is true or the speed is not 0)
+		{"setMotor", A::_setMotor<Self, B2, Unit::DEGREES, &B2::SetMaxMotorTorque, Unit::PER_U2>},
+		// joint:setMotorSpeed([degreesPerSecond = 0]) -> nil
+		{"setMotorSpeed", A::_setFloat<Self, B2, &B2::SetMotorSpeed, Unit::DEGREES, Check::FINITE>},
+		// joint:setMotorEnabled([flag = true]) -> nil
+		{"setMotorEnabled", A::_setFlag<Self, B2, &B2::EnableMotor>},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: joint:getJointAngle() -> degrees   (angle B - angle A - reference angle)
-int KOVABox2DRevoluteJoint::_getJointAngle(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushFloat(joint->GetJointAngle() * RAD_TO_DEG);
-	return 1;
-}
-
-/// Lua: joint:getJointSpeed() -> degrees per second
-int KOVABox2DRevoluteJoint::_getJointSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushFloat(joint->GetJointSpeed() * RAD_TO_DEG);
-	return 1;
-}
-
-/// Lua: joint:getLowerLimit() -> degrees
-int KOVABox2DRevoluteJoint::_getLowerLimit(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushFloat(joint->GetLowerLimit() * RAD_TO_DEG);
-	return 1;
-}
-
-/// Lua: joint:getMotorSpeed() -> degrees per second
-int KOVABox2DRevoluteJoint::_getMotorSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushFloat(joint->GetMotorSpeed() * RAD_TO_DEG);
-	return 1;
+/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
+int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), L));
 }
 
 /// Lua: joint:getMotorTorque() -> number   (at the simulation's inverse step, ÷ u²)
@@ -86,83 +88,3 @@ int KOVABox2DRevoluteJoint::_getMotorTorque(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getUpperLimit() -> degrees
-int KOVABox2DRevoluteJoint::_getUpperLimit(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushFloat(joint->GetUpperLimit() * RAD_TO_DEG);
-	return 1;
-}
-
-/// Lua: joint:isLimitEnabled() -> boolean
-int KOVABox2DRevoluteJoint::_isLimitEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushBool(joint->IsLimitEnabled());
-	return 1;
-}
-
-/// Lua: joint:isMotorEnabled() -> boolean
-int KOVABox2DRevoluteJoint::_isMotorEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	state.PushBool(joint->IsMotorEnabled());
-	return 1;
-}
-
-/// Lua: joint:setLimit([lower = 0, upper = 0]) -> nil   (degrees; switches the limit on; lower
-/// above upper is refused)
-int KOVABox2DRevoluteJoint::_setLimit(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	float lower = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
-	float upper = state.GetFloat(3, 0.0f) * DEG_TO_RAD;
-	if (!KOVABox2DFiniteOrReport(L, {lower, upper})) return 0;
-	if (lower > upper) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
-		return 0;
-	}
-	joint->SetLimits(lower, upper);
-	joint->EnableLimit(true);
-	return 0;
-}
-
-/// Lua: joint:setLimitEnabled([flag = true]) -> nil
-int KOVABox2DRevoluteJoint::_setLimitEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	joint->EnableLimit(state.GetBool(2, true));
-	return 0;
-}
-
-/// Lua: joint:setMaxMotorTorque([torque = 0]) -> nil   (negative refused)
-int KOVABox2DRevoluteJoint::_setMaxMotorTorque(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	float torque = state.GetFloat(2, 0.0f) * u * u;
-	if (KOVABox2DLimitOrReport(L, torque)) joint->SetMaxMotorTorque(torque);
-	return 0;
-}
-
-/// Lua: joint:setMotor([degreesPerSecond = 0, maxTorque = 0, forceOn = false]) -> nil
-/// (the motor runs when forceOn is true or the speed is not 0)
-int KOVABox2DRevoluteJoint::_setMotor(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	float speed = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
-	float torque = state.GetFloat(3, 0.0f) * u * u;
-	bool forceOn = state.GetBool(4, false);
-	if (!KOVABox2DFiniteOrReport(L, {speed}) || !KOVABox2DLimitOrReport(L, torque)) return 0;
-	joint->SetMotorSpeed(speed);
-	joint->SetMaxMotorTorque(torque);
-	joint->EnableMotor(forceOn || speed != 0.0f);
-	return 0;
-}
-
-/// Lua: joint:setMotorSpeed([degreesPerSecond = 0]) -> nil
-int KOVABox2DRevoluteJoint::_setMotorSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	float speed = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
-	if (KOVABox2DFiniteOrReport(L, {speed})) joint->SetMotorSpeed(speed);
-	return 0;
-}
-
-/// Lua: joint:setMotorEnabled([flag = true]) -> nil
-int KOVABox2DRevoluteJoint::_setMotorEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
-	joint->EnableMotor(state.GetBool(2, true));
-	return 0;
-}

@@ -7,20 +7,7 @@
 class KOVABox2DWorld;
 
 class KOVABox2DRevoluteJoint : public KOVABox2DJoint {
-	static int _getJointAngle(lua_State* L);
-	static int _getJointSpeed(lua_State* L);
-	static int _getLowerLimit(lua_State* L);
-	static int _getMotorSpeed(lua_State* L);
 	static int _getMotorTorque(lua_State* L);
-	static int _getUpperLimit(lua_State* L);
-	static int _isLimitEnabled(lua_State* L);
-	static int _isMotorEnabled(lua_State* L);
-	static int _setLimit(lua_State* L);
-	static int _setLimitEnabled(lua_State* L);
-	static int _setMaxMotorTorque(lua_State* L);
-	static int _setMotor(lua_State* L);
-	static int _setMotorSpeed(lua_State* L);
-	static int _setMotorEnabled(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVABox2DRevoluteJoint)
@@ -28,6 +15,10 @@ public:
 	KOVABox2DRevoluteJoint();
 	~KOVABox2DRevoluteJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
+	static int _addRevoluteJoint(lua_State* L);
 
 	/// Anchor in world coordinates; reference angle = angle B - angle A.
 	static KOVABox2DRevoluteJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

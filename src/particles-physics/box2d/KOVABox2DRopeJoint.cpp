@@ -1,5 +1,6 @@
 // KOVABox2DRopeJoint.cpp: the rope as a distance joint with only its upper limit in play.
 #include <particles-physics/box2d/KOVABox2DRopeJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -52,26 +53,35 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DRopeJoint;
+	using B2 = b2DistanceJoint;  // a rope is a distance joint with its maximum length
+	using Unit = KOVABox2DUnit;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
 		{"getLimitState", _getLimitState},
-		{"getMaxLength", _getMaxLength},
+		// joint:getMaxLength() -> number
+		{"getMaxLength", A::_getFloat<Self, B2, &B2::GetMaxLength, Unit::PER_U>},
 		{"setMaxLength", _setMaxLength},
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: world:addRopeJoint(bodyA, bodyB [, maxLength = 1, localAX = 0, localAY = 0,
+///      localBX = 0, localBY = 0, collideConnected = false]) -> joint   (body-local anchors)
+int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUU")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, state.GetFloat(4, 1.0f), ReadVec(state, 5),
+	                           ReadVec(state, 7), state.GetBool(9, false), L));
+}
+
 /// Lua: joint:getLimitState() -> number   (0 inactive, 2 at the upper limit, as of the last step)
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);
-	return 1;
-}
-
-/// Lua: joint:getMaxLength() -> number
-int KOVABox2DRopeJoint::_getMaxLength(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
-	state.PushFloat(joint->GetMaxLength() / u);
 	return 1;
 }
 

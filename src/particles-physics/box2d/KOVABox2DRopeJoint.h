@@ -12,7 +12,6 @@ class KOVABox2DRopeJoint : public KOVABox2DJoint {
 	uint32_t mLimitState = INACTIVE;
 
 	static int _getLimitState(lua_State* L);
-	static int _getMaxLength(lua_State* L);
 	static int _setMaxLength(lua_State* L);
 
 public:
@@ -29,6 +28,11 @@ public:
 	KOVABox2DRopeJoint();
 	~KOVABox2DRopeJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addRopeJoint(bodyA, bodyB [, maxLength = 1, localAX = 0, localAY = 0,
+	///      localBX = 0, localBY = 0, collideConnected = false]) -> joint   (body-local anchors)
+	static int _addRopeJoint(lua_State* L);
 
 	/// Anchors are body-local points (script units); maximum length × u.
 	static KOVABox2DRopeJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

@@ -2,6 +2,7 @@
 #include <particles-physics/box2d/KOVABox2DWeldJoint.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
+#include <core/lua/KOVABinding.h>
 
 KOVABox2DWeldJoint::KOVABox2DWeldJoint() {
 	RTTI_BEGIN(KOVABox2DWeldJoint)
@@ -21,4 +22,17 @@ KOVABox2DWeldJoint* KOVABox2DWeldJoint::Make(KOVABox2DWorld& world, KOVABox2DBod
 	KOVABox2DWeldJoint* joint = new KOVABox2DWeldJoint();
 	world.AttachJoint(joint, def);
 	return joint;
+}
+
+//================================================================//
+// --- Lua binding ---
+//================================================================//
+
+/// Lua: world:addWeldJoint(bodyA, bodyB, x, y) -> joint
+int KOVABox2DWeldJoint::_addWeldJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), L));
 }

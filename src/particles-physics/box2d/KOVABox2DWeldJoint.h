@@ -12,6 +12,10 @@ public:
 	KOVABox2DWeldJoint();
 	~KOVABox2DWeldJoint() override;
 
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addWeldJoint(bodyA, bodyB, x, y) -> joint
+	static int _addWeldJoint(lua_State* L);
+
 	/// Anchor in world coordinates; reference angle = angle B - angle A; rigid.
 	static KOVABox2DWeldJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,
 	                                b2Vec2 anchor, lua_State* L = nullptr);

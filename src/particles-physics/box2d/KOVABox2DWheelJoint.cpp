@@ -1,6 +1,7 @@
 // KOVABox2DWheelJoint.cpp: the wheel joint; its suspension spring is worked out before every
 // step from the effective mass along the axis, as the joint solver measures it.
 #include <particles-physics/box2d/KOVABox2DWheelJoint.h>
+#include <particles-physics/box2d/KOVABox2DJointAccessors.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
@@ -54,19 +55,34 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 
 void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
+	using Self = KOVABox2DWheelJoint;
+	using B2 = b2WheelJoint;
+	using Unit = KOVABox2DUnit;
+	using Check = KOVABox2DCheck;
+	namespace A = KOVABox2DJointAccess;
 	luaL_Reg regTable[] = {
-		{"getJointSpeed", _getJointSpeed},
-		{"getJointTranslation", _getJointTranslation},
-		{"getMaxMotorTorque", _getMaxMotorTorque},
-		{"getMotorSpeed", _getMotorSpeed},
+		// joint:getJointSpeed() -> number   (angular velocity of B - of A, radians per second ÷ u,
+		// as scripts have always read it)
+		{"getJointSpeed", A::_getFloat<Self, B2, &B2::GetJointAngularSpeed, Unit::PER_U>},
+		// joint:getJointTranslation() -> number   (along the axis)
+		{"getJointTranslation", A::_getFloat<Self, B2, &B2::GetJointTranslation, Unit::PER_U>},
+		// joint:getMaxMotorTorque() -> number
+		{"getMaxMotorTorque", A::_getFloat<Self, B2, &B2::GetMaxMotorTorque, Unit::PER_U2>},
+		// joint:getMotorSpeed() -> degrees per second
+		{"getMotorSpeed", A::_getFloat<Self, B2, &B2::GetMotorSpeed, Unit::DEGREES>},
 		{"getMotorTorque", _getMotorTorque},
 		{"getSpringDampingRatio", _getSpringDampingRatio},
 		{"getSpringFrequencyHz", _getSpringFrequencyHz},
-		{"isMotorEnabled", _isMotorEnabled},
-		{"setMaxMotorTorque", _setMaxMotorTorque},
-		{"setMotor", _setMotor},
-		{"setMotorEnabled", _setMotorEnabled},
-		{"setMotorSpeed", _setMotorSpeed},
+		// joint:isMotorEnabled() -> boolean
+		{"isMotorEnabled", A::_getFlag<Self, B2, &B2::IsMotorEnabled>},
+		// joint:setMaxMotorTorque([torque = 0]) -> nil   (negative refused)
+		{"setMaxMotorTorque", A::_setFloat<Self, B2, &B2::SetMaxMotorTorque, Unit::PER_U2, Check::LIMIT>},
+		// joint:setMotor([degreesPerSecond = 0, maxTorque = 0, forceOn = false]) -> nil
+		{"setMotor", A::_setMotor<Self, B2, Unit::DEGREES, &B2::SetMaxMotorTorque, Unit::PER_U2>},
+		// joint:setMotorEnabled([flag = true]) -> nil
+		{"setMotorEnabled", A::_setFlag<Self, B2, &B2::EnableMotor>},
+		// joint:setMotorSpeed([degreesPerSecond = 0]) -> nil
+		{"setMotorSpeed", A::_setFloat<Self, B2, &B2::SetMotorSpeed, Unit::DEGREES, Check::FINITE>},
 		{"setSpringDampingRatio", _setSpringDampingRatio},
 		{"setSpringFrequencyHz", _setSpringFrequencyHz},
 		{nullptr, nullptr},
@@ -74,33 +90,13 @@ void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: joint:getJointSpeed() -> number   (angular velocity of B - of A, radians per second ÷ u,
-/// as scripts have always read it)
-int KOVABox2DWheelJoint::_getJointSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	state.PushFloat(joint->GetJointAngularSpeed() / u);
-	return 1;
-}
-
-/// Lua: joint:getJointTranslation() -> number   (along the axis)
-int KOVABox2DWheelJoint::_getJointTranslation(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	state.PushFloat(joint->GetJointTranslation() / u);
-	return 1;
-}
-
-/// Lua: joint:getMaxMotorTorque() -> number
-int KOVABox2DWheelJoint::_getMaxMotorTorque(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	state.PushFloat(joint->GetMaxMotorTorque() / (u * u));
-	return 1;
-}
-
-/// Lua: joint:getMotorSpeed() -> degrees per second
-int KOVABox2DWheelJoint::_getMotorSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	state.PushFloat(joint->GetMotorSpeed() * RAD_TO_DEG);
-	return 1;
+/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
+	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
+	KOVABox2DBody* bodyA;
+	KOVABox2DBody* bodyB;
+	if (!ReadBodies(state, bodyA, bodyB)) return 0;
+	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
 }
 
 /// Lua: joint:getMotorTorque() -> number   (at the simulation's inverse step, ÷ u²)
@@ -122,49 +118,6 @@ int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mFrequency);
 	return 1;
-}
-
-/// Lua: joint:isMotorEnabled() -> boolean
-int KOVABox2DWheelJoint::_isMotorEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	state.PushBool(joint->IsMotorEnabled());
-	return 1;
-}
-
-/// Lua: joint:setMaxMotorTorque([torque = 0]) -> nil   (negative refused)
-int KOVABox2DWheelJoint::_setMaxMotorTorque(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	float torque = state.GetFloat(2, 0.0f) * u * u;
-	if (KOVABox2DLimitOrReport(L, torque)) joint->SetMaxMotorTorque(torque);
-	return 0;
-}
-
-/// Lua: joint:setMotor([degreesPerSecond = 0, maxTorque = 0, forceOn = false]) -> nil
-int KOVABox2DWheelJoint::_setMotor(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	float speed = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
-	float torque = state.GetFloat(3, 0.0f) * u * u;
-	bool forceOn = state.GetBool(4, false);
-	if (!KOVABox2DFiniteOrReport(L, {speed}) || !KOVABox2DLimitOrReport(L, torque)) return 0;
-	joint->SetMotorSpeed(speed);
-	joint->SetMaxMotorTorque(torque);
-	joint->EnableMotor(forceOn || speed != 0.0f);
-	return 0;
-}
-
-/// Lua: joint:setMotorEnabled([flag = true]) -> nil
-int KOVABox2DWheelJoint::_setMotorEnabled(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	joint->EnableMotor(state.GetBool(2, true));
-	return 0;
-}
-
-/// Lua: joint:setMotorSpeed([degreesPerSecond = 0]) -> nil
-int KOVABox2DWheelJoint::_setMotorSpeed(lua_State* L) {
-	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
-	float speed = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
-	if (KOVABox2DFiniteOrReport(L, {speed})) joint->SetMotorSpeed(speed);
-	return 0;
 }
 
 /// Lua: joint:setSpringDampingRatio([ratio = 0]) -> nil

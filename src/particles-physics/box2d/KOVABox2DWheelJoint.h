@@ -12,18 +12,9 @@ class KOVABox2DWheelJoint : public KOVABox2DJoint {
 	float mFrequency = 2.0f;
 	float mDampingRatio = 0.7f;
 
-	static int _getJointSpeed(lua_State* L);
-	static int _getJointTranslation(lua_State* L);
-	static int _getMaxMotorTorque(lua_State* L);
-	static int _getMotorSpeed(lua_State* L);
 	static int _getMotorTorque(lua_State* L);
 	static int _getSpringDampingRatio(lua_State* L);
 	static int _getSpringFrequencyHz(lua_State* L);
-	static int _isMotorEnabled(lua_State* L);
-	static int _setMaxMotorTorque(lua_State* L);
-	static int _setMotor(lua_State* L);
-	static int _setMotorEnabled(lua_State* L);
-	static int _setMotorSpeed(lua_State* L);
 	static int _setSpringDampingRatio(lua_State* L);
 	static int _setSpringFrequencyHz(lua_State* L);
 
@@ -33,6 +24,10 @@ public:
 	KOVABox2DWheelJoint();
 	~KOVABox2DWheelJoint() override;
 	void FillMethodTable(KOVALuaState& state) override;
+
+	/// The world's method that makes this joint, kept beside it.
+	/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+	static int _addWheelJoint(lua_State* L);
 
 	/// Anchor in world coordinates; the axis (unconverted) in body A's frame.
 	static KOVABox2DWheelJoint* Make(KOVABox2DWorld& world, KOVABox2DBody* bodyA, KOVABox2DBody* bodyB,

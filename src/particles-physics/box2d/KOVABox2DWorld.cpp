@@ -1,6 +1,6 @@
 // KOVABox2DWorld.cpp: the world's step, deferred destruction, the destruction listener, its
-// own sleep test, debug drawing and its Lua methods (joint add methods included; each joint
-// class builds its own definition).
+// own sleep test, debug drawing and its Lua methods. The add-joint methods sit beside their
+// joints (each joint class's _add…Joint, which calls its Make).
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <particles-physics/box2d/KOVABox2DArbiter.h>
 #include <particles-physics/box2d/KOVABox2DBody.h>
@@ -360,8 +360,12 @@ uint32_t KOVABox2DWorld::GetDebugDrawFlags() const {
 KOVABox2DBody* KOVABox2DWorld::AddBody(uint32_t type, float x, float y, lua_State* L) {
 	if (RefuseWhenLocked(L)) return nullptr;
 	b2Vec2 position(x * mUnitsToMeters, y * mUnitsToMeters);
-	if (type > b2_dynamicBody || !KOVABox2DShapeCheck::Finite(position)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (type > b2_dynamicBody) {
+		KOVABox2DRefuse(L, "body type %u is none of STATIC (0), KINEMATIC (1), DYNAMIC (2); no body made", type);
+		return nullptr;
+	}
+	if (!KOVABox2DShapeCheck::Finite(position)) {
+		KOVABox2DRefuse(L, "position (%g, %g) is not finite; no body made", (double)x, (double)y);
 		return nullptr;
 	}
 	b2BodyDef def;
@@ -383,8 +387,13 @@ bool KOVABox2DWorld::CanJoin(KOVABox2DBody* bodyA, KOVABox2DBody* bodyB, lua_Sta
 		return false;
 	}
 	// A joint of one body, or between worlds, would corrupt the library's lists.
-	if (bodyA == bodyB || bodyA->GetWorld() != this || bodyB->GetWorld() != this) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (bodyA == bodyB) {
+		KOVABox2DRefuse(L, "body A and body B are the same body (a joint links two bodies); no joint made");
+		return false;
+	}
+	if (bodyA->GetWorld() != this || bodyB->GetWorld() != this) {
+		KOVABox2DRefuse(L, "body %s belongs to another world (a joint links bodies of its own world); no joint made",
+		                bodyA->GetWorld() != this ? "A" : "B");
 		return false;
 	}
 	return true;
@@ -464,16 +473,16 @@ void KOVABox2DWorld::FillMethodTable(KOVALuaState& state) {
 	KOVAAction::FillMethodTable(state);
 	luaL_Reg regTable[] = {
 		{"addBody", _addBody},
-		{"addDistanceJoint", _addDistanceJoint},
-		{"addFrictionJoint", _addFrictionJoint},
-		{"addGearJoint", _addGearJoint},
-		{"addMouseJoint", _addMouseJoint},
-		{"addPrismaticJoint", _addPrismaticJoint},
-		{"addPulleyJoint", _addPulleyJoint},
-		{"addRevoluteJoint", _addRevoluteJoint},
-		{"addRopeJoint", _addRopeJoint},
-		{"addWeldJoint", _addWeldJoint},
-		{"addWheelJoint", _addWheelJoint},
+		{"addDistanceJoint", KOVABox2DDistanceJoint::_addDistanceJoint},
+		{"addFrictionJoint", KOVABox2DFrictionJoint::_addFrictionJoint},
+		{"addGearJoint", KOVABox2DGearJoint::_addGearJoint},
+		{"addMouseJoint", KOVABox2DMouseJoint::_addMouseJoint},
+		{"addPrismaticJoint", KOVABox2DPrismaticJoint::_addPrismaticJoint},
+		{"addPulleyJoint", KOVABox2DPulleyJoint::_addPulleyJoint},
+		{"addRevoluteJoint", KOVABox2DRevoluteJoint::_addRevoluteJoint},
+		{"addRopeJoint", KOVABox2DRopeJoint::_addRopeJoint},
+		{"addWeldJoint", KOVABox2DWeldJoint::_addWeldJoint},
+		{"addWheelJoint", KOVABox2DWheelJoint::_addWheelJoint},
 		{"getAngularSleepTolerance", _getAngularSleepTolerance},
 		{"getAutoClearForces", _getAutoClearForces},
 		{"getGravity", _getGravity},
@@ -502,108 +511,13 @@ int PushResult(KOVALuaState& state, KOVALuaObject* object) {
 	return 1;
 }
 
-b2Vec2 ReadVec(KOVALuaState& state, int idx) {
-	return b2Vec2(state.GetFloat(idx, 0.0f), state.GetFloat(idx + 1, 0.0f));
-}
-
 } // namespace
-
-// The two bodies of a joint add method, at positions 2 and 3 (a wrong class is reported).
-#define KOVA_BOX2D_READ_BODIES                                          \
-	KOVABox2DBody* bodyA = state.GetLuaObject<KOVABox2DBody>(2, true);  \
-	KOVABox2DBody* bodyB = state.GetLuaObject<KOVABox2DBody>(3, true);  \
-	if (!bodyA || !bodyB) return 0;
 
 /// Lua: world:addBody([type = STATIC, x = 0, y = 0]) -> body   (nothing while locked)
 int KOVABox2DWorld::_addBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UN")
 	uint32_t type = state.GetUInt(2, b2_staticBody);
 	return PushResult(state, self->AddBody(type, state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), L));
-}
-
-/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
-///      collideConnected = false]) -> joint   (anchors in world coordinates)
-int KOVABox2DWorld::_addDistanceJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DDistanceJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
-	                                                      state.GetFloat(8, 0.0f), state.GetFloat(9, 0.0f),
-	                                                      state.GetBool(10, false), L));
-}
-
-/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
-int KOVABox2DWorld::_addFrictionJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DFrictionJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4),
-	                                                      state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f), L));
-}
-
-/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
-int KOVABox2DWorld::_addGearJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUN")
-	KOVABox2DJoint* jointA = state.GetLuaObject<KOVABox2DJoint>(2, true);
-	KOVABox2DJoint* jointB = state.GetLuaObject<KOVABox2DJoint>(3, true);
-	if (!jointA || !jointB) return 0;
-	return PushResult(state, KOVABox2DGearJoint::Make(*self, jointA, jointB, state.GetFloat(4, 0.0f), L));
-}
-
-/// Lua: world:addMouseJoint(bodyA, bodyB, targetX, targetY [, maxForce = 0, frequency = 5,
-///      damping = 0.7]) -> joint
-int KOVABox2DWorld::_addMouseJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DMouseJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), state.GetFloat(6, 0.0f),
-	                                                   state.GetFloat(7, 5.0f), state.GetFloat(8, 0.7f), L));
-}
-
-/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
-int KOVABox2DWorld::_addPrismaticJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state,
-	                  KOVABox2DPrismaticJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
-}
-
-/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
-///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
-/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
-int KOVABox2DWorld::_addPulleyJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNNNNNNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DPulleyJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6),
-	                                                    ReadVec(state, 8), ReadVec(state, 10), state.GetFloat(12, 0.0f),
-	                                                    state.GetFloat(13, 0.0f), state.GetFloat(14, 0.0f), L));
-}
-
-/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
-int KOVABox2DWorld::_addRevoluteJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DRevoluteJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), L));
-}
-
-/// Lua: world:addRopeJoint(bodyA, bodyB [, maxLength = 1, localAX = 0, localAY = 0,
-///      localBX = 0, localBY = 0, collideConnected = false]) -> joint   (body-local anchors)
-int KOVABox2DWorld::_addRopeJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUU")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DRopeJoint::Make(*self, bodyA, bodyB, state.GetFloat(4, 1.0f), ReadVec(state, 5),
-	                                                  ReadVec(state, 7), state.GetBool(9, false), L));
-}
-
-/// Lua: world:addWeldJoint(bodyA, bodyB, x, y) -> joint
-int KOVABox2DWorld::_addWeldJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DWeldJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), L));
-}
-
-/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
-int KOVABox2DWorld::_addWheelJoint(lua_State* L) {
-	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
-	KOVA_BOX2D_READ_BODIES
-	return PushResult(state, KOVABox2DWheelJoint::Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
 }
 
 /// Lua: world:getAngularSleepTolerance() -> degrees per second
@@ -646,7 +560,10 @@ int KOVABox2DWorld::_getTimeToSleep(lua_State* L) {
 /// Lua: world:setAngularSleepTolerance([degreesPerSecond = 0]) -> nil
 int KOVABox2DWorld::_setAngularSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
-	if (!self->SetAngularSleepTolerance(state.GetFloat(2, 0.0f) * KOVABox2DBinding::DEG_TO_RAD)) LogByMessageID(L, KOVA_ParamTypeMismatch);
+	float degrees = state.GetFloat(2, 0.0f);
+	if (!self->SetAngularSleepTolerance(degrees * KOVABox2DBinding::DEG_TO_RAD)) {
+		KOVABox2DRefuse(L, "tolerance %g is not finite; tolerance unchanged", (double)degrees);
+	}
 	return 0;
 }
 
@@ -677,7 +594,8 @@ int KOVABox2DWorld::_setGravity(lua_State* L) {
 	float u = self->mUnitsToMeters;
 	b2Vec2 gravity(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
 	if (!KOVABox2DShapeCheck::Finite(gravity)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "gravity (%g, %g) is not finite; gravity unchanged", (double)state.GetFloat(2, 0.0f),
+		                (double)state.GetFloat(3, 0.0f));
 		return 0;
 	}
 	self->mWorld->SetGravity(gravity);
@@ -696,7 +614,7 @@ int KOVABox2DWorld::_setIterations(lua_State* L) {
 int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetLinearSleepTolerance(state.GetFloat(2, 0.0f) * self->mUnitsToMeters)) {
-		LogByMessageID(L, KOVA_ParamTypeMismatch);
+		KOVABox2DRefuse(L, "tolerance %g is not finite in meters; tolerance unchanged", (double)state.GetFloat(2, 0.0f));
 	}
 	return 0;
 }
@@ -704,13 +622,17 @@ int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 /// Lua: world:setTimeToSleep([seconds = 0]) -> nil
 int KOVABox2DWorld::_setTimeToSleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
-	if (!self->SetTimeToSleep(state.GetFloat(2, 0.0f))) LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (!self->SetTimeToSleep(state.GetFloat(2, 0.0f))) {
+		KOVABox2DRefuse(L, "time %g is not finite; time to sleep unchanged", (double)state.GetFloat(2, 0.0f));
+	}
 	return 0;
 }
 
 /// Lua: world:setUnitsToMeters([factor = 1]) -> nil   (a factor that is not positive is refused)
 int KOVABox2DWorld::_setUnitsToMeters(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
-	if (!self->SetUnitsToMeters(state.GetFloat(2, 1.0f))) LogByMessageID(L, KOVA_ParamTypeMismatch);
+	if (!self->SetUnitsToMeters(state.GetFloat(2, 1.0f))) {
+		KOVABox2DRefuse(L, "factor %g is not a finite number above 0; units unchanged", (double)state.GetFloat(2, 1.0f));
+	}
 	return 0;
 }

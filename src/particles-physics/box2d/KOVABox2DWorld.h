@@ -90,16 +90,6 @@ private:
 
 	//----------------------------------------------------------------//
 	static int _addBody(lua_State* L);
-	static int _addDistanceJoint(lua_State* L);
-	static int _addFrictionJoint(lua_State* L);
-	static int _addGearJoint(lua_State* L);
-	static int _addMouseJoint(lua_State* L);
-	static int _addPrismaticJoint(lua_State* L);
-	static int _addPulleyJoint(lua_State* L);
-	static int _addRevoluteJoint(lua_State* L);
-	static int _addRopeJoint(lua_State* L);
-	static int _addWeldJoint(lua_State* L);
-	static int _addWheelJoint(lua_State* L);
 	static int _getAngularSleepTolerance(lua_State* L);
 	static int _getAutoClearForces(lua_State* L);
 	static int _getGravity(lua_State* L);

@@ -19,6 +19,18 @@ bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 /// Mass and moment a new body accepts: above 0 (infinity allowed), not NaN.
 bool UsableMassProperty(float value) { return value > 0.0f; }
 
+// The library clears a body's force and torque once it has integrated them; here a force
+// stays until "resetForces", so each velocity update puts them back. Written to the fields
+// directly: the library's setters wake the body and restart its idle time, so a body under
+// a steady force (resting on the ground, say) could never fall asleep.
+void IntegrateKeepingForces(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+	cpVect force = cpBodyGetForce(body);
+	cpFloat torque = cpBodyGetTorque(body);
+	cpBodyUpdateVelocity(body, gravity, damping, dt);
+	body->f = force;
+	body->t = torque;
+}
+
 } // namespace
 
 KOVACpBody::KOVACpBody() {
@@ -47,6 +59,7 @@ bool KOVACpBody::Init(float mass, float moment) {
 	// only by its velocity and unmoved by forces, gravity and collisions.
 	mBody = std::isinf(mass) ? cpBodyNewKinematic() : cpBodyNew(mass, moment);
 	cpBodySetUserData(mBody, this);
+	cpBodySetVelocityUpdateFunc(mBody, IntegrateKeepingForces);
 	return true;
 }
 
@@ -280,14 +293,14 @@ bool KOVACpBody::SetTorque(float t) {
 
 bool KOVACpBody::ApplyForce(float fx, float fy, float rx, float ry) {
 	if (!mBody) return false;
-	cpVect f = cpvadd(mBody->f, cpv(fx, fy));
-	cpFloat t = mBody->t + ((cpFloat)rx * fy - (cpFloat)ry * fx);
+	cpVect f = cpvadd(cpBodyGetForce(mBody), cpv(fx, fy));
+	cpFloat t = cpBodyGetTorque(mBody) + ((cpFloat)rx * fy - (cpFloat)ry * fx);
 	if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(t)) {
 		LogPrintf("KOVACpBody.applyForce: (%g, %g) at (%g, %g) refused (the force would not be finite); force unchanged\n",
 		          (double)fx, (double)fy, (double)rx, (double)ry);
 		return false;
 	}
-	// Written as it is: applying a force does not wake a sleeping body.
+	// Written to the fields: the library's setters would wake a sleeping body.
 	mBody->f = f;
 	mBody->t = t;
 	return true;
@@ -295,14 +308,15 @@ bool KOVACpBody::ApplyForce(float fx, float fy, float rx, float ry) {
 
 bool KOVACpBody::ApplyImpulse(float jx, float jy, float rx, float ry) {
 	if (!mBody) return false;
-	cpVect v = cpvadd(mBody->v, cpvmult(cpv(jx, jy), mBody->m_inv));
-	cpFloat w = mBody->w + ((cpFloat)rx * jy - (cpFloat)ry * jx) * mBody->i_inv;
+	// 1 / infinity is 0: a body of infinite mass or moment takes no impulse that way.
+	cpVect v = cpvadd(cpBodyGetVelocity(mBody), cpvmult(cpv(jx, jy), 1.0 / cpBodyGetMass(mBody)));
+	cpFloat w = cpBodyGetAngularVelocity(mBody) + ((cpFloat)rx * jy - (cpFloat)ry * jx) / cpBodyGetMoment(mBody);
 	if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(w)) {
 		LogPrintf("KOVACpBody.applyImpulse: (%g, %g) at (%g, %g) refused (the velocity would not be finite); velocity unchanged\n",
 		          (double)jx, (double)jy, (double)rx, (double)ry);
 		return false;
 	}
-	mBody->v = v;
+	mBody->v = v;  // the fields, as above: an impulse does not wake the body
 	mBody->w = w;
 	return true;
 }
@@ -588,7 +602,7 @@ int KOVACpBody::_isSleeping(lua_State* L) {
 /// Lua: body:isStatic() -> boolean
 int KOVACpBody::_isStatic(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
-	state.PushBool(std::isinf(body->sleeping.idleTime));
+	state.PushBool(cpBodyGetType(body) == CP_BODY_TYPE_STATIC);
 	return 1;
 }
 

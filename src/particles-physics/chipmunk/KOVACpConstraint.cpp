@@ -99,10 +99,11 @@ void KOVACpConstraint::ApplyBias(double step) {
 
 bool KOVACpConstraint::IsSolvable() const {
 	if (!mConstraint) return false;
-	const cpBody* a = mConstraint->a;
-	const cpBody* b = mConstraint->b;
-	if (mSolve == SOLVE_LINEAR) return a->m_inv + b->m_inv > 0.0;
-	return a->i_inv + b->i_inv > 0.0;
+	cpBody* a = cpConstraintGetBodyA(mConstraint);
+	cpBody* b = cpConstraintGetBodyB(mConstraint);
+	// Something to solve for: one of the two moves (or turns) with a finite mass (or moment).
+	if (mSolve == SOLVE_LINEAR) return 1.0 / cpBodyGetMass(a) + 1.0 / cpBodyGetMass(b) > 0.0;
+	return 1.0 / cpBodyGetMoment(a) + 1.0 / cpBodyGetMoment(b) > 0.0;
 }
 
 //----------------------------------------------------------------//
@@ -133,7 +134,7 @@ const char* KOVACpConstraint::CheckAddTo(KOVACpSpace& space) {
 }
 
 bool KOVACpConstraint::IsAttachedTo(const cpBody* body) const {
-	return mConstraint && (mConstraint->a == body || mConstraint->b == body);
+	return mConstraint && (cpConstraintGetBodyA(mConstraint) == body || cpConstraintGetBodyB(mConstraint) == body);
 }
 
 //----------------------------------------------------------------//

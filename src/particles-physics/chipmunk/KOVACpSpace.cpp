@@ -262,6 +262,13 @@ void KOVACpSpace::RemoveNow(KOVACpPrim* prim) {
 		for (USLeanLink<KOVACpPrim*>* link = mPrims.Head(); link; link = link->Next()) {
 			if (link->mData != prim && link->mData->IsAttachedTo(body->GetBody())) attached.push_back(link->mData);
 		}
+		if (!attached.empty()) {
+			size_t shapes = 0;
+			for (KOVACpPrim* other : attached) shapes += other->AsType<KOVACpShape>() ? 1 : 0;
+			LogPrintf("KOVACpSpace: body %p left the space with its %zu shape(s) and %zu constraint(s): the space keeps "
+			          "none of them without the body\n",
+			          (void*)body, shapes, attached.size() - shapes);
+		}
 		for (KOVACpPrim* other : attached) RemoveNow(other);
 	}
 

@@ -61,6 +61,20 @@ void KOVAParticleState::SetRenderScript(KOVAParticleScript* script) {
 
 void KOVAParticleState::SetPlugin(KOVAParticlePlugin* plugin) {
 	SetHeld(mPlugin, plugin);
+	mPluginSkipLogged = false;
+}
+
+bool KOVAParticleState::PluginRuns(const KOVAParticleSystem& system) {
+	if (!mPlugin) return false;
+	uint32_t registers = system.GetRegisterCount();
+	if (mPlugin->FitsRegisterCount(registers)) return true;
+	if (!mPluginSkipLogged) {
+		LogPrintf("KOVAParticleState: plugin of %d registers skipped: the system's particles have %u registers, "
+		          "%lld needed (reserve more); the particles live, nothing is drawn\n",
+		          (int)mPlugin->GetSize(), registers, (long long)mPlugin->GetSize() + KOVAParticle::REG_USER);
+		mPluginSkipLogged = true;
+	}
+	return false;
 }
 
 //----------------------------------------------------------------//
@@ -74,7 +88,7 @@ void KOVAParticleState::InitParticle(KOVAParticleSystem& system, KOVAParticle& p
 
 	if (mInitScript) mInitScript->Run(system, particle, 0.0f, 0.0f);
 	// A plugin whose registers would run past the particle's block does not run at all.
-	if (mPlugin && mPlugin->FitsRegisterCount(system.GetRegisterCount())) {
+	if (PluginRuns(system)) {
 		mPlugin->SeedParticle(registers, registers + KOVAParticle::REG_USER);
 	}
 
@@ -113,7 +127,7 @@ void KOVAParticleState::ProcessParticle(KOVAParticleSystem& system, KOVAParticle
 
 	if (mRenderScript) mRenderScript->Run(system, particle, t0, t1);
 
-	if (mPlugin && mPlugin->FitsRegisterCount(system.GetRegisterCount())) {
+	if (PluginRuns(system)) {
 		// What the plugin leaves unwritten is what a script's sprite starts from.
 		AKUParticleSprite sprite;
 		sprite.mX = registers[KOVAParticle::REG_X];

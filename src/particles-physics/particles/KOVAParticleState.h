@@ -27,6 +27,11 @@ class KOVAParticleState : public virtual KOVALuaObject {
 	KOVAParticleScript* mInitScript = nullptr;    ///< held
 	KOVAParticleScript* mRenderScript = nullptr;  ///< held
 	KOVAParticlePlugin* mPlugin = nullptr;        ///< held
+	bool mPluginSkipLogged = false;               ///< the plugin was skipped and that was said
+
+	/// Whether the plugin runs in the system: it must fit the particles' registers. A
+	/// plugin that does not is skipped, and that is logged once per plugin set.
+	bool PluginRuns(const KOVAParticleSystem& system);
 	KOVAWeakPtr<KOVAParticleState> mNext;
 
 	/// Lua: state:clearForces() -> nil

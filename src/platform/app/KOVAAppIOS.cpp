@@ -121,7 +121,7 @@ void KOVAAppIOS::NotifyPicture(const void* png, size_t size) {
 	std::string name = MakeRandomGuid().c_str();
 	for (char& c : name) c = (char)toupper((unsigned char)c);
 	std::string path = folder + "/" + name + ".PNG";
-	if (!WriteWholeFile(path, png, size)) fprintf(stderr, "cannot write the picture to %s\n", path.c_str());
+	if (!WriteWholeFile(path, png, size)) LogPrintf("cannot write the picture to %s\n", path.c_str());
 	NotifyPicturePath(path.c_str());
 }
 

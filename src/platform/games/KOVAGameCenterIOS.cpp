@@ -162,7 +162,7 @@ int KOVAGameCenterIOS::_isSupported(lua_State* L) {
 int KOVAGameCenterIOS::_reportAchievementProgress(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SN")
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
-	if (self) self->ReportAchievementProgress(lua_tostring(L, 1), lua_tonumber(L, 2));
+	if (self) self->ReportAchievementProgress(state.GetString(1, ""), state.GetDouble(2, 0.0));
 	return 0;
 }
 
@@ -170,7 +170,7 @@ int KOVAGameCenterIOS::_reportAchievementProgress(lua_State* L) {
 int KOVAGameCenterIOS::_reportScore(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NS")
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
-	if (self) self->ReportScore(lua_tonumber(L, 1), lua_tostring(L, 2));
+	if (self) self->ReportScore(state.GetDouble(1, 0.0), state.GetString(2, ""));
 	return 0;
 }
 

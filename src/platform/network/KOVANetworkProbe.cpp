@@ -105,6 +105,8 @@ bool KOVANetworkProbe::ReadOverride(Status& status) {
 	} else if (strcmp(word, "wwan") == 0) {
 		status = WWAN;
 	} else {
+		// Reported once, usually at the launch's network check, before any context (and so any log
+		// manager) exists, so on standard error beside the host's own lines.
 		static bool reported = false;
 		if (!reported) {
 			fprintf(stderr, "kova: %s=%s is not one of none, wifi, wwan; reading the routes instead\n",

@@ -2,8 +2,59 @@
 #include <platform/notifications/KOVANotificationsIOS.h>
 #include <platform/services/KOVANotificationBackend.h>
 #include <platform/values/USLuaJson.h>
+#include <platform/app/KOVAAppDirectories.h>
+#include <platform/app/KOVAAppIOS.h>
 #include <core/lua/KOVABinding.h>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+// The badge lives in the application's settings folder, so it outlasts the run as an icon's
+// badge outlasts the app. Empty without an application.
+std::string BadgeFile() {
+	KOVAAppIOS* app = KOVAGlobals::GetGlobal<KOVAAppIOS>();
+	if (!app) return std::string();
+	return KOVAAppDirectories(app->GetApp()).GetAppSupport() + "/" + KOVANotificationsIOS::BADGE_FILE_NAME;
+}
+
+} // namespace
+
+int KOVANotificationsIOS::GetBadgeNumber() {
+	if (!mBadgeLoaded) {
+		mBadgeLoaded = true;
+		std::string path = BadgeFile();
+		if (FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "r")) {
+			int number = 0;
+			if (fscanf(file, "%d", &number) == 1) mBadgeNumber = number;
+			fclose(file);
+		}
+	}
+	return mBadgeNumber;
+}
+
+void KOVANotificationsIOS::SetBadgeNumber(int number) {
+	mBadgeLoaded = true;
+	mBadgeNumber = number;
+	std::string path = BadgeFile();
+	if (path.empty()) return;
+	std::string folder = path.substr(0, path.find_last_of('/'));
+	std::string error;
+	if (!KOVAAppDirectories::Affirm(folder, error)) {
+		fprintf(stderr, "Error creating directory %s: %s\n", folder.c_str(), error.c_str());
+		return;
+	}
+	// Written beside, then moved over: a run that stops half-way leaves the old number.
+	std::string temporary = path + ".new";
+	FILE* file = fopen(temporary.c_str(), "w");
+	bool written = file && fprintf(file, "%d\n", number) > 0;
+	if (file && fclose(file) != 0) written = false;
+	if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+		fprintf(stderr, "cannot keep the badge number in %s\n", path.c_str());
+		remove(temporary.c_str());
+	}
+}
 
 KOVANotificationsIOS::KOVANotificationsIOS() {
 	RTTI_BEGIN(KOVANotificationsIOS)
@@ -87,7 +138,7 @@ void KOVANotificationsIOS::FillClassTable(KOVALuaState& state) {
 int KOVANotificationsIOS::_getAppIconBadgeNumber(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
-	state.PushInt(self ? self->mBadgeNumber : 0);
+	state.PushInt(self ? self->GetBadgeNumber() : 0);
 	return 1;
 }
 
@@ -105,7 +156,7 @@ int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 		}
 		json_decref(info);
 	}
-	KOVANotificationBackend::Get().ScheduleLocal(state.GetInt(1, 0), lua_tostring(L, 2), userInfo);
+	KOVANotificationBackend::Get().ScheduleLocal(state.GetInt(1, 0), state.GetString(2, ""), userInfo);
 	return 0;
 }
 
@@ -121,7 +172,7 @@ int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
 int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
-	if (self) self->mBadgeNumber = state.GetInt(1, 0);
+	if (self) self->SetBadgeNumber(state.GetInt(1, 0));
 	return 0;
 }
 

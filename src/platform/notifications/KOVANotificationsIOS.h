@@ -1,8 +1,9 @@
 // KOVANotificationsIOS.h: the application's badge number, local notifications and remote
 // (push) notifications for scripts, through the installed notification backend. The host
 // passes remote events in with AKUIosNotifyRemoteRegistration and
-// AKUIosNotifyRemoteNotification. The desktop has no notification service: local ones are
-// dropped and registering fails at once (event 1 with RESULT_ERROR).
+// AKUIosNotifyRemoteNotification. The badge number is kept in the application's settings
+// folder across runs; registering for remote notifications fails at once on the desktop
+// (event 1 with RESULT_ERROR).
 #pragma once
 #include <core/registry/KOVAGlobalClass.h>
 #include <core/lua/KOVALuaSingletonClass.h>
@@ -27,6 +28,7 @@ public:
 private:
 	KOVAListenerSlot mListeners[TOTAL_EVENTS];
 	int mBadgeNumber = 0;
+	bool mBadgeLoaded = false;    ///< mBadgeNumber holds what the settings folder kept
 
 	/// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number
 	static int _getAppIconBadgeNumber(lua_State* L);
@@ -45,6 +47,13 @@ private:
 
 public:
 	KOVA_DECL_LUA_SINGLETON(KOVANotificationsIOS)
+
+	/// The file in the application's settings folder that keeps the badge number.
+	static constexpr const char* BADGE_FILE_NAME = "badge";
+	/// The badge number: read from the settings folder the first time (0 when none was kept).
+	int GetBadgeNumber();
+	/// Sets the badge number and keeps it in the settings folder.
+	void SetBadgeNumber(int number);
 
 	KOVANotificationsIOS();
 	~KOVANotificationsIOS() override;

@@ -10,15 +10,9 @@ public:
 	}
 };
 
-NullDialogBackend sNullBackend;
-KOVADialogBackend* sBackend = nullptr;
-
 } // namespace
 
-KOVADialogBackend& KOVADialogBackend::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVADialogBackend::Install(KOVADialogBackend* backend) {
-	sBackend = backend;
+KOVADialogBackend& KOVADialogBackend::NullBackend() {
+	static NullDialogBackend sNull;
+	return sNull;
 }

@@ -3,11 +3,12 @@
 // message box where there is a display); the default shows nothing and answers at once as
 // if the alert was dismissed without a choice.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <functional>
 #include <string>
 #include <vector>
 
-class KOVADialogBackend {
+class KOVADialogBackend : public KOVAInstalledBackend<KOVADialogBackend> {
 public:
 	struct Dialog {
 		std::string mTitle;
@@ -22,8 +23,6 @@ public:
 	virtual ~KOVADialogBackend() = default;
 	virtual void Show(const Dialog& dialog, Done done) = 0;
 
-	/// The installed backend, or one that shows nothing.
-	static KOVADialogBackend& Get();
-	/// Installs a backend (not owned; null restores the default).
-	static void Install(KOVADialogBackend* backend);
+	/// The behaviour without an installed backend.
+	static KOVADialogBackend& NullBackend();
 };

@@ -9,15 +9,9 @@ public:
 	void Hide() override {}
 };
 
-NullKOVAKeyboardBackend sNullBackend;
-KOVAKeyboardBackend* sBackend = nullptr;
-
 } // namespace
 
-KOVAKeyboardBackend& KOVAKeyboardBackend::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVAKeyboardBackend::Install(KOVAKeyboardBackend* backend) {
-	sBackend = backend;
+KOVAKeyboardBackend& KOVAKeyboardBackend::NullBackend() {
+	static NullKOVAKeyboardBackend sNull;
+	return sNull;
 }

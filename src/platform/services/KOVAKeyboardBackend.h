@@ -3,9 +3,10 @@
 // and off when it hides. The text itself reaches the keyboard singleton through the host.
 // One process-wide backend, installed by the host; the default does nothing.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <cstdint>
 
-class KOVAKeyboardBackend {
+class KOVAKeyboardBackend : public KOVAInstalledBackend<KOVAKeyboardBackend> {
 public:
 	struct Options {
 		uint32_t mKeyboardType = 0;
@@ -21,7 +22,6 @@ public:
 	/// The field is hidden or removed.
 	virtual void Hide() = 0;
 
-	static KOVAKeyboardBackend& Get();
-	/// Installs a backend (not owned; null restores the default).
-	static void Install(KOVAKeyboardBackend* backend);
+	/// The behaviour without an installed backend.
+	static KOVAKeyboardBackend& NullBackend();
 };

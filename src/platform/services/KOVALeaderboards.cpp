@@ -13,15 +13,9 @@ public:
 	void ShowAchievements() override {}
 };
 
-NullKOVALeaderboards sNullBackend;
-KOVALeaderboards* sBackend = nullptr;
-
 } // namespace
 
-KOVALeaderboards& KOVALeaderboards::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVALeaderboards::Install(KOVALeaderboards* backend) {
-	sBackend = backend;
+KOVALeaderboards& KOVALeaderboards::NullBackend() {
+	static NullKOVALeaderboards sNull;
+	return sNull;
 }

@@ -3,13 +3,14 @@
 // process-wide service, installed by the host; the default is the desktop's: there is no
 // such service, so no player ever signs in.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-class KOVALeaderboards {
+class KOVALeaderboards : public KOVAInstalledBackend<KOVALeaderboards> {
 public:
 	/// Sign-in errors that mean the game cannot use the service at all.
 	enum : int {
@@ -49,7 +50,6 @@ public:
 	virtual void ShowLeaderboard() = 0;
 	virtual void ShowAchievements() = 0;
 
-	static KOVALeaderboards& Get();
-	/// Installs a service (not owned; null restores the default).
-	static void Install(KOVALeaderboards* service);
+	/// The behaviour without an installed backend.
+	static KOVALeaderboards& NullBackend();
 };

@@ -18,15 +18,9 @@ public:
 	void Close() override { mEnded = nullptr; }
 };
 
-NullKOVAMovieBackend sNullBackend;
-KOVAMovieBackend* sBackend = nullptr;
-
 } // namespace
 
-KOVAMovieBackend& KOVAMovieBackend::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVAMovieBackend::Install(KOVAMovieBackend* backend) {
-	sBackend = backend;
+KOVAMovieBackend& KOVAMovieBackend::NullBackend() {
+	static NullKOVAMovieBackend sNull;
+	return sNull;
 }

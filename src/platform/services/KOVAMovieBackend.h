@@ -2,11 +2,12 @@
 // installed by the host; the default is the desktop's, which has no player: every movie
 // ends as soon as it is played, so games go on past their films.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class KOVAMovieBackend {
+class KOVAMovieBackend : public KOVAInstalledBackend<KOVAMovieBackend> {
 public:
 	/// Called once when the movie played to its end (not after Stop), on the main thread.
 	using Ended = std::function<void()>;
@@ -20,7 +21,6 @@ public:
 	/// Stops and closes the movie; its end is not reported.
 	virtual void Close() = 0;
 
-	static KOVAMovieBackend& Get();
-	/// Installs a backend (not owned; null restores the default).
-	static void Install(KOVAMovieBackend* backend);
+	/// The behaviour without an installed backend.
+	static KOVAMovieBackend& NullBackend();
 };

@@ -10,15 +10,9 @@ public:
 	void UnregisterRemote() override {}
 };
 
-NullKOVANotificationBackend sNullBackend;
-KOVANotificationBackend* sBackend = nullptr;
-
 } // namespace
 
-KOVANotificationBackend& KOVANotificationBackend::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVANotificationBackend::Install(KOVANotificationBackend* backend) {
-	sBackend = backend;
+KOVANotificationBackend& KOVANotificationBackend::NullBackend() {
+	static NullKOVANotificationBackend sNull;
+	return sNull;
 }

@@ -4,10 +4,11 @@
 // installed by the host; the default is the desktop's: nothing is scheduled and
 // registration fails at once.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <cstdint>
 #include <string>
 
-class KOVANotificationBackend {
+class KOVANotificationBackend : public KOVAInstalledBackend<KOVANotificationBackend> {
 public:
 	virtual ~KOVANotificationBackend() = default;
 	/// Schedules a message to show after seconds; userInfo is JSON text ("" for none).
@@ -18,7 +19,6 @@ public:
 	virtual bool RegisterRemote(uint32_t types) = 0;
 	virtual void UnregisterRemote() = 0;
 
-	static KOVANotificationBackend& Get();
-	/// Installs a backend (not owned; null restores the default).
-	static void Install(KOVANotificationBackend* backend);
+	/// The behaviour without an installed backend.
+	static KOVANotificationBackend& NullBackend();
 };

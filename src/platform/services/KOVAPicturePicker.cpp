@@ -8,15 +8,9 @@ public:
 	void PickPicture(uint32_t, int, int) override {}
 };
 
-NullPicturePicker sNullPicker;
-KOVAPicturePicker* sPicker = nullptr;
-
 } // namespace
 
-KOVAPicturePicker& KOVAPicturePicker::Get() {
-	return sPicker ? *sPicker : sNullPicker;
-}
-
-void KOVAPicturePicker::Install(KOVAPicturePicker* picker) {
-	sPicker = picker;
+KOVAPicturePicker& KOVAPicturePicker::NullBackend() {
+	static NullPicturePicker sNull;
+	return sNull;
 }

@@ -3,9 +3,10 @@
 // picker the user cancelled. A picker hands what the user picked, as PNG bytes, to
 // KOVAAppIOS::NotifyPicture on the main thread, with the asking context current.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <cstdint>
 
-class KOVAPicturePicker {
+class KOVAPicturePicker : public KOVAInstalledBackend<KOVAPicturePicker> {
 public:
 	/// Picture sources (the phone's image-picker codes).
 	enum : uint32_t {
@@ -18,8 +19,6 @@ public:
 	/// Shows the picker for a source, anchored near (x, y) in window pixels where that matters.
 	virtual void PickPicture(uint32_t source, int x, int y) = 0;
 
-	/// The installed picker, or one that never picks anything.
-	static KOVAPicturePicker& Get();
-	/// Installs a picker (not owned; null restores the default).
-	static void Install(KOVAPicturePicker* picker);
+	/// The behaviour without an installed backend.
+	static KOVAPicturePicker& NullBackend();
 };

@@ -8,15 +8,9 @@ public:
 	bool Receive(const char*, const char*, const std::vector<Arg>&) override { return false; }
 };
 
-NullKOVAStoreMessageReceiver sNullBackend;
-KOVAStoreMessageReceiver* sBackend = nullptr;
-
 } // namespace
 
-KOVAStoreMessageReceiver& KOVAStoreMessageReceiver::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVAStoreMessageReceiver::Install(KOVAStoreMessageReceiver* backend) {
-	sBackend = backend;
+KOVAStoreMessageReceiver& KOVAStoreMessageReceiver::NullBackend() {
+	static NullKOVAStoreMessageReceiver sNull;
+	return sNull;
 }

@@ -2,10 +2,11 @@
 // built for one store answers them by driving that store's account service). One
 // process-wide receiver, installed by the host; the default answers none of them.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <string>
 #include <vector>
 
-class KOVAStoreMessageReceiver {
+class KOVAStoreMessageReceiver : public KOVAInstalledBackend<KOVAStoreMessageReceiver> {
 public:
 	struct Arg {
 		enum Type { INTEGER, TEXT, FLAG } mType;
@@ -23,7 +24,6 @@ public:
 	/// receiver does not answer that message.
 	virtual bool Receive(const char* className, const char* message, const std::vector<Arg>& args) = 0;
 
-	static KOVAStoreMessageReceiver& Get();
-	/// Installs a receiver (not owned; null restores the default).
-	static void Install(KOVAStoreMessageReceiver* receiver);
+	/// The behaviour without an installed backend.
+	static KOVAStoreMessageReceiver& NullBackend();
 };

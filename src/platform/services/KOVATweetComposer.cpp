@@ -9,15 +9,9 @@ public:
 	void Compose(const std::string&, const std::string&, Done) override {}
 };
 
-NullKOVATweetComposer sNullBackend;
-KOVATweetComposer* sBackend = nullptr;
-
 } // namespace
 
-KOVATweetComposer& KOVATweetComposer::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVATweetComposer::Install(KOVATweetComposer* backend) {
-	sBackend = backend;
+KOVATweetComposer& KOVATweetComposer::NullBackend() {
+	static NullKOVATweetComposer sNull;
+	return sNull;
 }

@@ -2,10 +2,11 @@
 // reports whether the user sent or cancelled. One process-wide composer, installed by the
 // host; the default is the desktop's: there is none, so nothing can be sent.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <functional>
 #include <string>
 
-class KOVATweetComposer {
+class KOVATweetComposer : public KOVAInstalledBackend<KOVATweetComposer> {
 public:
 	enum : int {
 		RESULT_CANCELLED = 0,
@@ -19,7 +20,6 @@ public:
 	/// Presents the composer; done gets the result once, on the main thread.
 	virtual void Compose(const std::string& text, const std::string& url, Done done) = 0;
 
-	static KOVATweetComposer& Get();
-	/// Installs a composer (not owned; null restores the default).
-	static void Install(KOVATweetComposer* composer);
+	/// The behaviour without an installed backend.
+	static KOVATweetComposer& NullBackend();
 };

@@ -8,15 +8,9 @@ public:
 	bool OpenURL(const char*) override { return false; }
 };
 
-NullUrlOpener sNullOpener;
-KOVAUrlOpener* sOpener = nullptr;
-
 } // namespace
 
-KOVAUrlOpener& KOVAUrlOpener::Get() {
-	return sOpener ? *sOpener : sNullOpener;
-}
-
-void KOVAUrlOpener::Install(KOVAUrlOpener* opener) {
-	sOpener = opener;
+KOVAUrlOpener& KOVAUrlOpener::NullBackend() {
+	static NullUrlOpener sNull;
+	return sNull;
 }

@@ -8,15 +8,9 @@ public:
 	std::unique_ptr<KOVAWebPage> CreatePage() override { return nullptr; }
 };
 
-NullWebViewBackend sNullBackend;
-KOVAWebViewBackend* sBackend = nullptr;
-
 } // namespace
 
-KOVAWebViewBackend& KOVAWebViewBackend::Get() {
-	return sBackend ? *sBackend : sNullBackend;
-}
-
-void KOVAWebViewBackend::Install(KOVAWebViewBackend* backend) {
-	sBackend = backend;
+KOVAWebViewBackend& KOVAWebViewBackend::NullBackend() {
+	static NullWebViewBackend sNull;
+	return sNull;
 }

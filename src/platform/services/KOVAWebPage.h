@@ -3,6 +3,7 @@
 // JavaScript and reports page loads to its delegate. The desktop has no such view: its
 // backend makes none.
 #pragma once
+#include <platform/services/KOVAInstalledBackend.h>
 #include <memory>
 #include <string>
 
@@ -59,13 +60,12 @@ public:
 	virtual std::string RunJavaScript(const std::string& script) = 0;
 };
 
-class KOVAWebViewBackend {
+class KOVAWebViewBackend : public KOVAInstalledBackend<KOVAWebViewBackend> {
 public:
 	virtual ~KOVAWebViewBackend() = default;
 	/// A new page view, or null where there are none.
 	virtual std::unique_ptr<KOVAWebPage> CreatePage() = 0;
 
-	static KOVAWebViewBackend& Get();
-	/// Installs a backend (not owned; null restores the default).
-	static void Install(KOVAWebViewBackend* backend);
+	/// The behaviour without an installed backend.
+	static KOVAWebViewBackend& NullBackend();
 };

@@ -1,10 +1,8 @@
 // KOVAHalmoIOS.h: a store account binding: its scripts open the login page, user centre, forum and account switch of that store's service through the host, which answers the messages when it is built for that store.
 #pragma once
-#include <core/registry/KOVAGlobalClass.h>
-#include <core/lua/KOVALuaSingletonClass.h>
-#include <platform/store/KOVAStoreListeners.h>
+#include <platform/store/KOVAStoreAccountBinding.h>
 
-class KOVAHalmoIOS : public KOVAGlobalClass<KOVAHalmoIOS, KOVALuaObject> {
+class KOVAHalmoIOS : public KOVAStoreAccountBinding<KOVAHalmoIOS> {
 public:
 	enum : uint32_t {
 		INIT_SUCCESS = 0,
@@ -17,26 +15,12 @@ public:
 	};
 
 private:
-	KOVAStoreListeners mListeners;
-
 	/// Lua: KOVAHalmoIOS.init() -> nil
 	static int _init(lua_State* L);
-	/// Lua: KOVAHalmoIOS.openBBSDialog() -> nil   (sends "enterBBS")
-	static int _openBBSDialog(lua_State* L);
-	/// Lua: KOVAHalmoIOS.openLoginDialog() -> nil   (sends "login")
-	static int _openLoginDialog(lua_State* L);
-	/// Lua: KOVAHalmoIOS.openMemberCenterDialog() -> nil   (sends "enterUserCenter")
-	static int _openMemberCenterDialog(lua_State* L);
-	/// Lua: KOVAHalmoIOS.openSwitchAccountDialog() -> nil   (sends "switchAccount")
-	static int _openSwitchAccountDialog(lua_State* L);
-	/// Lua: KOVAHalmoIOS.setListener([event=0], function) -> nil   (ids 0..10; nil clears)
-	static int _setListener(lua_State* L);
 
 public:
 	KOVA_DECL_LUA_SINGLETON(KOVAHalmoIOS)
 
 	KOVAHalmoIOS();
-	~KOVAHalmoIOS() override;
 	void FillClassTable(KOVALuaState& state) override;
-	KOVAStoreListeners& GetListeners() { return mListeners; }
 };

@@ -1,5 +1,6 @@
 // KOVAKeyboardIOS.cpp: the field's text in UTF-16, the event queue and its delivery.
 #include <platform/ui/KOVAKeyboardIOS.h>
+#include <algorithm>
 #include <platform/services/KOVAKeyboardBackend.h>
 #include <core/lua/KOVABinding.h>
 
@@ -84,6 +85,9 @@ void KOVAKeyboardIOS::ShowKeyboard(const char* text, uint32_t keyboardType, uint
 	mHasField = true;
 	mHidden = false;
 	mText = ToUtf16(text);
+	mCaret = (uint32_t)mText.size();
+	mComposition.clear();
+	mSecure = secure;
 	KOVAKeyboardBackend::Options options;
 	options.mKeyboardType = keyboardType;
 	options.mReturnKeyType = returnKeyType;
@@ -104,24 +108,72 @@ void KOVAKeyboardIOS::Edit(uint32_t start, uint32_t length, const std::u16string
 	mQueue.push_back({EVENT_INPUT, start, length, ToUtf8(replacement)});
 }
 
+namespace {
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+} // namespace
+
+uint32_t KOVAKeyboardIOS::CharacterBefore(uint32_t at) const {
+	if (at == 0) return 0;
+	if (at >= 2 && IsLowSurrogate(mText[at - 1]) && IsHighSurrogate(mText[at - 2])) return 2;
+	return 1;
+}
+
+uint32_t KOVAKeyboardIOS::CharacterAfter(uint32_t at) const {
+	if (at >= mText.size()) return 0;
+	if (at + 1 < mText.size() && IsHighSurrogate(mText[at]) && IsLowSurrogate(mText[at + 1])) return 2;
+	return 1;
+}
+
 bool KOVAKeyboardIOS::InsertText(const char* utf8) {
 	if (!IsTakingInput()) return false;
+	mComposition.clear();
 	std::u16string text = ToUtf16(utf8);
 	if (text.empty()) return true;
-	Edit((uint32_t)mText.size(), 0, text);
+	uint32_t at = mCaret;
+	mCaret += (uint32_t)text.size();
+	Edit(at, 0, text);
 	return true;
 }
 
 bool KOVAKeyboardIOS::DeleteBackward() {
 	if (!IsTakingInput()) return false;
-	if (mText.empty()) return true;
-	size_t size = mText.size();
-	uint32_t length = 1;
-	if (size >= 2 && mText[size - 1] >= 0xDC00 && mText[size - 1] <= 0xDFFF && mText[size - 2] >= 0xD800 &&
-	    mText[size - 2] <= 0xDBFF) {
-		length = 2;
+	uint32_t length = CharacterBefore(mCaret);
+	if (length == 0) return true;
+	mCaret -= length;
+	Edit(mCaret, length, std::u16string());
+	return true;
+}
+
+bool KOVAKeyboardIOS::DeleteForward() {
+	if (!IsTakingInput()) return false;
+	uint32_t length = CharacterAfter(mCaret);
+	if (length > 0) Edit(mCaret, length, std::u16string());
+	return true;
+}
+
+bool KOVAKeyboardIOS::MoveCaret(int characters) {
+	if (!IsTakingInput()) return false;
+	for (; characters < 0 && mCaret > 0; ++characters) mCaret -= CharacterBefore(mCaret);
+	for (; characters > 0 && mCaret < mText.size(); --characters) mCaret += CharacterAfter(mCaret);
+	return true;
+}
+
+bool KOVAKeyboardIOS::SetCaret(uint32_t at) {
+	if (!IsTakingInput()) return false;
+	mCaret = std::min<uint32_t>(at, (uint32_t)mText.size());
+	// Never between the two halves of a surrogate pair.
+	if (mCaret > 0 && mCaret < mText.size() && IsLowSurrogate(mText[mCaret]) && IsHighSurrogate(mText[mCaret - 1])) {
+		--mCaret;
 	}
-	Edit((uint32_t)size - length, length, std::u16string());
+	return true;
+}
+
+bool KOVAKeyboardIOS::SetComposition(const char* utf8) {
+	if (!IsTakingInput()) return false;
+	mComposition = utf8 ? utf8 : "";
 	return true;
 }
 
@@ -150,6 +202,8 @@ void KOVAKeyboardIOS::RemoveKeyboard() {
 	mHasField = false;
 	mHidden = false;
 	mText.clear();
+	mCaret = 0;
+	mComposition.clear();
 	mRangeStart = mRangeLength = 0;
 	if (wasShown) KOVAKeyboardBackend::Get().Hide();
 }

@@ -2,8 +2,10 @@
 // and turns the system's text input on; each edit and each press of the return key becomes
 // an event, queued and handed to the Lua listeners on the next frame (Update). Edits carry
 // the range they replace in UTF-16 code units, as text fields count, and the replacement as
-// UTF-8. On the desktop the host feeds the field from the physical keyboard: typed text is
-// inserted at the end, backspace deletes the last character, return presses return.
+// UTF-8. On the desktop the host feeds the field from the physical keyboard and draws it:
+// typed and pasted text goes in at the caret, the caret moves by characters (a surrogate
+// pair is one), delete and backspace remove the character after or before it, and an input
+// method's composition is held beside the text (shown, not yet an edit) until it commits.
 #pragma once
 #include <core/registry/KOVAGlobalClass.h>
 #include <core/lua/KOVALuaSingletonClass.h>
@@ -30,6 +32,9 @@ private:
 	bool mHasField = false;
 	bool mHidden = false;
 	std::u16string mText;
+	uint32_t mCaret = 0;        ///< UTF-16 code units from the start
+	std::string mComposition;   ///< an input method's text being composed at the caret
+	bool mSecure = false;       ///< the field hides what is typed
 	uint32_t mRangeStart = 0;   ///< the last edit's range
 	uint32_t mRangeLength = 0;
 
@@ -40,6 +45,9 @@ private:
 	static int _showKeyboard(lua_State* L);
 
 	void Edit(uint32_t start, uint32_t length, const std::u16string& replacement);
+	/// Code units of the character before / after a position (0 at the ends).
+	uint32_t CharacterBefore(uint32_t at) const;
+	uint32_t CharacterAfter(uint32_t at) const;
 
 public:
 	KOVA_DECL_LUA_SINGLETON(KOVAKeyboardIOS)
@@ -56,9 +64,22 @@ public:
 	/// The field's text as UTF-8.
 	std::string GetText() const;
 
+	/// The caret in UTF-16 code units.
+	uint32_t GetCaret() const { return mCaret; }
+	const std::string& GetComposition() const { return mComposition; }
+	bool IsSecure() const { return mSecure; }
+
 	/// Desktop typing; each returns false (and does nothing) when no field takes input.
+	/// Inserting ends any composition.
 	bool InsertText(const char* utf8);
 	bool DeleteBackward();
+	bool DeleteForward();
+	/// Moves the caret by characters (negative: towards the start), stopping at the ends.
+	bool MoveCaret(int characters);
+	/// Puts the caret at a code unit offset (clamped to the text, never inside a pair).
+	bool SetCaret(uint32_t at);
+	/// The input method's composition (empty: none); no edit, no event.
+	bool SetComposition(const char* utf8);
 	bool PressReturn();
 
 	/// Hides the field (it stays, with its text).

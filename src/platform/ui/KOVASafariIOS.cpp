@@ -69,7 +69,7 @@ int KOVASafariIOS::_openURLWithParams(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("ST")
 	std::map<std::string, std::string> params;
 	lua_pushnil(L);
-	while (lua_next(L, 2) != 0) {
+	while (lua_istable(L, 2) && lua_next(L, 2) != 0) {
 		// Only string keys and values (numbers read as text) take part.
 		if (lua_type(L, -2) == LUA_TSTRING && (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)) {
 			size_t keySize = 0, valueSize = 0;
@@ -81,6 +81,6 @@ int KOVASafariIOS::_openURLWithParams(lua_State* L) {
 		}
 		lua_pop(L, 1);
 	}
-	OpenURL(MakeURL(lua_tostring(L, 1), params));
+	OpenURL(MakeURL(state.GetString(1, ""), params));
 	return 0;
 }

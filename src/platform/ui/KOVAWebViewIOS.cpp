@@ -160,7 +160,7 @@ void KOVAWebViewIOS::FillMethodTable(KOVALuaState& state) {
 /// Lua: KOVAWebViewIOS.openUrlInSafari(url) -> nil
 int KOVAWebViewIOS::_openUrlInSafari(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
-	KOVASafariIOS::OpenURL(lua_tostring(L, 1));
+	KOVASafariIOS::OpenURL(state.GetString(1, ""));
 	return 0;
 }
 
@@ -291,7 +291,7 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
 	std::string base = lua_type(L, 3) == LUA_TSTRING ? lua_tostring(L, 3) : "";
-	self->mPage->LoadHTML(lua_tostring(L, 2), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
+	self->mPage->LoadHTML(state.GetString(2, ""), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
 	return 0;
 }
 
@@ -300,7 +300,7 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
 	self->mPage->SetDelegate(self);
-	self->mPage->LoadRequest(lua_tostring(L, 2));
+	self->mPage->LoadRequest(state.GetString(2, ""));
 	return 0;
 }
 
@@ -308,7 +308,7 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
-	std::string result = self->mPage->RunJavaScript(lua_tostring(L, 2));
+	std::string result = self->mPage->RunJavaScript(state.GetString(2, ""));
 	state.PushLString(result.data(), result.size());
 	return 1;
 }

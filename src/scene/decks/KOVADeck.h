@@ -3,6 +3,8 @@
 // through the subclasses' virtual operations, and caches the bounds of the whole deck.
 #pragma once
 #include <core/lua/KOVALuaFactoryClass.h>
+#include <core/containers/USLeanArray.h>
+#include <core/log/KOVAMessageCatalog.h>
 #include <core/math/USBox.h>
 #include <core/math/USMetaAffine3D.h>
 #include <core/math/USMetaRect.h>
@@ -41,14 +43,33 @@ protected:
 	/// The transform at idx (another class is reported), brought up to date: its
 	/// local-to-world matrix, for baking into corners; null without a transform.
 	static const USMetaAffine3D<float>* ReadTransform(KOVALuaState& state, int idx);
+	/// The setters' table entry: the one at the index at idx (from 1, default 1), or null
+	/// after logging the index out of range.
+	template <typename ENTRY>
+	static ENTRY* EntryAt(KOVALuaState& state, int idx, USLeanArray<ENTRY>& entries) {
+		uint32_t index = state.GetUInt(idx, 1) - 1u;
+		if (!KOVAMessageCatalog::IndexInRangeOrReport(index, entries.Size(), state)) return nullptr;
+		return &entries[index];
+	}
+	/// transform and transformUV: bakes the transform at idx into every entry with
+	/// apply(entry, matrix); false (nothing changed) without a transform.
+	template <typename ENTRY, typename APPLY>
+	static bool TransformEach(KOVALuaState& state, int idx, USLeanArray<ENTRY>& entries, APPLY apply) {
+		const USMetaAffine3D<float>* mtx = ReadTransform(state, idx);
+		if (!mtx) return false;
+		for (uint32_t i = 0; i < entries.Size(); ++i) apply(entries[i], *mtx);
+		return true;
+	}
+
+public:
 	/// Reads a table size for a reserve method at idx (default 0). A size above MAX_RESERVE,
 	/// a negative or a non-finite one is refused: logged with the class and method, false.
 	static bool ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObject& self, const char* method,
 	                             uint32_t& count);
-
-public:
 	/// What a drawing applies: a shader and a texture state. Each setter replaces its slot
 	/// only with a non-null reference, so later choices (a prop's own) go over earlier ones.
+	/// Neither pointer is held: each names a state its deck or prop holds, and lives only as
+	/// long as the drawing that gathered it.
 	struct ShaderAndTexture {
 		KOVAGfxState* mShader = nullptr;
 		KOVAGfxState* mTexture = nullptr;

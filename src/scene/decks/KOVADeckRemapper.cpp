@@ -61,10 +61,12 @@ void KOVADeckRemapper::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: remapper:reserve([size = 0]) -> nil   (entries 1 .. size map to themselves)
+/// Lua: remapper:reserve([size = 0]) -> nil   (entries 1 .. size map to themselves; a
+///      negative or huge size is refused, logged and changes nothing)
 int KOVADeckRemapper::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
-	self->Reserve(state.GetUInt(2, 0));
+	uint32_t size = 0;
+	if (KOVADeck::ReadReserveCount(state, 2, *self, "reserve", size)) self->Reserve(size);
 	return 0;
 }
 

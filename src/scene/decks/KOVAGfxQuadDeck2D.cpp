@@ -77,56 +77,49 @@ int KOVAGfxQuadDeck2D::_reserve(lua_State* L) {
 /// Lua: deck:setQuad([index = 1], x0, y0, x1, y1, x2, y2, x3, y3) -> nil
 int KOVAGfxQuadDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNNNNNN")
-	uint32_t index = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(index, self->mBrushes.Size(), L)) return 0;
-	ReadQuad(state, 3, self->mBrushes[index].mVtx);
-	self->SetBoundsDirty();
+	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) {
+		ReadQuad(state, 3, brush->mVtx);
+		self->SetBoundsDirty();
+	}
 	return 0;
 }
 
 /// Lua: deck:setRect([index = 1], x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
 int KOVAGfxQuadDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNN")
-	uint32_t index = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(index, self->mBrushes.Size(), L)) return 0;
-	self->mBrushes[index].SetVertexRect(state.GetRect<float>(3));
-	self->SetBoundsDirty();
+	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) {
+		brush->SetVertexRect(state.GetRect<float>(3));
+		self->SetBoundsDirty();
+	}
 	return 0;
 }
 
 /// Lua: deck:setUVQuad([index = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil
 int KOVAGfxQuadDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNNNNNN")
-	uint32_t index = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(index, self->mBrushes.Size(), L)) return 0;
-	ReadQuad(state, 3, self->mBrushes[index].mUV);
+	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) ReadQuad(state, 3, brush->mUV);
 	return 0;
 }
 
 /// Lua: deck:setUVRect([index = 1], u0, v0, u1, v1) -> nil   (the mapping of setRect)
 int KOVAGfxQuadDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNN")
-	uint32_t index = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(index, self->mBrushes.Size(), L)) return 0;
-	self->mBrushes[index].SetUVRect(state.GetRect<float>(3));
+	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) brush->SetUVRect(state.GetRect<float>(3));
 	return 0;
 }
 
 /// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every brush's corners)
 int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
-	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
-	if (!mtx) return 0;
-	for (uint32_t i = 0; i < self->mBrushes.Size(); ++i) self->mBrushes[i].TransformVerts(*mtx);
-	self->SetBoundsDirty();
+	auto bake = [](KOVAQuadBrush& brush, const USMetaAffine3D<float>& mtx) { brush.TransformVerts(mtx); };
+	if (TransformEach(state, 2, self->mBrushes, bake)) self->SetBoundsDirty();
 	return 0;
 }
 
 /// Lua: deck:transformUV(transform) -> nil   (as transform, for every brush's UV corners)
 int KOVAGfxQuadDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
-	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
-	if (!mtx) return 0;
-	for (uint32_t i = 0; i < self->mBrushes.Size(); ++i) self->mBrushes[i].TransformUVs(*mtx);
+	auto bake = [](KOVAQuadBrush& brush, const USMetaAffine3D<float>& mtx) { brush.TransformUVs(mtx); };
+	TransformEach(state, 2, self->mBrushes, bake);
 	return 0;
 }

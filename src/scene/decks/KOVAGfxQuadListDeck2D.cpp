@@ -16,7 +16,7 @@ KOVAGfxQuadListDeck2D::KOVAGfxQuadListDeck2D() {
 
 KOVAGfxQuadListDeck2D::~KOVAGfxQuadListDeck2D() {}
 
-void KOVAGfxQuadListDeck2D::ReserveLists(uint32_t count) { mSprites.Init(count); }
+void KOVAGfxQuadListDeck2D::ReserveLists(uint32_t count) { mLists.Init(count); }
 
 void KOVAGfxQuadListDeck2D::ReservePairs(uint32_t count) { mPairs.Init(count); }
 
@@ -37,27 +37,27 @@ void KOVAGfxQuadListDeck2D::ReserveUVQuads(uint32_t count) {
 }
 
 bool KOVAGfxQuadListDeck2D::SetList(uint32_t list, uint32_t firstPair, uint32_t count) {
-	if (!mSprites.Size() || !mPairs.Size()) return false;
-	USSprite& sprite = mSprites[list % mSprites.Size()];
-	sprite.mBasePair = firstPair % mPairs.Size();
-	sprite.mTotalPairs = count;
+	if (!mLists.Size() || !mPairs.Size()) return false;
+	USSpriteList& entry = mLists[list % mLists.Size()];
+	entry.mFirstPair = firstPair % mPairs.Size();
+	entry.mPairCount = count;
 	return true;
 }
 
-const USSprite* KOVAGfxQuadListDeck2D::ListOf(uint32_t item) const {
-	if (!mSprites.Size()) return nullptr;
-	return &mSprites[(item - 1u) % mSprites.Size()];
+const USSpriteList* KOVAGfxQuadListDeck2D::ListOf(uint32_t item) const {
+	if (!mLists.Size()) return nullptr;
+	return &mLists[(item - 1u) % mLists.Size()];
 }
 
-uint32_t KOVAGfxQuadListDeck2D::PairsOf(const USSprite& list) const {
+uint32_t KOVAGfxQuadListDeck2D::PairsOf(const USSpriteList& list) const {
 	// A longer run would only draw the same pairs again, one over the other; a mistyped
 	// count must not make one item cost billions of quads.
-	return list.mTotalPairs < mPairs.Size() ? list.mTotalPairs : mPairs.Size();
+	return list.mPairCount < mPairs.Size() ? list.mPairCount : mPairs.Size();
 }
 
-const USSpritePair* KOVAGfxQuadListDeck2D::PairAt(const USSprite& list, uint32_t k) const {
+const USSpritePair* KOVAGfxQuadListDeck2D::PairAt(const USSpriteList& list, uint32_t k) const {
 	if (!mPairs.Size()) return nullptr;
-	const USSpritePair& pair = mPairs[(list.mBasePair + k) % mPairs.Size()];
+	const USSpritePair& pair = mPairs[(list.mFirstPair + k) % mPairs.Size()];
 	if (pair.mQuadID >= mQuads.Size() || pair.mUVQuadID >= mUVQuads.Size()) return nullptr;
 	return &pair;
 }
@@ -78,7 +78,7 @@ USBox KOVAGfxQuadListDeck2D::ComputeDeckBounds() {
 }
 
 USBox KOVAGfxQuadListDeck2D::ComputeItemBounds(uint32_t item) {
-	const USSprite* list = ListOf(item);
+	const USSpriteList* list = ListOf(item);
 	if (!list) return ZeroBox();
 	bool found = false;
 	USMetaRect<float> rect;
@@ -98,9 +98,9 @@ USBox KOVAGfxQuadListDeck2D::ComputeItemBounds(uint32_t item) {
 }
 
 bool KOVAGfxQuadListDeck2D::ItemContains(uint32_t index, KOVADeckRemapper* remapper, const USMetaVec2D<float>& point) {
-	if (!mSprites.Size()) return false;
+	if (!mLists.Size()) return false;
 	if (remapper) index = remapper->Remap(index);
-	const USSprite* list = ListOf(index & ITEM_MASK);
+	const USSpriteList* list = ListOf(index & ITEM_MASK);
 	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
 		const USSpritePair* pair = PairAt(*list, k);
 		if (pair && mQuads[pair->mQuadID].Contains(point.mX, point.mY)) return true;
@@ -110,7 +110,7 @@ bool KOVAGfxQuadListDeck2D::ItemContains(uint32_t index, KOVADeckRemapper* remap
 
 void KOVAGfxQuadListDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                        float zScale) {
-	const USSprite* list = ListOf(item);
+	const USSpriteList* list = ListOf(item);
 	if (!list || !KOVAQuadBrush::BeginDrawing()) return;
 	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
 		if (const USSpritePair* pair = PairAt(*list, k)) EmitSprite(*pair, xOff, yOff, zOff, xScale, yScale);
@@ -198,56 +198,49 @@ int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
 /// Lua: deck:setQuad([quad = 1], x0, y0, x1, y1, x2, y2, x3, y3) -> nil
 int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
-	uint32_t quad = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(quad, self->mQuads.Size(), L)) return 0;
-	ReadQuad(state, 3, self->mQuads[quad]);
-	self->SetBoundsDirty();
+	if (USQuad* quad = EntryAt(state, 2, self->mQuads)) {
+		ReadQuad(state, 3, *quad);
+		self->SetBoundsDirty();
+	}
 	return 0;
 }
 
 /// Lua: deck:setRect([quad = 1], x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
 int KOVAGfxQuadListDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
-	uint32_t quad = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(quad, self->mQuads.Size(), L)) return 0;
-	self->mQuads[quad].Init(state.GetRect<float>(3));
-	self->SetBoundsDirty();
+	if (USQuad* quad = EntryAt(state, 2, self->mQuads)) {
+		quad->Init(state.GetRect<float>(3));
+		self->SetBoundsDirty();
+	}
 	return 0;
 }
 
 /// Lua: deck:setUVQuad([uvQuad = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil
 int KOVAGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
-	uint32_t uvQuad = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(uvQuad, self->mUVQuads.Size(), L)) return 0;
-	ReadQuad(state, 3, self->mUVQuads[uvQuad]);
+	if (USQuad* uvQuad = EntryAt(state, 2, self->mUVQuads)) ReadQuad(state, 3, *uvQuad);
 	return 0;
 }
 
 /// Lua: deck:setUVRect([uvQuad = 1], u0, v0, u1, v1) -> nil   (the mapping of setRect)
 int KOVAGfxQuadListDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
-	uint32_t uvQuad = state.GetUInt(2, 1) - 1u;
-	if (!KOVAMessageCatalog::IndexInRangeOrReport(uvQuad, self->mUVQuads.Size(), L)) return 0;
-	self->mUVQuads[uvQuad].Init(state.GetRect<float>(3));
+	if (USQuad* uvQuad = EntryAt(state, 2, self->mUVQuads)) uvQuad->Init(state.GetRect<float>(3));
 	return 0;
 }
 
 /// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every quad)
 int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
-	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
-	if (!mtx) return 0;
-	for (uint32_t i = 0; i < self->mQuads.Size(); ++i) self->mQuads[i].TransformCorners(*mtx);
-	self->SetBoundsDirty();
+	auto bake = [](USQuad& quad, const USMetaAffine3D<float>& mtx) { quad.TransformCorners(mtx); };
+	if (TransformEach(state, 2, self->mQuads, bake)) self->SetBoundsDirty();
 	return 0;
 }
 
 /// Lua: deck:transformUV(transform) -> nil   (as transform, for every UV quad)
 int KOVAGfxQuadListDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
-	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
-	if (!mtx) return 0;
-	for (uint32_t i = 0; i < self->mUVQuads.Size(); ++i) self->mUVQuads[i].TransformCorners(*mtx);
+	auto bake = [](USQuad& uvQuad, const USMetaAffine3D<float>& mtx) { uvQuad.TransformCorners(mtx); };
+	TransformEach(state, 2, self->mUVQuads, bake);
 	return 0;
 }

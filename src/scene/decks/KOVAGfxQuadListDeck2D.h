@@ -12,9 +12,9 @@ struct USSpritePair {
 };
 
 /// One item: a run of pairs from the first (from 0), wrapping at the end of the pair table.
-struct USSprite {
-	uint32_t mBasePair = 0;
-	uint32_t mTotalPairs = 0;
+struct USSpriteList {
+	uint32_t mFirstPair = 0;
+	uint32_t mPairCount = 0;
 };
 
 class KOVAGfxQuadListDeck2D : public KOVADeck {
@@ -33,7 +33,7 @@ protected:
 	USLeanArray<USQuad> mUVQuads;
 	USLeanArray<USQuad> mQuads;
 	USLeanArray<USSpritePair> mPairs;
-	USLeanArray<USSprite> mSprites;
+	USLeanArray<USSpriteList> mLists;
 
 	static int _setUVQuad(lua_State* L);
 	static int _setUVRect(lua_State* L);
@@ -41,12 +41,12 @@ protected:
 	/// The UV quad table was replaced by count entries.
 	virtual void OnUVQuadsReserved(uint32_t count) {}
 	/// The list of item (from 1, flags dropped); null without lists.
-	const USSprite* ListOf(uint32_t item) const;
+	const USSpriteList* ListOf(uint32_t item) const;
 	/// Pairs of a list drawn or measured: its count, but a run never repeats a pair.
-	uint32_t PairsOf(const USSprite& list) const;
+	uint32_t PairsOf(const USSpriteList& list) const;
 	/// Pair k of the list when it and both its quads exist (tables may have shrunk since it
 	/// was set); null otherwise.
-	const USSpritePair* PairAt(const USSprite& list, uint32_t k) const;
+	const USSpritePair* PairAt(const USSpriteList& list, uint32_t k) const;
 	/// The sprite of pair at the offset and scale.
 	void EmitSprite(const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale, float yScale) const;
 
@@ -63,7 +63,7 @@ public:
 	/// List (from 0) = pairs from first (from 0), both reduced modulo their tables; false
 	/// (nothing changed) while either table is empty.
 	bool SetList(uint32_t list, uint32_t firstPair, uint32_t count);
-	uint32_t GetListCount() const { return mSprites.Size(); }
+	uint32_t GetListCount() const { return mLists.Size(); }
 	uint32_t GetPairCount() const { return mPairs.Size(); }
 	uint32_t GetQuadCount() const { return mQuads.Size(); }
 	uint32_t GetUVQuadCount() const { return mUVQuads.Size(); }

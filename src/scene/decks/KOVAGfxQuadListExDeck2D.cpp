@@ -80,7 +80,7 @@ bool KOVAGfxQuadListExDeck2D::IsCulled(KOVAGfxDevice& device, const USQuad& quad
 
 void KOVAGfxQuadListExDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale,
                                          float yScale, float zScale) {
-	const USSprite* list = ListOf(item);
+	const USSpriteList* list = ListOf(item);
 	if (!list) return;
 	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
 	if (!device) return;

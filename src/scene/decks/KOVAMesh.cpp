@@ -63,8 +63,14 @@ void KOVAMesh::RenderItem(uint32_t item, float xOff, float yOff, float zOff, flo
 		if (!mIndexBuffer->Bind()) return;
 		// The GPU would read past the end of the vertex bytes.
 		if (mIndexBuffer->GetUploadedMax() >= vertexCount) {
+			if (!mRefusing) {
+				LogPrintf("KOVAMesh: not drawn: its index buffer names vertex %u, past its %u vertices\n",
+				          mIndexBuffer->GetUploadedMax() + 1, vertexCount);
+			}
+			mRefusing = true;
 			++mRefusedDraws;
 		} else {
+			mRefusing = false;
 			gl.DrawElements(mPrimType, (GLsizei)mIndexBuffer->GetUploadedCount(), GL_UNSIGNED_SHORT, nullptr);
 		}
 		KOVAIndexBuffer::UnbindElementArray();

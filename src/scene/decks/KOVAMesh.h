@@ -14,6 +14,7 @@ class KOVAMesh : public KOVADeck {
 	float mPenWidth = 1.0f;
 	float mPointSize = 1.0f;
 	uint32_t mRefusedDraws = 0;  ///< instrumentation: draws refused for indices past the vertices
+	bool mRefusing = false;      ///< the last draw was refused (logged once per run of refusals)
 
 	static int _setIndexBuffer(lua_State* L);
 	static int _setPenWidth(lua_State* L);

@@ -7,6 +7,7 @@
 #include <core/data/KOVADataBuffer.h>
 #include <core/files/USFileUtil.h>
 #include <core/lua/KOVABinding.h>
+#include <core/math/USSaturate.h>
 #include <core/strings/utf8.h>
 #include <gfx/images/KOVAImage.h>
 #include <gfx/textures/KOVATextureBase.h>
@@ -28,9 +29,11 @@ KOVAFont::~KOVAFont() {
 }
 
 bool KOVAFont::Load(const char* path) {
-	if (!path || !USFileUtil::CheckFileExists(path)) return false;
+	if (!path || !*path) return false;
+	// Kept even when no such file exists: a reader reports the path it failed to load, and
+	// the system-font reader takes the name of an installed face ("DejaVu Serif").
 	mFilename = USFileUtil::GetAbsoluteFilePath(path);
-	return true;
+	return USFileUtil::CheckFileExists(path);
 }
 
 void KOVAFont::SetDataBuffer(KOVADataBuffer* data) {
@@ -54,6 +57,7 @@ void KOVAFont::SetCache(KOVAGlyphCacheBase* cache) {
 	RetainHeldObject(cache);
 	KOVAGlyphCacheBase* old = mCache;
 	mCache = cache;
+	++mPagesVersion;
 	ReleaseHeldObject(old);
 }
 
@@ -289,7 +293,10 @@ KOVAImage* KOVAFont::ComposeImage() {
 
 void KOVAFont::SetImage(const KOVAImage* image) {
 	if (!mCache) SetCache(new KOVAStaticGlyphCache());
-	if (image && mCache) mCache->AdoptImage(*this, *image);
+	if (image && mCache) {
+		mCache->AdoptImage(*this, *image);
+		++mPagesVersion;
+	}
 }
 
 //================================================================//
@@ -307,7 +314,7 @@ float ReadFloatField(lua_State* L, int idx, const char* key, float value) {
 
 uint32_t ReadUIntField(lua_State* L, int idx, const char* key, uint32_t value) {
 	lua_getfield(L, idx, key);
-	if (lua_type(L, -1) == LUA_TNUMBER) value = (uint32_t)(int64_t)lua_tonumber(L, -1);
+	if (lua_type(L, -1) == LUA_TNUMBER) value = USSaturate<uint32_t>(lua_tonumber(L, -1), value);
 	lua_pop(L, 1);
 	return value;
 }
@@ -374,7 +381,7 @@ void KOVAFont::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserialize
 					lua_pushnil(L);
 					while (lua_next(L, glyphs)) {
 						if (lua_type(L, -2) == LUA_TNUMBER && lua_istable(L, -1)) {
-							uint32_t code = (uint32_t)(int64_t)lua_tonumber(L, -2);
+							uint32_t code = USSaturate<uint32_t>(lua_tonumber(L, -2), 0);
 							ReadGlyph(L, lua_gettop(L), glyphSet->FetchGlyph(code));
 						}
 						lua_pop(L, 1);
@@ -498,7 +505,7 @@ int KOVAFont::_getImage(lua_State* L) {
 	return 1;
 }
 
-/// Lua: font:load(path) -> nil   (records the absolute path of an existing file)
+/// Lua: font:load(path) -> nil   (records the absolute path, of a missing file too)
 int KOVAFont::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
 	self->Load(state.GetString(2, ""));

@@ -29,6 +29,9 @@ private:
 	KOVAGlyphCacheBase* mCache = nullptr;     ///< held
 	GlyphSetMap mGlyphSets;                   ///< ascending size
 	float mDefaultSize = 0.0f;                ///< used when a caller asks for size 0
+	/// Counts the changes that free glyph pages (another cache, an adopted image): whoever
+	/// kept a page texture of this font lays out again when it moved.
+	uint32_t mPagesVersion = 0;
 
 	/// The set of exactly that size, made (size set; the default size taken when none is
 	/// positive yet) when new.
@@ -75,8 +78,9 @@ public:
 	const STLString& GetFilename() const { return mFilename; }
 	/// The name a reader opens as it is (no file check): a system face name, or a path.
 	void SetFilename(const char* filename) { mFilename = filename ? filename : ""; }
-	/// When the path names an existing file, the file name becomes its absolute path;
-	/// otherwise nothing changes. No face is opened. True when it changed.
+	/// The file name becomes the path's absolute path, even when no such file exists (a
+	/// reader then reports that path; the system-font reader takes it as a face name). No
+	/// face is opened. True when the file exists; an empty path changes nothing.
 	bool Load(const char* path);
 	KOVADataBuffer* GetDataBuffer() const { return mData; }
 	/// Held; null drops it.
@@ -91,6 +95,7 @@ public:
 	void SetCache(KOVAGlyphCacheBase* cache);
 	/// True when the font has a cache that grows on demand.
 	bool CacheGrowsOnDemand() const;
+	uint32_t GetPagesVersion() const { return mPagesVersion; }
 
 	//----------------------------------------------------------------//
 	// Glyph sets

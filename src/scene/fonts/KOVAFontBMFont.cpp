@@ -156,7 +156,8 @@ bool KOVAFont::LoadFromBMFont(const char* path, const char* text, const std::vec
 		BMFontLine line;
 		line.Read(tokens, tag.mLineEnded);
 		if (tag.mKey == "info") {
-			float size = (float)line.Real("size");
+			// "Match char height" makes generators write the size negated (size=-16).
+			float size = std::fabs((float)line.Real("size"));
 			if (size > 0.0f && std::isfinite(size)) glyphSet = &AffirmGlyphSet(size);
 		} else if (!glyphSet) {
 			continue;  // lines below need a current set

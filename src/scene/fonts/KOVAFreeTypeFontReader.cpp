@@ -11,6 +11,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TAGS_H
 #include FT_TRUETYPE_TABLES_H
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -55,9 +56,9 @@ KOVAFreeTypeFontReader::KOVAFreeTypeFontReader() {
 	RTTI_END
 }
 
-KOVAFreeTypeFontReader::~KOVAFreeTypeFontReader() { ReleaseFace(); }
+KOVAFreeTypeFontReader::~KOVAFreeTypeFontReader() { CloseFace(); }
 
-void KOVAFreeTypeFontReader::ReleaseFace() {
+void KOVAFreeTypeFontReader::CloseFace() {
 	if (mFace) FT_Done_Face(mFace);
 	if (mLibrary) FT_Done_FreeType(mLibrary);
 	mFace = nullptr;
@@ -65,6 +66,12 @@ void KOVAFreeTypeFontReader::ReleaseFace() {
 	mSizeSelected = false;
 	mFaceBytes.clear();
 	mFaceBytes.shrink_to_fit();
+	mFaceFromBuffer = false;
+	mFacePath.clear();
+}
+
+void KOVAFreeTypeFontReader::ReleaseFace() {
+	mSizeSelected = false;
 }
 
 bool KOVAFreeTypeFontReader::OpenMemoryFace() {
@@ -77,29 +84,41 @@ bool KOVAFreeTypeFontReader::OpenMemoryFace() {
 	    FT_New_Memory_Face(mLibrary, mFaceBytes.data(), (FT_Long)mFaceBytes.size(), 0, &mFace) != 0) {
 		// A failed open leaves no handle behind: the library goes and both are cleared.
 		mFace = nullptr;
-		ReleaseFace();
+		CloseFace();
 		return false;
 	}
 	return true;
 }
 
 void KOVAFreeTypeFontReader::LoadFace(KOVAFont& font) {
-	ReleaseFace();
 	mLineHeight = 0.0f;
+	mSizeSelected = false;
 	if (KOVADataBuffer* data = font.GetDataBuffer()) {
 		void* bytes = nullptr;
 		size_t size = 0;
 		data->LockBytes(&bytes, &size);
-		if (bytes && size) mFaceBytes.assign((const uint8_t*)bytes, (const uint8_t*)bytes + size);
+		// The same bytes as the open face's: keep it. Comparing costs far less than parsing.
+		bool same = mFace && mFaceFromBuffer && bytes && size == mFaceBytes.size() &&
+		            memcmp(bytes, mFaceBytes.data(), size) == 0;
+		if (!same) {
+			CloseFace();
+			if (bytes && size) mFaceBytes.assign((const uint8_t*)bytes, (const uint8_t*)bytes + size);
+		}
 		data->UnlockBytes();
+		if (same) return;
+		mFaceFromBuffer = true;
 		if (!OpenMemoryFace()) vfs_fprintf(vfs_stderr, "Error loading font buffer.\n");
 		return;
 	}
-	const char* path = font.GetFilename().c_str();
-	if (!ReadWholeFile(path, mFaceBytes) || !OpenMemoryFace()) {
-		ReleaseFace();
-		vfs_fprintf(vfs_stderr, "Error loading font: %s\n", path);
+	const STLString& path = font.GetFilename();
+	if (mFace && !mFaceFromBuffer && mFacePath == path) return;
+	CloseFace();
+	if (!ReadWholeFile(path.c_str(), mFaceBytes) || !OpenMemoryFace()) {
+		CloseFace();
+		vfs_fprintf(vfs_stderr, "Error loading font: %s\n", path.c_str());
+		return;
 	}
+	mFacePath = path;
 }
 
 void KOVAFreeTypeFontReader::SelectFaceSize(float size) {

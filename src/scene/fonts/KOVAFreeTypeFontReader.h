@@ -3,24 +3,31 @@
 #pragma once
 #include <scene/fonts/KOVAFontReader.h>
 #include <core/lua/KOVALuaFactoryClass.h>
+#include <core/strings/STLString.h>
 #include <vector>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
-/// The FreeType library and face exist only between LoadFace and ReleaseFace. The face
-/// reads from the reader's own copy of the font bytes, which lives exactly as long as the
-/// face, so a script that changes or frees the data buffer meanwhile cannot pull the bytes
-/// from under FreeType.
+/// The FreeType library and face are opened by the first LoadFace and kept for the reader's
+/// life: a font file is read and parsed once, not on every rendering pass (a 20 MB font cost
+/// hundreds of milliseconds a pass). A face of another file, or of a data buffer whose bytes
+/// changed, replaces it. The face reads from the reader's own copy of the font bytes, which
+/// lives exactly as long as the face, so a script that changes or frees the data buffer
+/// cannot pull the bytes from under FreeType.
 class KOVAFreeTypeFontReader : public KOVAFontReader {
 	FT_LibraryRec_* mLibrary = nullptr;
 	FT_FaceRec_* mFace = nullptr;
 	float mLineHeight = 0.0f;            ///< face bounding-box height at the selected size
 	bool mSizeSelected = false;          ///< the last SelectFaceSize took effect
 	std::vector<uint8_t> mFaceBytes;     ///< what the open face reads
+	bool mFaceFromBuffer = false;        ///< the open face came from a data buffer (else from mFacePath)
+	STLString mFacePath;                 ///< the file the open face came from
 
 	/// Opens a memory face on mFaceBytes; on failure everything is released and cleared.
 	bool OpenMemoryFace();
+	/// Done-face, then done-library; both handles and the bytes cleared. Safe to repeat.
+	void CloseFace();
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAFreeTypeFontReader)
@@ -31,7 +38,7 @@ public:
 	bool HasFace() const { return mFace != nullptr; }
 	float GetLineHeight() const { return mLineHeight; }
 
-	/// Done-face, then done-library; both handles and the bytes cleared. Safe to repeat.
+	/// Ends a pass: the face stays open for the next one (the destructor closes it).
 	void ReleaseFace() override;
 	/// Ascent and line height from the size metrics (26.6, shifted down).
 	void ReadFaceMetrics(KOVAGlyphSet& glyphSet) override;
@@ -39,8 +46,9 @@ public:
 	bool ReadKerning(const KOVAGlyph& glyph, const KOVAGlyph& following, KOVAKernVec& kern) override;
 	/// The open face's kerning flag.
 	bool SupportsKerning() override;
-	/// Opens the face from the font's data buffer, else from its file; failures are
-	/// written to the standard error stream and leave no face open.
+	/// Opens the face from the font's data buffer, else from its file, unless the open face
+	/// already has that source; failures are written to the standard error stream and leave
+	/// no face open.
 	void LoadFace(KOVAFont& font) override;
 	/// Metrics from the outline; pixels rendered with anti-aliasing into the glyph's place
 	/// when the font's cache grows on demand.

@@ -4,6 +4,7 @@
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAGlyphCacheBase.h>
 #include <core/files/USFileUtil.h>
+#include <core/files/vfs.h>
 #include <core/strings/utf8.h>
 #include <gfx/images/KOVAImage.h>
 #include <fontconfig/fontconfig.h>
@@ -69,6 +70,33 @@ std::string MatchFamily(const std::string& wanted) {
 	return result;
 }
 
+/// The file of the installed face whose PostScript name, else full name, equals the wanted
+/// name (squashed); empty when none has it. Lists every installed face.
+std::string MatchListedName(const std::string& wanted) {
+	if (wanted.empty()) return std::string();
+	std::string squashed = Squash(wanted.c_str());
+	FcPattern* all = FcPatternCreate();
+	FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FULLNAME, FC_POSTSCRIPT_NAME, (char*)nullptr);
+	FcFontSet* fonts = all && objects ? FcFontList(nullptr, all, objects) : nullptr;
+	std::string result;
+	for (const char* object : {FC_POSTSCRIPT_NAME, FC_FULLNAME}) {
+		for (int f = 0; fonts && result.empty() && f < fonts->nfont; ++f) {
+			FcChar8* value = nullptr;
+			for (int i = 0; result.empty() && FcPatternGetString(fonts->fonts[f], object, i, &value) == FcResultMatch; ++i) {
+				FcChar8* file = nullptr;
+				if (Squash((const char*)value) == squashed &&
+				    FcPatternGetString(fonts->fonts[f], FC_FILE, 0, &file) == FcResultMatch) {
+					result = (const char*)file;
+				}
+			}
+		}
+	}
+	if (fonts) FcFontSetDestroy(fonts);
+	if (objects) FcObjectSetDestroy(objects);
+	if (all) FcPatternDestroy(all);
+	return result;
+}
+
 } // namespace
 
 KOVASCFontReader::KOVASCFontReader() {
@@ -80,7 +108,12 @@ KOVASCFontReader::KOVASCFontReader() {
 KOVASCFontReader::~KOVASCFontReader() { CloseFace(); }
 
 std::string KOVASCFontReader::ResolveFaceFile(const char* faceName) {
-	return MatchFamily(BaseName(faceName));
+	// A family's regular face first ("DejaVu Serif"), then a face by its PostScript name
+	// ("DejaVuSerif-Bold") or full name ("DejaVu Serif Bold").
+	std::string name = BaseName(faceName);
+	std::string file = MatchFamily(name);
+	if (file.empty()) file = MatchListedName(name);
+	return file;
 }
 
 std::string KOVASCFontReader::SystemFontFile() {
@@ -106,7 +139,10 @@ FT_FaceRec_* KOVASCFontReader::AffirmFace(const char* faceName) {
 	if (mFace && key == mFaceKey) return mFace;
 	CloseFace();
 	std::string file = ResolveFaceFile(faceName);
-	if (file.empty()) file = SystemFontFile();
+	if (file.empty()) {
+		file = SystemFontFile();
+		vfs_fprintf(vfs_stderr, "No installed font named \"%s\": using %s\n", key.c_str(), kSystemFamily);
+	}
 	if (file.empty()) return nullptr;
 	if (FT_Init_FreeType(&mLibrary) != 0) {
 		mLibrary = nullptr;
@@ -116,13 +152,15 @@ FT_FaceRec_* KOVASCFontReader::AffirmFace(const char* faceName) {
 	if (FT_New_Face(mLibrary, file.c_str(), 0, &mFace) != 0) {
 		mFace = nullptr;
 		CloseFace();
+		vfs_fprintf(vfs_stderr, "Error loading font: %s\n", file.c_str());
 		return nullptr;
 	}
 	mFaceKey = key;
 	return mFace;
 }
 
-void KOVASCFontReader::ReleaseFace() { CloseFace(); }
+// The face stays open for the next pass: finding it again means asking fontconfig again.
+void KOVASCFontReader::ReleaseFace() {}
 
 void KOVASCFontReader::ReadFaceMetrics(KOVAGlyphSet& glyphSet) {
 	glyphSet.SetHeight(mSize + 1.0f);

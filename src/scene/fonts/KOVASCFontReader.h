@@ -14,13 +14,16 @@ class KOVASCFontReader : public KOVAFontReader {
 	float mSize = 0.0f;       ///< the selected size
 	STLString mFaceName;      ///< the font's file name text, taken by LoadFace
 
-	// The face opened for the current pass (closed by ReleaseFace and the destructor).
+	// The face opened for the last face name, kept across passes (closed by the destructor,
+	// or when another name is drawn).
 	FT_LibraryRec_* mLibrary = nullptr;
 	FT_FaceRec_* mFace = nullptr;
 	std::string mFaceKey;     ///< face name the open face was resolved from
 
-	/// The open FreeType face for a face name (resolved and opened on first use in a pass);
-	/// null when neither the named face nor the system font can be opened.
+	/// The open FreeType face for a face name (resolved and opened when the name changes);
+	/// null when neither the named face nor the system font can be opened. A name that no
+	/// installed face has is logged with the font drawn instead, a file that fails to open
+	/// with its path.
 	FT_FaceRec_* AffirmFace(const char* faceName);
 	void CloseFace();
 
@@ -28,8 +31,9 @@ public:
 	KOVA_DECL_LUA_FACTORY(KOVASCFontReader)
 
 	/// The installed file of a face name (its last path component without extension, e.g.
-	/// "DejaVuSansMono" or "/fonts/DejaVu Serif.ttf"), matched through fontconfig by family,
-	/// full or PostScript name ignoring case and spaces; empty when no installed face has it.
+	/// "DejaVuSansMono" or "/fonts/DejaVu Serif.ttf"), matched through fontconfig by family
+	/// (its regular face), then PostScript name, then full name, ignoring case, spaces,
+	/// hyphens and underscores; empty when no installed face has it.
 	static std::string ResolveFaceFile(const char* faceName);
 	/// The installed file of the system font (DejaVu Sans); empty when it is missing.
 	static std::string SystemFontFile();

@@ -94,19 +94,19 @@ bool KOVALayer::PartitionReaches(const KOVAPartition* from, const KOVAPartition*
 	if (depth >= MAX_NESTING) return true;  // deeper than any scene needs: treated as a loop
 	return AnyProp(*from, [&](KOVAProp& prop) {
 		KOVALayer* layer = prop.AsType<KOVALayer>();
-		return layer && PartitionReaches(layer->mLayerPartition, to, depth + 1);
+		return layer && PartitionReaches(layer->mDrawnPartition, to, depth + 1);
 	});
 }
 
 bool KOVALayer::CanHold(KOVAProp& prop, const KOVAPartition* partition) {
 	KOVALayer* layer = prop.AsType<KOVALayer>();
-	return !layer || !PartitionReaches(layer->mLayerPartition, partition, 0);
+	return !layer || !PartitionReaches(layer->mDrawnPartition, partition, 0);
 }
 
-bool KOVALayer::SetLayerPartition(KOVAPartition* partition) {
+bool KOVALayer::SetDrawnPartition(KOVAPartition* partition) {
 	// Drawing this partition must never come back to the partition this layer is filed in.
 	if (partition && mPartition && PartitionReaches(partition, mPartition, 0)) return false;
-	SetHeld(mLayerPartition, partition);
+	SetHeld(mDrawnPartition, partition);
 	return true;
 }
 
@@ -124,10 +124,10 @@ KOVALayer::KOVALayer() : mSortMode(KOVAPartitionResultList::SORT_PRIORITY_ASCEND
 }
 
 KOVALayer::~KOVALayer() {
-	KOVALuaObject* held[] = {mCamera, mViewport, mLayerPartition, mCpSpace, mBox2DWorld};
+	KOVALuaObject* held[] = {mCamera, mViewport, mDrawnPartition, mCpSpace, mBox2DWorld};
 	mCamera = nullptr;
 	mViewport = nullptr;
-	mLayerPartition = nullptr;
+	mDrawnPartition = nullptr;
 	mCpSpace = nullptr;
 	mBox2DWorld = nullptr;
 	for (KOVALuaObject* object : held) ReleaseHeldObject(object);
@@ -179,7 +179,7 @@ USMetaMatrix4x4<float> KOVALayer::GetBillboardMatrix() const {
 	return mtx;
 }
 
-USMetaMatrix4x4<float> KOVALayer::GetWorldToWndMatrix() const {
+USMetaMatrix4x4<float> KOVALayer::GetSceneToWndMatrix() const {
 	USMetaMatrix4x4<float> own;
 	own.Init(mLocalToWorld);
 	if (!mViewport) return own;
@@ -193,7 +193,7 @@ USMetaMatrix4x4<float> KOVALayer::GetWorldToWndMatrix() const {
 void KOVALayer::WndToWorld(const USMetaVec3D<float>& wnd, USMetaVec3D<float>& world,
                            USMetaVec3D<float>& direction) const {
 	USMetaMatrix4x4<float> inverse;
-	inverse.Inverse(GetWorldToWndMatrix());
+	inverse.Inverse(GetSceneToWndMatrix());
 	USMetaVec4D<float> p(wnd.mX, wnd.mY, wnd.mZ, 1.0f);
 	USMetaVec4D<float> q(wnd.mX, wnd.mY, wnd.mZ + 0.1f, 1.0f);
 	inverse.Transform(p);
@@ -206,7 +206,7 @@ void KOVALayer::WndToWorld(const USMetaVec3D<float>& wnd, USMetaVec3D<float>& wo
 
 USMetaVec3D<float> KOVALayer::WorldToWnd(const USMetaVec3D<float>& world) const {
 	USMetaVec4D<float> p(world.mX, world.mY, world.mZ, 1.0f);
-	GetWorldToWndMatrix().Transform(p);
+	GetSceneToWndMatrix().Transform(p);
 	return USMetaVec3D<float>(p.mX / p.mW, p.mY / p.mW, p.mZ / p.mW);
 }
 
@@ -227,9 +227,9 @@ uint32_t KOVALayer::MeasureLocalBounds(USBox& bounds) {
 }
 
 KOVAPartition* KOVALayer::AffirmPartition() {
-	if (mLayerPartition) return mLayerPartition;
+	if (mDrawnPartition) return mDrawnPartition;
 	KOVAPartition* partition = new KOVAPartition();
-	SetLayerPartition(partition);
+	SetDrawnPartition(partition);
 	// Bound at once, so it lives under the collector like one a script made.
 	KOVALuaStateGuard state(KOVALuaRuntime::Get().GetMainState());
 	int top = lua_gettop(state);
@@ -252,7 +252,7 @@ void KOVALayer::RenderLayer() {
 	SavedDeviceState saved(*device);
 	KOVAViewport* viewport = mViewport;
 	KOVACamera* camera = mCamera;
-	KOVAPartition* partition = mLayerPartition;
+	KOVAPartition* partition = mDrawnPartition;
 	KOVALayerDebugDrawable* debugViews[2] = {mShowDebugLines ? mCpSpace : nullptr, mShowDebugLines ? mBox2DWorld : nullptr};
 	KOVALuaObject* kept[] = {viewport, camera, partition, debugViews[0], debugViews[1]};
 	for (KOVALuaObject* object : kept) {
@@ -402,7 +402,7 @@ void KOVALayer::FillMethodTable(KOVALuaState& state) {
 /// Lua: layer:clear() -> nil
 int KOVALayer::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
-	if (self->mLayerPartition) self->mLayerPartition->Clear();
+	if (self->mDrawnPartition) self->mDrawnPartition->Clear();
 	return 0;
 }
 
@@ -425,8 +425,8 @@ int KOVALayer::_getFitting(lua_State* L) {
 /// Lua: layer:getPartition() -> partition or nil
 int KOVALayer::_getPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
-	if (!self->mLayerPartition) return 0;
-	self->mLayerPartition->PushBoundUserdata(state);
+	if (!self->mDrawnPartition) return 0;
+	self->mDrawnPartition->PushBoundUserdata(state);
 	return 1;
 }
 
@@ -461,8 +461,8 @@ int KOVALayer::_insertProp(lua_State* L) {
 int KOVALayer::_removeProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
-	if (!prop || prop == static_cast<KOVAProp*>(self) || !self->mLayerPartition) return 0;
-	self->mLayerPartition->DropProp(*prop);
+	if (!prop || prop == static_cast<KOVAProp*>(self) || !self->mDrawnPartition) return 0;
+	self->mDrawnPartition->DropProp(*prop);
 	prop->RequestUpdate();
 	return 0;
 }
@@ -498,7 +498,7 @@ int KOVALayer::_setParallax(lua_State* L) {
 /// Lua: layer:setPartition([partition]) -> nil
 int KOVALayer::_setPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
-	if (!self->SetLayerPartition(state.GetLuaObject<KOVAPartition>(2, true))) {
+	if (!self->SetDrawnPartition(state.GetLuaObject<KOVAPartition>(2, true))) {
 		LogPrintf("KOVALayer:setPartition: refused, the layer would be drawn inside itself\n");
 	}
 	return 0;

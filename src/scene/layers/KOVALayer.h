@@ -16,7 +16,8 @@ class KOVAViewport;
 class KOVALayer : public KOVAClearableView, public KOVAProp {
 	KOVACamera* mCamera = nullptr;                ///< held
 	KOVAViewport* mViewport = nullptr;            ///< held; without one nothing is drawn
-	KOVAPartition* mLayerPartition = nullptr;     ///< held; the props to draw
+	KOVAPartition* mDrawnPartition = nullptr;     ///< held; the props this layer draws ("setPartition"),
+	                                              ///< not KOVAProp::mPartition, the one it is filed in
 	KOVALayerDebugDrawable* mCpSpace = nullptr;   ///< held; a Chipmunk space's debug view
 	KOVALayerDebugDrawable* mBox2DWorld = nullptr;///< held; a Box2D world's debug view
 	USMetaVec3D<float> mParallax{1.0f, 1.0f, 1.0f};
@@ -88,7 +89,10 @@ public:
 	USMetaMatrix4x4<float> GetViewMatrix() const;
 	USMetaMatrix4x4<float> GetProjMatrix() const;
 	USMetaMatrix4x4<float> GetBillboardMatrix() const;
-	USMetaMatrix4x4<float> GetWorldToWndMatrix() const;
+	/// The layer's scene (the coordinates of the props it draws) to window coordinates: the
+	/// camera's view, the projection and the viewport's window mapping, then the layer's own
+	/// transform. Not KOVAGfxDevice::GetWorldToWndMatrix, which is the device's current state.
+	USMetaMatrix4x4<float> GetSceneToWndMatrix() const;
 	/// World point and the unit world direction in which window depth grows.
 	void WndToWorld(const USMetaVec3D<float>& wnd, USMetaVec3D<float>& world, USMetaVec3D<float>& direction) const;
 	USMetaVec3D<float> WorldToWnd(const USMetaVec3D<float>& world) const;
@@ -97,10 +101,10 @@ public:
 
 	/// Creates, holds and binds a partition when the layer has none.
 	KOVAPartition* AffirmPartition();
-	KOVAPartition* GetLayerPartition() const { return mLayerPartition; }
+	KOVAPartition* GetDrawnPartition() const { return mDrawnPartition; }
 	/// Holds the partition (null clears it); false, with nothing changed, when drawing it
 	/// would reach the partition this layer is filed in (the layer would draw itself).
-	bool SetLayerPartition(KOVAPartition* partition);
+	bool SetDrawnPartition(KOVAPartition* partition);
 
 	/// Layers inside layers deeper than this count as a loop.
 	static constexpr uint32_t MAX_NESTING = 32;
@@ -109,6 +113,7 @@ public:
 	static bool PartitionReaches(const KOVAPartition* from, const KOVAPartition* to, uint32_t depth);
 	/// False when filing prop in partition would make a layer draw itself.
 	static bool CanHold(KOVAProp& prop, const KOVAPartition* partition);
+	KOVACamera* GetCamera() const { return mCamera; }
 	void SetCamera(KOVACamera* camera) { SetHeld(mCamera, camera); }
 	void SetViewport(KOVAViewport* viewport) { SetHeld(mViewport, viewport); }
 	void SetCpSpace(KOVALayerDebugDrawable* space) { SetHeld(mCpSpace, space); }

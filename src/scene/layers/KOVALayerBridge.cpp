@@ -1,6 +1,8 @@
 // KOVALayerBridge.cpp: the layer bridge's weak links, its update and its Lua method.
 #include <scene/layers/KOVALayerBridge.h>
 #include <scene/layers/KOVALayer.h>
+#include <scene/camera/KOVACamera.h>
+#include <core/math/USMetaMatrix4x4.h>
 #include <core/lua/KOVABinding.h>
 
 namespace {
@@ -23,6 +25,8 @@ KOVALayerBridge::KOVALayerBridge() {
 
 KOVALayerBridge::~KOVALayerBridge() {
 	// Released in the reverse order of the links.
+	mDestCamera.Set(nullptr);
+	mSourceCamera.Set(nullptr);
 	mDestLayer.Set(nullptr);
 	mSourceLayer.Set(nullptr);
 	mTransform.Set(nullptr);
@@ -37,7 +41,28 @@ void KOVALayerBridge::Init(KOVATransformBase* transform, KOVALayer* sourceLayer,
 void KOVALayerBridge::OnGraphUpdate() {
 	if (!CheckLink(mTransform)) return;
 	if (!CheckLink(mSourceLayer)) return;
-	CheckLink(mDestLayer);
+	if (!CheckLink(mDestLayer)) return;
+	KOVALayer* source = mSourceLayer.Get();
+	KOVALayer* dest = mDestLayer.Get();
+	// A layer does not follow its camera; the bridge does, and is scheduled by it.
+	SetDependentMember(mSourceCamera, source->GetCamera());
+	SetDependentMember(mDestCamera, dest->GetCamera());
+	Carry(*mTransform.Get(), *source, *dest);
+}
+
+void KOVALayerBridge::Carry(KOVATransformBase& transform, KOVALayer& sourceLayer, KOVALayer& destLayer) {
+	USMetaMatrix4x4<float> wndToDest;
+	if (!wndToDest.Inverse(destLayer.GetSceneToWndMatrix())) return;  // a degenerate camera or viewport
+	USMetaMatrix4x4<float> carried;
+	carried.Init(transform.ModelToWorldMatrix());
+	carried.Multiply(carried, sourceLayer.GetSceneToWndMatrix());
+	carried.Multiply(carried, wndToDest);
+	// Both layers' projections are undone again: what is left is affine (a perspective
+	// camera in either layer leaves a projective part, which an affine matrix drops).
+	for (int col = 0; col < 4; ++col) {
+		for (int row = 0; row < 3; ++row) mLocalToWorld.m[col * 3 + row] = carried.m[col * 4 + row];
+	}
+	if (!mWorldToLocal.Inverse(mLocalToWorld)) mWorldToLocal = mLocalToWorld;
 }
 
 //================================================================//

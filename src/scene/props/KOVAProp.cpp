@@ -8,10 +8,13 @@
 #include <scene/partitions/KOVAPartitionResultList.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/resources/KOVAGfxState.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <gfx/textures/KOVATexture.h>
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/data/KOVASerializer.h>
 #include <core/lua/KOVABinding.h>
+#include <core/log/KOVAMessageCatalog.h>
 
 #include <cmath>
 
@@ -656,17 +659,57 @@ int KOVAProp::_setRemapper(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setShader([shader]) -> nil
+namespace {
+
+// Message 8 for a value of the wrong kind at idx: an engine object by its class name, any
+// other value by its Lua type.
+void LogWrongKind(KOVALuaState& state, int idx, const char* expected) {
+	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(idx, false);
+	const char* got = object ? object->GetClassName() : KOVALuaState::GetLuaTypeName(lua_type(state, idx));
+	LogByMessageID(state, KOVA_ParamTypeMismatch_DSS, state.AbsoluteIndex(idx), expected, got);
+}
+
+} // namespace
+
+/// Lua: prop:setShader([shader]) -> nil   (nil clears; any other kind is refused, logged and
+///      changes nothing)
 int KOVAProp::_setShader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->SetShader(state.GetLuaObject<KOVAGfxState>(2, true));
+	if (lua_isnoneornil(L, 2)) {
+		self->SetShader(nullptr);
+		return 0;
+	}
+	KOVAShader* shader = state.GetLuaObject<KOVAShader>(2, false);
+	if (!shader) {
+		LogWrongKind(state, 2, "KOVAShader");
+		return 0;
+	}
+	self->SetShader(shader);
 	return 0;
 }
 
 /// Lua: prop:setTexture([texture]) -> texture or nothing
+///      (a texture, multi-texture or texture list as it is, or a file name, image, data buffer
+///      or stream loaded into a new texture, as deck:setTexture takes them; nil clears; any
+///      other kind is refused, logged and changes nothing)
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->SetTexture(state.GetLuaObject<KOVAGfxState>(2, true));
+	if (lua_isnoneornil(L, 2)) {
+		self->SetTexture(nullptr);
+		return 0;
+	}
+	if (!KOVATexture::IsTextureSource(state, 2)) {
+		LogWrongKind(state, 2, "texture, image, data buffer, stream or file name");
+		return 0;
+	}
+	bool made = false;
+	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 2, &made);
+	if (made) {
+		// A userdata of its own, so that scripts get it back and the prop's hold shows to Lua.
+		texture->BindToNewUserdata(state);
+		lua_pop(L, 1);
+	}
+	self->SetTexture(texture);
 	if (!self->mTexture) return 0;
 	state.PushObject(self->mTexture);
 	return 1;

@@ -65,7 +65,7 @@ public:
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 
 protected:
-	KOVAPartition* mPartition = nullptr;  ///< retains this prop while it holds it
+	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
 	USLeanLink<KOVAProp*> mLinkInCell;

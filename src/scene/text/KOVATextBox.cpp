@@ -3,6 +3,7 @@
 // Drawing, debug lines and bounds are in KOVATextBoxRender.cpp.
 #include <scene/text/KOVATextBox.h>
 #include <scene/text/KOVATextLayoutBuilder.h>
+#include <scene/decks/KOVADeck.h>
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAGlyph.h>
 #include <sim/animation/KOVAAnimCurve.h>
@@ -10,19 +11,6 @@
 #include <core/strings/utf8.h>
 #include <cmath>
 #include <utility>
-
-namespace {
-
-/// A Lua number as a whole number for byte ranges and slots: truncated, NaN as 0, kept
-/// well inside 64 bits so that sums of two stay exact.
-int64_t WholeNumber(double value) {
-	if (!(value == value)) return 0;
-	if (value > 1e15) return (int64_t)1e15;
-	if (value < -1e15) return (int64_t)-1e15;
-	return (int64_t)value;
-}
-
-} // namespace
 
 //================================================================//
 // KOVATextStyleSet
@@ -187,8 +175,8 @@ void KOVATextBox::RequestSpanGlyphs() {
 	const char* text = mText.c_str();
 	for (const KOVATextStyleSpan& span : mStyleSpans) {
 		if (!span.mStyle) continue;
-		int position = (int)span.mBase;
-		while ((uint32_t)position < span.mTop) {
+		int position = (int)span.mStart;
+		while ((uint32_t)position < span.mEnd) {
 			uint32_t c = utf8_decode_next(text, &position);
 			if (c == 0) break;
 			span.mStyle->AffirmGlyph(c);
@@ -221,8 +209,8 @@ void KOVATextBox::PushStyleSpan(uint32_t base, uint32_t top, KOVATextStyle* styl
 		}
 	}
 	KOVATextStyleSpan span;
-	span.mBase = base;
-	span.mTop = top;
+	span.mStart = base;
+	span.mEnd = top;
 	span.mStyle = style;
 	mStyleSpans.push_back(span);
 }
@@ -260,10 +248,10 @@ void KOVATextBox::SetText(const char* text, uint32_t length) {
 }
 
 void KOVATextBox::SetRect(float x0, float y0, float x1, float y1) {
-	mFrame.mXMin = x0;
-	mFrame.mYMin = y0;
-	mFrame.mXMax = x1;
-	mFrame.mYMax = y1;
+	mRect.mXMin = x0;
+	mRect.mYMin = y0;
+	mRect.mXMax = x1;
+	mRect.mYMax = y1;
 }
 
 void KOVATextBox::SetAlignment(uint32_t h, uint32_t v) {
@@ -273,7 +261,7 @@ void KOVATextBox::SetAlignment(uint32_t h, uint32_t v) {
 
 void KOVATextBox::SetLineSpacing(float spacing) { mLineSpacing = spacing > 0.0f ? spacing : 0.0f; }
 
-void KOVATextBox::SetLetterSpacing(float spacing) { mLetterSpacing = spacing; }
+void KOVATextBox::SetCharSpacing(float spacing) { mCharSpacing = spacing; }
 
 void KOVATextBox::SetReveal(uint32_t reveal) {
 	mReveal = reveal;
@@ -390,7 +378,7 @@ void KOVATextBox::OnGraphUpdate() {
 	if (mYFlip) {
 		// y becomes y-min + y-max - y inside the frame, then the box's own transform.
 		USMetaAffine3D<float> flip;
-		flip.ScRoTr(1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, mFrame.mYMin + mFrame.mYMax, 0.0f);
+		flip.ScRoTr(1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, mRect.mYMin + mRect.mYMax, 0.0f);
 		mLocalToWorld.Multiply(flip, mLocalToWorld);
 		mWorldToLocal.Inverse(mLocalToWorld);
 	}
@@ -432,22 +420,22 @@ void KOVATextBox::ClearHighlights() {
 
 void KOVATextBox::ClearHighlightRange(uint32_t base, uint32_t top) {
 	for (KOVATextHighlight* h = mHighlights; h; h = h->mNext) {
-		if (h->mTop <= base || h->mBase >= top) continue;  // no overlap
-		bool coversHead = base <= h->mBase;
-		bool coversTail = top >= h->mTop;
+		if (h->mEnd <= base || h->mStart >= top) continue;  // no overlap
+		bool coversHead = base <= h->mStart;
+		bool coversTail = top >= h->mEnd;
 		if (coversHead && coversTail) {
-			h->mBase = h->mTop;
+			h->mStart = h->mEnd;
 		} else if (coversHead) {
-			h->mBase = top;
+			h->mStart = top;
 		} else if (coversTail) {
-			h->mTop = base;
+			h->mEnd = base;
 		} else {
 			// The range lies strictly inside: split around it.
 			KOVATextHighlight* tail = new KOVATextHighlight();
-			tail->mBase = top;
-			tail->mTop = h->mTop;
+			tail->mStart = top;
+			tail->mEnd = h->mEnd;
 			tail->mColor = h->mColor;
-			h->mTop = base;
+			h->mEnd = base;
 			tail->mPrev = h;
 			tail->mNext = h->mNext;
 			if (h->mNext) h->mNext->mPrev = tail;
@@ -460,12 +448,12 @@ void KOVATextBox::ClearHighlightRange(uint32_t base, uint32_t top) {
 void KOVATextBox::AddHighlight(uint32_t base, uint32_t top, uint32_t color) {
 	ClearHighlightRange(base, top);
 	KOVATextHighlight* highlight = new KOVATextHighlight();
-	highlight->mBase = base;
-	highlight->mTop = top;
+	highlight->mStart = base;
+	highlight->mEnd = top;
 	highlight->mColor = color;
 	KOVATextHighlight* after = nullptr;
 	for (KOVATextHighlight* h = mHighlights; h; h = h->mNext) {
-		if (h->mBase < base) after = h;
+		if (h->mStart < base) after = h;
 	}
 	if (after) {
 		highlight->mPrev = after;
@@ -483,7 +471,7 @@ void KOVATextBox::CompactHighlights() {
 	KOVATextHighlight* h = mHighlights;
 	while (h) {
 		KOVATextHighlight* next = h->mNext;
-		if (h->mBase >= h->mTop) {
+		if (h->mStart >= h->mEnd) {
 			if (h->mPrev) h->mPrev->mNext = next;
 			else mHighlights = next;
 			if (next) next->mPrev = h->mPrev;
@@ -492,9 +480,9 @@ void KOVATextBox::CompactHighlights() {
 		h = next;
 	}
 	for (h = mHighlights; h; h = h->mNext) {
-		while (h->mNext && h->mNext->mColor == h->mColor && h->mNext->mBase <= h->mTop) {
+		while (h->mNext && h->mNext->mColor == h->mColor && h->mNext->mStart <= h->mEnd) {
 			KOVATextHighlight* absorbed = h->mNext;
-			if (absorbed->mTop > h->mTop) h->mTop = absorbed->mTop;
+			if (absorbed->mEnd > h->mEnd) h->mEnd = absorbed->mEnd;
 			h->mNext = absorbed->mNext;
 			if (absorbed->mNext) absorbed->mNext->mPrev = h;
 			delete absorbed;
@@ -505,9 +493,9 @@ void KOVATextBox::CompactHighlights() {
 void KOVATextBox::ApplyHighlights() {
 	KOVATextHighlight* h = mHighlights;
 	for (KOVATextSprite& sprite : mSprites) {
-		while (h && h->mTop <= sprite.mIdx) h = h->mNext;
+		while (h && h->mEnd <= sprite.mIdx) h = h->mNext;
 		if (!h) break;
-		if (sprite.mIdx >= h->mBase) {
+		if (sprite.mIdx >= h->mStart) {
 			sprite.mRGBA = h->mColor;
 			sprite.mFlags |= KOVATextSprite::HIGHLIGHTED;
 		}
@@ -644,7 +632,7 @@ int KOVATextBox::_getGlyphScale(lua_State* L) {
 /// Lua: box:getCharSpacing() -> number
 int KOVATextBox::_getCharSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
-	state.PushFloat(self->mLetterSpacing);
+	state.PushFloat(self->mCharSpacing);
 	return 1;
 }
 
@@ -658,7 +646,7 @@ int KOVATextBox::_getLineSpacing(lua_State* L) {
 /// Lua: box:getRect() -> xMin, yMin, xMax, yMax
 int KOVATextBox::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
-	const USMetaRect<float>& r = self->mFrame;
+	const USMetaRect<float>& r = self->mRect;
 	state.PushFloat(std::fmin(r.mXMin, r.mXMax));
 	state.PushFloat(std::fmin(r.mYMin, r.mYMax));
 	state.PushFloat(std::fmax(r.mXMin, r.mXMax));
@@ -670,8 +658,8 @@ int KOVATextBox::_getRect(lua_State* L) {
 ///      (bytes index .. index + size - 1 on the current page; glyph boxes at scale 1)
 int KOVATextBox::_getStringBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
-	int64_t index = WholeNumber(state.GetDouble(2, 1.0));
-	int64_t size = WholeNumber(state.GetDouble(3, 0.0));
+	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
+	int64_t size = (int64_t)state.GetSaturated<int32_t>(3, 0);
 	if (size <= 0) return 0;
 	int64_t first = index - 1;
 	if (first < 0) {
@@ -715,10 +703,12 @@ int KOVATextBox::_nextPage(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:reserveCurves([count = 0]) -> nil   (releases every curve)
+/// Lua: box:reserveCurves([count = 0]) -> nil   (releases every curve; a negative or huge
+///      count is refused, logged and changes nothing)
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
-	self->ReserveCurves(state.GetUInt(2, 0));
+	uint32_t count = 0;
+	if (KOVADeck::ReadReserveCount(state, 2, *self, "reserveCurves", count)) self->ReserveCurves(count);
 	return 0;
 }
 
@@ -745,7 +735,7 @@ int KOVATextBox::_setCurve(lua_State* L) {
 		self->ReleaseCurves();
 	} else {
 		KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(3, true);
-		int64_t slot = WholeNumber(state.GetDouble(2, 1.0));
+		int64_t slot = (int64_t)state.GetSaturated<int32_t>(2, 1);
 		if (curve && slot >= 1 && slot <= 0xFFFFFFFFll) self->SetCurve((uint32_t)(slot - 1), curve);
 	}
 	self->RequestLayout();
@@ -764,8 +754,8 @@ int KOVATextBox::_setGlyphScale(lua_State* L) {
 ///      (with a colour: highlights bytes index .. index + size - 1; without: unhighlights them)
 int KOVATextBox::_setHighlight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
-	int64_t index = WholeNumber(state.GetDouble(2, 1.0));
-	int64_t size = WholeNumber(state.GetDouble(3, 0.0));
+	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
+	int64_t size = (int64_t)state.GetSaturated<int32_t>(3, 0);
 	if (size == 0) return 0;
 	int64_t first = index - 1;
 	int64_t end = first + size;
@@ -786,7 +776,7 @@ int KOVATextBox::_setHighlight(lua_State* L) {
 /// Lua: box:setCharSpacing([spacing = 0]) -> nil
 int KOVATextBox::_setCharSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
-	self->SetLetterSpacing(state.GetFloat(2, 0.0f));
+	self->SetCharSpacing(state.GetFloat(2, 0.0f));
 	self->RequestLayout();
 	self->ScheduleUpdate();
 	return 0;

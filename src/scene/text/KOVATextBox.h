@@ -20,18 +20,22 @@ class KOVATextureBase;
 
 /// A style a text box refers to, with its values when last looked at.
 struct KOVATextStyleRef {
-	KOVATextStyle* mStyle = nullptr;
+	KOVATextStyle* mStyle = nullptr;  ///< held by the box while the entry exists
 	KOVATextStyleState mState;
 };
 
-/// A run of bytes [first, end) in one style, cut by the markup parser.
+/// A run of bytes [start, end) in one style, cut by the markup parser.
 struct KOVATextStyleSpan {
-	uint32_t mBase = 0;
-	uint32_t mTop = 0;
-	KOVATextStyle* mStyle = nullptr;
+	uint32_t mStart = 0;
+	uint32_t mEnd = 0;
+	KOVATextStyle* mStyle = nullptr;  ///< not held here: the box holds it while the spans last
+	                                  ///< (its style map, markup styles or mSpanStyles)
 };
 
-/// One placed glyph. Positions are in layout space (y down, on the baseline).
+/// One placed glyph. Positions are in layout space (y down, on the baseline). None of its
+/// pointers is held: the glyph and its page belong to the style's font, the style to the box;
+/// all stay valid while the sprite does (a style change clears the sprites, and the next
+/// layout makes them again).
 struct KOVATextSprite {
 	static constexpr uint32_t HIGHLIGHTED = 0x01;
 
@@ -53,10 +57,11 @@ struct KOVATextLine {
 	float mAscent = 0.0f;
 };
 
-/// A coloured byte range [base, top); kept sorted by base in a doubly linked list.
+/// A coloured byte range [start, end); kept sorted by start in a doubly linked list the box
+/// owns (mPrev and mNext are its links).
 struct KOVATextHighlight {
-	uint32_t mBase = 0;
-	uint32_t mTop = 0;
+	uint32_t mStart = 0;
+	uint32_t mEnd = 0;
 	uint32_t mColor = 0;
 	KOVATextHighlight* mPrev = nullptr;
 	KOVATextHighlight* mNext = nullptr;
@@ -95,8 +100,8 @@ public:
 
 private:
 	float mLineSpacing = 0.0f;
-	float mLetterSpacing = 0.0f;
-	USMetaRect<float> mFrame;
+	float mCharSpacing = 0.0f;  ///< "setCharSpacing": added to every glyph's advance
+	USMetaRect<float> mRect;    ///< "setRect": the box the text is laid out in
 	STLString mText;
 	uint32_t mTextLength = 0;
 	uint32_t mHAlign = LEFT_JUSTIFY;
@@ -202,10 +207,10 @@ public:
 	/// A colour-markup style: font, size and colour of style, outline of the default style.
 	KOVATextStyle* NewStyleFromCurrent(KOVATextStyle* style);
 	void SetRect(float x0, float y0, float x1, float y1);
-	const USMetaRect<float>& GetFrame() const { return mFrame; }
+	const USMetaRect<float>& GetRect() const { return mRect; }
 	void SetAlignment(uint32_t h, uint32_t v);
 	void SetLineSpacing(float spacing);
-	void SetLetterSpacing(float spacing);
+	void SetCharSpacing(float spacing);
 	void SetGlyphScale(float scale) { mGlyphScale = scale; }
 	void SetWordBreak(uint32_t mode) { mWordBreak = mode; }
 	void SetSpeed(float speed) { mSpeed = speed; }

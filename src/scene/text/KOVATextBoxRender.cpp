@@ -25,11 +25,11 @@ uint32_t Modulate(const USColorVec& base, uint32_t rgba) {
 } // namespace
 
 uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
-	bounds.mMin.mX = std::fmin(mFrame.mXMin, mFrame.mXMax);
-	bounds.mMin.mY = std::fmin(mFrame.mYMin, mFrame.mYMax);
+	bounds.mMin.mX = std::fmin(mRect.mXMin, mRect.mXMax);
+	bounds.mMin.mY = std::fmin(mRect.mYMin, mRect.mYMax);
 	bounds.mMin.mZ = 0.0f;
-	bounds.mMax.mX = std::fmax(mFrame.mXMin, mFrame.mXMax);
-	bounds.mMax.mY = std::fmax(mFrame.mYMin, mFrame.mYMax);
+	bounds.mMax.mX = std::fmax(mRect.mXMin, mRect.mXMax);
+	bounds.mMax.mY = std::fmax(mRect.mYMin, mRect.mYMax);
 	bounds.mMax.mZ = 0.0f;
 	return BOUNDS_OK;
 }
@@ -37,6 +37,14 @@ uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
 void KOVATextBox::RenderProp(int32_t) {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	if (!device || !(mFlags & FLAGS_VISIBLE) || mText.empty() || mReveal == 0) return;
+	// A font may have dropped the pages the sprites point at since the last update (a new
+	// cache or image): lay out again before drawing, and let the next update see the bounds.
+	if (CheckStyleChanges()) {
+		RequestLayout();
+		RequestSpanGlyphs();
+		Layout();
+		RequestUpdate();
+	}
 
 	if (mUVTransform) {
 		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
@@ -48,7 +56,7 @@ void KOVATextBox::RenderProp(int32_t) {
 
 	device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
 	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_WORLD);
+	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
 	KOVAQuadBrush::BindVertexFormat(*device);
 	const USColorVec base = device->GetPenColor();
 
@@ -88,7 +96,7 @@ void KOVATextBox::RenderDebug() {
 	device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
 	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
 
-	if (lines->ApplyStyle(KOVADebugLines::TEXT_BOX)) KOVADraw::DrawRectOutline(mFrame);
+	if (lines->ApplyStyle(KOVADebugLines::TEXT_BOX)) KOVADraw::DrawRectOutline(mRect);
 	if (lines->ApplyStyle(KOVADebugLines::TEXT_BOX_BASELINES)) {
 		for (const KOVATextLine& line : mLines) {
 			float y = line.mRect.mYMin + line.mAscent;

@@ -32,7 +32,7 @@ void KOVATextLayoutBuilder::Init(KOVATextBox& textBox) {
 	mIdx = mPrevIdx = mLineIdx = mTokenIdx = textBox.mPageStart;
 	SetRect(mLineRect, 0.0f, 0.0f, 0.0f, 0.0f);
 	SetRect(mTokenRect, 0.0f, 0.0f, 0.0f, 0.0f);
-	const USMetaRect<float>& frame = textBox.mFrame;
+	const USMetaRect<float>& frame = textBox.mRect;
 	mFrameWidth = frame.Width();
 	mFrameHeight = frame.Height();
 	textBox.mMore = true;
@@ -49,9 +49,9 @@ uint32_t KOVATextLayoutBuilder::NextChar() {
 		mCurrentSpan = &spans[0];
 		entering = true;
 	}
-	if (mIdx >= mCurrentSpan->mTop) {
+	if (mIdx >= mCurrentSpan->mEnd) {
 		uint32_t next = mSpanIdx + 1;
-		while (next < spans.size() && spans[next].mTop <= mIdx) ++next;
+		while (next < spans.size() && spans[next].mEnd <= mIdx) ++next;
 		if (next >= spans.size()) return 0;
 		mSpanIdx = next;
 		mCurrentSpan = &spans[next];
@@ -59,7 +59,7 @@ uint32_t KOVATextLayoutBuilder::NextChar() {
 	}
 	if (entering) {
 		// Markup bytes between spans are skipped.
-		if (mIdx < mCurrentSpan->mBase) mIdx = mCurrentSpan->mBase;
+		if (mIdx < mCurrentSpan->mStart) mIdx = mCurrentSpan->mStart;
 		mStyle = mCurrentSpan->mStyle;
 		KOVAFont* font = mStyle ? mStyle->GetFont() : nullptr;
 		float size = mStyle ? mStyle->GetSize() : 0.0f;
@@ -171,7 +171,7 @@ void KOVATextLayoutBuilder::BuildPage() {
 				if (right > mFrameWidth && !alone) NewLine();
 				if (box.mWordBreak == KOVATextBox::WORD_BREAK_CHAR) AcceptToken();
 			}
-			mPenX += scale * (glyph.GetAdvanceX() + box.mLetterSpacing);
+			mPenX += scale * (glyph.GetAdvanceX() + box.mCharSpacing);
 		}
 
 		// Page test. The first line of a page always stays, so that a box shorter than one
@@ -198,7 +198,7 @@ void KOVATextLayoutBuilder::BuildPage() {
 
 void KOVATextLayoutBuilder::AlignLines(float textHeight) {
 	KOVATextBox& box = *mTextBox;
-	const USMetaRect<float>& frame = box.mFrame;
+	const USMetaRect<float>& frame = box.mRect;
 
 	float yOff = frame.mYMin;
 	if (box.mVAlign == KOVATextBox::RIGHT_JUSTIFY) {

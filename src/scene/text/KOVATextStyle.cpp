@@ -34,6 +34,20 @@ void KOVATextStyle::SetFont(KOVAFont* font) {
 	ReleaseHeldObject(old);
 }
 
+void KOVATextStyleState::Init(const KOVATextStyle& style) {
+	mFont = style.GetFont();
+	mFontPages = mFont ? mFont->GetPagesVersion() : 0;
+	mSize = style.GetSize();
+	mScale = style.GetScale();
+	mColor = style.GetColor();
+	mOutlineColor = style.GetOutlineColor();
+}
+
+bool KOVATextStyleState::DiffersForLayout(const KOVATextStyle& style) const {
+	KOVAFont* font = style.GetFont();
+	return mFont != font || mSize != style.GetSize() || (font && mFontPages != font->GetPagesVersion());
+}
+
 void KOVATextStyle::AffirmGlyph(uint32_t code) {
 	if (mFont) mFont->RequestGlyph(mSize, code);
 }

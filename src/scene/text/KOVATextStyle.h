@@ -65,20 +65,14 @@ public:
 /// A style's values as last seen by a text box, to notice the changes that need a layout.
 struct KOVATextStyleState {
 	KOVAFont* mFont = nullptr;
+	uint32_t mFontPages = 0;  ///< the font's pages version
 	float mSize = 0.0f;
 	float mScale = 1.0f;
 	uint32_t mColor = 0xFFFFFFFF;
 	uint32_t mOutlineColor = 0;
 
-	void Init(const KOVATextStyle& style) {
-		mFont = style.GetFont();
-		mSize = style.GetSize();
-		mScale = style.GetScale();
-		mColor = style.GetColor();
-		mOutlineColor = style.GetOutlineColor();
-	}
-	/// Font or size differ: the text must be laid out again.
-	bool DiffersForLayout(const KOVATextStyle& style) const {
-		return mFont != style.GetFont() || mSize != style.GetSize();
-	}
+	void Init(const KOVATextStyle& style);
+	/// Font, size or the font's pages differ: the text must be laid out again (the sprites
+	/// laid out before may point at freed pages).
+	bool DiffersForLayout(const KOVATextStyle& style) const;
 };

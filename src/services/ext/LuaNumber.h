@@ -1,16 +1,12 @@
 // LuaNumber.h: conversions of Lua numbers (doubles) to C integers without undefined
 // behaviour, shared by the extension modules.
 #pragma once
+#include <core/math/USSaturate.h>
 #include <cmath>
 #include <cstdint>
 
 /// Truncated toward zero into 64 bits; NaN gives 0 and values out of range saturate.
-inline int64_t LuaNumberToInt64(double n) {
-	if (std::isnan(n)) return 0;
-	if (n >= 9223372036854775807.0) return INT64_MAX;
-	if (n <= -9223372036854775808.0) return INT64_MIN;
-	return (int64_t)n;
-}
+inline int64_t LuaNumberToInt64(double n) { return USSaturate<int64_t>(n, 0); }
 
 /// True for a whole number that a 64-bit integer holds exactly.
 inline bool LuaNumberIsInt64(double n) {

@@ -34,8 +34,14 @@ public:
 		return (uint16_t)(low | (high << 8));
 	}
 
-	/// Zero-ended 16-bit units, each kept as its low byte; the text ends at its first zero byte.
-	STLString String() {
+	/// What String does with a unit above 0xFF.
+	enum class Wide {
+		LOW_BYTE,  ///< keep its low byte (names and texts; a zero low byte ends the text)
+		SKIP,      ///< leave it out (character sets: the lexer reads bytes, so it never matches)
+	};
+
+	/// Zero-ended 16-bit units, each unit up to 0xFF kept as that byte.
+	STLString String(Wide wide = Wide::LOW_BYTE) {
 		STLString text;
 		for (;;) {
 			if (mSize - mCursor < 2) {
@@ -45,6 +51,7 @@ public:
 			}
 			uint16_t unit = U16();
 			if (unit == 0) break;
+			if (unit > 0xff && wide == Wide::SKIP) continue;
 			text.push_back((char)(unit & 0xff));
 		}
 		size_t zero = text.find('\0');
@@ -56,7 +63,7 @@ public:
 	uint8_t EntryByte() { Byte(); return Byte(); }
 	bool EntryBool() { Byte(); return Byte() != 0; }
 	uint16_t EntryInt() { Byte(); return U16(); }
-	STLString EntryString() { Byte(); return String(); }
+	STLString EntryString(Wide wide = Wide::LOW_BYTE) { Byte(); return String(wide); }
 	void EntryEmpty() { Byte(); }
 
 private:
@@ -198,7 +205,9 @@ bool USCgt::ReadRecords(Reader& reader) {
 			}
 			case 'C': {
 				uint16_t index = reader.EntryInt();
-				STLString chars = reader.EntryString();
+				// Grammar builders put characters above U+00FF in sets (U+2028 in the white
+				// space set, U+3000, ...): their low bytes would add '(' or cut the set short.
+				STLString chars = reader.EntryString(Reader::Wide::SKIP);
 				if (reader.Failed()) break;
 				if (!CheckIndex(index, mCharSets)) return fail("character set index out of range");
 				mCharSets[index].SetChars(chars);

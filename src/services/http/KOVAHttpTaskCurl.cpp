@@ -3,6 +3,7 @@
 #include <services/http/KOVAHttpTaskCurl.h>
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <core/log/USConsole.h>
+#include <core/lua/KOVABinding.h>
 #include <core/streams/KOVAStream.h>
 #include <cstring>
 #include <exception>
@@ -28,6 +29,9 @@ uint64_t ParseLength(const char* begin, const char* end) {
 }
 
 const char* const kVerbNames[] = {"GET", "HEAD", "POST", "PUT", "DELETE"};
+
+// The schemes transfers and their redirects may use.
+const char* const kWebSchemes = "http,https";
 
 } // namespace
 
@@ -84,6 +88,9 @@ void KOVAHttpTaskCurl::MakeHandle() {
 	SetOption(CURLOPT_SSL_VERIFYPEER, 1L);
 	SetOption(CURLOPT_SSL_VERIFYHOST, 2L);
 	SetOption(CURLOPT_NOSIGNAL, 1L);
+	// The web only: no local files or other services, neither asked for nor redirected to.
+	SetOption(CURLOPT_PROTOCOLS_STR, kWebSchemes);
+	SetOption(CURLOPT_REDIR_PROTOCOLS_STR, kWebSchemes);
 	// One protocol version, so header names arrive in the server's own case (see the header).
 	SetOption(CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
 	if (!sTrustedRoots.empty()) SetOption(CURLOPT_CAINFO, sTrustedRoots.c_str());
@@ -192,8 +199,7 @@ void KOVAHttpTaskCurl::Prepare() {
 void KOVAHttpTaskCurl::PerformSync() {
 	if (!mEasy || mInFlight) return;
 	Prepare();
-	curl_easy_perform(mEasy);  // failures show in the response code
-	FinishTransfer();
+	FinishTransfer(curl_easy_perform(mEasy));  // failures show in the response code
 }
 
 void KOVAHttpTaskCurl::PerformAsync() {
@@ -208,7 +214,11 @@ void KOVAHttpTaskCurl::CloseBlockTarget() {
 	if (received != mData.Size()) mData.Resize(received);
 }
 
-void KOVAHttpTaskCurl::FinishTransfer() {
+void KOVAHttpTaskCurl::FinishTransfer(CURLcode result) {
+	if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+		LogPrintf("KOVAHttpTaskCurl: '%s' refused: only http and https are fetched (%s)\n", mUrl.c_str(),
+			curl_easy_strerror(result));
+	}
 	if (mEasy) {
 		long code = 0;
 		if (curl_easy_getinfo(mEasy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) mResponseCode = (uint32_t)code;

@@ -76,8 +76,9 @@ public:
 	void Clear();
 	/// Chooses the body's target and sets headers and time limits; before every perform.
 	void Prepare();
-	/// Takes the response code and the gathered body, then Finish.
-	void FinishTransfer();
+	/// Takes the response code and the gathered body, then Finish; a transfer refused for
+	/// its scheme (also after a redirect) logs a line.
+	void FinishTransfer(CURLcode result);
 	/// One received header line: length bytes, not zero-terminated (libcurl's header
 	/// callback lands here). Between Prepare and FinishTransfer only.
 	void OnHeaderLine(const char* line, size_t length);

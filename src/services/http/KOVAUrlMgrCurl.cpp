@@ -1,6 +1,7 @@
 // KOVAUrlMgrCurl.cpp: the multi handle, the tasks in flight and the per-frame pump.
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <services/http/KOVAHttpTaskCurl.h>
+#include <utility>
 #include <vector>
 
 KOVAUrlMgrCurl::KOVAUrlMgrCurl() {
@@ -43,19 +44,19 @@ void KOVAUrlMgrCurl::Process() {
 	while (curl_multi_perform(mMultiHandle, &running) == CURLM_CALL_MULTI_PERFORM) {}
 
 	// Collect first: the callbacks below may start new transfers on this multi handle.
-	std::vector<CURL*> done;
+	std::vector<std::pair<CURL*, CURLcode>> done;
 	int queued = 0;
 	while (CURLMsg* message = curl_multi_info_read(mMultiHandle, &queued)) {
-		if (message->msg == CURLMSG_DONE) done.push_back(message->easy_handle);
+		if (message->msg == CURLMSG_DONE) done.emplace_back(message->easy_handle, message->data.result);
 	}
-	for (CURL* easy : done) {
+	for (const auto& [easy, result] : done) {
 		auto found = mTasks.find(easy);
 		if (found == mTasks.end()) continue;
 		KOVAHttpTaskCurl* task = found->second;
 		mTasks.erase(found);
 		curl_multi_remove_handle(mMultiHandle, easy);
 		task->mInFlight = false;
-		task->FinishTransfer();
+		task->FinishTransfer(result);
 		task->DropRef();
 	}
 

@@ -1,8 +1,10 @@
 // KOVASim.cpp: the frame loop and simulation steps, pause and resume with their events,
 // and the Lua class "KOVASim".
 #include <sim/loop/KOVASim.h>
+#include <sim/loop/KOVAVersion.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaRuntime.h>
+#include <core/tasks/USClock.h>
 #include <core/tasks/USTimeSource.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/input/KOVAInputMgr.h>
@@ -13,10 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-constexpr const char* VERSION = "0.1.1";
-}
 
 KOVASim::KOVASim() {
 	RTTI_BEGIN(KOVASim)
@@ -153,7 +151,9 @@ double KOVASim::StepSim(double step, uint32_t count) {
 }
 
 void KOVASim::RunFrame() {
-	double t0 = DeviceTime();
+	// The frame's cost in real time: the device clock may stand still within a frame (the
+	// frame clock of deterministic runs), the monotonic clock never does.
+	double costStart = USClock::GetSeconds();
 
 	double dt = SampleFrameRate();
 
@@ -225,7 +225,7 @@ void KOVASim::RunFrame() {
 
 	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->Run(KOVAFrameHooks::AFTER_STEPS);
 
-	mFrameTime = DeviceTime() - t0;
+	mFrameTime = USClock::GetSeconds() - costStart;
 
 	if (mGCStepsPerFrame >= 1) {
 		if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {
@@ -470,7 +470,7 @@ int KOVASim::_getTaskSubscriber(lua_State* L) {
 
 /// Lua: KOVASim.getVersion() -> string
 int KOVASim::_getVersion(lua_State* L) {
-	lua_pushstring(L, VERSION);
+	lua_pushstring(L, KOVA_VERSION);
 	return 1;
 }
 

@@ -69,7 +69,7 @@ private:
 	double mCpuBudget = DEFAULT_CPU_BUDGET;                   ///< steps of stepping time per frame
 	uint32_t mStepMultiplier = DEFAULT_STEP_MULTIPLIER;       ///< steps per regular stepping call
 	double mTimerError = 0.0;                       ///< fraction of a step
-	double mFrameTime = 1.0 / DEFAULT_STEPS_PER_SECOND; ///< seconds the last complete frame update took
+	double mFrameTime = 1.0 / DEFAULT_STEPS_PER_SECOND; ///< real seconds (monotonic clock) the last frame update took
 	int32_t mGCStepsPerFrame = DEFAULT_GC_STEPS_PER_FRAME;
 
 	struct StepHookEntry {

@@ -52,6 +52,16 @@ check(#data == 20 and data[1] == 1 and data[20] == 20, "setData writes 20 of 30"
 buffer:setData({0.5, "x", 0.25}, 19)
 data = buffer:getData()
 check(data[18] == 18 and data[19] == 0.5 and data[20] == 0, "setData from an index; non-numbers give 0")
+-- Start indices at the edges of the number range: before the first sample, past the last,
+-- or not a number at all (NaN reads as the default, 1).
+for _, start in ipairs({ -2 ^ 63, -2 ^ 53 - 1, 2 ^ 53 + 1, 2 ^ 63, math.huge, -math.huge }) do
+	buffer:setData(thirty, start)
+	buffer:setRawData(string.char(0xFF, 0x7F), 2, start)
+end
+check(buffer:getData()[1] == 1 and buffer:getData()[20] == 0, "starts out of range write nothing")
+buffer:setData({ 7 }, 0 / 0)
+check(buffer:getData()[1] == 7, "NaN start is the first sample")
+buffer:setData({ 1 }, 1)
 buffer:setRawData(string.char(0x00, 0x40, 0x01, 0x80), 4, 1)
 data = buffer:getData()
 check(near(data[1], 0.50001526, 1e-7) and data[2] == -1.0, "setRawData converts")

@@ -5,6 +5,8 @@
 #include <audio/sources/BufferedAudioSource.h>
 #include <audio/sources/SystemDecoderSource.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace audiotest;
@@ -66,25 +68,64 @@ TEST_F(SourcesTest, FileAtHalfTheRateIsConvertedToTwiceTheFrames) {
 }
 
 TEST_F(SourcesTest, OnlyLowerCaseOggInThePathPicksTheVorbisDecoder) {
-	// A 22.05 kHz Ogg file: vorbisfile keeps its rate; the general decoder converts it.
-	std::vector<float> samples(22050 / 4, 0.25f);
-	struct Case {
-		const char* mName;
-		uint32_t mFrames;
-		uint32_t mRate;
-	} cases[] = {
-		{"low.ogg", 5512, 22050},
-		{"low.ogg.bak", 5512, 22050},  // ".ogg" anywhere in the path
-		{"low.OGG", 11025, RATE},      // case matters: the general decoder
+	std::vector<float> samples(RATE / 4, 0.25f);
+	const std::pair<const char*, bool> cases[] = {
+		{"low.ogg", true},
+		{"low.ogg.bak", true},  // ".ogg" anywhere in the path
+		{"low.OGG", false},     // case matters: the general decoder
 	};
-	for (const Case& c : cases) {
-		SCOPED_TRACE(c.mName);
-		std::string path = mFolder.File(c.mName);
-		WriteOgg(path, 22050, 1, samples);
-		Decoded decoded = Decode(path);
-		ASSERT_TRUE(decoded.mOk);
-		EXPECT_EQ(decoded.mInfo.mSampleRate, c.mRate);
-		EXPECT_NEAR(decoded.mInfo.mFrames, c.mFrames, 2);
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.first);
+		std::string path = mFolder.File(c.first);
+		WriteOgg(path, RATE, 1, samples);
+		Sound* sound = Sound::create(path.c_str(), true);
+		ASSERT_NE(sound, nullptr);
+		SoundInfo info;
+		sound->getInfo(info);
+		EXPECT_EQ(info.mBitsPerSample, c.second ? 16u : 0u) << "Vorbis reports 16 bits, the general decoder 0";
+		Sound::destroy(sound);
+	}
+}
+
+// Ogg files at 22,050 Hz once streamed twice as fast (11,025 Hz: four times): vorbisfile
+// handed out frames at the file's rate. Both decoders, streamed and in memory, convert to the
+// engine's rate; lengths and positions stay in the file's seconds.
+TEST_F(SourcesTest, SoundsAtAnyRatePlayAtTheirTrueSpeed) {
+	Engine().setVolume(1.0f);
+	const double tone = 441.0;
+	const uint32_t frames = RATE / 4;
+	for (int rate : {22050, 11025, 48000}) {
+		std::vector<float> samples((size_t)rate / 2);  // half a second
+		for (size_t f = 0; f < samples.size(); ++f) samples[f] = (float)(0.5 * std::sin(2.0 * M_PI * tone * f / rate));
+		for (const char* name : {"tone.ogg", "tone.OGG", "tone.wav"}) {
+			std::string path = mFolder.File(std::to_string(rate) + name);
+			if (strstr(name, ".wav")) WriteWav(path, rate, 1, samples);
+			else WriteOgg(path, rate, 1, samples);
+			for (bool inMemory : {true, false}) {
+				SCOPED_TRACE(path + (inMemory ? " in memory" : " streamed"));
+				Sound* sound = Sound::create(path.c_str(), inMemory);
+				ASSERT_NE(sound, nullptr);
+				SoundInfo info;
+				sound->getInfo(info);
+				EXPECT_EQ(info.mSampleRate, RATE);
+				EXPECT_NEAR(info.mLength, 0.5, 1e-3);
+				if (!inMemory) {
+					ASSERT_TRUE(WaitForFrames(sound, frames + RATE / 20));
+				}
+				sound->play();
+				std::vector<int16_t> out = Render(frames);
+				// Half cycles of the left channel, counted with some hysteresis.
+				int halfCycles = 0, sign = 0;
+				for (uint32_t f = 0; f < frames; ++f) {
+					int now = out[2 * f] > 2000 ? 1 : (out[2 * f] < -2000 ? -1 : sign);
+					if (sign != 0 && now != sign) ++halfCycles;
+					sign = now;
+				}
+				EXPECT_NEAR(halfCycles / 2.0 / 0.25, tone, 8.0);
+				EXPECT_NEAR(sound->getPosition(), 0.25, 1e-6);
+				Sound::destroy(sound);
+			}
+		}
 	}
 }
 

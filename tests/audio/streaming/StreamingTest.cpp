@@ -17,16 +17,6 @@ using ORVO::SystemData;
 
 namespace {
 
-/// Waits (up to 10 s) until the streaming thread has decoded at least frames of the sound.
-bool WaitForFrames(Sound* sound, uint64_t frames) {
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (sound->source()->storedFrames() < frames) {
-		if (std::chrono::steady_clock::now() > deadline) return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
-
 /// The soft-clipped samples of a whole-file decode from frame on, as the mixer would output them.
 std::vector<int16_t> Expected(const std::vector<float>& decoded, size_t frame, size_t frames) {
 	std::vector<int16_t> out;
@@ -121,17 +111,57 @@ TEST_F(StreamingTest, StreamEndsStoppedAndLoopsBackToItsLoopStart) {
 	EXPECT_FALSE(sound->isPlaying());
 	EXPECT_EQ(sound->getPosition(), 0.0);
 
-	// Looping: at the end the stream seeks to the loop start and carries on from there.
-	sound->setLooping(true);
-	sound->setLoopPoints(1.0, 1.1);
-	sound->setPosition(1.05);
-	ASSERT_TRUE(WaitForFrames(sound, RATE / 2));
-	sound->play();
-	Render(4096);  // to the loop end (0.05 s), then silence while the refill seeks
-	ASSERT_TRUE(sound->isPlaying());
-	ASSERT_TRUE(WaitForFrames(sound, RATE / 2));
-	EXPECT_LE(MaxDifference(Render(1024), Expected(mDecoded, RATE, 1024)), 2);
 	Sound::destroy(sound);
+}
+
+// A streamed loop once went silent at each wrap (the refill sought only after the buffer ran
+// dry, ~115 ms with 8,192-frame buffers). The refill now wraps inside its pass: the frame
+// after the loop end is the loop start's, sample-exact, for loop points and for the whole file.
+TEST_F(StreamingTest, StreamedLoopsWrapWithoutAGap) {
+	// Loop points that a float holds exactly, so the frames are plain to write down.
+	const uint64_t start = RATE, end = RATE + RATE / 8, from = RATE + RATE / 16;
+	Sound* sound = Sound::create(mPath.c_str(), false);
+	sound->setLooping(true);
+	sound->setLoopPoints(1.0, 1.125);
+	sound->setPosition(1.0625);
+	ASSERT_TRUE(WaitForFrames(sound, RATE));
+	sound->play();
+	std::vector<int16_t> expected = Expected(mDecoded, from, end - from);
+	for (int lap = 0; lap < 3; ++lap) {
+		std::vector<int16_t> more = Expected(mDecoded, start, end - start);
+		expected.insert(expected.end(), more.begin(), more.end());
+	}
+	EXPECT_LE(MaxDifference(Render((uint32_t)expected.size() / 2), expected), 2);
+	EXPECT_NEAR(sound->getPosition(), 1.125, 1.0 / RATE);
+	Sound::destroy(sound);
+
+	// The whole of a short file, several laps in one refill.
+	std::string shortPath = mFolder.File("short.ogg");
+	std::vector<float> tones = StereoTones(RATE, 0.3);
+	WriteOgg(shortPath, RATE, 2, tones);
+	ORVO::SoundInfo info;
+	float* samples = nullptr;
+	ASSERT_TRUE(Sound::decode(shortPath.c_str(), info, &samples));
+	std::vector<float> decoded(samples, samples + (size_t)info.mFrames * 2);
+	delete[] samples;
+	Sound* loop = Sound::create(shortPath.c_str(), false);
+	loop->setLooping(true);
+	ASSERT_TRUE(WaitForFrames(loop, RATE));
+	loop->play();
+	expected.clear();
+	for (int lap = 0; lap < 3; ++lap) {
+		std::vector<int16_t> more = Expected(decoded, 0, info.mFrames);
+		expected.insert(expected.end(), more.begin(), more.end());
+	}
+	EXPECT_LE(MaxDifference(Render((uint32_t)expected.size() / 2), expected), 2);
+	// Looping turned off: the stream plays to its end and stops.
+	loop->setLooping(false);
+	for (int i = 0; i < 100 && loop->isPlaying(); ++i) {
+		Render(BUFFER_FRAMES);
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+	EXPECT_FALSE(loop->isPlaying());
+	Sound::destroy(loop);
 }
 
 TEST_F(StreamingTest, ControlsRaceTheRenderThreadSafely) {

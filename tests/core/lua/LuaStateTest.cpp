@@ -147,6 +147,58 @@ TEST_F(LuaStateTest, NumberConversionsAreDefinedForEveryValue) {
 	lua_settop(L(), 0);
 }
 
+TEST_F(LuaStateTest, SaturatedReadsClampToTheTypeAndGiveTheDefaultForNaN) {
+	// Indices, counts and sizes: truncated toward zero, clamped to the type, never wrapped.
+	struct Case {
+		const char* value;
+		int32_t asInt;
+		uint32_t asUInt;
+		int64_t asInt64;
+		uint64_t asUInt64;
+	};
+	const Case cases[] = {
+		{"0/0", 7, 7, 7, 7},  // the default
+		{"-0", 0, 0, 0, 0},
+		{"-2.7", -2, 0, -2, 0},
+		{"3.9", 3, 3, 3, 3},
+		{"1e10", INT32_MAX, UINT32_MAX, 10000000000ll, 10000000000ull},
+		{"2^53 + 1", INT32_MAX, UINT32_MAX, 9007199254740992ll, 9007199254740992ull},
+		{"-2^53 - 1", INT32_MIN, 0, -9007199254740992ll, 0},
+		{"2^63", INT32_MAX, UINT32_MAX, INT64_MAX, 9223372036854775808ull},
+		{"-2^63", INT32_MIN, 0, INT64_MIN, 0},
+		{"2^64", INT32_MAX, UINT32_MAX, INT64_MAX, UINT64_MAX},
+		{"1/0", INT32_MAX, UINT32_MAX, INT64_MAX, UINT64_MAX},
+		{"-1/0", INT32_MIN, 0, INT64_MIN, 0},
+	};
+	KOVALuaState state(L());
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.value);
+		PushValues(L(), c.value);
+		EXPECT_EQ(state.GetSaturated<int32_t>(1, 7), c.asInt);
+		EXPECT_EQ(state.GetSaturated<uint32_t>(1, 7), c.asUInt);
+		EXPECT_EQ(state.GetSaturated<int64_t>(1, 7), c.asInt64);
+		EXPECT_EQ(state.GetSaturated<uint64_t>(1, 7), c.asUInt64);
+		lua_settop(L(), 0);
+	}
+	PushValues(L(), "'5', nil, true");
+	for (int idx = 1; idx <= 4; ++idx) EXPECT_EQ(state.GetSaturated<int64_t>(idx, -3), -3) << idx;
+	lua_settop(L(), 0);
+}
+
+TEST_F(LuaStateTest, TableWalksTreatOtherValuesAsEmptyTables) {
+	// Type checks may be off: a walk over a number, a string or nothing finds no entry and
+	// leaves the stack as it found it.
+	KOVALuaState state(L());
+	PushValues(L(), "5, 'text', nil, newproxy(true)");
+	for (int idx = 1; idx <= 5; ++idx) {
+		int top = state.Top();
+		int iterator = state.BeginTableIteration(idx);
+		EXPECT_FALSE(state.NextTableEntry(iterator)) << idx;
+		EXPECT_EQ(state.Top(), top) << idx;
+	}
+	lua_settop(L(), 0);
+}
+
 TEST_F(LuaStateTest, RectsAndFieldsKeepTheirLayout) {
 	KOVALuaState state(L());
 	PushValues(L(), "1, 2, 3, 4");

@@ -123,4 +123,28 @@ end
 
 print("streams_filters: ok")
 
+-- A corrupt deflate stream: one log line for the stream, however often reading meets the
+-- fault again (here: a restart from the start after a backward seek), and one more for a
+-- second stream. The data: a stored block of 5000 bytes, then a stored block whose length
+-- and its complement disagree.
+do
+	local payload = string.rep("0123456789", 500)
+	local corrupt = "\0\136\19\119\236" .. payload .. "\0\0\0\0\0"
+	local path = os.tmpname()
+	KOVALogMgr.openFile(path)
+	local reader = KOVAStreamReader.new()
+	assert(reader:openDeflate(mem(corrupt)))
+	local first, count = reader:read(6000)
+	assert(first == payload and count == 5000, "the bytes before the fault")
+	reader:seek(0)
+	assert(reader:read(6000) == payload, "read again from the start")
+	assert(reader:openDeflate(mem(corrupt)))
+	reader:read(6000)
+	KOVALogMgr.closeFile()
+	local log = io.open(path):read("*a")
+	os.remove(path)
+	local _, lines = log:gsub("USDecompressReader: corrupt compressed stream", "")
+	assert(lines == 2, log)
+end
+
 T.done()

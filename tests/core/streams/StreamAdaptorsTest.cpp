@@ -395,10 +395,13 @@ TEST(DeflateTest, ReaderOnTruncatedAndCorruptData) {
 	std::string corrupt(200, '\xFF');  // block type 3: invalid
 	source.SetBuffer(&corrupt[0], (uint32_t)corrupt.size(), (uint32_t)corrupt.size());
 	reader.Open(&source);
+	// The fault goes to the log manager (none here), not to the standard streams.
 	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
 	char buffer[64];
 	EXPECT_EQ(reader.ReadBytes(buffer, 64), 0u);
-	EXPECT_NE(testing::internal::GetCapturedStdout().find("zpipe: invalid or incomplete deflate data"), std::string::npos);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(DeflateTest, BadLevelAndWindowBitsAreRefused) {

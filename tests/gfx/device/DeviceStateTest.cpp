@@ -217,6 +217,40 @@ TEST_F(DeviceState, TextureUnitsBindReadyTexturesOnceAndFallBackToTheDefault) {
 	EXPECT_FALSE(device.BindTextureUnit(device.GetTextureUnitCount(), &pending));
 }
 
+// A missing file, a refused compressed file or bad data once cleared the unit's record but left
+// the GL binding as it was, so the prop drew with the texture bound before (another prop's).
+// Such a unit binds the default texture, or no texture at all.
+TEST_F(DeviceState, AUnitWhoseTextureCannotBindNeverKeepsTheOneBoundBefore) {
+	KOVAGfxDevice& device = Device();
+	const char* kinds[] = {"fails to upload", "failed before", "empty"};
+	for (const char* kind : kinds) {
+		for (bool withDefault : {false, true}) {
+			SCOPED_TRACE(std::string(kind) + (withDefault ? ", with a default" : ", no default"));
+			TestTexture other, bad;
+			Owned<TestTexture> fallback;
+			other.Load();
+			fallback->Load();
+			if (std::string(kind) != "empty") {
+				bad.mFailCreate = true;
+				bad.Load();
+			}
+			if (std::string(kind) == "failed before") bad.Bind();
+			device.SetDefaultTexture(withDefault ? fallback.Get() : nullptr);
+			ASSERT_TRUE(device.BindTextureUnit(0, &other));
+			mGL->Clear();
+
+			EXPECT_EQ(device.BindTextureUnit(0, &bad), withDefault);
+			std::vector<KOVAGLCall> binds = mGL->Find("glBindTexture");
+			ASSERT_FALSE(binds.empty());
+			GLuint expected = withDefault ? fallback->GetGLTexID() : 0;
+			EXPECT_EQ(binds.back().mArgs, (std::vector<double>{GL_TEXTURE_2D, (double)expected}));
+			EXPECT_EQ(device.GetTextureUnit(0), withDefault ? fallback.Get() : nullptr);
+			device.SetDefaultTexture(nullptr);
+			device.BindTextureUnit(0, nullptr);
+		}
+	}
+}
+
 TEST(DeviceBeforeDetection, HasNoTextureUnitsToWrite) {
 	// Fault: binding before the context was detected wrote into an empty unit table.
 	KOVAGLNullBackend null;

@@ -349,6 +349,10 @@ TEST(ImageTest, FillAndClearRectangles) {
 		{-5, -5, 9, 9, W, {W, W, W, W, W, W}},
 		{1, 0, 3, 2, 0, {O, 0, 0, O, 0, 0}},  // colour 0 clears
 		{5, 5, 9, 9, W, {O, O, O, O, O, O}},
+		// From an empty width painting two columns, one left of the rectangle.
+		{1, 0, 1, 2, W, {O, O, O, O, O, O}},
+		{0, 1, 3, 1, W, {O, O, O, O, O, O}},  // empty height
+		{2, 0, 1, 2, W, {O, W, O, O, W, O}},  // reversed width of one
 	};
 	for (const Case& c : cases) {
 		KOVAImage image;

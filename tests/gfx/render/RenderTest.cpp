@@ -204,5 +204,7 @@ TEST(RenderFrameRate, TheMeanOfThirtySamplesOfTheRenderRate) {
 		}
 	}
 	EXPECT_EQ(renderMgr.GetRenderCounter(), 31u);
+	// The render's cost is real time, though the device clock stood still during it.
+	EXPECT_GT(renderMgr.GetRenderDuration(), 0.0);
 	AKUShutdown();
 }

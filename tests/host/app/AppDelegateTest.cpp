@@ -3,6 +3,8 @@
 // termination with the bridge cleared first, the store channel wired to the bridge, and
 // desktop typing into the keyboard field.
 #include <host/app/KovaAppDelegate.h>
+#include <host/services/KovaSDLKeyboard.h>
+#include <platform/ui/KOVAKeyboardIOS.h>
 #include <aku/AKU.h>
 #include <platform/network/KOVANetworkProbe.h>
 #include <support/FakeTimeSource.h>
@@ -10,6 +12,7 @@
 #include <support/OutputCapture.h>
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -104,6 +107,40 @@ TEST_F(AppDelegateTest, TheLoginPageCommandRunsTheLoginCheckOnTheNextFrame) {
 	          "42 devtoken");
 }
 
+TEST_F(AppDelegateTest, SaveAndCacheFoldersExistBeforeTheGameRuns) {
+	TestTempDir home;
+	std::string data = home / "data", cache = home / "cache";
+	setenv("XDG_DATA_HOME", data.c_str(), 1);
+	setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+	// The game's first run writes a save and a cache file without making any folder.
+	WriteFile(mGame / "main.lua",
+	          "for _, key in ipairs({'documentDirectory', 'cacheDirectory'}) do\n"
+	          "  local f = assert(io.open(KOVAEnvironment[key] .. '/first.txt', 'w'))\n"
+	          "  f:write(key) f:close()\n"
+	          "end\n");
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	unsetenv("XDG_DATA_HOME");
+	unsetenv("XDG_CACHE_HOME");
+	EXPECT_EQ(app.GetScriptStatus(), 0) << log.Take();
+	EXPECT_EQ(ReadFile(data + "/kova/com.example.test/Documents/first.txt"), "documentDirectory");
+	EXPECT_EQ(ReadFile(cache + "/kova/com.example.test/first.txt"), "cacheDirectory");
+}
+
+TEST_F(AppDelegateTest, ASeededLaunchDrawsTheSameRandomNumbers) {
+	srand(7);
+	int expected = rand();
+	KovaLaunchOptions options = Options();
+	options.mSeedRandom = true;
+	options.mSeed = 7;
+	WriteFile(mGame / "main.lua", "");
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(options), KovaAppDelegate::LAUNCHED);
+	EXPECT_EQ(rand(), expected) << "the engine's own seed from the clock replaced";
+}
+
 TEST_F(AppDelegateTest, TypingReachesTheKeyboardField) {
 	KovaAppDelegate app;
 	OutputCapture log(STDERR_FILENO);
@@ -132,6 +169,67 @@ TEST_F(AppDelegateTest, TypingReachesTheKeyboardField) {
 	EXPECT_TRUE(app.HandleEvent(text));  // not taken by the hidden field: it goes on to the view
 	Frame(app);
 	EXPECT_EQ(TestLua::String("KOVAKeyboardIOS.getText()"), "h");
+}
+
+// Editing at the caret: every edit reaches the script as the UTF-16 range it replaced; a
+// surrogate pair is one character to the caret, backspace and delete; a composition shows
+// without an edit; paste inserts the clipboard; the field is drawn over the frame.
+TEST_F(AppDelegateTest, TheFieldEditsAtTheCaretInUtf16Units) {
+	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();  // the clipboard
+	WriteFile(mGame / "main.lua", "KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)\n");
+	KovaAppDelegate app;
+	OutputCapture log(STDERR_FILENO);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	KovaSDLKeyboard field;
+	KOVAKeyboardBackend::Install(&field);
+	app.GetView()->AddOverlayLayer(&field);
+	app.GetView()->SetCaptureFrames(true);
+	app.DidBecomeActive();
+	TestLua::Exec("typed = {}\n"
+	              "KOVAKeyboardIOS.setListener(KOVAKeyboardIOS.EVENT_INPUT, function(s, l, t) typed[#typed + 1] = s .. ',' .. l .. ',' .. t end)\n"
+	              "KOVAKeyboardIOS.showKeyboard('a\\240\\159\\152\\128b')");  // a, U+1F600, b
+	auto key = [&](SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+		SDL_Event event;
+		memset(&event, 0, sizeof(event));
+		event.type = SDL_KEYDOWN;
+		event.key.keysym.sym = sym;
+		event.key.keysym.mod = mod;
+		EXPECT_TRUE(app.HandleEvent(event)) << sym;
+	};
+	auto text = [&](Uint32 type, const char* utf8) {
+		SDL_Event event;
+		memset(&event, 0, sizeof(event));
+		event.type = type;
+		if (type == SDL_TEXTINPUT) strcpy(event.text.text, utf8); else strcpy(event.edit.text, utf8);
+		EXPECT_TRUE(app.HandleEvent(event));
+	};
+	key(SDLK_LEFT);
+	key(SDLK_LEFT);              // before the pair: offset 1
+	text(SDL_TEXTINPUT, "x");    // 1,0,x
+	key(SDLK_DELETE);            // the whole pair: 2,2,
+	key(SDLK_HOME);
+	key(SDLK_DELETE);            // 0,1,
+	key(SDLK_END);
+	key(SDLK_BACKSPACE);         // 1,1,
+	text(SDL_TEXTEDITING, "ni");
+	EXPECT_EQ(KOVAGlobals::GetGlobal<KOVAKeyboardIOS>()->GetComposition(), "ni");
+	text(SDL_TEXTINPUT, "\xE4\xBD\xA0");  // the composition commits: 1,0,你
+	SDL_SetClipboardText("ok");
+	key(SDLK_v, KMOD_LCTRL);     // 2,0,ok
+	Frame(app);
+	EXPECT_EQ(TestLua::String("table.concat(typed, ' | ')"), "1,0,x | 2,2, | 0,1, | 1,1, | 1,0,\xE4\xBD\xA0 | 2,0,ok");
+	EXPECT_EQ(TestLua::String("KOVAKeyboardIOS.getText()"), "x\xE4\xBD\xA0ok");
+	EXPECT_EQ(KOVAGlobals::GetGlobal<KOVAKeyboardIOS>()->GetCaret(), 4u);
+	EXPECT_TRUE(KOVAGlobals::GetGlobal<KOVAKeyboardIOS>()->GetComposition().empty());
+	// The field's white across the top of the black frame.
+	const std::vector<uint8_t>& pixels = app.GetView()->GetLastFrame();
+	size_t inField = ((size_t)12 * 320 + 200) * 4, below = ((size_t)100 * 320 + 200) * 4;
+	ASSERT_GT(pixels.size(), below + 3);
+	EXPECT_EQ(pixels[inField], 255);
+	EXPECT_EQ(pixels[below], 0);
+	app.WillTerminate();
+	KOVAKeyboardBackend::Install(nullptr);
+	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(AppDelegateTest, TheGameRunsAfterTheEngineStartUpAndWaitsToBecomeActive) {

@@ -1,7 +1,75 @@
-// HostOptionsTest.cpp: the host's command line (vsync and timing) and its frame-time report.
+// HostOptionsTest.cpp: the host's command line (help, version, seed, frames, vsync, timing,
+// a game or none), paths given relative to the folder kova started in, and the frame-time report.
 #include <host/app/KovaHost.h>
 #include <gtest/gtest.h>
 #include <vector>
+
+namespace {
+
+bool Parse(std::vector<const char*> args, KovaHostOptions& options, std::string& error) {
+	args.insert(args.begin(), "kova");
+	return ParseHostOptions((int)args.size(), const_cast<char**>(args.data()), options, error);
+}
+
+} // namespace
+
+TEST(HostOptionsTest, GoodCommandLines) {
+	KovaHostOptions options;
+	std::string error;
+	ASSERT_TRUE(Parse({"--headless", "--seed", "4294967295", "--frames", "5", "game"}, options, error)) << error;
+	EXPECT_TRUE(options.mHeadless);
+	EXPECT_TRUE(options.mSeedGiven);
+	EXPECT_EQ(options.mSeed, 4294967295u);
+	EXPECT_EQ(options.mFrames, 5);
+	EXPECT_EQ(options.mGame, "game");
+
+	KovaHostOptions bare;
+	ASSERT_TRUE(Parse({"--help"}, bare, error));
+	EXPECT_TRUE(bare.mHelp);
+	EXPECT_TRUE(bare.mGame.empty()) << "no game given: the caller prints the usage";
+	EXPECT_FALSE(bare.mSeedGiven);
+	EXPECT_EQ(bare.mSeed, KovaHostOptions::DEFAULT_SEED);
+	ASSERT_TRUE(Parse({"--version"}, bare, error));
+	EXPECT_TRUE(bare.mVersion);
+}
+
+TEST(HostOptionsTest, BadCommandLinesSayWhy) {
+	const struct {
+		std::vector<const char*> mArgs;
+		const char* mError;
+	} cases[] = {
+		{{"--seed"}, "--seed needs a number"},
+		{{"--seed", "-1"}, "bad seed: -1"},
+		{{"--seed", "4294967296"}, "bad seed: 4294967296"},
+		{{"--seed", "7x"}, "bad seed: 7x"},
+		{{"--seed", ""}, "bad seed: "},
+		{{"--frames", "-2"}, "bad frame count: -2"},
+		{{"--fast"}, "unknown option: --fast"},
+		{{"a", "b"}, "unexpected argument: b"},
+	};
+	for (const auto& c : cases) {
+		KovaHostOptions options;
+		std::string error;
+		EXPECT_FALSE(Parse(c.mArgs, options, error)) << c.mError;
+		EXPECT_EQ(error, c.mError);
+	}
+}
+
+TEST(HostOptionsTest, RelativePathsResolveAgainstTheStartFolder) {
+	const struct {
+		const char* mFolder;
+		const char* mPath;
+		const char* mResolved;
+	} cases[] = {
+		{"/home/me", "shot.png", "/home/me/shot.png"},
+		{"/home/me/", "out/shot.png", "/home/me/out/shot.png"},
+		{"/home/me", "/tmp/shot.png", "/tmp/shot.png"},
+		{"/", "shot.png", "/shot.png"},
+		{"/home/me", "", ""},
+		{"", "shot.png", "shot.png"},
+	};
+	for (const auto& c : cases) EXPECT_EQ(ResolveAgainst(c.mFolder, c.mPath), c.mResolved) << c.mPath;
+}
 
 TEST(HostOptionsTest, VsyncAndTimingOptionsParseAndBadValuesAreRefused) {
 	const struct {

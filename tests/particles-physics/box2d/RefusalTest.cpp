@@ -1,5 +1,5 @@
-// RefusalTest.cpp: every call the physics library would abort on is refused with the engine's
-// message, and the script goes on: bad joints, bad numbers, degenerate shapes, impossible mass
+// RefusalTest.cpp: every call the physics library would abort on is refused with a message
+// that names the argument and the rule it breaks, and the script goes on: bad joints, bad numbers, degenerate shapes, impossible mass
 // data and limits, and changes while the world is locked (inside the step, its callbacks and
 // its destroy flush).
 #include "Box2DRig.h"
@@ -26,7 +26,6 @@ const char* kScene = R"(
 	elsewhere = KOVABox2DWorld.new():addBody(KOVABox2DBody.DYNAMIC)
 )";
 
-const char* kParam = "Param type mismatch: check function call";
 const char* kLocked = "illegal operation during collision update";
 const char* kVertices = "BOX2D ERROR: Vertex count";
 
@@ -42,43 +41,43 @@ using RefusalTest = Box2DRig;
 TEST_F(RefusalTest, CallsTheLibraryWouldAbortOnAreRefusedAndTheScriptGoesOn) {
 	const Refusal refusals[] = {
 		// Joints
-		{"return world:addRevoluteJoint(box, box, 0, 0)", kParam},
-		{"return world:addWeldJoint(ground, elsewhere, 0, 0)", kParam},
-		{"return world:addPulleyJoint(box, other, 0, 5, 3, 5, 0, 0, 3, 3, 0)", kParam},
-		{"return world:addPulleyJoint(box, other, 0, 5, 3, 5, 0, 0, 3, 3, 1e-9)", kParam},
-		{"return world:addGearJoint(rev, dist, 1)", kParam},
-		{"return world:addGearJoint(rev, pris, 0 / 0)", kParam},
-		{"return world:addFrictionJoint(ground, box, 0, 0, -1, 0)", kParam},
-		{"return world:addMouseJoint(ground, box, 1, 1, -5)", kParam},
-		{"return world:addDistanceJoint(ground, box, 0, 0, 1 / 0, 0)", kParam},
-		{"rev:setLimit(45, -45)", kParam},
-		{"pris:setLimit(2, 1)", kParam},
-		{"pris:setMaxMotorForce(-1)", kParam},
-		{"rev:setMotor(10, -5)", kParam},
-		{"rev:setMaxMotorTorque(0 / 0)", kParam},
+		{"return world:addRevoluteJoint(box, box, 0, 0)", "body A and body B are the same body"},
+		{"return world:addWeldJoint(ground, elsewhere, 0, 0)", "body B belongs to another world"},
+		{"return world:addPulleyJoint(box, other, 0, 5, 3, 5, 0, 0, 3, 3, 0)", "ratio 0 is not above 0"},
+		{"return world:addPulleyJoint(box, other, 0, 5, 3, 5, 0, 0, 3, 3, 1e-9)", "ratio 1e-09 is not above 0"},
+		{"return world:addGearJoint(rev, dist, 1)", "gears link only revolute and prismatic joints"},
+		{"return world:addGearJoint(rev, pris, 0 / 0)", "argument 4 is -nan (numbers must be finite)"},
+		{"return world:addFrictionJoint(ground, box, 0, 0, -1, 0)", "maximum force or torque -1 (argument 6) is not a finite number of 0 or more"},
+		{"return world:addMouseJoint(ground, box, 1, 1, -5)", "maximum force or torque -5 (argument 6)"},
+		{"return world:addDistanceJoint(ground, box, 0, 0, 1 / 0, 0)", "argument 6 is inf (numbers must be finite)"},
+		{"rev:setLimit(45, -45)", "setLimit refused: lower limit 45 is above upper limit -45"},
+		{"pris:setLimit(2, 1)", "setLimit refused: lower limit 2 is above upper limit 1"},
+		{"pris:setMaxMotorForce(-1)", "setMaxMotorForce refused: maximum force or torque -1 (argument 2)"},
+		{"rev:setMotor(10, -5)", "setMotor refused: maximum force or torque -5 (argument 3)"},
+		{"rev:setMaxMotorTorque(0 / 0)", "setMaxMotorTorque refused: maximum force or torque -nan (argument 2)"},
 		// Numbers
-		{"return world:addBody(7, 0, 0)", kParam},
-		{"return world:addBody(KOVABox2DBody.DYNAMIC, 0 / 0, 0)", kParam},
-		{"box:setTransform(0 / 0, 0)", kParam},
-		{"box:applyForce(1 / 0, 0)", kParam},
-		{"box:setLinearVelocity(0, -1 / 0)", kParam},
-		{"boxFix:setDensity(-1)", kParam},
-		{"world:setGravity(0, 0 / 0)", kParam},
-		{"world:setUnitsToMeters(0)", kParam},
+		{"return world:addBody(7, 0, 0)", "body type 7 is none of STATIC (0), KINEMATIC (1), DYNAMIC (2)"},
+		{"return world:addBody(KOVABox2DBody.DYNAMIC, 0 / 0, 0)", "position (-nan, 0) is not finite"},
+		{"box:setTransform(0 / 0, 0)", "setTransform refused: position (-nan, 0) and angle 0 must be finite"},
+		{"box:applyForce(1 / 0, 0)", "applyForce refused: argument 2 is inf"},
+		{"box:setLinearVelocity(0, -1 / 0)", "setLinearVelocity refused: argument 3 is -inf"},
+		{"boxFix:setDensity(-1)", "setDensity refused: density -1 is not a finite number of 0 or more"},
+		{"world:setGravity(0, 0 / 0)", "setGravity refused: gravity (0, -nan) is not finite"},
+		{"world:setUnitsToMeters(0)", "setUnitsToMeters refused: factor 0 is not a finite number above 0"},
 		// Shapes
 		{"return box:addPolygon({ 0, 0, 1, 0 })", kVertices},
 		{"return box:addPolygon({ 0, 0, 1, 0, 2, 0 })", kVertices},
 		{"return box:addPolygon({ 0, 0, 0.001, 0, 0, 0.001 })", kVertices},
-		{"return box:addPolygon({ 0, 0, 1, 0, 'x', 1 })", kParam},
+		{"return box:addPolygon({ 0, 0, 1, 0, 'x', 1 })", "vertex table entry 5 is a string"},
 		{"return box:addRect(0, 0, 0, 5)", kVertices},
 		{"return ground:addChain({ 0, 0, 0, 0, 1, 1 })", kVertices},
 		{"return ground:addChain({ 0, 0, 1, 1 }, true)", kVertices},
 		{"return ground:addChain({ 0, 0, 1 })", kVertices},
 		{"return ground:addEdges({ 0, 0, 0, 0 })", kVertices},
-		{"return box:addCircle(0, 0, -1)", kParam},
-		{"return box:addCircle(100, 0, 0.0001)", kParam},
+		{"return box:addCircle(0, 0, -1)", "radius -1 at (0, 0)"},
+		{"return box:addCircle(100, 0, 0.0001)", "the shape is too small for its distance"},
 		// Mass data
-		{"box:setMassData(1, 0.01, 5, 5)", kParam},
+		{"box:setMassData(1, 0.01, 5, 5)", "setMassData refused: mass 1 with inertia 0.01 about the origin and centre (5, 5)"},
 	};
 	for (const Refusal& r : refusals) {
 		SCOPED_TRACE(r.mCall);

@@ -275,11 +275,42 @@ TEST_F(CpSpaceTest, FlaggedBodiesLeaveAfterTheNextStep) {
 	EXPECT_EQ(Number("select('#', space:shapeListForPoint(select(1, body:getPos()), select(2, body:getPos())))"), 0.0);
 	EXPECT_EQ(body->GetRemoveFlag(), KOVACpBody::NONE);
 	EXPECT_EQ(String("tostring(keep:isRogue())"), "false");
-	// Plain REMOVE_BODY of a dynamic body takes its shapes along: the library keeps no
-	// shape of a body that left the space.
-	ASSERT_EQ(Run("keep:setRemoveFlag(KOVACpBody.REMOVE_BODY)"), 0);
+	// Plain REMOVE_BODY of a dynamic body takes its shapes and constraints along: the
+	// library keeps none of them without the body. One log line says so.
+	ASSERT_EQ(Run(R"lua(
+		anchor = ball(80, 50, 5)
+		pin = KOVACpConstraint.newPinJoint(keep, anchor, 0, 0, 0, 0)
+		space:insertPrim(pin)
+		keep:setRemoveFlag(KOVACpBody.REMOVE_BODY)
+	)lua"), 0);
+	testing::internal::CaptureStdout();
 	Step(1);
-	EXPECT_EQ(Space()->GetPrimCount(), 1u);
+	std::string log = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(Space()->GetPrimCount(), 3u);  // the ground, anchor and its shape
+	EXPECT_NE(log.find("left the space with its 1 shape(s) and 1 constraint(s)"), std::string::npos) << log;
+	EXPECT_EQ(log.find("left the space", log.find("left the space") + 1), std::string::npos) << log;
+}
+
+// From the binding that let the library clear forces after each step: a held force of 10 on
+// a mass of 1 gave a speed of 0.167 after a second, not 10, and getForce read 0.
+TEST_F(CpSpaceTest, ForcesAndTorquesStayUntilReset) {
+	ASSERT_EQ(Run(R"lua(
+		space:setGravity(0, 0)
+		body = ball(0, 500, 5)
+		body:setForce(10, 0)
+		body:setTorque(2)
+	)lua"), 0);
+	Step(61);  // the first tick after starting moves nothing
+	EXPECT_NEAR(Numbers("body:getVel()")[0], 10.0, 1e-3);
+	EXPECT_EQ(Numbers("body:getForce()"), (std::vector<double>{10.0, 0.0}));
+	EXPECT_NEAR(Number("body:getTorque()"), 2.0, 1e-6);
+	double w = Number("body:getAngVel()");
+	EXPECT_NEAR(w, 2.0 / Number("body:getMoment()"), 1e-3);
+	ASSERT_EQ(Run("body:resetForces()"), 0);
+	Step(30);
+	EXPECT_NEAR(Numbers("body:getVel()")[0], 10.0, 1e-3);
+	EXPECT_NEAR(Number("body:getAngVel()"), w, 1e-6);
+	EXPECT_EQ(Numbers("body:getForce()"), (std::vector<double>{0.0, 0.0}));
 }
 
 TEST_F(CpSpaceTest, AChildTransformFollowsItsBody) {

@@ -77,12 +77,19 @@ TEST(ParticlePluginTest, CallbackPluginCallsTheHostFunctions) {
 	EXPECT_EQ(fresh.mRegisters[7], 0.0f);
 	EXPECT_EQ(fresh.mRegisters[8], 0.0f);
 
-	// A plugin needing more registers than the particles have never runs.
+	// A plugin needing more registers than the particles have never runs, and one log line
+	// says so (from a skip nobody heard of: particles lived, nothing was drawn).
 	plugin->Init(Seed, Render, 3);
 	gCalls = Calls();
+	testing::internal::CaptureStdout();
 	rig.mSystem->PushParticle(0.0f, 0.0f, 0.0f, 0.0f);
 	rig.mSystem->Tick(0.5f);
+	rig.mSystem->Tick(0.5f);
+	std::string log = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(gCalls.mSeeds + gCalls.mSprites, 0);
+	const char* skipped = "plugin of 3 registers skipped: the system's particles have 9 registers, 10 needed";
+	EXPECT_NE(log.find(skipped), std::string::npos) << log;
+	EXPECT_EQ(log.find("skipped", log.find("skipped") + 1), std::string::npos) << log;
 }
 
 TEST(ParticlePluginTest, PresetsArePublishedInGlobalTables) {

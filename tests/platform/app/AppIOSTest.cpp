@@ -105,16 +105,21 @@ TEST_F(AppIOSTest, HostMessagesReachTheListenerAndBringBackItsText) {
 }
 
 TEST_F(AppIOSTest, DirectoriesAreMadeWhenAskedFor) {
+	// Documents and caches exist from the start; the others when asked for.
+	EXPECT_TRUE(IsDirectory(mTemp / "data/kova/game/Documents"));
+	EXPECT_TRUE(IsDirectory(mTemp / "cache/kova/game"));
+	EXPECT_FALSE(Exists(mTemp / "data/kova/game/Application Support"));
 	EXPECT_EQ(App().GetDirectoryInDomain(0), "");
 	std::string caches = App().GetDirectoryInDomain(13);
 	EXPECT_EQ(caches, mTemp / "cache/kova/game");
 	EXPECT_TRUE(IsDirectory(caches));
 	// A file where a folder should go: "" and a line saying why.
-	WriteFile(mTemp / "data", "in the way");
+	WriteFile(mTemp / "data/kova/game/Application Support", "in the way");
 	OutputCapture capture(STDERR_FILENO);
-	EXPECT_EQ(App().GetDirectoryInDomain(9), "");
+	EXPECT_EQ(App().GetDirectoryInDomain(14), "");
 	std::string said = capture.Take();
-	EXPECT_NE(said.find("Error creating directory " + (mTemp / "data/kova/game/Documents") + ": "), std::string::npos)
+	EXPECT_NE(said.find("Error creating directory " + (mTemp / "data/kova/game/Application Support") + ": "),
+	          std::string::npos)
 		<< said;
 }
 
@@ -137,14 +142,18 @@ TEST_F(AppIOSTest, PicturesGoToTheApplicationsDocumentsAndReachTheCallback) {
 	EXPECT_EQ(ReadFile(path), png);
 	EXPECT_FALSE(Exists(path + ".part"));
 
-	// A picture that cannot be written still reaches the callback; it finds no file there.
+	// A picture that cannot be written still reaches the callback; it finds no file there,
+	// and the game's log file says why.
 	rename((mTemp / "data/kova/game/Documents").c_str(), (mTemp / "data/kova/game/Documents.old").c_str());
 	WriteFile(mTemp / "data/kova/game/Documents", "a file now");
+	Exec("KOVALogMgr.openFile('" + (mTemp / "game.log") + "')");
 	OutputCapture quiet(STDERR_FILENO);
 	App().NotifyPicture(png.data(), png.size());
 	quiet.Take();
+	Exec("KOVALogMgr.closeFile()");
 	EXPECT_EQ(Number("#paths"), 2.0);
 	EXPECT_FALSE(Exists(String("paths[2]")));
+	EXPECT_NE(ReadFile(mTemp / "game.log").find("cannot write the picture to " + String("paths[2]")), std::string::npos);
 }
 
 TEST_F(AppIOSTest, MailOpensAMailtoURLWithEveryPartEscaped) {

@@ -462,10 +462,17 @@ TEST_F(DeckDrawing, MeshesDrawAtOnceAndRefuseIndicesPastTheirVertices) {
 	EXPECT_EQ(mGL->Count("glBufferData"), 1u) << "uploaded at the first draw";
 
 	// Vertex 5 of 4: the GPU would read past the vertex bytes, so nothing is drawn.
+	// Logged once for the run of refused draws (from a refusal nobody heard of).
 	ASSERT_EQ(RunLua("ib:reserve(3) ib:setIndex(2, 5)"), 0);
+	testing::internal::CaptureStdout();
 	draw();
+	draw();
+	std::string log = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(mGL->Count("glDrawElements"), 0u);
-	EXPECT_EQ(mesh->GetRefusedDraws(), 1u);
+	EXPECT_EQ(mesh->GetRefusedDraws(), 2u);
+	const char* refusal = "KOVAMesh: not drawn: its index buffer names vertex 5, past its 4 vertices";
+	EXPECT_NE(log.find(refusal), std::string::npos) << log;
+	EXPECT_EQ(log.find(refusal, log.find(refusal) + 1), std::string::npos) << log;
 
 	// Released: the empty buffer cannot bind, nothing is drawn.
 	ASSERT_EQ(RunLua("ib:release()"), 0);

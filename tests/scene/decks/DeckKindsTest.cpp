@@ -87,6 +87,9 @@ TEST(DeckReserveTest, ReservesBeyondTheLimitAreRefused) {
 		"KOVASurfaceDeck2D.new():reserveSurfaceLists(%s)",
 		"KOVABoundsDeck.new():reserveIndices(%s)",
 		"KOVAIndexBuffer.new():reserve(%s)",
+		// From reserves that were refused without a word.
+		"KOVADeckRemapper.new():reserve(%s)",
+		"KOVATextBox.new():reserveCurves(%s)",
 	};
 	for (const char* reserve : reserves) {
 		for (const char* count : {"-1", "2 ^ 31", "0 / 0"}) {

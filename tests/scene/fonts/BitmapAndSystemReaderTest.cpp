@@ -2,6 +2,8 @@
 // pixels, and equal cells) cut into glyphs, and the system-font reader's square cells drawn
 // with installed faces found by name.
 #include "FontFixtures.h"
+#include <support/OutputCapture.h>
+#include <unistd.h>
 #include <scene/fonts/KOVABitmapFontReader.h>
 #include <scene/fonts/KOVASCFontReader.h>
 #include <core/streams/USChunkedStream.h>
@@ -171,6 +173,12 @@ TEST_F(FontTest, SystemFaceNamesResolveToInstalledFontsOrDejaVuSans) {
 	    {"DejaVuSansMono", kDejaVuSansMono},
 	    {"DejaVu Sans Mono", kDejaVuSansMono},
 	    {"/fonts/dejavusans.ttf", kDejaVuSans},
+	    // Names that once fell back to DejaVu Sans silently: a family's regular face, and
+	    // faces by PostScript name and by full name.
+	    {"DejaVu Serif", kDejaVuSerif},
+	    {"DejaVuSerif-Bold", kDejaVuSerifBold},
+	    {"DejaVu Serif Bold", kDejaVuSerifBold},
+	    {"dejavusans-bold", kDejaVuSansBold},
 	    {"NoSuchFaceAnywhere", ""},
 	    {"", ""},
 	};
@@ -179,6 +187,55 @@ TEST_F(FontTest, SystemFaceNamesResolveToInstalledFontsOrDejaVuSans) {
 		EXPECT_EQ(KOVASCFontReader::ResolveFaceFile(c.mName), c.mFile);
 	}
 	EXPECT_EQ(KOVASCFontReader::SystemFontFile(), kDejaVuSans);
+}
+
+// A face name given to font:load that is no file ("DejaVu Serif") once left the font without a
+// name, so the reader drew DejaVu Sans; a name no installed face has falls back with a message.
+TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
+	const struct {
+		const char* mName;
+		bool mFallsBack;
+	} cases[] = {
+	    {"DejaVu Serif", false},
+	    {"NoSuchFaceAnywhere", true},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.mName);
+		Owned<KOVAFont> font;
+		EXPECT_FALSE(font->Load(c.mName));
+		font->SetCache(new KOVAGlyphCache());
+		KOVASCFontReader* reader = new KOVASCFontReader();
+		font->SetReader(reader);
+		font->RequestGlyphs(16, "W");
+		fflush(stderr);
+		OutputCapture err(STDERR_FILENO);
+		font->RenderPendingGlyphs();
+		font->RequestGlyphs(16, "i");  // a second pass keeps the face: no second message
+		font->RenderPendingGlyphs();
+		fflush(stderr);
+		std::string expected;
+		if (c.mFallsBack) expected = "No installed font named \"" + std::string(font->GetFilename().c_str()) + "\": using DejaVu Sans\n";
+		EXPECT_EQ(err.Take(), expected);
+		EXPECT_EQ(reader->GetFaceName(), font->GetFilename());
+	}
+	// The serif face draws a serif W: not DejaVu Sans's pixels.
+	auto drawW = [](const char* name) {
+		Owned<KOVAFont> font;
+		font->Load(name);
+		font->SetCache(new KOVAGlyphCache());
+		font->SetReader(new KOVASCFontReader());
+		font->RequestGlyphs(24, "W");
+		font->RenderPendingGlyphs();
+		const KOVAGlyph* glyph = font->FindGlyphSet(24)->FindGlyph('W');
+		KOVAImage* image = font->GetCache()->PageImageFor(*glyph);
+		std::vector<uint32_t> pixels;
+		for (int32_t y = 0; image && y < (int32_t)image->GetHeight(); ++y) {
+			for (int32_t x = 0; x < 24; ++x) pixels.push_back(image->GetPixel((int32_t)glyph->GetSrcX() + x, y));
+		}
+		return pixels;
+	};
+	EXPECT_NE(drawW("DejaVu Serif"), drawW("DejaVu Sans"));
+	EXPECT_EQ(drawW("DejaVuSans-Bold"), drawW("DejaVu Sans Bold"));
 }
 
 TEST_F(FontTest, SystemGlyphsAreSquareCellsOfTheSize) {

@@ -200,12 +200,18 @@ const char* kBMFont =
 
 } // namespace
 
-TEST_F(FontTest, BMFontDescriptionFillsASetAndAStaticCache) {
+// Generators that "match char height" write a negative size (info size=-16); such a file
+// once loaded no glyphs at all. The size's magnitude names the set.
+class BMFontSizeTest : public FontTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BMFontSizeTest, BMFontDescriptionFillsASetAndAStaticCache) {
+	std::string description = kBMFont;
+	description.replace(description.find("size=16"), 7, GetParam());
 	Owned<KOVAFont> font;
 	font->SetReader(new KOVAFreeTypeFontReader());
 	Owned<TestTexture> page0, page1;
 	std::vector<KOVATextureBase*> textures = {page0.Get(), page1.Get()};
-	ASSERT_TRUE(font->LoadFromBMFont("fonts/test.fnt", kBMFont, &textures));
+	ASSERT_TRUE(font->LoadFromBMFont("fonts/test.fnt", description.c_str(), &textures));
 
 	EXPECT_EQ(font->GetReader(), nullptr) << "a BMFont needs no reader";
 	auto* cache = font->GetCache()->AsType<KOVAStaticGlyphCache>();
@@ -234,6 +240,8 @@ TEST_F(FontTest, BMFontDescriptionFillsASetAndAStaticCache) {
 	EXPECT_FLOAT_EQ(a->KerningWith('B').mX, -2);
 	EXPECT_EQ(set->FindGlyph('B')->GetKernTable().Size(), 0u) << "amount 0 adds nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BMFontSizeTest, ::testing::Values("size=16", "size=-16"));
 
 TEST_F(FontTest, BMFontLinesBeforeInfoAreIgnoredAndMissingFilesChangeNothing) {
 	Owned<KOVAFont> font;

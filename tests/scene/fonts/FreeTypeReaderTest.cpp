@@ -170,6 +170,45 @@ TEST_F(FontTest, MemoryFacesReadTheirOwnCopyOfTheBytes) {
 	EXPECT_GT(MaxCoverage(*font, glyph), 200u);
 }
 
+// The reader once copied and parsed the whole font file on every rendering pass (~280 ms a
+// pass with a 20 MB font). The face is opened once and kept: a later pass renders new glyphs
+// even after the file is gone. Another file, or changed buffer bytes, opens a new face.
+TEST_F(FontTest, TheFaceIsOpenedOnceAndKeptAcrossPasses) {
+	char folder[] = "/tmp/kova-font-XXXXXX";
+	ASSERT_NE(mkdtemp(folder), nullptr);
+	std::string copy = std::string(folder) + "/face.ttf";
+	ASSERT_EQ(std::system(("cp " + std::string(kDejaVuSans) + " " + copy).c_str()), 0);
+	Owned<KOVAFont> font;
+	ASSERT_TRUE(font->Load(copy.c_str()));
+	font->SetCache(new KOVAGlyphCache());
+	font->SetReader(new KOVAFreeTypeFontReader());
+	font->RequestGlyphs(16, "A");
+	font->RenderPendingGlyphs();
+	ASSERT_EQ(unlink(copy.c_str()), 0);
+	rmdir(folder);
+	font->RequestGlyphs(16, "Q");
+	font->RenderPendingGlyphs();
+	const KOVAGlyph* q = font->FindGlyphSet(16)->FindGlyph('Q');
+	EXPECT_GT(q->GetWidth(), 5.0f);
+	EXPECT_GT(MaxCoverage(*font, *q), 200u);
+
+	// A data buffer whose bytes change between passes: the new bytes' face draws.
+	Owned<KOVADataBuffer> data;
+	ASSERT_TRUE(data->LoadFile(kDejaVuSans));
+	Owned<KOVAFont> fromBuffer;
+	fromBuffer->SetDataBuffer(data.Get());
+	fromBuffer->SetCache(new KOVAGlyphCache());
+	fromBuffer->SetReader(new KOVAFreeTypeFontReader());
+	fromBuffer->RequestGlyphs(16, "i");
+	fromBuffer->RenderPendingGlyphs();
+	ASSERT_TRUE(data->LoadFile(kDejaVuSansMono));
+	fromBuffer->RequestGlyphs(16, "MW");
+	fromBuffer->RenderPendingGlyphs();
+	KOVAGlyphSet* set = fromBuffer->FindGlyphSet(16);
+	EXPECT_LT(set->FindGlyph('i')->GetAdvanceX(), set->FindGlyph('M')->GetAdvanceX()) << "sans: i is narrow";
+	EXPECT_EQ(set->FindGlyph('W')->GetAdvanceX(), set->FindGlyph('M')->GetAdvanceX()) << "mono: all alike";
+}
+
 TEST_F(FontTest, FacesThatFailToOpenAreReportedAndLeaveNothingOpen) {
 	struct Case {
 		const char* mName;
@@ -189,7 +228,8 @@ TEST_F(FontTest, FacesThatFailToOpenAreReportedAndLeaveNothingOpen) {
 			data->SetBytes(c.mSource, strlen(c.mSource));
 			font->SetDataBuffer(data.Get());
 		} else {
-			font->SetFilename(c.mSource);
+			// Fault: a missing file given to load left no name, so the message named nothing.
+			EXPECT_FALSE(font->Load(c.mSource));
 		}
 		font->SetCache(new KOVAGlyphCache());
 		KOVAFreeTypeFontReader* reader = new KOVAFreeTypeFontReader();

@@ -1,5 +1,6 @@
 // LayerBridgeTest.cpp: the layer bridge's weak links: set by init only with the right
 // classes, scheduling the bridge, and emptied by the update after their object is collected.
+// What it carries is drawn and read back in LayerDrawTest.
 #include "SceneRig.h"
 #include <core/registry/KOVAObjectBase.h>
 #include <scene/layers/KOVALayer.h>
@@ -46,8 +47,9 @@ TEST(LayerBridgeTest, InitSetsLinksOnlyWithTheRightClasses) {
 	rig.Exec("watched:setLoc(5, 0)");
 	SceneRig::Update();
 
-	// The bridge never rebuilds its own matrices: linked nodes see the values it was made with.
-	EXPECT_EQ(bridge->ModelToWorldMatrix().m[USMetaAffine3D<float>::C3_R0], 0.0f);
+	// Layers without viewports or cameras show their world as it is: the bridge carries the
+	// watched transform's matrix unchanged.
+	EXPECT_EQ(bridge->ModelToWorldMatrix().m[USMetaAffine3D<float>::C3_R0], 5.0f);
 }
 
 TEST(LayerBridgeTest, LinkIsClearedAfterItsLayerIsCollected) {

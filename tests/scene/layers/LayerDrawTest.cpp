@@ -9,6 +9,7 @@
 #include <scene/partitions/KOVAPartition.h>
 #include <scene/props/KOVAProp.h>
 #include <sim/nodes/KOVANodeMgr.h>
+#include <support/TestTempDir.h>
 #include <cstdlib>
 
 namespace {
@@ -349,7 +350,7 @@ TEST_F(LayerReadback, APropDroppedWhileTheLayerDrawsIsDrawnThenFreed) {
 	KOVAProp* victim = LuaGlobalObject<KOVAProp>("victim");
 	ASSERT_NE(victim, nullptr);
 	KOVAWeakPtr<KOVAProp> watch(victim);
-	deck->mPartition = layer->GetLayerPartition();
+	deck->mPartition = layer->GetDrawnPartition();
 	deck->mVictim = victim;
 
 	Frame("victim = nil");
@@ -412,6 +413,58 @@ TEST_F(LayerReadback, EachPropsColourAndTheLayersTintFollowEveryFrame) {
 	}
 }
 
+// From a batch drawn with the uniform value of its last sprite: two props, red and blue, under
+// one custom shader that reads the pen colour from a uniform both came out blue.
+TEST_F(LayerReadback, EachSpriteKeepsItsPenColourUnderAShaderThatReadsItFromAUniform) {
+	Frame("sh = KOVAShader.new() sh:reserveUniforms(1) sh:declareUniform(1, 'pen', KOVAShader.UNIFORM_PEN_COLOR)\n"
+	      "sh:setVertexAttribute(1, 'position')\n"
+	      "sh:load('attribute vec4 position; void main() { gl_Position = position; }',\n"
+	      "  'precision mediump float; uniform vec4 pen; void main() { gl_FragColor = pen; }')\n"
+	      "a = sprite(4, 1, 0, 0, -4, 0) b = sprite(4, 0, 0, 1, 4, 0) c = sprite(2, 0, 1, 0, 0, 0)\n"
+	      "for _, p in ipairs({a, b, c}) do p:setShader(sh) layer:insertProp(p) end");
+	EXPECT_TRUE(SameColor(RED, ReadPixel(4, 4)));
+	EXPECT_TRUE(SameColor(BLUE, ReadPixel(12, 4)));
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(8, 4)));
+	Frame("b:setColor(1, 0, 0, 1) a:setColor(0, 0, 1, 1)");
+	EXPECT_TRUE(SameColor(BLUE, ReadPixel(4, 4)));
+	EXPECT_TRUE(SameColor(RED, ReadPixel(12, 4)));
+}
+
+// From a bridge whose matrices kept their first values: a marker parented to it never moved.
+TEST_F(LayerReadback, AHudMarkerOnABridgeStaysOverAPropInAScrolledZoomedLayer) {
+	// The world layer's camera looks at (cx, cy) zoomed in twice: a world unit is 2 pixels.
+	// The HUD layer has no camera. The prop is 2 units (4 pixels) wide, the marker 1 HUD unit,
+	// made 2 pixels by the zoom the bridge carries.
+	Frame("camera = KOVACamera.new() camera:setOrtho(true) camera:setNearPlane(-1) camera:setFarPlane(1)\n"
+	      "camera:setScl(0.5, 0.5) camera:setLoc(2, 1) layer:setCamera(camera)\n"
+	      "hud = KOVALayer.new() hud:setViewport(viewport)\n"
+	      "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer, hud})\n"
+	      "prop = sprite(2, 1, 0, 0, 3, 1) layer:insertProp(prop)\n"
+	      "bridge = KOVALayerBridge.new() bridge:init(prop, layer, hud)\n"
+	      "marker = sprite(1, 0, 1, 0) marker:setParent(bridge) hud:insertProp(marker)");
+	struct Step {
+		const char* mScript;
+		uint32_t mX, mY;  ///< the prop's top-left pixel on the window (y down)
+	};
+	const Step steps[] = {
+		{"", 8, 2},                                         // prop at window (10, 4)
+		{"prop:setLoc(-2, 1) camera:setLoc(-1, 0.5)", 4, 1},  // window (6, 3)
+		{"camera:setLoc(-3, 0.5)", 8, 1},                     // the layer scrolls: window (10, 3)
+		{"prop:setLoc(-1, 0)", 10, 3},                        // the prop moves: window (12, 5)
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		Frame(step.mScript);
+		// The prop's 4 x 4 pixels: red around the marker's 2 x 2 in its middle.
+		for (uint32_t dy = 0; dy < 4; ++dy) {
+			for (uint32_t dx = 0; dx < 4; ++dx) {
+				bool middle = dx >= 1 && dx < 3 && dy >= 1 && dy < 3;
+				EXPECT_TRUE(SameColor(middle ? GREEN : RED, ReadPixel(step.mX + dx, step.mY + dy))) << dx << "," << dy;
+			}
+		}
+	}
+}
+
 TEST_F(LayerReadback, APropDrawsWithItsDecksTextureUnlessItHasItsOwn) {
 	// Without a texture anywhere the default (white) one shows the prop's colour.
 	Frame("function solid(r, g, b) local image = KOVAImage.new() image:init(4, 4) image:fillRect(0, 0, 4, 4, r, g, b, 1)\n"
@@ -434,4 +487,41 @@ TEST_F(LayerReadback, APropDrawsWithItsDecksTextureUnlessItHasItsOwn) {
 		Frame(step.mScript);
 		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
 	}
+}
+
+// From props that took only a ready texture: a file name cleared the prop's texture, an image
+// logged a bad cast and cleared it, and a shader was bound as a texture.
+TEST_F(LayerReadback, APropTakesEveryTextureSourceAndRefusesOtherKinds) {
+	TestTempDir dir;
+	ASSERT_EQ(RunLua("function image(r, g, b) local i = KOVAImage.new() i:init(4, 4) i:fillRect(0, 0, 4, 4, r, g, b, 1)\n"
+	                 "  return i end\n"
+	                 "image(0, 0, 1):writePNG('" + dir / "blue.png" + "')\n"
+	                 "deck = KOVAGfxQuad2D.new() deck:setRect(-2, -2, 2, 2)\n"
+	                 "prop = KOVAProp.new() prop:setDeck(deck) layer:insertProp(prop)"),
+	          0);
+	struct Step {
+		std::string mScript;
+		uint32_t mCentre;
+		const char* mLog;  ///< what the log says, or null for nothing
+	};
+	const Step steps[] = {
+		{"got = prop:setTexture('" + dir / "blue.png" + "') assert(got:getClassName() == 'KOVATexture')", BLUE, nullptr},
+		{"prop:setTexture(image(1, 0, 0))", RED, nullptr},
+		{"buffer = KOVADataBuffer.new() buffer:load('" + dir / "blue.png" + "') prop:setTexture(buffer)", BLUE, nullptr},
+		{"assert(select('#', prop:setTexture(KOVAShader.new())) == 0)",
+		 BLUE, "Param type mismatch at position 2: expected a 'texture, image, data buffer, stream or file name' but got a 'KOVAShader'"},
+		{"prop:setTexture(42)", BLUE, "but got a 'number'"},
+		{"prop:setShader(image(1, 1, 1))", BLUE, "expected a 'KOVAShader' but got a 'KOVAImage'"},
+		{"prop:setTexture()", WHITE, nullptr},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		testing::internal::CaptureStdout();
+		Frame(step.mScript.c_str());
+		std::string log = testing::internal::GetCapturedStdout();
+		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+		if (step.mLog) EXPECT_NE(log.find(step.mLog), std::string::npos) << log;
+		else EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
+	}
+	EXPECT_EQ(LuaGlobalObject<KOVAProp>("prop")->GetShader(), nullptr);
 }

@@ -11,7 +11,7 @@ std::string Highlights(const KOVATextBox& box) {
 	std::string out;
 	char buffer[64];
 	for (const KOVATextHighlight* h = box.GetHighlights(); h; h = h->mNext) {
-		snprintf(buffer, sizeof(buffer), "%s[%u,%u)#%x", out.empty() ? "" : " ", h->mBase, h->mTop, h->mColor);
+		snprintf(buffer, sizeof(buffer), "%s[%u,%u)#%x", out.empty() ? "" : " ", h->mStart, h->mEnd, h->mColor);
 		out += buffer;
 	}
 	return out;

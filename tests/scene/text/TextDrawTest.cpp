@@ -85,6 +85,42 @@ TEST_F(TextReadback, DejaVuTextLightsPixelsInsideTheBoxOnly) {
 	EXPECT_EQ(inside, 0u);
 }
 
+// From boxes that drew pages their font had freed: a new cache, no cache or an adopted image
+// dropped the pages a laid-out box still pointed at, and the next draw read freed memory
+// (seen by the sanitizer build). Each frame here renders without a node update in between;
+// glyphs placed on the old cache's pages are on none of a new one's, so nothing shows.
+TEST_F(TextReadback, ABoxLaysOutAgainWhenItsFontDropsItsPages) {
+	Frame("box = KOVATextBox.new() box:setStyle(style) box:setRect(-24, -10, 24, 10)\n"
+	      "box:setYFlip(true) box:setString('Hello') layer:insertProp(box)");
+	uint32_t lit = 0, stray = 0;
+	CountLit(8, 6, 56, 26, lit, stray);
+	EXPECT_GT(lit, 20u);
+	struct Step {
+		const char* mScript;
+		bool mLit;
+	};
+	const Step steps[] = {
+		{"sans:setCache(KOVAGlyphCache.new())", false},
+		{"sans:setCache(nil)", false},
+		{"style:setFont(serif)", true},  // a font of its own: laid out and drawn again
+		{"serif:setCache(KOVAGlyphCache.new())", false},
+		{"style:setFont(nil) serif = nil", false},
+	};
+	ASSERT_EQ(RunLua("serif = KOVAFont.new() serif:load('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
+	                 "serif:setCache(KOVAGlyphCache.new()) serif:setReader(KOVAFreeTypeFontReader.new())"),
+	          0);
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mScript);
+		ASSERT_EQ(RunLua(std::string(step.mScript) + " collectgarbage('collect') collectgarbage('collect')"), 0);
+		glClear(GL_COLOR_BUFFER_BIT);
+		AKURender();
+		uint32_t inside = 0, outside = 0;
+		CountLit(8, 6, 56, 26, inside, outside);
+		EXPECT_EQ(inside > 20u, step.mLit) << inside;
+		EXPECT_EQ(outside, 0u);
+	}
+}
+
 TEST_F(TextReadback, GlyphsOnAMissingPageAreSkipped) {
 	// "C" of the fixed font lies on a page the font does not have: no texture to draw with.
 	ASSERT_EQ(RunLua(FixedFontScript()), 0);

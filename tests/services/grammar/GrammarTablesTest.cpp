@@ -89,16 +89,19 @@ TEST(GrammarTablesTest, FixturesRoundTripThroughWriterAndLoader) {
 
 TEST(GrammarTablesTest, FormatCornerCases) {
 	GrammarDescription grammar = FixtureDescription("pair");
-	// Strings keep each unit's low byte and end at the first zero byte.
+	// Texts keep each unit's low byte and end at the first zero byte; character sets leave
+	// out members above one byte.
 	grammar.mCharSets[0] = u"abc";
 	grammar.mCharSets[1] = u"x\u0161y\u0100z";
+	grammar.mAuthor = u"x\u0161y\u0100z";
 	grammar.mAbout = u"";
 	// A lexer state written with entry count 5 has no edges.
 	grammar.mDfaStates[2].mEdges.clear();
 	USCgt tables;
 	ASSERT_TRUE(LoadBytes(tables, GrammarTableWriter::Write(grammar))) << tables.GetLoadError();
 	EXPECT_EQ(tables.GetCharSets()[0].GetChars(), "abc");
-	EXPECT_EQ(tables.GetCharSets()[1].GetChars(), "xay");
+	EXPECT_EQ(tables.GetCharSets()[1].GetChars(), "xyz");
+	EXPECT_EQ(tables.GetAuthor(), "xay");
 	EXPECT_EQ(tables.GetAbout(), "");
 	EXPECT_TRUE(tables.GetDfaStates()[2].mEdges.empty());
 	EXPECT_TRUE(tables.GetDfaStates()[2].mAccepts);

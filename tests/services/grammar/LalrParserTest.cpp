@@ -83,6 +83,28 @@ TEST(LalrParserTest, LexerTakesTheLongestMatchWithTheFirstCharactersLine) {
 	}
 }
 
+// Grammar builders put characters above U+00FF in sets: U+2028 and U+2029 once read as '('
+// and ')' (white space), U+2000 and U+3000 as a zero byte that cut the set short. Such members
+// are left out; every other member, one-byte ones above 0x7F too, is kept.
+TEST(LalrParserTest, SetMembersAboveOneByteAreLeftOut) {
+	GrammarDescription wide = FixtureDescription("expr");
+	wide.mCharSets[0] = u"01234\u3000" u"56789\u2000";
+	wide.mCharSets[1] = u"\u2028 \t\r\n\u2029\u00a0";
+	std::string bytes = GrammarTableWriter::Write(wide);
+	USCgt tables;
+	ASSERT_TRUE(tables.Load(bytes.data(), bytes.size())) << tables.GetLoadError();
+	EXPECT_EQ(tables.GetCharSets()[0].GetChars(), "0123456789");
+	EXPECT_EQ(tables.GetCharSets()[1].GetChars(), " \t\r\n\xa0");
+
+	USCgt plain = LoadFixture("expr");
+	for (const char* input : {"(1 + 9)\t*(56)", "((7))", "8 / (42 - 3)"}) {
+		SCOPED_TRACE(input);
+		EXPECT_EQ(Tokens(tables, input), Tokens(plain, input));
+		EXPECT_EQ(DescribeTree(ParseText(tables, input).get()), DescribeTree(ParseText(plain, input).get()));
+	}
+	EXPECT_EQ(Tokens(tables, "(9)").front(), "(:(@1");
+}
+
 TEST(LalrParserTest, FixtureGrammarsBuildTheirTrees) {
 	const char* kNoTree = "-";
 	const struct {

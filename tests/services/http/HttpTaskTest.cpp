@@ -233,6 +233,32 @@ const HttpCase kCases[] = {
 	)",
 	 nullptr},
 
+	{"schemes other than http and https are refused, also after a redirect, each with a log line", PLAIN,
+	 [](const LoopbackRequest&) {
+		 return Raw("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\ncontent-length: 0\r\nConnection: close\r\n\r\n");
+	 },
+	 R"(
+		local log = TMP .. "log.txt"
+		KOVALogMgr.openFile(log)
+		local refused = { "file:///etc/passwd", "FILE:///etc/passwd", "ftp://127.0.0.1:1/", "dict://127.0.0.1:1/x",
+			"gopher://127.0.0.1:1/", "telnet://127.0.0.1:1", "smb://127.0.0.1:1/share/x", "ldap://127.0.0.1:1/" }
+		for _, url in ipairs(refused) do
+			local t = KOVAHttpTaskCurl.new()
+			t:setUrl(url)
+			t:performSync()
+			assert(t:getResponseCode() == 0 and t:getString() == nil, url)
+		end
+		local r = KOVAHttpTaskCurl.new()
+		r:setFollowRedirects(true)
+		r:httpGet(URL .. "/away", nil, false, true)
+		assert(r:getString() == nil, r:getString())
+		KOVALogMgr.closeFile()
+		local text = io.open(log):read("*a")
+		local _, lines = text:gsub("refused: only http and https are fetched", "")
+		assert(lines == #refused + 1, text)
+	)",
+	 [](const std::vector<LoopbackRequest>& requests, const std::string&) { EXPECT_EQ(requests.size(), 1u); }},
+
 	{"404 with and without fail-on-error", PLAIN,
 	 [](const LoopbackRequest&) { return Raw(LoopbackHttpServer::Response(404, "Not Found", "", "missing")); },
 	 R"(

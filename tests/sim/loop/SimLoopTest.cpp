@@ -7,6 +7,7 @@
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/KOVATask.h>
+#include <core/tasks/USClock.h>
 #include <gfx/images/KOVAImage.h>
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <sim/actions/KOVAActionMgr.h>
@@ -178,12 +179,18 @@ TEST(SimLoopTest, ResetClockFlagDropsTheBacklogOnceAndClearsItself) {
 	EXPECT_EQ(rig.mSim->GetLoopFlags() & KOVASim::SIM_LOOP_RESET_CLOCK, 0u);
 }
 
-TEST(SimLoopTest, FrameTimeIsTheDeviceTimeOfTheUpdate) {
+// From the report box that showed "sim:0.0ms" headless: the frame clock of deterministic runs
+// stands still within a frame, so the update's cost is measured on the monotonic clock.
+TEST(SimLoopTest, FrameTimeIsTheRealTimeOfTheUpdate) {
 	SimRig rig;
 	rig.Frame(0.0);
-	rig.mStepCost = 0.004;
-	rig.Frame(2.5 / 60.0);
-	EXPECT_NEAR(rig.mSim->GetFrameTime(), 0.008, 1e-12);
+	rig.mStepCost = 0.0;  // the device clock does not move during the steps
+	rig.mOnStep = [](double) {
+		double until = USClock::GetSeconds() + 0.002;
+		while (USClock::GetSeconds() < until) {}
+	};
+	rig.Frame(2.5 / 60.0);  // two steps
+	EXPECT_GE(rig.mSim->GetFrameTime(), 0.004);
 }
 
 TEST(SimLoopTest, FrameRateRingAveragesThirtySamples) {

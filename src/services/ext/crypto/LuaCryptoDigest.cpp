@@ -1,30 +1,28 @@
 // LuaCryptoDigest.cpp: digest objects over one OpenSSL digest context each.
 #include <services/ext/crypto/LuaCryptoDigest.h>
-#include <services/ext/crypto/LuaCrypto.h>
+#include <services/ext/crypto/LuaCryptoObject.h>
 #include <lua.hpp>
 #include <openssl/evp.h>
 #include <memory>
 
 namespace {
 
-const char* const kMetatable = "crypto.evp";
-
 struct ContextDeleter {
 	void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
 using ContextPtr = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
 
-/// The userdata: the context (null once collected) and its digest type, kept for reset.
+/// The userdata: the context (owned; null once collected) and its digest type, kept for reset.
 struct DigestObject {
+	using Context = EVP_MD_CTX;
+	static constexpr const char* NAME = "crypto.evp";
+	static constexpr const char* KIND = "digest";
+	static void Free(EVP_MD_CTX* ctx) { EVP_MD_CTX_free(ctx); }
+
 	EVP_MD_CTX* mContext;
 	const EVP_MD* mDigest;
 };
-
-DigestObject* CheckObject(lua_State* L) {
-	auto* object = (DigestObject*)luaL_checkudata(L, 1, kMetatable);
-	if (!object->mContext) luaL_error(L, "attempt to use a released digest object");
-	return object;
-}
+using Objects = LuaCryptoObject<DigestObject>;
 
 /// A fresh context for the digest; raises "invalid digest type" on the index when OpenSSL
 /// cannot start it (a name it knows whose implementation is not available).
@@ -37,11 +35,7 @@ ContextPtr StartContext(lua_State* L, const EVP_MD* md, int index) {
 
 /// Pushes a new object owning the context.
 void PushObject(lua_State* L, ContextPtr ctx, const EVP_MD* md) {
-	auto* object = (DigestObject*)lua_newuserdata(L, sizeof(DigestObject));
-	object->mContext = ctx.release();
-	object->mDigest = md;
-	luaL_getmetatable(L, kMetatable);
-	lua_setmetatable(L, -2);
+	Objects::Push(L, ctx.release())->mDigest = md;
 }
 
 void Finish(lua_State* L, EVP_MD_CTX* ctx, bool raw) {
@@ -72,7 +66,7 @@ int _new(lua_State* L) {
 
 /// Lua: d:update(s) -> d
 int _update(lua_State* L) {
-	DigestObject* object = CheckObject(L);
+	DigestObject* object = Objects::Check(L);
 	size_t size;
 	const char* s = luaL_checklstring(L, 2, &size);
 	EVP_DigestUpdate(object->mContext, s, size);
@@ -82,7 +76,7 @@ int _update(lua_State* L) {
 
 /// Lua: d:digest([s [, raw]]) -> digest of everything added so far; d can go on
 int _objectDigest(lua_State* L) {
-	DigestObject* object = CheckObject(L);
+	DigestObject* object = Objects::Check(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
 		size_t size;
 		const char* s = lua_tolstring(L, 2, &size);
@@ -98,7 +92,7 @@ int _objectDigest(lua_State* L) {
 
 /// Lua: d:reset() -> nothing; starts over with the same digest type
 int _reset(lua_State* L) {
-	DigestObject* object = CheckObject(L);
+	DigestObject* object = Objects::Check(L);
 	EVP_MD_CTX_reset(object->mContext);
 	if (EVP_DigestInit_ex(object->mContext, object->mDigest, nullptr) != 1) luaL_error(L, "digest reset failed");
 	return 0;
@@ -106,48 +100,15 @@ int _reset(lua_State* L) {
 
 /// Lua: d:clone() -> an independent copy of d
 int _clone(lua_State* L) {
-	DigestObject* object = CheckObject(L);
+	DigestObject* object = Objects::Check(L);
 	ContextPtr copy(EVP_MD_CTX_new());
 	if (!copy || EVP_MD_CTX_copy_ex(copy.get(), object->mContext) != 1) luaL_error(L, "digest copy failed");
 	PushObject(L, std::move(copy), object->mDigest);
 	return 1;
 }
 
-/// Lua: d:tostring() -> "crypto.evp 0x..."
-int _tostring(lua_State* L) {
-	auto* object = (DigestObject*)luaL_checkudata(L, 1, kMetatable);
-	lua_pushfstring(L, "%s %p", kMetatable, (void*)object->mContext);
-	return 1;
-}
-
-int _gc(lua_State* L) {
-	auto* object = (DigestObject*)luaL_checkudata(L, 1, kMetatable);
-	EVP_MD_CTX_free(object->mContext);
-	object->mContext = nullptr;
-	return 0;
-}
-
-const luaL_Reg kMethods[] = {
-	{ "__tostring", _tostring },
-	{ "__gc", _gc },
-	{ "clone", _clone },
-	{ "digest", _objectDigest },
-	{ "reset", _reset },
-	{ "tostring", _tostring },
-	{ "update", _update },
-	{ nullptr, nullptr },
-};
-
-const luaL_Reg kFunctions[] = {
-	{ "digest", _digest },
-	{ "new", _new },
-	{ nullptr, nullptr },
-};
-
 } // namespace
 
 void LuaCryptoDigest::Register(lua_State* L) {
-	LuaCrypto::RegisterMetatable(L, kMetatable, kMethods);
-	luaL_register(L, "crypto.evp", kFunctions);
-	lua_pop(L, 1);
+	Objects::Register(L, {_clone, _objectDigest, _reset, _update, _digest, _new});
 }

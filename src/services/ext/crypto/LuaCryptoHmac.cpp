@@ -1,14 +1,12 @@
 // LuaCryptoHmac.cpp: HMAC objects over one OpenSSL MAC context each.
 #include <services/ext/crypto/LuaCryptoHmac.h>
-#include <services/ext/crypto/LuaCrypto.h>
+#include <services/ext/crypto/LuaCryptoObject.h>
 #include <lua.hpp>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <memory>
 
 namespace {
-
-const char* const kMetatable = "crypto.hmac";
 
 struct ContextDeleter {
 	void operator()(EVP_MAC_CTX* ctx) const { EVP_MAC_CTX_free(ctx); }
@@ -19,17 +17,21 @@ struct MacDeleter {
 	void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
 };
 
-/// The userdata: the context (null once collected) and whether it has given its result;
-/// a finished context takes nothing more until it is reset.
+/// The userdata: the context (owned; null once collected) and whether it has given its
+/// result; a finished context takes nothing more until it is reset.
 struct HmacObject {
+	using Context = EVP_MAC_CTX;
+	static constexpr const char* NAME = "crypto.hmac";
+	static constexpr const char* KIND = "HMAC";
+	static void Free(EVP_MAC_CTX* ctx) { EVP_MAC_CTX_free(ctx); }
+
 	EVP_MAC_CTX* mContext;
 	bool mFinished;
 };
+using Objects = LuaCryptoObject<HmacObject>;
 
 HmacObject* CheckObject(lua_State* L) {
-	auto* object = (HmacObject*)luaL_checkudata(L, 1, kMetatable);
-	if (!object->mContext) luaL_error(L, "attempt to use a released HMAC object");
-	return object;
+	return Objects::Check(L);
 }
 
 HmacObject* CheckOpenObject(lua_State* L) {
@@ -70,11 +72,7 @@ void Finish(lua_State* L, EVP_MAC_CTX* ctx, bool raw) {
 }
 
 void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
-	auto* object = (HmacObject*)lua_newuserdata(L, sizeof(HmacObject));
-	object->mContext = ctx.release();
-	object->mFinished = finished;
-	luaL_getmetatable(L, kMetatable);
-	lua_setmetatable(L, -2);
+	Objects::Push(L, ctx.release())->mFinished = finished;
 }
 
 /// Lua: crypto.hmac.digest(type, s, key [, raw]) -> HMAC of s under key
@@ -135,41 +133,8 @@ int _clone(lua_State* L) {
 	return 1;
 }
 
-/// Lua: h:tostring() -> "crypto.hmac 0x..."
-int _tostring(lua_State* L) {
-	auto* object = (HmacObject*)luaL_checkudata(L, 1, kMetatable);
-	lua_pushfstring(L, "%s %p", kMetatable, (void*)object->mContext);
-	return 1;
-}
-
-int _gc(lua_State* L) {
-	auto* object = (HmacObject*)luaL_checkudata(L, 1, kMetatable);
-	EVP_MAC_CTX_free(object->mContext);
-	object->mContext = nullptr;
-	return 0;
-}
-
-const luaL_Reg kMethods[] = {
-	{ "__tostring", _tostring },
-	{ "__gc", _gc },
-	{ "clone", _clone },
-	{ "digest", _objectDigest },
-	{ "reset", _reset },
-	{ "tostring", _tostring },
-	{ "update", _update },
-	{ nullptr, nullptr },
-};
-
-const luaL_Reg kFunctions[] = {
-	{ "digest", _digest },
-	{ "new", _new },
-	{ nullptr, nullptr },
-};
-
 } // namespace
 
 void LuaCryptoHmac::Register(lua_State* L) {
-	LuaCrypto::RegisterMetatable(L, kMetatable, kMethods);
-	luaL_register(L, "crypto.hmac", kFunctions);
-	lua_pop(L, 1);
+	Objects::Register(L, {_clone, _objectDigest, _reset, _update, _digest, _new});
 }

@@ -1,7 +1,9 @@
-// LuaCurlEasy.cpp: curl objects: setopt by option class, perform, getinfo by info type, and
-// the trampolines that run Lua callbacks. Callbacks run in protected mode on the state that
-// called perform; an error stops the transfer and is raised once perform returns, so no Lua
-// error unwinds through libcurl.
+// LuaCurlEasy.cpp: curl objects: setopt by the option's type (from the table of options in
+// LuaCurlConstants), perform, getinfo by info type, and the trampolines that run Lua
+// callbacks. Callbacks run in protected mode on the state that called perform; an error stops
+// the transfer and is raised once perform returns, so no Lua error unwinds through libcurl.
+// The callback options keep their 7.19.7 names, some of which libcurl now marks deprecated.
+#define CURL_DISABLE_DEPRECATION
 #include <services/ext/curl/LuaCurlEasy.h>
 #include <services/ext/curl/LuaCurlConstants.h>
 #include <services/ext/LuaNumber.h>
@@ -15,34 +17,11 @@ namespace {
 
 const char* const kMetatable = "curlT";
 
-// Option numbers (libcurl 7.19.7 values; see LuaCurlConstants.cpp).
-enum : long {
-	OPT_WRITEDATA = 10001, OPT_READDATA = 10009, OPT_WRITEFUNCTION = 20011, OPT_READFUNCTION = 20012,
-	OPT_POSTFIELDS = 10015, OPT_HTTPHEADER = 10023, OPT_HTTPPOST = 10024, OPT_QUOTE = 10028,
-	OPT_HEADERDATA = 10029, OPT_POSTQUOTE = 10039, OPT_PROGRESSFUNCTION = 20056, OPT_PROGRESSDATA = 10057,
-	OPT_TELNETOPTIONS = 10070, OPT_HEADERFUNCTION = 20079, OPT_PREQUOTE = 10093, OPT_HTTP200ALIASES = 10104,
-	OPT_INFILESIZE_LARGE = 30115, OPT_RESUME_FROM_LARGE = 30116, OPT_MAXFILESIZE_LARGE = 30117,
-	OPT_POSTFIELDSIZE_LARGE = 30120, OPT_SOURCE_POSTQUOTE = -68614, OPT_SOURCE_PREQUOTE = -68615,
-	OPT_IOCTLFUNCTION = 20130, OPT_IOCTLDATA = 10131, OPT_SOURCE_QUOTE = -3334,
-};
-
-const long kFunctionOption[LuaCurlEasy::KIND_COUNT] = {
-	OPT_WRITEFUNCTION, OPT_READFUNCTION, OPT_PROGRESSFUNCTION, OPT_HEADERFUNCTION, OPT_IOCTLFUNCTION };
-const long kDataOption[LuaCurlEasy::KIND_COUNT] = {
-	OPT_WRITEDATA, OPT_READDATA, OPT_PROGRESSDATA, OPT_HEADERDATA, OPT_IOCTLDATA };
-const long kListOption[LuaCurlEasy::LIST_COUNT] = {
-	OPT_HTTPHEADER, OPT_QUOTE, OPT_POSTQUOTE, OPT_TELNETOPTIONS, OPT_PREQUOTE, OPT_HTTP200ALIASES,
-	OPT_SOURCE_QUOTE, OPT_SOURCE_PREQUOTE, OPT_SOURCE_POSTQUOTE };
-
-const long kIntegerOptions[] = { 3, 13, 14, 19, 20, 21, 32, 33, 34, 51, 59, 60, 68, 71, 72, 78, 81, 84, 92,
-	98, 101, 107, 111, 112, 113, 114, 119, 129 };
-const long kLargeOptions[] = { OPT_INFILESIZE_LARGE, OPT_RESUME_FROM_LARGE, OPT_MAXFILESIZE_LARGE,
-	OPT_POSTFIELDSIZE_LARGE };
-const long kBooleanOptions[] = { 27, 41, 42, 43, 44, 45, 46, 47, 48, 50, 52, 53, 54, 58, 61, 64, 69, 74, 75,
-	80, 85, 90, 91, 96, 99, 105, 106, 110, 121 };
-const long kStringOptions[] = { 10002, 10004, 10005, 10006, 10007, OPT_POSTFIELDS, 10016, 10017, 10018,
-	10022, 10025, 10026, 10031, 10036, 10040, 10062, 10063, 10065, 10076, 10077, 10082, 10083, 10086, 10087,
-	10088, 10089, 10097, 10102, 10118, 10134, -3335, -68613 };
+// The options each callback kind is set through.
+const CURLoption kFunctionOption[LuaCurlEasy::KIND_COUNT] = {
+	CURLOPT_WRITEFUNCTION, CURLOPT_READFUNCTION, CURLOPT_PROGRESSFUNCTION, CURLOPT_HEADERFUNCTION, CURLOPT_IOCTLFUNCTION };
+const CURLoption kDataOption[LuaCurlEasy::KIND_COUNT] = {
+	CURLOPT_WRITEDATA, CURLOPT_READDATA, CURLOPT_PROGRESSDATA, CURLOPT_HEADERDATA, CURLOPT_IOCTLDATA };
 
 // Information type classes (the installed libcurl keeps 7.19.7's numbering).
 constexpr long kInfoTypeMask = 0xf00000;
@@ -54,18 +33,6 @@ constexpr long kInfoList = 0x400000;
 // pointers to other structures.
 constexpr long kInfoSslEngines = 0x40001B;
 constexpr long kInfoCookieList = 0x40001C;
-
-template <size_t N>
-bool Contains(const long (&options)[N], long option) {
-	for (long o : options) if (o == option) return true;
-	return false;
-}
-
-template <size_t N>
-int IndexOf(const long (&options)[N], long option) {
-	for (size_t i = 0; i < N; ++i) if (options[i] == option) return (int)i;
-	return -1;
-}
 
 LuaCurlEasy* ToObject(lua_State* L, int index) {
 	return (LuaCurlEasy*)luaL_testudata(L, index, kMetatable);
@@ -279,9 +246,9 @@ curlioerr LuaCurlEasy::IoctlTrampoline(CURL* handle, int command, void* userdata
 namespace {
 
 CURLcode SetCallbackOption(LuaCurlEasy* self, LuaCurlEasy::Kind kind) {
-	CURLcode code = curl_easy_setopt(self->mHandle, (CURLoption)kDataOption[kind], (void*)self);
+	CURLcode code = curl_easy_setopt(self->mHandle, kDataOption[kind], (void*)self);
 	if (code != CURLE_OK) return code;
-	CURLoption option = (CURLoption)kFunctionOption[kind];
+	CURLoption option = kFunctionOption[kind];
 	switch (kind) {
 		case LuaCurlEasy::WRITE: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::WriteTrampoline);
 		case LuaCurlEasy::READ: return curl_easy_setopt(self->mHandle, option, LuaCurlEasy::ReadTrampoline);
@@ -358,9 +325,12 @@ int _setopt(lua_State* L) {
 	int top = lua_gettop(L);
 	if (top < 3) return luaL_error(L, "Invalid number of arguments %d to `setopt' method", top);
 	long option = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
+	using Type = LuaCurlOptionType;
+	const LuaCurlOption* named = LuaCurlConstants::FindOption(option);
+	Type type = named ? named->mType : Type::FORM;
 
-	int kind = IndexOf(kFunctionOption, option);
-	int dataKind = IndexOf(kDataOption, option);
+	int kind = type == Type::FUNCTION ? named->mSlot : -1;
+	int dataKind = type == Type::DATA ? named->mSlot : -1;
 	int valueType = lua_type(L, 3);
 	if (((valueType == LUA_TTABLE || valueType == LUA_TUSERDATA) && dataKind < 0) ||
 	    (valueType == LUA_TFUNCTION && kind < 0 && dataKind < 0)) {
@@ -368,63 +338,66 @@ int _setopt(lua_State* L) {
 	}
 
 	CURL* handle = self->mHandle;
-	if (option < 0 && (Contains(kStringOptions, option) || IndexOf(kListOption, option) >= 0)) {
+	if (option < 0 && (type == Type::STRING || type == Type::LIST)) {
 		// The old negative option numbers: libcurl rejects them as unknown (checked here,
 		// as they are no value of libcurl's option type).
-		if (Contains(kStringOptions, option)) luaL_checkstring(L, 3);
+		if (type == Type::STRING) luaL_checkstring(L, 3);
 		else for (int i = 3; i <= top; ++i) luaL_checkstring(L, i);
 		return PushCurlResult(L, CURLE_UNKNOWN_OPTION);
 	}
-	if (Contains(kIntegerOptions, option)) {
-		long value = (long)LuaNumberToInt64(luaL_checknumber(L, 3));
-		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
-	}
-	if (Contains(kLargeOptions, option)) {
-		curl_off_t value = (curl_off_t)LuaNumberToInt64(luaL_checknumber(L, 3));
-		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
-	}
-	if (Contains(kBooleanOptions, option)) {
-		if (!lua_isboolean(L, 3)) return luaL_argerror(L, 3, "boolean value expected");
-		long value = lua_toboolean(L, 3) ? 1 : 0;
-		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
-	}
-	if (Contains(kStringOptions, option)) {
-		const char* value = luaL_checkstring(L, 3);
-		CURLcode code = curl_easy_setopt(handle, (CURLoption)option, value);
-		if (option == OPT_POSTFIELDS && code == CURLE_OK) {
-			// libcurl keeps this one pointer without copying: the text stays referenced
-			// until the option is set again or the object is closed.
+	switch (type) {
+		case Type::INTEGER: {
+			long value = (long)LuaNumberToInt64(luaL_checknumber(L, 3));
+			return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
+		}
+		case Type::LARGE: {
+			curl_off_t value = (curl_off_t)LuaNumberToInt64(luaL_checknumber(L, 3));
+			return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
+		}
+		case Type::BOOLEAN: {
+			if (!lua_isboolean(L, 3)) return luaL_argerror(L, 3, "boolean value expected");
+			long value = lua_toboolean(L, 3) ? 1 : 0;
+			return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, value));
+		}
+		case Type::STRING: {
+			const char* value = luaL_checkstring(L, 3);
+			CURLcode code = curl_easy_setopt(handle, (CURLoption)option, value);
+			if (option == CURLOPT_POSTFIELDS && code == CURLE_OK) {
+				// libcurl keeps this one pointer without copying: the text stays referenced
+				// until the option is set again or the object is closed.
+				lua_pushvalue(L, 3);
+				int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+				Unref(L, self->mPostFields);
+				self->mPostFields = ref;
+			}
+			return PushCurlResult(L, code);
+		}
+		case Type::LIST:
+			return SetStringList(L, self, named->mSlot, option);
+		case Type::FUNCTION: {
+			luaL_checktype(L, 3, LUA_TFUNCTION);
 			lua_pushvalue(L, 3);
 			int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-			Unref(L, self->mPostFields);
-			self->mPostFields = ref;
+			Unref(L, self->mFunction[kind]);
+			self->mFunction[kind] = ref;
+			return PushCurlResult(L, SetCallbackOption(self, (LuaCurlEasy::Kind)kind));
 		}
-		return PushCurlResult(L, code);
+		case Type::DATA:
+			Unref(L, self->mDataRef[dataKind]);
+			self->mDataType[dataKind] = valueType;
+			if (KeptByReference(valueType)) {
+				lua_pushvalue(L, 3);
+				self->mDataRef[dataKind] = luaL_ref(L, LUA_REGISTRYINDEX);
+			}
+			// libcurl's data pointer is the object only while the kind's trampoline is set:
+			// with libcurl's own default callback it would be taken for a FILE.
+			if (self->mFunction[dataKind] == LUA_NOREF) return PushCurlResult(L, CURLE_OK);
+			return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, (void*)self));
+		case Type::FORM:
+			break;
 	}
-	int list = IndexOf(kListOption, option);
-	if (list >= 0) return SetStringList(L, self, list, option);
-	if (kind >= 0) {
-		luaL_checktype(L, 3, LUA_TFUNCTION);
-		lua_pushvalue(L, 3);
-		int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-		Unref(L, self->mFunction[kind]);
-		self->mFunction[kind] = ref;
-		return PushCurlResult(L, SetCallbackOption(self, (LuaCurlEasy::Kind)kind));
-	}
-	if (dataKind >= 0) {
-		Unref(L, self->mDataRef[dataKind]);
-		self->mDataType[dataKind] = valueType;
-		if (KeptByReference(valueType)) {
-			lua_pushvalue(L, 3);
-			self->mDataRef[dataKind] = luaL_ref(L, LUA_REGISTRYINDEX);
-		}
-		// libcurl's data pointer is the object only while the kind's trampoline is set:
-		// with libcurl's own default callback it would be taken for a FILE.
-		if (self->mFunction[dataKind] == LUA_NOREF) return PushCurlResult(L, CURLE_OK);
-		return PushCurlResult(L, curl_easy_setopt(handle, (CURLoption)option, (void*)self));
-	}
-	// Includes the multipart-form option: libcurl wants a form structure there, which
-	// nothing here builds.
+	// The multipart-form option (libcurl wants a form structure there, which nothing here
+	// builds) and numbers that name no option.
 	return luaL_error(L, "Not supported curl option %d", (int)option);
 }
 
@@ -555,9 +528,9 @@ int luaopen_luacurl(lua_State* L) {
 	lua_setfield(L, -2, "_CURLVERSION");
 	lua_pushliteral(L, "7.19.7");
 	lua_setfield(L, -2, "_SUPPORTED_CURLVERSION");
-	for (const LuaCurlConstant* c = LuaCurlConstants::Begin(); c != LuaCurlConstants::End(); ++c) {
-		lua_pushnumber(L, c->mValue);
-		lua_setfield(L, -2, c->mName);
+	for (const LuaCurlConstant& c : LuaCurlConstants::All()) {
+		lua_pushnumber(L, c.mValue);
+		lua_setfield(L, -2, c.mName);
 	}
 	return 1;
 }

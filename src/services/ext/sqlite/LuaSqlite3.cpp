@@ -1,10 +1,13 @@
 // LuaSqlite3.cpp: the sqlite3 module table and the value conversions.
 #include <services/ext/sqlite/LuaSqlite3.h>
+#include <services/ext/sqlite/LuaSqlite3Backup.h>
 #include <services/ext/sqlite/LuaSqlite3Context.h>
 #include <services/ext/sqlite/LuaSqlite3Db.h>
 #include <services/ext/sqlite/LuaSqlite3Stmt.h>
 #include <services/ext/LuaNumber.h>
 #include <lua.hpp>
+#include <climits>
+#include <string>
 
 namespace {
 
@@ -14,6 +17,7 @@ struct Constant {
 };
 
 const Constant kConstants[] = {
+	// Result codes.
 	{ "OK", SQLITE_OK }, { "ERROR", SQLITE_ERROR }, { "INTERNAL", SQLITE_INTERNAL }, { "PERM", SQLITE_PERM },
 	{ "ABORT", SQLITE_ABORT }, { "BUSY", SQLITE_BUSY }, { "LOCKED", SQLITE_LOCKED }, { "NOMEM", SQLITE_NOMEM },
 	{ "READONLY", SQLITE_READONLY }, { "INTERRUPT", SQLITE_INTERRUPT }, { "IOERR", SQLITE_IOERR },
@@ -23,18 +27,76 @@ const Constant kConstants[] = {
 	{ "MISMATCH", SQLITE_MISMATCH }, { "MISUSE", SQLITE_MISUSE }, { "NOLFS", SQLITE_NOLFS },
 	{ "FORMAT", SQLITE_FORMAT }, { "RANGE", SQLITE_RANGE }, { "NOTADB", SQLITE_NOTADB },
 	{ "ROW", SQLITE_ROW }, { "DONE", SQLITE_DONE },
-	// Operations reported to update hooks.
-	{ "INSERT", SQLITE_INSERT }, { "UPDATE", SQLITE_UPDATE }, { "DELETE", SQLITE_DELETE },
+	// Value types, as get_value's SQLite types.
+	{ "INTEGER", SQLITE_INTEGER }, { "FLOAT", SQLITE_FLOAT }, { "TEXT", SQLITE_TEXT },
+	{ "BLOB", SQLITE_BLOB }, { "NULL", SQLITE_NULL },
+	// Flags of open.
+	{ "OPEN_READONLY", SQLITE_OPEN_READONLY }, { "OPEN_READWRITE", SQLITE_OPEN_READWRITE },
+	{ "OPEN_CREATE", SQLITE_OPEN_CREATE }, { "OPEN_URI", SQLITE_OPEN_URI },
+	{ "OPEN_MEMORY", SQLITE_OPEN_MEMORY }, { "OPEN_NOMUTEX", SQLITE_OPEN_NOMUTEX },
+	{ "OPEN_FULLMUTEX", SQLITE_OPEN_FULLMUTEX }, { "OPEN_SHAREDCACHE", SQLITE_OPEN_SHAREDCACHE },
+	{ "OPEN_PRIVATECACHE", SQLITE_OPEN_PRIVATECACHE },
+	// Authorizer actions (INSERT, UPDATE and DELETE are also the update hook's operations).
+	{ "CREATE_INDEX", SQLITE_CREATE_INDEX }, { "CREATE_TABLE", SQLITE_CREATE_TABLE },
+	{ "CREATE_TEMP_INDEX", SQLITE_CREATE_TEMP_INDEX }, { "CREATE_TEMP_TABLE", SQLITE_CREATE_TEMP_TABLE },
+	{ "CREATE_TEMP_TRIGGER", SQLITE_CREATE_TEMP_TRIGGER }, { "CREATE_TEMP_VIEW", SQLITE_CREATE_TEMP_VIEW },
+	{ "CREATE_TRIGGER", SQLITE_CREATE_TRIGGER }, { "CREATE_VIEW", SQLITE_CREATE_VIEW },
+	{ "DELETE", SQLITE_DELETE }, { "DROP_INDEX", SQLITE_DROP_INDEX }, { "DROP_TABLE", SQLITE_DROP_TABLE },
+	{ "DROP_TEMP_INDEX", SQLITE_DROP_TEMP_INDEX }, { "DROP_TEMP_TABLE", SQLITE_DROP_TEMP_TABLE },
+	{ "DROP_TEMP_TRIGGER", SQLITE_DROP_TEMP_TRIGGER }, { "DROP_TEMP_VIEW", SQLITE_DROP_TEMP_VIEW },
+	{ "DROP_TRIGGER", SQLITE_DROP_TRIGGER }, { "DROP_VIEW", SQLITE_DROP_VIEW }, { "INSERT", SQLITE_INSERT },
+	{ "PRAGMA", SQLITE_PRAGMA }, { "READ", SQLITE_READ }, { "SELECT", SQLITE_SELECT },
+	{ "TRANSACTION", SQLITE_TRANSACTION }, { "UPDATE", SQLITE_UPDATE }, { "ATTACH", SQLITE_ATTACH },
+	{ "DETACH", SQLITE_DETACH }, { "ALTER_TABLE", SQLITE_ALTER_TABLE }, { "REINDEX", SQLITE_REINDEX },
+	{ "ANALYZE", SQLITE_ANALYZE }, { "CREATE_VTABLE", SQLITE_CREATE_VTABLE },
+	{ "DROP_VTABLE", SQLITE_DROP_VTABLE }, { "FUNCTION", SQLITE_FUNCTION }, { "SAVEPOINT", SQLITE_SAVEPOINT },
 };
 
-/// Lua: sqlite3.open(filename) -> db | nil, error code, error message
+/// The flags open passes on to SQLite; the others are SQLite's own (VFS) business.
+constexpr int kOpenFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+	SQLITE_OPEN_URI | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_FULLMUTEX |
+	SQLITE_OPEN_SHAREDCACHE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOFOLLOW;
+constexpr int kDefaultOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+
+/// The module's version: the lsqlite3 release whose API it follows.
+const char* const kModuleVersion = "0.9.5";
+
+/// Lua: sqlite3.open(filename [, flags]) -> db | nil, error code, error message; flags are
+/// sums of sqlite3.OPEN_* (default OPEN_READWRITE + OPEN_CREATE)
 int _open(lua_State* L) {
-	return LuaSqlite3Db::Open(L, luaL_checkstring(L, 1));
+	const char* filename = luaL_checkstring(L, 1);
+	lua_Number flags = luaL_optnumber(L, 2, kDefaultOpenFlags);
+	luaL_argcheck(L, flags >= 0 && flags <= INT_MAX, 2, "invalid flags");
+	return LuaSqlite3Db::Open(L, filename, (int)flags & kOpenFlags);
 }
 
 /// Lua: sqlite3.open_memory() -> db | nil, error code, error message
 int _open_memory(lua_State* L) {
-	return LuaSqlite3Db::Open(L, ":memory:");
+	return LuaSqlite3Db::Open(L, ":memory:", kDefaultOpenFlags);
+}
+
+/// Lua: sqlite3.open_ptr(handle) -> db; handle is a light userdata from db:get_ptr() of a
+/// database still open (in any Lua state of the process)
+int _open_ptr(lua_State* L) {
+	luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
+	return LuaSqlite3Db::OpenPointer(L, lua_touserdata(L, 1));
+}
+
+/// Lua: sqlite3.temp_directory([dir]) -> the folder SQLite kept temporary files in before
+/// the call (nil: its default); with dir, sets the folder (nil: back to the default)
+int _temp_directory(lua_State* L) {
+	std::string previous = sqlite3_temp_directory ? sqlite3_temp_directory : "";
+	bool hadPrevious = sqlite3_temp_directory != nullptr;
+	if (!lua_isnone(L, 1)) {
+		const char* dir = luaL_optstring(L, 1, nullptr);
+		char* copy = dir ? sqlite3_mprintf("%s", dir) : nullptr;
+		if (dir && !copy) return luaL_error(L, "out of memory");
+		sqlite3_free(sqlite3_temp_directory);
+		sqlite3_temp_directory = copy;
+	}
+	if (hadPrevious) lua_pushlstring(L, previous.data(), previous.size());
+	else lua_pushnil(L);
+	return 1;
 }
 
 /// Lua: sqlite3.complete(sql) -> true when sql ends with a complete statement
@@ -49,9 +111,19 @@ int _version(lua_State* L) {
 	return 1;
 }
 
+/// Lua: sqlite3.lversion() -> the module's version text
+int _lversion(lua_State* L) {
+	lua_pushstring(L, kModuleVersion);
+	return 1;
+}
+
 const luaL_Reg kFunctions[] = {
 	{ "open", _open },
 	{ "open_memory", _open_memory },
+	{ "open_ptr", _open_ptr },
+	{ "backup_init", LuaSqlite3Backup::_backup_init },
+	{ "temp_directory", _temp_directory },
+	{ "lversion", _lversion },
 	{ "complete", _complete },
 	{ "version", _version },
 	{ nullptr, nullptr },
@@ -130,6 +202,7 @@ int luaopen_lsqlite3(lua_State* L) {
 	LuaSqlite3Db::Register(L);
 	LuaSqlite3Stmt::Register(L);
 	LuaSqlite3Context::Register(L);
+	LuaSqlite3Backup::Register(L);
 
 	luaL_register(L, "sqlite3", kFunctions);
 	for (const Constant& c : kConstants) {

@@ -1,6 +1,7 @@
 // LuaSqlite3.h: the sqlite3 module (the lsqlite3 module API written on libsqlite3): the
-// global table `sqlite3` (also require "lsqlite3") with open, open_memory, complete, version
-// and the result codes; databases, statements and function contexts are in their own files.
+// global table `sqlite3` (also require "lsqlite3") with open, open_memory, open_ptr,
+// backup_init, complete, version, lversion, temp_directory and the constants; databases,
+// statements, backups and function contexts are in their own files.
 #pragma once
 #include <sqlite3.h>
 

@@ -16,9 +16,11 @@ LuaSqlite3Context* CheckContext(lua_State* L) {
 	return context;
 }
 
-/// The slot SQLite keeps per aggregate row group: a registry reference, 0 for none.
-int* AggregateSlot(sqlite3_context* context, bool create) {
-	return (int*)sqlite3_aggregate_context(context, create ? (int)sizeof(int) : 0);
+/// The slot SQLite keeps per aggregate row group: a registry reference, 0 for none. Null
+/// outside aggregates (SQLite keeps no such slot for plain functions).
+int* AggregateSlot(LuaSqlite3Context* context, bool create) {
+	if (!context->mFunction->mAggregate) return nullptr;
+	return (int*)sqlite3_aggregate_context(context->mContext, create ? (int)sizeof(int) : 0);
 }
 
 /// Lua: ctx:result(value) -> nothing; nil gives NULL, a whole number an integer, another
@@ -108,9 +110,16 @@ int _user_data(lua_State* L) {
 	return 1;
 }
 
+/// Lua: ctx:aggregate_count() -> rows the aggregate has stepped through so far
+int _aggregate_count(lua_State* L) {
+	LuaSqlite3Context* context = CheckContext(L);
+	lua_pushnumber(L, context->mFunction->mAggregate ? sqlite3_aggregate_count(context->mContext) : 0);
+	return 1;
+}
+
 /// Lua: ctx:get_aggregate_data() -> the aggregate's data, nil until set
 int _get_aggregate_data(lua_State* L) {
-	int* slot = AggregateSlot(CheckContext(L)->mContext, false);
+	int* slot = AggregateSlot(CheckContext(L), false);
 	if (slot && *slot > 0) lua_rawgeti(L, LUA_REGISTRYINDEX, *slot);
 	else lua_pushnil(L);
 	return 1;
@@ -118,7 +127,9 @@ int _get_aggregate_data(lua_State* L) {
 
 /// Lua: ctx:set_aggregate_data(value) -> nothing; kept until the aggregate's final call
 int _set_aggregate_data(lua_State* L) {
-	int* slot = AggregateSlot(CheckContext(L)->mContext, true);
+	LuaSqlite3Context* context = CheckContext(L);
+	if (!context->mFunction->mAggregate) return luaL_error(L, "not an aggregate function");
+	int* slot = AggregateSlot(context, true);
 	if (!slot) return luaL_error(L, "out of memory");
 	lua_settop(L, 2);
 	int ref = lua_isnil(L, 2) ? 0 : luaL_ref(L, LUA_REGISTRYINDEX);
@@ -143,6 +154,7 @@ const luaL_Reg kMethods[] = {
 	{ "result_blob", _result_blob },
 	{ "result_error", _result_error },
 	{ "user_data", _user_data },
+	{ "aggregate_count", _aggregate_count },
 	{ "get_aggregate_data", _get_aggregate_data },
 	{ "set_aggregate_data", _set_aggregate_data },
 	{ "__tostring", _tostring },
@@ -169,7 +181,7 @@ LuaSqlite3Context* LuaSqlite3Context::Push(lua_State* L, sqlite3_context* contex
 }
 
 void LuaSqlite3Context::ReleaseAggregateData(lua_State* L, sqlite3_context* context) {
-	int* slot = AggregateSlot(context, false);
+	int* slot = (int*)sqlite3_aggregate_context(context, 0);
 	if (slot && *slot > 0) {
 		luaL_unref(L, LUA_REGISTRYINDEX, *slot);
 		*slot = 0;

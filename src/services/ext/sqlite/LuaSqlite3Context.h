@@ -16,7 +16,7 @@ public:
 	static void Register(lua_State* L);
 	/// Pushes a context for one call of the function.
 	static LuaSqlite3Context* Push(lua_State* L, sqlite3_context* context, LuaSqlite3Function* function);
-	/// Drops the aggregate data kept for the context (after the aggregate's final call).
+	/// Drops the aggregate data kept for an aggregate's context (after its final call).
 	static void ReleaseAggregateData(lua_State* L, sqlite3_context* context);
 
 	/// Ends the context's validity.

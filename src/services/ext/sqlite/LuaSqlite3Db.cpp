@@ -2,12 +2,15 @@
 // Lua.
 #include <services/ext/sqlite/LuaSqlite3Db.h>
 #include <services/ext/sqlite/LuaSqlite3.h>
+#include <services/ext/sqlite/LuaSqlite3Backup.h>
 #include <services/ext/sqlite/LuaSqlite3Context.h>
 #include <services/ext/sqlite/LuaSqlite3Stmt.h>
 #include <lua.hpp>
 #include <climits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -39,7 +42,42 @@ int CheckInt(lua_State* L, int index) {
 }
 
 //----------------------------------------------------------------//
+// Connections shared through get_ptr and open_ptr
+
+} // namespace
+
+/// What the database objects on one connection share. Guarded by ConnectionMutex().
+struct LuaSqlite3Connection {
+	int mObjects = 1;                                         ///< open database objects on it
+	LuaSqlite3Db* mHookOwner[LuaSqlite3Db::HOOK_COUNT] = {};  ///< the object each hook calls
+	/// Functions of closed objects that SQLite may still call (they answer an error).
+	std::vector<std::unique_ptr<LuaSqlite3Function>> mOrphans;
+};
+
+namespace {
+
+std::mutex& ConnectionMutex() {
+	static std::mutex mutex;
+	return mutex;
+}
+
+/// The connections this module opened and has not closed, by handle: open_ptr accepts no
+/// other pointer. Never destroyed: a Lua state may close during the process's exit.
+std::unordered_map<sqlite3*, LuaSqlite3Connection*>& Connections() {
+	static auto* connections = new std::unordered_map<sqlite3*, LuaSqlite3Connection*>();
+	return *connections;
+}
+
+//----------------------------------------------------------------//
 // Callbacks from SQLite
+
+/// Pops the error a callback raised and answers its text.
+std::string PopError(lua_State* L) {
+	const char* text = lua_tostring(L, -1);
+	std::string message = text ? text : "error in Lua function (no error message)";
+	lua_pop(L, 1);
+	return message;
+}
 
 struct ExecCallback {
 	LuaSqlite3Db* mDb;
@@ -68,43 +106,56 @@ int ExecRow(void* data, int columns, char** values, char** names) {
 		// A non-zero number stops the query; anything else goes on.
 		result = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0 ? 1 : 0;
 	};
-	return exec->mDb->Protected(body) ? result : 1;
+	int run = exec->mDb->Protected(body);
+	// An error in the callback aborts the query: exec answers sqlite3.ABORT.
+	if (run == 2) lua_pop(exec->mDb->mState, 1);
+	return run == 0 ? result : 1;
+}
+
+/// Runs an SQL function's Lua part; an error it raises fails the statement with its message.
+template <typename PushCall>
+void CallFunction(sqlite3_context* ctx, PushCall pushCall) {
+	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
+	if (!fn->mDb) {
+		sqlite3_result_error(ctx, "the function's sqlite database object is closed", -1);
+		return;
+	}
+	LuaSqlite3Context* context = nullptr;
+	auto body = [&](lua_State* L) { context = pushCall(L, fn); };
+	int run = fn->mDb->Protected(body);
+	if (context) context->Expire();
+	if (run == 2) {
+		sqlite3_result_error(ctx, PopError(fn->mDb->mState).c_str(), -1);
+	} else if (run == 1) {
+		sqlite3_result_error(ctx, "Lua function not called", -1);
+	}
 }
 
 void CallScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
-	LuaSqlite3Context* context = nullptr;
-	auto body = [&](lua_State* L) {
+	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn) {
+		luaL_checkstack(L, argc + 2, "too many arguments");
 		PushRef(L, fn->mFunction);
-		context = LuaSqlite3Context::Push(L, ctx, fn);
+		LuaSqlite3Context* context = LuaSqlite3Context::Push(L, ctx, fn);
 		for (int i = 0; i < argc; ++i) LuaSqlite3::PushValue(L, argv[i]);
 		lua_call(L, argc + 1, 0);
-	};
-	bool ok = fn->mDb->Protected(body);
-	if (context) context->Expire();
-	if (!ok) sqlite3_result_error(ctx, "error in Lua function", -1);
-}
-
-void CallStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-	CallScalar(ctx, argc, argv);
+		return context;
+	});
 }
 
 void CallFinal(sqlite3_context* ctx) {
-	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
-	LuaSqlite3Context* context = nullptr;
-	auto body = [&](lua_State* L) {
+	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn) {
 		PushRef(L, fn->mFinal);
-		context = LuaSqlite3Context::Push(L, ctx, fn);
+		LuaSqlite3Context* context = LuaSqlite3Context::Push(L, ctx, fn);
 		lua_call(L, 1, 0);
-	};
-	bool ok = fn->mDb->Protected(body);
-	if (context) context->Expire();
-	if (fn->mDb->mState) LuaSqlite3Context::ReleaseAggregateData(fn->mDb->mState, ctx);
-	if (!ok) sqlite3_result_error(ctx, "error in Lua function", -1);
+		return context;
+	});
+	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
+	if (fn->mDb && fn->mDb->mState) LuaSqlite3Context::ReleaseAggregateData(fn->mDb->mState, ctx);
 }
 
 int Collate(void* data, int sizeA, const void* a, int sizeB, const void* b) {
 	auto* fn = (LuaSqlite3Function*)data;
+	if (!fn->mDb) return 0;
 	int result = 0;
 	auto body = [&](lua_State* L) {
 		PushRef(L, fn->mFunction);
@@ -114,14 +165,17 @@ int Collate(void* data, int sizeA, const void* a, int sizeB, const void* b) {
 		lua_Number n = lua_tonumber(L, -1);
 		result = n < 0 ? -1 : n > 0 ? 1 : 0;
 	};
-	return fn->mDb->Protected(body) ? result : 0;
+	int run = fn->mDb->Protected(body);
+	// Kept, and raised once SQLite's call has returned; no more Lua runs in that call.
+	if (run == 2) fn->mDb->mError.Capture(fn->mDb->mState);
+	return run == 0 ? result : 0;
 }
 
-/// Calls a hook's function with its data value and the extra arguments pushEach pushes;
-/// answers whether the call succeeded and, in truthy, whether it returned a true value.
+/// Calls a hook's function with its data value and the extra arguments pushArgs pushes;
+/// answers whether it returned a true value. An error in the hook is ignored (false).
 template <typename PushArgs>
-bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pushArgs, bool& truthy) {
-	truthy = false;
+bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pushArgs) {
+	bool truthy = false;
 	auto body = [&](lua_State* L) {
 		PushRef(L, db->mHookFunction[hook]);
 		PushRef(L, db->mHookData[hook]);
@@ -129,65 +183,85 @@ bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pus
 		lua_call(L, 1 + extra, 1);
 		truthy = lua_toboolean(L, -1) != 0;
 	};
-	return db->Protected(body);
+	++db->mHookDepth;
+	if (db->Protected(body) == 2) lua_pop(db->mState, 1);
+	--db->mHookDepth;
+	return truthy;
 }
 
+void NoArgs(lua_State*) {}
+
+/// A true result turns the commit into a rollback.
 int CommitHook(void* data) {
-	bool rollback;
-	// A failed hook rolls the transaction back.
-	if (!CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::COMMIT, 0, [](lua_State*) {}, rollback)) return 1;
-	return rollback ? 1 : 0;
+	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::COMMIT, 0, NoArgs) ? 1 : 0;
 }
 
 void RollbackHook(void* data) {
-	bool ignored;
-	CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::ROLLBACK, 0, [](lua_State*) {}, ignored);
+	CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::ROLLBACK, 0, NoArgs);
 }
 
 void UpdateHook(void* data, int op, const char* database, const char* table, sqlite3_int64 rowid) {
-	bool ignored;
 	CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::UPDATE, 4, [&](lua_State* L) {
 		lua_pushnumber(L, op);
 		lua_pushstring(L, database);
 		lua_pushstring(L, table);
 		lua_pushnumber(L, (lua_Number)rowid);
-	}, ignored);
+	});
 }
 
+/// The hook sees a statement's text with its bound values in place (a trigger's "-- name"
+/// line as it is).
 int TraceHook(unsigned type, void* data, void* stmt, void* sql) {
 	if (type != SQLITE_TRACE_STMT) return 0;
-	bool ignored;
+	const char* text = (const char*)sql;
+	char* expanded = text[0] == '-' && text[1] == '-' ? nullptr : sqlite3_expanded_sql((sqlite3_stmt*)stmt);
 	CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::TRACE, 1, [&](lua_State* L) {
-		lua_pushstring(L, (const char*)sql);
-	}, ignored);
+		lua_pushstring(L, expanded ? expanded : text);
+	});
+	sqlite3_free(expanded);
 	return 0;
 }
 
+/// A true result interrupts the operation.
 int ProgressHook(void* data) {
-	bool interrupt;
-	// A failed handler interrupts the operation.
-	if (!CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::PROGRESS, 0, [](lua_State*) {}, interrupt)) return 1;
-	return interrupt ? 1 : 0;
+	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::PROGRESS, 0, NoArgs) ? 1 : 0;
 }
 
+/// A true result retries.
 int BusyHook(void* data, int tries) {
-	bool retry;
-	if (!CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::BUSY, 1, [&](lua_State* L) { lua_pushnumber(L, tries); }, retry)) {
-		return 0;
-	}
-	return retry ? 1 : 0;
+	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::BUSY, 1, [&](lua_State* L) {
+		lua_pushnumber(L, tries);
+	}) ? 1 : 0;
 }
 
-/// Keeps the hook's function (argument at fnIndex, nil to remove) and data value; answers
-/// whether a function is set.
-bool StoreHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnIndex) {
+/// Points the hook at the database object in SQLite (null: removes it).
+void InstallHook(sqlite3* handle, LuaSqlite3Db::Hook hook, LuaSqlite3Db* db, int progressSteps = 0) {
+	switch (hook) {
+		case LuaSqlite3Db::COMMIT: sqlite3_commit_hook(handle, db ? CommitHook : nullptr, db); break;
+		case LuaSqlite3Db::ROLLBACK: sqlite3_rollback_hook(handle, db ? RollbackHook : nullptr, db); break;
+		case LuaSqlite3Db::UPDATE: sqlite3_update_hook(handle, db ? UpdateHook : nullptr, db); break;
+		case LuaSqlite3Db::TRACE: sqlite3_trace_v2(handle, db ? SQLITE_TRACE_STMT : 0, db ? TraceHook : nullptr, db); break;
+		case LuaSqlite3Db::PROGRESS: sqlite3_progress_handler(handle, progressSteps, db ? ProgressHook : nullptr, db); break;
+		case LuaSqlite3Db::BUSY: sqlite3_busy_handler(handle, db ? BusyHook : nullptr, db); break;
+		default: break;
+	}
+}
+
+/// Sets the hook to the function at fnIndex (nil or none removes it) with the data value
+/// after it; the progress handler runs every progressSteps virtual machine steps.
+void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnIndex, int progressSteps = 0) {
+	db->CheckUsable(L);
+	bool set = !lua_isnoneornil(L, fnIndex);
+	if (set) luaL_checktype(L, fnIndex, LUA_TFUNCTION);
 	Unref(L, db->mHookFunction[hook]);
 	Unref(L, db->mHookData[hook]);
-	if (lua_isnoneornil(L, fnIndex)) return false;
-	luaL_checktype(L, fnIndex, LUA_TFUNCTION);
-	db->mHookFunction[hook] = RefValue(L, fnIndex);
-	if (!lua_isnoneornil(L, fnIndex + 1)) db->mHookData[hook] = RefValue(L, fnIndex + 1);
-	return true;
+	if (set) {
+		db->mHookFunction[hook] = RefValue(L, fnIndex);
+		if (!lua_isnoneornil(L, fnIndex + 1)) db->mHookData[hook] = RefValue(L, fnIndex + 1);
+	}
+	std::lock_guard<std::mutex> lock(ConnectionMutex());
+	db->mConnection->mHookOwner[hook] = set ? db : nullptr;
+	InstallHook(db->mDb, hook, set ? db : nullptr, progressSteps);
 }
 
 //----------------------------------------------------------------//
@@ -200,21 +274,11 @@ int _isopen(lua_State* L) {
 	return 1;
 }
 
-/// Lua: db:close() -> result code (BUSY while statements are not finalized)
+/// Lua: db:close() -> result code; finalizes the database's statements first. Inside one of
+/// the database's own callbacks it answers sqlite3.BUSY and leaves the database open.
 int _close(lua_State* L) {
 	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
-	if (!db->mDb) {
-		lua_pushnumber(L, SQLITE_OK);
-		return 1;
-	}
-	db->Enter(L);
-	int code = sqlite3_close(db->mDb);
-	if (code == SQLITE_OK) {
-		db->mDb = nullptr;
-		db->ReleaseReferences(L);
-	}
-	db->Leave(L);
-	lua_pushnumber(L, code);
+	lua_pushnumber(L, db->mState ? SQLITE_BUSY : db->Close(L));
 	return 1;
 }
 
@@ -222,6 +286,7 @@ int _close(lua_State* L) {
 /// called for every row and stops the query by returning a non-zero number
 int _exec(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* sql = luaL_checkstring(L, 2);
 	ExecCallback exec { db, LUA_NOREF, LUA_NOREF };
 	if (!lua_isnoneornil(L, 3)) {
@@ -229,16 +294,17 @@ int _exec(lua_State* L) {
 		exec.mFunction = RefValue(L, 3);
 		if (!lua_isnoneornil(L, 4)) exec.mData = RefValue(L, 4);
 	}
-	db->Enter(L);
+	lua_State* outer = db->Enter(L);
 	int code = sqlite3_exec(db->mDb, sql, exec.mFunction == LUA_NOREF ? nullptr : ExecRow, &exec, nullptr);
 	Unref(L, exec.mFunction);
 	Unref(L, exec.mData);
-	db->Leave(L);
+	db->Leave(L, outer);
 	lua_pushnumber(L, code);
 	return 1;
 }
 
-/// Lua: db:prepare(sql) -> statement | nil, error code, error message
+/// Lua: db:prepare(sql) -> statement, the SQL after its first statement | nil, error code,
+/// error message
 int _prepare(lua_State* L) {
 	CheckDb(L);
 	size_t size;
@@ -250,10 +316,10 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 	CheckDb(L);
 	size_t size;
 	const char* sql = luaL_checklstring(L, 2, &size);
-	if (LuaSqlite3Stmt::Prepare(L, 1, sql, size) != 1) {
+	if (LuaSqlite3Stmt::Prepare(L, 1, sql, size, true) != 2) {
 		return luaL_error(L, "%s", lua_tostring(L, -1));
 	}
-	return LuaSqlite3Stmt::PushIterator(L, lua_gettop(L), mode, true);
+	return LuaSqlite3Stmt::PushIterator(L, lua_gettop(L) - 1, mode, true);
 }
 
 /// Lua: db:rows(sql) -> iterator giving each row as an array of its values
@@ -301,6 +367,7 @@ int _interrupt(lua_State* L) {
 
 int CreateFunction(lua_State* L, bool aggregate) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* name = luaL_checkstring(L, 2);
 	int nargs = CheckInt(L, 3);
 	luaL_checktype(L, 4, LUA_TFUNCTION);
@@ -309,83 +376,75 @@ int CreateFunction(lua_State* L, bool aggregate) {
 		luaL_checktype(L, 5, LUA_TFUNCTION);
 		dataIndex = 6;
 	}
-	std::unique_ptr<LuaSqlite3Function> fn(new LuaSqlite3Function { db, LUA_NOREF, LUA_NOREF, LUA_NOREF });
+	std::unique_ptr<LuaSqlite3Function> fn(new LuaSqlite3Function { db, LUA_NOREF, LUA_NOREF, LUA_NOREF, false });
 	fn->mFunction = RefValue(L, 4);
 	if (aggregate) fn->mFinal = RefValue(L, 5);
+	fn->mAggregate = aggregate;
 	if (!lua_isnoneornil(L, dataIndex)) fn->mUserData = RefValue(L, dataIndex);
 	int code = aggregate
-		? sqlite3_create_function_v2(db->mDb, name, nargs, SQLITE_UTF8, fn.get(), nullptr, CallStep, CallFinal, nullptr)
+		? sqlite3_create_function_v2(db->mDb, name, nargs, SQLITE_UTF8, fn.get(), nullptr, CallScalar, CallFinal, nullptr)
 		: sqlite3_create_function_v2(db->mDb, name, nargs, SQLITE_UTF8, fn.get(), CallScalar, nullptr, nullptr, nullptr);
 	if (code != SQLITE_OK) {
 		Unref(L, fn->mFunction);
 		Unref(L, fn->mFinal);
 		Unref(L, fn->mUserData);
-		return LuaSqlite3::PushFailure(L, code, sqlite3_errmsg(db->mDb));
+	} else {
+		// Kept until the database closes: SQLite may still call a replaced function's
+		// statements.
+		db->mFunctions.push_back(std::move(fn));
 	}
-	// Kept until the database closes: SQLite may still call a replaced function's
-	// statements.
-	db->mFunctions.push_back(std::move(fn));
-	lua_pushboolean(L, 1);
+	lua_pushboolean(L, code == SQLITE_OK);
 	return 1;
 }
 
-/// Lua: db:create_function(name, nargs, fn [, udata]) -> true | nil, code, message;
+/// Lua: db:create_function(name, nargs, fn [, udata]) -> true | false;
 /// fn(ctx, ...) sets its result through ctx
 int _create_function(lua_State* L) { return CreateFunction(L, false); }
 
-/// Lua: db:create_aggregate(name, nargs, step, final [, udata]) -> true | nil, code, message;
+/// Lua: db:create_aggregate(name, nargs, step, final [, udata]) -> true | false;
 /// step(ctx, ...) per row, final(ctx) sets the result
 int _create_aggregate(lua_State* L) { return CreateFunction(L, true); }
 
-/// Lua: db:create_collation(name, fn) -> true | nil, code, message; fn(a, b) returns a
-/// number below, equal to or above 0
+/// Lua: db:create_collation(name, fn) -> nothing; fn(a, b) returns a number below, equal to
+/// or above 0
 int _create_collation(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
 	const char* name = luaL_checkstring(L, 2);
 	luaL_checktype(L, 3, LUA_TFUNCTION);
-	std::unique_ptr<LuaSqlite3Function> fn(new LuaSqlite3Function { db, LUA_NOREF, LUA_NOREF, LUA_NOREF });
+	std::unique_ptr<LuaSqlite3Function> fn(new LuaSqlite3Function { db, LUA_NOREF, LUA_NOREF, LUA_NOREF, false });
 	fn->mFunction = RefValue(L, 3);
-	int code = sqlite3_create_collation_v2(db->mDb, name, SQLITE_UTF8, fn.get(), Collate, nullptr);
-	if (code != SQLITE_OK) {
+	if (sqlite3_create_collation_v2(db->mDb, name, SQLITE_UTF8, fn.get(), Collate, nullptr) != SQLITE_OK) {
 		Unref(L, fn->mFunction);
-		return LuaSqlite3::PushFailure(L, code, sqlite3_errmsg(db->mDb));
+	} else {
+		db->mFunctions.push_back(std::move(fn));
 	}
-	db->mFunctions.push_back(std::move(fn));
-	lua_pushboolean(L, 1);
-	return 1;
+	return 0;
 }
 
 /// Lua: db:commit_hook(fn [, udata]) -> nothing; fn(udata) returning true turns the commit
 /// into a rollback; nil removes the hook
 int _commit_hook(lua_State* L) {
-	LuaSqlite3Db* db = CheckDb(L);
-	bool set = StoreHook(L, db, LuaSqlite3Db::COMMIT, 2);
-	sqlite3_commit_hook(db->mDb, set ? CommitHook : nullptr, db);
+	SetHook(L, CheckDb(L), LuaSqlite3Db::COMMIT, 2);
 	return 0;
 }
 
 /// Lua: db:rollback_hook(fn [, udata]) -> nothing; fn(udata)
 int _rollback_hook(lua_State* L) {
-	LuaSqlite3Db* db = CheckDb(L);
-	bool set = StoreHook(L, db, LuaSqlite3Db::ROLLBACK, 2);
-	sqlite3_rollback_hook(db->mDb, set ? RollbackHook : nullptr, db);
+	SetHook(L, CheckDb(L), LuaSqlite3Db::ROLLBACK, 2);
 	return 0;
 }
 
 /// Lua: db:update_hook(fn [, udata]) -> nothing; fn(udata, op, database, table, rowid) with
 /// op sqlite3.INSERT, UPDATE or DELETE
 int _update_hook(lua_State* L) {
-	LuaSqlite3Db* db = CheckDb(L);
-	bool set = StoreHook(L, db, LuaSqlite3Db::UPDATE, 2);
-	sqlite3_update_hook(db->mDb, set ? UpdateHook : nullptr, db);
+	SetHook(L, CheckDb(L), LuaSqlite3Db::UPDATE, 2);
 	return 0;
 }
 
 /// Lua: db:trace(fn [, udata]) -> nothing; fn(udata, sql) as each statement starts
 int _trace(lua_State* L) {
-	LuaSqlite3Db* db = CheckDb(L);
-	bool set = StoreHook(L, db, LuaSqlite3Db::TRACE, 2);
-	sqlite3_trace_v2(db->mDb, set ? SQLITE_TRACE_STMT : 0, set ? TraceHook : nullptr, db);
+	SetHook(L, CheckDb(L), LuaSqlite3Db::TRACE, 2);
 	return 0;
 }
 
@@ -393,17 +452,13 @@ int _trace(lua_State* L) {
 /// steps, returning true interrupts the operation
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
-	int steps = CheckInt(L, 2);
-	bool set = StoreHook(L, db, LuaSqlite3Db::PROGRESS, 3);
-	sqlite3_progress_handler(db->mDb, steps, set ? ProgressHook : nullptr, db);
+	SetHook(L, db, LuaSqlite3Db::PROGRESS, 3, CheckInt(L, 2));
 	return 0;
 }
 
 /// Lua: db:busy_handler(fn [, udata]) -> nothing; fn(udata, tries) returning true retries
 int _busy_handler(lua_State* L) {
-	LuaSqlite3Db* db = CheckDb(L);
-	bool set = StoreHook(L, db, LuaSqlite3Db::BUSY, 2);
-	sqlite3_busy_handler(db->mDb, set ? BusyHook : nullptr, db);
+	SetHook(L, CheckDb(L), LuaSqlite3Db::BUSY, 2);
 	return 0;
 }
 
@@ -411,10 +466,59 @@ int _busy_handler(lua_State* L) {
 int _busy_timeout(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	int ms = CheckInt(L, 2);
-	Unref(L, db->mHookFunction[LuaSqlite3Db::BUSY]);
-	Unref(L, db->mHookData[LuaSqlite3Db::BUSY]);
+	lua_settop(L, 1);
+	SetHook(L, db, LuaSqlite3Db::BUSY, 2);
 	sqlite3_busy_timeout(db->mDb, ms);
 	return 0;
+}
+
+/// Lua: db:close_vm([temponly]) -> nothing; finalizes the database's statements (only those
+/// of its row iterators when temponly is true)
+int _close_vm(lua_State* L) {
+	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
+	db->FinalizeStatements(L, lua_toboolean(L, 2) != 0);
+	return 0;
+}
+
+/// Lua: db:get_ptr() -> the connection handle as light userdata, for sqlite3.open_ptr
+int _get_ptr(lua_State* L) {
+	lua_pushlightuserdata(L, CheckDb(L)->mDb);
+	return 1;
+}
+
+/// Lua: db:db_filename(name) -> file name of the attached database name ("main", "temp"...),
+/// "" for one in memory, nil for no such database
+int _db_filename(lua_State* L) {
+	LuaSqlite3Db* db = CheckDb(L);
+	lua_pushstring(L, sqlite3_db_filename(db->mDb, luaL_checkstring(L, 2)));
+	return 1;
+}
+
+/// Lua: db:load_extension([file [, entry]]) -> true | false, message; loads a native
+/// extension; with no file, turns extension loading off again
+int _load_extension(lua_State* L) {
+	LuaSqlite3Db* db = CheckDb(L);
+	db->CheckUsable(L);
+	const char* file = luaL_optstring(L, 2, nullptr);
+	const char* entry = luaL_optstring(L, 3, nullptr);
+	int code;
+	char* message = nullptr;
+	// Only this call may load extensions: SQL's load_extension() function stays off.
+	if (!file) {
+		code = sqlite3_db_config(db->mDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+	} else {
+		sqlite3_db_config(db->mDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+		code = sqlite3_load_extension(db->mDb, file, entry, &message);
+	}
+	if (code == SQLITE_OK) {
+		lua_pushboolean(L, 1);
+		return 1;
+	}
+	lua_pushboolean(L, 0);
+	lua_pushstring(L, message ? message : sqlite3_errmsg(db->mDb));
+	sqlite3_free(message);
+	return 2;
 }
 
 int _tostring(lua_State* L) {
@@ -426,15 +530,9 @@ int _tostring(lua_State* L) {
 
 int _gc(lua_State* L) {
 	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
-	if (db->mDb) {
-		// No Lua runs from here: hooks fired by the close see no state.
-		db->mState = nullptr;
-		// Statements collected in the same cycle may still be open: SQLite frees the
-		// connection once the last one is finalized.
-		sqlite3_close_v2(db->mDb);
-		db->mDb = nullptr;
-	}
-	db->ReleaseReferences(L);
+	// No Lua runs from here: hooks fired by the close see no state.
+	db->mState = nullptr;
+	db->Close(L, false);
 	db->mError.Clear(L);
 	db->~LuaSqlite3Db();
 	return 0;
@@ -444,6 +542,7 @@ const luaL_Reg kMethods[] = {
 	{ "isopen", _isopen },
 	{ "close", _close },
 	{ "exec", _exec },
+	{ "execute", _exec },
 	{ "prepare", _prepare },
 	{ "rows", _rows },
 	{ "nrows", _nrows },
@@ -466,10 +565,29 @@ const luaL_Reg kMethods[] = {
 	{ "progress_handler", _progress_handler },
 	{ "busy_handler", _busy_handler },
 	{ "busy_timeout", _busy_timeout },
+	{ "close_vm", _close_vm },
+	{ "get_ptr", _get_ptr },
+	{ "db_filename", _db_filename },
+	{ "load_extension", _load_extension },
 	{ "__tostring", _tostring },
 	{ "__gc", _gc },
 	{ nullptr, nullptr },
 };
+
+/// Registers a connection this module opened; answers its shared part.
+LuaSqlite3Connection* AddConnection(sqlite3* handle) {
+	auto* connection = new LuaSqlite3Connection();
+	std::lock_guard<std::mutex> lock(ConnectionMutex());
+	Connections()[handle] = connection;
+	return connection;
+}
+
+LuaSqlite3Db* PushDb(lua_State* L) {
+	LuaSqlite3Db* db = new (lua_newuserdata(L, sizeof(LuaSqlite3Db))) LuaSqlite3Db();
+	luaL_getmetatable(L, kMetatable);
+	lua_setmetatable(L, -2);
+	return db;
+}
 
 } // namespace
 
@@ -488,23 +606,36 @@ void LuaSqlite3Db::Register(lua_State* L) {
 	lua_pop(L, 1);
 }
 
-int LuaSqlite3Db::Open(lua_State* L, const char* filename) {
+int LuaSqlite3Db::Open(lua_State* L, const char* filename, int flags) {
 	struct Closer {
 		void operator()(sqlite3* handle) const { sqlite3_close(handle); }
 	};
 	sqlite3* opened = nullptr;
-	int code = sqlite3_open(filename, &opened);
+	int code = sqlite3_open_v2(filename, &opened, flags, nullptr);
 	std::unique_ptr<sqlite3, Closer> handle(opened);
 	if (code != SQLITE_OK) {
 		std::string message = handle ? sqlite3_errmsg(handle.get()) : sqlite3_errstr(code);
 		handle.reset();
 		return LuaSqlite3::PushFailure(L, code, message.c_str());
 	}
-	void* memory = lua_newuserdata(L, sizeof(LuaSqlite3Db));
-	LuaSqlite3Db* db = new (memory) LuaSqlite3Db();
-	luaL_getmetatable(L, kMetatable);
-	lua_setmetatable(L, -2);
+	LuaSqlite3Db* db = PushDb(L);
+	db->mConnection = AddConnection(handle.get());
 	db->mDb = handle.release();
+	return 1;
+}
+
+int LuaSqlite3Db::OpenPointer(lua_State* L, void* handle) {
+	LuaSqlite3Db* db = PushDb(L);
+	{
+		std::lock_guard<std::mutex> lock(ConnectionMutex());
+		auto found = Connections().find((sqlite3*)handle);
+		if (found != Connections().end()) {
+			db->mConnection = found->second;
+			db->mConnection->mObjects++;
+			db->mDb = (sqlite3*)handle;
+		}
+	}
+	if (!db->mDb) return luaL_argerror(L, 1, "not a valid SQLite3 pointer");
 	return 1;
 }
 
@@ -514,15 +645,71 @@ LuaSqlite3Db* LuaSqlite3Db::CheckOpen(lua_State* L, int index) {
 	return db;
 }
 
-void LuaSqlite3Db::ReleaseReferences(lua_State* L) {
-	for (int i = 0; i < HOOK_COUNT; ++i) {
-		Unref(L, mHookFunction[i]);
-		Unref(L, mHookData[i]);
+void LuaSqlite3Db::FinalizeStatements(lua_State* L, bool tempOnly) {
+	std::vector<LuaSqlite3Stmt*> statements;
+	for (LuaSqlite3Stmt* stmt : mStatements) {
+		// A statement stepping now (this runs inside its callback) is left alone.
+		if ((!tempOnly || stmt->mTemp) && !stmt->mRunning) statements.push_back(stmt);
 	}
+	for (LuaSqlite3Stmt* stmt : statements) stmt->Finalize(L);
+}
+
+int LuaSqlite3Db::Close(lua_State* L, bool callbacks) {
+	if (!mDb) return SQLITE_OK;
+	FinalizeStatements(L, false);
+	while (!mBackups.empty()) (*mBackups.begin())->Finish(L);
+
 	for (auto& fn : mFunctions) {
 		Unref(L, fn->mFunction);
 		Unref(L, fn->mFinal);
 		Unref(L, fn->mUserData);
 	}
+
+	LuaSqlite3Connection* connection = mConnection;
+	bool last;
+	{
+		std::lock_guard<std::mutex> lock(ConnectionMutex());
+		last = --connection->mObjects == 0;
+		if (last) {
+			Connections().erase(mDb);
+		} else {
+			// Another object (open_ptr) keeps the connection: nothing on it may call this one.
+			for (int hook = 0; hook < HOOK_COUNT; ++hook) {
+				if (connection->mHookOwner[hook] != this) continue;
+				connection->mHookOwner[hook] = nullptr;
+				InstallHook(mDb, (Hook)hook, nullptr);
+			}
+			for (auto& fn : mFunctions) {
+				fn->mDb = nullptr;
+				connection->mOrphans.push_back(std::move(fn));
+			}
+		}
+	}
+	int code = SQLITE_OK;
+	if (last) {
+		// Closing rolls back an open transaction, which runs the rollback hook.
+		lua_State* outer = Enter(callbacks ? L : nullptr);
+		code = sqlite3_close(mDb);
+		if (code != SQLITE_OK) {
+			// Busy with statements made elsewhere: nothing may call back into this object,
+			// and SQLite frees the connection once they are finalized. Its functions stay
+			// (answering errors) for as long as the process.
+			for (int hook = 0; hook < HOOK_COUNT; ++hook) InstallHook(mDb, (Hook)hook, nullptr);
+			for (auto& fn : mFunctions) {
+				fn->mDb = nullptr;
+				fn.release();
+			}
+			code = sqlite3_close_v2(mDb);
+		}
+		mState = outer;
+		delete connection;
+	}
+	for (int i = 0; i < HOOK_COUNT; ++i) {
+		Unref(L, mHookFunction[i]);
+		Unref(L, mHookData[i]);
+	}
 	mFunctions.clear();
+	mDb = nullptr;
+	mConnection = nullptr;
+	return code;
 }

@@ -16,30 +16,23 @@ LuaSqlite3Stmt* ToStmt(lua_State* L, int index) {
 
 LuaSqlite3Stmt* CheckStmt(lua_State* L, int index = 1) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, index);
-	if (!stmt->mStmt) luaL_error(L, "attempt to use closed sqlite statement");
+	if (!stmt->mStmt || !stmt->mDb) luaL_error(L, "attempt to use closed sqlite statement");
 	if (!stmt->mDb->mDb) luaL_error(L, "attempt to use closed sqlite database");
 	return stmt;
 }
 
-int Finalize(lua_State* L, LuaSqlite3Stmt* stmt) {
-	int code = SQLITE_OK;
-	if (stmt->mStmt) {
-		code = sqlite3_finalize(stmt->mStmt);
-		stmt->mStmt = nullptr;
-	}
-	if (stmt->mDbRef != LUA_NOREF) {
-		luaL_unref(L, LUA_REGISTRYINDEX, stmt->mDbRef);
-		stmt->mDbRef = LUA_NOREF;
-	}
-	return code;
-}
-
-/// Steps the statement for the state L, raising a Lua callback's error afterwards.
+/// Steps the statement for the state L, raising a collation's error afterwards. A Lua
+/// callback run by the step cannot step, reset or finalize the statement again: those
+/// answer sqlite3.MISUSE.
 int Step(lua_State* L, LuaSqlite3Stmt* stmt) {
+	if (stmt->mRunning) return SQLITE_MISUSE;
 	LuaSqlite3Db* db = stmt->mDb;
-	db->Enter(L);
+	db->CheckUsable(L);
+	lua_State* outer = db->Enter(L);
+	stmt->mRunning = true;
 	int code = sqlite3_step(stmt->mStmt);
-	db->Leave(L);
+	stmt->mRunning = false;
+	db->Leave(L, outer);
 	return code;
 }
 
@@ -94,7 +87,8 @@ int PushNamed(lua_State* L, sqlite3_stmt* s, PushOne pushOne) {
 int IterateRows(lua_State* L) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, lua_upvalueindex(1));
 	if (!stmt->mStmt) return 0;
-	if (!stmt->mDb->mDb) return luaL_error(L, "attempt to use closed sqlite database");
+	if (!stmt->mDb || !stmt->mDb->mDb) return luaL_error(L, "attempt to use closed sqlite database");
+	if (stmt->mRunning) return luaL_error(L, "attempt to step a running sqlite statement");
 	auto mode = (LuaSqlite3Stmt::RowMode)(int)lua_tonumber(L, lua_upvalueindex(2));
 	bool finalizeAtEnd = lua_toboolean(L, lua_upvalueindex(3)) != 0;
 	int code = Step(L, stmt);
@@ -108,11 +102,11 @@ int IterateRows(lua_State* L) {
 		}
 	}
 	if (code == SQLITE_DONE) {
-		if (finalizeAtEnd) Finalize(L, stmt); else sqlite3_reset(s);
+		if (finalizeAtEnd) stmt->Finalize(L); else sqlite3_reset(s);
 		return 0;
 	}
 	lua_pushstring(L, sqlite3_errmsg(stmt->mDb->mDb));
-	if (finalizeAtEnd) Finalize(L, stmt); else sqlite3_reset(s);
+	if (finalizeAtEnd) stmt->Finalize(L); else sqlite3_reset(s);
 	return lua_error(L);
 }
 
@@ -134,14 +128,17 @@ int _step(lua_State* L) {
 
 /// Lua: stmt:reset() -> result code
 int _reset(lua_State* L) {
-	lua_pushnumber(L, sqlite3_reset(CheckStmt(L)->mStmt));
+	LuaSqlite3Stmt* stmt = CheckStmt(L);
+	stmt->mDb->CheckUsable(L);
+	lua_pushnumber(L, stmt->mRunning ? SQLITE_MISUSE : sqlite3_reset(stmt->mStmt));
 	return 1;
 }
 
 /// Lua: stmt:finalize() -> result code
 int _finalize(lua_State* L) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
-	lua_pushnumber(L, Finalize(L, stmt));
+	if (stmt->mDb) stmt->mDb->CheckUsable(L);
+	lua_pushnumber(L, stmt->mRunning ? SQLITE_MISUSE : stmt->Finalize(L));
 	return 1;
 }
 
@@ -304,7 +301,7 @@ int _tostring(lua_State* L) {
 
 int _gc(lua_State* L) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
-	Finalize(L, stmt);
+	stmt->Finalize(L);
 	stmt->~LuaSqlite3Stmt();
 	return 0;
 }
@@ -336,6 +333,12 @@ const luaL_Reg kMethods[] = {
 	{ "nrows", _nrows },
 	{ "urows", _urows },
 	{ "last_insert_rowid", _last_insert_rowid },
+	// Older names of the row readers.
+	{ "idata", _get_values },
+	{ "inames", _get_names },
+	{ "itypes", _get_types },
+	{ "data", _get_named_values },
+	{ "type", _get_named_types },
 	{ "__tostring", _tostring },
 	{ "__gc", _gc },
 	{ nullptr, nullptr },
@@ -353,20 +356,35 @@ void LuaSqlite3Stmt::Register(lua_State* L) {
 	lua_pop(L, 1);
 }
 
-int LuaSqlite3Stmt::Prepare(lua_State* L, int dbIndex, const char* sql, size_t size) {
+int LuaSqlite3Stmt::Finalize(lua_State* L) {
+	int code = SQLITE_OK;
+	if (mStmt) {
+		code = sqlite3_finalize(mStmt);
+		mStmt = nullptr;
+	}
+	if (mDb) mDb->mStatements.erase(this);
+	mDb = nullptr;
+	if (mDbRef != LUA_NOREF) {
+		luaL_unref(L, LUA_REGISTRYINDEX, mDbRef);
+		mDbRef = LUA_NOREF;
+	}
+	return code;
+}
+
+int LuaSqlite3Stmt::Prepare(lua_State* L, int dbIndex, const char* sql, size_t size, bool temp) {
 	LuaSqlite3Db* db = LuaSqlite3Db::CheckOpen(L, dbIndex);
+	db->CheckUsable(L);
 	if (size > INT_MAX) return luaL_argerror(L, 2, "SQL text too long");
 	// The userdata comes first so that a memory error cannot strand a prepared statement.
 	void* memory = lua_newuserdata(L, sizeof(LuaSqlite3Stmt));
 	LuaSqlite3Stmt* stmt = new (memory) LuaSqlite3Stmt();
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
-	stmt->mDb = db;
-
 	sqlite3_stmt* prepared = nullptr;
-	db->Enter(L);
-	int code = sqlite3_prepare_v2(db->mDb, sql, (int)size, &prepared, nullptr);
-	db->Leave(L);
+	const char* tail = nullptr;
+	lua_State* outer = db->Enter(L);
+	int code = sqlite3_prepare_v2(db->mDb, sql, (int)size, &prepared, &tail);
+	db->Leave(L, outer);
 	if (code != SQLITE_OK) {
 		lua_pop(L, 1);
 		return LuaSqlite3::PushFailure(L, code, sqlite3_errmsg(db->mDb));
@@ -376,9 +394,13 @@ int LuaSqlite3Stmt::Prepare(lua_State* L, int dbIndex, const char* sql, size_t s
 		return LuaSqlite3::PushFailure(L, SQLITE_MISUSE, "no SQL statement in the text");
 	}
 	stmt->mStmt = prepared;
+	stmt->mDb = db;
+	stmt->mTemp = temp;
+	db->mStatements.insert(stmt);
 	lua_pushvalue(L, dbIndex);
 	stmt->mDbRef = luaL_ref(L, LUA_REGISTRYINDEX);
-	return 1;
+	lua_pushlstring(L, tail, tail ? (size_t)(sql + size - tail) : 0);
+	return 2;
 }
 
 int LuaSqlite3Stmt::PushIterator(lua_State* L, int index, RowMode mode, bool finalizeAtEnd) {

@@ -123,7 +123,7 @@ db:exec("select keep()")
 fails("after its call", kept.result, kept, 1)
 
 -- Collations.
-assert(db:create_collation("reverse", function(a, b) return a < b and 1 or a > b and -1 or 0 end))
+db:create_collation("reverse", function(a, b) return a < b and 1 or a > b and -1 or 0 end)
 local ordered = {}
 for name in db:urows("select name from t order by name collate reverse") do ordered[#ordered + 1] = name end
 assert(table.concat(ordered, ",") == "dee,cy,bob,ann")
@@ -158,36 +158,24 @@ db:progress_handler(0, nil)
 db:busy_timeout(10)
 db:busy_handler(function(udata, tries) return false end)
 
--- Errors raised inside callbacks stop SQLite's call and surface once it returns.
-fails("from exec", db.exec, db, "select 1", function() error("from exec") end)
-db:create_function("raises", 0, function() error("from function") end)
-fails("from function", db.exec, db, "select raises()")
-local failing = db:prepare("select raises()")
-fails("from function", failing.step, failing)
-failing:finalize()
+-- A collation's error stops SQLite's call and surfaces once it returns (the other callbacks'
+-- errors are in lsqlite3_callbacks.lua).
 db:create_collation("raising", function() error("from collation") end)
 fails("from collation", db.exec, db, "select name from t order by name collate raising")
-db:update_hook(function() error("from hook") end)
-fails("from hook", db.exec, db, "update t set score = 1 where id = 1")
-db:update_hook(nil)
 assert(db:exec("select 1") == sqlite3.OK, "the database works on after callback errors")
 
--- Closing: busy while a statement is open, then closed for good. (Statements dropped by
--- the script count until they are collected.)
-collectgarbage()
+-- Closing finalizes the statements still open.
 local open = db:prepare("select 1")
-assert(db:close() == sqlite3.BUSY and db:isopen())
-open:finalize()
-assert(db:close() == sqlite3.OK and not db:isopen())
+assert(db:close() == sqlite3.OK and not db:isopen() and not open:isopen())
 fails("closed sqlite database", db.exec, db, "select 1")
+fails("closed sqlite statement", open.step, open)
 
--- Closing rolls back an open transaction: a rollback hook's error surfaces from close,
--- which has closed the database all the same.
+-- Closing rolls back an open transaction; an error in the rollback hook is ignored.
 local pending = sqlite3.open_memory()
 pending:exec("create table x (a); begin; insert into x values (1)")
-pending:rollback_hook(function() error("from rollback") end)
-fails("from rollback", pending.close, pending)
-assert(not pending:isopen())
+local rolledBack = false
+pending:rollback_hook(function() rolledBack = true error("from rollback") end)
+assert(pending:close() == sqlite3.OK and rolledBack and not pending:isopen())
 
 -- A file database that cannot be opened.
 local none, ecode, emsg = sqlite3.open("/nonexistent/folder/db.sqlite")

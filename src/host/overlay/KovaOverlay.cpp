@@ -1,0 +1,330 @@
+// KovaOverlay.cpp: one small shader for flat and text quads, FreeType lines uploaded as alpha
+// textures and kept while they are drawn frame after frame.
+#include <host/overlay/KovaOverlay.h>
+#include <scene/fonts/KOVASCFontReader.h>
+#include <GLES2/gl2.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const char* kVertexShader =
+	"attribute vec2 aPosition;\n"
+	"attribute vec2 aUV;\n"
+	"uniform vec2 uSize;\n"
+	"varying vec2 vUV;\n"
+	"void main() {\n"
+	"  vUV = aUV;\n"
+	"  gl_Position = vec4(aPosition.x / uSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uSize.y * 2.0, 0.0, 1.0);\n"
+	"}\n";
+
+const char* kFragmentShader =
+	"precision mediump float;\n"
+	"uniform sampler2D uTexture;\n"
+	"uniform vec4 uColor;\n"
+	"uniform float uTextured;\n"
+	"varying vec2 vUV;\n"
+	"void main() {\n"
+	"  float coverage = mix(1.0, texture2D(uTexture, vUV).a, uTextured);\n"
+	"  gl_FragColor = vec4(uColor.rgb, uColor.a * coverage);\n"
+	"}\n";
+
+GLuint Compile(GLenum type, const char* source) {
+	GLuint shader = glCreateShader(type);
+	glShaderSource(shader, 1, &source, nullptr);
+	glCompileShader(shader);
+	GLint compiled = 0;
+	glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+	if (!compiled) {
+		glDeleteShader(shader);
+		return 0;
+	}
+	return shader;
+}
+
+// The next code point of UTF-8 text; malformed bytes count as U+FFFD, one byte each.
+uint32_t NextCodePoint(const std::string& text, size_t& at) {
+	unsigned char c = (unsigned char)text[at++];
+	if (c < 0x80) return c;
+	int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+	if (extra < 0 || at + extra > text.size()) return 0xFFFD;
+	uint32_t code = c & (0x3F >> extra);
+	for (int i = 0; i < extra; ++i) {
+		unsigned char next = (unsigned char)text[at + i];
+		if ((next & 0xC0) != 0x80) return 0xFFFD;
+		code = (code << 6) | (next & 0x3F);
+	}
+	at += extra;
+	return code;
+}
+
+} // namespace
+
+KovaOverlay::~KovaOverlay() {
+	if (mFace) FT_Done_Face(mFace);
+	if (mLibrary) FT_Done_FreeType(mLibrary);
+}
+
+bool KovaOverlay::AffirmFont() {
+	if (mFace) return true;
+	if (mFontTried) return false;
+	mFontTried = true;
+	std::string file = KOVASCFontReader::SystemFontFile();
+	if (file.empty() || FT_Init_FreeType(&mLibrary) != 0) {
+		mLibrary = nullptr;
+		return false;
+	}
+	if (FT_New_Face(mLibrary, file.c_str(), 0, &mFace) != 0) {
+		mFace = nullptr;
+		FT_Done_FreeType(mLibrary);
+		mLibrary = nullptr;
+		return false;
+	}
+	return true;
+}
+
+uint32_t KovaOverlay::Layout(const std::string& utf8, uint32_t pixelSize, uint8_t* alpha, uint32_t width,
+                             uint32_t height) {
+	if (!AffirmFont() || pixelSize == 0) return 0;
+	FT_Set_Pixel_Sizes(mFace, 0, pixelSize);
+	int ascender = (int)(mFace->size->metrics.ascender >> 6);
+	long pen = 0;  // 26.6
+	for (size_t at = 0; at < utf8.size();) {
+		uint32_t code = NextCodePoint(utf8, at);
+		if (FT_Load_Char(mFace, code, alpha ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) != 0) continue;
+		FT_GlyphSlot glyph = mFace->glyph;
+		if (alpha) {
+			const FT_Bitmap& bitmap = glyph->bitmap;
+			int left = (int)(pen >> 6) + glyph->bitmap_left;
+			int top = ascender - glyph->bitmap_top;
+			for (unsigned row = 0; row < bitmap.rows; ++row) {
+				int y = top + (int)row;
+				if (y < 0 || y >= (int)height) continue;
+				for (unsigned column = 0; column < bitmap.width; ++column) {
+					int x = left + (int)column;
+					if (x < 0 || x >= (int)width) continue;
+					uint8_t value = bitmap.buffer[row * bitmap.pitch + column];
+					uint8_t& cell = alpha[(size_t)y * width + x];
+					cell = std::max(cell, value);
+				}
+			}
+		}
+		pen += glyph->advance.x;
+	}
+	return (uint32_t)((pen + 63) >> 6);
+}
+
+float KovaOverlay::MeasureText(const std::string& utf8, float size) {
+	uint32_t pixelSize = (uint32_t)std::lround(size * mScale);
+	return (float)Layout(utf8, pixelSize, nullptr, 0, 0) / mScale;
+}
+
+bool KovaOverlay::AffirmProgram() {
+	if (mProgram) return true;
+	GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
+	GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+	if (!vertex || !fragment) {
+		if (vertex) glDeleteShader(vertex);
+		if (fragment) glDeleteShader(fragment);
+		return false;
+	}
+	GLuint program = glCreateProgram();
+	glAttachShader(program, vertex);
+	glAttachShader(program, fragment);
+	glBindAttribLocation(program, 0, "aPosition");
+	glBindAttribLocation(program, 1, "aUV");
+	glLinkProgram(program);
+	glDeleteShader(vertex);
+	glDeleteShader(fragment);
+	GLint linked = 0;
+	glGetProgramiv(program, GL_LINK_STATUS, &linked);
+	if (!linked) {
+		glDeleteProgram(program);
+		return false;
+	}
+	mProgram = program;
+	mSizeLocation = glGetUniformLocation(program, "uSize");
+	mColorLocation = glGetUniformLocation(program, "uColor");
+	mTexturedLocation = glGetUniformLocation(program, "uTextured");
+	mSamplerLocation = glGetUniformLocation(program, "uTexture");
+	return true;
+}
+
+void KovaOverlay::SaveGL() {
+	SavedGL& s = mSaved;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &s.mProgram);
+	glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.mArrayBuffer);
+	glGetIntegerv(GL_ACTIVE_TEXTURE, &s.mActiveTexture);
+	glActiveTexture(GL_TEXTURE0);
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.mTexture);
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.mFrameBuffer);
+	glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.mUnpackAlignment);
+	glGetIntegerv(GL_VIEWPORT, s.mViewport);
+	GLboolean mask[4];
+	glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+	for (int i = 0; i < 4; ++i) s.mColorMask[i] = mask[i];
+	s.mBlend = glIsEnabled(GL_BLEND);
+	s.mDepthTest = glIsEnabled(GL_DEPTH_TEST);
+	s.mScissorTest = glIsEnabled(GL_SCISSOR_TEST);
+	s.mCullFace = glIsEnabled(GL_CULL_FACE);
+	s.mStencilTest = glIsEnabled(GL_STENCIL_TEST);
+	glGetIntegerv(GL_BLEND_SRC_RGB, &s.mBlendSrcRGB);
+	glGetIntegerv(GL_BLEND_DST_RGB, &s.mBlendDstRGB);
+	glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.mBlendSrcAlpha);
+	glGetIntegerv(GL_BLEND_DST_ALPHA, &s.mBlendDstAlpha);
+	glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.mBlendEquationRGB);
+	glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.mBlendEquationAlpha);
+	for (GLuint i = 0; i < 2; ++i) {
+		SavedGL::Attribute& a = s.mAttributes[i];
+		glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &a.mEnabled);
+		glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_SIZE, &a.mSize);
+		glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_TYPE, &a.mType);
+		glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &a.mNormalized);
+		glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &a.mStride);
+		glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &a.mBuffer);
+		glGetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &a.mPointer);
+	}
+}
+
+void KovaOverlay::RestoreGL() {
+	const SavedGL& s = mSaved;
+	for (GLuint i = 0; i < 2; ++i) {
+		const SavedGL::Attribute& a = s.mAttributes[i];
+		glBindBuffer(GL_ARRAY_BUFFER, (GLuint)a.mBuffer);
+		glVertexAttribPointer(i, a.mSize, (GLenum)a.mType, a.mNormalized ? GL_TRUE : GL_FALSE, a.mStride, a.mPointer);
+		if (a.mEnabled) {
+			glEnableVertexAttribArray(i);
+		} else {
+			glDisableVertexAttribArray(i);
+		}
+	}
+	glBindBuffer(GL_ARRAY_BUFFER, (GLuint)s.mArrayBuffer);
+	glUseProgram((GLuint)s.mProgram);
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, (GLuint)s.mTexture);
+	glActiveTexture((GLenum)s.mActiveTexture);
+	glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)s.mFrameBuffer);
+	glPixelStorei(GL_UNPACK_ALIGNMENT, s.mUnpackAlignment);
+	glViewport(s.mViewport[0], s.mViewport[1], s.mViewport[2], s.mViewport[3]);
+	glColorMask(s.mColorMask[0], s.mColorMask[1], s.mColorMask[2], s.mColorMask[3]);
+	auto set = [](GLenum cap, bool on) {
+		if (on) {
+			glEnable(cap);
+		} else {
+			glDisable(cap);
+		}
+	};
+	set(GL_BLEND, s.mBlend);
+	set(GL_DEPTH_TEST, s.mDepthTest);
+	set(GL_SCISSOR_TEST, s.mScissorTest);
+	set(GL_CULL_FACE, s.mCullFace);
+	set(GL_STENCIL_TEST, s.mStencilTest);
+	glBlendFuncSeparate((GLenum)s.mBlendSrcRGB, (GLenum)s.mBlendDstRGB, (GLenum)s.mBlendSrcAlpha, (GLenum)s.mBlendDstAlpha);
+	glBlendEquationSeparate((GLenum)s.mBlendEquationRGB, (GLenum)s.mBlendEquationAlpha);
+}
+
+bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, uint32_t frameBuffer) {
+	mScale = scale > 0.0f ? scale : 1.0f;
+	if (pixelWidth == 0 || pixelHeight == 0) return false;
+	SaveGL();
+	mDrawing = AffirmProgram();
+	if (!mDrawing) {
+		RestoreGL();
+		return false;
+	}
+	glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+	mPixelWidth = pixelWidth;
+	mPixelHeight = pixelHeight;
+	for (Line& line : mLines) line.mUsed = false;
+	glViewport(0, 0, (GLsizei)pixelWidth, (GLsizei)pixelHeight);
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_SCISSOR_TEST);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_STENCIL_TEST);
+	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	glEnable(GL_BLEND);
+	glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+	glBlendEquation(GL_FUNC_ADD);
+	glUseProgram(mProgram);
+	glUniform2f(mSizeLocation, (float)pixelWidth, (float)pixelHeight);
+	glUniform1i(mSamplerLocation, 0);
+	glActiveTexture(GL_TEXTURE0);
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
+	glEnableVertexAttribArray(0);
+	glEnableVertexAttribArray(1);
+	return true;
+}
+
+void KovaOverlay::Quad(float x, float y, float width, float height, Color color, bool textured) {
+	float x0 = x * mScale, y0 = y * mScale, x1 = (x + width) * mScale, y1 = (y + height) * mScale;
+	const float positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+	const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
+	glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, positions);
+	glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, uvs);
+	glUniform4f(mColorLocation, color.mR, color.mG, color.mB, color.mA);
+	glUniform1f(mTexturedLocation, textured ? 1.0f : 0.0f);
+	glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void KovaOverlay::FillRect(float x, float y, float width, float height, Color color) {
+	if (mDrawing) Quad(x, y, width, height, color, false);
+}
+
+void KovaOverlay::Text(float x, float y, const std::string& utf8, float size, Color color) {
+	if (!mDrawing || utf8.empty() || !AffirmFont()) return;
+	uint32_t pixelSize = (uint32_t)std::lround(size * mScale);
+	auto line = std::find_if(mLines.begin(), mLines.end(),
+	                         [&](const Line& l) { return l.mText == utf8 && l.mPixelSize == pixelSize; });
+	if (line == mLines.end()) {
+		uint32_t width = Layout(utf8, pixelSize, nullptr, 0, 0);
+		uint32_t height = (uint32_t)std::lround(LineHeight(size) * mScale);
+		if (width == 0 || height == 0) return;
+		std::vector<uint8_t> alpha((size_t)width * height, 0);
+		Layout(utf8, pixelSize, alpha.data(), width, height);
+		GLuint texture = 0;
+		glGenTextures(1, &texture);
+		glBindTexture(GL_TEXTURE_2D, texture);
+		glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, (GLsizei)width, (GLsizei)height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+		             alpha.data());
+		glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+		mLines.push_front(Line{utf8, pixelSize, texture, width, height, true});
+		line = mLines.begin();
+	}
+	line->mUsed = true;
+	glBindTexture(GL_TEXTURE_2D, line->mTexture);
+	Quad(x, y, (float)line->mWidth / mScale, (float)line->mHeight / mScale, color, true);
+}
+
+void KovaOverlay::End() {
+	if (!mDrawing) return;
+	mDrawing = false;
+	// Lines not drawn this frame let their textures go.
+	for (auto it = mLines.begin(); it != mLines.end();) {
+		if (it->mUsed) {
+			++it;
+			continue;
+		}
+		GLuint texture = it->mTexture;
+		glDeleteTextures(1, &texture);
+		it = mLines.erase(it);
+	}
+	RestoreGL();
+}
+
+void KovaOverlay::ReleaseGL() {
+	for (Line& line : mLines) {
+		GLuint texture = line.mTexture;
+		glDeleteTextures(1, &texture);
+	}
+	mLines.clear();
+	if (mProgram) glDeleteProgram(mProgram);
+	mProgram = 0;
+}

@@ -1,0 +1,66 @@
+// KovaOverlayDialogs.h: alerts drawn by the host over the game's frame, so the frame loop,
+// timers and network keep running while one is up. One alert shows at a time, the rest wait
+// in order. The player answers with the mouse (a click on a button) or the keys: left,
+// right and tab move the focus, return and space choose the focused button, escape chooses
+// the cancel button. While an alert shows, mouse, finger and key events go to it, not to
+// the game. The answer is always a button's index (an alert without any button is put away
+// with escape and answered -1, as it has nothing to choose).
+#pragma once
+#include <host/overlay/KovaOverlayLayer.h>
+#include <platform/services/KOVADialogBackend.h>
+#include <SDL.h>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class KovaOverlayDialogs : public KOVADialogBackend, public KovaOverlayLayer {
+public:
+	struct Rect {
+		float mX = 0, mY = 0, mWidth = 0, mHeight = 0;
+		bool Contains(float x, float y) const { return x >= mX && y >= mY && x < mX + mWidth && y < mY + mHeight; }
+	};
+	/// Where the parts of the front alert go on a screen, in points.
+	struct Layout {
+		Rect mBox;
+		float mTitleY = 0;
+		std::vector<std::string> mLines;  ///< the message, wrapped to the box
+		float mLinesY = 0;
+		std::vector<Rect> mButtons;       ///< one per button, in the alert's order
+	};
+	using Measure = std::function<float(const std::string& text, float size)>;
+
+	static constexpr float TITLE_SIZE = 17.0f;
+	static constexpr float MESSAGE_SIZE = 14.0f;
+	static constexpr float BUTTON_HEIGHT = 44.0f;
+
+	/// Lays an alert out on a screen of width x height points.
+	static Layout LayOut(const Dialog& dialog, float width, float height, const Measure& measure);
+
+	void Show(const Dialog& dialog, Done done) override;
+	/// True while an alert shows.
+	bool IsVisible() const override { return !mAlerts.empty(); }
+	void Draw(KovaOverlay& overlay, float width, float height) override;
+
+	/// Takes the input events meant for a shown alert; true when the event was taken.
+	/// Mouse positions are window points.
+	bool HandleEvent(const SDL_Event& event);
+
+	/// The front alert's focused button (-1 without an alert or buttons).
+	int GetFocus() const { return mAlerts.empty() ? -1 : mAlerts.front().mFocus; }
+	const Dialog* GetFront() const { return mAlerts.empty() ? nullptr : &mAlerts.front().mDialog; }
+
+private:
+	struct Alert {
+		Dialog mDialog;
+		Done mDone;
+		int mFocus;
+	};
+	std::deque<Alert> mAlerts;
+	Layout mLayout;        ///< of the front alert, as last drawn
+	bool mLaidOut = false;
+	int mPressed = -1;     ///< button under the mouse when it went down
+
+	void Choose(int button);
+	static int DefaultButton(const Dialog& dialog);
+};

@@ -1,0 +1,176 @@
+// OverlayDialogsTest.cpp: alerts drawn by the host: answered by keys and clicks with a
+// button's index, one at a time in order, and, in a running game, drawn over the frame while
+// the frames go on, the script getting a DIALOG_RESULT_* value.
+#include <host/services/KovaOverlayDialogs.h>
+#include <host/app/KovaAppDelegate.h>
+#include <host/overlay/KovaOverlay.h>
+#include <aku/AKU.h>
+#include <support/FakeTimeSource.h>
+#include <support/OutputCapture.h>
+#include <support/TestContext.h>
+#include <support/TestTempDir.h>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+SDL_Event Key(SDL_Keycode key) {
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = SDL_KEYDOWN;
+	event.key.keysym.sym = key;
+	return event;
+}
+
+SDL_Event Button(bool down, float x, float y) {
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+	event.button.button = SDL_BUTTON_LEFT;
+	event.button.x = (int)x;
+	event.button.y = (int)y;
+	return event;
+}
+
+KOVADialogBackend::Dialog ThreeButtons() {
+	KOVADialogBackend::Dialog dialog;
+	dialog.mTitle = "Save";
+	dialog.mMessage = "Keep the changes made to this level before leaving it?";
+	dialog.mButtons = {"Cancel", "Yes", "No"};
+	dialog.mCancelIndex = 0;
+	return dialog;
+}
+
+} // namespace
+
+TEST(OverlayDialogsTest, KeysMoveTheFocusAndAnswer) {
+	const struct {
+		std::vector<SDL_Keycode> mKeys;
+		int mAnswer;
+	} cases[] = {
+		{{SDLK_RETURN}, 1},  // the first button that is not the cancel button
+		{{SDLK_ESCAPE}, 0},
+		{{SDLK_RIGHT, SDLK_RETURN}, 2},
+		{{SDLK_LEFT, SDLK_LEFT, SDLK_KP_ENTER}, 2},
+		{{SDLK_TAB, SDLK_TAB, SDLK_TAB, SDLK_SPACE}, 1},
+		{{SDLK_a, SDLK_RETURN}, 1},
+	};
+	for (const auto& c : cases) {
+		KovaOverlayDialogs dialogs;
+		int answer = -2;
+		dialogs.Show(ThreeButtons(), [&answer](int button) { answer = button; });
+		for (SDL_Keycode key : c.mKeys) EXPECT_TRUE(dialogs.HandleEvent(Key(key)));
+		EXPECT_EQ(answer, c.mAnswer) << c.mKeys.size() << " keys";
+		EXPECT_FALSE(dialogs.IsVisible());
+		EXPECT_FALSE(dialogs.HandleEvent(Key(SDLK_RETURN))) << "no alert: the game gets the keys";
+	}
+	// Escape leaves an alert without a cancel button up; one without any button goes, with -1.
+	KovaOverlayDialogs dialogs;
+	int answer = -2;
+	KOVADialogBackend::Dialog ok;
+	ok.mButtons = {"OK"};
+	dialogs.Show(ok, [&answer](int button) { answer = button; });
+	dialogs.HandleEvent(Key(SDLK_ESCAPE));
+	EXPECT_EQ(answer, -2);
+	dialogs.HandleEvent(Key(SDLK_RETURN));
+	EXPECT_EQ(answer, 0);
+	dialogs.Show(KOVADialogBackend::Dialog(), [&answer](int button) { answer = button; });
+	dialogs.HandleEvent(Key(SDLK_ESCAPE));
+	EXPECT_EQ(answer, -1);
+}
+
+TEST(OverlayDialogsTest, AClickOnAButtonAnswers) {
+	KovaOverlayDialogs dialogs;
+	KovaOverlay overlay;  // never begun: lays out and measures, draws nothing
+	std::vector<int> answers;
+	dialogs.Show(ThreeButtons(), [&answers](int button) { answers.push_back(button); });
+	dialogs.Draw(overlay, 320, 480);
+	KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(
+		ThreeButtons(), 320, 480, [&overlay](const std::string& text, float size) { return overlay.MeasureText(text, size); });
+	ASSERT_EQ(layout.mButtons.size(), 3u);
+	EXPECT_GT(layout.mLines.size(), 1u) << "the message wraps inside the box";
+	auto centre = [&](int i, bool down) {
+		const auto& r = layout.mButtons[i];
+		return Button(down, r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+	};
+	// Down on one button and up on another is no click; outside any button nothing happens.
+	EXPECT_TRUE(dialogs.HandleEvent(centre(2, true)));
+	EXPECT_TRUE(dialogs.HandleEvent(centre(1, false)));
+	EXPECT_TRUE(dialogs.HandleEvent(Button(true, 2, 2)));
+	EXPECT_TRUE(dialogs.HandleEvent(Button(false, 2, 2)));
+	EXPECT_TRUE(answers.empty());
+	EXPECT_TRUE(dialogs.HandleEvent(centre(2, true)));
+	EXPECT_EQ(dialogs.GetFocus(), 2);
+	EXPECT_TRUE(dialogs.HandleEvent(centre(2, false)));
+	EXPECT_EQ(answers, std::vector<int>({2}));
+}
+
+TEST(OverlayDialogsTest, AlertsShowOneAtATimeInOrder) {
+	KovaOverlayDialogs dialogs;
+	std::vector<std::string> answers;
+	KOVADialogBackend::Dialog first, second;
+	first.mTitle = "first";
+	first.mButtons = {"OK"};
+	second.mTitle = "second";
+	second.mButtons = {"OK"};
+	dialogs.Show(first, [&](int) {
+		answers.push_back("first, then " + (dialogs.GetFront() ? dialogs.GetFront()->mTitle : std::string("none")));
+	});
+	dialogs.Show(second, [&](int) { answers.push_back("second"); });
+	ASSERT_EQ(dialogs.GetFront()->mTitle, "first");
+	dialogs.HandleEvent(Key(SDLK_RETURN));
+	dialogs.HandleEvent(Key(SDLK_RETURN));
+	EXPECT_EQ(answers, std::vector<std::string>({"first, then second", "second"}));
+}
+
+// A running game: the alert is drawn over its frames, the frames go on while it shows, and
+// the script's callback gets the result constant of the button chosen.
+TEST(OverlayDialogsTest, TheGameRunsWhileTheAlertIsDrawnOverIt) {
+	TestTempDir game;
+	WriteFile(game / "main.lua",
+	          "KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)\n"
+	          "frames = 0\n"
+	          "KOVACoroutine.new():run(function() while true do frames = frames + 1 coroutine.yield() end end)\n"
+	          "KOVADialogIOS.showDialog('Quit?', 'The level is not saved.', 'Quit', nil, 'Stay', true,\n"
+	          "  function(r) result = r end)\n");
+	KovaOverlayDialogs dialogs;
+	KOVADialogBackend::Install(&dialogs);
+	FakeTimeSource clock;
+	KovaLaunchOptions options;
+	options.mGameFolder = game.Path().substr(0, game.Path().size() - 1);
+	options.mWantWindow = false;
+	options.mCheckNetwork = false;
+	{
+		KovaAppDelegate app;
+		OutputCapture log(STDERR_FILENO);
+		ASSERT_EQ(app.DidFinishLaunching(options), KovaAppDelegate::LAUNCHED);
+		ASSERT_TRUE(app.GetGfx()->IsCreated()) << log.Take();
+		app.GetView()->AddOverlayLayer(&dialogs);
+		app.GetView()->SetCaptureFrames(true);
+		app.DidBecomeActive();
+		auto frame = [&] {
+			clock.Advance(1.0 / 60.0);
+			app.GetView()->OnUpdateAnim();
+		};
+		for (int i = 0; i < 5; ++i) frame();
+		// The coroutine counts from the second update on.
+		EXPECT_EQ(TestLua::String("tostring(frames)"), "4") << "the alert stops nothing";
+		ASSERT_TRUE(dialogs.IsVisible());
+		// The box's light grey beside the title, over the game's black.
+		const std::vector<uint8_t>& pixels = app.GetView()->GetLastFrame();
+		size_t inBox = ((size_t)150 * 320 + 30) * 4;
+		ASSERT_GT(pixels.size(), inBox + 3);
+		EXPECT_NEAR(pixels[inBox], 245, 2);
+		// Buttons: Cancel, Quit, Stay. Right moves from Quit to Stay; return chooses it.
+		EXPECT_TRUE(dialogs.HandleEvent(Key(SDLK_RIGHT)));
+		EXPECT_TRUE(dialogs.HandleEvent(Key(SDLK_RETURN)));
+		frame();
+		EXPECT_EQ(TestLua::String("tostring(result)"), "2") << "DIALOG_RESULT_NEGATIVE";
+		EXPECT_EQ(TestLua::String("tostring(frames)"), "5");
+		frame();
+		EXPECT_EQ(app.GetView()->GetLastFrame()[inBox], 0) << "the alert is gone from the frame";
+		app.WillTerminate();
+	}
+	KOVADialogBackend::Install(nullptr);
+}
