@@ -401,7 +401,7 @@ public:
 	static USMetaMatrix4x4<float> GetNormToWndMatrix(const USMetaRect<float>& rect);
 	/// The device's current view, then projection, then normalised to window: where what is
 	/// drawn now lands in window pixels.
-	USMetaMatrix4x4<float> GetWorldToWndMatrix() const;
+	const USMetaMatrix4x4<float>& GetWorldToWndMatrix() const;
 	/// The view volume from the inverse of view then projection.
 	void UpdateViewVolume();
 	const USViewVolume& GetViewVolume() const { return mViewVolume; }

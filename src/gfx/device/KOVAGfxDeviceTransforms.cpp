@@ -164,7 +164,7 @@ USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix(const USMetaRect<float>
 	return mtx;
 }
 
-USMetaMatrix4x4<float> KOVAGfxDevice::GetWorldToWndMatrix() const {
+const USMetaMatrix4x4<float>& KOVAGfxDevice::GetWorldToWndMatrix() const {
 	if (!mWorldToWndValid) {
 		mWorldToWnd.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
 		mWorldToWndValid = true;

@@ -86,7 +86,9 @@ float KOVANode::GetAttributeFloat(uint32_t attrID, float fallback) {
 // Update queue
 
 void KOVANode::RequestUpdate() {
-	if (mState == STATE_UPDATING) return;
+	// Updating now, or queued already (a driver moving two attributes asks twice): nothing
+	// to change.
+	if (mState == STATE_UPDATING || mState == STATE_SCHEDULED) return;
 	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
 	if (!mgr) return;
 	if (mState != STATE_IDLE) {

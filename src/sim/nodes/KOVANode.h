@@ -171,6 +171,8 @@ public:
 
 	template <typename TYPE>
 	TYPE GetLinkedValue(uint32_t attrID, const TYPE& fallback) {
+		// Most nodes have no pull links at all: nothing to look up then.
+		if (!mPullLinks) return fallback;
 		KOVAAttrRecord attr;
 		if (!PullLinkedAttr(attrID, attr)) return fallback;
 		return attr.GetValue<TYPE>(fallback);

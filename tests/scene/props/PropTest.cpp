@@ -215,11 +215,15 @@ TEST_F(PropTest, VisibilityColourAndTransformFollowTheParent) {
 	EXPECT_FALSE(child->IsVisible());
 	EXPECT_EQ(child->CheckAttribute(KOVAProp::AttrID(KOVAProp::ATTR_VISIBLE)), Attr::ATTR_READ);
 
-	// A parent that would close a loop is refused; dropping the parent shows the child again.
+	// A parent that would close a loop is refused; dropping the parent (the child has no
+	// links left) shows the child again in its own colour and place.
 	EXPECT_FALSE(parent->SetParent(child));
 	child->SetParent(nullptr);
 	Update();
+	EXPECT_EQ(child->GetPullLinks(), nullptr);
 	EXPECT_TRUE(child->IsVisible());
+	EXPECT_FLOAT_EQ(child->GetResultingColor().mR, 1.0f);
+	EXPECT_FLOAT_EQ(child->ModelToWorldMatrix().m[USMetaAffine3D<float>::C3_R0], 0.0f);
 }
 
 // Reading the local visibility (a link, a script's getAttr) used to schedule the prop on

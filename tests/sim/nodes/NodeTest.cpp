@@ -112,6 +112,9 @@ TEST(NodeTest, ChainRunsSourcesFirstWhicheverNodeIsScheduled) {
 		{"end", {2}, {"A", "B", "C"}, {"C"}, 0.0f},
 		{"end, then source", {2, 0}, {"A", "B", "C"}, {"A", "B", "C"}, 5.0f},
 		{"all, reversed", {2, 1, 0}, {"A", "B", "C"}, {"A", "B", "C"}, 5.0f},
+		// A node asked again while queued keeps its place and runs once.
+		{"middle twice, then end", {1, 1, 2}, {"A", "B", "C"}, {"B", "C"}, 5.0f},
+		{"end twice, then source twice", {2, 2, 0, 0}, {"A", "B", "C"}, {"A", "B", "C"}, 5.0f},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.mName);
