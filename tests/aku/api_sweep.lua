@@ -13,6 +13,19 @@ local otherObject = KOVAFoo and KOVAFoo.new() or nil
 -- A value list that keeps its nils: { n = count, ... }.
 local function list(...) return { n = select("#", ...), ... } end
 
+-- Calls method m on each of selves (objects of other kinds, destroyed ones) with each argument
+-- list; returns the number of calls.
+local function callOnSelves(m, selves, argLists)
+	local calls = 0
+	for i = 1, selves.n do
+		for _, args in ipairs(argLists) do
+			calls = calls + 1
+			pcall(m, selves[i], unpack(args, 1, args.n))
+		end
+	end
+	return calls
+end
+
 -- Hostile single values. The object-valued ones are filled in per class (see hostileValues).
 local scalarValues = list(nil, true, false, 0, -0, 1, -1, 0.5, -0.5, NaN, math.huge, -math.huge,
 	2 ^ 31, 2 ^ 31 - 1, 2 ^ 32, 2 ^ 32 - 1, 2 ^ 53, 2 ^ 53 + 1, -2 ^ 53 - 1, 2 ^ 63, -2 ^ 63, 2 ^ 64,
@@ -219,12 +232,7 @@ function sweepClass(name, isSingleton, skip, trace)
 							collectgarbage("collect")
 						end
 					end
-					for i = 1, hostileSelves.n do
-						for _, args in ipairs({ list(), list(1), list("x"), list(nil, nil) }) do
-							calls = calls + 1
-							pcall(m, hostileSelves[i], unpack(args, 1, args.n))
-						end
-					end
+					calls = calls + callOnSelves(m, hostileSelves, { list(), list(1), list("x"), list(nil, nil) })
 				end
 			end
 		end
@@ -348,12 +356,7 @@ function sweepModule(root, skip, trace)
 					object = nil
 				end
 				collectgarbage("collect")
-				for k = 1, hostileSelves.n do
-					for _, args in ipairs({ list(), list(1), list("x") }) do
-						calls = calls + 1
-						pcall(m, hostileSelves[k], unpack(args, 1, args.n))
-					end
-				end
+				calls = calls + callOnSelves(m, hostileSelves, { list(), list(1), list("x") })
 			end
 		end
 	end
