@@ -27,6 +27,7 @@ void KOVAEaseDriver::LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAt
 	link.mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
 	link.mDest.Set(dest);
 	link.mDestAttrID = destAttrID;
+	link.mDestValue = dest ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
 	link.mStart = 0.0f;
 	link.mTarget = amount;
 	link.mMode = mode;
@@ -40,6 +41,7 @@ void KOVAEaseDriver::LinkToSourceAttr(uint32_t index, KOVANode* dest, uint32_t d
 	link.mSourceAttrID = sourceAttrID;
 	link.mDest.Set(dest);
 	link.mDestAttrID = destAttrID;
+	link.mDestValue = dest ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
 	link.mMode = mode;
 	link.mStart = dest ? dest->GetAttributeFloat(destAttrID, 0.0f) : 0.0f;
 	link.mTarget = source ? source->GetAttributeFloat(sourceAttrID, 0.0f) : 0.0f;
@@ -101,7 +103,6 @@ void KOVAEaseDriver::Tick(float step) {
 	float c1 = mCycle;
 	float p1 = GetProgress();
 
-	KOVAAttrRecord attr;
 	// By index, with the count read each round: nothing here runs Lua, but the links are
 	// the script's to replace between steps.
 	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
@@ -126,9 +127,14 @@ void KOVAEaseDriver::Tick(float step) {
 		}
 
 		if (increment != 0.0f) {
-			attr.mFlags = 0;
-			attr.SetValue<float>(increment);
-			dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
+			if (float* value = link.mDestValue) {
+				// Exactly what an add through AccessAttribute does to a plain float.
+				*value = *value + increment;
+			} else {
+				KOVAAttrRecord attr;
+				attr.SetValue<float>(increment);
+				dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
+			}
 			dest->RequestUpdate();
 		}
 	}
