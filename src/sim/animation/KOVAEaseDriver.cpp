@@ -103,6 +103,12 @@ void KOVAEaseDriver::Tick(float step) {
 	float c1 = mCycle;
 	float p1 = GetProgress();
 
+	// The curve at both ends of the step, evaluated once for each run of value links that
+	// share a mode (usually all of them). The first mode never matches; an unknown id's
+	// curve is 0 everywhere, as these start.
+	uint32_t evaluatedMode = 0xFFFFFFFF;
+	float e0 = 0.0f;
+	float e1 = 0.0f;
 	// By index, with the count read each round: nothing here runs Lua, but the links are
 	// the script's to replace between steps.
 	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
@@ -122,8 +128,13 @@ void KOVAEaseDriver::Tick(float step) {
 		} else {
 			float delta = link.mTarget - link.mStart;
 			if (delta == 0.0f) continue;
-			increment = (c1 - c0) * delta + USEaseCurve::Blend(link.mMode, 0.0f, delta, p1) -
-			            USEaseCurve::Blend(link.mMode, 0.0f, delta, p0);
+			if (link.mMode != evaluatedMode) {
+				evaluatedMode = link.mMode;
+				e0 = USEaseCurve::Evaluate(evaluatedMode, p0);
+				e1 = USEaseCurve::Evaluate(evaluatedMode, p1);
+			}
+			increment = (c1 - c0) * delta + USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p1, e1) -
+			            USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p0, e0);
 		}
 
 		if (increment != 0.0f) {
