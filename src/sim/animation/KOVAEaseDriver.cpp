@@ -89,12 +89,6 @@ uint32_t KOVAEaseDriver::LinksFromTargets(KOVALuaState& state, int first, KOVANo
 	return count;
 }
 
-float KOVAEaseDriver::GetProgress() const {
-	float p = GetNormalizedTime() - mCycle;
-	if (!(p > 0.0f)) return 0.0f;
-	return p < 1.0f ? p : 1.0f;
-}
-
 void KOVAEaseDriver::Tick(float step) {
 	float c0 = mCycle;
 	float p0 = GetProgress();

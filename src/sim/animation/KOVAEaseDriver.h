@@ -88,5 +88,9 @@ public:
 
 	/// Where the eased curve stands: the normalized time minus the cycle, clamped to [0, 1]
 	/// (NaN gives 0).
-	float GetProgress() const;
+	float GetProgress() const {
+		float p = GetNormalizedTime() - mCycle;
+		if (!(p > 0.0f)) return 0.0f;
+		return p < 1.0f ? p : 1.0f;
+	}
 };
