@@ -1,9 +1,10 @@
 // PropEaseTraceTest.cpp: ease drivers of every kind moving props (location, rotation, scale,
 // pivot, colour, the prop's own index; value and source links; linear and eased curves; the
-// play modes; two drivers on one attribute; a linked attribute; a parent) recorded frame by
-// frame (the node queue each action pass leaves, in order, then every prop's attributes to
-// the last bit) and compared with a trace recorded from the general attribute path. Any
-// short cut on the driver's path must leave this trace exactly as it is.
+// play modes; two drivers on one attribute; a linked attribute; a parent) and a keyframe
+// animation, recorded frame by frame (the node queue each action pass leaves, in order, then
+// every prop's attributes to the last bit and the timer events in order) and compared with a
+// trace recorded from the general attribute path. Any short cut on the timers' and drivers'
+// path must leave this trace exactly as it is.
 #include "PropRig.h"
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/nodes/KOVANodeMgr.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char* kScene = R"(
+const char* kScene = R"lua(
 	local E = KOVAEaseType
 	names, nodes, props = {}, {}, {}
 	local function node(name, n)
@@ -30,6 +31,21 @@ const char* kScene = R"(
 		p:setLoc(x, y)
 		props[#props + 1] = {name, p}
 		return p
+	end
+	events = {}
+	local function watch(name, timer)
+		local function log(event)
+			return function(t, ...)
+				local args = {...}
+				for k, v in ipairs(args) do args[k] = string.format("%a", v) end
+				events[#events + 1] = name .. ":" .. event .. "(" .. table.concat(args, ",") .. ")"
+			end
+		end
+		timer:setListener(KOVATimer.EVENT_TIMER_BEGIN_SPAN, log("begin"))
+		timer:setListener(KOVATimer.EVENT_TIMER_END_SPAN, log("end"))
+		timer:setListener(KOVATimer.EVENT_TIMER_LOOP, log("loop"))
+		timer:setListener(KOVATimer.EVENT_TIMER_KEYFRAME, log("key"))
+		timer:setListener(KOVAAction.EVENT_STOP, log("stop"))
 	end
 	local function driver(name, dest, links, length, mode)
 		local d = node(name, KOVAEaseDriver.new())
@@ -77,6 +93,26 @@ const char* kScene = R"(
 	driver("i.crev", i, {{KOVAProp.ATTR_Y_SCL, 0.5, E.BOUNCE_PAST}}, 0.6, KOVATimer.CONTINUE_REVERSE)
 	driver("i.lrev", i, {{KOVAProp.ATTR_X_ROT, 20, E.SOFT_EASE_IN}}, 0.7, KOVATimer.LOOP_REVERSE)
 		:throttle(1.5)
+	-- A keyframe animation (a relative link on a curve that appends its cycles, an absolute
+	-- one) with the curve's keys raising events.
+	local j = prop("j", 1, 1)
+	local curve = KOVAAnimCurve.new()
+	curve:reserveKeys(3)
+	curve:setKey(1, 0, 0, E.LINEAR)
+	curve:setKey(2, 0.5, 4, E.SMOOTH)
+	curve:setKey(3, 1, 6, E.LINEAR)
+	curve:setWrapMode(KOVAAnimCurve.APPEND)
+	local anim = node("j.anim", KOVAAnim.new())
+	anim:reserveLinks(2)
+	anim:setLink(1, curve, j, KOVAProp.ATTR_X_LOC, true)
+	anim:setLink(2, curve, j, KOVAProp.ATTR_Y_ROT, false)
+	anim:setSpan(1.4)
+	anim:setMode(KOVATimer.LOOP)
+	anim:setCurve(curve)
+	anim:start()
+	for n = 1, #names do
+		if nodes[n].setSpan then watch(names[n], nodes[n]) end
+	end
 
 	function record()
 		local lines = {}
@@ -98,9 +134,11 @@ const char* kScene = R"(
 			end
 			lines[#lines + 1] = table.concat(out, " ")
 		end
+		lines[#lines + 1] = "events " .. table.concat(events, " ")
+		events = {}
 		return table.concat(lines, "\n")
 	end
-)";
+)lua";
 
 struct PropEaseTraceTest : PropRig, testing::Test {
 	std::vector<std::pair<KOVANode*, std::string>> mNames;
