@@ -101,8 +101,8 @@ void KOVAEaseDriver::Tick(float step) {
 	// share a mode (usually all of them). The first mode never matches; an unknown id's
 	// curve is 0 everywhere, as these start.
 	uint32_t evaluatedMode = 0xFFFFFFFF;
-	float e0 = 0.0f;
-	float e1 = 0.0f;
+	float curve0 = 0.0f;
+	float curve1 = 0.0f;
 	// By index, with the count read each round: nothing here runs Lua, but the links are
 	// the script's to replace between steps.
 	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
@@ -124,11 +124,11 @@ void KOVAEaseDriver::Tick(float step) {
 			if (delta == 0.0f) continue;
 			if (link.mMode != evaluatedMode) {
 				evaluatedMode = link.mMode;
-				e0 = USEaseCurve::Evaluate(evaluatedMode, p0);
-				e1 = USEaseCurve::Evaluate(evaluatedMode, p1);
+				curve0 = USEaseCurve::Evaluate(evaluatedMode, p0);
+				curve1 = USEaseCurve::Evaluate(evaluatedMode, p1);
 			}
-			increment = (c1 - c0) * delta + USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p1, e1) -
-			            USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p0, e0);
+			increment = (c1 - c0) * delta + USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p1, curve1) -
+			            USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p0, curve0);
 		}
 
 		if (increment != 0.0f) {
