@@ -43,10 +43,29 @@ protected:
 	/// Degrees. Each update wraps z into [0, 360); x and y are never wrapped.
 	USMetaVec3D<float> mRot;
 
+	/// The linear parts of the last rebuild without a parent and with an identity shear, and
+	/// what they were made from (rotation and scale bit for bit, whether a pivot applied).
+	/// A rebuild from the same inputs reuses them and carries only the location through, to
+	/// the same bits as a full rebuild. Nothing needs to invalidate it: it is checked.
+	struct LinearCache {
+		uint32_t mRotScale[6];  ///< bits of mRot (after the z wrap), then of mScale
+		bool mValid = false;
+		bool mPivoted = false;
+		bool mSingular = false; ///< world-to-local was a copy of local-to-world
+		float mUnpivoted[9];    ///< linear part before the pivot (the pivot's translation uses it)
+		float mLocalToWorld[9];
+		float mWorldToLocal[9];
+	};
+	LinearCache mLinearCache;
+
 	/// Rebuilds the matrices; subclasses that override it call it first.
 	void OnGraphUpdate() override;
 
 private:
+	/// The matrices from mLinearCache and the location (and pivot); false when the cache was
+	/// made from other inputs.
+	bool RebuildFromCache(bool pivoted);
+
 	/// True when linking this transform's parent to source would close a loop of parent links.
 	bool WouldCycle(KOVANode* source);
 
