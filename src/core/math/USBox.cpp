@@ -2,6 +2,7 @@
 #include <core/math/USBox.h>
 #include <core/math/USOrientedBox.h>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 // Adds the edge's negative components to min and its positive ones to max.
@@ -74,10 +75,15 @@ void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
 	// is, so they are skipped. Only finite numbers: an infinity times zero is not a zero.
 	bool planar = m[M::C2_R0] == 0.0f && m[M::C2_R1] == 0.0f && m[M::C0_R2] == 0.0f && m[M::C1_R2] == 0.0f;
 	if (planar) {
-		float sum = 0.0f;
-		for (int i = 0; i < 12; ++i) sum += m[i] * 0.0f;
-		sum += (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f;
-		planar = sum == 0.0f;  // NaN when any of them is not finite
+		// Every entry finite (exponent bits not all ones), and the sum of the box's numbers
+		// too (a sum that overflows takes the general route as well).
+		uint32_t infinite = 0;
+		for (int i = 0; i < 12; ++i) {
+			uint32_t bits;
+			std::memcpy(&bits, &m[i], sizeof(bits));
+			infinite |= (uint32_t)((bits & 0x7F800000u) == 0x7F800000u);
+		}
+		planar = infinite == 0 && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
 	}
 	if (planar) {
 		float ox = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY + m[M::C3_R0];
