@@ -53,20 +53,15 @@ inline void CosSin(float angle, float& c, float& s) {
 /// The shear a transform starts with; only this exact one lets a rebuild use the cache.
 constexpr float kIdentityShear[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
-/// The bits of the rotation and scale, the inputs of the linear parts besides the pivot.
-inline void RotScaleBits(const USMetaVec3D<float>& rot, const USMetaVec3D<float>& scale, uint32_t bits[6]) {
-	const float values[6] = {rot.mX, rot.mY, rot.mZ, scale.mX, scale.mY, scale.mZ};
-	std::memcpy(bits, values, sizeof(values));
-}
+static_assert(sizeof(USMetaVec3D<float>) == 3 * sizeof(float), "a vector's bits are its three floats");
 
 } // namespace
 
 bool KOVATransform::RebuildFromCache(bool pivoted) {
 	LinearCache& cache = mLinearCache;
 	if (!cache.mValid || cache.mPivoted != pivoted) return false;
-	uint32_t bits[6];
-	RotScaleBits(mRot, mScale, bits);
-	if (std::memcmp(bits, cache.mRotScale, sizeof(bits)) != 0) return false;
+	if (std::memcmp(&mRot, cache.mRotBits, sizeof(cache.mRotBits)) != 0) return false;
+	if (std::memcmp(&mScale, cache.mScaleBits, sizeof(cache.mScaleBits)) != 0) return false;
 
 	// The translation column as the full rebuild makes it: the location, or the product of
 	// the unpivoted matrix with the pivot's translation (-pivot), location last.
@@ -107,7 +102,16 @@ void KOVATransform::RebuildMatrices() {
 	} else if (mRot.mZ < 0.0f) {
 		mRot.mZ = (float)(std::fmod((double)mRot.mZ, 360.0) + 360.0);
 	}
+	// The most common rebuild, kept apart from the full one's registers and stack: no links
+	// (so no parent), the identity shear, and only the location or pivot changed.
+	if (!GetPullLinks() && std::memcmp(mShear, kIdentityShear, sizeof(mShear)) == 0) {
+		const bool pivoted = mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f;
+		if (RebuildFromCache(pivoted)) return;
+	}
+	RebuildWrapped();
+}
 
+void KOVATransform::RebuildWrapped() {
 	// Inheritance: the whole parent matrix wins over the parent's location. A link back to
 	// this transform's own matrix (made through setAttrLink) is ignored. Without pull links
 	// there is no parent to look for. (Looked up first: only reads, and they decide whether
@@ -179,7 +183,8 @@ void KOVATransform::RebuildMatrices() {
 
 	if (cacheable) {
 		LinearCache& cache = mLinearCache;
-		RotScaleBits(mRot, mScale, cache.mRotScale);
+		std::memcpy(cache.mRotBits, &mRot, sizeof(cache.mRotBits));
+		std::memcpy(cache.mScaleBits, &mScale, sizeof(cache.mScaleBits));
 		cache.mPivoted = pivoted;
 		cache.mSingular = !invertible;
 		std::memcpy(cache.mLocalToWorld, mLocalToWorld.m, sizeof(cache.mLocalToWorld));

@@ -48,7 +48,8 @@ protected:
 	/// A rebuild from the same inputs reuses them and carries only the location through, to
 	/// the same bits as a full rebuild. Nothing needs to invalidate it: it is checked.
 	struct LinearCache {
-		uint32_t mRotScale[6];  ///< bits of mRot (after the z wrap), then of mScale
+		uint32_t mRotBits[3];   ///< bits of mRot (after the z wrap)
+		uint32_t mScaleBits[3]; ///< bits of mScale
 		bool mValid = false;
 		bool mPivoted = false;
 		bool mSingular = false; ///< world-to-local was a copy of local-to-world
@@ -65,6 +66,9 @@ private:
 	/// The matrices from mLinearCache and the location (and pivot); false when the cache was
 	/// made from other inputs.
 	bool RebuildFromCache(bool pivoted);
+	/// RebuildMatrices after the z wrap: parents, the cache when it serves, else the whole
+	/// construction. Never inlined into the short path.
+	[[gnu::noinline]] void RebuildWrapped();
 
 	/// True when linking this transform's parent to source would close a loop of parent links.
 	bool WouldCycle(KOVANode* source);
