@@ -19,12 +19,6 @@ void USBox::InitFromOrientedBox(const USOrientedBox& box) {
 	GrowByEdge(mMin, mMax, box.mZAxis);
 }
 
-void USBox::Bless() {
-	if (mMin.mX > mMax.mX) std::swap(mMin.mX, mMax.mX);
-	if (mMin.mY > mMax.mY) std::swap(mMin.mY, mMax.mY);
-	if (mMin.mZ > mMax.mZ) std::swap(mMin.mZ, mMax.mZ);
-}
-
 void USBox::Grow(const USBox& other) {
 	if (other.mMin.mX < mMin.mX) mMin.mX = other.mMin.mX;
 	if (other.mMin.mY < mMin.mY) mMin.mY = other.mMin.mY;
@@ -141,16 +135,6 @@ float USBox::GetMaxExtent() const {
 	return best;
 }
 
-USMetaRect<float> USBox::GetRectForPlane(uint32_t plane) const {
-	USMetaRect<float> r;
-	switch (plane) {
-		case PLANE_XZ: r.Init(mMin.mX, mMin.mZ, mMax.mX, mMax.mZ); break;
-		case PLANE_ZY: r.Init(mMin.mZ, mMin.mY, mMax.mZ, mMax.mY); break;
-		default: r.Init(mMin.mX, mMin.mY, mMax.mX, mMax.mY); break;
-	}
-	return r;
-}
-
 bool USBox::ContainsPoint(const USMetaVec3D<float>& p) const {
 	return p.mX >= mMin.mX && p.mX <= mMax.mX
 		&& p.mY >= mMin.mY && p.mY <= mMax.mY
@@ -164,6 +148,3 @@ bool USBox::Overlaps(const USBox& o) const {
 	return true;
 }
 
-bool USBox::IsPoint() const {
-	return mMin.mX == mMax.mX && mMin.mY == mMax.mY && mMin.mZ == mMax.mZ;
-}
