@@ -71,13 +71,14 @@ void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
 	if (planar) {
 		// Every entry finite (exponent bits not all ones), and the sum of the box's numbers
 		// too (a sum that overflows takes the general route as well).
-		uint32_t infinite = 0;
+		// An exponent of all ones plus one carries into the sign bit; no other exponent does.
+		uint32_t carries = 0;
 		for (int i = 0; i < 12; ++i) {
 			uint32_t bits;
 			std::memcpy(&bits, &m[i], sizeof(bits));
-			infinite |= (uint32_t)((bits & 0x7F800000u) == 0x7F800000u);
+			carries |= (bits & 0x7F800000u) + 0x00800000u;
 		}
-		planar = infinite == 0 && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
+		planar = !(carries & 0x80000000u) && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
 	}
 	if (planar) {
 		float ox = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY + m[M::C3_R0];
