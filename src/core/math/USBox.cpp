@@ -2,6 +2,7 @@
 #include <core/math/USBox.h>
 #include <core/math/USOrientedBox.h>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 // Adds the edge's negative components to min and its positive ones to max.
@@ -16,12 +17,6 @@ void USBox::InitFromOrientedBox(const USOrientedBox& box) {
 	GrowByEdge(mMin, mMax, box.mXAxis);
 	GrowByEdge(mMin, mMax, box.mYAxis);
 	GrowByEdge(mMin, mMax, box.mZAxis);
-}
-
-void USBox::Bless() {
-	if (mMin.mX > mMax.mX) std::swap(mMin.mX, mMax.mX);
-	if (mMin.mY > mMax.mY) std::swap(mMin.mY, mMax.mY);
-	if (mMin.mZ > mMax.mZ) std::swap(mMin.mZ, mMax.mZ);
 }
 
 void USBox::Grow(const USBox& other) {
@@ -74,10 +69,16 @@ void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
 	// is, so they are skipped. Only finite numbers: an infinity times zero is not a zero.
 	bool planar = m[M::C2_R0] == 0.0f && m[M::C2_R1] == 0.0f && m[M::C0_R2] == 0.0f && m[M::C1_R2] == 0.0f;
 	if (planar) {
-		float sum = 0.0f;
-		for (int i = 0; i < 12; ++i) sum += m[i] * 0.0f;
-		sum += (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f;
-		planar = sum == 0.0f;  // NaN when any of them is not finite
+		// Every entry finite (exponent bits not all ones), and the sum of the box's numbers
+		// too (a sum that overflows takes the general route as well).
+		// An exponent of all ones plus one carries into the sign bit; no other exponent does.
+		uint32_t carries = 0;
+		for (int i = 0; i < 12; ++i) {
+			uint32_t bits;
+			std::memcpy(&bits, &m[i], sizeof(bits));
+			carries |= (bits & 0x7F800000u) + 0x00800000u;
+		}
+		planar = !(carries & 0x80000000u) && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
 	}
 	if (planar) {
 		float ox = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY + m[M::C3_R0];
@@ -135,16 +136,6 @@ float USBox::GetMaxExtent() const {
 	return best;
 }
 
-USMetaRect<float> USBox::GetRectForPlane(uint32_t plane) const {
-	USMetaRect<float> r;
-	switch (plane) {
-		case PLANE_XZ: r.Init(mMin.mX, mMin.mZ, mMax.mX, mMax.mZ); break;
-		case PLANE_ZY: r.Init(mMin.mZ, mMin.mY, mMax.mZ, mMax.mY); break;
-		default: r.Init(mMin.mX, mMin.mY, mMax.mX, mMax.mY); break;
-	}
-	return r;
-}
-
 bool USBox::ContainsPoint(const USMetaVec3D<float>& p) const {
 	return p.mX >= mMin.mX && p.mX <= mMax.mX
 		&& p.mY >= mMin.mY && p.mY <= mMax.mY
@@ -158,6 +149,3 @@ bool USBox::Overlaps(const USBox& o) const {
 	return true;
 }
 
-bool USBox::IsPoint() const {
-	return mMin.mX == mMax.mX && mMin.mY == mMax.mY && mMin.mZ == mMax.mZ;
-}

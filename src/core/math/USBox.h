@@ -1,7 +1,9 @@
 // USBox.h: an axis-aligned box of floats, stored minimum corner (x, y, z) then maximum
-// corner (x, y, z).
+// corner (x, y, z). The smallest operations are inline: every prop's update and every
+// partition query runs them.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <core/math/USMetaAffine3D.h>
 #include <core/math/USMetaRect.h>
 #include <core/math/USMetaVec3D.h>
@@ -30,7 +32,11 @@ public:
 	void InitFromOrientedBox(const USOrientedBox& box);
 
 	/// Swaps minimum and maximum on every axis where they are reversed.
-	void Bless();
+	void Bless() {
+		if (mMin.mX > mMax.mX) std::swap(mMin.mX, mMax.mX);
+		if (mMin.mY > mMax.mY) std::swap(mMin.mY, mMax.mY);
+		if (mMin.mZ > mMax.mZ) std::swap(mMin.mZ, mMax.mZ);
+	}
 	/// Becomes the union with other.
 	void Grow(const USBox& other);
 	/// Extends to hold the point (per axis: lowers the minimum, or else raises the maximum).
@@ -51,12 +57,20 @@ public:
 	float GetMaxExtent() const;
 	/// PLANE_XZ: x and z ranges (z as the rect's y); PLANE_ZY: z and y (z as the rect's x);
 	/// any other value: x and y.
-	USMetaRect<float> GetRectForPlane(uint32_t plane) const;
+	USMetaRect<float> GetRectForPlane(uint32_t plane) const {
+		USMetaRect<float> r;
+		switch (plane) {
+			case PLANE_XZ: r.Init(mMin.mX, mMin.mZ, mMax.mX, mMax.mZ); break;
+			case PLANE_ZY: r.Init(mMin.mZ, mMin.mY, mMax.mZ, mMax.mY); break;
+			default: r.Init(mMin.mX, mMin.mY, mMax.mX, mMax.mY); break;
+		}
+		return r;
+	}
 
 	/// Inclusive on all three axes.
 	bool ContainsPoint(const USMetaVec3D<float>& p) const;
 	/// True unless separated on some axis: boxes that touch overlap.
 	bool Overlaps(const USBox& other) const;
 	/// Minimum equals maximum on all three axes.
-	bool IsPoint() const;
+	bool IsPoint() const { return mMin.mX == mMax.mX && mMin.mY == mMax.mY && mMin.mZ == mMax.mZ; }
 };

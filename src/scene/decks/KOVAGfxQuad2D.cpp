@@ -3,6 +3,8 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
 
+#include <cstring>
+
 KOVAGfxQuad2D::KOVAGfxQuad2D() {
 	RTTI_BEGIN(KOVAGfxQuad2D)
 		RTTI_EXTEND(KOVADeck)
@@ -26,10 +28,15 @@ USBox KOVAGfxQuad2D::ComputeDeckBounds() {
 }
 
 USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
-	USMetaRect<float> rect = mQuad.GetVtxBounds();
-	USBox bounds;
-	bounds.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
-	return bounds;
+	// Measured again whenever any corner differs in any bit, whoever changed it.
+	const USMetaVec2D<float>* corners = mQuad.mVtx.mV;
+	if (!mMeasured || std::memcmp(mMeasuredCorners, corners, sizeof(mMeasuredCorners)) != 0) {
+		USMetaRect<float> rect = mQuad.GetVtxBounds();
+		mMeasuredBounds.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
+		std::memcpy(mMeasuredCorners, corners, sizeof(mMeasuredCorners));
+		mMeasured = true;
+	}
+	return mMeasuredBounds;
 }
 
 void KOVAGfxQuad2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,

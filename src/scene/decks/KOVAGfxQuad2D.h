@@ -5,6 +5,11 @@
 
 class KOVAGfxQuad2D : public KOVADeck {
 	KOVAQuadBrush mQuad;
+	/// The item bounds and the corners they were measured from, bit for bit: every prop
+	/// showing the quad measures them at each of its updates, and corners rarely change.
+	USMetaVec2D<float> mMeasuredCorners[4];
+	USBox mMeasuredBounds;
+	bool mMeasured = false;
 
 	/// Lua: quad:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil
 	static int _setQuad(lua_State* L);

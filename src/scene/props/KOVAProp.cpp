@@ -77,13 +77,6 @@ uint32_t KOVAProp::IndexFromNumber(double value) {
 	return (uint32_t)value;
 }
 
-bool KOVAProp::SetFlag(uint32_t flag, bool on) {
-	uint32_t flags = on ? (mFlags | flag) : (mFlags & ~flag);
-	bool changed = flags != mFlags;
-	mFlags = flags;
-	return changed;
-}
-
 //----------------------------------------------------------------//
 // Node update, bounds and filing
 
@@ -96,7 +89,8 @@ void KOVAProp::OnGraphUpdate() {
 	if (status == BOUNDS_OK) bounds.TransformBy(mLocalToWorld);
 	UpdateMembership(bounds, status);
 
-	bool inherited = GetLinkedValue<float>(AttrID(INHERIT_VISIBLE), 1.0f) != 0.0f;
+	// Without pull links there is no parent to inherit visibility from.
+	bool inherited = !GetPullLinks() || GetLinkedValue<float>(AttrID(INHERIT_VISIBLE), 1.0f) != 0.0f;
 	SetFlag(FLAGS_VISIBLE, (mFlags & FLAGS_LOCAL_VISIBLE) && inherited);
 }
 

@@ -128,7 +128,12 @@ private:
 	static int _setShaderAttr(lua_State* L);
 
 	/// Sets or clears flag bits; returns whether they changed.
-	bool SetFlag(uint32_t flag, bool on);
+	bool SetFlag(uint32_t flag, bool on) {
+		uint32_t flags = on ? (mFlags | flag) : (mFlags & ~flag);
+		bool changed = flags != mFlags;
+		mFlags = flags;
+		return changed;
+	}
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAProp)

@@ -8,6 +8,7 @@
 #include <core/data/KOVASerializer.h>
 #include <core/math/USTrig.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using Attr = KOVAAttrRecord;
@@ -49,7 +50,50 @@ inline void CosSin(float angle, float& c, float& s) {
 	}
 }
 
+/// The shear a transform starts with; only this exact one lets a rebuild use the cache.
+constexpr float kIdentityShear[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+static_assert(sizeof(USMetaVec3D<float>) == 3 * sizeof(float), "a vector's bits are its three floats");
+
 } // namespace
+
+bool KOVATransform::RebuildFromCache(bool pivoted) {
+	LinearCache& cache = mLinearCache;
+	if (!cache.mValid || cache.mPivoted != pivoted) return false;
+	if (std::memcmp(&mRot, cache.mRotBits, sizeof(cache.mRotBits)) != 0) return false;
+	if (std::memcmp(&mScale, cache.mScaleBits, sizeof(cache.mScaleBits)) != 0) return false;
+
+	// The translation column as the full rebuild makes it: the location, or the product of
+	// the unpivoted matrix with the pivot's translation (-pivot), location last.
+	float tx = mLoc.mX;
+	float ty = mLoc.mY;
+	float tz = mLoc.mZ;
+	if (pivoted) {
+		const float* u = cache.mUnpivoted;
+		const float px = -mPiv.mX;
+		const float py = -mPiv.mY;
+		const float pz = -mPiv.mZ;
+		tx = u[0] * px + u[3] * py + u[6] * pz + mLoc.mX;
+		ty = u[1] * px + u[4] * py + u[7] * pz + mLoc.mY;
+		tz = u[2] * px + u[5] * py + u[8] * pz + mLoc.mZ;
+	}
+	float* w = mLocalToWorld.m;
+	std::memcpy(w, cache.mLocalToWorld, sizeof(cache.mLocalToWorld));
+	w[9] = tx;
+	w[10] = ty;
+	w[11] = tz;
+	if (cache.mSingular) {
+		mWorldToLocal = mLocalToWorld;
+		return true;
+	}
+	// The inverse's translation as USMetaAffine3D::Inverse makes it.
+	float* r = mWorldToLocal.m;
+	std::memcpy(r, cache.mWorldToLocal, sizeof(cache.mWorldToLocal));
+	r[9] = -(r[0] * tx + r[3] * ty + r[6] * tz);
+	r[10] = -(r[1] * tx + r[4] * ty + r[7] * tz);
+	r[11] = -(r[2] * tx + r[5] * ty + r[8] * tz);
+	return true;
+}
 
 void KOVATransform::RebuildMatrices() {
 	// 1. Only the z rotation is wrapped, in double precision.
@@ -58,6 +102,34 @@ void KOVATransform::RebuildMatrices() {
 	} else if (mRot.mZ < 0.0f) {
 		mRot.mZ = (float)(std::fmod((double)mRot.mZ, 360.0) + 360.0);
 	}
+	// The most common rebuild, kept apart from the full one's registers and stack: no links
+	// (so no parent), the identity shear, and only the location or pivot changed.
+	if (!GetPullLinks() && std::memcmp(mShear, kIdentityShear, sizeof(mShear)) == 0) {
+		const bool pivoted = mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f;
+		if (RebuildFromCache(pivoted)) return;
+	}
+	RebuildWrapped();
+}
+
+void KOVATransform::RebuildWrapped() {
+	// Inheritance: the whole parent matrix wins over the parent's location. A link back to
+	// this transform's own matrix (made through setAttrLink) is ignored. Without pull links
+	// there is no parent to look for. (Looked up first: only reads, and they decide whether
+	// the cached linear parts can serve.)
+	const bool linked = GetPullLinks() != nullptr;
+	MatrixPtr parent = linked ? GetLinkedValue<MatrixPtr>(AttrID(INHERIT_TRANSFORM), nullptr) : nullptr;
+	if (parent == &mLocalToWorld) parent = nullptr;
+	MatrixPtr locParent = nullptr;
+	if (!parent && linked) {
+		locParent = GetLinkedValue<MatrixPtr>(AttrID(INHERIT_LOC), nullptr);
+		if (locParent == &mLocalToWorld) locParent = nullptr;
+	}
+	const bool pivoted = mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f;
+
+	// Most transforms between two rebuilds only moved: same rotation, scale and shear, no
+	// parent. Their linear parts are the last ones; only the location is carried through.
+	const bool cacheable = !parent && !locParent && std::memcmp(mShear, kIdentityShear, sizeof(mShear)) == 0;
+	if (cacheable && RebuildFromCache(pivoted)) return;
 
 	// Built in a local so a parent pointer can never alias the matrix being written.
 	USMetaAffine3D<float> local;
@@ -83,28 +155,20 @@ void KOVATransform::RebuildMatrices() {
 		local.Multiply(shear, local);
 	}
 
-	// 4. Inheritance: the whole parent matrix wins over the parent's location. A link
-	// back to this transform's own matrix (made through setAttrLink) is ignored.
-	// Without pull links there is no parent to look for.
-	const bool linked = GetPullLinks() != nullptr;
-	MatrixPtr parent = linked ? GetLinkedValue<MatrixPtr>(AttrID(INHERIT_TRANSFORM), nullptr) : nullptr;
-	if (parent == &mLocalToWorld) parent = nullptr;
+	// 4. The parent's matrix, or its location moved through its matrix.
 	if (parent) {
 		local.Multiply(local, *parent);
-	} else if (linked) {
-		MatrixPtr locParent = GetLinkedValue<MatrixPtr>(AttrID(INHERIT_LOC), nullptr);
-		if (locParent == &mLocalToWorld) locParent = nullptr;
-		if (locParent) {
-			USMetaVec3D<float> loc = mLoc;
-			locParent->Transform(loc);
-			local.m[9] = loc.mX;
-			local.m[10] = loc.mY;
-			local.m[11] = loc.mZ;
-		}
+	} else if (locParent) {
+		USMetaVec3D<float> loc = mLoc;
+		locParent->Transform(loc);
+		local.m[9] = loc.mX;
+		local.m[10] = loc.mY;
+		local.m[11] = loc.mZ;
 	}
+	if (cacheable) std::memcpy(mLinearCache.mUnpivoted, local.m, sizeof(mLinearCache.mUnpivoted));
 
 	// 5. Pivot: translate by -pivot before everything else.
-	if (mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f) {
+	if (pivoted) {
 		USMetaAffine3D<float> pivot;
 		pivot.Ident();
 		pivot.m[9] = -mPiv.mX;
@@ -115,7 +179,18 @@ void KOVATransform::RebuildMatrices() {
 
 	// 6. A singular matrix leaves world-to-local a copy of local-to-world.
 	mLocalToWorld = local;
-	mWorldToLocal.Inverse(mLocalToWorld);
+	const bool invertible = mWorldToLocal.Inverse(mLocalToWorld);
+
+	if (cacheable) {
+		LinearCache& cache = mLinearCache;
+		std::memcpy(cache.mRotBits, &mRot, sizeof(cache.mRotBits));
+		std::memcpy(cache.mScaleBits, &mScale, sizeof(cache.mScaleBits));
+		cache.mPivoted = pivoted;
+		cache.mSingular = !invertible;
+		std::memcpy(cache.mLocalToWorld, mLocalToWorld.m, sizeof(cache.mLocalToWorld));
+		std::memcpy(cache.mWorldToLocal, mWorldToLocal.m, sizeof(cache.mWorldToLocal));
+		cache.mValid = true;
+	}
 }
 
 void KOVATransform::FaceCameraMatrix(USMetaAffine3D<float>& out, const KOVATransform& transform,

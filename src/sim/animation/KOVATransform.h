@@ -43,6 +43,22 @@ protected:
 	/// Degrees. Each update wraps z into [0, 360); x and y are never wrapped.
 	USMetaVec3D<float> mRot;
 
+	/// The linear parts of the last rebuild without a parent and with an identity shear, and
+	/// what they were made from (rotation and scale bit for bit, whether a pivot applied).
+	/// A rebuild from the same inputs reuses them and carries only the location through, to
+	/// the same bits as a full rebuild. Nothing needs to invalidate it: it is checked.
+	struct LinearCache {
+		uint32_t mRotBits[3];   ///< bits of mRot (after the z wrap)
+		uint32_t mScaleBits[3]; ///< bits of mScale
+		bool mValid = false;
+		bool mPivoted = false;
+		bool mSingular = false; ///< world-to-local was a copy of local-to-world
+		float mUnpivoted[9];    ///< linear part before the pivot (the pivot's translation uses it)
+		float mLocalToWorld[9];
+		float mWorldToLocal[9];
+	};
+	LinearCache mLinearCache;
+
 	/// Rebuilds the matrices; subclasses that override it call it first.
 	void OnGraphUpdate() override;
 
@@ -53,6 +69,13 @@ private:
 		uint32_t axis = index % 3;
 		return axis == 0 ? v.mX : axis == 1 ? v.mY : v.mZ;
 	}
+	/// The matrices from mLinearCache and the location (and pivot); false when the cache was
+	/// made from other inputs.
+	bool RebuildFromCache(bool pivoted);
+	/// RebuildMatrices after the z wrap: parents, the cache when it serves, else the whole
+	/// construction. Never inlined into the short path.
+	[[gnu::noinline]] void RebuildWrapped();
+
 	/// True when linking this transform's parent to source would close a loop of parent links.
 	bool WouldCycle(KOVANode* source);
 

@@ -144,7 +144,8 @@ void KOVANode::RunNodeUpdate() {
 		return;
 	}
 	mState = STATE_UPDATING;
-	CopyLinkedInputs();
+	// Most nodes (a moving sprite) have nothing linked in.
+	if (mPullLinks) CopyLinkedInputs();
 	OnGraphUpdate();
 	for (KOVANodeLink* link = mPushLinks; link; link = link->mNextInSource) {
 		link->mDestNode->RequestUpdate();

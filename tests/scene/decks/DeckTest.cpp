@@ -4,6 +4,7 @@
 #include "SceneRig.h"
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -282,4 +283,42 @@ TEST(GfxQuad2DTest, LuaMethodsSetCornersAndBounds) {
 	rig.Exec("quad:setRect(1, 2) quad:transform(KOVADataBuffer.new()) quad:setUVQuad(1, 2, 3)");
 	ExpectBox(quad->ComputeItemBounds(1), 3, -1, 7, 1);
 	EXPECT_EQ(quad->GetQuad().mUV.mV[0].mX, 100.0f);
+}
+
+TEST(GfxQuad2DTest, ItemBoundsFollowEveryCornerChange) {
+	// The quad keeps its last measurement: each way of moving a corner, made after a
+	// measurement, must show in the next one with the bits of a fresh measurement.
+	SceneRig rig;
+	rig.Exec("quad = KOVAGfxQuad2D.new() t = KOVATransform.new() t:setLoc(-0.0, 3) t:setRot(0, 0, 90) t:forceUpdate()");
+	KOVAGfxQuad2D* quad = SceneRig::Global<KOVAGfxQuad2D>("quad");
+	ASSERT_NE(quad, nullptr);
+	const char* changes[] = {
+		"quad:setRect(-2, -1, 2, 1)",
+		"quad:setRect(-2, -1, 2, 1.5)",
+		"quad:setRect(0, -0.0, -0.0, 0)",
+		"quad:setQuad(1, 3, 4, 3, 4, 2, 1, 2)",
+		"quad:setQuad(1, 3, 4, 3, 4, 2, 1, 1e30)",
+		"quad:setQuad(1, 3, 4, 3, 4, 2, 1, 0/0)",
+		"quad:setRect(-1, -1, 1, 1)",
+		"quad:transform(t)",
+		"quad:transform(t)",
+	};
+	for (const char* change : changes) {
+		SCOPED_TRACE(change);
+		quad->ComputeItemBounds(1);
+		rig.Exec(change);
+		USMetaRect<float> rect = quad->GetQuad().GetVtxBounds();
+		USBox fresh;
+		fresh.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
+		USBox measured = quad->ComputeItemBounds(7);
+		EXPECT_EQ(memcmp(&measured, &fresh, sizeof(USBox)), 0);
+	}
+	// Replacing the whole brush natively counts as well.
+	quad->ComputeItemBounds(1);
+	KOVAQuadBrush brush = quad->GetQuad();
+	USMetaRect<float> rect;
+	rect.Init(-8, -8, 8, 8);
+	brush.SetVertexRect(rect);
+	quad->SetQuad(brush);
+	ExpectBox(quad->ComputeItemBounds(1), -8, -8, 8, 8);
 }

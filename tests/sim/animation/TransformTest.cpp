@@ -6,6 +6,7 @@
 #include <core/math/USTrig.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -176,6 +177,114 @@ TEST(TransformTest, RebuildMatchesTheGeneralConstructionBitForBit) {
 		EXPECT_EQ(memcmp(t->ModelToWorldMatrix().m, expected.m, sizeof(expected.m)), 0);
 		EXPECT_EQ(memcmp(t->WorldToModelMatrix().m, inverse.m, sizeof(inverse.m)), 0);
 		EXPECT_EQ(t->GetRot().mZ, z);
+	}
+}
+
+TEST(TransformTest, MovedTransformKeepsTheBitsOfAFullRebuild) {
+	// A transform that only moved reuses the linear parts of its last rebuild: after any
+	// history of pivots, rotations, scales, shears and parents, its matrices must be the
+	// bits a fresh transform builds from the same members, signed zeros, infinities, NaNs
+	// and singular matrices included.
+	// NaNs compare as NaNs: which NaN an operation gives depends on the operand order the
+	// compiler picks, which no code controls.
+	auto expectSame = [](const USMetaAffine3D<float>& actual, const USMetaAffine3D<float>& expected) {
+		for (int i = 0; i < 12; ++i) {
+			if (std::isnan(expected.m[i])) {
+				EXPECT_TRUE(std::isnan(actual.m[i])) << "element " << i;
+			} else {
+				EXPECT_EQ(memcmp(&actual.m[i], &expected.m[i], sizeof(float)), 0)
+				    << "element " << i << ": " << actual.m[i] << " for " << expected.m[i];
+			}
+		}
+	};
+	const float nz = -0.0f;
+	const float inf = INFINITY;
+	const float nan = NAN;
+	const Vec pivs[] = {{0, 0, 0}, {nz, 0, nz}, {16, 16, 0}, {0.5f, -2, 3}, {inf, 0, 0}};
+	const Vec scls[] = {{1, 1, 1}, {2, -0.5f, 1}, {0, 1, 1}, {nz, 1, 1}, {inf, 1, 1}, {1, nan, 1}};
+	const Vec rots[] = {{0, 0, 0}, {nz, nz, nz}, {0, 0, 30}, {0, 0, -90}, {0, 0, 725.5f}, {45, 0, 10}, {0, -60, 0}};
+	const Vec locs[] = {{3, 4, 0}, {nz, nz, nz}, {-1e30f, 7.25f, 2}, {inf, 1, 0}, {nan, 0, 0}};
+
+	TransformRig rig;
+	XF* parent = rig.Make();
+	parent->SetLoc(5, -3, 0);
+	parent->SetRot(0, 0, 20);
+	parent->SetScl(2, 2, 1);
+	XF* moved = rig.Make();
+	auto place = [&](XF* t, const Vec& piv, const Vec& scl, const Vec& rot, const Vec& loc) {
+		t->SetPiv(piv.mX, piv.mY, piv.mZ);
+		t->SetScl(scl.mX, scl.mY, scl.mZ);
+		t->SetRot(rot.mX, rot.mY, rot.mZ);
+		t->SetLoc(loc.mX, loc.mY, loc.mZ);
+	};
+	auto expectFresh = [&](const Vec& piv, const Vec& scl, const Vec& rot, const Vec& loc) {
+		XF* fresh = rig.Make();
+		place(fresh, piv, scl, rot, loc);
+		rig.Update();
+		expectSame(moved->ModelToWorldMatrix(), fresh->ModelToWorldMatrix());
+		expectSame(moved->WorldToModelMatrix(), fresh->WorldToModelMatrix());
+	};
+	for (const Vec& piv : pivs) {
+		for (const Vec& scl : scls) {
+			for (const Vec& rot : rots) {
+				SCOPED_TRACE(testing::Message() << "piv " << piv.mX << " scl " << scl.mX << "," << scl.mY << " rot "
+				                                << rot.mX << "," << rot.mY << "," << rot.mZ);
+				// Moved only, from a rebuild of the same members elsewhere.
+				place(moved, piv, scl, rot, Vec(1, 2, 3));
+				rig.Update();
+				for (const Vec& loc : locs) {
+					place(moved, piv, scl, rot, loc);
+					rig.Update();
+					expectFresh(piv, scl, rot, loc);
+				}
+			}
+		}
+	}
+
+	// Histories where more than the location changed between two rebuilds.
+	const Vec loc(3, 4, 0);
+	struct Step {
+		const char* mWhat;
+		std::function<void()> mChange;
+		Vec mPiv, mScl, mRot;
+	};
+	const Step steps[] = {
+		{"rotated", [&] { moved->SetRot(0, 0, 31); }, {0, 0, 0}, {1, 1, 1}, {0, 0, 31}},
+		{"z rotation wrapped to the same angle", [&] { moved->SetRot(0, 0, 391); }, {0, 0, 0}, {1, 1, 1}, {0, 0, 31}},
+		{"scaled", [&] { moved->SetScl(3, 1, 1); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"pivot set", [&] { moved->SetPiv(8, 8, 0); }, {8, 8, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"pivot moved", [&] { moved->SetPiv(-4, 2, 0); }, {-4, 2, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"pivot cleared", [&] { moved->SetPiv(0, 0, 0); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"sheared", [&] { moved->SetShearColumn(1, 0.5f, 1, 0); moved->RequestUpdate(); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"shear back to identity", [&] { moved->SetShearColumn(1, 0, 1, 0); moved->RequestUpdate(); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"parented", [&] { moved->SetParent(parent); moved->RequestUpdate(); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"parent moved", [&] { parent->SetLoc(-7, 1, 0); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"unparented", [&] { moved->SetParent(nullptr); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"location parent", [&] { moved->LinkAttribute(XF::AttrID(XF::INHERIT_LOC), parent, KOVATransformBase::AttrID(KOVATransformBase::TRANSFORM_TRAIT)); moved->RequestUpdate(); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+		{"location parent dropped", [&] { moved->DropInputLink(XF::AttrID(XF::INHERIT_LOC)); }, {0, 0, 0}, {3, 1, 1}, {0, 0, 31}},
+	};
+	place(moved, Vec(0, 0, 0), Vec(1, 1, 1), Vec(0, 0, 0), loc);
+	rig.Update();
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mWhat);
+		step.mChange();
+		rig.Update();
+		moved->SetLoc(loc.mX + 1, loc.mY, loc.mZ);
+		rig.Update();
+		XF* fresh = rig.Make();
+		place(fresh, step.mPiv, step.mScl, step.mRot, Vec(loc.mX + 1, loc.mY, loc.mZ));
+		for (uint32_t column = 0; column < 3; ++column) {
+			const float* shear = moved->GetShear() + column * 3;
+			fresh->SetShearColumn(column, shear[0], shear[1], shear[2]);
+		}
+		for (KOVANodeLink* link = moved->GetPullLinks(); link; link = link->mNextInDest) {
+			fresh->LinkAttribute(link->mDestAttrID, link->mSourceNode, link->mSourceAttrID);
+		}
+		rig.Update();
+		expectSame(moved->ModelToWorldMatrix(), fresh->ModelToWorldMatrix());
+		expectSame(moved->WorldToModelMatrix(), fresh->WorldToModelMatrix());
+		fresh->SetParent(nullptr);
+		fresh->DropInputLink(XF::AttrID(XF::INHERIT_LOC));
 	}
 }
 
