@@ -10,8 +10,16 @@
 
 namespace {
 
+// Bit for bit, as memcmp would say, without the library call: a moving sprite compares its
+// world matrix once a frame.
 bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b) {
-	return memcmp(a.m, b.m, sizeof(a.m)) == 0;
+	uint64_t x[8];
+	uint64_t y[8];
+	memcpy(x, a.m, sizeof(x));
+	memcpy(y, b.m, sizeof(y));
+	uint64_t diff = 0;
+	for (int i = 0; i < 8; ++i) diff |= x[i] ^ y[i];
+	return diff == 0;
 }
 
 // first then second into out (not aliasing either), a row at a time: every element is the
@@ -45,7 +53,19 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 	if (!SameMatrix(transform, mVertexTransforms[id])) {
 		mVertexTransforms[id] = transform;
 		if (id != VTX_WORLD_TRANSFORM) mWorldToWndValid = false;
-		if (id < mVertexMtxOutput) {
+		if (id == VTX_WORLD_TRANSFORM && mVertexMtxInput == VTX_STAGE_MODEL && mVertexMtxOutput > VTX_STAGE_WORLD &&
+		    mVertexTransformCacheValid[VTX_STAGE_WORLD]) {
+			// The sprite path: a new world matrix on top of the kept product of the stages
+			// after it. From the model stage every change clears the cache from stage 0 up,
+			// so the product of stage 1 being kept means every one above it is too; this is
+			// the one product UpdateCpuVertexTransform would form.
+			MultiplyRows(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransformCache[VTX_STAGE_WORLD],
+			             mCpuVertexTransformMtx);
+			mVertexTransformCache[VTX_STAGE_MODEL] = mCpuVertexTransformMtx;
+			mVertexTransformCacheValid[VTX_STAGE_MODEL] = true;
+			++mProductsComputed;
+			mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
+		} else if (id < mVertexMtxOutput) {
 			// The cached products from the input stage up to this one contain the matrix.
 			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
 			UpdateCpuVertexTransform();
