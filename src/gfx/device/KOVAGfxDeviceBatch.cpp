@@ -183,15 +183,12 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 	if (mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
 		uint8_t* out = mBuffer + mTop;
 		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
+		// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
+		// float, in a few moves.
 		for (int i = 0; i < 6; ++i, out += kStride) {
 			int corner = kOrder[i];
-			float* vertex = (float*)out;
-			vertex[0] = positions[corner][0];
-			vertex[1] = positions[corner][1];
-			vertex[2] = positions[corner][2];
-			vertex[3] = positions[corner][3];
-			vertex[4] = uvs[corner].mX;
-			vertex[5] = uvs[corner].mY;
+			memcpy(out, positions[corner], 16);
+			memcpy(out + 16, &uvs[corner], 8);
 			memcpy(out + 24, &color, 4);
 		}
 		mTop += 6 * kStride;
