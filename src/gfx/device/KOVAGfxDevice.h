@@ -117,6 +117,11 @@ private:
 	bool mUVTransformIsIdent = true;  ///< mUVTransform is the identity
 	KOVAVertexFormat* mVertexFormat = nullptr;
 	void* mVertexFormatBuffer = nullptr;
+	static constexpr uint32_t NO_PRESET = 0xffffffff;
+	/// The preset SetVertexPreset bound last, while no other format was bound since, and its
+	/// format (the vertex format manager's; only compared, never followed).
+	uint32_t mVertexPresetID = NO_PRESET;
+	KOVAVertexFormat* mVertexPresetFormat = nullptr;
 	uint32_t mVertexMtxInput = VTX_STAGE_MODEL;
 	uint32_t mVertexMtxOutput = VTX_STAGE_MODEL;
 	USMetaMatrix4x4<float> mVertexTransforms[VTX_TOTAL_TRANSFORMS];
@@ -159,8 +164,6 @@ private:
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
-	void EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff,
-	                    float zOff, float xScale, float yScale);
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);

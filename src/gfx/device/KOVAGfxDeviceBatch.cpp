@@ -38,6 +38,7 @@ void KOVAGfxDevice::ClearVertexFormat() {
 
 void KOVAGfxDevice::SetVertexFormat(KOVAVertexFormat* format, void* data) {
 	if (format == mVertexFormat && data == mVertexFormatBuffer) return;
+	mVertexPresetID = NO_PRESET;
 	ClearVertexFormat();
 	mVertexFormat = format;
 	if (format && data && mIsProgrammable) format->Bind(data);
@@ -52,9 +53,17 @@ void KOVAGfxDevice::UpdatePrimLimits() {
 }
 
 void KOVAGfxDevice::SetVertexPreset(uint32_t presetID) {
+	// Every quad asks for its preset: most often that preset is still bound over the batch,
+	// and its format need not be looked up again.
+	if (presetID == mVertexPresetID && mVertexFormat && mVertexFormat == mVertexPresetFormat &&
+	    mVertexFormatBuffer == mBuffer) {
+		return;
+	}
 	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
 	KOVAVertexFormat* format = formats ? formats->GetFormat(presetID) : nullptr;
 	SetVertexFormat(format, format ? mBuffer : nullptr);
+	mVertexPresetID = presetID;
+	mVertexPresetFormat = format;
 }
 
 //----------------------------------------------------------------//
@@ -256,7 +265,7 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 	}
 }
 
-void KOVAGfxDevice::EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
                                    float yOff, float zOff, float xScale, float yScale) {
 	// The sprite path: corners moved and scaled in the plane z = zOff, then the full product
 	// of the processor matrix term by term in EmitQuad's order (w = 1), so the numbers are
@@ -300,11 +309,6 @@ void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMe
 		mQuadUVs[i] = uvs[i];
 	}
 	EmitQuad(mQuadPositions, mQuadUVs);
-}
-
-void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
-                                   float yOff, float zOff, float xScale, float yScale) {
-	EmitQuadPlanar(corners, uvs, xOff, yOff, zOff, xScale, yScale);
 }
 
 void KOVAGfxDevice::EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,

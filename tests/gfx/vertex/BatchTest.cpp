@@ -531,3 +531,41 @@ TEST_F(Batch, AWorldOnTheKeptProductIsTheWholeProductBitForBit) {
 	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, ident);
 	EXPECT_FALSE(device.IsCpuVertexTransformNeeded());
 }
+
+// Asking again for the preset that is bound over the batch calls nothing; after any other
+// binding (another preset, another format over the batch, the preset's format over other
+// memory, no format, a reset, a bound format destroyed) the preset is bound again.
+TEST_F(Batch, APresetIsBoundAgainAfterAnyOtherBinding) {
+	KOVAGfxDevice& device = Device();
+	void* batch = const_cast<uint8_t*>(device.GetBatchBuffer());
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	KOVAVertexFormat* quad = device.GetVertexFormat();
+	ASSERT_NE(quad, nullptr);
+	float elsewhere[16] = {};
+	KOVAVertexFormat own;
+	const std::pair<const char*, std::function<void()>> others[] = {
+		{"another preset", [&] { device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR); }},
+		{"another format over the batch", [&] { device.SetVertexFormat(&own, batch); }},
+		{"the preset's format elsewhere", [&] { device.SetVertexFormat(quad, elsewhere); }},
+		{"no format", [&] { device.ClearVertexFormat(); }},
+		{"a reset", [&] { device.ResetState(); }},
+		{"a bound format destroyed",
+		 [&] {
+			 KOVAVertexFormat dying;
+			 device.SetVertexFormat(&dying, batch);
+		 }},
+	};
+	for (const auto& other : others) {
+		SCOPED_TRACE(other.first);
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		other.second();
+		mGL->Clear();
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		EXPECT_EQ(device.GetVertexFormat(), quad);
+		EXPECT_EQ(device.GetVertexData(), batch);
+		EXPECT_EQ(mGL->Count("glVertexAttribPointer"), 3u);
+		mGL->Clear();
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		EXPECT_EQ(mGL->Calls().size(), 0u);
+	}
+}
