@@ -5,22 +5,13 @@
 // share a draw call with the pass-through shaders.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/shaders/KOVAShader.h>
+#include <core/math/USSameBits.h>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-// Bit for bit, as memcmp would say, without the library call: a moving sprite compares its
-// world matrix once a frame.
-bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b) {
-	uint64_t x[8];
-	uint64_t y[8];
-	memcpy(x, a.m, sizeof(x));
-	memcpy(y, b.m, sizeof(y));
-	uint64_t diff = 0;
-	for (int i = 0; i < 8; ++i) diff |= x[i] ^ y[i];
-	return diff == 0;
-}
+bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b) { return USSameBits(a, b); }
 
 // first then second into out (not aliasing either), a row at a time: every element is the
 // same four products summed in the same order as USMetaMatrix4x4::Multiply, so the bits
