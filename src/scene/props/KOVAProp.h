@@ -16,6 +16,7 @@
 
 class KOVADeck;
 class KOVADeckRemapper;
+class KOVAGfxDevice;
 class KOVAGfxState;
 class KOVAGrid;
 class KOVAPartition;
@@ -129,6 +130,11 @@ private:
 
 	/// Sets or clears flag bits; returns whether they changed.
 	bool SetFlag(uint32_t flag, bool on);
+
+	// The drawing steps on the device RenderProp looked up once.
+	void ApplyGfxState(KOVAGfxDevice& device);
+	void LoadWorldMatrix(KOVAGfxDevice& device);
+	void RenderSingleItem(KOVAGfxDevice& device);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAProp)
