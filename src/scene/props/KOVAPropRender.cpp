@@ -8,6 +8,7 @@
 #include <gfx/draw/KOVADebugLines.h>
 #include <gfx/draw/KOVADraw.h>
 #include <gfx/resources/KOVAGfxState.h>
+#include <gfx/shaders/KOVAShader.h>
 #include <gfx/textures/KOVATextureBase.h>
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <sim/nodes/KOVANode.h>
@@ -59,7 +60,13 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	}
 	choice.SetShader(mShader);
 	choice.SetTexture(mTexture);
-	if (choice.mShader) device.ApplyGfxState(choice.mShader);
+	if (choice.mShader) {
+		// The bound shader with no uniform to upload: applying it again would change nothing.
+		KOVAShader* bound = device.GetShader();
+		if (!bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
+			device.ApplyGfxState(choice.mShader);
+		}
+	}
 	if (choice.mTexture) {
 		device.ApplyGfxState(choice.mTexture);
 	} else {

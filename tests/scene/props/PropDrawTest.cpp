@@ -200,3 +200,51 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		for (const std::string& call : capture.mCalls) printf("\t\t\"%s\",\n", call.c_str());
 	}
 }
+
+// Props sharing a shader each upload their own shader values before they draw, and the
+// same values, or another shader, are bound as before.
+TEST_F(PropDrawing, PropsSharingAShaderDrawWithTheirOwnShaderValues) {
+	KOVAGfxDevice& device = Device();
+	ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(64, 32) viewport:setScale(64, 32)\n"
+	                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+	                 "layer:setSortMode(KOVALayer.SORT_PRIORITY_ASCENDING)\n"
+	                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+	                 "function shader() local sh = KOVAShader.new() sh:reserveUniforms(1)\n"
+	                 "  sh:declareUniform(1, 'v', KOVAShader.UNIFORM_FLOAT) sh:setVertexAttribute(1, 'position')\n"
+	                 "  sh:load('attribute vec4 position; void main() { gl_Position = position; }',\n"
+	                 "    'precision mediump float; uniform float v; void main() { gl_FragColor = vec4(v); }')\n"
+	                 "  return sh end\n"
+	                 "shA, shB = shader(), shader()\n"
+	                 "deck = KOVAGfxQuad2D.new() deck:setRect(-1, -1, 1, 1)\n"
+	                 "values = {0.25, 0.75, 0.75, 0.5, 0.5}\n"
+	                 "for i, v in ipairs(values) do local p = KOVAProp.new() p:setDeck(deck) p:setPriority(i)\n"
+	                 "  p:setShader(i == 4 and shB or shA) p:reserveShaderAttr(1) p:setShaderAttr(1, v)\n"
+	                 "  p:setLoc(i * 4, 0) layer:insertProp(p) end\n"),
+	          0);
+	KOVANodeMgr::Get().RunQueue();
+	AKURender();
+	mGL->Clear();
+	SceneCapture capture(*mGL, device);
+	AKURender();
+	EXPECT_EQ(capture.mVertices.size(), 30u);
+	const std::vector<std::string> expected = {
+		"glClearColor(0,0,0,0)", "glClear(16384)", "glDisable(3042)", "glDisable(2884)", "glDisable(2929)",
+		"glDepthMask(1)", "glDisableVertexAttribArray(0)", "glDisableVertexAttribArray(1)",
+		"glDisableVertexAttribArray(2)", "glLineWidth(1)", "glScissor(0,0,64,32)", "glViewport(0,0,64,32)",
+		"glEnable(3089)", "glUseProgram(3)", "glUniform1f(0,0.25)", "glActiveTexture(33984)",
+		"glBindTexture(3553,0)", "glEnable(3042)", "glBlendFunc(1,771)", "glDisable(3089)",
+		"glVertexAttribPointer(0,4,5126,0,28,p)", "glEnableVertexAttribArray(0)",
+		"glVertexAttribPointer(1,2,5126,0,28,p)", "glEnableVertexAttribArray(1)",
+		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)", "glDrawArrays(4,0,6)",
+		"glUseProgram(3)", "glUniform1f(0,0.75)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
+		"glDrawArrays(4,0,6)",
+		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
+		"glUseProgram(6)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
+		"glUseProgram(3)", "glUniform1f(0,0.5)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
+		"glDrawArrays(4,0,6)",
+	};
+	EXPECT_EQ(capture.mCalls, expected);
+	if (capture.mCalls != expected) {
+		for (const std::string& call : capture.mCalls) printf("\t\t\"%s\",\n", call.c_str());
+	}
+}
