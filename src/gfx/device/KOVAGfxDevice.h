@@ -161,6 +161,12 @@ private:
 	bool CanWrite(uint32_t bytes);
 	/// Primitive size in bytes and how many fit, for the bound layout and primitive kind.
 	void UpdatePrimLimits();
+	// The changes behind the inline setters of the same names (which return at once for the
+	// kind, preset or modes in place: quads ask for them once each).
+	void ChangePrimitiveType(uint32_t primType);
+	void BindVertexPreset(uint32_t presetID);
+	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
+	void ChangeUVTransformMode(uint32_t input, uint32_t output);
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
@@ -335,7 +341,9 @@ public:
 	/// Draws the closed primitives of the batch; the batch counters stay as they are.
 	void DrawPending();
 	/// A new primitive kind draws what is pending first (GL_TRIANGLES 4, GL_LINES 1, ...).
-	void SetPrimitiveType(uint32_t primType);
+	void SetPrimitiveType(uint32_t primType) {
+		if (primType != mPrimType) ChangePrimitiveType(primType);
+	}
 	uint32_t GetPrimitiveType() const { return mPrimType; }
 	/// Reserves room for one fixed-size primitive (triangle or line) at the cursor.
 	void ReservePrimitive();
@@ -355,7 +363,13 @@ public:
 	/// Binds format's attribute arrays over data (flushing first when either changes).
 	void SetVertexFormat(KOVAVertexFormat* format, void* data);
 	/// One of the vertex format manager's presets over the batch buffer.
-	void SetVertexPreset(uint32_t presetID);
+	void SetVertexPreset(uint32_t presetID) {
+		// Every quad asks for its preset: most often that preset is still bound over the batch.
+		if (presetID != mVertexPresetID || !mVertexFormat || mVertexFormat != mVertexPresetFormat ||
+		    mVertexFormatBuffer != mBuffer) {
+			BindVertexPreset(presetID);
+		}
+	}
 	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
 	const void* GetVertexData() const { return mVertexFormatBuffer; }
 
@@ -380,7 +394,9 @@ public:
 	/// Vertices written next go through M[input] then ... then M[output - 1] on the
 	/// processor: (0, 3) model to clip space, (1, 3) world to clip, (0, 0) untouched.
 	/// 0 <= input <= output <= 3; anything else is ignored.
-	void SetVertexTransformMode(uint32_t input, uint32_t output);
+	void SetVertexTransformMode(uint32_t input, uint32_t output) {
+		if (input != mVertexMtxInput || output != mVertexMtxOutput) ChangeVertexTransformMode(input, output);
+	}
 	uint32_t GetVertexTransformInput() const { return mVertexMtxInput; }
 	uint32_t GetVertexTransformOutput() const { return mVertexMtxOutput; }
 	/// Recomputes the processor matrix from the cached products.
@@ -388,7 +404,9 @@ public:
 	bool IsCpuVertexTransformNeeded() const { return mCpuVertexTransform; }
 	const USMetaMatrix4x4<float>& GetCpuVertexTransform() const { return mCpuVertexTransformMtx; }
 	/// UVs are transformed on the processor only when output is 1 and the matrix is not the identity.
-	void SetUVTransformMode(uint32_t input, uint32_t output);
+	void SetUVTransformMode(uint32_t input, uint32_t output) {
+		if (input != mUVMtxInput || output != mUVMtxOutput) ChangeUVTransformMode(input, output);
+	}
 	void SetUVTransform(const USMetaMatrix4x4<float>& transform);
 	void SetUVTransformAffine(const USMetaAffine3D<float>& transform);
 	void SetUVTransformIdentity();

@@ -52,13 +52,7 @@ void KOVAGfxDevice::UpdatePrimLimits() {
 	mMaxPrims = mPrimBytes ? mSize / mPrimBytes : 0;
 }
 
-void KOVAGfxDevice::SetVertexPreset(uint32_t presetID) {
-	// Every quad asks for its preset: most often that preset is still bound over the batch,
-	// and its format need not be looked up again.
-	if (presetID == mVertexPresetID && mVertexFormat && mVertexFormat == mVertexPresetFormat &&
-	    mVertexFormatBuffer == mBuffer) {
-		return;
-	}
+void KOVAGfxDevice::BindVertexPreset(uint32_t presetID) {
 	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
 	KOVAVertexFormat* format = formats ? formats->GetFormat(presetID) : nullptr;
 	SetVertexFormat(format, format ? mBuffer : nullptr);
@@ -69,8 +63,7 @@ void KOVAGfxDevice::SetVertexPreset(uint32_t presetID) {
 //----------------------------------------------------------------//
 // Primitives
 
-void KOVAGfxDevice::SetPrimitiveType(uint32_t primType) {
-	if (primType == mPrimType) return;
+void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 	DrawPending();
 	mTop = mPrimTop = mPrimCount = 0;
 	mPrimDropping = mPrimOverflowed = false;

@@ -84,9 +84,8 @@ const USMetaMatrix4x4<float>& KOVAGfxDevice::GetVertexTransform(uint32_t id) con
 	return mVertexTransforms[id < VTX_TOTAL_TRANSFORMS ? id : VTX_WORLD_TRANSFORM];
 }
 
-void KOVAGfxDevice::SetVertexTransformMode(uint32_t input, uint32_t output) {
+void KOVAGfxDevice::ChangeVertexTransformMode(uint32_t input, uint32_t output) {
 	if (input > output || output > VTX_STAGE_PROJ) return;  // not a range of stages
-	if (input == mVertexMtxInput && output == mVertexMtxOutput) return;
 	mVertexMtxInput = input;
 	mVertexMtxOutput = output;
 	for (uint32_t k = input; k < output; ++k) mVertexTransformCacheValid[k] = false;
@@ -128,8 +127,7 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 	mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
 }
 
-void KOVAGfxDevice::SetUVTransformMode(uint32_t input, uint32_t output) {
-	if (input == mUVMtxInput && output == mUVMtxOutput) return;
+void KOVAGfxDevice::ChangeUVTransformMode(uint32_t input, uint32_t output) {
 	mUVMtxInput = input;
 	mUVMtxOutput = output;
 	mCpuUVTransform = mUVMtxOutput == UV_STAGE_TEXTURE && !mUVTransform.IsIdent();
