@@ -13,6 +13,7 @@
 #include <core/math/USColorVec.h>
 #include <core/math/USMetaMatrix4x4.h>
 #include <core/math/USMetaRect.h>
+#include <core/math/USSameBits.h>
 #include <core/math/USViewVolume.h>
 #include <core/registry/KOVAGlobalClass.h>
 #include <core/strings/STLString.h>
@@ -162,8 +163,14 @@ private:
 	/// Primitive size in bytes and how many fit, for the bound layout and primitive kind.
 	void UpdatePrimLimits();
 	// The changes behind the inline setters of the same names (which return at once for the
-	// kind, preset or modes in place: quads ask for them once each).
+	// value in place: every prop or quad asks for them once each).
 	void ChangePrimitiveType(uint32_t primType);
+	void ChangeCullFunc(uint32_t cullFunc);
+	void ChangeDepthFunc(uint32_t depthFunc);
+	void ChangeDepthMask(bool depthMask);
+	void ChangeBlendMode(const KOVABlendMode& blendMode);
+	void ChangeActiveTextureUnits(uint32_t count);
+	void ChangePenColor(const USColorVec& color);
 	void BindVertexPreset(uint32_t presetID);
 	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
 	void ChangeUVTransformMode(uint32_t input, uint32_t output);
@@ -221,10 +228,19 @@ public:
 
 	//----------------------------------------------------------------//
 	// State cache
-	void SetCullFunc(uint32_t cullFunc);
-	void SetDepthFunc(uint32_t depthFunc);
-	void SetDepthMask(bool depthMask);
-	void SetBlendModeRecord(const KOVABlendMode& blendMode);
+	// Each prop sets these once: the inline checks return at once for the value in place.
+	void SetCullFunc(uint32_t cullFunc) {
+		if (cullFunc != mCullFunc) ChangeCullFunc(cullFunc);
+	}
+	void SetDepthFunc(uint32_t depthFunc) {
+		if (depthFunc != mDepthFunc) ChangeDepthFunc(depthFunc);
+	}
+	void SetDepthMask(bool depthMask) {
+		if (depthMask != mDepthMask) ChangeDepthMask(depthMask);
+	}
+	void SetBlendModeRecord(const KOVABlendMode& blendMode) {
+		if (!mBlendEnabled || !mBlendMode.IsSame(blendMode)) ChangeBlendMode(blendMode);
+	}
 	void SetBlendMode(uint32_t srcFactor, uint32_t dstFactor);
 	void DisableBlend();
 	/// The blend factors last set and whether blending is on (the device's cached state).
@@ -240,7 +256,9 @@ public:
 	/// One of the shader manager's built-in programs (0-4).
 	void SetShaderPreset(uint32_t shaderID);
 	KOVAShader* GetShader() const { return mShader; }
-	void SetActiveTextureUnits(uint32_t count);
+	void SetActiveTextureUnits(uint32_t count) {
+		if (count != mActiveTextures) ChangeActiveTextureUnits(count);
+	}
 	bool ClearTextures();
 	bool SetTexture(KOVATextureBase* texture);
 	/// Null: no units. Otherwise the leading non-empty slots, up to the unit count, are bound
@@ -288,7 +306,10 @@ public:
 	//----------------------------------------------------------------//
 	// Colours (no flush: vertices carry their colour)
 	void SetPenColor(float r, float g, float b, float a);
-	void SetPenColorVec(const USColorVec& color);
+	void SetPenColorVec(const USColorVec& color) {
+		// Props set their colour once each: most are the colour already in place.
+		if (!USSameBits(color, mPenColor) || mPenColorShader != mShader) ChangePenColor(color);
+	}
 	/// RGBA8, red in the low byte.
 	void SetPenColorPacked(uint32_t rgba);
 	void SetAmbientColor(float r, float g, float b, float a);
