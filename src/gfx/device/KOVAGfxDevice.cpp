@@ -217,8 +217,7 @@ void KOVAGfxDevice::ClearErrors() {
 //----------------------------------------------------------------//
 // State cache
 
-void KOVAGfxDevice::SetCullFunc(uint32_t cullFunc) {
-	if (cullFunc == mCullFunc) return;
+void KOVAGfxDevice::ChangeCullFunc(uint32_t cullFunc) {
 	Flush();
 	mCullFunc = cullFunc;
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
@@ -230,8 +229,7 @@ void KOVAGfxDevice::SetCullFunc(uint32_t cullFunc) {
 	}
 }
 
-void KOVAGfxDevice::SetDepthFunc(uint32_t depthFunc) {
-	if (depthFunc == mDepthFunc) return;
+void KOVAGfxDevice::ChangeDepthFunc(uint32_t depthFunc) {
 	Flush();
 	mDepthFunc = depthFunc;
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
@@ -243,14 +241,13 @@ void KOVAGfxDevice::SetDepthFunc(uint32_t depthFunc) {
 	}
 }
 
-void KOVAGfxDevice::SetDepthMask(bool depthMask) {
-	if (depthMask == mDepthMask) return;
+void KOVAGfxDevice::ChangeDepthMask(bool depthMask) {
 	Flush();
 	mDepthMask = depthMask;
 	KOVAGLBackend::Get().DepthMask(depthMask ? GL_TRUE : GL_FALSE);
 }
 
-void KOVAGfxDevice::SetBlendModeRecord(const KOVABlendMode& blendMode) {
+void KOVAGfxDevice::ChangeBlendMode(const KOVABlendMode& blendMode) {
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	if (mBlendEnabled) {
 		if (mBlendMode.IsSame(blendMode)) return;
@@ -307,7 +304,7 @@ void KOVAGfxDevice::SetShaderPreset(uint32_t shaderID) {
 //----------------------------------------------------------------//
 // Textures
 
-void KOVAGfxDevice::SetActiveTextureUnits(uint32_t count) {
+void KOVAGfxDevice::ChangeActiveTextureUnits(uint32_t count) {
 	if (count > mTextureUnits.Size()) count = mTextureUnits.Size();
 	if (count < mActiveTextures) {
 		Flush();
@@ -510,9 +507,7 @@ void KOVAGfxDevice::SetPenColor(float r, float g, float b, float a) {
 	UpdateFinalColor();
 }
 
-void KOVAGfxDevice::SetPenColorVec(const USColorVec& color) {
-	// Props set their colour once each: most are the colour already in place.
-	if (memcmp(&color, &mPenColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader) return;
+void KOVAGfxDevice::ChangePenColor(const USColorVec& color) {
 	mPenColor = color;
 	UpdateFinalColor();
 }

@@ -13,6 +13,7 @@
 #include <core/math/USColorVec.h>
 #include <core/math/USMetaMatrix4x4.h>
 #include <core/math/USMetaRect.h>
+#include <core/math/USSameBits.h>
 #include <core/math/USViewVolume.h>
 #include <core/registry/KOVAGlobalClass.h>
 #include <core/strings/STLString.h>
@@ -117,6 +118,11 @@ private:
 	bool mUVTransformIsIdent = true;  ///< mUVTransform is the identity
 	KOVAVertexFormat* mVertexFormat = nullptr;
 	void* mVertexFormatBuffer = nullptr;
+	static constexpr uint32_t NO_PRESET = 0xffffffff;
+	/// The preset SetVertexPreset bound last, while no other format was bound since, and its
+	/// format (the vertex format manager's; only compared, never followed).
+	uint32_t mVertexPresetID = NO_PRESET;
+	KOVAVertexFormat* mVertexPresetFormat = nullptr;
 	uint32_t mVertexMtxInput = VTX_STAGE_MODEL;
 	uint32_t mVertexMtxOutput = VTX_STAGE_MODEL;
 	USMetaMatrix4x4<float> mVertexTransforms[VTX_TOTAL_TRANSFORMS];
@@ -156,11 +162,21 @@ private:
 	bool CanWrite(uint32_t bytes);
 	/// Primitive size in bytes and how many fit, for the bound layout and primitive kind.
 	void UpdatePrimLimits();
+	// The changes behind the inline setters of the same names (which return at once for the
+	// value in place: every prop or quad asks for them once each).
+	void ChangePrimitiveType(uint32_t primType);
+	void ChangeCullFunc(uint32_t cullFunc);
+	void ChangeDepthFunc(uint32_t depthFunc);
+	void ChangeDepthMask(bool depthMask);
+	void ChangeBlendMode(const KOVABlendMode& blendMode);
+	void ChangeActiveTextureUnits(uint32_t count);
+	void ChangePenColor(const USColorVec& color);
+	void BindVertexPreset(uint32_t presetID);
+	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
+	void ChangeUVTransformMode(uint32_t input, uint32_t output);
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
-	void EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff,
-	                    float zOff, float xScale, float yScale);
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);
@@ -212,10 +228,19 @@ public:
 
 	//----------------------------------------------------------------//
 	// State cache
-	void SetCullFunc(uint32_t cullFunc);
-	void SetDepthFunc(uint32_t depthFunc);
-	void SetDepthMask(bool depthMask);
-	void SetBlendModeRecord(const KOVABlendMode& blendMode);
+	// Each prop sets these once: the inline checks return at once for the value in place.
+	void SetCullFunc(uint32_t cullFunc) {
+		if (cullFunc != mCullFunc) ChangeCullFunc(cullFunc);
+	}
+	void SetDepthFunc(uint32_t depthFunc) {
+		if (depthFunc != mDepthFunc) ChangeDepthFunc(depthFunc);
+	}
+	void SetDepthMask(bool depthMask) {
+		if (depthMask != mDepthMask) ChangeDepthMask(depthMask);
+	}
+	void SetBlendModeRecord(const KOVABlendMode& blendMode) {
+		if (!mBlendEnabled || !mBlendMode.IsSame(blendMode)) ChangeBlendMode(blendMode);
+	}
 	void SetBlendMode(uint32_t srcFactor, uint32_t dstFactor);
 	void DisableBlend();
 	/// The blend factors last set and whether blending is on (the device's cached state).
@@ -231,7 +256,9 @@ public:
 	/// One of the shader manager's built-in programs (0-4).
 	void SetShaderPreset(uint32_t shaderID);
 	KOVAShader* GetShader() const { return mShader; }
-	void SetActiveTextureUnits(uint32_t count);
+	void SetActiveTextureUnits(uint32_t count) {
+		if (count != mActiveTextures) ChangeActiveTextureUnits(count);
+	}
 	bool ClearTextures();
 	bool SetTexture(KOVATextureBase* texture);
 	/// Null: no units. Otherwise the leading non-empty slots, up to the unit count, are bound
@@ -279,7 +306,10 @@ public:
 	//----------------------------------------------------------------//
 	// Colours (no flush: vertices carry their colour)
 	void SetPenColor(float r, float g, float b, float a);
-	void SetPenColorVec(const USColorVec& color);
+	void SetPenColorVec(const USColorVec& color) {
+		// Props set their colour once each: most are the colour already in place.
+		if (!USSameBits(color, mPenColor) || mPenColorShader != mShader) ChangePenColor(color);
+	}
 	/// RGBA8, red in the low byte.
 	void SetPenColorPacked(uint32_t rgba);
 	void SetAmbientColor(float r, float g, float b, float a);
@@ -332,7 +362,9 @@ public:
 	/// Draws the closed primitives of the batch; the batch counters stay as they are.
 	void DrawPending();
 	/// A new primitive kind draws what is pending first (GL_TRIANGLES 4, GL_LINES 1, ...).
-	void SetPrimitiveType(uint32_t primType);
+	void SetPrimitiveType(uint32_t primType) {
+		if (primType != mPrimType) ChangePrimitiveType(primType);
+	}
 	uint32_t GetPrimitiveType() const { return mPrimType; }
 	/// Reserves room for one fixed-size primitive (triangle or line) at the cursor.
 	void ReservePrimitive();
@@ -352,7 +384,13 @@ public:
 	/// Binds format's attribute arrays over data (flushing first when either changes).
 	void SetVertexFormat(KOVAVertexFormat* format, void* data);
 	/// One of the vertex format manager's presets over the batch buffer.
-	void SetVertexPreset(uint32_t presetID);
+	void SetVertexPreset(uint32_t presetID) {
+		// Every quad asks for its preset: most often that preset is still bound over the batch.
+		if (presetID != mVertexPresetID || !mVertexFormat || mVertexFormat != mVertexPresetFormat ||
+		    mVertexFormatBuffer != mBuffer) {
+			BindVertexPreset(presetID);
+		}
+	}
 	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
 	const void* GetVertexData() const { return mVertexFormatBuffer; }
 
@@ -377,7 +415,9 @@ public:
 	/// Vertices written next go through M[input] then ... then M[output - 1] on the
 	/// processor: (0, 3) model to clip space, (1, 3) world to clip, (0, 0) untouched.
 	/// 0 <= input <= output <= 3; anything else is ignored.
-	void SetVertexTransformMode(uint32_t input, uint32_t output);
+	void SetVertexTransformMode(uint32_t input, uint32_t output) {
+		if (input != mVertexMtxInput || output != mVertexMtxOutput) ChangeVertexTransformMode(input, output);
+	}
 	uint32_t GetVertexTransformInput() const { return mVertexMtxInput; }
 	uint32_t GetVertexTransformOutput() const { return mVertexMtxOutput; }
 	/// Recomputes the processor matrix from the cached products.
@@ -385,7 +425,9 @@ public:
 	bool IsCpuVertexTransformNeeded() const { return mCpuVertexTransform; }
 	const USMetaMatrix4x4<float>& GetCpuVertexTransform() const { return mCpuVertexTransformMtx; }
 	/// UVs are transformed on the processor only when output is 1 and the matrix is not the identity.
-	void SetUVTransformMode(uint32_t input, uint32_t output);
+	void SetUVTransformMode(uint32_t input, uint32_t output) {
+		if (input != mUVMtxInput || output != mUVMtxOutput) ChangeUVTransformMode(input, output);
+	}
 	void SetUVTransform(const USMetaMatrix4x4<float>& transform);
 	void SetUVTransformAffine(const USMetaAffine3D<float>& transform);
 	void SetUVTransformIdentity();

@@ -38,6 +38,7 @@ void KOVAGfxDevice::ClearVertexFormat() {
 
 void KOVAGfxDevice::SetVertexFormat(KOVAVertexFormat* format, void* data) {
 	if (format == mVertexFormat && data == mVertexFormatBuffer) return;
+	mVertexPresetID = NO_PRESET;
 	ClearVertexFormat();
 	mVertexFormat = format;
 	if (format && data && mIsProgrammable) format->Bind(data);
@@ -51,17 +52,18 @@ void KOVAGfxDevice::UpdatePrimLimits() {
 	mMaxPrims = mPrimBytes ? mSize / mPrimBytes : 0;
 }
 
-void KOVAGfxDevice::SetVertexPreset(uint32_t presetID) {
+void KOVAGfxDevice::BindVertexPreset(uint32_t presetID) {
 	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
 	KOVAVertexFormat* format = formats ? formats->GetFormat(presetID) : nullptr;
 	SetVertexFormat(format, format ? mBuffer : nullptr);
+	mVertexPresetID = presetID;
+	mVertexPresetFormat = format;
 }
 
 //----------------------------------------------------------------//
 // Primitives
 
-void KOVAGfxDevice::SetPrimitiveType(uint32_t primType) {
-	if (primType == mPrimType) return;
+void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 	DrawPending();
 	mTop = mPrimTop = mPrimCount = 0;
 	mPrimDropping = mPrimOverflowed = false;
@@ -207,15 +209,12 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 	if (mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
 		uint8_t* out = mBuffer + mTop;
 		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
+		// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
+		// float, in a few moves.
 		for (int i = 0; i < 6; ++i, out += kStride) {
 			int corner = kOrder[i];
-			float* vertex = (float*)out;
-			vertex[0] = positions[corner][0];
-			vertex[1] = positions[corner][1];
-			vertex[2] = positions[corner][2];
-			vertex[3] = positions[corner][3];
-			vertex[4] = uvs[corner].mX;
-			vertex[5] = uvs[corner].mY;
+			memcpy(out, positions[corner], 16);
+			memcpy(out + 16, &uvs[corner], 8);
 			memcpy(out + 24, &color, 4);
 		}
 		mTop += 6 * kStride;
@@ -285,7 +284,7 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 	}
 }
 
-void KOVAGfxDevice::EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
                                    float yOff, float zOff, float xScale, float yScale) {
 	// The sprite path: corners moved and scaled in the plane z = zOff, then the full product
 	// of the processor matrix term by term in EmitQuad's order (w = 1), so the numbers are
@@ -330,11 +329,6 @@ void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMe
 		mQuadUVs[i] = uvs[i];
 	}
 	EmitQuad(mQuadPositions, mQuadUVs);
-}
-
-void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
-                                   float yOff, float zOff, float xScale, float yScale) {
-	EmitQuadPlanar(corners, uvs, xOff, yOff, zOff, xScale, yScale);
 }
 
 void KOVAGfxDevice::EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,

@@ -5,14 +5,13 @@
 // share a draw call with the pass-through shaders.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/shaders/KOVAShader.h>
+#include <core/math/USSameBits.h>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b) {
-	return memcmp(a.m, b.m, sizeof(a.m)) == 0;
-}
+bool SameMatrix(const USMetaMatrix4x4<float>& a, const USMetaMatrix4x4<float>& b) { return USSameBits(a, b); }
 
 // first then second into out (not aliasing either), a row at a time: every element is the
 // same four products summed in the same order as USMetaMatrix4x4::Multiply, so the bits
@@ -45,7 +44,19 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 	if (!SameMatrix(transform, mVertexTransforms[id])) {
 		mVertexTransforms[id] = transform;
 		if (id != VTX_WORLD_TRANSFORM) mWorldToWndValid = false;
-		if (id < mVertexMtxOutput) {
+		if (id == VTX_WORLD_TRANSFORM && mVertexMtxInput == VTX_STAGE_MODEL && mVertexMtxOutput > VTX_STAGE_WORLD &&
+		    mVertexTransformCacheValid[VTX_STAGE_WORLD]) {
+			// The sprite path: a new world matrix on top of the kept product of the stages
+			// after it. From the model stage every change clears the cache from stage 0 up,
+			// so the product of stage 1 being kept means every one above it is too; this is
+			// the one product UpdateCpuVertexTransform would form.
+			MultiplyRows(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransformCache[VTX_STAGE_WORLD],
+			             mCpuVertexTransformMtx);
+			mVertexTransformCache[VTX_STAGE_MODEL] = mCpuVertexTransformMtx;
+			mVertexTransformCacheValid[VTX_STAGE_MODEL] = true;
+			++mProductsComputed;
+			mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
+		} else if (id < mVertexMtxOutput) {
 			// The cached products from the input stage up to this one contain the matrix.
 			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
 			UpdateCpuVertexTransform();
@@ -73,9 +84,8 @@ const USMetaMatrix4x4<float>& KOVAGfxDevice::GetVertexTransform(uint32_t id) con
 	return mVertexTransforms[id < VTX_TOTAL_TRANSFORMS ? id : VTX_WORLD_TRANSFORM];
 }
 
-void KOVAGfxDevice::SetVertexTransformMode(uint32_t input, uint32_t output) {
+void KOVAGfxDevice::ChangeVertexTransformMode(uint32_t input, uint32_t output) {
 	if (input > output || output > VTX_STAGE_PROJ) return;  // not a range of stages
-	if (input == mVertexMtxInput && output == mVertexMtxOutput) return;
 	mVertexMtxInput = input;
 	mVertexMtxOutput = output;
 	for (uint32_t k = input; k < output; ++k) mVertexTransformCacheValid[k] = false;
@@ -117,8 +127,7 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 	mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
 }
 
-void KOVAGfxDevice::SetUVTransformMode(uint32_t input, uint32_t output) {
-	if (input == mUVMtxInput && output == mUVMtxOutput) return;
+void KOVAGfxDevice::ChangeUVTransformMode(uint32_t input, uint32_t output) {
 	mUVMtxInput = input;
 	mUVMtxOutput = output;
 	mCpuUVTransform = mUVMtxOutput == UV_STAGE_TEXTURE && !mUVTransform.IsIdent();

@@ -63,8 +63,8 @@ public:
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;
 
-	/// The device's SetShader with this shader.
-	bool ApplyToDevice() override;
+	/// The device's SetShader with this shader. Final: props skip it for the bound, clean shader.
+	bool ApplyToDevice() final;
 	/// Uniform n (attribute index n, the class part of the id ignored) takes the record's
 	/// value by the uniform's kind.
 	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;

@@ -3,8 +3,8 @@
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USMetaVec4D.h>
+#include <core/math/USSameBits.h>
 
-#include <cstring>
 
 KOVAScissorRect::KOVAScissorRect() {
 	RTTI_BEGIN(KOVAScissorRect)
@@ -33,9 +33,8 @@ bool KOVAScissorRect::SetScissorRect(KOVAScissorRect* parent) {
 USMetaRect<float> KOVAScissorRect::GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const {
 	USMetaRect<float> rect;
 	// Compared bit for bit: the cached rectangle is the one these exact inputs give.
-	if (mCacheValid && memcmp(&mCachedWorldToWnd, &worldToWnd, sizeof(worldToWnd)) == 0 &&
-	    memcmp(&mCachedLocalToWorld, &mLocalToWorld, sizeof(mLocalToWorld)) == 0 &&
-	    memcmp(&mCachedSourceRect, &mRect, sizeof(mRect)) == 0) {
+	if (mCacheValid && USSameBits(mCachedWorldToWnd, worldToWnd) && USSameBits(mCachedLocalToWorld, mLocalToWorld) &&
+	    USSameBits(mCachedSourceRect, mRect)) {
 		rect = mCachedDeviceRect;
 	} else {
 		rect = OwnDeviceRect(worldToWnd);

@@ -41,8 +41,8 @@ USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
 
 void KOVAGfxQuad2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                float zScale) {
-	if (!KOVAQuadBrush::BeginDrawing()) return;
-	mQuad.DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
+	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
+	if (device) mQuad.DrawOffsetScale(*device, xOff, yOff, zOff, xScale, yScale);
 }
 
 //================================================================//

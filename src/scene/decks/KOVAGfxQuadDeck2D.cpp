@@ -43,8 +43,9 @@ USBox KOVAGfxQuadDeck2D::ComputeItemBounds(uint32_t item) {
 
 void KOVAGfxQuadDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
                                    float zScale) {
-	if (!KOVAQuadBrush::BeginDrawing()) return;
-	if (const KOVAQuadBrush* brush = BrushOf(item)) brush->DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
+	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
+	if (!device) return;
+	if (const KOVAQuadBrush* brush = BrushOf(item)) brush->DrawOffsetScale(*device, xOff, yOff, zOff, xScale, yScale);
 }
 
 //================================================================//

@@ -43,7 +43,12 @@ void KOVAQuadBrush::DrawOffset(float x, float y, float z) const {
 
 void KOVAQuadBrush::DrawOffsetScale(float xOff, float yOff, float zOff, float xScale, float yScale) const {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (device) device->EmitQuadScaled(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale);
+	if (device) DrawOffsetScale(*device, xOff, yOff, zOff, xScale, yScale);
+}
+
+void KOVAQuadBrush::DrawOffsetScale(KOVAGfxDevice& device, float xOff, float yOff, float zOff, float xScale,
+                                    float yScale) const {
+	device.EmitQuadScaled(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale);
 }
 
 void KOVAQuadBrush::DrawOffsetScaleUV(float xOff, float yOff, float zOff, float xScale, float yScale, float uOff,

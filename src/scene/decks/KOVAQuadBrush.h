@@ -40,6 +40,8 @@ public:
 	void DrawOffset(float x, float y, float z) const;
 	/// Corners (xOff + xScale x, yOff + yScale y) at depth zOff; UVs unchanged.
 	void DrawOffsetScale(float xOff, float yOff, float zOff, float xScale, float yScale) const;
+	/// The same on the device BeginDrawing gave.
+	void DrawOffsetScale(KOVAGfxDevice& device, float xOff, float yOff, float zOff, float xScale, float yScale) const;
 	/// As DrawOffsetScale, with each UV corner (uOff + uScale u, vOff + vScale v).
 	void DrawOffsetScaleUV(float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff,
 	                       float uScale, float vScale) const;

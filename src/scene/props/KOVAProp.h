@@ -16,6 +16,7 @@
 
 class KOVADeck;
 class KOVADeckRemapper;
+class KOVAGfxDevice;
 class KOVAGfxState;
 class KOVAGrid;
 class KOVAPartition;
@@ -134,6 +135,11 @@ private:
 		mFlags = flags;
 		return changed;
 	}
+
+	// The drawing steps on the device RenderProp looked up once.
+	void ApplyGfxState(KOVAGfxDevice& device);
+	void LoadWorldMatrix(KOVAGfxDevice& device);
+	void RenderSingleItem(KOVAGfxDevice& device);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAProp)

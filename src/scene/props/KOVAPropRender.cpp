@@ -8,6 +8,7 @@
 #include <gfx/draw/KOVADebugLines.h>
 #include <gfx/draw/KOVADraw.h>
 #include <gfx/resources/KOVAGfxState.h>
+#include <gfx/shaders/KOVAShader.h>
 #include <gfx/textures/KOVATextureBase.h>
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <sim/nodes/KOVANode.h>
@@ -28,7 +29,7 @@ void CapSpan(int32_t first, int32_t& last, int32_t span) {
 void KOVAProp::RenderProp(int32_t subItem) {
 	KOVAGfxDevice* device = Device();
 	if (!device || !(mFlags & FLAGS_VISIBLE) || !mDeck) return;
-	ApplyGfxState();
+	ApplyGfxState(*device);
 	if (mUVTransform) {
 		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
 	} else {
@@ -37,14 +38,15 @@ void KOVAProp::RenderProp(int32_t subItem) {
 	if (mGrid) {
 		RenderGridCells(subItem);
 	} else {
-		RenderSingleItem();
+		RenderSingleItem(*device);
 	}
 }
 
 void KOVAProp::ApplyGfxState() {
-	KOVAGfxDevice* device = Device();
-	if (!device) return;
+	if (KOVAGfxDevice* device = Device()) ApplyGfxState(*device);
+}
 
+void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	// The deck's shader and texture (a grid deck's come from its sub-deck too), with the
 	// prop's own over them.
 	KOVADeck::ShaderAndTexture choice;
@@ -58,34 +60,42 @@ void KOVAProp::ApplyGfxState() {
 	}
 	choice.SetShader(mShader);
 	choice.SetTexture(mTexture);
-	if (choice.mShader) device->ApplyGfxState(choice.mShader);
+	if (choice.mShader) {
+		// The bound shader with no uniform to upload: applying it again would change nothing.
+		KOVAShader* bound = device.GetShader();
+		if (!bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
+			device.ApplyGfxState(choice.mShader);
+		}
+	}
 	if (choice.mTexture) {
-		device->ApplyGfxState(choice.mTexture);
+		device.ApplyGfxState(choice.mTexture);
 	} else {
 		// No texture of its own: unit 0 shows the device's default texture, if it has one.
-		device->SetActiveTextureUnits(1);
-		device->BindTextureUnit(0, nullptr);
+		device.SetActiveTextureUnits(1);
+		device.BindTextureUnit(0, nullptr);
 	}
 
-	device->SetPenColorVec(GetResultingColor());
-	device->SetCullFunc(mCullMode);
-	device->SetDepthFunc(mDepthTest);
-	device->SetDepthMask(mDepthMask);
-	device->SetBlendModeRecord(mBlendMode);
+	device.SetPenColorVec(GetResultingColor());
+	device.SetCullFunc(mCullMode);
+	device.SetDepthFunc(mDepthTest);
+	device.SetDepthMask(mDepthMask);
+	device.SetBlendModeRecord(mBlendMode);
 
 	if (mScissorRect) {
-		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device->GetWorldToWndMatrix());
-		device->SetScissorRect(rect.mXMin, rect.mXMax, rect.mYMin, rect.mYMax);
+		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device.GetWorldToWndMatrix());
+		device.SetScissorRect(rect.mXMin, rect.mXMax, rect.mYMin, rect.mYMax);
 	} else {
-		device->DisableScissor();
+		device.DisableScissor();
 	}
 }
 
 void KOVAProp::LoadWorldMatrix() {
-	KOVAGfxDevice* device = Device();
-	if (!device) return;
+	if (KOVAGfxDevice* device = Device()) LoadWorldMatrix(*device);
+}
+
+void KOVAProp::LoadWorldMatrix(KOVAGfxDevice& device) {
 	if (mFlags & FLAGS_BILLBOARD) {
-		const USMetaMatrix4x4<float>& b = device->GetBillboardMatrix();
+		const USMetaMatrix4x4<float>& b = device.GetBillboardMatrix();
 		// The 4x4's rows without their fourth column: three axes and the translation.
 		USMetaAffine3D<float> billboard;
 		for (int row = 0; row < 4; ++row) {
@@ -93,15 +103,21 @@ void KOVAProp::LoadWorldMatrix() {
 		}
 		USMetaAffine3D<float> mtx;
 		KOVATransform::FaceCameraMatrix(mtx, *this, billboard);
-		device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
+		device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
 	} else {
-		device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
+		device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
 	}
 }
 
 void KOVAProp::RenderSingleItem() {
 	if (!mDeck) return;
 	LoadWorldMatrix();
+	mDeck->RenderIndex(mIndex, mRemapper);
+}
+
+void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
+	if (!mDeck) return;
+	LoadWorldMatrix(device);
 	mDeck->RenderIndex(mIndex, mRemapper);
 }
 

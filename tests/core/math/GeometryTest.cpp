@@ -10,6 +10,7 @@
 #include <core/math/USPlane.h>
 #include <core/math/USQuad.h>
 #include <core/math/USQuaternion.h>
+#include <core/math/USSameBits.h>
 #include <core/math/USTrig.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -775,4 +776,39 @@ TEST(USGeomTestTest, BoxPlaneSide) {
 	EXPECT_EQ(USGeomTest::BoxPlaneSide(MakeBox(2, 0, 0, 3, 1, 1), tilted), USGeomTest::BEHIND);
 	EXPECT_EQ(USGeomTest::BoxPlaneSide(MakeBox(0, 2, 0, 1, 3, 1), tilted), USGeomTest::IN_FRONT);
 	EXPECT_EQ(USGeomTest::BoxPlaneSide(MakeBox(0, 0, 0, 1, 1, 1), tilted), USGeomTest::SPANS);
+}
+
+// Bits compared as memcmp would: a difference in any byte, including the last, and signed
+// zeros differ; the same NaN is the same.
+TEST(SameBits, AgreesWithMemcmp) {
+	USMetaMatrix4x4<float> a;
+	a.Ident();
+	struct Case {
+		const char* mName;
+		int mIndex;
+		float mValue;
+	};
+	const Case cases[] = {
+		{"unchanged", 0, 1.0f},
+		{"first element", 0, 1.0000001f},
+		{"last element", 15, 0.999999f},
+		{"a signed zero", 7, -0.0f},
+		{"middle element", 9, 3.0f},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		USMetaMatrix4x4<float> b = a;
+		b.m[c.mIndex] = c.mValue;
+		EXPECT_EQ(USSameBits(a, b), memcmp(&a, &b, sizeof(a)) == 0);
+	}
+	USMetaMatrix4x4<float> nan = a;
+	nan.m[3] = std::numeric_limits<float>::quiet_NaN();
+	USMetaMatrix4x4<float> copy = nan;
+	EXPECT_TRUE(USSameBits(nan, copy));
+	USMetaRect<float> r1;
+	r1.Init(0.0f, 0.0f, 1.0f, 1.0f);
+	USMetaRect<float> r2 = r1;
+	EXPECT_TRUE(USSameBits(r1, r2));
+	r2.mYMax = 1.5f;
+	EXPECT_FALSE(USSameBits(r1, r2));
 }

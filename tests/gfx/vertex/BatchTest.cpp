@@ -471,6 +471,105 @@ TEST_F(Batch, TheProcessorMatrixIsTheProductOfItsStagesBitForBit) {
 	EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, viewProj.m, sizeof(viewProj.m)), 0);
 }
 
+// A new world matrix on the kept product of the later stages (the sprite path) gives the
+// processor matrix the whole product would, bit for bit, with one product formed: for
+// signed zeros, mirrors, shear, infinities, the identity, and outputs short of clip space.
+TEST_F(Batch, AWorldOnTheKeptProductIsTheWholeProductBitForBit) {
+	KOVAGfxDevice& device = Device();
+	auto world = [](float a, float b, float c, float d, float tx, float ty) {
+		USMetaMatrix4x4<float> mtx = Translation(tx, ty, 0.0f);
+		mtx.m[0] = a;
+		mtx.m[1] = b;
+		mtx.m[4] = c;
+		mtx.m[5] = d;
+		return mtx;
+	};
+	const float inf = INFINITY;
+	const USMetaMatrix4x4<float> worlds[] = {
+		world(1, 0, 0, 1, 0, 0),
+		world(-1, -0.0f, 0.0f, -1, -0.0f, 3.5f),  // half a turn: signed zeros
+		world(-1.5f, 0, 0, 2, 10.25f, -7.75f),    // mirrored
+		world(0.8f, 0.3f, -0.45f, 1.2f, 3.3f, -1.7f),
+		world(1e30f, 0, 0, 1e-30f, inf, -0.0f),
+		world(0.0f, -0.0f, -0.0f, 0.0f, 0.0f, 0.0f),
+	};
+	USMetaMatrix4x4<float> ident;
+	ident.Ident();
+	USMetaMatrix4x4<float> proj = Scaling(1.0f / 160.0f, -1.0f / 120.0f, 0.001f);
+	proj.m[11] = 0.003f;
+	struct Setting {
+		const char* mName;
+		USMetaMatrix4x4<float> mView, mProj;
+		uint32_t mOutput;
+	};
+	const Setting settings[] = {
+		{"camera, model to clip", Translation(-160.1f, -119.9f, -0.0f), proj, 3},
+		{"camera, model to view", Translation(-160.1f, -119.9f, -0.0f), proj, 2},
+		{"identity view and projection", ident, ident, 3},
+	};
+	for (const Setting& s : settings) {
+		SCOPED_TRACE(s.mName);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, s.mView);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, s.mProj);
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, s.mOutput);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Translation(0.5f, 0.5f, 0));  // keeps the rest
+		for (size_t i = 0; i < sizeof(worlds) / sizeof(worlds[0]); ++i) {
+			SCOPED_TRACE(i);
+			uint32_t products = device.GetProductsComputed();
+			device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, worlds[i]);
+			EXPECT_EQ(device.GetProductsComputed() - products, 1u);
+			USMetaMatrix4x4<float> kept = device.GetCpuVertexTransform();
+			bool needed = device.IsCpuVertexTransformNeeded();
+			// Every product again from the stages themselves.
+			device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_MODEL);
+			device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, s.mOutput);
+			EXPECT_EQ(memcmp(kept.m, device.GetCpuVertexTransform().m, sizeof(kept.m)), 0);
+			EXPECT_EQ(needed, device.IsCpuVertexTransformNeeded());
+		}
+	}
+	// The identity everywhere needs no processor transform.
+	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, ident);
+	EXPECT_FALSE(device.IsCpuVertexTransformNeeded());
+}
+
+// Asking again for the preset that is bound over the batch calls nothing; after any other
+// binding (another preset, another format over the batch, the preset's format over other
+// memory, no format, a reset, a bound format destroyed) the preset is bound again.
+TEST_F(Batch, APresetIsBoundAgainAfterAnyOtherBinding) {
+	KOVAGfxDevice& device = Device();
+	void* batch = const_cast<uint8_t*>(device.GetBatchBuffer());
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	KOVAVertexFormat* quad = device.GetVertexFormat();
+	ASSERT_NE(quad, nullptr);
+	float elsewhere[16] = {};
+	KOVAVertexFormat own;
+	const std::pair<const char*, std::function<void()>> others[] = {
+		{"another preset", [&] { device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR); }},
+		{"another format over the batch", [&] { device.SetVertexFormat(&own, batch); }},
+		{"the preset's format elsewhere", [&] { device.SetVertexFormat(quad, elsewhere); }},
+		{"no format", [&] { device.ClearVertexFormat(); }},
+		{"a reset", [&] { device.ResetState(); }},
+		{"a bound format destroyed",
+		 [&] {
+			 KOVAVertexFormat dying;
+			 device.SetVertexFormat(&dying, batch);
+		 }},
+	};
+	for (const auto& other : others) {
+		SCOPED_TRACE(other.first);
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		other.second();
+		mGL->Clear();
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		EXPECT_EQ(device.GetVertexFormat(), quad);
+		EXPECT_EQ(device.GetVertexData(), batch);
+		EXPECT_EQ(mGL->Count("glVertexAttribPointer"), 3u);
+		mGL->Clear();
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		EXPECT_EQ(mGL->Calls().size(), 0u);
+	}
+}
+
 // Sprites flush with the window's edge: the world and projection products round twice, and
 // a corner one rounding step outside the clip volume makes the driver clip the whole draw.
 // Such corners land on the edge exactly; a quad really outside keeps its numbers.
