@@ -6,6 +6,8 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 void KOVAGfxDevice::Flush() {
@@ -186,6 +188,14 @@ namespace {
 /// tolerance, 2^-20 of the half-extent, moves a corner by less than 1/256 pixel in any window
 /// up to 8192 pixels across: below the rasteriser's sub-pixel grid, so no pixel changes.
 inline void SnapToClipEdges(float (*positions)[4]) {
+	// Most quads lie inside: one look at the eight coordinates' magnitudes first (a NaN
+	// never raises the reach, and is never snapped).
+	float reach = 0.0f;
+	for (int i = 0; i < 4; ++i) {
+		reach = std::max(reach, std::fabs(positions[i][0]));
+		reach = std::max(reach, std::fabs(positions[i][1]));
+	}
+	if (!(reach > 1.0f)) return;
 	constexpr float kAbove = 1.0f + 1.0f / 1048576.0f;
 	for (int i = 0; i < 4; ++i) {
 		float* p = positions[i];
