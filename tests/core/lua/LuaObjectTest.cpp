@@ -468,6 +468,14 @@ TEST_F(LuaObjectTest, MethodPrologueReportsWrongSelvesAndArgumentsAsBefore) {
 	Exec("KOVALogMgr.setTypeCheckLuaParams(true)");
 	// The objects are still theirs: the io file works, the live object greets.
 	EXPECT_EQ(RunCapture("io.stdout:write('ok') hello(foo)"), "ok" + greeting);
+	// An open file dressed in an object's metatable by the debug library is still no object:
+	// its FILE pointer is never taken for one.
+	EXPECT_EQ(RunCapture("local f = io.tmpfile(); local mt = debug.getmetatable(f)\n"
+	                     "debug.setmetatable(f, getmetatable(foo))\n"
+	                     "hello(f); setLoc(f, 1); load(f, 'x'); getmetatable(foo).__gc(f)\n"
+	                     "debug.setmetatable(f, mt); f:write('still a file'); f:close()"),
+	          "");
+	EXPECT_EQ(RunCapture("hello(foo)"), greeting);
 }
 
 TEST_F(LuaObjectTest, SetLocReadsNumbersAndDefaultsTheRest) {
