@@ -46,6 +46,16 @@ void PushEngineTag(lua_State* L) {
 	lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// Runs before every method of every object: the tag is read without building a string or
+// looking anything up by name. idx holds a full userdata.
+bool HasEngineTag(lua_State* L, int idx) {
+	lua_getfenv(L, idx);  // every userdata has a table here
+	lua_rawgeti(L, -1, 1);
+	bool engine = lua_touserdata(L, -1) == &sEngineTag;
+	lua_pop(L, 2);
+	return engine;
+}
+
 void PrintDashes(FILE* file) {
 	for (int i = 0; i < 64; ++i) fputc('-', file);
 	fputc('\n', file);
@@ -112,14 +122,12 @@ bool KOVALuaObject::HasSingletonClass() {
 // Binding
 
 bool KOVALuaObject::IsEngineUserdata(lua_State* L, int idx) {
-	// Runs before every method of every object: the tag is read without building a string
-	// or looking anything up by name.
-	if (lua_type(L, idx) != LUA_TUSERDATA) return false;
-	lua_getfenv(L, idx);  // every userdata has a table here
-	lua_rawgeti(L, -1, 1);
-	bool engine = lua_touserdata(L, -1) == &sEngineTag;
-	lua_pop(L, 2);
-	return engine;
+	return lua_type(L, idx) == LUA_TUSERDATA && HasEngineTag(L, idx);
+}
+
+KOVALuaObject* KOVALuaObject::GetTaggedObject(lua_State* L, int idx) {
+	KOVALuaObject** block = (KOVALuaObject**)lua_touserdata(L, idx);
+	return HasEngineTag(L, idx) ? *block : nullptr;
 }
 
 void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {

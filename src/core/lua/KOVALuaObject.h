@@ -104,4 +104,7 @@ public:
 	/// tags its environment); io files, orphans and singleton globals are not. The block of
 	/// such a userdata holds the object's pointer, null once the object was finalized.
 	static bool IsEngineUserdata(lua_State* L, int idx);
+	/// The object of the full userdata at idx when it is an engine userdata, else null (also
+	/// once the object was finalized). Only for a value known to be a full userdata.
+	static KOVALuaObject* GetTaggedObject(lua_State* L, int idx);
 };
