@@ -1,7 +1,7 @@
 // BunnyBench.cpp: the engine's sprite benchmark. N 32 x 32 alpha-blended sprites, props of
 // one quad deck in a layer, drawn into a 320 x 240 OpenGL ES 2 target and moved three ways:
 // a Lua loop calling setLoc on each (the bouncing rule of the reference programs), one ease
-// driver each, or not at all. One iteration is one frame (simulation step and render).
+// driver each (towards a point inside the window), or not at all. One iteration is one frame (simulation step and render).
 // Clip modes cut the rasteriser's work so that what remains is the engine's own: 1 draws the
 // layer through a 1 x 1 pixel viewport (the whole scene still queried, sorted and sent), 2
 // gives every prop a 1 x 1 scissor rectangle (the per-sprite scissor path).
@@ -212,7 +212,10 @@ for i = 1, n do
 	VX[i], VY[i] = math.random() * 10, math.random() * 10 - 5
 	prop:setLoc(X[i], Y[i])
 	if motion == 1 then
-		prop:moveLoc(VX[i] * 1000, VY[i] * 1000, 0, 1000, KOVAEaseType.LINEAR)
+		-- Towards a point inside the window, slowly: the sprites stay on screen however long
+		-- the run, as the bouncing ones of the reference programs do (a sprite that leaves the
+		-- view costs the driver clipping work the references never pay).
+		prop:seekLoc(math.random() * maxX, math.random() * maxY, 0, 600, KOVAEaseType.LINEAR)
 	end
 end
 if motion == 0 then

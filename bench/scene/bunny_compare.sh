@@ -2,7 +2,9 @@
 # bunny_compare.sh: the engine's bunnymark beside the two reference programs (the LOVE
 # bunnymark and the raw GLES2 batch program), interleaved in one run on one machine, median
 # of the rounds; prints each side's figures and the ratios the performance targets are set in.
-#   bench/scene/bunny_compare.sh [rounds=3] [build=build]
+#   bench/scene/bunny_compare.sh [rounds=3] [build=build] [before=<another build>]
+# before= runs a second build of the engine (an older tree, say) in the same rounds and prints
+# its figures beside this one's.
 # Needs: a built kova_bench_bunnymark, love, xvfb-run, and the anchors folder (KOVA_ANCHORS,
 # default ../shared/anchors beside the project); the raw program is built into
 # <build>/anchors on first use. Runs itself under xvfb-run when there is no display.
@@ -18,30 +20,34 @@ for arg in "$@"; do
 	case "$arg" in
 		rounds=*) ROUNDS=${arg#rounds=} ;;
 		build=*) BUILD=${arg#build=} ;;
+		before=*) BEFORE=${arg#before=} ;;
 		*) echo "unknown argument $arg" >&2; exit 2 ;;
 	esac
 done
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+case "$BEFORE" in /*|"") ;; *) BEFORE="$ROOT/$BEFORE" ;; esac
 ANCHORS=${KOVA_ANCHORS:-$ROOT/../shared/anchors}
 [ -d "$ANCHORS" ] || ANCHORS=$ROOT/../../shared/anchors
 [ -d "$ANCHORS" ] || { echo "anchors not found (set KOVA_ANCHORS)" >&2; exit 2; }
 ANCHORS=$(cd "$ANCHORS" && pwd)
 [ -x "$BUILD/anchors/raw_gles2" ] || make -s -C "$ANCHORS/raw-gles2" O="$BUILD/anchors" >&2
-export ROOT BUILD ANCHORS ROUNDS
+export ROOT BUILD ANCHORS ROUNDS BEFORE
 exec python3 - <<'EOF'
 import json, os, re, statistics, struct, subprocess, sys, tempfile, zlib
 
 BUILD, ANCHORS, ROUNDS = os.environ["BUILD"], os.environ["ANCHORS"], int(os.environ["ROUNDS"])
 BENCH = os.path.join(BUILD, "bin", "kova_bench_bunnymark")
+BEFORE = os.environ.get("BEFORE") or ""
+ENGINES = [("kova", BENCH)] + ([("before", os.path.join(BEFORE, "bin", "kova_bench_bunnymark"))] if BEFORE else [])
 RAW = os.path.join(BUILD, "anchors", "raw_gles2")
 FRAME_60 = 1000.0 / 60.0
 N_SWEEP = (3000, 6000)   # full-render sprite counts the 60-fps count is interpolated from
 
-def engine(runs, target, min_time=1.0):
+def engine(runs, target, min_time=1.0, bench=BENCH):
     """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
     env = dict(os.environ, KOVA_BUNNY_TARGET=target,
                KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs))
-    out = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=%g" % min_time],
+    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=%g" % min_time],
                          env=env, capture_output=True, text=True, check=True).stdout
     return json.loads(out)["benchmarks"]
 
@@ -99,25 +105,33 @@ def add(key, value):
 
 for round_ in range(ROUNDS):
     print("round %d/%d" % (round_ + 1, ROUNDS), file=sys.stderr)
-    # Engine-only cost at 20,000 sprites: the 1 x 1 viewport (ours), the 1 x 1 scissor (references).
-    # The 1 x 1 scissor on every prop is the references' technique; the 1 x 1 viewport is the
-    # engine without the per-prop scissor work. The better of the two is compared.
-    e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 2, 2), (20000, 1, 1), (20000, 0, 1)], "egl")
-    add("kova ease scissor ms", e[0]["median_ms"])
-    add("kova setLoc scissor ms", e[1]["median_ms"])
-    add("kova static clip ms", e[2]["median_ms"])
-    add("kova ease viewport ms", e[3]["median_ms"])
-    add("kova setLoc viewport ms", e[4]["median_ms"])
-    add("kova ease clip ms", min(e[0]["median_ms"], e[3]["median_ms"]))
-    add("kova setLoc clip ms", min(e[1]["median_ms"], e[4]["median_ms"]))
+    for name, bench in ENGINES:
+        # Engine-only cost at 20,000 sprites: the 1 x 1 viewport (ours), the 1 x 1 scissor
+        # (references). The 1 x 1 scissor on every prop is the references' technique; the 1 x 1
+        # viewport is the engine without the per-prop scissor work. The better of the two is compared.
+        e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 2, 2), (20000, 1, 1), (20000, 0, 1)], "egl", bench=bench)
+        add(name + " ease scissor ms", e[0]["median_ms"])
+        add(name + " setLoc scissor ms", e[1]["median_ms"])
+        add(name + " static clip ms", e[2]["median_ms"])
+        add(name + " ease viewport ms", e[3]["median_ms"])
+        add(name + " setLoc viewport ms", e[4]["median_ms"])
+        add(name + " ease clip ms", min(e[0]["median_ms"], e[3]["median_ms"]))
+        add(name + " setLoc clip ms", min(e[1]["median_ms"], e[4]["median_ms"]))
+        # The engine alone (GPU-less backend): update and render per sprite.
+        e = engine([(20000, 1, 2), (20000, 0, 2)], "null", bench=bench)
+        for m, motion in ((e[0], "ease"), (e[1], "setLoc")):
+            add(name + " %s alone update ns" % motion, m["update_ms"] * 50)
+            add(name + " %s alone render ns" % motion, m["render_ms"] * 50)
+            add(name + " %s alone frame ns" % motion, m["median_ms"] * 50)
+        # Full render in a 320 x 240 window under Xvfb.
+        e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0), (5000, 2, 0)], "sdl",
+                   bench=bench)
+        add(name + " setLoc 60fps n", n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]))
+        add(name + " ease 60fps n", n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])]))
+        add(name + " static 5000 ms", e[4]["median_ms"])
     add("love batch clip ms", love(20000, "batch", 1))
     add("love draw clip ms", love(20000, "draw", 1))
     add("raw clip ms", raw(20000, 1, "egl"))
-    # Full render in a 320 x 240 window under Xvfb.
-    e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0), (5000, 2, 0)], "sdl")
-    add("kova setLoc 60fps n", n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]))
-    add("kova ease 60fps n", n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])]))
-    add("kova static 5000 ms", e[4]["median_ms"])
     add("raw 60fps n", n_at_60([(n, raw(n)) for n in N_SWEEP]))
     add("raw 5000 ms", raw(5000))
     # The raw program's single draw of 32-bit indices costs the driver more to set up than
@@ -164,6 +178,14 @@ for n, kova_px, raw_px in pixels:
 for name, m in (("ease", mem[0]), ("setLoc", mem[1])):
     print("  memory, %s at 20000: %.2f allocations per frame (target 0), %.0f heap + %.0f Lua bytes per prop"
           % (name, m["allocs_per_frame"], m["heap_bytes_per_prop"], m["lua_bytes_per_prop"]))
+for motion in ("ease", "setLoc"):
     print("  engine alone (GPU-less backend), %s at 20000: %.0f ns per sprite (update %.0f, target <= 120; render %.0f, target <= 70)"
-          % (name, m["median_ms"] * 50, m["update_ms"] * 50, m["render_ms"] * 50))
+          % (motion, med["kova %s alone frame ns" % motion], med["kova %s alone update ns" % motion],
+             med["kova %s alone render ns" % motion]))
+
+if BEFORE:
+    print("\nbefore (%s) and after (this build), same rounds: median, and after/before" % BEFORE)
+    for key in sorted(k[len("kova "):] for k in med if k.startswith("kova ")):
+        a, b = med["kova " + key], med["before " + key]
+        print("  %-24s before %10.3f   after %10.3f   %s" % (key, b, a, ratio("kova " + key, "before " + key)))
 EOF

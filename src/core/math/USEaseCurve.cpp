@@ -72,11 +72,6 @@ float USEaseCurve::EvaluateWeighted(uint32_t id, float x, float weight) {
 	return x + weight * (Evaluate(id, x) - x);
 }
 
-float USEaseCurve::Blend(uint32_t id, float from, float to, float x) {
-	if (id == FLAT) return x < 1.0f ? from : to;
-	return from + (to - from) * Evaluate(id, x);
-}
-
 float USEaseCurve::BlendWeighted(uint32_t id, float from, float to, float x, float weight) {
 	return from + (to - from) * EvaluateWeighted(id, x, weight);
 }

@@ -31,7 +31,13 @@ public:
 	static float EvaluateWeighted(uint32_t id, float x, float weight);
 	/// from + (to - from) * Evaluate(id, x); FLAT gives exactly from before x reaches 1 and
 	/// exactly to from then on.
-	static float Blend(uint32_t id, float from, float to, float x);
+	static float Blend(uint32_t id, float from, float to, float x) { return BlendAt(id, from, to, x, Evaluate(id, x)); }
+	/// Blend with the curve's value at x already known (e = Evaluate(id, x)): for callers
+	/// that blend several ranges at one x.
+	static float BlendAt(uint32_t id, float from, float to, float x, float e) {
+		if (id == FLAT) return x < 1.0f ? from : to;
+		return from + (to - from) * e;
+	}
 	/// from + (to - from) * EvaluateWeighted(id, x, weight).
 	static float BlendWeighted(uint32_t id, float from, float to, float x, float weight);
 	/// The weighted blend per component; out may alias from or to.

@@ -174,6 +174,30 @@ void KOVAGfxDevice::WritePenColor() {
 //----------------------------------------------------------------//
 // Quads
 
+namespace {
+
+/// A corner the concatenated matrix put a rounding step outside the clip volume (x or y of
+/// magnitude just above w = 1) goes back onto its edge. Sprites drawn flush with the window's
+/// edge land there: the product of the world and projection matrices rounds twice where the
+/// exact value is +-1, and one vertex a few ulps outside makes a driver clip the whole draw
+/// (a software rasteriser then takes its slow path for every sprite of the batch). The
+/// tolerance, 2^-20 of the half-extent, moves a corner by less than 1/256 pixel in any window
+/// up to 8192 pixels across: below the rasteriser's sub-pixel grid, so no pixel changes.
+inline void SnapToClipEdges(float (*positions)[4]) {
+	constexpr float kAbove = 1.0f + 1.0f / 1048576.0f;
+	for (int i = 0; i < 4; ++i) {
+		float* p = positions[i];
+		if (p[3] != 1.0f) continue;
+		for (int k = 0; k < 2; ++k) {
+			float v = p[k];
+			if (v > 1.0f && v <= kAbove) p[k] = 1.0f;
+			else if (v < -1.0f && v >= -kAbove) p[k] = -1.0f;
+		}
+	}
+}
+
+} // namespace
+
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
 	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
 	constexpr uint32_t kStride = 28;  // preset 1: position, UV, colour
@@ -224,6 +248,7 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 		corners[i][2] = positions[i].mZ;
 		corners[i][3] = positions[i].mW;
 	}
+	if (mCpuVertexTransform) SnapToClipEdges(corners);
 	WriteQuad(corners, uvs);
 }
 
@@ -242,6 +267,7 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 			positions[i][2] = x * m[2] + y * m[6] + t[2];
 			positions[i][3] = x * m[3] + y * m[7] + t[3];
 		}
+		SnapToClipEdges(positions);
 	} else {
 		for (int i = 0; i < 4; ++i) {
 			positions[i][0] = corners[i].mX;
@@ -279,6 +305,7 @@ void KOVAGfxDevice::EmitQuadPlanar(const USMetaVec2D<float>* corners, const USMe
 			positions[i][3] = m[USMetaMatrix4x4<float>::C0_R3] * x + m[USMetaMatrix4x4<float>::C1_R3] * y +
 			                  m[USMetaMatrix4x4<float>::C2_R3] * zOff + m[USMetaMatrix4x4<float>::C3_R3] * 1.0f;
 		}
+		SnapToClipEdges(positions);
 	} else {
 		for (int i = 0; i < 4; ++i) {
 			positions[i][0] = xOff + xScale * corners[i].mX;

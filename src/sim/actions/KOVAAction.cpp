@@ -176,7 +176,7 @@ void KOVAAction::PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor) {
 	__builtin_prefetch(three->mData);
 }
 
-void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
+void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass) {
 	if (mPaused || HasBlocker()) {
 		if (mNew) {
 			mNew = false;
@@ -185,10 +185,9 @@ void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
 		return;
 	}
 
-	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
 	// A pass claimed in an earlier update (under a paused or blocked parent, or past the
 	// pass cap) is due now, in the first pass.
-	if (mStartPass && (!mgr || mStartSerial != mgr->GetUpdateSerial())) mStartPass = 0;
+	if (mStartPass && mStartSerial != mgr.GetUpdateSerial()) mStartPass = 0;
 	if (checkPass && mStartPass > pass) return;
 
 	if (!mIntervalOff) {
@@ -203,8 +202,8 @@ void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
 	float s = wasNew ? 0.0f : step * mThrottle;
 
 	if (!checkPass || wasNew || mStartPass == pass) {
-		KOVAAction* previous = mgr ? mgr->SetCurrentAction(this) : nullptr;
-		if (mgr && mgr->IsProfilingEnabled()) {
+		KOVAAction* previous = mgr.SetCurrentAction(this);
+		if (mgr.IsProfilingEnabled()) {
 			double t0 = USTimeSource::Get().GetSeconds();
 			Tick(s);
 			double elapsed = USTimeSource::Get().GetSeconds() - t0;
@@ -218,7 +217,7 @@ void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
 		}
 		// The tick's own action stops being current when it returns, so nothing that runs
 		// later in the pass mistakes it (or a pointer to it after it died) for the caller.
-		if (mgr) mgr->SetCurrentAction(previous);
+		mgr.SetCurrentAction(previous);
 	}
 
 	mNew = false;
@@ -234,7 +233,7 @@ void KOVAAction::UpdateTree(float step, uint32_t pass, bool checkPass) {
 			mChildCursor->mData->AddRef();
 			PrefetchChildrenAfter(mChildCursor);
 		}
-		if (child->mParent == this) child->UpdateTree(s, pass, childCheck);
+		if (child->mParent == this) child->UpdateTree(mgr, s, pass, childCheck);
 		child->DropRef();
 	}
 

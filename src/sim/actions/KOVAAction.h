@@ -114,8 +114,8 @@ public:
 	KOVAAction* GetParentAction() const { return mParent; }
 	uint32_t GetChildCount() const { return mChildren.Count(); }
 
-	/// One visit of this action and its subtree in the given pass.
-	void UpdateTree(float step, uint32_t pass, bool checkPass);
+	/// One visit of this action and its subtree in the given pass of mgr's walk.
+	void UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass);
 
 	static void SetDefaultInterval(double interval) { sDefaultInterval = interval; }
 	static double GetDefaultInterval() { return sDefaultInterval; }

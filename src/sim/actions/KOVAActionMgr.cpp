@@ -51,7 +51,7 @@ void KOVAActionMgr::RunPasses(float step) {
 	uint32_t pass = 0;
 	for (; pass < mPassLimit && pass < MAX_PASSES_PER_STEP; ++pass) {
 		mCurrentPass = pass;
-		root->UpdateTree(step, pass, true);
+		root->UpdateTree(*this, step, pass, true);
 	}
 	if (pass < mPassLimit && !mPassCapReported) {
 		// Actions still waiting get their first update in the first pass of the next step.

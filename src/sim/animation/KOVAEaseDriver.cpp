@@ -27,6 +27,7 @@ void KOVAEaseDriver::LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAt
 	link.mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
 	link.mDest.Set(dest);
 	link.mDestAttrID = destAttrID;
+	link.mDestValue = dest ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
 	link.mStart = 0.0f;
 	link.mTarget = amount;
 	link.mMode = mode;
@@ -40,6 +41,7 @@ void KOVAEaseDriver::LinkToSourceAttr(uint32_t index, KOVANode* dest, uint32_t d
 	link.mSourceAttrID = sourceAttrID;
 	link.mDest.Set(dest);
 	link.mDestAttrID = destAttrID;
+	link.mDestValue = dest ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
 	link.mMode = mode;
 	link.mStart = dest ? dest->GetAttributeFloat(destAttrID, 0.0f) : 0.0f;
 	link.mTarget = source ? source->GetAttributeFloat(sourceAttrID, 0.0f) : 0.0f;
@@ -87,12 +89,6 @@ uint32_t KOVAEaseDriver::LinksFromTargets(KOVALuaState& state, int first, KOVANo
 	return count;
 }
 
-float KOVAEaseDriver::GetProgress() const {
-	float p = GetNormalizedTime() - mCycle;
-	if (!(p > 0.0f)) return 0.0f;
-	return p < 1.0f ? p : 1.0f;
-}
-
 void KOVAEaseDriver::Tick(float step) {
 	float c0 = mCycle;
 	float p0 = GetProgress();
@@ -101,7 +97,12 @@ void KOVAEaseDriver::Tick(float step) {
 	float c1 = mCycle;
 	float p1 = GetProgress();
 
-	KOVAAttrRecord attr;
+	// The curve at both ends of the step, evaluated once for each run of value links that
+	// share a mode (usually all of them). The first mode never matches; an unknown id's
+	// curve is 0 everywhere, as these start.
+	uint32_t evaluatedMode = 0xFFFFFFFF;
+	float curve0 = 0.0f;
+	float curve1 = 0.0f;
 	// By index, with the count read each round: nothing here runs Lua, but the links are
 	// the script's to replace between steps.
 	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
@@ -121,14 +122,24 @@ void KOVAEaseDriver::Tick(float step) {
 		} else {
 			float delta = link.mTarget - link.mStart;
 			if (delta == 0.0f) continue;
-			increment = (c1 - c0) * delta + USEaseCurve::Blend(link.mMode, 0.0f, delta, p1) -
-			            USEaseCurve::Blend(link.mMode, 0.0f, delta, p0);
+			if (link.mMode != evaluatedMode) {
+				evaluatedMode = link.mMode;
+				curve0 = USEaseCurve::Evaluate(evaluatedMode, p0);
+				curve1 = USEaseCurve::Evaluate(evaluatedMode, p1);
+			}
+			increment = (c1 - c0) * delta + USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p1, curve1) -
+			            USEaseCurve::BlendAt(link.mMode, 0.0f, delta, p0, curve0);
 		}
 
 		if (increment != 0.0f) {
-			attr.mFlags = 0;
-			attr.SetValue<float>(increment);
-			dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
+			if (float* value = link.mDestValue) {
+				// Exactly what an add through AccessAttribute does to a plain float.
+				*value = *value + increment;
+			} else {
+				KOVAAttrRecord attr;
+				attr.SetValue<float>(increment);
+				dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
+			}
 			dest->RequestUpdate();
 		}
 	}

@@ -17,6 +17,10 @@ struct KOVAEaseDriverLink {
 	uint32_t mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
 	KOVAWeakPtr<KOVANode> mDest;                 ///< empty: the link is skipped
 	uint32_t mDestAttrID = KOVAAttrRecord::NULL_ATTR;
+	/// The destination attribute's member when it is a plain float (KOVANode::FindPlainFloatAttr),
+	/// found when the link is made; null: each step goes through AccessAttribute. Points into
+	/// the destination and is read only while mDest still gives it.
+	float* mDestValue = nullptr;
 	float mStart = 0.0f;   ///< 0 (value link); the destination's value when linked (source link)
 	float mTarget = 0.0f;  ///< the amount (value link); the source's latest value (source link)
 	uint32_t mMode = 0;    ///< a KOVAEaseType value
@@ -84,5 +88,9 @@ public:
 
 	/// Where the eased curve stands: the normalized time minus the cycle, clamped to [0, 1]
 	/// (NaN gives 0).
-	float GetProgress() const;
+	float GetProgress() const {
+		float p = GetNormalizedTime() - mCycle;
+		if (!(p > 0.0f)) return 0.0f;
+		return p < 1.0f ? p : 1.0f;
+	}
 };

@@ -48,17 +48,6 @@ void KOVATimer::SetMode(uint32_t mode) {
 	mDirection = (mode == REVERSE || mode == CONTINUE_REVERSE || mode == LOOP_REVERSE) ? -1.0f : 1.0f;
 }
 
-float KOVATimer::GetTime() const {
-	if ((mMode == CONTINUE || mMode == CONTINUE_REVERSE) && mCycle != 0.0f) {
-		return mTime + mCycle * (mEnd - mStart);
-	}
-	return mTime;
-}
-
-float KOVATimer::GetNormalizedTime() const {
-	return (GetTime() - mStart) / (mEnd - mStart);
-}
-
 void KOVATimer::SetCurve(KOVAAnimCurve* curve) {
 	if (curve != mCurve) {
 		KOVAAnimCurve* old = mCurve;
@@ -156,7 +145,7 @@ void KOVATimer::RaiseWrapEvents() {
 // starts at the key nearest to a. Listeners may change the curve: the curve is kept alive
 // for the walk, the key count is read again before every key, and the walk stops when the
 // timer's curve was replaced.
-void KOVATimer::PassKeys(float a, float b, bool reachedBoundary) {
+void KOVATimer::PassCurveKeys(float a, float b, bool reachedBoundary) {
 	if (a == b || !mCurve) return;
 	KOVAAnimCurve* curve = mCurve;
 	uint32_t count = curve->KeyCount();

@@ -53,7 +53,12 @@ protected:
 
 private:
 	/// Raises the keyframe events of the keys passed going from a to b (see the .cpp).
-	void PassKeys(float a, float b, bool reachedBoundary);
+	void PassKeys(float a, float b, bool reachedBoundary) {
+		// Most timers have no curve: nothing to walk, and no call.
+		if (mCurve) PassCurveKeys(a, b, reachedBoundary);
+	}
+	/// The walk over the curve's keys.
+	void PassCurveKeys(float a, float b, bool reachedBoundary);
 	/// Events with the timer and optionally the times executed.
 	void RaiseEvent(uint32_t eventID, bool withCount);
 	void RaiseEndSpan();
@@ -118,9 +123,14 @@ public:
 	uint32_t GetTimesExecuted() const { return mTimesExecuted; }
 	float GetCycle() const { return mCycle; }
 	/// The time, plus cycle × (end - start) in the two CONTINUE modes.
-	float GetTime() const;
+	float GetTime() const {
+		if ((mMode == CONTINUE || mMode == CONTINUE_REVERSE) && mCycle != 0.0f) {
+			return mTime + mCycle * (mEnd - mStart);
+		}
+		return mTime;
+	}
 	/// (GetTime() - start) ÷ (end - start).
-	float GetNormalizedTime() const;
+	float GetNormalizedTime() const { return (GetTime() - mStart) / (mEnd - mStart); }
 	/// Places the time inside the span by the mode (see the .cpp); NaN is ignored.
 	void SetTime(float time);
 	/// Holds curve (null clears) and releases the previous one; requests an update.

@@ -212,11 +212,9 @@ bool KOVATransform::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint3
 	if (index > ATTR_TRANSLATE) return KOVATransformBase::AccessAttribute(attrID, attr, op);
 
 	if (index <= ATTR_Z_SCL) {
-		USMetaVec3D<float>* groups[4] = {&mPiv, &mLoc, &mRot, &mScale};
-		USMetaVec3D<float>& v = *groups[index / 3];
-		float* member = (index % 3 == 0) ? &v.mX : (index % 3 == 1) ? &v.mY : &v.mZ;
+		float& member = FloatMember(index);
 		// A record of another type changes nothing (set and add alike).
-		*member = attr.ApplyFloat(*member, op, Attr::ATTR_READ_WRITE);
+		member = attr.ApplyFloat(member, op, Attr::ATTR_READ_WRITE);
 		return true;
 	}
 
@@ -262,6 +260,12 @@ bool KOVATransform::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint3
 		default: break;
 	}
 	return true;
+}
+
+float* KOVATransform::FindPlainFloatAttr(uint32_t attrID) {
+	uint32_t index = UnpackAttrID<KOVATransform>(attrID);
+	if (index <= ATTR_Z_SCL) return &FloatMember(index);
+	return KOVATransformBase::FindPlainFloatAttr(attrID);
 }
 
 //----------------------------------------------------------------//

@@ -47,6 +47,12 @@ protected:
 	void OnGraphUpdate() override;
 
 private:
+	/// The member of a float attribute index (ATTR_X_PIV to ATTR_Z_SCL).
+	float& FloatMember(uint32_t index) {
+		USMetaVec3D<float>& v = index < ATTR_X_LOC ? mPiv : index < ATTR_X_ROT ? mLoc : index < ATTR_X_SCL ? mRot : mScale;
+		uint32_t axis = index % 3;
+		return axis == 0 ? v.mX : axis == 1 ? v.mY : v.mZ;
+	}
 	/// True when linking this transform's parent to source would close a loop of parent links.
 	bool WouldCycle(KOVANode* source);
 
@@ -98,6 +104,8 @@ public:
 
 	/// The transform's attributes; other ids go to KOVATransformBase. Never schedules.
 	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;
+	/// Pivot, location, rotation and scale components are plain floats.
+	float* FindPlainFloatAttr(uint32_t attrID) override;
 
 	/// Wraps the z rotation, then builds local-to-world (shear, scale, rotation, location,
 	/// parent, pivot) and world-to-local from the members and the inheritance links.

@@ -106,6 +106,13 @@ public:
 	/// Performs op (KOVAAttrRecord::ATTR_ADD ... ATTR_SET) on the attribute attrID (access
 	/// bits cleared); true when this class handled the id. The base handles nothing.
 	virtual bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) { return false; }
+	/// The member an add on attrID (access bits cleared) changes, when the attribute is a plain
+	/// readable and writable float: every operation on it is KOVAAttrRecord::ApplyFloat on that
+	/// member and nothing more (no clamping, no other member touched). Null otherwise; the base
+	/// has none. Writers that add to one attribute every step (ease drivers) add to it directly.
+	/// Points into this node: valid while the node lives. A class whose AccessAttribute handles
+	/// such an id itself must answer for it here too.
+	virtual float* FindPlainFloatAttr(uint32_t attrID) { return nullptr; }
 
 	/// An attribute id of class TYPE.
 	template <typename TYPE>

@@ -470,3 +470,54 @@ TEST_F(Batch, TheProcessorMatrixIsTheProductOfItsStagesBitForBit) {
 	viewProj.Multiply(view, proj);
 	EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, viewProj.m, sizeof(viewProj.m)), 0);
 }
+
+// Sprites flush with the window's edge: the world and projection products round twice, and
+// a corner one rounding step outside the clip volume makes the driver clip the whole draw.
+// Such corners land on the edge exactly; a quad really outside keeps its numbers.
+TEST_F(Batch, SpritesFlushWithTheWindowEdgeStayInsideTheClipVolume) {
+	KOVAGfxDevice& device = Device();
+	DrawCapture capture;
+	capture.Attach(*mGL, device);
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.SetPrimitiveType(GL_TRIANGLES);
+	// Window pixels, y down, origin top left: a 320 x 240 view as the sprite benchmark sets it.
+	USMetaMatrix4x4<float> pixels = Scaling(2.0f / 320.0f, -2.0f / 240.0f, 1.0f);
+	pixels.m[12] = -1.0f;
+	pixels.m[13] = 1.0f;
+	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, pixels);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	struct Case {
+		const char* mName;
+		float mX, mY;        // the 32 x 32 sprite's top left, in window pixels
+		float mEdgeX, mEdgeY; // its corners' outermost clip x and y
+	};
+	const Case cases[] = {
+		{"bottom right corner", 288.0f, 208.0f, 1.0f, -1.0f},
+		{"top left corner", 0.0f, 0.0f, -1.0f, 1.0f},
+		{"right edge, halfway down", 288.0f, 104.0f, 1.0f, -0.1333334f},
+		{"one pixel past the right edge", 289.0f, 104.0f, 1.00625f, -0.1333334f},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Translation(c.mX, c.mY, 0));
+		capture.mDraws.clear();
+		device.EmitQuadScaled(kCorners, kUVs, 0.0f, 0.0f, 0.0f, 32.0f, 32.0f);
+		device.Flush();
+		ASSERT_EQ(capture.mDraws.size(), 1u);
+		float edgeX = 0.0f, edgeY = 0.0f;
+		for (const QuadVertex& v : capture.Quads(0)) {
+			if (std::fabs(v.mX) > std::fabs(edgeX)) edgeX = v.mX;
+			if (std::fabs(v.mY) > std::fabs(edgeY)) edgeY = v.mY;
+		}
+		if (std::fabs(c.mEdgeX) == 1.0f) {
+			EXPECT_EQ(edgeX, c.mEdgeX);
+		} else {
+			EXPECT_FLOAT_EQ(edgeX, c.mEdgeX);
+		}
+		if (std::fabs(c.mEdgeY) == 1.0f) {
+			EXPECT_EQ(edgeY, c.mEdgeY);
+		} else {
+			EXPECT_FLOAT_EQ(edgeY, c.mEdgeY);
+		}
+	}
+}

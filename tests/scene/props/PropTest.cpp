@@ -285,6 +285,18 @@ TEST_F(PropTest, IndexAttributeKeepsTheWholeWord) {
 	EXPECT_EQ(prop->GetIndex(), 9u);
 }
 
+TEST_F(PropTest, OnlyTheTransformFloatsArePlain) {
+	// Ease drivers add to a plain float directly, past AccessAttribute: the prop's own
+	// attributes and the colour (clamped at each operation) must take the general path.
+	KOVAProp* prop = MakeProp(MakeBox(0, 0, 1, 1));
+	EXPECT_EQ(prop->FindPlainFloatAttr(KOVATransform::AttrID(KOVATransform::ATTR_Y_LOC)), &prop->GetLoc().mY);
+	EXPECT_EQ(prop->FindPlainFloatAttr(KOVATransform::AttrID(KOVATransform::ATTR_Z_SCL)), &prop->GetScl().mZ);
+	for (uint32_t id : {KOVAProp::AttrID(KOVAProp::ATTR_INDEX), KOVAProp::AttrID(KOVAProp::ATTR_LOCAL_VISIBLE),
+	                    KOVAColor::AttrID(KOVAColor::ATTR_R_COL), KOVAColor::AttrID(KOVAColor::ATTR_A_COL)}) {
+		EXPECT_EQ(prop->FindPlainFloatAttr(id), nullptr) << std::hex << id;
+	}
+}
+
 // The shader attribute used to swap the held shader without moving the dependency, so
 // animating the shader no longer updated the prop.
 TEST_F(PropTest, ShaderAttributeMovesTheDependency) {

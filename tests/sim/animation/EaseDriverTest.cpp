@@ -95,6 +95,31 @@ TEST(EaseDriverTest, TwoDriversOnOneAttributeSum) {
 	EXPECT_EQ(values, (std::vector<float>{4.0f, 8.0f, 7.0f, 6.0f}));
 }
 
+TEST(EaseDriverTest, LinksOfMixedModesAddWhatEachAddsAlone) {
+	// The curve is evaluated once per run of links sharing a mode: a change of mode between
+	// links (and back), an unknown mode and FLAT must each still add their own increments.
+	const uint32_t modes[] = {USEaseCurve::LINEAR, USEaseCurve::SMOOTH, USEaseCurve::SMOOTH, USEaseCurve::LINEAR,
+	                          99, USEaseCurve::FLAT, USEaseCurve::BOUNCE};
+	const uint32_t count = sizeof(modes) / sizeof(modes[0]);
+	DriverRig rig;
+	FloatNode* shared[count];
+	FloatNode* alone[count];
+	KOVAEaseDriver* driver = rig.Driver(rig.Node(), 0.0f, USEaseCurve::LINEAR, KOVATimer::LOOP, 0, 1);
+	driver->ResizeLinks(count);
+	for (uint32_t i = 0; i < count; ++i) {
+		shared[i] = rig.Node();
+		alone[i] = rig.Node();
+		driver->LinkToValue(i, shared[i], FloatNode::Id(0), 3.0f + (float)i, modes[i]);
+		rig.Driver(alone[i], 3.0f + (float)i, modes[i], KOVATimer::LOOP, 0, 1);
+	}
+	for (int step = 0; step < 6; ++step) {
+		rig.Step(0.3f);
+		for (uint32_t i = 0; i < count; ++i) {
+			EXPECT_EQ(shared[i]->mAttrs[0], alone[i]->mAttrs[0]) << "link " << i << " step " << step;
+		}
+	}
+}
+
 TEST(EaseDriverTest, SourceLinksMoveTowardsTheSourcesCurrentValue) {
 	DriverRig rig;
 	FloatNode* dest = rig.Node();

@@ -324,6 +324,8 @@ TEST(TransformTest, AttributeOperations) {
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.mIndex);
 		EXPECT_EQ(t->CheckAttribute(ID(c.mIndex)), Attr::ATTR_READ_WRITE);
+		// The member that ease drivers add to directly is the one the operations use.
+		EXPECT_EQ(t->FindPlainFloatAttr(ID(c.mIndex)), c.mMember);
 		EXPECT_TRUE(t->SetAttributeFloat(ID(c.mIndex), 4.0f));
 		EXPECT_EQ(*c.mMember, 4.0f);
 		Attr add;
@@ -375,6 +377,13 @@ TEST(TransformTest, AttributeOperations) {
 	EXPECT_EQ(t->CheckAttribute(ID(XF::INHERIT_TRANSFORM)), 0u);
 	EXPECT_EQ(t->CheckAttribute(WorldID(8)), 0u);
 	EXPECT_EQ(t->CheckAttribute(KOVANode::PackAttrID<KOVANodeMgr>(0)), 0u);
+
+	// Only the twelve float members are plain floats.
+	for (uint32_t id : {ID(XF::ATTR_ROTATE_QUAT), ID(XF::ATTR_TRANSLATE), ID(XF::INHERIT_LOC), ID(XF::TOTAL_ATTRS),
+	                    WorldID(KOVATransformBase::ATTR_WORLD_X_LOC), KOVANode::PackAttrID<KOVANodeMgr>(0),
+	                    Attr::NULL_ATTR}) {
+		EXPECT_EQ(t->FindPlainFloatAttr(id), nullptr) << std::hex << id;
+	}
 }
 
 TEST(TransformTest, RotationQuaternionAttribute) {
