@@ -1,5 +1,6 @@
 // KOVABinding.cpp: the binding prologue's type check, the stack guard and the enum reader.
 #include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaObject.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <cstdio>
@@ -12,6 +13,17 @@ bool KOVABinding::CheckParams(KOVALuaState& state, const char* types) {
 	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
 	if (log && !log->IsTypeCheckOn()) return true;
 	return state.VerifyParams(1, types, true);
+}
+
+RTTIBase* KOVABinding::CheckSelf(KOVALuaState& state, const char* types) {
+	// Every method call of every script comes through here: one look at each argument.
+	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
+	bool checked = !log || log->IsTypeCheckOn();
+	if (checked && !state.VerifyParams(1, types, true)) return nullptr;
+	KOVALuaObject* object = checked && types && types[0] == 'U'
+		? KOVALuaObject::GetTaggedObject(state, 1)  // the check saw a full userdata there
+		: state.GetUserdataPointer(1);
+	return object ? static_cast<RTTIBase*>(object) : nullptr;
 }
 
 KOVALuaStackGuard::KOVALuaStackGuard(lua_State* L, int delta)

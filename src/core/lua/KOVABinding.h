@@ -16,11 +16,19 @@ namespace KOVABinding {
 /// a mismatch logs message 8.
 bool CheckParams(KOVALuaState& state, const char* types);
 
-/// The method prologue: checks the types and fetches self as TYPE. Null means "return 0".
+/// The method prologue's first half: CheckParams, then the live engine object at position 1
+/// (null, with nothing more logged, when the check failed or position 1 holds none).
+RTTIBase* CheckSelf(KOVALuaState& state, const char* types);
+
+/// The method prologue: checks the types and fetches self as TYPE. Null means "return 0";
+/// self of another class logs message 0.
 template <typename TYPE>
 TYPE* Setup(KOVALuaState& state, const char* types) {
-	if (!CheckParams(state, types)) return nullptr;
-	return state.GetLuaObject<TYPE>(1, true);
+	RTTIBase* object = CheckSelf(state, types);
+	if (!object) return nullptr;
+	TYPE* result = object->AsType<TYPE>();
+	if (!result) state.LogBadCast(1, object->GetClassName());
+	return result;
 }
 
 } // namespace KOVABinding

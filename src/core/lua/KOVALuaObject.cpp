@@ -28,6 +28,34 @@ bool IsReservedField(lua_State* L, int idx) {
 	return false;
 }
 
+// Its address marks the tag table: the environment every engine userdata is given, anchored
+// in the registry under this address and holding it at [1]. Scripts reach the table only
+// through the debug library; io files and other libraries' userdata never carry it.
+char sEngineTag;
+
+void PushEngineTag(lua_State* L) {
+	lua_pushlightuserdata(L, &sEngineTag);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_istable(L, -1)) return;
+	lua_pop(L, 1);
+	lua_createtable(L, 1, 0);
+	lua_pushlightuserdata(L, &sEngineTag);
+	lua_rawseti(L, -2, 1);
+	lua_pushlightuserdata(L, &sEngineTag);
+	lua_pushvalue(L, -2);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Runs before every method of every object: the tag is read without building a string or
+// looking anything up by name. idx holds a full userdata.
+bool HasEngineTag(lua_State* L, int idx) {
+	lua_getfenv(L, idx);  // every userdata has a table here
+	lua_rawgeti(L, -1, 1);
+	bool engine = lua_touserdata(L, -1) == &sEngineTag;
+	lua_pop(L, 2);
+	return engine;
+}
+
 void PrintDashes(FILE* file) {
 	for (int i = 0; i < 64; ++i) fputc('-', file);
 	fputc('\n', file);
@@ -94,14 +122,12 @@ bool KOVALuaObject::HasSingletonClass() {
 // Binding
 
 bool KOVALuaObject::IsEngineUserdata(lua_State* L, int idx) {
-	if (lua_type(L, idx) != LUA_TUSERDATA) return false;
-	if (lua_objlen(L, idx) < sizeof(void*)) return false;
-	if (!lua_getmetatable(L, idx)) return false;
-	lua_pushstring(L, "__gc");
-	lua_rawget(L, -2);
-	bool engine = lua_tocfunction(L, -1) == &KOVALuaObject::_gc;
-	lua_pop(L, 2);
-	return engine;
+	return lua_type(L, idx) == LUA_TUSERDATA && HasEngineTag(L, idx);
+}
+
+KOVALuaObject* KOVALuaObject::GetTaggedObject(lua_State* L, int idx) {
+	KOVALuaObject** block = (KOVALuaObject**)lua_touserdata(L, idx);
+	return HasEngineTag(L, idx) ? *block : nullptr;
 }
 
 void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
@@ -124,6 +150,8 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	KOVALuaObject** block = (KOVALuaObject**)lua_newuserdata(L, sizeof(KOVALuaObject*));
 	*block = this;
 	int userdata = lua_gettop(L);
+	PushEngineTag(L);
+	lua_setfenv(L, userdata);
 
 	// Field table F: the userdata's metatable, where script fields land.
 	lua_newtable(L);
@@ -214,6 +242,8 @@ void KOVALuaObject::OrphanUserdata() {
 		lua_setfield(L, -2, "__newindex");
 		lua_pushcfunction(L, _missingInstance);
 		lua_setfield(L, -2, "__tostring");
+		lua_pushvalue(L, -1);
+		lua_setfenv(L, -3);  // the engine's tag goes with the object
 		lua_setmetatable(L, -2);
 	}
 	mUserdata.Reset();

@@ -100,7 +100,11 @@ public:
 	/// The table at idx becomes the object's field table (used by the deserializer).
 	void AdoptFieldTable(KOVALuaState& state, int idx);
 
-	/// True when the userdata at idx is an engine object's (its metatable carries the
-	/// engine's "__gc"); io files, orphans and singleton globals are not.
+	/// True when the userdata at idx is an engine object's (bound by BindToNewUserdata, which
+	/// tags its environment); io files, orphans and singleton globals are not. The block of
+	/// such a userdata holds the object's pointer, null once the object was finalized.
 	static bool IsEngineUserdata(lua_State* L, int idx);
+	/// The object of the full userdata at idx when it is an engine userdata, else null (also
+	/// once the object was finalized). Only for a value known to be a full userdata.
+	static KOVALuaObject* GetTaggedObject(lua_State* L, int idx);
 };

@@ -140,8 +140,8 @@ const char* KOVALuaState::GetLuaTypeName(int luaType) {
 
 bool KOVALuaState::VerifyParams(int start, const char* types, bool report) {
 	if (!types) return true;
-	start = AbsoluteIndex(start);
 	int top = lua_gettop(mState);
+	if (start < 0) start = top + start + 1;
 	for (int i = 0; types[i]; ++i) {
 		int pos = start + i;
 		int expected;
@@ -169,9 +169,9 @@ bool KOVALuaState::VerifyParams(int start, const char* types, bool report) {
 }
 
 KOVALuaObject* KOVALuaState::GetUserdataPointer(int idx) {
-	if (AbsoluteIndex(idx) > lua_gettop(mState)) return nullptr;
-	if (!KOVALuaObject::IsEngineUserdata(mState, idx)) return nullptr;
-	return *(KOVALuaObject**)lua_touserdata(mState, idx);
+	// Past the top lua_type sees none.
+	if (lua_type(mState, idx) != LUA_TUSERDATA) return nullptr;
+	return KOVALuaObject::GetTaggedObject(mState, idx);
 }
 
 RTTIBase* KOVALuaState::GetRTTIObject(int idx) {

@@ -388,3 +388,110 @@ TEST_F(LuaObjectTest, HundredContextsComeAndGoWithoutLeaks) {
 	EXPECT_NE(ssl, nullptr);
 	SSL_CTX_free(ssl);
 }
+
+//----------------------------------------------------------------//
+// The method prologue on hostile selves and arguments
+
+namespace {
+
+// Globals for the cases below: a live object of another class, a destroyed one (its native
+// object deleted), one finalized by a script, a light userdata and a dead interface method.
+void MakeHostileSelves(TestLua& lua) {
+	lua.Exec("foo = KOVAFoo.new(); other = KOVADataBuffer.new(); dead = KOVAFoo.new()\n"
+	         "finalized = KOVAFoo.new(); getmetatable(finalized).__gc(finalized)\n"
+	         "hello = foo.instanceHello; load = other.load; setLoc = KOVATransform.new().setLoc\n");
+	delete GlobalFoo("dead");
+	lua_pushlightuserdata(lua.L(), &gVictimSurvived);
+	lua_setglobal(lua.L(), "light");
+}
+
+} // namespace
+
+// The message a failed prologue logs: framed, with the trace of the call from a chunk of one line.
+std::string PrologueReport(const char* call, const char* method, const char* message) {
+	return std::string(64, '-') + "\n" + message + "\nstack traceback:\n\t[C] in function '" + method +
+	       "'\n\t[string \"" + call + "\"]:1 in main chunk\n\n";
+}
+
+TEST_F(LuaObjectTest, MethodPrologueReportsWrongSelvesAndArgumentsAsBefore) {
+	MakeHostileSelves(*this);
+	const char* kSelf = "Param type mismatch at position 1: expected a 'userdata' but got a ";
+	struct Case {
+		const char* call;
+		const char* method;
+		std::string checked;    // what is written with type checks on ("" nothing)
+		std::string unchecked;  // and with them off
+	};
+	const std::string greeting = "KOVAFoo instance foo!\n";
+	const std::string castData = "Bad cast at position 1: unexpected 'KOVADataBuffer'";
+	const std::string castFoo = "Bad cast at position 1: unexpected 'KOVAFoo'";
+	const Case cases[] = {
+		{"hello(foo)", "hello", greeting, greeting},
+		{"hello(other)", "hello", castData, castData},
+		{"hello({})", "hello", kSelf + std::string("'table'"), ""},
+		{"hello(KOVAFoo)", "hello", kSelf + std::string("'table'"), ""},
+		{"hello(KOVAFooMgr)", "hello", "", ""},  // a singleton global is no object
+		{"hello(dead)", "hello", "", ""},
+		{"hello(finalized)", "hello", "", ""},
+		{"hello(nil)", "hello", kSelf + std::string("'nil'"), ""},
+		{"hello()", "hello", kSelf + std::string("'nil'"), ""},
+		{"hello(5)", "hello", kSelf + std::string("'number'"), ""},
+		{"hello(light)", "hello", kSelf + std::string("'lightuserdata'"), ""},
+		{"hello(io.stdout)", "hello", "", ""},
+		{"hello(newproxy(true))", "hello", "", ""},
+		{"hello('s')", "hello", kSelf + std::string("'string'"), ""},
+		{"hello(print)", "hello", kSelf + std::string("'function'"), ""},
+		{"hello(coroutine.create(print))", "hello", kSelf + std::string("'coroutine'"), ""},
+		{"hello(true)", "hello", kSelf + std::string("'boolean'"), ""},
+		{"load(other, 5)", "load", "Param type mismatch at position 2: expected a 'string' but got a 'number'", ""},
+		{"load(other)", "load", "Param type mismatch at position 2: expected a 'string' but got a 'nil'", ""},
+		{"load(other, {})", "load", "Param type mismatch at position 2: expected a 'string' but got a 'table'", ""},
+		{"load(foo, 'x')", "load", castFoo, castFoo},
+		{"load({}, 'x')", "load", kSelf + std::string("'table'"), ""},
+		{"setLoc(foo, 1, 2)", "setLoc", castFoo, castFoo},
+		{"setLoc(other, 1)", "setLoc", castData, castData},
+		{"setLoc(io.stdout, 1)", "setLoc", "", ""},
+		{"setLoc(dead, 1)", "setLoc", "", ""},
+	};
+	for (int checks = 1; checks >= 0; --checks) {
+		Exec(checks ? "KOVALogMgr.setTypeCheckLuaParams(true)" : "KOVALogMgr.setTypeCheckLuaParams(false)");
+		for (const Case& c : cases) {
+			SCOPED_TRACE(std::string(c.call) + (checks ? " checked" : " unchecked"));
+			const std::string& message = checks ? c.checked : c.unchecked;
+			std::string expected = message.empty() || message == greeting ? message
+			                                                              : PrologueReport(c.call, c.method, message.c_str());
+			int status = -1;
+			EXPECT_EQ(RunCapture(c.call, &status), expected);
+			EXPECT_EQ(status, 0);
+		}
+	}
+	Exec("KOVALogMgr.setTypeCheckLuaParams(true)");
+	// The objects are still theirs: the io file works, the live object greets.
+	EXPECT_EQ(RunCapture("io.stdout:write('ok') hello(foo)"), "ok" + greeting);
+	// An open file dressed in an object's metatable by the debug library is still no object:
+	// its FILE pointer is never taken for one.
+	EXPECT_EQ(RunCapture("local f = io.tmpfile(); local mt = debug.getmetatable(f)\n"
+	                     "debug.setmetatable(f, getmetatable(foo))\n"
+	                     "hello(f); setLoc(f, 1); load(f, 'x'); getmetatable(foo).__gc(f)\n"
+	                     "debug.setmetatable(f, mt); f:write('still a file'); f:close()"),
+	          "");
+	EXPECT_EQ(RunCapture("hello(foo)"), greeting);
+}
+
+TEST_F(LuaObjectTest, SetLocReadsNumbersAndDefaultsTheRest) {
+	const std::pair<const char*, const char*> cases[] = {
+		{"1, 2, 3", "1 2 3"},
+		{"1", "1 0 0"},
+		{"", "0 0 0"},
+		{"'4', {}, true", "0 0 0"},
+		{"nil, 2.5", "0 2.5 0"},
+		{"1/0, -1/0, 1e40", "inf -inf inf"},
+		{"0.1, -7, 16777217", "0.10000000149012 -7 16777216"},
+	};
+	Exec("t = KOVATransform.new()");
+	for (const auto& [args, loc] : cases) {
+		SCOPED_TRACE(args);
+		Exec(std::string("t:setLoc(9, 9, 9) t:setLoc(") + args + ")");
+		EXPECT_EQ(Results("t:getLoc()"), loc);
+	}
+}
