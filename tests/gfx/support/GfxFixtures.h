@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+/// One vertex of the batch's position-UV-colour preset as the device writes it (a quad is
+/// six of them).
+struct QuadVertex {
+	float mX, mY, mZ, mW, mU, mV;
+	uint32_t mColor;
+};
+static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
+
 /// A texture of size x size texels of one RGBA8 colour (red in the low byte). Load() gives
 /// it data (PENDING); its first bind uploads it through the GL call layer.
 class TestTexture : public KOVATextureBase {

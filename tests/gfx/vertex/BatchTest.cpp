@@ -12,12 +12,6 @@ namespace {
 
 using Batch = RecordedDeviceTest;
 
-struct QuadVertex {
-	float mX, mY, mZ, mW, mU, mV;
-	uint32_t mColor;
-};
-static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
-
 const USMetaVec2D<float> kCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const USMetaVec2D<float> kUVs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 

@@ -23,12 +23,6 @@ namespace {
 using DeckDrawing = RecordedDeviceTest;
 using Mtx = USMetaMatrix4x4<float>;
 
-struct QuadVertex {
-	float mX, mY, mZ, mW, mU, mV;
-	uint32_t mColor;
-};
-static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
-
 /// The vertices of every glDrawArrays of quads, and how many draws there were.
 struct QuadCapture {
 	std::vector<QuadVertex> mVertices;

@@ -22,12 +22,6 @@ namespace {
 using QuadDrawing = RecordedDeviceTest;
 using Mtx = USMetaMatrix4x4<float>;
 
-struct QuadVertex {
-	float mX, mY, mZ, mW, mU, mV;
-	uint32_t mColor;
-};
-static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
-
 /// The vertices of every glDrawArrays, in the quad layout.
 struct QuadCapture {
 	std::vector<QuadVertex> mVertices;

@@ -16,12 +16,6 @@ namespace {
 using PropDrawing = RecordedDeviceTest;
 using Mtx = USMetaMatrix4x4<float>;
 
-struct QuadVertex {
-	float mX, mY, mZ, mW, mU, mV;
-	uint32_t mColor;
-};
-static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
-
 // Eight props in priority order, each a quad deck: plain, turned about a pivot and scaled
 // under a scissor, a child of a turned parent added on a texture, a mirrored one under a
 // shader of its own, one with a UV transform multiplied over another texture and scissor,
