@@ -187,6 +187,8 @@ namespace {
 /// (a software rasteriser then takes its slow path for every sprite of the batch). The
 /// tolerance, 2^-20 of the half-extent, moves a corner by less than 1/256 pixel in any window
 /// up to 8192 pixels across: below the rasteriser's sub-pixel grid, so no pixel changes.
+/// Only for positions the processor carried all the way to clip space (output stage PROJ):
+/// world or view coordinates have no such edge.
 inline void SnapToClipEdges(float (*positions)[4]) {
 	// Most quads lie inside: one look at the eight coordinates' magnitudes first (a NaN
 	// never raises the reach, and is never snapped).
@@ -257,7 +259,7 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 		corners[i][2] = positions[i].mZ;
 		corners[i][3] = positions[i].mW;
 	}
-	if (mCpuVertexTransform) SnapToClipEdges(corners);
+	if (mCpuVertexTransform && mVertexMtxOutput == VTX_STAGE_PROJ) SnapToClipEdges(corners);
 	WriteQuad(corners, uvs);
 }
 
@@ -276,7 +278,7 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 			positions[i][2] = x * m[2] + y * m[6] + t[2];
 			positions[i][3] = x * m[3] + y * m[7] + t[3];
 		}
-		SnapToClipEdges(positions);
+		if (mVertexMtxOutput == VTX_STAGE_PROJ) SnapToClipEdges(positions);
 	} else {
 		for (int i = 0; i < 4; ++i) {
 			positions[i][0] = corners[i].mX;
@@ -314,7 +316,7 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			positions[i][3] = m[USMetaMatrix4x4<float>::C0_R3] * x + m[USMetaMatrix4x4<float>::C1_R3] * y +
 			                  m[USMetaMatrix4x4<float>::C2_R3] * zOff + m[USMetaMatrix4x4<float>::C3_R3] * 1.0f;
 		}
-		SnapToClipEdges(positions);
+		if (mVertexMtxOutput == VTX_STAGE_PROJ) SnapToClipEdges(positions);
 	} else {
 		for (int i = 0; i < 4; ++i) {
 			positions[i][0] = xOff + xScale * corners[i].mX;

@@ -613,4 +613,15 @@ TEST_F(Batch, SpritesFlushWithTheWindowEdgeStayInsideTheClipVolume) {
 			EXPECT_FLOAT_EQ(edgeY, c.mEdgeY);
 		}
 	}
+	// Positions carried only to world space have no clip edge: a coordinate just past 1 stays.
+	const float justPast = 1.00000012f;
+	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Scaling(justPast, 1.0f, 1.0f));
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_WORLD);
+	capture.mDraws.clear();
+	device.EmitQuadScaled(kCorners, kUVs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+	device.Flush();
+	ASSERT_EQ(capture.mDraws.size(), 1u);
+	float worldX = 0.0f;
+	for (const QuadVertex& v : capture.Quads(0)) worldX = std::max(worldX, v.mX);
+	EXPECT_EQ(worldX, justPast);
 }
