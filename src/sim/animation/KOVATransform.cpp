@@ -128,8 +128,9 @@ void KOVATransform::RebuildWrapped() {
 
 	// Most transforms between two rebuilds only moved: same rotation, scale and shear, no
 	// parent. Their linear parts are the last ones; only the location is carried through.
+	// (RebuildMatrices already tried the cache for a transform without links.)
 	const bool cacheable = !parent && !locParent && std::memcmp(mShear, kIdentityShear, sizeof(mShear)) == 0;
-	if (cacheable && RebuildFromCache(pivoted)) return;
+	if (cacheable && linked && RebuildFromCache(pivoted)) return;
 
 	// Built in a local so a parent pointer can never alias the matrix being written.
 	USMetaAffine3D<float> local;
