@@ -110,9 +110,7 @@ void KOVAProp::LoadWorldMatrix(KOVAGfxDevice& device) {
 }
 
 void KOVAProp::RenderSingleItem() {
-	if (!mDeck) return;
-	LoadWorldMatrix();
-	mDeck->RenderIndex(mIndex, mRemapper);
+	if (KOVAGfxDevice* device = Device()) RenderSingleItem(*device);
 }
 
 void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
