@@ -179,6 +179,16 @@ KOVAGfxState* KOVATexture::AffirmTexture(KOVALuaState& state, int idx, bool* mad
 	return texture;
 }
 
+KOVAGfxState* KOVATexture::AffirmBoundTexture(KOVALuaState& state, int idx) {
+	bool made = false;
+	KOVAGfxState* texture = AffirmTexture(state, idx, &made);
+	if (made) {
+		texture->BindToNewUserdata(state);
+		lua_pop(state, 1);
+	}
+	return texture;
+}
+
 bool KOVATexture::IsTextureSource(KOVALuaState& state, int idx) {
 	if (state.HasType(idx, LUA_TSTRING)) return true;
 	return state.GetLuaObject<KOVATextureBase>(idx, false) || state.GetLuaObject<KOVAMultiTexture>(idx, false) ||

@@ -61,6 +61,9 @@ public:
 	/// list as it is; otherwise a new texture loaded from the argument (made set true), which
 	/// the caller owns; null when nothing fits.
 	static KOVAGfxState* AffirmTexture(KOVALuaState& state, int idx, bool* made = nullptr);
+	/// AffirmTexture for a setter that keeps the texture: one made here gets a userdata of its
+	/// own, so scripts get it back and the holder's reference shows to Lua.
+	static KOVAGfxState* AffirmBoundTexture(KOVALuaState& state, int idx);
 	/// Whether the value at idx is of a kind AffirmTexture reads: a texture, multi-texture,
 	/// texture list, image, data buffer, stream or file name.
 	static bool IsTextureSource(KOVALuaState& state, int idx);

@@ -164,13 +164,7 @@ int KOVADeck::_setShader(lua_State* L) {
 ///      stream loaded into a new texture; anything else clears the texture)
 int KOVADeck::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")
-	bool made = false;
-	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 2, &made);
-	if (made) {
-		// A userdata of its own, so that scripts get it back and the deck's hold shows to Lua.
-		texture->BindToNewUserdata(state);
-		lua_pop(L, 1);
-	}
+	KOVAGfxState* texture = KOVATexture::AffirmBoundTexture(state, 2);
 	self->SetTexture(texture);
 	if (!texture) return 0;
 	state.PushObject(texture);

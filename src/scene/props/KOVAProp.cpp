@@ -696,14 +696,7 @@ int KOVAProp::_setTexture(lua_State* L) {
 		LogWrongKind(state, 2, "texture, image, data buffer, stream or file name");
 		return 0;
 	}
-	bool made = false;
-	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 2, &made);
-	if (made) {
-		// A userdata of its own, so that scripts get it back and the prop's hold shows to Lua.
-		texture->BindToNewUserdata(state);
-		lua_pop(L, 1);
-	}
-	self->SetTexture(texture);
+	self->SetTexture(KOVATexture::AffirmBoundTexture(state, 2));
 	if (!self->mTexture) return 0;
 	state.PushObject(self->mTexture);
 	return 1;
