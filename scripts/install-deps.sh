@@ -13,7 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libc-ares-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libwebp-dev libfreetype-dev libsqlite3-dev libtinyxml2-dev libjansson-dev
   libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
-  libnotify-dev
+  libnotify-dev xdotool
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gettext zip
 )
