@@ -5,7 +5,7 @@
 #include <host/app/KovaAppDelegate.h>
 #include <host/services/KovaDesktopNotifications.h>
 #include <host/services/KovaOverlayDialogs.h>
-#include <host/services/KovaSDLKeyboard.h>
+#include <host/services/KovaTextFieldView.h>
 #include <host/services/KovaSDLUrlOpener.h>
 #include <host/test/KovaTestRunner.h>
 #include <host/view/KovaFrameClock.h>
@@ -141,7 +141,7 @@ struct FrameClockInstall {
 struct PlatformServicesInstall {
 	KovaSDLUrlOpener mUrlOpener;
 	KovaOverlayDialogs mDialogs;
-	KovaSDLKeyboard mKeyboard;
+	KovaTextFieldView mKeyboard;
 	KovaDesktopNotifications mNotifications;
 	PlatformServicesInstall() {
 		KOVAUrlOpener::Install(&mUrlOpener);
