@@ -141,32 +141,32 @@ void KovaAppDelegate::WillTerminate() {
 
 bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 	if (event.type == SDL_QUIT) return false;
-	// The view's router says who gets the event; the window's own events come back here.
-	bool routed = mKovaView && !mTerminated;
-	if (routed && mKovaView->HandleInputEvent(event) != KovaInputRouter::APPLICATION) return true;
-	if (event.type != SDL_WINDOWEVENT) return true;
-	switch (event.window.event) {
-		case SDL_WINDOWEVENT_FOCUS_GAINED:
-			DidBecomeActive();
-			break;
-		case SDL_WINDOWEVENT_FOCUS_LOST:
-			// The router has released the game's keys and touches by now.
-			WillResignActive();
-			break;
-		case SDL_WINDOWEVENT_SIZE_CHANGED:
-			// The player resized the window (or it went full screen): the frame follows.
-			if (mGfx && routed && mGfx->UpdateSize()) mKovaView->OnResize();
-			break;
-		case SDL_WINDOWEVENT_MINIMIZED:
-		case SDL_WINDOWEVENT_HIDDEN:
-			DidEnterBackground();
-			break;
-		case SDL_WINDOWEVENT_RESTORED:
-		case SDL_WINDOWEVENT_SHOWN:
-			WillEnterForeground();
-			break;
-		default:
-			break;
+	// The view's input router says who gets each event; the window's own events come back here
+	// (losing the focus has released the game's keys and touches by then).
+	if (mKovaView && !mTerminated && mKovaView->HandleInputEvent(event) != KovaInputRouter::APPLICATION) return true;
+	if (event.type == SDL_WINDOWEVENT) {
+		switch (event.window.event) {
+			case SDL_WINDOWEVENT_FOCUS_GAINED:
+				DidBecomeActive();
+				break;
+			case SDL_WINDOWEVENT_FOCUS_LOST:
+				WillResignActive();
+				break;
+			case SDL_WINDOWEVENT_SIZE_CHANGED:
+				// The player resized the window (or it went full screen): the frame follows.
+				if (mGfx && mKovaView && !mTerminated && mGfx->UpdateSize()) mKovaView->OnResize();
+				break;
+			case SDL_WINDOWEVENT_MINIMIZED:
+			case SDL_WINDOWEVENT_HIDDEN:
+				DidEnterBackground();
+				break;
+			case SDL_WINDOWEVENT_RESTORED:
+			case SDL_WINDOWEVENT_SHOWN:
+				WillEnterForeground();
+				break;
+			default:
+				break;
+		}
 	}
 	return true;
 }

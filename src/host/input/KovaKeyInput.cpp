@@ -2,6 +2,7 @@
 // once, then up once.
 #include <host/input/KovaKeyInput.h>
 #include <aku/AKU.h>
+#include <core/lua/KOVALuaState.h>
 #include <lua.hpp>
 
 uint32_t KovaKeyInput::SensorKey(SDL_Keycode key) {
@@ -35,17 +36,7 @@ int OpenKeyNames(lua_State* L) {
 } // namespace
 
 void KovaKeyInput::PreloadKeyNames(lua_State* L) {
-	if (!L) return;
-	int top = lua_gettop(L);
-	lua_getglobal(L, "package");
-	if (lua_istable(L, -1)) {
-		lua_getfield(L, -1, "preload");
-		if (lua_istable(L, -1)) {
-			lua_pushcfunction(L, OpenKeyNames);
-			lua_setfield(L, -2, "kova.keys");
-		}
-	}
-	lua_settop(L, top);
+	if (L) KOVALuaState(L).PreloadCFunction(OpenKeyNames, "kova.keys", false);
 }
 
 KovaKeyInput::KovaKeyInput(PostFunc post) : mPost(post ? post : AKUPostKeyboardEvent) {}

@@ -4,10 +4,10 @@
 // (KovaInputRouter), so a test's keys, text and clicks reach what a player's would.
 #include <host/test/KovaTestRunner.h>
 #include <aku/AKU.h>
-#include <aku/AKUPlatform.h>
 #include <host/input/KovaKeyInput.h>
 #include <host/input/KovaTouchInput.h>
 #include <host/view/KovaView.h>
+#include <core/lua/KOVALuaState.h>
 #include <kovatest_bc.h>
 #include <lua.hpp>
 #include <algorithm>
@@ -130,18 +130,9 @@ int OpenTestModule(lua_State* L) {
 } // namespace
 
 void KovaPreloadTestModule(lua_State* L) {
-	int top = lua_gettop(L);
-	lua_getglobal(L, "package");
-	if (lua_istable(L, -1)) {
-		lua_getfield(L, -1, "preload");
-		if (lua_istable(L, -1)) {
-			lua_pushcfunction(L, OpenTestModule);
-			lua_setfield(L, -2, "kovatest");
-			lua_pushcfunction(L, OpenInputModule);
-			lua_setfield(L, -2, "kovatest.input");
-		}
-	}
-	lua_settop(L, top);
+	KOVALuaState state(L);
+	state.PreloadCFunction(OpenTestModule, "kovatest", false);
+	state.PreloadCFunction(OpenInputModule, "kovatest.input", false);
 }
 
 std::string KovaUnfinishedTest(lua_State* L) {

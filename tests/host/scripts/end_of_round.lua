@@ -65,20 +65,28 @@ T.case("name, return, play again", function()
 	T.wait(1)
 	T.check(heardSoFar() == "", "the game heard nothing while overlays were up")
 
-	-- Next round: an arrow held when the alert opens comes up for the game; No is chosen with
-	-- the arrows and Return.
+	-- Next round: an arrow and the mouse button held when the alert opens are released for the
+	-- game (the touch cancelled); No is chosen with the arrows and Return.
+	touch:setAcceptCancel(true)
 	T.key(K.KEY_LEFT)
+	T.touch(100, 100)
 	T.wait(1)
+	T.check(touch:isDown(), "the mouse button held")
 	askAgain()
 	T.wait(1)
 	T.check(keyboard:keyUp(K.KEY_LEFT) and keyboard:keyIsUp(K.KEY_LEFT), "left released when the alert opened")
+	T.check(not touch:hasTouches(), "the touch cancelled when the alert opened")
 	T.key(K.KEY_LEFT, false)
+	T.touch(100, 100, false)
 	T.press(K.KEY_RIGHT)
 	T.press(K.KEY_RETURN)
 	T.wait(function() return answer ~= nil end, "the second answer")
 	T.check(answer == KOVADialogIOS.DIALOG_RESULT_NEGATIVE, tostring(answer))
 	T.wait(1)
-	T.check(heardSoFar() == K.KEY_LEFT .. "+ " .. K.KEY_LEFT .. "-", "one pair for left")
+	local expected = K.KEY_LEFT .. "+ touch " .. KOVATouchSensor.TOUCH_DOWN .. " " .. K.KEY_LEFT .. "- touch "
+		.. KOVATouchSensor.TOUCH_CANCEL
+	local got = heardSoFar()
+	T.check(got == expected, got)
 end)
 
 T.done()
