@@ -2,7 +2,7 @@
 // system's input methods) is on while the field is shown, and the host draws the field over
 // the top of the game's frame: its text (dots when secure), the caret, and an input method's
 // composition underlined at the caret. Typing reaches the field through the host's events
-// (KovaAppDelegate::HandleEvent).
+// (KovaInputRouter gives it the keys and text, KovaTextFieldKeys applies them).
 #pragma once
 #include <host/overlay/KovaOverlayLayer.h>
 #include <platform/services/KOVAKeyboardBackend.h>
