@@ -7,9 +7,7 @@
 #include <aku/AKU.h>
 #include <aku/AKUPlatform.h>
 #include <platform/network/KOVANetworkProbe.h>
-#include <platform/ui/KOVAKeyboardIOS.h>
 #include <unistd.h>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,13 +141,15 @@ void KovaAppDelegate::WillTerminate() {
 
 bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 	if (event.type == SDL_QUIT) return false;
+	// The view's input router says who gets each event; the window's own events come back here
+	// (losing the focus has released the game's keys and touches by then).
+	if (mKovaView && !mTerminated && mKovaView->HandleInputEvent(event) != KovaInputRouter::APPLICATION) return true;
 	if (event.type == SDL_WINDOWEVENT) {
 		switch (event.window.event) {
 			case SDL_WINDOWEVENT_FOCUS_GAINED:
 				DidBecomeActive();
 				break;
 			case SDL_WINDOWEVENT_FOCUS_LOST:
-				if (mKovaView && !mTerminated) mKovaView->TouchesCancelled();
 				WillResignActive();
 				break;
 			case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -167,61 +167,8 @@ bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 			default:
 				break;
 		}
-		return true;
 	}
-	if (mKovaView && !mTerminated && HandleKeyboardEvent(event)) return true;
-	if (mKovaView && !mTerminated) mKovaView->HandleInputEvent(event);
 	return true;
-}
-
-bool KovaAppDelegate::HandleKeyboardEvent(const SDL_Event& event) {
-	AKUSelectContext(mKovaView->GetContext());
-	if (event.type == SDL_TEXTINPUT) return AKUIosKeyboardInsertText(event.text.text);
-	if (event.type == SDL_TEXTEDITING) return AKUIosKeyboardSetComposition(event.edit.text);
-	if (event.type != SDL_KEYDOWN) return false;
-	SDL_Keymod mods = (SDL_Keymod)event.key.keysym.mod;
-	switch (event.key.keysym.sym) {
-		case SDLK_BACKSPACE:
-			return AKUIosKeyboardDeleteBackward();
-		case SDLK_DELETE:
-			return AKUIosKeyboardDeleteForward();
-		case SDLK_LEFT:
-			return AKUIosKeyboardMoveCaret(-1);
-		case SDLK_RIGHT:
-			return AKUIosKeyboardMoveCaret(1);
-		case SDLK_HOME:
-			return AKUIosKeyboardSetCaret(0);
-		case SDLK_END:
-			return AKUIosKeyboardSetCaret(UINT32_MAX);
-		case SDLK_v:
-		case SDLK_INSERT: {
-			// Paste: control-V, or shift-insert.
-			bool paste = event.key.keysym.sym == SDLK_v ? (mods & KMOD_CTRL) != 0 : (mods & KMOD_SHIFT) != 0;
-			if (!paste) return false;
-			KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
-			if (!keyboard || !keyboard->IsTakingInput()) return false;
-			if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
-				if (char* text = SDL_GetClipboardText()) {
-					AKUIosKeyboardInsertText(text);
-					SDL_free(text);
-				}
-			}
-			return true;
-		}
-		case SDLK_RETURN:
-		case SDLK_KP_ENTER:
-			return AKUIosKeyboardPressReturn();
-		case SDLK_ESCAPE: {
-			// Escape puts the keyboard away, as hiding the on-screen keyboard does.
-			KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
-			if (!keyboard || !keyboard->IsTakingInput()) return false;
-			AKUIosHideKeyboardField();
-			AKUIosRaiseKeyboardReturn();
-			return true;
-		}
-		default:
-			return false;
-	}
 }
 
 void KovaAppDelegate::ShowNoNetworkAlert(bool windowed) {

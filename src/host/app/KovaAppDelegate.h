@@ -72,15 +72,10 @@ public:
 	/// shuts down every context. A second call does nothing.
 	void WillTerminate();
 
-	/// Routes one event: window focus and visibility to the life-cycle handlers (losing
-	/// focus also cancels the touches in progress), mouse and fingers to the view. False
-	/// for a request to quit.
+	/// Hands one event to the view's input router (KovaInputRouter), which says who gets it;
+	/// the window's focus and visibility come back to the life-cycle handlers (losing the
+	/// focus releases the game's keys and touches first). False for a request to quit.
 	bool HandleEvent(const SDL_Event& event);
-
-	/// Desktop typing for the keyboard's text field: text, an input method's composition,
-	/// backspace and delete, left, right, home and end, paste (control-V, shift-insert),
-	/// return; escape hides the field and raises return. True when the field took the event.
-	bool HandleKeyboardEvent(const SDL_Event& event);
 
 	/// The no-network alert: a message box on a display, a line on standard error without.
 	static void ShowNoNetworkAlert(bool windowed);

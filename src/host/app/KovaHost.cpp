@@ -5,7 +5,7 @@
 #include <host/app/KovaAppDelegate.h>
 #include <host/services/KovaDesktopNotifications.h>
 #include <host/services/KovaOverlayDialogs.h>
-#include <host/services/KovaSDLKeyboard.h>
+#include <host/services/KovaTextFieldView.h>
 #include <host/services/KovaSDLUrlOpener.h>
 #include <host/test/KovaTestRunner.h>
 #include <host/view/KovaFrameClock.h>
@@ -141,7 +141,7 @@ struct FrameClockInstall {
 struct PlatformServicesInstall {
 	KovaSDLUrlOpener mUrlOpener;
 	KovaOverlayDialogs mDialogs;
-	KovaSDLKeyboard mKeyboard;
+	KovaTextFieldView mKeyboard;
 	KovaDesktopNotifications mNotifications;
 	PlatformServicesInstall() {
 		KOVAUrlOpener::Install(&mUrlOpener);
@@ -244,6 +244,9 @@ int RunHost(const KovaHostOptions& options) {
 	// The keyboard's field and alerts are drawn over the game's frames while the game goes on.
 	view->AddOverlayLayer(&services.mKeyboard);
 	view->AddOverlayLayer(&services.mDialogs);
+	// While an alert shows, the router hands it the keys and the pointer.
+	view->GetInputRouter().SetAlert({[&services] { return services.mDialogs.IsVisible(); },
+	                                 [&services](const SDL_Event& event) { return services.mDialogs.HandleEvent(event); }});
 	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
@@ -279,7 +282,6 @@ int RunHost(const KovaHostOptions& options) {
 		if (sdlVideo) {
 			SDL_Event event;
 			while (SDL_PollEvent(&event)) {
-				if (services.mDialogs.HandleEvent(event)) continue;  // an alert's answer
 				if (!app.HandleEvent(event)) quit = true;
 			}
 		}

@@ -1,32 +1,64 @@
-// KovaKeyInput.cpp: SDL key events posted to the engine's input queue.
+// KovaKeyInput.cpp: SDL key events posted to the engine's input queue, each key paired: down
+// once, then up once.
 #include <host/input/KovaKeyInput.h>
 #include <aku/AKU.h>
-#include <sim/input/KOVAKeyboardSensor.h>
+#include <core/lua/KOVALuaState.h>
+#include <lua.hpp>
 
-namespace KovaKeyInput {
-
-uint32_t SensorKey(SDL_Keycode key) {
-	switch (key) {
-		case SDLK_LSHIFT:
-		case SDLK_RSHIFT:
-			return KOVAKeyboardSensor::SHIFT;
-		case SDLK_LCTRL:
-		case SDLK_RCTRL:
-			return KOVAKeyboardSensor::CONTROL;
-		case SDLK_LALT:
-		case SDLK_RALT:
-			return KOVAKeyboardSensor::ALT;
-		default:
-			return key >= 0 && key < 256 ? (uint32_t)key : NO_KEY;
+uint32_t KovaKeyInput::SensorKey(SDL_Keycode key) {
+	if (key == SDLK_UNKNOWN) return NO_KEY;
+	for (const NamedKey& named : NAMED_KEYS) {
+		if (named.mKey == key || named.mOtherKey == key) return named.mCode;
 	}
+	return key > 0 && key < 256 ? (uint32_t)key : NO_KEY;
 }
 
-bool HandleEvent(const SDL_Event& event) {
+SDL_Keycode KovaKeyInput::KeyFor(uint32_t code) {
+	for (const NamedKey& named : NAMED_KEYS) {
+		if (named.mCode == code) return named.mKey;
+	}
+	// The rest of the table is character keys, which SDL reports by their character.
+	return code > 0 && code < 256 ? (SDL_Keycode)code : SDLK_UNKNOWN;
+}
+
+namespace {
+
+int OpenKeyNames(lua_State* L) {
+	lua_newtable(L);
+	for (const KovaKeyInput::NamedKey& named : KovaKeyInput::NAMED_KEYS) {
+		lua_pushfstring(L, "KEY_%s", named.mName);
+		lua_pushinteger(L, (lua_Integer)named.mCode);
+		lua_settable(L, -3);
+	}
+	return 1;
+}
+
+} // namespace
+
+void KovaKeyInput::PreloadKeyNames(lua_State* L) {
+	if (L) KOVALuaState(L).PreloadCFunction(OpenKeyNames, "kova.keys", false);
+}
+
+KovaKeyInput::KovaKeyInput(PostFunc post) : mPost(post ? post : AKUPostKeyboardEvent) {}
+
+bool KovaKeyInput::HandleEvent(const SDL_Event& event) {
 	if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+	// A repeat is no press, even of a key the game has not heard go down (held while an
+	// overlay had the keys).
 	if (event.key.repeat) return true;
 	uint32_t key = SensorKey(event.key.keysym.sym);
-	if (key != NO_KEY) AKUPostKeyboardEvent(KEYBOARD_DEVICE, KEYBOARD_SENSOR, key, event.type == SDL_KEYDOWN);
+	if (key >= mHeld.size()) return true;
+	bool down = event.type == SDL_KEYDOWN;
+	if (mHeld[key] == down) return true;
+	mHeld[key] = down;
+	mPost(KEYBOARD_DEVICE, KEYBOARD_SENSOR, key, down);
 	return true;
 }
 
-} // namespace KovaKeyInput
+void KovaKeyInput::ReleaseAll() {
+	for (uint32_t key = 0; key < mHeld.size(); ++key) {
+		if (!mHeld[key]) continue;
+		mHeld[key] = false;
+		mPost(KEYBOARD_DEVICE, KEYBOARD_SENSOR, key, false);
+	}
+}

@@ -28,6 +28,29 @@ for alias, name in pairs(aliases) do
 end
 
 ----------------------------------------------------------------
+-- Key names: KOVAKeyboard.KEY_LEFT and the rest are the codes the "keyboard" sensor reports for
+-- keys (KOVAInputMgr.device.keyboard:keyIsDown(KOVAKeyboard.KEY_LEFT)). Character keys are
+-- their lower-case character ("a", string.byte("a")); the host hands over the codes of the
+-- named keys as "kova.keys": arrows, HOME, END, PAGE_UP, PAGE_DOWN, INSERT, DELETE, ESCAPE,
+-- F1-F12, BACKSPACE, TAB, RETURN, SPACE, SHIFT, CONTROL, ALT. A name already set stays.
+
+do
+	local ok, keys = pcall(require, "kova.keys")
+	if ok and type(keys) == "table" then
+		local names = rawget(_G, "KOVAKeyboard")
+		if type(names) ~= "table" then
+			names = {}
+			rawset(_G, "KOVAKeyboard", names)
+		end
+		for name, code in pairs(keys) do
+			if names[name] == nil then
+				names[name] = code
+			end
+		end
+	end
+end
+
+----------------------------------------------------------------
 -- Render passes: what the screen draws, bottom first. Every change hands the screen's
 -- frame buffer a fresh copy of the stack as its render table.
 

@@ -1,45 +1,113 @@
 // KovaTestRunner.cpp: the test module is compiled into the host as bytecode (from
 // tests/support/lua/kovatest.lua), so test scripts need nothing on disk beside themselves.
-// Its input calls reach the engine through "kovatest.input", the host's posts of a device.
+// Its input calls ("kovatest.input") are made into the window's events and routed by the view
+// (KovaInputRouter), so a test's keys, text and clicks reach what a player's would.
 #include <host/test/KovaTestRunner.h>
 #include <aku/AKU.h>
-#include <aku/AKUPlatform.h>
 #include <host/input/KovaKeyInput.h>
 #include <host/input/KovaTouchInput.h>
+#include <host/view/KovaView.h>
+#include <core/lua/KOVALuaState.h>
 #include <kovatest_bc.h>
 #include <lua.hpp>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
-/// touch(id, down, x, y): a touch of the touch sensor, in pixels, as the mouse or a finger posts it.
+// The view whose context runs the script: the engine's user data (KovaView::KovaInit).
+KovaView& CurrentView(lua_State* L) {
+	KovaView* view = static_cast<KovaView*>(AKUGetUserData());
+	if (!view) luaL_error(L, "kovatest: input needs the host's view");
+	return *view;
+}
+
+SDL_Event Blank(Uint32 type) {
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = type;
+	event.common.timestamp = SDL_GetTicks();
+	return event;
+}
+
+/// touch(id, down, x, y): touch 1 is the mouse's left button (down, moves while down, up),
+/// higher ids touch-screen fingers; x and y in pixels, as the touch sensor reports them.
 int PostTouch(lua_State* L) {
 	int id = (int)luaL_checkinteger(L, 1);
 	bool down = lua_toboolean(L, 2) != 0;
 	float x = (float)luaL_checknumber(L, 3);
 	float y = (float)luaL_checknumber(L, 4);
 	if (id <= 0) return luaL_argerror(L, 1, "touch ids start at 1");
-	AKUPostTouchEvent(KovaTouchInput::TOUCH_DEVICE, KovaTouchInput::TOUCH_SENSOR, id, down, x, y);
+	KovaView& view = CurrentView(L);
+	const KovaScreen& screen = view.GetScreen();
+	float scale = screen.mScale > 0.0f ? screen.mScale : 1.0f;
+	SDL_Event event;
+	if (id == KovaTouchInput::MOUSE_TOUCH_ID) {
+		// The window reports the mouse in whole points.
+		bool moving = down && view.GetTouchInput().IsMouseDown();
+		event = Blank(moving ? SDL_MOUSEMOTION : down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+		if (moving) {
+			event.motion.x = (Sint32)(x / scale);
+			event.motion.y = (Sint32)(y / scale);
+			event.motion.state = SDL_BUTTON_LMASK;
+		} else {
+			event.button.button = SDL_BUTTON_LEFT;
+			event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+			event.button.clicks = 1;
+			event.button.x = (Sint32)(x / scale);
+			event.button.y = (Sint32)(y / scale);
+		}
+	} else {
+		// Fingers come normalised to the window; a finger already down moves.
+		event = Blank(down ? SDL_FINGERDOWN : SDL_FINGERUP);
+		event.tfinger.touchId = 1;
+		event.tfinger.fingerId = id;
+		event.tfinger.x = screen.mPointWidth > 0 ? x / scale / (float)screen.mPointWidth : 0.0f;
+		event.tfinger.y = screen.mPointHeight > 0 ? y / scale / (float)screen.mPointHeight : 0.0f;
+		event.tfinger.pressure = down ? 1.0f : 0.0f;
+	}
+	view.HandleInputEvent(event);
 	return 0;
 }
 
 /// cancel(): every touch in progress ends as cancelled.
-int PostTouchCancel(lua_State*) {
-	AKUPostTouchCancel(KovaTouchInput::TOUCH_DEVICE, KovaTouchInput::TOUCH_SENSOR);
+int PostTouchCancel(lua_State* L) {
+	CurrentView(L).TouchesCancelled();
 	return 0;
 }
 
-/// key(code, down): a key of the keyboard sensor.
+/// key(code, down) -> who got it ("game", "field", "alert" or "nobody"): the key that
+/// reports code to the keyboard sensor, as the window sends it.
 int PostKey(lua_State* L) {
-	lua_Integer key = luaL_checkinteger(L, 1);
-	if (key < 0 || key > 0xFFFF) return luaL_argerror(L, 1, "key code out of range");
-	AKUPostKeyboardEvent(KovaKeyInput::KEYBOARD_DEVICE, KovaKeyInput::KEYBOARD_SENSOR, (uint32_t)key,
-	                     lua_toboolean(L, 2) != 0);
-	return 0;
+	lua_Integer code = luaL_checkinteger(L, 1);
+	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
+	if (key == SDLK_UNKNOWN) return luaL_argerror(L, 1, "key code out of range");
+	bool down = lua_toboolean(L, 2) != 0;
+	SDL_Event event = Blank(down ? SDL_KEYDOWN : SDL_KEYUP);
+	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.key.keysym.sym = key;
+	event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+	lua_pushstring(L, KovaInputRouter::OwnerName(CurrentView(L).HandleInputEvent(event)));
+	return 1;
 }
 
-/// text(utf8) -> whether the keyboard's text field took it, as typing on the desktop does.
+/// text(utf8) -> whether the keyboard's text field took it, typed as the window sends text
+/// (in pieces of whole characters that fit an SDL text event).
 int PostText(lua_State* L) {
-	lua_pushboolean(L, AKUIosKeyboardInsertText(luaL_checkstring(L, 1)));
+	size_t length = 0;
+	const char* text = luaL_checklstring(L, 1, &length);
+	KovaView& view = CurrentView(L);
+	bool taken = true;
+	for (size_t at = 0; at < length;) {
+		size_t piece = std::min(length - at, (size_t)SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+		// Never split a character: back off continuation bytes (10xxxxxx) at the cut.
+		while (at + piece < length && piece > 1 && ((uint8_t)text[at + piece] & 0xC0) == 0x80) --piece;
+		SDL_Event event = Blank(SDL_TEXTINPUT);
+		memcpy(event.text.text, text + at, piece);
+		taken = view.HandleInputEvent(event) == KovaInputRouter::FIELD && view.GetInputRouter().LastWasUsed() && taken;
+		at += piece;
+	}
+	lua_pushboolean(L, length > 0 && taken);
 	return 1;
 }
 
@@ -62,18 +130,9 @@ int OpenTestModule(lua_State* L) {
 } // namespace
 
 void KovaPreloadTestModule(lua_State* L) {
-	int top = lua_gettop(L);
-	lua_getglobal(L, "package");
-	if (lua_istable(L, -1)) {
-		lua_getfield(L, -1, "preload");
-		if (lua_istable(L, -1)) {
-			lua_pushcfunction(L, OpenTestModule);
-			lua_setfield(L, -2, "kovatest");
-			lua_pushcfunction(L, OpenInputModule);
-			lua_setfield(L, -2, "kovatest.input");
-		}
-	}
-	lua_settop(L, top);
+	KOVALuaState state(L);
+	state.PreloadCFunction(OpenTestModule, "kovatest", false);
+	state.PreloadCFunction(OpenInputModule, "kovatest.input", false);
 }
 
 std::string KovaUnfinishedTest(lua_State* L) {

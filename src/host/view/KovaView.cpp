@@ -1,7 +1,7 @@
 // KovaView.cpp: the engine's start-up order and one frame of the desktop host.
 #include <host/view/KovaView.h>
 #include <host/view/KovaParticlePreset.h>
-#include <host/input/KovaKeyInput.h>
+#include <host/input/KovaTextFieldKeys.h>
 #include <aku/AKUParticles.h>
 #include <host/view/KovaGfxContext.h>
 #include <host/app/KovaSystemLog.h>
@@ -33,7 +33,9 @@ void OnExitFullscreen() {
 
 } // namespace
 
-KovaView::KovaView(KovaGfxContext* gfx) : mGfx(gfx) {}
+KovaView::KovaView(KovaGfxContext* gfx) : mGfx(gfx) {
+	mInput.SetField({KovaTextFieldKeys::FieldIsUp, KovaTextFieldKeys::HandleEvent});
+}
 
 KovaView::~KovaView() {
 	StopAnimation();
@@ -90,6 +92,7 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	mAnimInterval = 1.0;
 
 	AKUIosInit(app);
+	KovaKeyInput::PreloadKeyNames(AKUGetMainLuaState());
 	AKURunMemoryChunk(luaJIT_BC_kova, (int)luaJIT_BC_kova_SIZE);
 	// The host's particle preset, published once the library chunk has run.
 	AKUSetParticlePreset(KovaParticlePreset::TABLE_NAME, KovaParticlePreset::KEY, nullptr,
@@ -105,6 +108,7 @@ int KovaView::Run(const char* file) {
 void KovaView::OnUpdateAnim() {
 	if (mGfx) mGfx->MakeCurrent();
 	AKUSelectContext(mAku);
+	mInput.Update();
 	AKUIosUpdate();
 	AKUUpdate();
 	DrawView();
@@ -171,9 +175,9 @@ void KovaView::RemoveOverlayLayer(KovaOverlayLayer* layer) {
 	mOverlayLayers.erase(std::remove(mOverlayLayers.begin(), mOverlayLayers.end(), layer), mOverlayLayers.end());
 }
 
-bool KovaView::HandleInputEvent(const SDL_Event& event) {
+KovaInputRouter::Owner KovaView::HandleInputEvent(const SDL_Event& event) {
 	AKUSelectContext(mAku);
-	return mTouch.HandleEvent(event) || KovaKeyInput::HandleEvent(event);
+	return mInput.Dispatch(event);
 }
 
 void KovaView::Pause(bool paused) {

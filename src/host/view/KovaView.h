@@ -1,8 +1,10 @@
 // KovaView.h: the engine view. Owns one engine context: starts the engine in its fixed
 // order, runs scripts in it, drives one frame per display refresh while its frame loop runs
-// (the display link's part), feeds it touches, pauses and resumes it, and removes the
+// (the display link's part), feeds it input through its router, pauses and resumes it, and removes the
 // context when it goes. Draws into the host's GL context, which it does not own.
 #pragma once
+#include <host/input/KovaInputRouter.h>
+#include <host/input/KovaKeyInput.h>
 #include <host/input/KovaTouchInput.h>
 #include <host/overlay/KovaOverlay.h>
 #include <platform/app/KOVAAppInfo.h>
@@ -31,6 +33,8 @@ class KovaView {
 	KovaGfxContext* mGfx;           ///< not owned; null: nothing to draw into
 	KovaScreen mScreen;
 	KovaTouchInput mTouch;
+	KovaKeyInput mKeys;
+	KovaInputRouter mInput{mTouch, mKeys};  ///< the field is the engine's; the host adds its alerts
 	KovaOverlay mOverlay;
 	std::vector<KovaOverlayLayer*> mOverlayLayers;  ///< not owned; each outlives the view or is removed
 	bool mCaptureFrames = false;
@@ -54,7 +58,8 @@ public:
 	/// Selects the view's context and runs a script file: 0, -1 when missing, else the Lua status.
 	int Run(const char* file);
 
-	/// One frame: the platform's per-frame work, one engine update, then DrawView.
+	/// One frame: the input an overlay took released for the game, the platform's per-frame
+	/// work, one engine update, then DrawView.
 	void OnUpdateAnim();
 	/// Binds the view's frame buffer, renders, draws the visible overlay layers over the
 	/// frame, reads the frame back when asked, presents.
@@ -81,11 +86,14 @@ public:
 	void StopAnimation();
 	bool IsAnimating() const { return mAnimating; }
 
-	/// Mouse and finger events become touches, key events keys; true when the event was one.
-	bool HandleInputEvent(const SDL_Event& event);
+	/// Routes one event in the view's context (KovaInputRouter): the game's mouse and finger
+	/// events become touches and its key events keys. Returns who got it.
+	KovaInputRouter::Owner HandleInputEvent(const SDL_Event& event);
 	/// The touches in progress end as one cancel on the touch sensor.
 	void TouchesCancelled() { mTouch.CancelAll(); }
 	KovaTouchInput& GetTouchInput() { return mTouch; }
+	KovaKeyInput& GetKeyInput() { return mKeys; }
+	KovaInputRouter& GetInputRouter() { return mInput; }
 
 	int GetContext() const { return mAku; }
 	const KovaScreen& GetScreen() const { return mScreen; }

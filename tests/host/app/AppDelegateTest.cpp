@@ -3,7 +3,7 @@
 // termination with the bridge cleared first, the store channel wired to the bridge, and
 // desktop typing into the keyboard field.
 #include <host/app/KovaAppDelegate.h>
-#include <host/services/KovaSDLKeyboard.h>
+#include <host/services/KovaTextFieldView.h>
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <aku/AKU.h>
 #include <platform/network/KOVANetworkProbe.h>
@@ -180,7 +180,7 @@ TEST_F(AppDelegateTest, TheFieldEditsAtTheCaretInUtf16Units) {
 	KovaAppDelegate app;
 	OutputCapture log(STDERR_FILENO);
 	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
-	KovaSDLKeyboard field;
+	KovaTextFieldView field;
 	KOVAKeyboardBackend::Install(&field);
 	app.GetView()->AddOverlayLayer(&field);
 	app.GetView()->SetCaptureFrames(true);

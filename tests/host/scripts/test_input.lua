@@ -47,6 +47,10 @@ T.case("touches, keys and text", function()
 	T.wait(1)
 	T.check(T.text("cé") == true, "the field takes the text")
 	T.check(KOVAKeyboardIOS.getText() == "abcé", tostring(KOVAKeyboardIOS.getText()))
+	-- Longer than one window text event: typed in pieces of whole characters.
+	local long = string.rep("é", 40)
+	T.check(T.text(long) == true, "a long text")
+	T.check(KOVAKeyboardIOS.getText() == "abcé" .. long, tostring(KOVAKeyboardIOS.getText()))
 end)
 
 T.done()

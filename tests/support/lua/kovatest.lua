@@ -81,9 +81,10 @@ function M.wait(what, label)
 	if entry then entry.waiting = nil end
 end
 
--- Input, posted through the engine's input queue the way the host posts a device's events:
--- the touch sensor and the keyboard sensor see them in the next simulation step. Positions
--- are window pixels (the touch sensor's units); the mouse is touch 1.
+-- Input, made into the window's events and routed as the host routes a player's: the game's
+-- touch and keyboard sensors see theirs in the next simulation step, while the keyboard's text
+-- field or an alert is up they take what they take instead. Positions are window pixels (the
+-- touch sensor's units); the mouse is touch 1.
 local function input()
 	local ok, posts = pcall(require, "kovatest.input")
 	if not ok then error("kovatest: input needs the host's test mode (kova --test)", 3) end
@@ -96,8 +97,8 @@ local function keyCode(key)
 	error("kovatest: a key is one character or a key code", 3)
 end
 
---- touch(x, y [, down = true [, id = 1]]): posts a touch going down (or moving while down),
---- or, with down false, lifting.
+--- touch(x, y [, down = true [, id = 1]]): a touch going down (or moving while down), or,
+--- with down false, lifting; touch 1 is the mouse's left button, higher ids fingers.
 function M.touch(x, y, down, id)
 	input().touch(id or 1, down ~= false, x, y)
 end
@@ -115,10 +116,11 @@ function M.tap(x, y, id)
 	M.wait(1, "a tap's touch to go up")
 end
 
---- key(key [, down = true]): posts a key going down or up; key is one character ("d") or
---- a key code of the keyboard sensor.
+--- key(key [, down = true]) -> who got it: "game", "field", "alert" or "nobody". A key goes
+--- down or up; key is one character ("d") or a key code of the keyboard sensor
+--- (KOVAKeyboard.KEY_RETURN...).
 function M.key(key, down)
-	input().key(keyCode(key), down ~= false)
+	return input().key(keyCode(key), down ~= false)
 end
 
 --- press(key): inside a case, the key down, one step, the key up, one step.
@@ -129,7 +131,8 @@ function M.press(key)
 	M.wait(1, "a key to go up")
 end
 
---- text(utf8) -> true when the keyboard's text field took the text (as desktop typing does).
+--- text(utf8) -> true when the keyboard's text field took the text, typed as the window
+--- sends it.
 function M.text(utf8)
 	return input().text(utf8)
 end

@@ -1,6 +1,6 @@
-// KovaSDLKeyboard.cpp: SDL_StartTextInput and SDL_StopTextInput, when SDL's video runs; the
+// KovaTextFieldView.cpp: SDL_StartTextInput and SDL_StopTextInput, when SDL's video runs; the
 // field drawn from the engine's keyboard singleton of the context being drawn.
-#include <host/services/KovaSDLKeyboard.h>
+#include <host/services/KovaTextFieldView.h>
 #include <host/overlay/KovaOverlay.h>
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <SDL.h>
@@ -27,7 +27,7 @@ std::string Dots(const std::u16string& text) {
 
 } // namespace
 
-void KovaSDLKeyboard::Show(const Options& options) {
+void KovaTextFieldView::Show(const Options& options) {
 	if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
 	// Input methods place their candidate window by the field.
 	SDL_Rect field = {(int)FIELD_MARGIN, (int)FIELD_MARGIN, 200, (int)FIELD_HEIGHT};
@@ -35,16 +35,16 @@ void KovaSDLKeyboard::Show(const Options& options) {
 	SDL_StartTextInput();
 }
 
-void KovaSDLKeyboard::Hide() {
+void KovaTextFieldView::Hide() {
 	if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
 }
 
-bool KovaSDLKeyboard::IsVisible() const {
+bool KovaTextFieldView::IsVisible() const {
 	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
 	return keyboard && keyboard->IsTakingInput();
 }
 
-void KovaSDLKeyboard::Draw(KovaOverlay& overlay, float width, float height) {
+void KovaTextFieldView::Draw(KovaOverlay& overlay, float width, float height) {
 	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
 	if (!keyboard || !keyboard->IsTakingInput()) return;
 	std::u16string text = KOVAKeyboardIOS::ToUtf16(keyboard->GetText().c_str());

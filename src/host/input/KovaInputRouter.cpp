@@ -1,0 +1,97 @@
+// KovaInputRouter.cpp: the routing table and the release of the game's held input.
+#include <host/input/KovaInputRouter.h>
+#include <host/input/KovaKeyInput.h>
+#include <host/input/KovaTouchInput.h>
+
+KovaInputRouter::Kind KovaInputRouter::KindOf(const SDL_Event& event) {
+	switch (event.type) {
+		case SDL_KEYDOWN: return KEY_DOWN;
+		case SDL_KEYUP: return KEY_UP;
+		case SDL_TEXTINPUT: return TEXT;
+		case SDL_TEXTEDITING: return TEXT_EDITING;
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP: return MOUSE_BUTTON;
+		case SDL_MOUSEMOTION: return MOUSE_MOTION;
+		case SDL_MOUSEWHEEL: return MOUSE_WHEEL;
+		case SDL_FINGERDOWN:
+		case SDL_FINGERMOTION:
+		case SDL_FINGERUP: return FINGER;
+		case SDL_QUIT: return WINDOW;
+		case SDL_WINDOWEVENT:
+			return event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST
+			           ? FOCUS
+			           : WINDOW;
+		default: return OTHER;
+	}
+}
+
+const char* KovaInputRouter::OwnerName(Owner owner) {
+	switch (owner) {
+		case GAME: return "game";
+		case FIELD: return "field";
+		case ALERT: return "alert";
+		case APPLICATION: return "application";
+		case NOBODY: break;
+	}
+	return "nobody";
+}
+
+KovaInputRouter::Owner KovaInputRouter::Route(Kind kind, bool fieldUp, bool alertUp) {
+	switch (kind) {
+		case FOCUS:
+		case WINDOW:
+			return APPLICATION;
+		case KEY_DOWN:
+		case KEY_UP:
+			return alertUp ? ALERT : fieldUp ? FIELD : GAME;
+		case TEXT:
+		case TEXT_EDITING:
+			return alertUp ? ALERT : fieldUp ? FIELD : NOBODY;
+		case MOUSE_BUTTON:
+		case MOUSE_MOTION:
+		case MOUSE_WHEEL:
+		case FINGER:
+			return alertUp ? ALERT : GAME;
+		case OTHER:
+			break;
+	}
+	return NOBODY;
+}
+
+void KovaInputRouter::Update() {
+	bool fieldUp = IsUp(mField), alertUp = IsUp(mAlert);
+	// What the game holds of a kind that is no longer its own is released: keys by the key
+	// table's owner, touches by the pointer's.
+	if (mKeys.AnyHeld() && Route(KEY_UP, fieldUp, alertUp) != GAME) mKeys.ReleaseAll();
+	if (Route(MOUSE_BUTTON, fieldUp, alertUp) != GAME) mTouch.CancelAll();
+}
+
+void KovaInputRouter::ReleaseGameInput() {
+	mKeys.ReleaseAll();
+	mTouch.CancelAll();
+}
+
+KovaInputRouter::Owner KovaInputRouter::Dispatch(const SDL_Event& event) {
+	Update();
+	Kind kind = KindOf(event);
+	Owner owner = Route(kind, IsUp(mField), IsUp(mAlert));
+	mLastUsed = false;
+	switch (owner) {
+		case GAME:
+			mLastUsed = mTouch.HandleEvent(event) || mKeys.HandleEvent(event);
+			break;
+		case FIELD:
+			mLastUsed = mField.mHandle && mField.mHandle(event);
+			break;
+		case ALERT:
+			mLastUsed = mAlert.mHandle && mAlert.mHandle(event);
+			break;
+		case APPLICATION:
+			if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseGameInput();
+			mLastUsed = true;
+			break;
+		case NOBODY:
+			break;
+	}
+	return owner;
+}

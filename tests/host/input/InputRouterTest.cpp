@@ -1,0 +1,228 @@
+// InputRouterTest.cpp: who gets each kind of event while the text field or an alert is up; the
+// game's held keys and touches released when an overlay takes them, as losing the focus does;
+// no key-up reaches the game for a key it never heard go down; the named keys' codes.
+#include <host/input/KovaInputRouter.h>
+#include <host/input/KovaKeyInput.h>
+#include <host/input/KovaTouchInput.h>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the game's sensors were sent, in order: "key 97 down", "touch 1 up", "cancel".
+std::vector<std::string> gPosts;
+
+void PostKey(uint8_t, uint8_t, uint32_t key, bool down) {
+	gPosts.push_back("key " + std::to_string(key) + (down ? " down" : " up"));
+}
+void PostTouch(uint8_t, uint8_t, int id, bool down, float, float) {
+	gPosts.push_back("touch " + std::to_string(id) + (down ? " down" : " up"));
+}
+void PostCancel(uint8_t, uint8_t) { gPosts.push_back("cancel"); }
+
+SDL_Event Event(Uint32 type) {
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = type;
+	return event;
+}
+SDL_Event Key(SDL_Keycode key, bool down) {
+	SDL_Event event = Event(down ? SDL_KEYDOWN : SDL_KEYUP);
+	event.key.keysym.sym = key;
+	return event;
+}
+SDL_Event Mouse(bool down) {
+	SDL_Event event = Event(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+	event.button.button = SDL_BUTTON_LEFT;
+	event.button.x = 10;
+	event.button.y = 20;
+	return event;
+}
+SDL_Event Window(Uint8 what) {
+	SDL_Event event = Event(SDL_WINDOWEVENT);
+	event.window.event = what;
+	return event;
+}
+SDL_Event Text(const char* text) {
+	SDL_Event event = Event(SDL_TEXTINPUT);
+	strcpy(event.text.text, text);
+	return event;
+}
+
+// A router over recording sensors, with a field and an alert the test puts up and down. The
+// alert closes on return, as the host's does.
+struct InputRouterTest : ::testing::Test {
+	KovaTouchInput mTouch{PostTouch, PostCancel};
+	KovaKeyInput mKeys{PostKey};
+	KovaInputRouter mRouter{mTouch, mKeys};
+	bool mFieldUp = false;
+	bool mAlertUp = false;
+	std::vector<std::string> mField, mAlert;
+
+	void SetUp() override {
+		gPosts.clear();
+		mTouch.SetWindowSize(100, 100);
+		mRouter.SetField({[this] { return mFieldUp; },
+		                  [this](const SDL_Event& event) {
+			                  mField.push_back(std::to_string(event.type));
+			                  return true;
+		                  }});
+		mRouter.SetAlert({[this] { return mAlertUp; },
+		                  [this](const SDL_Event& event) {
+			                  mAlert.push_back(std::to_string(event.type));
+			                  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN) mAlertUp = false;
+			                  return true;
+		                  }});
+	}
+	std::string Posts() {
+		std::string all;
+		for (const std::string& post : gPosts) all += (all.empty() ? "" : " | ") + post;
+		gPosts.clear();
+		return all;
+	}
+};
+
+} // namespace
+
+// Every kind of event in each state: the owner the router names is the one that hears of it.
+TEST_F(InputRouterTest, EachKindOfEventGoesToItsOwner) {
+	SDL_Event wheel = Event(SDL_MOUSEWHEEL), finger = Event(SDL_FINGERDOWN), edit = Event(SDL_TEXTEDITING);
+	SDL_Event motion = Event(SDL_MOUSEMOTION), keymap = Event(SDL_KEYMAPCHANGED);
+	using R = KovaInputRouter;
+	struct Row {
+		const char* what;
+		SDL_Event event;
+		R::Owner none, field, alert, both;  // owner with nothing up, the field, an alert, both
+	};
+	const Row rows[] = {
+		{"key down", Key(SDLK_a, true), R::GAME, R::FIELD, R::ALERT, R::ALERT},
+		{"key up", Key(SDLK_a, false), R::GAME, R::FIELD, R::ALERT, R::ALERT},
+		{"text", Text("a"), R::NOBODY, R::FIELD, R::ALERT, R::ALERT},
+		{"text editing", edit, R::NOBODY, R::FIELD, R::ALERT, R::ALERT},
+		{"mouse button", Mouse(true), R::GAME, R::GAME, R::ALERT, R::ALERT},
+		{"mouse motion", motion, R::GAME, R::GAME, R::ALERT, R::ALERT},
+		{"mouse wheel", wheel, R::GAME, R::GAME, R::ALERT, R::ALERT},
+		{"finger", finger, R::GAME, R::GAME, R::ALERT, R::ALERT},
+		{"focus", Window(SDL_WINDOWEVENT_FOCUS_GAINED), R::APPLICATION, R::APPLICATION, R::APPLICATION, R::APPLICATION},
+		{"window", Window(SDL_WINDOWEVENT_RESIZED), R::APPLICATION, R::APPLICATION, R::APPLICATION, R::APPLICATION},
+		{"quit", Event(SDL_QUIT), R::APPLICATION, R::APPLICATION, R::APPLICATION, R::APPLICATION},
+		{"keymap", keymap, R::NOBODY, R::NOBODY, R::NOBODY, R::NOBODY},
+	};
+	for (const Row& row : rows) {
+		const R::Owner owners[] = {row.none, row.field, row.alert, row.both};
+		for (int state = 0; state < 4; ++state) {
+			mFieldUp = state == 1 || state == 3;
+			mAlertUp = state >= 2;
+			mField.clear();
+			mAlert.clear();
+			KovaInputRouter::Owner owner = mRouter.Dispatch(row.event);
+			std::string where = std::string(row.what) + " with field " + (mFieldUp ? "up" : "down") + ", alert " +
+			                    (mAlertUp ? "up" : "down");
+			EXPECT_EQ(KovaInputRouter::OwnerName(owner), std::string(KovaInputRouter::OwnerName(owners[state]))) << where;
+			EXPECT_EQ(mField.size(), owner == R::FIELD ? 1u : 0u) << where;
+			EXPECT_EQ(mAlert.size(), owner == R::ALERT ? 1u : 0u) << where;
+			if (owner != R::GAME) {
+				EXPECT_EQ(Posts(), "") << where;
+			}
+			// Leave nothing held for the next row.
+			mFieldUp = mAlertUp = false;
+			mRouter.ReleaseGameInput();
+			gPosts.clear();
+		}
+	}
+}
+
+// A letter typed into the field is the field's: its key-down and its text never reach the
+// keyboard sensor, and the game's keys work again once the field is gone.
+TEST_F(InputRouterTest, TypingIntoTheFieldNeverReachesTheGame) {
+	mFieldUp = true;
+	mRouter.Dispatch(Key(SDLK_d, true));
+	mRouter.Dispatch(Text("d"));
+	mRouter.Dispatch(Key(SDLK_d, false));
+	EXPECT_EQ(Posts(), "");
+	EXPECT_EQ(mField.size(), 3u);
+	mFieldUp = false;
+	mRouter.Dispatch(Key(SDLK_d, true));
+	mRouter.Dispatch(Key(SDLK_d, false));
+	EXPECT_EQ(Posts(), "key 100 down | key 100 up");
+}
+
+// Keys and the mouse held when an alert opens come up for the game before the next frame, once;
+// their real release later reaches no one. The field takes only the keys.
+TEST_F(InputRouterTest, WhatTheGameHoldsIsReleasedWhenAnOverlayTakesIt) {
+	mRouter.Dispatch(Key(SDLK_d, true));
+	mRouter.Dispatch(Key(SDLK_LSHIFT, true));
+	mRouter.Dispatch(Mouse(true));
+	EXPECT_EQ(Posts(), "key 100 down | key 256 down | touch 1 down");
+
+	mFieldUp = true;
+	mRouter.Update();
+	EXPECT_EQ(Posts(), "key 100 up | key 256 up") << "the field takes the keys, not the mouse";
+	mAlertUp = true;
+	mRouter.Update();
+	EXPECT_EQ(Posts(), "cancel");
+	mRouter.Update();
+	EXPECT_EQ(Posts(), "") << "released once";
+
+	mFieldUp = mAlertUp = false;
+	mRouter.Dispatch(Key(SDLK_d, false));
+	mRouter.Dispatch(Mouse(false));
+	EXPECT_EQ(Posts(), "") << "no up without a down";
+	EXPECT_FALSE(mKeys.AnyHeld() || mTouch.IsMouseDown());
+}
+
+// The Return that answers an alert goes down to the alert, which closes; its key-up must not
+// reach the game, which never heard it go down. The same for a key repeat after the alert.
+TEST_F(InputRouterTest, TheReturnThatAnswersAnAlertNeverReachesTheGame) {
+	mAlertUp = true;
+	EXPECT_EQ(mRouter.Dispatch(Key(SDLK_RETURN, true)), KovaInputRouter::ALERT);
+	EXPECT_FALSE(mAlertUp);
+	EXPECT_EQ(mRouter.Dispatch(Key(SDLK_RETURN, false)), KovaInputRouter::GAME);
+	SDL_Event repeat = Key(SDLK_SPACE, true);
+	repeat.key.repeat = 1;
+	mRouter.Dispatch(repeat);
+	EXPECT_EQ(Posts(), "");
+	mRouter.Dispatch(Key(SDLK_RETURN, true));
+	mRouter.Dispatch(Key(SDLK_RETURN, false));
+	EXPECT_EQ(Posts(), "key 13 down | key 13 up");
+}
+
+// Losing the focus releases everything the game holds, whatever is up, and goes on to the
+// application.
+TEST_F(InputRouterTest, LosingTheFocusReleasesKeysAndTouches) {
+	mRouter.Dispatch(Key(SDLK_LEFT, true));
+	mRouter.Dispatch(Mouse(true));
+	Posts();
+	EXPECT_EQ(mRouter.Dispatch(Window(SDL_WINDOWEVENT_FOCUS_LOST)), KovaInputRouter::APPLICATION);
+	EXPECT_EQ(Posts(), "key 140 up | cancel");
+}
+
+// The named keys: each code once, inside the sensor's table, both ways between SDL and the
+// sensor; keys without a character take codes no character key reports.
+TEST(KeyInputTest, NamedKeysHaveCodesOfTheirOwnInTheSensorsTable) {
+	std::set<uint32_t> codes;
+	for (const KovaKeyInput::NamedKey& named : KovaKeyInput::NAMED_KEYS) {
+		EXPECT_TRUE(codes.insert(named.mCode).second) << named.mName;
+		EXPECT_LT(named.mCode, KOVAKeyboardSensor::TOTAL_KEYS) << named.mName;
+		EXPECT_EQ(KovaKeyInput::SensorKey(named.mKey), named.mCode) << named.mName;
+		if (named.mOtherKey != SDLK_UNKNOWN) {
+			EXPECT_EQ(KovaKeyInput::SensorKey(named.mOtherKey), named.mCode) << named.mName;
+		}
+		EXPECT_EQ(KovaKeyInput::KeyFor(named.mCode), named.mKey) << named.mName;
+		bool character = named.mKey < 256;
+		if (character) {
+			EXPECT_EQ(named.mCode, (uint32_t)named.mKey) << named.mName;
+		} else if (named.mCode < 256) {
+			// Control codes 128-159 are no character a key types.
+			EXPECT_GE(named.mCode, 128u) << named.mName;
+			EXPECT_LT(named.mCode, 160u) << named.mName;
+		}
+	}
+	EXPECT_EQ(KovaKeyInput::SensorKey(SDLK_a), (uint32_t)'a');
+	EXPECT_EQ(KovaKeyInput::SensorKey(SDLK_KP_ENTER), 13u);
+	EXPECT_EQ(KovaKeyInput::SensorKey(SDLK_PRINTSCREEN), KovaKeyInput::NO_KEY);
+	EXPECT_EQ(KovaKeyInput::KeyFor(KOVAKeyboardSensor::TOTAL_KEYS), SDLK_UNKNOWN);
+}
