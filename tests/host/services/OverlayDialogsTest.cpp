@@ -95,8 +95,8 @@ TEST(OverlayDialogsTest, AClickOnAButtonAnswers) {
 	std::vector<int> answers;
 	dialogs.Show(ThreeButtons(), [&answers](int button) { answers.push_back(button); });
 	dialogs.Draw(overlay, 320, 480);
-	KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(
-		ThreeButtons(), 320, 480, [&overlay](const std::string& text, float size) { return overlay.MeasureText(text, size); });
+	ASSERT_NE(dialogs.GetLayout(), nullptr);
+	KovaOverlayDialogs::Layout layout = *dialogs.GetLayout();
 	ASSERT_EQ(layout.mButtons.size(), 3u);
 	EXPECT_GT(layout.mLines.size(), 1u) << "the message wraps inside the box";
 	auto centre = [&](int i, bool down) {
