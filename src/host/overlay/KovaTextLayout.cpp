@@ -68,7 +68,10 @@ std::vector<KovaTextLayout::Line> KovaTextLayout::Wrap(const std::string& text, 
 			float step = advance(code);
 			if (lineWidth + step > width) {
 				more = true;
-				if (space != std::string::npos && space > start) {
+				if (code == ' ') {
+					end = at;  // the space that does not fit is the break
+					at = next;
+				} else if (space != std::string::npos && space > start) {
 					end = space;
 					lineWidth = widthAtSpace;
 					at = afterSpace;

@@ -11,6 +11,7 @@
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +114,73 @@ TEST(OverlayDialogsTest, AClickOnAButtonAnswers) {
 	EXPECT_EQ(dialogs.GetFocus(), 2);
 	EXPECT_TRUE(dialogs.HandleEvent(centre(2, false)));
 	EXPECT_EQ(answers, std::vector<int>({2}));
+}
+
+// Whatever the window and the text, the box stays in the window, the buttons in the box,
+// each label in its button and the text above the buttons; cut text ends in an ellipsis.
+TEST(OverlayDialogsTest, TheBoxButtonsAndLabelsStayInsideASmallWindow) {
+	auto advance = [](uint32_t code, float size) { return size * (code == 'W' ? 1.0f : 0.6f); };
+	std::string word(64 << 10, 'W'), words;
+	while (words.size() < (64u << 10)) words += "many words ";
+	KOVADialogBackend::Dialog longWord, manyWords, longLabels;
+	longWord.mTitle = longWord.mMessage = word;
+	longWord.mButtons = {word, "OK"};
+	manyWords.mTitle = words;
+	manyWords.mMessage = words;
+	manyWords.mButtons = {"Yes", "No", word, "Cancel"};
+	longLabels.mMessage = "Short.";
+	longLabels.mButtons = {"Keep every change made to this level", "Discard"};
+	const KOVADialogBackend::Dialog* dialogs[] = {&longWord, &manyWords, &longLabels};
+	const float windows[][2] = {{320, 480}, {800, 600}, {160, 120}, {90, 60}, {40, 30}};
+	const float slack = 0.01f;
+	for (const KOVADialogBackend::Dialog* dialog : dialogs) {
+		for (const auto& window : windows) {
+			float width = window[0], height = window[1];
+			KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(*dialog, width, height, advance);
+			const KovaOverlayDialogs::Rect& box = layout.mBox;
+			std::string where = std::to_string((int)width) + "x" + std::to_string((int)height) + " " +
+			                    dialog->mButtons[0].substr(0, 12);
+			EXPECT_GE(box.mX, 0.0f) << where;
+			EXPECT_GE(box.mY, 0.0f) << where;
+			EXPECT_LE(box.mX + box.mWidth, width + slack) << where;
+			EXPECT_LE(box.mY + box.mHeight, height + slack) << where;
+			ASSERT_EQ(layout.mButtons.size(), dialog->mButtons.size()) << where;
+			ASSERT_EQ(layout.mLabels.size(), dialog->mButtons.size()) << where;
+			float buttonsTop = box.mY + box.mHeight;
+			for (size_t i = 0; i < layout.mButtons.size(); ++i) {
+				const KovaOverlayDialogs::Rect& button = layout.mButtons[i];
+				const KovaOverlayDialogs::Label& label = layout.mLabels[i];
+				buttonsTop = std::min(buttonsTop, button.mY);
+				EXPECT_GT(button.mHeight, 0.0f) << where;
+				EXPECT_GE(button.mX, box.mX - slack) << where;
+				EXPECT_GE(button.mY, box.mY - slack) << where;
+				EXPECT_LE(button.mX + button.mWidth, box.mX + box.mWidth + slack) << where;
+				EXPECT_LE(button.mY + button.mHeight, box.mY + box.mHeight + slack) << where;
+				EXPECT_GE(label.mX, button.mX - slack) << where << " label " << i;
+				EXPECT_LE(label.mX + label.mWidth, button.mX + button.mWidth + slack) << where << " label " << i;
+				EXPECT_GE(label.mY, button.mY - slack) << where << " label " << i;
+				EXPECT_LE(label.mY + KovaOverlay::LineHeight(label.mSize), button.mY + button.mHeight + slack)
+					<< where << " label " << i;
+			}
+			std::vector<KovaOverlayDialogs::Label> texts = layout.mTitle;
+			texts.insert(texts.end(), layout.mLines.begin(), layout.mLines.end());
+			for (const KovaOverlayDialogs::Label& text : texts) {
+				EXPECT_GE(text.mX, box.mX - slack) << where;
+				EXPECT_LE(text.mX + text.mWidth, box.mX + box.mWidth + slack) << where;
+				EXPECT_GE(text.mY, box.mY - slack) << where;
+				EXPECT_LE(text.mY + KovaOverlay::LineHeight(text.mSize), buttonsTop + slack) << where;
+			}
+			if (dialog != &longLabels && !layout.mLines.empty()) {
+				const std::string& last = layout.mLines.back().mText;
+				EXPECT_EQ(last.substr(last.size() - 3), "\xE2\x80\xA6") << where;
+			}
+		}
+	}
+	// In a roomy window the labels that fit are whole, the others end in an ellipsis.
+	KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(longLabels, 320, 480, advance);
+	EXPECT_EQ(layout.mLines.size(), 1u);
+	EXPECT_EQ(layout.mLabels[0].mText.substr(layout.mLabels[0].mText.size() - 3), "\xE2\x80\xA6");
+	EXPECT_EQ(layout.mLabels[1].mText, "Discard");
 }
 
 TEST(OverlayDialogsTest, AlertsShowOneAtATimeInOrder) {
