@@ -20,6 +20,7 @@ const float kMinBoxWidth = 120.0f;
 const float kTitleGap = 6.0f;   // between the title and the message
 const float kLabelInset = 8.0f; // between a button's label and its edges
 const size_t kMaxTitleLines = 2;
+const float kMinButtonHeight = 24.0f;  // a label's line and a little room
 
 // Lines of text wrapped to width and centred in it from x, from y down.
 std::vector<KovaOverlayDialogs::Label> Centred(const std::vector<KovaTextLayout::Line>& lines, float x, float width,
@@ -61,32 +62,49 @@ KovaOverlayDialogs::Layout KovaOverlayDialogs::LayOut(const Dialog& dialog, floa
 	float maxBoxHeight = height - 2.0f * marginY;
 	float textWidth = std::max(0.0f, boxWidth - 2.0f * kPadding);
 
-	// The buttons come first, so the alert can always be answered with the mouse; they
-	// grow shorter in a window too low for them.
+	// The buttons come first, so the alert can always be answered with the mouse. In a
+	// window too low for them they grow shorter, down to a label's height while that leaves
+	// a line of text, and below it when nothing else would fit.
 	size_t count = dialog.mButtons.size();
 	bool sideBySide = count <= 2;
 	size_t rows = count == 0 ? 0 : sideBySide ? 1 : count;
-	float buttonHeight = rows == 0 ? 0.0f : std::min(BUTTON_HEIGHT, maxBoxHeight / (float)rows);
+	float buttonHeight = 0.0f;
+	if (rows > 0) {
+		bool text = !dialog.mTitle.empty() || !dialog.mMessage.empty();
+		float textNeed = text ? 2.0f * kPadding + KovaOverlay::LineHeight(TITLE_SIZE) : 0.0f;
+		float shortest = std::min(kMinButtonHeight, maxBoxHeight / (float)rows);
+		buttonHeight = std::min(BUTTON_HEIGHT, std::max((maxBoxHeight - textNeed) / (float)rows, shortest));
+	}
 	float buttonsHeight = buttonHeight * (float)rows;
 
-	// The title and the message share what is left.
-	float room = maxBoxHeight - buttonsHeight - 2.0f * kPadding;
+	// The title and the message share what is left; the title takes at most two lines,
+	// leaving the message one where there is room for both.
+	// In a low window the padding above and below the text shrinks to make room for a line.
+	float padding = kPadding;
+	if (maxBoxHeight - buttonsHeight - 2.0f * padding < KovaOverlay::LineHeight(TITLE_SIZE)) padding = kPadding / 4.0f;
+	float room = maxBoxHeight - buttonsHeight - 2.0f * padding;
 	std::vector<KovaTextLayout::Line> title, message;
 	float titleHeight = 0.0f;
 	if (!dialog.mTitle.empty()) {
-		size_t lines = std::min(kMaxTitleLines, LinesIn(room - kTitleGap, TITLE_SIZE));
-		title = KovaTextLayout::Wrap(dialog.mTitle, textWidth, lines, at(TITLE_SIZE));
-		if (!title.empty()) titleHeight = KovaOverlay::LineHeight(TITLE_SIZE) * (float)title.size() + kTitleGap;
+		float gap = dialog.mMessage.empty() ? 0.0f : kTitleGap;
+		float messageLine = dialog.mMessage.empty() ? 0.0f : KovaOverlay::LineHeight(MESSAGE_SIZE);
+		size_t lines = std::max(LinesIn(room - gap - messageLine, TITLE_SIZE),
+		                        std::min<size_t>(1, LinesIn(room, TITLE_SIZE)));
+		title = KovaTextLayout::Wrap(dialog.mTitle, textWidth, std::min(kMaxTitleLines, lines), at(TITLE_SIZE));
+		if (!title.empty()) titleHeight = KovaOverlay::LineHeight(TITLE_SIZE) * (float)title.size() + gap;
 	}
 	if (!dialog.mMessage.empty()) {
 		message = KovaTextLayout::Wrap(dialog.mMessage, textWidth, LinesIn(room - titleHeight, MESSAGE_SIZE),
 		                               at(MESSAGE_SIZE));
 	}
 	float textHeight = KovaOverlay::LineHeight(MESSAGE_SIZE) * (float)message.size();
-	float boxHeight = std::min(maxBoxHeight, kPadding + titleHeight + textHeight + kPadding + buttonsHeight);
+	// Without any text shown the box is its buttons.
+	bool textShown = !title.empty() || !message.empty() || rows == 0;
+	float textBlock = textShown ? padding + titleHeight + textHeight + padding : 0.0f;
+	float boxHeight = std::min(maxBoxHeight, textBlock + buttonsHeight);
 	layout.mBox = {(width - boxWidth) / 2.0f, (height - boxHeight) / 2.0f, boxWidth, boxHeight};
 	float textX = layout.mBox.mX + kPadding;
-	float titleY = layout.mBox.mY + kPadding;
+	float titleY = layout.mBox.mY + padding;
 	layout.mTitle = Centred(title, textX, textWidth, titleY, TITLE_SIZE);
 	layout.mLines = Centred(message, textX, textWidth, titleY + titleHeight, MESSAGE_SIZE);
 

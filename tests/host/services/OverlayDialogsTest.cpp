@@ -131,7 +131,7 @@ TEST(OverlayDialogsTest, TheBoxButtonsAndLabelsStayInsideASmallWindow) {
 	longLabels.mMessage = "Short.";
 	longLabels.mButtons = {"Keep every change made to this level", "Discard"};
 	const KOVADialogBackend::Dialog* dialogs[] = {&longWord, &manyWords, &longLabels};
-	const float windows[][2] = {{320, 480}, {800, 600}, {160, 120}, {90, 60}, {40, 30}};
+	const float windows[][2] = {{320, 480}, {800, 600}, {240, 160}, {160, 120}, {90, 60}, {40, 30}};
 	const float slack = 0.01f;
 	for (const KOVADialogBackend::Dialog* dialog : dialogs) {
 		for (const auto& window : windows) {
@@ -176,6 +176,10 @@ TEST(OverlayDialogsTest, TheBoxButtonsAndLabelsStayInsideASmallWindow) {
 			}
 		}
 	}
+	// A low window keeps a line of the title above four buttons.
+	KovaOverlayDialogs::Layout low = KovaOverlayDialogs::LayOut(manyWords, 240, 160, advance);
+	EXPECT_EQ(low.mTitle.size(), 1u);
+	EXPECT_GE(low.mButtons[0].mHeight, 24.0f);
 	// In a roomy window the labels that fit are whole, the others end in an ellipsis.
 	KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(longLabels, 320, 480, advance);
 	EXPECT_EQ(layout.mLines.size(), 1u);
