@@ -8,11 +8,10 @@
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <aku/AKU.h>
 #include <benchmark/benchmark.h>
+#include "../support/BenchGameFolder.h"
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -32,13 +31,11 @@ void BM_OverlayFrame(benchmark::State& state) {
 	size_t bytes = (size_t)state.range(1);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	setenv("KOVA_NETWORK", "wifi", 0);
-	char folder[] = "/tmp/kova_bench_XXXXXX";
-	if (!mkdtemp(folder)) {
+	BenchGameFolder folder;
+	if (!folder.IsMade()) {
 		state.SkipWithError("no temporary folder");
 		return;
 	}
-	std::string main = std::string(folder) + "/main.lua";
-	if (FILE* file = fopen(main.c_str(), "w")) fclose(file);
 	std::string text = Text(kind, bytes);
 	{
 		KovaOverlayDialogs dialogs;
@@ -47,7 +44,7 @@ void BM_OverlayFrame(benchmark::State& state) {
 		KOVAKeyboardBackend::Install(&field);
 		KovaAppDelegate app;
 		KovaLaunchOptions options;
-		options.mGameFolder = folder;
+		options.mGameFolder = folder.Path();
 		options.mWantWindow = false;
 		options.mCheckNetwork = false;
 		if (app.DidFinishLaunching(options) != KovaAppDelegate::LAUNCHED || !app.GetGfx()->IsCreated()) {
@@ -80,8 +77,6 @@ void BM_OverlayFrame(benchmark::State& state) {
 		KOVAKeyboardBackend::Install(nullptr);
 	}
 	AKUShutdown();
-	unlink(main.c_str());
-	rmdir(folder);
 }
 
 } // namespace
