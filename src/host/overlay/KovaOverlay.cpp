@@ -132,13 +132,6 @@ float KovaOverlay::Advance(uint32_t code, float size) {
 	return (float)GlyphAdvance(code, PixelSize(size)) / 64.0f / mScale;
 }
 
-float KovaOverlay::MeasureText(const std::string& utf8, float size) {
-	uint32_t pixelSize = PixelSize(size);
-	long pen = 0;
-	for (size_t at = 0; at < utf8.size();) pen += GlyphAdvance(utf8_decode_strict(utf8.data(), utf8.size(), &at), pixelSize);
-	return (float)((pen + 63) >> 6) / mScale;
-}
-
 bool KovaOverlay::AffirmProgram() {
 	if (mProgram) return true;
 	GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);

@@ -24,8 +24,6 @@ public:
 	KovaOverlay(const KovaOverlay&) = delete;
 	KovaOverlay& operator=(const KovaOverlay&) = delete;
 
-	/// Width of a line of text in points; 0 without a font.
-	float MeasureText(const std::string& utf8, float size);
 	/// Advance of one code point in points at a text size (0 without a font or glyph).
 	float Advance(uint32_t code, float size);
 	/// Pixels a point in the frame being drawn (1 before the first Begin).

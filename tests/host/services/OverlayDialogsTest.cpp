@@ -1,9 +1,13 @@
 // OverlayDialogsTest.cpp: alerts drawn by the host: answered by keys and clicks with a
-// button's index, one at a time in order, and, in a running game, drawn over the frame while
-// the frames go on, the script getting a DIALOG_RESULT_* value.
+// button's index, one at a time in order, laid out inside any window, and, in a running game,
+// drawn over the frame while the frames go on, the script getting a DIALOG_RESULT_* value;
+// 8 MB of text in an alert and in the text field, laid out once per change.
 #include <host/services/KovaOverlayDialogs.h>
 #include <host/app/KovaAppDelegate.h>
 #include <host/overlay/KovaOverlay.h>
+#include <host/overlay/KovaTextLayout.h>
+#include <host/services/KovaSDLKeyboard.h>
+#include <platform/ui/KOVAKeyboardIOS.h>
 #include <aku/AKU.h>
 #include <scene/fonts/KOVASCFontReader.h>
 #include <support/FakeTimeSource.h>
@@ -41,6 +45,15 @@ SDL_Event Button(bool down, float x, float y) {
 	event.button.x = (int)x;
 	event.button.y = (int)y;
 	return event;
+}
+
+// The game in game, run headless without the network check.
+KovaLaunchOptions Headless(const TestTempDir& game) {
+	KovaLaunchOptions options;
+	options.mGameFolder = game.Path().substr(0, game.Path().size() - 1);
+	options.mWantWindow = false;
+	options.mCheckNetwork = false;
+	return options;
 }
 
 KOVADialogBackend::Dialog ThreeButtons() {
@@ -218,14 +231,10 @@ TEST(OverlayDialogsTest, TheGameRunsWhileTheAlertIsDrawnOverIt) {
 	KovaOverlayDialogs dialogs;
 	KOVADialogBackend::Install(&dialogs);
 	FakeTimeSource clock;
-	KovaLaunchOptions options;
-	options.mGameFolder = game.Path().substr(0, game.Path().size() - 1);
-	options.mWantWindow = false;
-	options.mCheckNetwork = false;
 	{
 		KovaAppDelegate app;
 		OutputCapture log(STDERR_FILENO);
-		ASSERT_EQ(app.DidFinishLaunching(options), KovaAppDelegate::LAUNCHED);
+		ASSERT_EQ(app.DidFinishLaunching(Headless(game)), KovaAppDelegate::LAUNCHED);
 		ASSERT_TRUE(app.GetGfx()->IsCreated()) << log.Take();
 		app.GetView()->AddOverlayLayer(&dialogs);
 		app.GetView()->SetCaptureFrames(true);
@@ -254,4 +263,84 @@ TEST(OverlayDialogsTest, TheGameRunsWhileTheAlertIsDrawnOverIt) {
 		app.WillTerminate();
 	}
 	KOVADialogBackend::Install(nullptr);
+}
+
+// A running game with an alert whose title, message and first button are one 8 MB word,
+// then 8 MB pasted into the text field: the frames go on, each change is laid out once, and
+// the line textures are made once, each no wider than the frame.
+TEST(OverlayDialogsTest, EightMegabytesInAnAlertAndInTheFieldAreLaidOutOncePerChange) {
+	TestTempDir game;
+	WriteFile(game / "main.lua", "KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)\n");
+	KovaOverlayDialogs dialogs;
+	KovaSDLKeyboard field;
+	KOVADialogBackend::Install(&dialogs);
+	KOVAKeyboardBackend::Install(&field);
+	{
+		KovaAppDelegate app;
+		OutputCapture log(STDERR_FILENO);
+		ASSERT_EQ(app.DidFinishLaunching(Headless(game)), KovaAppDelegate::LAUNCHED);
+		ASSERT_TRUE(app.GetGfx()->IsCreated()) << log.Take();
+		app.GetView()->AddOverlayLayer(&field);
+		app.GetView()->AddOverlayLayer(&dialogs);
+		app.DidBecomeActive();
+		KovaOverlay& overlay = app.GetView()->GetOverlay();
+		float width = (float)app.GetGfx()->GetPointWidth(), height = (float)app.GetGfx()->GetPointHeight();
+
+		std::string word(8 << 20, 'W');
+		KOVADialogBackend::Dialog alert;
+		alert.mTitle = word;
+		alert.mMessage = word;
+		alert.mButtons = {word, "Cancel"};
+		alert.mCancelIndex = 1;
+		int answer = -2;
+		dialogs.Show(alert, [&answer](int button) { answer = button; });
+		app.GetView()->OnUpdateAnim();
+		uint64_t textures = overlay.GetTexturesMade();
+		EXPECT_GT(textures, 2u);
+		EXPECT_LT(textures, 64u) << "the lines that fit, not the text";
+		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
+		EXPECT_EQ(dialogs.GetLayoutCount(), 1u);
+		EXPECT_EQ(overlay.GetTexturesMade(), textures) << "each line rasterised once";
+		const KovaOverlayDialogs::Layout* layout = dialogs.GetLayout();
+		ASSERT_NE(layout, nullptr);
+		ASSERT_FALSE(layout->mLines.empty());
+		const std::string& last = layout->mLines.back().mText;
+		EXPECT_EQ(last.substr(last.size() - 3), KovaTextLayout::ELLIPSIS);
+		EXPECT_LE(layout->mBox.mY + layout->mBox.mHeight, height);
+		ASSERT_EQ(layout->mButtons.size(), 2u);
+		// The Cancel button is inside the window and a click there answers.
+		const KovaOverlayDialogs::Rect& cancel = layout->mButtons[1];
+		EXPECT_LE(cancel.mX + cancel.mWidth, width);
+		SDL_Event click;
+		memset(&click, 0, sizeof(click));
+		click.button.button = SDL_BUTTON_LEFT;
+		click.button.x = (int)(cancel.mX + cancel.mWidth / 2);
+		click.button.y = (int)(cancel.mY + cancel.mHeight / 2);
+		for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+			click.type = type;
+			dialogs.HandleEvent(click);
+		}
+		EXPECT_EQ(answer, 1);
+
+		// The paste, the frames after it and a move of the caret.
+		KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+		keyboard->ShowKeyboard("", 0, 0, false, 0, 0);
+		app.GetView()->OnUpdateAnim();
+		uint64_t layouts = field.GetLayoutCount();
+		ASSERT_TRUE(keyboard->InsertText(word.c_str()));
+		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
+		EXPECT_EQ(field.GetLayoutCount(), layouts + 1);
+		const KovaTextLayout::FieldLine& line = field.GetLine();
+		ASSERT_EQ(line.mText.size(), 2u) << "an ellipsis, then the text before the caret";
+		EXPECT_EQ(line.mText[0].mText, KovaTextLayout::ELLIPSIS);
+		EXPECT_LE(line.mCaretX, width - 2.0f * (KovaSDLKeyboard::FIELD_MARGIN + KovaSDLKeyboard::TEXT_INSET));
+		textures = overlay.GetTexturesMade();
+		keyboard->MoveCaret(-1);
+		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
+		EXPECT_EQ(field.GetLayoutCount(), layouts + 2);
+		EXPECT_LE(overlay.GetTexturesMade(), textures + 3);
+		app.WillTerminate();
+	}
+	KOVADialogBackend::Install(nullptr);
+	KOVAKeyboardBackend::Install(nullptr);
 }
