@@ -77,11 +77,11 @@ KovaOverlayDialogs::Layout KovaOverlayDialogs::LayOut(const Dialog& dialog, floa
 	}
 	float buttonsHeight = buttonHeight * (float)rows;
 
-	// The title and the message share what is left; the title takes at most two lines,
-	// leaving the message one where there is room for both.
 	// In a low window the padding above and below the text shrinks to make room for a line.
 	float padding = kPadding;
 	if (maxBoxHeight - buttonsHeight - 2.0f * padding < KovaOverlay::LineHeight(TITLE_SIZE)) padding = kPadding / 4.0f;
+	// The title and the message share what is left; the title takes at most two lines,
+	// leaving the message one where there is room for both.
 	float room = maxBoxHeight - buttonsHeight - 2.0f * padding;
 	std::vector<KovaTextLayout::Line> title, message;
 	float titleHeight = 0.0f;
