@@ -1,5 +1,7 @@
-// utf8.cpp: UTF-8 conversions. Decoding is lenient (no validation), like the reference
-// converter: a lead byte and the continuation bytes after it make one code point.
+// utf8.cpp: UTF-8 conversions. utf8_decode_next is lenient (no validation), like the reference
+// converter: a lead byte and the continuation bytes after it make one code point. The strict
+// decoder follows the table of well-formed byte sequences: the second byte's range depends on
+// the lead, which rules out overlong forms, surrogates and code points above 0x10FFFF.
 #include <core/strings/utf8.h>
 
 namespace {
@@ -57,4 +59,45 @@ int utf8_count_code_points(const char* text) {
 	int position = 0;
 	while (utf8_decode_next(text, &position) != 0) ++count;
 	return count;
+}
+
+uint32_t utf8_decode_strict(const char* text, size_t size, size_t* position) {
+	const unsigned char* s = (const unsigned char*)text;
+	size_t i = *position;
+	unsigned char lead = s[i++];
+	if (lead < 0x80) {
+		*position = i;
+		return lead;
+	}
+	int extra;
+	unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+	uint32_t code;
+	if (lead >= 0xC2 && lead <= 0xDF) {
+		extra = 1;
+		code = lead & 0x1F;
+	} else if (lead >= 0xE0 && lead <= 0xEF) {
+		extra = 2;
+		code = lead & 0x0F;
+		if (lead == 0xE0) low = 0xA0;   // below: overlong
+		if (lead == 0xED) high = 0x9F;  // above: surrogates
+	} else if (lead >= 0xF0 && lead <= 0xF4) {
+		extra = 3;
+		code = lead & 0x07;
+		if (lead == 0xF0) low = 0x90;   // below: overlong
+		if (lead == 0xF4) high = 0x8F;  // above: past 0x10FFFF
+	} else {
+		*position = i;  // a continuation byte, C0, C1 or F5..FF: never part of a character
+		return 0xFFFD;
+	}
+	for (int k = 0; k < extra; ++k) {
+		if (i >= size || s[i] < low || s[i] > high) {
+			*position = i;  // the byte that does not fit starts the next character
+			return 0xFFFD;
+		}
+		code = (code << 6) | (s[i++] & 0x3F);
+		low = 0x80;
+		high = 0xBF;
+	}
+	*position = i;
+	return code;
 }

@@ -1,6 +1,7 @@
 // KovaOverlay.cpp: one small shader for flat and text quads, FreeType lines uploaded as alpha
 // textures and kept while they are drawn frame after frame.
 #include <host/overlay/KovaOverlay.h>
+#include <core/strings/utf8.h>
 #include <scene/fonts/KOVASCFontReader.h>
 #include <GLES2/gl2.h>
 #include <ft2build.h>
@@ -45,21 +46,12 @@ GLuint Compile(GLenum type, const char* source) {
 	return shader;
 }
 
-// The next code point of UTF-8 text; malformed bytes count as U+FFFD, one byte each.
-uint32_t NextCodePoint(const std::string& text, size_t& at) {
-	unsigned char c = (unsigned char)text[at++];
-	if (c < 0x80) return c;
-	int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-	if (extra < 0 || at + extra > text.size()) return 0xFFFD;
-	uint32_t code = c & (0x3F >> extra);
-	for (int i = 0; i < extra; ++i) {
-		unsigned char next = (unsigned char)text[at + i];
-		if ((next & 0xC0) != 0x80) return 0xFFFD;
-		code = (code << 6) | (next & 0x3F);
-	}
-	at += extra;
-	return code;
-}
+// Glyph advances kept before the table starts again (a few code points a glyph-rich
+// script shows, at the overlay's few sizes).
+constexpr size_t kMaxAdvances = 16384;
+// Code points a line texture takes at most for each of its pixels: a run of marks that take
+// no room (combining accents) never makes a line walk its whole text.
+constexpr size_t kCodesPerPixel = 4;
 
 } // namespace
 
@@ -86,40 +78,58 @@ bool KovaOverlay::AffirmFont() {
 	return true;
 }
 
-uint32_t KovaOverlay::Layout(const std::string& utf8, uint32_t pixelSize, uint8_t* alpha, uint32_t width,
-                             uint32_t height) {
+uint32_t KovaOverlay::PixelSize(float size) const {
+	long pixels = std::lround(size * mScale);
+	return pixels > 0 ? (uint32_t)pixels : 0;
+}
+
+long KovaOverlay::GlyphAdvance(uint32_t code, uint32_t pixelSize) {
+	uint64_t key = ((uint64_t)pixelSize << 32) | code;
+	auto kept = mAdvances.find(key);
+	if (kept != mAdvances.end()) return kept->second;
 	if (!AffirmFont() || pixelSize == 0) return 0;
+	if (mAdvances.size() >= kMaxAdvances) mAdvances.clear();
+	SetPixelSize(pixelSize);
+	long advance = FT_Load_Char(mFace, code, FT_LOAD_DEFAULT) == 0 ? (long)mFace->glyph->advance.x : 0;
+	mAdvances.emplace(key, advance);
+	return advance;
+}
+
+void KovaOverlay::SetPixelSize(uint32_t pixelSize) {
+	if (mFacePixelSize == pixelSize) return;
 	FT_Set_Pixel_Sizes(mFace, 0, pixelSize);
+	mFacePixelSize = pixelSize;
+}
+
+void KovaOverlay::Rasterise(const std::string& utf8, uint32_t pixelSize, uint8_t* alpha, uint32_t width,
+                            uint32_t height) {
+	SetPixelSize(pixelSize);
 	int ascender = (int)(mFace->size->metrics.ascender >> 6);
 	long pen = 0;  // 26.6
-	for (size_t at = 0; at < utf8.size();) {
-		uint32_t code = NextCodePoint(utf8, at);
-		if (FT_Load_Char(mFace, code, alpha ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) != 0) continue;
+	for (size_t at = 0; at < utf8.size() && (pen >> 6) < (long)width;) {
+		uint32_t code = utf8_decode_strict(utf8.data(), utf8.size(), &at);
+		if (FT_Load_Char(mFace, code, FT_LOAD_RENDER) != 0) continue;
 		FT_GlyphSlot glyph = mFace->glyph;
-		if (alpha) {
-			const FT_Bitmap& bitmap = glyph->bitmap;
-			int left = (int)(pen >> 6) + glyph->bitmap_left;
-			int top = ascender - glyph->bitmap_top;
-			for (unsigned row = 0; row < bitmap.rows; ++row) {
-				int y = top + (int)row;
-				if (y < 0 || y >= (int)height) continue;
-				for (unsigned column = 0; column < bitmap.width; ++column) {
-					int x = left + (int)column;
-					if (x < 0 || x >= (int)width) continue;
-					uint8_t value = bitmap.buffer[row * bitmap.pitch + column];
-					uint8_t& cell = alpha[(size_t)y * width + x];
-					cell = std::max(cell, value);
-				}
+		const FT_Bitmap& bitmap = glyph->bitmap;
+		int left = (int)(pen >> 6) + glyph->bitmap_left;
+		int top = ascender - glyph->bitmap_top;
+		for (unsigned row = 0; row < bitmap.rows; ++row) {
+			int y = top + (int)row;
+			if (y < 0 || y >= (int)height) continue;
+			for (unsigned column = 0; column < bitmap.width; ++column) {
+				int x = left + (int)column;
+				if (x < 0 || x >= (int)width) continue;
+				uint8_t value = bitmap.buffer[row * bitmap.pitch + column];
+				uint8_t& cell = alpha[(size_t)y * width + x];
+				cell = std::max(cell, value);
 			}
 		}
 		pen += glyph->advance.x;
 	}
-	return (uint32_t)((pen + 63) >> 6);
 }
 
-float KovaOverlay::MeasureText(const std::string& utf8, float size) {
-	uint32_t pixelSize = (uint32_t)std::lround(size * mScale);
-	return (float)Layout(utf8, pixelSize, nullptr, 0, 0) / mScale;
+float KovaOverlay::Advance(uint32_t code, float size) {
+	return (float)GlyphAdvance(code, PixelSize(size)) / 64.0f / mScale;
 }
 
 bool KovaOverlay::AffirmProgram() {
@@ -146,6 +156,9 @@ bool KovaOverlay::AffirmProgram() {
 		return false;
 	}
 	mProgram = program;
+	GLint maxTextureSize = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+	mMaxTextureSize = maxTextureSize > 0 ? (uint32_t)maxTextureSize : 64;
 	mSizeLocation = glGetUniformLocation(program, "uSize");
 	mColorLocation = glGetUniformLocation(program, "uColor");
 	mTexturedLocation = glGetUniformLocation(program, "uTextured");
@@ -275,15 +288,29 @@ void KovaOverlay::FillRect(float x, float y, float width, float height, Color co
 
 void KovaOverlay::Text(float x, float y, const std::string& utf8, float size, Color color) {
 	if (!mDrawing || utf8.empty() || !AffirmFont()) return;
-	uint32_t pixelSize = (uint32_t)std::lround(size * mScale);
-	auto line = std::find_if(mLines.begin(), mLines.end(),
-	                         [&](const Line& l) { return l.mText == utf8 && l.mPixelSize == pixelSize; });
+	uint32_t pixelSize = PixelSize(size);
+	// A texture holds no more of the line than the frame's width shows, and never more than
+	// GL takes: the rest of a longer line is left out.
+	uint32_t limit = std::min(mMaxTextureSize, mPixelWidth);
+	size_t end = 0;
+	long pen = 0;  // 26.6
+	for (size_t at = 0, codes = 0; at < utf8.size() && codes < (size_t)limit * kCodesPerPixel; ++codes) {
+		long step = GlyphAdvance(utf8_decode_strict(utf8.data(), utf8.size(), &at), pixelSize);
+		if (((pen + step + 63) >> 6) > (long)limit) break;
+		pen += step;
+		end = at;
+	}
+	uint32_t width = (uint32_t)((pen + 63) >> 6);
+	uint32_t height = std::min(mMaxTextureSize, (uint32_t)std::lround(LineHeight(size) * mScale));
+	if (width == 0 || height == 0) return;
+	size_t shown = end;
+	auto line = std::find_if(mLines.begin(), mLines.end(), [&](const Line& l) {
+		return l.mPixelSize == pixelSize && l.mText.size() == shown && utf8.compare(0, shown, l.mText) == 0;
+	});
 	if (line == mLines.end()) {
-		uint32_t width = Layout(utf8, pixelSize, nullptr, 0, 0);
-		uint32_t height = (uint32_t)std::lround(LineHeight(size) * mScale);
-		if (width == 0 || height == 0) return;
+		std::string text = utf8.substr(0, shown);
 		std::vector<uint8_t> alpha((size_t)width * height, 0);
-		Layout(utf8, pixelSize, alpha.data(), width, height);
+		Rasterise(text, pixelSize, alpha.data(), width, height);
 		GLuint texture = 0;
 		glGenTextures(1, &texture);
 		glBindTexture(GL_TEXTURE_2D, texture);
@@ -295,7 +322,8 @@ void KovaOverlay::Text(float x, float y, const std::string& utf8, float size, Co
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-		mLines.push_front(Line{utf8, pixelSize, texture, width, height, true});
+		mLines.push_front(Line{std::move(text), pixelSize, texture, width, height, true});
+		++mTexturesMade;
 		line = mLines.begin();
 	}
 	line->mUsed = true;

@@ -1,6 +1,7 @@
 // KovaOverlayDialogs.cpp: the alert queue, its layout, drawing and answers.
 #include <host/services/KovaOverlayDialogs.h>
 #include <host/overlay/KovaOverlay.h>
+#include <host/overlay/KovaTextLayout.h>
 #include <algorithm>
 
 namespace {
@@ -15,34 +16,25 @@ const KovaOverlay::Color kRule = {0.75f, 0.75f, 0.75f, 1.0f};
 const KovaOverlay::Color kFocus = {0.85f, 0.9f, 1.0f, 1.0f};
 const KovaOverlay::Color kButton = {0.0f, 0.42f, 0.95f, 1.0f};
 
-// Words into lines no wider than width; a word wider than a line gets a line of its own.
-std::vector<std::string> Wrap(const std::string& text, float width, float size,
-                              const KovaOverlayDialogs::Measure& measure) {
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start <= text.size()) {
-		size_t end = text.find('\n', start);
-		std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-		std::string line;
-		size_t at = 0;
-		while (at < paragraph.size()) {
-			size_t space = paragraph.find(' ', at);
-			std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
-			std::string candidate = line.empty() ? word : line + " " + word;
-			if (!line.empty() && measure(candidate, size) > width) {
-				lines.push_back(line);
-				line = word;
-			} else {
-				line = candidate;
-			}
-			if (space == std::string::npos) break;
-			at = space + 1;
-		}
-		lines.push_back(line);
-		if (end == std::string::npos) break;
-		start = end + 1;
+const float kMinBoxWidth = 120.0f;
+const float kTitleGap = 6.0f;   // between the title and the message
+const float kLabelInset = 8.0f; // between a button's label and its edges
+const size_t kMaxTitleLines = 2;
+const float kMinButtonHeight = 24.0f;  // a label's line and a little room
+
+// Lines of text wrapped to width and centred in it from x, from y down.
+std::vector<KovaOverlayDialogs::Label> Centred(const std::vector<KovaTextLayout::Line>& lines, float x, float width,
+                                                float y, float size) {
+	std::vector<KovaOverlayDialogs::Label> labels;
+	for (const KovaTextLayout::Line& line : lines) {
+		labels.push_back({line.mText, x + (width - line.mWidth) / 2.0f, y, line.mWidth, size});
+		y += KovaOverlay::LineHeight(size);
 	}
-	return lines;
+	return labels;
+}
+
+size_t LinesIn(float room, float size) {
+	return room > 0.0f ? (size_t)(room / KovaOverlay::LineHeight(size)) : 0;
 }
 
 } // namespace
@@ -58,22 +50,67 @@ int KovaOverlayDialogs::DefaultButton(const Dialog& dialog) {
 }
 
 KovaOverlayDialogs::Layout KovaOverlayDialogs::LayOut(const Dialog& dialog, float width, float height,
-                                                      const Measure& measure) {
+                                                      const Advance& advance) {
 	Layout layout;
-	float boxWidth = std::min(kMaxBoxWidth, std::max(width - 2.0f * kPadding, 120.0f));
-	float textWidth = boxWidth - 2.0f * kPadding;
-	layout.mLines = dialog.mMessage.empty() ? std::vector<std::string>()
-	                                        : Wrap(dialog.mMessage, textWidth, MESSAGE_SIZE, measure);
+	width = std::max(width, 0.0f);
+	height = std::max(height, 0.0f);
+	auto at = [&advance](float size) { return [&advance, size](uint32_t code) { return advance(code, size); }; };
+	// The box keeps a margin from the window's edges while the window has room for one.
+	float marginX = width >= kMinBoxWidth + 2.0f * kPadding ? kPadding : 0.0f;
+	float marginY = height >= BUTTON_HEIGHT + 4.0f * kPadding ? kPadding : 0.0f;
+	float boxWidth = std::min(kMaxBoxWidth, width - 2.0f * marginX);
+	float maxBoxHeight = height - 2.0f * marginY;
+	float textWidth = std::max(0.0f, boxWidth - 2.0f * kPadding);
+
+	// The buttons come first, so the alert can always be answered with the mouse. In a
+	// window too low for them they grow shorter, down to a label's height while that leaves
+	// a line of text, and below it when nothing else would fit.
 	size_t count = dialog.mButtons.size();
 	bool sideBySide = count <= 2;
-	float buttonsHeight = count == 0 ? 0.0f : BUTTON_HEIGHT * (sideBySide ? 1.0f : (float)count);
-	float titleHeight = dialog.mTitle.empty() ? 0.0f : KovaOverlay::LineHeight(TITLE_SIZE) + 6.0f;
-	float textHeight = KovaOverlay::LineHeight(MESSAGE_SIZE) * (float)layout.mLines.size();
-	float boxHeight = kPadding + titleHeight + textHeight + kPadding + buttonsHeight;
-	layout.mBox = {(width - boxWidth) / 2.0f, std::max(0.0f, (height - boxHeight) / 2.0f), boxWidth, boxHeight};
-	layout.mTitleY = layout.mBox.mY + kPadding;
-	layout.mLinesY = layout.mTitleY + titleHeight;
+	size_t rows = count == 0 ? 0 : sideBySide ? 1 : count;
+	float buttonHeight = 0.0f;
+	if (rows > 0) {
+		bool text = !dialog.mTitle.empty() || !dialog.mMessage.empty();
+		float textNeed = text ? 2.0f * kPadding + KovaOverlay::LineHeight(TITLE_SIZE) : 0.0f;
+		float shortest = std::min(kMinButtonHeight, maxBoxHeight / (float)rows);
+		buttonHeight = std::min(BUTTON_HEIGHT, std::max((maxBoxHeight - textNeed) / (float)rows, shortest));
+	}
+	float buttonsHeight = buttonHeight * (float)rows;
+
+	// In a low window the padding above and below the text shrinks to make room for a line.
+	float padding = kPadding;
+	if (maxBoxHeight - buttonsHeight - 2.0f * padding < KovaOverlay::LineHeight(TITLE_SIZE)) padding = kPadding / 4.0f;
+	// The title and the message share what is left; the title takes at most two lines,
+	// leaving the message one where there is room for both.
+	float room = maxBoxHeight - buttonsHeight - 2.0f * padding;
+	std::vector<KovaTextLayout::Line> title, message;
+	float titleHeight = 0.0f;
+	if (!dialog.mTitle.empty()) {
+		float gap = dialog.mMessage.empty() ? 0.0f : kTitleGap;
+		float messageLine = dialog.mMessage.empty() ? 0.0f : KovaOverlay::LineHeight(MESSAGE_SIZE);
+		size_t lines = std::max(LinesIn(room - gap - messageLine, TITLE_SIZE),
+		                        std::min<size_t>(1, LinesIn(room, TITLE_SIZE)));
+		title = KovaTextLayout::Wrap(dialog.mTitle, textWidth, std::min(kMaxTitleLines, lines), at(TITLE_SIZE));
+		if (!title.empty()) titleHeight = KovaOverlay::LineHeight(TITLE_SIZE) * (float)title.size() + gap;
+	}
+	if (!dialog.mMessage.empty()) {
+		message = KovaTextLayout::Wrap(dialog.mMessage, textWidth, LinesIn(room - titleHeight, MESSAGE_SIZE),
+		                               at(MESSAGE_SIZE));
+	}
+	float textHeight = KovaOverlay::LineHeight(MESSAGE_SIZE) * (float)message.size();
+	// Without any text shown the box is its buttons.
+	bool textShown = !title.empty() || !message.empty() || rows == 0;
+	float textBlock = textShown ? padding + titleHeight + textHeight + padding : 0.0f;
+	float boxHeight = std::min(maxBoxHeight, textBlock + buttonsHeight);
+	layout.mBox = {(width - boxWidth) / 2.0f, (height - boxHeight) / 2.0f, boxWidth, boxHeight};
+	float textX = layout.mBox.mX + kPadding;
+	float titleY = layout.mBox.mY + padding;
+	layout.mTitle = Centred(title, textX, textWidth, titleY, TITLE_SIZE);
+	layout.mLines = Centred(message, textX, textWidth, titleY + titleHeight, MESSAGE_SIZE);
+
 	float buttonsY = layout.mBox.mY + boxHeight - buttonsHeight;
+	// A label shrinks with a button lower than its line.
+	float labelSize = std::min(LABEL_SIZE, buttonHeight / KovaOverlay::LineHeight(1.0f));
 	for (size_t i = 0; i < count; ++i) {
 		Rect button;
 		if (sideBySide) {
@@ -83,16 +120,21 @@ KovaOverlayDialogs::Layout KovaOverlayDialogs::LayOut(const Dialog& dialog, floa
 		} else {
 			button.mWidth = boxWidth;
 			button.mX = layout.mBox.mX;
-			button.mY = buttonsY + BUTTON_HEIGHT * (float)i;
+			button.mY = buttonsY + buttonHeight * (float)i;
 		}
-		button.mHeight = BUTTON_HEIGHT;
+		button.mHeight = buttonHeight;
 		layout.mButtons.push_back(button);
+		float labelWidth = std::max(0.0f, button.mWidth - 2.0f * kLabelInset);
+		KovaTextLayout::Line label = KovaTextLayout::Cut(dialog.mButtons[i], labelWidth, at(labelSize));
+		float labelY = button.mY + (button.mHeight - KovaOverlay::LineHeight(labelSize)) / 2.0f;
+		layout.mLabels.push_back(
+			{label.mText, button.mX + (button.mWidth - label.mWidth) / 2.0f, labelY, label.mWidth, labelSize});
 	}
 	return layout;
 }
 
 void KovaOverlayDialogs::Show(const Dialog& dialog, Done done) {
-	mAlerts.push_back(Alert{dialog, std::move(done), DefaultButton(dialog)});
+	mAlerts.push_back(Alert{dialog, std::move(done), DefaultButton(dialog), mNextSerial++});
 	if (mAlerts.size() == 1) mLaidOut = false;
 }
 
@@ -170,22 +212,22 @@ bool KovaOverlayDialogs::HandleEvent(const SDL_Event& event) {
 void KovaOverlayDialogs::Draw(KovaOverlay& overlay, float width, float height) {
 	if (mAlerts.empty()) return;
 	const Alert& alert = mAlerts.front();
-	Measure measure = [&overlay](const std::string& text, float size) { return overlay.MeasureText(text, size); };
-	mLayout = LayOut(alert.mDialog, width, height, measure);
-	mLaidOut = true;
+	if (!mLaidOut || mLayoutSerial != alert.mSerial || mLayoutWidth != width || mLayoutHeight != height ||
+	    mLayoutScale != overlay.GetScale()) {
+		Advance advance = [&overlay](uint32_t code, float size) { return overlay.Advance(code, size); };
+		mLayout = LayOut(alert.mDialog, width, height, advance);
+		mLaidOut = true;
+		mLayoutSerial = alert.mSerial;
+		mLayoutWidth = width;
+		mLayoutHeight = height;
+		mLayoutScale = overlay.GetScale();
+		++mLayoutCount;
+	}
 	const Rect& box = mLayout.mBox;
 	overlay.FillRect(0, 0, width, height, kShade);
 	overlay.FillRect(box.mX, box.mY, box.mWidth, box.mHeight, kBox);
-	auto centred = [&](const std::string& text, float y, float size, KovaOverlay::Color color, const Rect& within) {
-		float textWidth = measure(text, size);
-		overlay.Text(within.mX + (within.mWidth - textWidth) / 2.0f, y, text, size, color);
-	};
-	if (!alert.mDialog.mTitle.empty()) centred(alert.mDialog.mTitle, mLayout.mTitleY, TITLE_SIZE, kTitle, box);
-	float y = mLayout.mLinesY;
-	for (const std::string& line : mLayout.mLines) {
-		centred(line, y, MESSAGE_SIZE, kMessage, box);
-		y += KovaOverlay::LineHeight(MESSAGE_SIZE);
-	}
+	for (const Label& line : mLayout.mTitle) overlay.Text(line.mX, line.mY, line.mText, line.mSize, kTitle);
+	for (const Label& line : mLayout.mLines) overlay.Text(line.mX, line.mY, line.mText, line.mSize, kMessage);
 	for (size_t i = 0; i < mLayout.mButtons.size(); ++i) {
 		const Rect& button = mLayout.mButtons[i];
 		if ((int)i == alert.mFocus) overlay.FillRect(button.mX, button.mY, button.mWidth, button.mHeight, kFocus);
@@ -193,7 +235,7 @@ void KovaOverlayDialogs::Draw(KovaOverlay& overlay, float width, float height) {
 		if (i > 0 && button.mY == mLayout.mButtons[i - 1].mY) {
 			overlay.FillRect(button.mX, button.mY, 1.0f, button.mHeight, kRule);
 		}
-		float labelY = button.mY + (button.mHeight - KovaOverlay::LineHeight(MESSAGE_SIZE + 2.0f)) / 2.0f;
-		centred(alert.mDialog.mButtons[i], labelY, MESSAGE_SIZE + 2.0f, kButton, button);
+		const Label& label = mLayout.mLabels[i];
+		overlay.Text(label.mX, label.mY, label.mText, label.mSize, kButton);
 	}
 }

@@ -15,16 +15,6 @@ const KovaOverlay::Color kText = {0.05f, 0.05f, 0.05f, 1.0f};
 const KovaOverlay::Color kComposition = {0.1f, 0.3f, 0.8f, 1.0f};
 const KovaOverlay::Color kCaret = {0.0f, 0.42f, 0.95f, 1.0f};
 
-// A secure field shows one dot a character (a surrogate pair is one).
-std::string Dots(const std::u16string& text) {
-	std::string dots;
-	for (size_t i = 0; i < text.size(); ++i) {
-		if (text[i] >= 0xDC00 && text[i] <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) continue;
-		dots += "\xE2\x80\xA2";
-	}
-	return dots;
-}
-
 } // namespace
 
 void KovaTextFieldView::Show(const Options& options) {
@@ -47,31 +37,32 @@ bool KovaTextFieldView::IsVisible() const {
 void KovaTextFieldView::Draw(KovaOverlay& overlay, float width, float height) {
 	KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
 	if (!keyboard || !keyboard->IsTakingInput()) return;
-	std::u16string text = KOVAKeyboardIOS::ToUtf16(keyboard->GetText().c_str());
-	uint32_t caret = std::min<uint32_t>(keyboard->GetCaret(), (uint32_t)text.size());
-	std::u16string before16 = text.substr(0, caret), after16 = text.substr(caret);
-	std::string before = keyboard->IsSecure() ? Dots(before16) : KOVAKeyboardIOS::ToUtf8(before16);
-	std::string after = keyboard->IsSecure() ? Dots(after16) : KOVAKeyboardIOS::ToUtf8(after16);
-	const std::string& composition = keyboard->GetComposition();
-
 	float x = FIELD_MARGIN, y = FIELD_MARGIN, fieldWidth = std::max(width - 2.0f * FIELD_MARGIN, 40.0f);
+	float inner = fieldWidth - 2.0f * TEXT_INSET;
+	// Laid out again only when the text, caret, composition or room changed.
+	LineKey key{keyboard->GetTextRevision(), keyboard->GetCaret(), keyboard->GetComposition(), keyboard->IsSecure(),
+	            inner, overlay.GetScale()};
+	if (!mLaidOut || !(key == mLineKey)) {
+		mLine = KovaTextLayout::LayOutField(keyboard->GetText16(), key.mCaret, key.mComposition, key.mSecure, inner,
+		                                    [&overlay](uint32_t code) { return overlay.Advance(code, TEXT_SIZE); });
+		mLineKey = std::move(key);
+		mLaidOut = true;
+		++mLayoutCount;
+	}
+
 	overlay.FillRect(x, y, fieldWidth, FIELD_HEIGHT, kBorder);
 	overlay.FillRect(x + 1, y + 1, fieldWidth - 2, FIELD_HEIGHT - 2, kField);
-
-	// The text scrolls left when the caret would leave the field.
-	float inner = fieldWidth - 16.0f;
-	float beforeWidth = overlay.MeasureText(before, TEXT_SIZE);
-	float compositionWidth = overlay.MeasureText(composition, TEXT_SIZE);
-	float caretX = beforeWidth + compositionWidth;
-	float scroll = std::max(0.0f, caretX - inner);
-	float textX = x + 8.0f - scroll;
+	float textX = x + TEXT_INSET;
 	float textY = y + (FIELD_HEIGHT - KovaOverlay::LineHeight(TEXT_SIZE)) / 2.0f;
-	overlay.Text(textX, textY, before, TEXT_SIZE, kText);
-	if (!composition.empty()) {
-		overlay.Text(textX + beforeWidth, textY, composition, TEXT_SIZE, kComposition);
-		overlay.FillRect(textX + beforeWidth, textY + KovaOverlay::LineHeight(TEXT_SIZE) - 1.0f, compositionWidth, 1.0f,
-		                 kComposition);
+	for (const KovaTextLayout::FieldLine::Piece& piece : mLine.mText) {
+		overlay.Text(textX + piece.mX, textY, piece.mText, TEXT_SIZE, kText);
 	}
-	overlay.Text(textX + caretX, textY, after, TEXT_SIZE, kText);
-	overlay.FillRect(textX + caretX, textY, 2.0f, KovaOverlay::LineHeight(TEXT_SIZE), kCaret);
+	const KovaTextLayout::FieldLine::Piece& composition = mLine.mComposition;
+	if (!composition.mText.empty()) {
+		overlay.Text(textX + composition.mX, textY, composition.mText, TEXT_SIZE, kComposition);
+		overlay.FillRect(textX + composition.mX, textY + KovaOverlay::LineHeight(TEXT_SIZE) - 1.0f, composition.mWidth,
+		                 1.0f, kComposition);
+	}
+	overlay.FillRect(textX + mLine.mCaretX, textY, KovaTextLayout::CARET_WIDTH, KovaOverlay::LineHeight(TEXT_SIZE),
+	                 kCaret);
 }

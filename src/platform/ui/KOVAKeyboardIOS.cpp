@@ -1,6 +1,9 @@
 // KOVAKeyboardIOS.cpp: the field's text in UTF-16, the event queue and its delivery.
 #include <platform/ui/KOVAKeyboardIOS.h>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <core/strings/utf8.h>
 #include <platform/services/KOVAKeyboardBackend.h>
 #include <core/lua/KOVABinding.h>
 
@@ -15,32 +18,18 @@ KOVAKeyboardIOS::~KOVAKeyboardIOS() {
 	mQueue.clear();
 }
 
+uint64_t KOVAKeyboardIOS::NextTextRevision() {
+	// One count for every field in the process, so no two texts share a revision.
+	static std::atomic<uint64_t> revisions{0};
+	return ++revisions;
+}
+
 std::u16string KOVAKeyboardIOS::ToUtf16(const char* utf8) {
 	std::u16string out;
-	const unsigned char* c = (const unsigned char*)(utf8 ? utf8 : "");
-	while (*c) {
-		uint32_t code = 0xFFFD;
-		int extra = 0;
-		uint32_t min = 0;
-		if (*c < 0x80) {
-			code = *c;
-		} else if ((*c & 0xE0) == 0xC0) {
-			code = *c & 0x1F, extra = 1, min = 0x80;
-		} else if ((*c & 0xF0) == 0xE0) {
-			code = *c & 0x0F, extra = 2, min = 0x800;
-		} else if ((*c & 0xF8) == 0xF0) {
-			code = *c & 0x07, extra = 3, min = 0x10000;
-		} else {
-			extra = -1;
-		}
-		++c;
-		if (extra < 0) {
-			code = 0xFFFD;
-		} else {
-			int i = 0;
-			for (; i < extra && (*c & 0xC0) == 0x80; ++i, ++c) code = (code << 6) | (*c & 0x3F);
-			if (i < extra || code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-		}
+	const char* text = utf8 ? utf8 : "";
+	size_t size = strlen(text);
+	for (size_t at = 0; at < size;) {
+		uint32_t code = utf8_decode_strict(text, size, &at);
 		if (code >= 0x10000) {
 			code -= 0x10000;
 			out += (char16_t)(0xD800 + (code >> 10));
@@ -85,6 +74,7 @@ void KOVAKeyboardIOS::ShowKeyboard(const char* text, uint32_t keyboardType, uint
 	mHasField = true;
 	mHidden = false;
 	mText = ToUtf16(text);
+	mTextRevision = NextTextRevision();
 	mCaret = (uint32_t)mText.size();
 	mComposition.clear();
 	mSecure = secure;
@@ -105,6 +95,7 @@ void KOVAKeyboardIOS::Edit(uint32_t start, uint32_t length, const std::u16string
 	mRangeStart = start;
 	mRangeLength = length;
 	mText.replace(start, length, replacement);
+	mTextRevision = NextTextRevision();
 	mQueue.push_back({EVENT_INPUT, start, length, ToUtf8(replacement)});
 }
 
@@ -202,6 +193,7 @@ void KOVAKeyboardIOS::RemoveKeyboard() {
 	mHasField = false;
 	mHidden = false;
 	mText.clear();
+	mTextRevision = NextTextRevision();
 	mCaret = 0;
 	mComposition.clear();
 	mRangeStart = mRangeLength = 0;

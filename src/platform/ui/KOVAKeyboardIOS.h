@@ -32,6 +32,7 @@ private:
 	bool mHasField = false;
 	bool mHidden = false;
 	std::u16string mText;
+	uint64_t mTextRevision = 0;  ///< changes with every change of mText
 	uint32_t mCaret = 0;        ///< UTF-16 code units from the start
 	std::string mComposition;   ///< an input method's text being composed at the caret
 	bool mSecure = false;       ///< the field hides what is typed
@@ -45,6 +46,7 @@ private:
 	static int _showKeyboard(lua_State* L);
 
 	void Edit(uint32_t start, uint32_t length, const std::u16string& replacement);
+	static uint64_t NextTextRevision();
 	/// Code units of the character before / after a position (0 at the ends).
 	uint32_t CharacterBefore(uint32_t at) const;
 	uint32_t CharacterAfter(uint32_t at) const;
@@ -64,6 +66,10 @@ public:
 	/// The field's text as UTF-8.
 	std::string GetText() const;
 
+	/// The field's text in UTF-16 code units.
+	const std::u16string& GetText16() const { return mText; }
+	/// A number that changes whenever the text does; no two texts (of any field) share one.
+	uint64_t GetTextRevision() const { return mTextRevision; }
 	/// The caret in UTF-16 code units.
 	uint32_t GetCaret() const { return mCaret; }
 	const std::string& GetComposition() const { return mComposition; }

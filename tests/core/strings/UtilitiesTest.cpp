@@ -5,6 +5,7 @@
 #include <core/strings/utf8.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 TEST(Utf8Test, EncodeDecodeTable) {
 	struct Case { uint32_t cp; std::string bytes; } cases[] = {
@@ -38,6 +39,42 @@ TEST(Utf8Test, CountAndMalformedRuns) {
 	utf8_decode_next(run.c_str(), &position);
 	EXPECT_EQ(position, 6);
 	EXPECT_GE(utf8_count_code_points(run.c_str()), 1);
+}
+
+// The strict decoder: well-formed text at the edges of each length, and each kind of damage
+// as U+FFFD once per maximal part, the characters around it kept.
+TEST(Utf8Test, StrictDecoderTable) {
+	const uint32_t R = 0xFFFD;
+	struct Case {
+		std::string bytes;
+		std::vector<uint32_t> codes;
+	} cases[] = {
+		{std::string("a\0" "b", 3), {'a', 0, 'b'}},
+		{"\x7F\xC2\x80\xDF\xBF", {0x7F, 0x80, 0x7FF}},
+		{"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", {0x800, 0xD7FF, 0xE000, 0xFFFF}},
+		{"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", {0x10000, 0x10FFFF}},
+		{"\x80" "a\xBF" "b", {R, 'a', R, 'b'}},  // stray continuation bytes
+		{"\xC0\x80\xC1\xBF", {R, R, R, R}},  // overlong two-byte leads
+		{"\xE0\x80\xAF", {R, R, R}},  // overlong three bytes
+		{"\xF0\x80\x80\xAF", {R, R, R, R}},  // overlong four bytes
+		{"\xED\xA0\x80\xED\xBF\xBF", {R, R, R, R, R, R}},  // surrogates
+		{"\xF4\x90\x80\x80\xF5\x80\xFF", {R, R, R, R, R, R, R}},  // past U+10FFFF, F5..FF
+		{"\xE2\x82" "a", {R, 'a'}},  // cut short: one U+FFFD
+		{"\xF0\x9F\x98", {R}},  // cut short by the end
+		{"\xC3\xC3\xA9", {R, 0xE9}},  // a new lead ends the old one
+		{"\xE2\x82\xAC\xAC", {0x20AC, R}},
+	};
+	for (const Case& c : cases) {
+		std::vector<uint32_t> codes;
+		for (size_t at = 0; at < c.bytes.size();) {
+			size_t before = at;
+			codes.push_back(utf8_decode_strict(c.bytes.data(), c.bytes.size(), &at));
+			ASSERT_GT(at, before);
+		}
+		std::string hex;
+		for (unsigned char b : c.bytes) hex += " " + std::to_string(b);
+		EXPECT_EQ(codes, c.codes) << hex;
+	}
 }
 
 TEST(DeviceIdTest, GuidShape) {

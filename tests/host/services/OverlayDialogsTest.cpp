@@ -1,9 +1,13 @@
 // OverlayDialogsTest.cpp: alerts drawn by the host: answered by keys and clicks with a
-// button's index, one at a time in order, and, in a running game, drawn over the frame while
-// the frames go on, the script getting a DIALOG_RESULT_* value.
+// button's index, one at a time in order, laid out inside any window, and, in a running game,
+// drawn over the frame while the frames go on, the script getting a DIALOG_RESULT_* value;
+// 8 MB of text in an alert and in the text field, laid out once per change.
 #include <host/services/KovaOverlayDialogs.h>
 #include <host/app/KovaAppDelegate.h>
 #include <host/overlay/KovaOverlay.h>
+#include <host/overlay/KovaTextLayout.h>
+#include <host/services/KovaTextFieldView.h>
+#include <platform/ui/KOVAKeyboardIOS.h>
 #include <aku/AKU.h>
 #include <scene/fonts/KOVASCFontReader.h>
 #include <support/FakeTimeSource.h>
@@ -11,6 +15,7 @@
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +45,15 @@ SDL_Event Button(bool down, float x, float y) {
 	event.button.x = (int)x;
 	event.button.y = (int)y;
 	return event;
+}
+
+// The game in game, run headless without the network check.
+KovaLaunchOptions Headless(const TestTempDir& game) {
+	KovaLaunchOptions options;
+	options.mGameFolder = game.Path().substr(0, game.Path().size() - 1);
+	options.mWantWindow = false;
+	options.mCheckNetwork = false;
+	return options;
 }
 
 KOVADialogBackend::Dialog ThreeButtons() {
@@ -95,8 +109,8 @@ TEST(OverlayDialogsTest, AClickOnAButtonAnswers) {
 	std::vector<int> answers;
 	dialogs.Show(ThreeButtons(), [&answers](int button) { answers.push_back(button); });
 	dialogs.Draw(overlay, 320, 480);
-	KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(
-		ThreeButtons(), 320, 480, [&overlay](const std::string& text, float size) { return overlay.MeasureText(text, size); });
+	ASSERT_NE(dialogs.GetLayout(), nullptr);
+	KovaOverlayDialogs::Layout layout = *dialogs.GetLayout();
 	ASSERT_EQ(layout.mButtons.size(), 3u);
 	EXPECT_GT(layout.mLines.size(), 1u) << "the message wraps inside the box";
 	auto centre = [&](int i, bool down) {
@@ -113,6 +127,77 @@ TEST(OverlayDialogsTest, AClickOnAButtonAnswers) {
 	EXPECT_EQ(dialogs.GetFocus(), 2);
 	EXPECT_TRUE(dialogs.HandleEvent(centre(2, false)));
 	EXPECT_EQ(answers, std::vector<int>({2}));
+}
+
+// Whatever the window and the text, the box stays in the window, the buttons in the box,
+// each label in its button and the text above the buttons; cut text ends in an ellipsis.
+TEST(OverlayDialogsTest, TheBoxButtonsAndLabelsStayInsideASmallWindow) {
+	auto advance = [](uint32_t code, float size) { return size * (code == 'W' ? 1.0f : 0.6f); };
+	std::string word(64 << 10, 'W'), words;
+	while (words.size() < (64u << 10)) words += "many words ";
+	KOVADialogBackend::Dialog longWord, manyWords, longLabels;
+	longWord.mTitle = longWord.mMessage = word;
+	longWord.mButtons = {word, "OK"};
+	manyWords.mTitle = words;
+	manyWords.mMessage = words;
+	manyWords.mButtons = {"Yes", "No", word, "Cancel"};
+	longLabels.mMessage = "Short.";
+	longLabels.mButtons = {"Keep every change made to this level", "Discard"};
+	const KOVADialogBackend::Dialog* dialogs[] = {&longWord, &manyWords, &longLabels};
+	const float windows[][2] = {{320, 480}, {800, 600}, {240, 160}, {160, 120}, {90, 60}, {40, 30}};
+	const float slack = 0.01f;
+	for (const KOVADialogBackend::Dialog* dialog : dialogs) {
+		for (const auto& window : windows) {
+			float width = window[0], height = window[1];
+			KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(*dialog, width, height, advance);
+			const KovaOverlayDialogs::Rect& box = layout.mBox;
+			std::string where = std::to_string((int)width) + "x" + std::to_string((int)height) + " " +
+			                    dialog->mButtons[0].substr(0, 12);
+			EXPECT_GE(box.mX, 0.0f) << where;
+			EXPECT_GE(box.mY, 0.0f) << where;
+			EXPECT_LE(box.mX + box.mWidth, width + slack) << where;
+			EXPECT_LE(box.mY + box.mHeight, height + slack) << where;
+			ASSERT_EQ(layout.mButtons.size(), dialog->mButtons.size()) << where;
+			ASSERT_EQ(layout.mLabels.size(), dialog->mButtons.size()) << where;
+			float buttonsTop = box.mY + box.mHeight;
+			for (size_t i = 0; i < layout.mButtons.size(); ++i) {
+				const KovaOverlayDialogs::Rect& button = layout.mButtons[i];
+				const KovaOverlayDialogs::Label& label = layout.mLabels[i];
+				buttonsTop = std::min(buttonsTop, button.mY);
+				EXPECT_GT(button.mHeight, 0.0f) << where;
+				EXPECT_GE(button.mX, box.mX - slack) << where;
+				EXPECT_GE(button.mY, box.mY - slack) << where;
+				EXPECT_LE(button.mX + button.mWidth, box.mX + box.mWidth + slack) << where;
+				EXPECT_LE(button.mY + button.mHeight, box.mY + box.mHeight + slack) << where;
+				EXPECT_GE(label.mX, button.mX - slack) << where << " label " << i;
+				EXPECT_LE(label.mX + label.mWidth, button.mX + button.mWidth + slack) << where << " label " << i;
+				EXPECT_GE(label.mY, button.mY - slack) << where << " label " << i;
+				EXPECT_LE(label.mY + KovaOverlay::LineHeight(label.mSize), button.mY + button.mHeight + slack)
+					<< where << " label " << i;
+			}
+			std::vector<KovaOverlayDialogs::Label> texts = layout.mTitle;
+			texts.insert(texts.end(), layout.mLines.begin(), layout.mLines.end());
+			for (const KovaOverlayDialogs::Label& text : texts) {
+				EXPECT_GE(text.mX, box.mX - slack) << where;
+				EXPECT_LE(text.mX + text.mWidth, box.mX + box.mWidth + slack) << where;
+				EXPECT_GE(text.mY, box.mY - slack) << where;
+				EXPECT_LE(text.mY + KovaOverlay::LineHeight(text.mSize), buttonsTop + slack) << where;
+			}
+			if (dialog != &longLabels && !layout.mLines.empty()) {
+				const std::string& last = layout.mLines.back().mText;
+				EXPECT_EQ(last.substr(last.size() - 3), "\xE2\x80\xA6") << where;
+			}
+		}
+	}
+	// A low window keeps a line of the title above four buttons.
+	KovaOverlayDialogs::Layout low = KovaOverlayDialogs::LayOut(manyWords, 240, 160, advance);
+	EXPECT_EQ(low.mTitle.size(), 1u);
+	EXPECT_GE(low.mButtons[0].mHeight, 24.0f);
+	// In a roomy window the labels that fit are whole, the others end in an ellipsis.
+	KovaOverlayDialogs::Layout layout = KovaOverlayDialogs::LayOut(longLabels, 320, 480, advance);
+	EXPECT_EQ(layout.mLines.size(), 1u);
+	EXPECT_EQ(layout.mLabels[0].mText.substr(layout.mLabels[0].mText.size() - 3), "\xE2\x80\xA6");
+	EXPECT_EQ(layout.mLabels[1].mText, "Discard");
 }
 
 TEST(OverlayDialogsTest, AlertsShowOneAtATimeInOrder) {
@@ -146,14 +231,10 @@ TEST(OverlayDialogsTest, TheGameRunsWhileTheAlertIsDrawnOverIt) {
 	KovaOverlayDialogs dialogs;
 	KOVADialogBackend::Install(&dialogs);
 	FakeTimeSource clock;
-	KovaLaunchOptions options;
-	options.mGameFolder = game.Path().substr(0, game.Path().size() - 1);
-	options.mWantWindow = false;
-	options.mCheckNetwork = false;
 	{
 		KovaAppDelegate app;
 		OutputCapture log(STDERR_FILENO);
-		ASSERT_EQ(app.DidFinishLaunching(options), KovaAppDelegate::LAUNCHED);
+		ASSERT_EQ(app.DidFinishLaunching(Headless(game)), KovaAppDelegate::LAUNCHED);
 		ASSERT_TRUE(app.GetGfx()->IsCreated()) << log.Take();
 		app.GetView()->AddOverlayLayer(&dialogs);
 		app.GetView()->SetCaptureFrames(true);
@@ -182,4 +263,84 @@ TEST(OverlayDialogsTest, TheGameRunsWhileTheAlertIsDrawnOverIt) {
 		app.WillTerminate();
 	}
 	KOVADialogBackend::Install(nullptr);
+}
+
+// A running game with an alert whose title, message and first button are one 8 MB word,
+// then 8 MB pasted into the text field: the frames go on, each change is laid out once, and
+// the line textures are made once, each no wider than the frame.
+TEST(OverlayDialogsTest, EightMegabytesInAnAlertAndInTheFieldAreLaidOutOncePerChange) {
+	TestTempDir game;
+	WriteFile(game / "main.lua", "KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)\n");
+	KovaOverlayDialogs dialogs;
+	KovaTextFieldView field;
+	KOVADialogBackend::Install(&dialogs);
+	KOVAKeyboardBackend::Install(&field);
+	{
+		KovaAppDelegate app;
+		OutputCapture log(STDERR_FILENO);
+		ASSERT_EQ(app.DidFinishLaunching(Headless(game)), KovaAppDelegate::LAUNCHED);
+		ASSERT_TRUE(app.GetGfx()->IsCreated()) << log.Take();
+		app.GetView()->AddOverlayLayer(&field);
+		app.GetView()->AddOverlayLayer(&dialogs);
+		app.DidBecomeActive();
+		KovaOverlay& overlay = app.GetView()->GetOverlay();
+		float width = (float)app.GetGfx()->GetPointWidth(), height = (float)app.GetGfx()->GetPointHeight();
+
+		std::string word(8 << 20, 'W');
+		KOVADialogBackend::Dialog alert;
+		alert.mTitle = word;
+		alert.mMessage = word;
+		alert.mButtons = {word, "Cancel"};
+		alert.mCancelIndex = 1;
+		int answer = -2;
+		dialogs.Show(alert, [&answer](int button) { answer = button; });
+		app.GetView()->OnUpdateAnim();
+		uint64_t textures = overlay.GetTexturesMade();
+		EXPECT_GT(textures, 2u);
+		EXPECT_LT(textures, 64u) << "the lines that fit, not the text";
+		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
+		EXPECT_EQ(dialogs.GetLayoutCount(), 1u);
+		EXPECT_EQ(overlay.GetTexturesMade(), textures) << "each line rasterised once";
+		const KovaOverlayDialogs::Layout* layout = dialogs.GetLayout();
+		ASSERT_NE(layout, nullptr);
+		ASSERT_FALSE(layout->mLines.empty());
+		const std::string& last = layout->mLines.back().mText;
+		EXPECT_EQ(last.substr(last.size() - 3), KovaTextLayout::ELLIPSIS);
+		EXPECT_LE(layout->mBox.mY + layout->mBox.mHeight, height);
+		ASSERT_EQ(layout->mButtons.size(), 2u);
+		// The Cancel button is inside the window and a click there answers.
+		const KovaOverlayDialogs::Rect& cancel = layout->mButtons[1];
+		EXPECT_LE(cancel.mX + cancel.mWidth, width);
+		SDL_Event click;
+		memset(&click, 0, sizeof(click));
+		click.button.button = SDL_BUTTON_LEFT;
+		click.button.x = (int)(cancel.mX + cancel.mWidth / 2);
+		click.button.y = (int)(cancel.mY + cancel.mHeight / 2);
+		for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+			click.type = type;
+			dialogs.HandleEvent(click);
+		}
+		EXPECT_EQ(answer, 1);
+
+		// The paste, the frames after it and a move of the caret.
+		KOVAKeyboardIOS* keyboard = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
+		keyboard->ShowKeyboard("", 0, 0, false, 0, 0);
+		app.GetView()->OnUpdateAnim();
+		uint64_t layouts = field.GetLayoutCount();
+		ASSERT_TRUE(keyboard->InsertText(word.c_str()));
+		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
+		EXPECT_EQ(field.GetLayoutCount(), layouts + 1);
+		const KovaTextLayout::FieldLine& line = field.GetLine();
+		ASSERT_EQ(line.mText.size(), 2u) << "an ellipsis, then the text before the caret";
+		EXPECT_EQ(line.mText[0].mText, KovaTextLayout::ELLIPSIS);
+		EXPECT_LE(line.mCaretX, width - 2.0f * (KovaTextFieldView::FIELD_MARGIN + KovaTextFieldView::TEXT_INSET));
+		textures = overlay.GetTexturesMade();
+		keyboard->MoveCaret(-1);
+		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
+		EXPECT_EQ(field.GetLayoutCount(), layouts + 2);
+		EXPECT_LE(overlay.GetTexturesMade(), textures + 3);
+		app.WillTerminate();
+	}
+	KOVADialogBackend::Install(nullptr);
+	KOVAKeyboardBackend::Install(nullptr);
 }
