@@ -259,7 +259,15 @@ int RunHost(const KovaHostOptions& options) {
 	launch.mFinishFrames = options.mTiming;
 
 	KovaAppDelegate app;
-	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
+	switch (app.DidFinishLaunching(launch)) {
+		case KovaAppDelegate::LAUNCHED:
+			break;
+		case KovaAppDelegate::NO_NETWORK:
+			return 0;
+		case KovaAppDelegate::BAD_DESCRIPTION:
+			fprintf(stderr, "kova: the game was not started\n");
+			return 1;
+	}
 	int status = app.GetScriptStatus();
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");
