@@ -48,9 +48,9 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	if (options.mVsync >= 0) description.mWindow.mVsync = options.mVsync != 0;
 	const KovaWindowSettings& window = description.mWindow;
 
-	// 2-5. The screen, the window and its GL context, the engine view.
-	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)window.mWidth,
-	              (double)window.mHeight);
+	// 2-5. The screen, the window and its GL context, the engine view. (The phone logs the
+	// screen's bounds here; a desktop start stays quiet, and the window's size is logged when
+	// the game sizes it.)
 	mGfx.reset(new KovaGfxContext());
 	mGfx->SetVsync(window.mVsync);
 	mGfx->SetFinishFrames(options.mFinishFrames);
