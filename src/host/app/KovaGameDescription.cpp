@@ -13,16 +13,19 @@ namespace {
 using Description = KovaGameDescription;
 
 /// A text member; mIntegerToo also takes a whole number and keeps its decimal digits.
+/// mNamesFolders: the text names the application's folders (where the saves go), so a fault
+/// in it stops the start instead of letting the saves move elsewhere.
 struct TextMember {
 	const char* mObject;  ///< null: the top level
 	const char* mKey;
 	std::string& (*mField)(Description&);
 	bool mIntegerToo;
+	bool mNamesFolders = false;
 };
 
 const TextMember kTextMembers[] = {
 	{nullptr, "CFBundleDisplayName", [](Description& d) -> std::string& { return d.mApp.mDisplayName; }, false},
-	{nullptr, "CFBundleIdentifier", [](Description& d) -> std::string& { return d.mApp.mIdentifier; }, false},
+	{nullptr, "CFBundleIdentifier", [](Description& d) -> std::string& { return d.mApp.mIdentifier; }, false, true},
 	{nullptr, "CFBundleShortVersionString", [](Description& d) -> std::string& { return d.mApp.mVersion; }, false},
 	{nullptr, "deviceIdKey", [](Description& d) -> std::string& { return d.mApp.mDeviceIdKey; }, false},
 	{"store", "appKey", [](Description& d) -> std::string& { return d.mStore.mAppKey; }, false},
@@ -182,9 +185,10 @@ KovaGameDescription::Outcome KovaGameDescription::Read(const std::string& path, 
 					                 std::to_string(member.mMax));
 				}
 			}
+			stop = reader.mStop;
 		}
 		if (root) json_decref(root);
 	}
 	description.mStore.ApplyEnvironment();
-	return error.empty();
+	return stop ? STOP : error.empty() ? READ : SKIPPED;
 }

@@ -15,12 +15,11 @@
 /// The screen the game is given: the window's size (or the headless frame buffer's) in points,
 /// the density reported where no display answers, and whether a window's frames wait for vsync.
 struct KovaWindowSettings {
-	uint32_t mWidth = 320;   ///< points, 1 to MAX_SIZE
-	uint32_t mHeight = 480;  ///< points, 1 to MAX_SIZE
+	uint32_t mWidth = 320;   ///< points, 1 to KovaGfxContext::MAX_SIZE (the window's one limit)
+	uint32_t mHeight = 480;  ///< points, 1 to KovaGfxContext::MAX_SIZE
 	int mHeadlessDpi = 96;   ///< dots per inch, 1 to MAX_DPI
 	bool mVsync = true;      ///< a window's swaps wait for the display's refresh; false: unpaced
 
-	static constexpr uint32_t MAX_SIZE = 8192;
 	static constexpr int MAX_DPI = 9999;
 };
 
