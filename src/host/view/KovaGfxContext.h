@@ -27,7 +27,8 @@ class KovaGfxContext {
 	bool mFinishFrames = false; ///< Present waits until the GPU has drawn the frame
 
 	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
-	/// Whether a window manager runs on the window's X display (false on other systems).
+	/// Whether a window manager runs on the window's X display; true on other systems, where
+	/// SDL's full screen is left as it is.
 	bool HasWindowManager() const;
 	/// Moves and sizes the X window over its display, as a window manager does for a full
 	/// screen window; false where that cannot be done (no X11).
