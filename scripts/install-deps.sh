@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential pkg-config cmake ninja-build
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
-  libsdl2-dev xvfb xauth
+  libsdl2-dev libx11-dev xvfb xauth
   libluajit-5.1-dev luajit
   lua-socket lua-socket-dev lua-sql-sqlite3 lua-sql-sqlite3-dev
   libbox2d-dev libchipmunk-dev

@@ -25,11 +25,20 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	}
 
 	// The game's description, read once: the application's names, the store channel's settings
-	// (and the environment's secrets) and the window. A bad file is one line in the log.
+	// (and the environment's secrets) and the window. Skipped members are one line in the log;
+	// a file that would send the saves elsewhere (unreadable, or an identifier that cannot name
+	// a folder) stops the start, as the saves of earlier runs would not be found.
 	KovaGameDescription description;
 	std::string error;
-	if (!KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, description, error)) {
-		KovaSystemLog("kova: %s", error.c_str());
+	switch (KovaGameDescription::Read(options.mGameFolder + "/" + KovaGameDescription::FILE_NAME, description, error)) {
+		case KovaGameDescription::READ:
+			break;
+		case KovaGameDescription::SKIPPED:
+			KovaSystemLog("kova: %s", error.c_str());
+			break;
+		case KovaGameDescription::STOP:
+			KovaSystemLog("kova: %s", error.c_str());
+			return BAD_DESCRIPTION;
 	}
 	mApp = description.mApp;
 	mApp.mResourceDirectory = options.mGameFolder;
@@ -37,9 +46,9 @@ KovaAppDelegate::LaunchResult KovaAppDelegate::DidFinishLaunching(const KovaLaun
 	if (options.mVsync >= 0) description.mWindow.mVsync = options.mVsync != 0;
 	const KovaWindowSettings& window = description.mWindow;
 
-	// 2-5. The screen, the window and its GL context, the engine view.
-	KovaSystemLog("000 viewBounds.size.width:%f,viewBounds.size.height:%f", (double)window.mWidth,
-	              (double)window.mHeight);
+	// 2-5. The screen, the window and its GL context, the engine view. (The phone logs the
+	// screen's bounds here; a desktop start stays quiet, and the window's size is logged when
+	// the game sizes it.)
 	mGfx.reset(new KovaGfxContext());
 	mGfx->SetVsync(window.mVsync);
 	mGfx->SetFinishFrames(options.mFinishFrames);

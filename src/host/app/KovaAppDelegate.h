@@ -30,6 +30,7 @@ public:
 	enum LaunchResult {
 		LAUNCHED,    ///< the engine runs; "main.lua" ran (see GetScriptStatus)
 		NO_NETWORK,  ///< no network: the alert was shown, nothing else was made
+		BAD_DESCRIPTION,  ///< game.json cannot be used (logged): nothing was made
 	};
 
 	/// Texts of the no-network alert.

@@ -1,6 +1,8 @@
 // KovaGameDescription.cpp: the one reader of "game.json" (with jansson): a table of members,
 // each with its object, key, kind and field.
 #include <host/app/KovaGameDescription.h>
+#include <host/view/KovaGfxContext.h>
+#include <platform/app/KOVAAppDirectories.h>
 #include <jansson.h>
 #include <sys/stat.h>
 #include <climits>
@@ -11,16 +13,19 @@ namespace {
 using Description = KovaGameDescription;
 
 /// A text member; mIntegerToo also takes a whole number and keeps its decimal digits.
+/// mNamesFolders: the text names the application's folders (where the saves go), so a fault
+/// in it stops the start instead of letting the saves move elsewhere.
 struct TextMember {
 	const char* mObject;  ///< null: the top level
 	const char* mKey;
 	std::string& (*mField)(Description&);
 	bool mIntegerToo;
+	bool mNamesFolders = false;
 };
 
 const TextMember kTextMembers[] = {
 	{nullptr, "CFBundleDisplayName", [](Description& d) -> std::string& { return d.mApp.mDisplayName; }, false},
-	{nullptr, "CFBundleIdentifier", [](Description& d) -> std::string& { return d.mApp.mIdentifier; }, false},
+	{nullptr, "CFBundleIdentifier", [](Description& d) -> std::string& { return d.mApp.mIdentifier; }, false, true},
 	{nullptr, "CFBundleShortVersionString", [](Description& d) -> std::string& { return d.mApp.mVersion; }, false},
 	{nullptr, "deviceIdKey", [](Description& d) -> std::string& { return d.mApp.mDeviceIdKey; }, false},
 	{"store", "appKey", [](Description& d) -> std::string& { return d.mStore.mAppKey; }, false},
@@ -44,8 +49,8 @@ struct NumberMember {
 const NumberMember kNumberMembers[] = {
 	{"store", "appId", INT_MIN, INT_MAX, [](Description& d, long long v) { d.mStore.mAppId = (int)v; }},
 	{"store", "timeoutSeconds", 1, 300, [](Description& d, long long v) { d.mStore.mTimeoutSeconds = (long)v; }},
-	{"window", "width", 1, KovaWindowSettings::MAX_SIZE, [](Description& d, long long v) { d.mWindow.mWidth = (uint32_t)v; }},
-	{"window", "height", 1, KovaWindowSettings::MAX_SIZE, [](Description& d, long long v) { d.mWindow.mHeight = (uint32_t)v; }},
+	{"window", "width", 1, KovaGfxContext::MAX_SIZE, [](Description& d, long long v) { d.mWindow.mWidth = (uint32_t)v; }},
+	{"window", "height", 1, KovaGfxContext::MAX_SIZE, [](Description& d, long long v) { d.mWindow.mHeight = (uint32_t)v; }},
 	{"window", "headlessDpi", 1, KovaWindowSettings::MAX_DPI, [](Description& d, long long v) { d.mWindow.mHeadlessDpi = (int)v; }},
 };
 
@@ -66,8 +71,12 @@ struct Reader {
 	const std::string& mPath;
 	json_t* mRoot;
 	std::string& mError;
+	bool mStop = false;  ///< a fault that must stop the start (the error holds only those)
 
-	void Fault(const char* object, const char* key, const std::string& what) {
+	void Fault(const char* object, const char* key, const std::string& what, bool stop = false) {
+		if (stop && !mStop) mError.clear();  // the reason to stop comes alone
+		if (mStop && !stop) return;
+		mStop = mStop || stop;
 		if (!mError.empty()) mError += "; ";
 		mError += mPath + ": ";
 		if (object) mError += std::string(object) + " ";
@@ -81,20 +90,49 @@ struct Reader {
 	}
 };
 
+/// Why jansson could not parse the file, without a fragment of the file: jansson ends its
+/// messages with the text near the fault, and the file holds the store channel's secrets.
+/// Its fixed phrases are kept; the rest are told by the error's code.
+std::string ParseFault(const json_error_t& parseError) {
+	static const char* const kFixed[] = {
+		"premature end of input", "unexpected newline", "invalid escape", "too big negative integer",
+		"too big integer", "real number overflow", "maximum parsing depth reached", "string or '}' expected",
+		"'}' expected", "':' expected", "']' expected", "'[' or '{' expected", "invalid token", "unexpected token",
+		"end of file expected", "duplicate object key",
+	};
+	std::string text = parseError.text;
+	size_t near = text.find(" near ");
+	if (near != std::string::npos) text.resize(near);
+	for (const char* fixed : kFixed) {
+		if (text == fixed) return text;
+	}
+	switch (json_error_code(&parseError)) {
+		case json_error_invalid_utf8: return "invalid UTF-8";
+		case json_error_null_character:
+		case json_error_null_byte_in_key: return "a NUL character";
+		case json_error_numeric_overflow: return "a number out of range";
+		case json_error_cannot_open_file: return "cannot be read";
+		case json_error_out_of_memory: return "out of memory";
+		default: return "not valid JSON";
+	}
+}
+
 } // namespace
 
-bool KovaGameDescription::Read(const std::string& path, KovaGameDescription& description, std::string& error) {
+KovaGameDescription::Outcome KovaGameDescription::Read(const std::string& path, KovaGameDescription& description, std::string& error) {
 	error.clear();
+	bool stop = false;
 	struct stat info;
 	if (stat(path.c_str(), &info) == 0) {
 		json_error_t parseError;
 		json_t* root = json_load_file(path.c_str(), 0, &parseError);
 		if (!root) {
-			char line[512];
-			snprintf(line, sizeof(line), "%s: line %d: %s", path.c_str(), parseError.line, parseError.text);
-			error = line;
+			error = path + ": line " + std::to_string(parseError.line) + ", column " +
+			        std::to_string(parseError.column) + ": " + ParseFault(parseError);
+			stop = true;
 		} else if (!json_is_object(root)) {
 			error = path + ": the description is not a JSON object";
+			stop = true;
 		} else {
 			Reader reader{path, root, error};
 			for (const char* object : kObjects) {
@@ -108,11 +146,20 @@ bool KovaGameDescription::Read(const std::string& path, KovaGameDescription& des
 				const json_t* value = reader.Get(member.mObject, member.mKey);
 				if (!value) continue;
 				if (json_is_string(value)) {
-					member.mField(description) = std::string(json_string_value(value), json_string_length(value));
+					std::string text(json_string_value(value), json_string_length(value));
+					if (member.mNamesFolders && !KOVAAppDirectories::IsFolderName(text)) {
+						reader.Fault(member.mObject, member.mKey,
+						             "cannot name the game's save folder: use letters, digits, '.', '_' and '-' (not "
+						             "only dots), at most " +
+						                 std::to_string(KOVAAppDirectories::MAX_NAME_LENGTH) + " characters",
+						             true);
+					} else {
+						member.mField(description) = text;
+					}
 				} else if (member.mIntegerToo && json_is_integer(value)) {
 					member.mField(description) = std::to_string(json_integer_value(value));
 				} else {
-					reader.Fault(member.mObject, member.mKey, "is not a string");
+					reader.Fault(member.mObject, member.mKey, "is not a string", member.mNamesFolders);
 				}
 			}
 			for (const BoolMember& member : kBoolMembers) {
@@ -138,9 +185,10 @@ bool KovaGameDescription::Read(const std::string& path, KovaGameDescription& des
 					                 std::to_string(member.mMax));
 				}
 			}
+			stop = reader.mStop;
 		}
 		if (root) json_decref(root);
 	}
 	description.mStore.ApplyEnvironment();
-	return error.empty();
+	return stop ? STOP : error.empty() ? READ : SKIPPED;
 }

@@ -15,12 +15,11 @@
 /// The screen the game is given: the window's size (or the headless frame buffer's) in points,
 /// the density reported where no display answers, and whether a window's frames wait for vsync.
 struct KovaWindowSettings {
-	uint32_t mWidth = 320;   ///< points, 1 to MAX_SIZE
-	uint32_t mHeight = 480;  ///< points, 1 to MAX_SIZE
+	uint32_t mWidth = 320;   ///< points, 1 to KovaGfxContext::MAX_SIZE (the window's one limit)
+	uint32_t mHeight = 480;  ///< points, 1 to KovaGfxContext::MAX_SIZE
 	int mHeadlessDpi = 96;   ///< dots per inch, 1 to MAX_DPI
 	bool mVsync = true;      ///< a window's swaps wait for the display's refresh; false: unpaced
 
-	static constexpr uint32_t MAX_SIZE = 8192;
 	static constexpr int MAX_DPI = 9999;
 };
 
@@ -31,10 +30,18 @@ struct KovaGameDescription {
 	KovaStoreSettings mStore;   ///< the "store" member, then the environment's secrets
 	KovaWindowSettings mWindow; ///< the "window" member
 
-	/// Reads the description at path into description. A missing file changes nothing and
-	/// succeeds. A malformed file changes nothing; members of the wrong type or out of range
-	/// are skipped while the others still apply. Either way the result is false with one
-	/// message naming the file and every fault (the line, for a malformed file); the message
-	/// never holds a secret. The store's environment variables apply last, in every case.
-	static bool Read(const std::string& path, KovaGameDescription& description, std::string& error);
+	enum Outcome {
+		READ,     ///< every member there was applied (a missing file too)
+		SKIPPED,  ///< members of the wrong type or out of range were skipped; the others apply
+		STOP,     ///< the game must not start: its saves would go to another folder
+	};
+
+	/// Reads the description at path into description. A missing file changes nothing: READ.
+	/// Members of the wrong type or out of range are skipped while the others still apply:
+	/// SKIPPED, with one message naming the file and every fault. A file that does not parse
+	/// (the message names its line and column), one that is not an object, and an identifier
+	/// that cannot name the save folder give STOP, with a message of that fault alone. No
+	/// message quotes the file's text or holds a secret. The store's environment variables
+	/// apply last, in every case.
+	static Outcome Read(const std::string& path, KovaGameDescription& description, std::string& error);
 };

@@ -39,13 +39,29 @@ const char* HostUsage() {
 	       "  --timing           finish every frame on the GPU and report the frame times\n"
 	       "  --test             run GAME as a test script (the kovatest module)\n"
 	       "  --version          print the engine's version\n"
-	       "  --help             print this text\n";
+	       "  --help             print this text\n"
+	       "  --                 the next word is GAME, even when it starts with -\n";
 }
 
 std::string ResolveAgainst(const std::string& folder, const std::string& path) {
 	if (path.empty() || path[0] == '/' || folder.empty()) return path;
 	return folder + (folder.back() == '/' ? "" : "/") + path;
 }
+
+namespace {
+
+/// A count or a seed: decimal digits only (no sign, no spaces, not empty), at most max.
+bool ParseWholeNumber(const char* text, unsigned long long max, unsigned long long& value) {
+	if (!*text) return false;
+	for (const char* c = text; *c; ++c) {
+		if (*c < '0' || *c > '9') return false;
+	}
+	errno = 0;
+	value = strtoull(text, nullptr, 10);
+	return errno == 0 && value <= max;
+}
+
+} // namespace
 
 bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::string& error) {
 	bool haveGame = false;
@@ -57,10 +73,8 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 			options.mVersion = true;
 		} else if (strcmp(arg, "--seed") == 0) {
 			if (i + 1 >= argc) { error = "--seed needs a number"; return false; }
-			char* end = nullptr;
-			errno = 0;
-			unsigned long long n = strtoull(argv[++i], &end, 10);
-			if (!end || *end || !*argv[i] || argv[i][0] == '-' || errno || n > UINT_MAX) {
+			unsigned long long n = 0;
+			if (!ParseWholeNumber(argv[++i], UINT_MAX, n)) {
 				error = std::string("bad seed: ") + argv[i];
 				return false;
 			}
@@ -74,9 +88,11 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 			options.mTest = true;
 		} else if (strcmp(arg, "--frames") == 0) {
 			if (i + 1 >= argc) { error = "--frames needs a count"; return false; }
-			char* end = nullptr;
-			long n = strtol(argv[++i], &end, 10);
-			if (!end || *end || n < 0 || n > INT_MAX) { error = std::string("bad frame count: ") + argv[i]; return false; }
+			unsigned long long n = 0;
+			if (!ParseWholeNumber(argv[++i], INT_MAX, n)) {
+				error = std::string("bad frame count: ") + argv[i];
+				return false;
+			}
 			options.mFrames = (int)n;
 		} else if (strcmp(arg, "--vsync") == 0) {
 			const char* value = i + 1 < argc ? argv[++i] : "";
@@ -93,7 +109,17 @@ bool ParseHostOptions(int argc, char** argv, KovaHostOptions& options, std::stri
 		} else if (strcmp(arg, "--screenshot") == 0) {
 			if (i + 1 >= argc) { error = "--screenshot needs a file"; return false; }
 			options.mScreenshot = argv[++i];
-		} else if (arg[0] == '-' && arg[1] == '-') {
+		} else if (strcmp(arg, "--") == 0) {
+			// Everything after "--" is an argument, so a game folder may start with '-'.
+			for (++i; i < argc; ++i) {
+				if (haveGame) {
+					error = std::string("unexpected argument: ") + argv[i];
+					return false;
+				}
+				options.mGame = argv[i];
+				haveGame = true;
+			}
+		} else if (arg[0] == '-' && arg[1] != '\0') {
 			error = std::string("unknown option: ") + arg;
 			return false;
 		} else if (!haveGame) {
@@ -233,7 +259,15 @@ int RunHost(const KovaHostOptions& options) {
 	launch.mFinishFrames = options.mTiming;
 
 	KovaAppDelegate app;
-	if (app.DidFinishLaunching(launch) == KovaAppDelegate::NO_NETWORK) return 0;
+	switch (app.DidFinishLaunching(launch)) {
+		case KovaAppDelegate::LAUNCHED:
+			break;
+		case KovaAppDelegate::NO_NETWORK:
+			return 0;
+		case KovaAppDelegate::BAD_DESCRIPTION:
+			fprintf(stderr, "kova: the game was not started\n");
+			return 1;
+	}
 	int status = app.GetScriptStatus();
 	if (status != 0) {
 		fprintf(stderr, "kova: %s failed to %s\n", script.c_str(), status == -1 ? "open" : "load or run");

@@ -14,7 +14,6 @@ end
 -- 2D names of the engine classes. A name the game (or the engine) already uses stays.
 
 local aliases = {
-	KOVACamera2D = "KOVACamera",
 	KOVALayer2D = "KOVALayer",
 	KOVAProp2D = "KOVAProp",
 	KOVATransform2D = "KOVATransform",
@@ -25,6 +24,22 @@ for alias, name in pairs(aliases) do
 	if class ~= nil and rawget(_G, alias) == nil then
 		rawset(_G, alias, class)
 	end
+end
+
+-- The 2D camera: a camera made orthographic, with its near plane behind depth 0 where 2D
+-- props lie (a new KOVACamera looks through a perspective with its near plane at 1, so props
+-- at depth 0 are cut away). Everything else is the camera class's.
+local Camera = rawget(_G, "KOVACamera")
+if Camera ~= nil and rawget(_G, "KOVACamera2D") == nil then
+	local Camera2D = setmetatable({}, { __index = Camera })
+	--- KOVACamera2D.new() -> camera   (a KOVACamera, orthographic, near plane -1)
+	function Camera2D.new()
+		local camera = Camera.new()
+		camera:setOrtho(true)
+		camera:setNearPlane(-1)
+		return camera
+	end
+	rawset(_G, "KOVACamera2D", Camera2D)
 end
 
 ----------------------------------------------------------------

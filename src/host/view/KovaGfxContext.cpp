@@ -3,6 +3,9 @@
 #include <host/view/KovaGfxContext.h>
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <GLES2/gl2.h>
+#include <SDL_syswm.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 KovaGfxContext::~KovaGfxContext() { Destroy(); }
@@ -62,6 +65,8 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 	}
 	SDL_GL_MakeCurrent(mWindow, mGLContext);
 	SDL_GL_SetSwapInterval(mVsync ? 1 : 0);  // with vsync the display's refresh paces the frames
+	// A window manager keeps the player's resizes within the limit (UpdateSize does without one).
+	SDL_SetWindowMaximumSize(mWindow, (int)MAX_SIZE, (int)MAX_SIZE);
 	int pixelWidth = 0, pixelHeight = 0;
 	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
 	mPointWidth = width;
@@ -72,7 +77,7 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 }
 
 bool KovaGfxContext::SetWindow(const char* title, uint32_t width, uint32_t height) {
-	if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+	if (width == 0 || height == 0 || width > MAX_SIZE || height > MAX_SIZE) return false;
 	if (!mWindow) {
 		if (!mHeadless.IsCreated() || !mHeadless.ResizeFrameBuffer(width, height)) return false;
 		mWidth = mPointWidth = width;
@@ -89,17 +94,34 @@ bool KovaGfxContext::UpdateSize() {
 	if (!mWindow) return false;
 	int pointWidth = 0, pointHeight = 0, pixelWidth = 0, pixelHeight = 0;
 	SDL_GetWindowSize(mWindow, &pointWidth, &pointHeight);
-	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
 	if (pointWidth <= 0 || pointHeight <= 0) return false;
+	SDL_GL_GetDrawableSize(mWindow, &pixelWidth, &pixelHeight);
 	if (pixelWidth <= 0 || pixelHeight <= 0) {
 		pixelWidth = pointWidth;
 		pixelHeight = pointHeight;
+	}
+	if ((uint32_t)pointWidth > MAX_SIZE || (uint32_t)pointHeight > MAX_SIZE) {
+		// Sized past the limit where no window manager keeps to it: the window goes back
+		// within it, and the frame keeps to it whatever the drawable says meanwhile.
+		int clampedWidth = std::min(pointWidth, (int)MAX_SIZE);
+		int clampedHeight = std::min(pointHeight, (int)MAX_SIZE);
+		if (!(SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowSize(mWindow, clampedWidth, clampedHeight);
+		pixelWidth = (int)((int64_t)pixelWidth * clampedWidth / pointWidth);
+		pixelHeight = (int)((int64_t)pixelHeight * clampedHeight / pointHeight);
+		pointWidth = clampedWidth;
+		pointHeight = clampedHeight;
 	}
 	mPointWidth = (uint32_t)pointWidth;
 	mPointHeight = (uint32_t)pointHeight;
 	bool changed = mWidth != (uint32_t)pixelWidth || mHeight != (uint32_t)pixelHeight;
 	mWidth = (uint32_t)pixelWidth;
 	mHeight = (uint32_t)pixelHeight;
+	if (changed && mGLContext) {
+		// The driver gives the window's GL surface its new size at a swap: one now (of the
+		// frame of the old size), so the next frame is drawn whole rather than cut to the old size.
+		MakeCurrent();
+		SDL_GL_SwapWindow(mWindow);
+	}
 	return changed;
 }
 
@@ -110,12 +132,59 @@ void KovaGfxContext::SetFullscreen(bool fullscreen) {
 	if (fullscreen) {
 		mWindowedWidth = mPointWidth;
 		mWindowedHeight = mPointHeight;
+		SDL_GetWindowPosition(mWindow, &mWindowedX, &mWindowedY);
 		SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+		// SDL reports the display's size at once, as if the window had it; a window manager
+		// then gives it. Without one the window would keep its size, and the frame drawn at
+		// the display's size would show only a corner: the host gives the window the size.
+		mFilledDisplay = !HasWindowManager() && FillDisplay();
 		return;
 	}
 	SDL_SetWindowFullscreen(mWindow, 0);
 	// Back to the window's own size: without a window manager nothing else restores it.
 	if (mWindowedWidth && mWindowedHeight) SDL_SetWindowSize(mWindow, (int)mWindowedWidth, (int)mWindowedHeight);
+	if (mFilledDisplay) SDL_SetWindowPosition(mWindow, mWindowedX, mWindowedY);
+	mFilledDisplay = false;
+}
+
+bool KovaGfxContext::HasWindowManager() const {
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (!mWindow || !SDL_GetWindowWMInfo(mWindow, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+	Display* display = info.info.x11.display;
+	int screen = DefaultScreen(display);
+	// A window manager owns the selection WM_S<screen> (ICCCM), or names its check window on
+	// the root window (EWMH).
+	char selection[32];
+	snprintf(selection, sizeof(selection), "WM_S%d", screen);
+	if (XGetSelectionOwner(display, XInternAtom(display, selection, False)) != None) return true;
+	Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+	if (check == None) return false;
+	Atom type = None;
+	int format = 0;
+	unsigned long count = 0, after = 0;
+	unsigned char* data = nullptr;
+	bool named = XGetWindowProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW, &type, &format,
+	                                &count, &after, &data) == Success &&
+	             type == XA_WINDOW && count == 1;
+	if (data) XFree(data);
+	return named;
+}
+
+bool KovaGfxContext::FillDisplay() {
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	SDL_Rect bounds;
+	int display = SDL_GetWindowDisplayIndex(mWindow);
+	if (!SDL_GetWindowWMInfo(mWindow, &info) || info.subsystem != SDL_SYSWM_X11 || display < 0 ||
+	    SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+		return false;
+	}
+	XMoveResizeWindow(info.info.x11.display, info.info.x11.window, bounds.x, bounds.y, (unsigned)bounds.w,
+	                  (unsigned)bounds.h);
+	// Done before the size-changed event that SDL queued is read: the window then has the size.
+	XSync(info.info.x11.display, False);
+	return true;
 }
 
 void KovaGfxContext::Destroy() {

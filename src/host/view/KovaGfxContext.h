@@ -20,12 +20,25 @@ class KovaGfxContext {
 	uint32_t mPointHeight = 0;
 	uint32_t mWindowedWidth = 0;  ///< the window's size in points before it went full screen
 	uint32_t mWindowedHeight = 0;
+	int mWindowedX = 0;           ///< and its place, put back when no window manager does
+	int mWindowedY = 0;
+	bool mFilledDisplay = false;  ///< full screen made by the host, for want of a window manager
 	bool mVsync = true;         ///< a window's swaps wait for the display's refresh
 	bool mFinishFrames = false; ///< Present waits until the GPU has drawn the frame
 
 	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
+	/// Whether a window manager runs on the window's X display; true on other systems, where
+	/// SDL's full screen is left as it is.
+	bool HasWindowManager() const;
+	/// Moves and sizes the X window over its display, as a window manager does for a full
+	/// screen window; false where that cannot be done (no X11).
+	bool FillDisplay();
 
 public:
+	/// The largest window and frame, in points, on either side: game.json's size, openWindow's
+	/// and the player's resizes all keep within it.
+	static constexpr uint32_t MAX_SIZE = 8192;
+
 	/// The window, or null when headless.
 	SDL_Window* GetWindow() const { return mWindow; }
 	KovaGfxContext() = default;
@@ -53,12 +66,16 @@ public:
 	/// Pixels per point: above 1 on high-density displays.
 	float GetScale() const { return mPointWidth ? (float)mWidth / (float)mPointWidth : 1.0f; }
 	/// The window takes the title and a size in points (its drawable follows in pixels);
-	/// headless, the frame buffer takes the size in pixels. False when the size is refused.
+	/// headless, the frame buffer takes the size in pixels. False when the size is refused
+	/// (0, or past MAX_SIZE, on either side); nothing changes then.
 	bool SetWindow(const char* title, uint32_t width, uint32_t height);
-	/// Reads the window's size again after the user or the system changed it; true when
-	/// the frame buffer's size in pixels changed.
+	/// Reads the window's size again after the user or the system changed it (its
+	/// size-changed event); a window past MAX_SIZE is put back within it. True when the frame
+	/// buffer's size in pixels changed.
 	bool UpdateSize();
-	/// Full screen at the desktop's resolution, or back to the window.
+	/// Full screen at the desktop's resolution, or back to the window. The new size arrives
+	/// with the window's size-changed event (UpdateSize), once the window has it: without a
+	/// window manager, which would otherwise size it, the host moves and sizes the window.
 	void SetFullscreen(bool fullscreen);
 	/// The display's density in dots per inch, or fallback when it is not known (headless).
 	int GetDisplayDpi(int fallback) const;

@@ -11,6 +11,7 @@
 #include <aku/AKUModules.h>
 #include <aku/AKUPlatform.h>
 #include <host/overlay/KovaOverlayLayer.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <GLES2/gl2.h>
 #include <algorithm>
 
@@ -129,9 +130,15 @@ void KovaView::DrawView() {
 }
 
 void KovaView::OpenWindow(const char* title, int width, int height) {
-	if (!mGfx || width <= 0 || height <= 0) return;
-	if (!mGfx->SetWindow(title, (uint32_t)width, (uint32_t)height)) {
-		KovaSystemLog("kova: cannot give the window %dx%d points", width, height);
+	if (!mGfx || width <= 0 || height <= 0 || !mGfx->SetWindow(title, (uint32_t)width, (uint32_t)height)) {
+		KovaSystemLog("kova: cannot give the window %dx%d points (1 to %u a side)", width, height,
+		              KovaGfxContext::MAX_SIZE);
+		// openWindow sized the engine's view before asking: it goes back, quietly, to the
+		// frame's own size, which did not change.
+		AKUSelectContext(mAku);
+		if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) {
+			device->SetBufferSize(mScreen.mPixelWidth, mScreen.mPixelHeight);
+		}
 		return;
 	}
 	KovaSystemLog("kova: window \"%s\" %ux%u points, %ux%u pixels", title ? title : "", mGfx->GetPointWidth(),
@@ -140,13 +147,14 @@ void KovaView::OpenWindow(const char* title, int width, int height) {
 }
 
 void KovaView::SetFullscreen(bool fullscreen) {
-	if (!mGfx || !mGfx->IsWindowed()) return;
-	mGfx->SetFullscreen(fullscreen);
-	if (mGfx->UpdateSize()) OnResize();
+	// The engine hears of the new size from the window's size-changed event, once the window
+	// has it, never from what was asked for.
+	if (mGfx && mGfx->IsWindowed()) mGfx->SetFullscreen(fullscreen);
 }
 
 void KovaView::OnResize() {
 	if (!mGfx || !mGfx->IsCreated()) return;
+	bool resolutionChanged = mScreen.mPixelWidth != mGfx->GetWidth() || mScreen.mPixelHeight != mGfx->GetHeight();
 	mScreen.mPointWidth = mGfx->GetPointWidth();
 	mScreen.mPointHeight = mGfx->GetPointHeight();
 	mScreen.mPixelWidth = mGfx->GetWidth();
@@ -156,6 +164,9 @@ void KovaView::OnResize() {
 	mTouch.SetWindowSize((float)mScreen.mPointWidth, (float)mScreen.mPointHeight);
 	if (!mAku) return;
 	AKUSelectContext(mAku);
+	// The environment's resolution first, so a resize listener building a screen-sized layer
+	// (kova.ScreenLayer.new) finds the new size there.
+	if (resolutionChanged) AKUSetDisplayResolution((int)mScreen.mPixelWidth, (int)mScreen.mPixelHeight);
 	AKUResizeView((int)mScreen.mPixelWidth, (int)mScreen.mPixelHeight);
 }
 

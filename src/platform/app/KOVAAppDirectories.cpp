@@ -11,17 +11,6 @@
 
 namespace {
 
-bool IsPlainName(const std::string& name) {
-	if (name.empty() || name.size() > 200) return false;
-	if (name.find_first_not_of('.') == std::string::npos) return false;
-	for (char c : name) {
-		bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-		          c == '-';
-		if (!ok) return false;
-	}
-	return true;
-}
-
 std::string HomeDirectory() {
 	const char* home = getenv("HOME");
 	if (home && home[0] == '/') return home;
@@ -51,13 +40,24 @@ KOVAAppDirectories::KOVAAppDirectories(const KOVAAppInfo& app) {
 	mCaches = BaseDirectory("XDG_CACHE_HOME", ".cache") + "/kova/" + name;
 }
 
+bool KOVAAppDirectories::IsFolderName(const std::string& name) {
+	if (name.empty() || name.size() > MAX_NAME_LENGTH) return false;
+	if (name.find_first_not_of('.') == std::string::npos) return false;
+	for (char c : name) {
+		bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+		          c == '-';
+		if (!ok) return false;
+	}
+	return true;
+}
+
 std::string KOVAAppDirectories::FolderName(const KOVAAppInfo& app) {
-	if (IsPlainName(app.mIdentifier)) return app.mIdentifier;
+	if (IsFolderName(app.mIdentifier)) return app.mIdentifier;
 	std::string folder = app.mResourceDirectory;
 	while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 	size_t slash = folder.find_last_of('/');
 	std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-	if (IsPlainName(last)) return last;
+	if (IsFolderName(last)) return last;
 	return "kova-game";
 }
 

@@ -3,6 +3,7 @@
 // the cache home, each in a folder named after the application.
 #pragma once
 #include <platform/app/KOVAAppInfo.h>
+#include <cstddef>
 #include <string>
 
 class KOVAAppDirectories {
@@ -16,9 +17,14 @@ public:
 
 	explicit KOVAAppDirectories(const KOVAAppInfo& app);
 
-	/// The application's folder name: its identifier when that is a plain file name
-	/// (letters, digits, '.', '_', '-', not only dots), else the game folder's name when
-	/// that is one, else "kova-game". Never a path.
+	/// The longest name IsFolderName accepts.
+	static constexpr size_t MAX_NAME_LENGTH = 200;
+
+	/// Whether name can name the application's folders as it stands: a plain file name of
+	/// letters, digits, '.', '_' and '-', not only dots, 1 to MAX_NAME_LENGTH characters.
+	static bool IsFolderName(const std::string& name);
+	/// The application's folder name: its identifier when IsFolderName holds for it, else the
+	/// game folder's name when that is one, else "kova-game". Never a path.
 	static std::string FolderName(const KOVAAppInfo& app);
 
 	const std::string& GetDocuments() const { return mDocuments; }

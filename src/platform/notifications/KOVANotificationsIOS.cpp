@@ -156,7 +156,8 @@ int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 		}
 		json_decref(info);
 	}
-	KOVANotificationBackend::Get().ScheduleLocal(state.GetInt(1, 0), state.GetString(2, ""), userInfo);
+	// Saturated, so a time past the int range stays far off instead of wrapping to "now".
+	KOVANotificationBackend::Get().ScheduleLocal(state.GetSaturated<int32_t>(1, 0), state.GetString(2, ""), userInfo);
 	return 0;
 }
 

@@ -140,8 +140,11 @@ FT_FaceRec_* KOVASCFontReader::AffirmFace(const char* faceName) {
 	CloseFace();
 	std::string file = ResolveFaceFile(faceName);
 	if (file.empty()) {
+		// A font without a name asks for the system font: nothing to report. A name is told as
+		// the script gave it, not as the path the font made of it in the game folder.
 		file = SystemFontFile();
-		vfs_fprintf(vfs_stderr, "No installed font named \"%s\": using %s\n", key.c_str(), kSystemFamily);
+		std::string name = BaseName(faceName);
+		if (!name.empty()) vfs_fprintf(vfs_stderr, "No installed font named \"%s\": using %s\n", name.c_str(), kSystemFamily);
 	}
 	if (file.empty()) return nullptr;
 	if (FT_Init_FreeType(&mLibrary) != 0) {

@@ -244,8 +244,9 @@ TEST_F(AppDelegateTest, TheGameRunsAfterTheEngineStartUpAndWaitsToBecomeActive) 
 	EXPECT_EQ(app.GetApp().mResourceDirectory + "/", mGame.Path());
 }
 
-// game.json is read once: its window sizes the screen and sets the headless density, and a
-// malformed file is one line in the log, not one per reader.
+// game.json is read once: its window sizes the screen and sets the headless density; a
+// skipped member is one line in the log, not one per reader; a file that does not parse stops
+// the start before anything is made.
 TEST_F(AppDelegateTest, TheDescriptionSizesTheScreenAndABadOneIsReportedOnce) {
 	WriteFile(mGame / "game.json", "{\"CFBundleIdentifier\": \"com.example.test\", "
 	                               "\"window\": {\"width\": 640, \"height\": 360, \"headlessDpi\": 144}}");
@@ -257,15 +258,27 @@ TEST_F(AppDelegateTest, TheDescriptionSizesTheScreenAndABadOneIsReportedOnce) {
 		EXPECT_EQ(TestLua::String("tostring(KOVAEnvironment.screenDpi)"), "144");
 		app.WillTerminate();
 	}
+	WriteFile(mGame / "game.json", "{\"CFBundleIdentifier\": \"com.example.test\", \"window\": {\"width\": 0}}");
+	{
+		KovaAppDelegate app;
+		OutputCapture log(STDERR_FILENO);
+		ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+		std::string said = log.Take();
+		size_t first = said.find("game.json: window \"width\" is not a whole number from 1 to 8192");
+		ASSERT_NE(first, std::string::npos) << said;
+		EXPECT_EQ(said.find("game.json", first + 1), std::string::npos) << said;
+		EXPECT_EQ(TestLua::String("found[#found]"), "screen 320x480");
+		app.WillTerminate();
+	}
 	WriteFile(mGame / "game.json", "{\"store\": {\"appId\": }");
 	KovaAppDelegate app;
 	OutputCapture log(STDERR_FILENO);
-	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::BAD_DESCRIPTION);
 	std::string said = log.Take();
-	size_t first = said.find("game.json: line 1: ");
+	size_t first = said.find("game.json: line 1, column 21: unexpected token");
 	ASSERT_NE(first, std::string::npos) << said;
 	EXPECT_EQ(said.find("game.json", first + 1), std::string::npos) << said;
-	EXPECT_EQ(TestLua::String("found[#found]"), "screen 320x480");
+	EXPECT_EQ(app.GetView(), nullptr) << "no engine, no script";
 }
 
 TEST_F(AppDelegateTest, FocusLostPausesAndCancelsTouchesFocusGainedResumes) {

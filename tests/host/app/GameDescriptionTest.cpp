@@ -21,30 +21,44 @@ std::string Summary(const KovaGameDescription& d) {
 } // namespace
 
 TEST(GameDescriptionTest, MembersFillTheDescriptionAndFaultsAreNamed) {
+	using D = KovaGameDescription;
 	TestTempDir temp;
 	const struct {
 		const char* mFile;  ///< null: no file
-		bool mOk;
+		D::Outcome mOutcome;
 		const char* mRead;   ///< name|id|version|key|WxH@dpi after reading
 		const char* mError;  ///< a part of the message
 	} cases[] = {
-		{nullptr, true, "|||kova-device-id|320x480@96", ""},
+		{nullptr, D::READ, "|||kova-device-id|320x480@96", ""},
 		{"{\"CFBundleDisplayName\": \"G\", \"CFBundleIdentifier\": \"g.id\", \"CFBundleShortVersionString\": \"2\", "
 		 "\"deviceIdKey\": \"k\", \"other\": 1, \"window\": {\"width\": 1024, \"height\": 768, \"headlessDpi\": 160}}",
-		 true, "G|g.id|2|k|1024x768@160", ""},
-		{"{\"CFBundleDisplayName\": 5, \"CFBundleIdentifier\": \"kept\"}", false, "|kept||kova-device-id|320x480@96",
+		 D::READ, "G|g.id|2|k|1024x768@160", ""},
+		{"{\"CFBundleDisplayName\": 5, \"CFBundleIdentifier\": \"kept\"}", D::SKIPPED, "|kept||kova-device-id|320x480@96",
 		 "game.json: \"CFBundleDisplayName\" is not a string"},
 		// Out of range or of the wrong type: named, skipped, the rest applies.
-		{"{\"window\": {\"width\": 0, \"height\": 600, \"headlessDpi\": 1.5}}", false, "|||kova-device-id|320x600@96",
-		 "game.json: window \"width\" is not a whole number from 1 to 8192; "},
-		{"{\"window\": {\"width\": 9000}}", false, "|||kova-device-id|320x480@96", "\"width\" is not a whole number"},
-		{"{\"window\": {\"headlessDpi\": \"high\"}}", false, "|||kova-device-id|320x480@96",
+		{"{\"window\": {\"width\": 0, \"height\": 600, \"headlessDpi\": 1.5}}", D::SKIPPED,
+		 "|||kova-device-id|320x600@96", "game.json: window \"width\" is not a whole number from 1 to 8192; "},
+		{"{\"window\": {\"width\": 9000}}", D::SKIPPED, "|||kova-device-id|320x480@96", "\"width\" is not a whole number"},
+		{"{\"window\": {\"headlessDpi\": \"high\"}}", D::SKIPPED, "|||kova-device-id|320x480@96",
 		 "window \"headlessDpi\" is not a whole number from 1 to 9999"},
-		{"{\"window\": [640, 480], \"CFBundleIdentifier\": \"kept\"}", false, "|kept||kova-device-id|320x480@96",
+		{"{\"window\": [640, 480], \"CFBundleIdentifier\": \"kept\"}", D::SKIPPED, "|kept||kova-device-id|320x480@96",
 		 "game.json: \"window\" is not an object"},
-		// A malformed file changes nothing and names the line.
-		{"{\n\"CFBundleDisplayName\": }", false, "|||kova-device-id|320x480@96", "game.json: line 2: "},
-		{"[\"a list\"]", false, "|||kova-device-id|320x480@96", "is not a JSON object"},
+		// A file that does not parse stops the start, naming the line and column; a trailing
+		// comma or a number past a double's range is no exception.
+		{"{\n\"CFBundleDisplayName\": }", D::STOP, "|||kova-device-id|320x480@96",
+		 "game.json: line 2, column 24: unexpected token"},
+		{"{\"CFBundleIdentifier\": \"g.id\",\n}", D::STOP, "|||kova-device-id|320x480@96",
+		 "game.json: line 2, column 1: string or '}' expected"},
+		{"{\"CFBundleIdentifier\": \"g.id\", \"window\": {\"width\": 1e999}}", D::STOP,
+		 "|||kova-device-id|320x480@96", "game.json: line 1, column 56: real number overflow"},
+		{"[\"a list\"]", D::STOP, "|||kova-device-id|320x480@96", "is not a JSON object"},
+		// An identifier that cannot name the save folder stops the start too, alone in the
+		// message, rather than sending the saves to the game folder's name.
+		{"{\"CFBundleIdentifier\": \"my game\", \"window\": {\"width\": 0}}", D::STOP, "|||kova-device-id|320x480@96",
+		 "game.json: \"CFBundleIdentifier\" cannot name the game's save folder"},
+		{"{\"CFBundleIdentifier\": \"..\"}", D::STOP, "|||kova-device-id|320x480@96", "cannot name the game's save folder"},
+		{"{\"CFBundleIdentifier\": 42}", D::STOP, "|||kova-device-id|320x480@96",
+		 "game.json: \"CFBundleIdentifier\" is not a string"},
 	};
 	for (const auto& c : cases) {
 		std::string path = temp / "game.json";
@@ -52,9 +66,39 @@ TEST(GameDescriptionTest, MembersFillTheDescriptionAndFaultsAreNamed) {
 		if (c.mFile) WriteFile(path, c.mFile);
 		KovaGameDescription description;
 		std::string error;
-		EXPECT_EQ(KovaGameDescription::Read(path, description, error), c.mOk) << (c.mFile ? c.mFile : "(none)");
-		EXPECT_EQ(Summary(description), c.mRead) << (c.mFile ? c.mFile : "(none)");
+		D::Outcome outcome = KovaGameDescription::Read(path, description, error);
+		EXPECT_EQ(outcome, c.mOutcome) << (c.mFile ? c.mFile : "(none)");
+		if (outcome != D::STOP) {
+			EXPECT_EQ(Summary(description), c.mRead) << (c.mFile ? c.mFile : "(none)");
+		}
 		EXPECT_NE(error.find(c.mError), std::string::npos) << error;
+		if (c.mOutcome == D::STOP) {
+			EXPECT_EQ(error.find("width"), std::string::npos) << "only the reason to stop: " << error;
+		}
+	}
+}
+
+// The parse error never carries the file's text: the store channel's token lives there.
+TEST(GameDescriptionTest, ParseErrorsQuoteNothingOfTheFile) {
+	TestTempDir temp;
+	const char* const files[] = {
+		"{\"store\": {\"loginToken\": \"s3cr3t-t0ken-ABCDEF\" \"appId\": 1}}",
+		"{\"store\": {\"loginToken\" \"s3cr3t-t0ken-ABCDEF\"}}",
+		"{\"store\": {\"loginToken\": s3cr3t-t0ken-ABCDEF}}",
+		"{\"store\": {\"loginToken\": \"s3cr3t-t0ken-ABCDEF\\uD800\"}}",
+		"{\"store\": {\"loginToken\": \"s3cr3t-t0ken-ABCDEF\\q\"}}",
+		"{\"store\": {\"loginToken\": \"s3cr3t-t0ken-ABCDEF",
+	};
+	for (const char* file : files) {
+		std::string path = temp / "game.json";
+		WriteFile(path, file);
+		KovaGameDescription description;
+		std::string error;
+		EXPECT_EQ(KovaGameDescription::Read(path, description, error), KovaGameDescription::STOP) << file;
+		EXPECT_NE(error.find("game.json: line 1, column "), std::string::npos) << error;
+		EXPECT_EQ(error.find("s3cr3t"), std::string::npos) << error;
+		EXPECT_EQ(error.find("ABCDEF"), std::string::npos) << error;
+		EXPECT_EQ(error.find("near"), std::string::npos) << error;
 	}
 }
 
@@ -76,7 +120,7 @@ TEST(GameDescriptionTest, WindowVsyncIsTrueOrFalse) {
 		WriteFile(path, c.mFile);
 		KovaGameDescription description;
 		std::string error;
-		EXPECT_EQ(KovaGameDescription::Read(path, description, error), c.mOk) << c.mFile;
+		EXPECT_EQ(KovaGameDescription::Read(path, description, error) == KovaGameDescription::READ, c.mOk) << c.mFile;
 		EXPECT_EQ(description.mWindow.mVsync, c.mVsync) << c.mFile;
 		EXPECT_NE(error.find(c.mError), std::string::npos) << error;
 	}
@@ -92,21 +136,21 @@ TEST(StoreSettingsTest, FromTheDescriptionAndTheEnvironment) {
 	KovaGameDescription description;
 	const KovaStoreSettings& settings = description.mStore;
 	std::string error, why;
-	EXPECT_TRUE(KovaGameDescription::Read(path, description, error)) << error;
+	EXPECT_EQ(KovaGameDescription::Read(path, description, error), KovaGameDescription::READ) << error;
 	EXPECT_EQ(settings.mAppId, 4825);
 	EXPECT_EQ(settings.mChannel, "999001");
 	EXPECT_EQ(settings.mTimeoutSeconds, 5);
 	EXPECT_TRUE(settings.CanCheckLogins(why)) << why;
 	// The environment's key wins; a malformed key is refused without being repeated.
 	setenv(KovaStoreSettings::APP_KEY_VARIABLE, "SECRET-but-wrong", 1);
-	EXPECT_TRUE(KovaGameDescription::Read(path, description, error));
+	EXPECT_EQ(KovaGameDescription::Read(path, description, error), KovaGameDescription::READ);
 	unsetenv(KovaStoreSettings::APP_KEY_VARIABLE);
 	EXPECT_EQ(settings.mAppKey, "SECRET-but-wrong");
 	EXPECT_FALSE(settings.CanCheckLogins(why));
 	EXPECT_EQ(why.find("SECRET"), std::string::npos);
 	// Members of the wrong type are named.
 	std::ofstream(path) << "{\"store\":{\"appId\":\"x\",\"appKey\":5}}";
-	EXPECT_FALSE(KovaGameDescription::Read(path, description, error));
+	EXPECT_EQ(KovaGameDescription::Read(path, description, error), KovaGameDescription::SKIPPED);
 	EXPECT_NE(error.find("\"appId\" is not an integer"), std::string::npos) << error;
 	EXPECT_NE(error.find("\"appKey\" is not a string"), std::string::npos) << error;
 }

@@ -23,6 +23,12 @@ TEST(HostOptionsTest, GoodCommandLines) {
 	EXPECT_EQ(options.mFrames, 5);
 	EXPECT_EQ(options.mGame, "game");
 
+	// After "--" a word starting with '-' is the game.
+	KovaHostOptions dashed;
+	ASSERT_TRUE(Parse({"--frames", "0", "--", "-game"}, dashed, error)) << error;
+	EXPECT_EQ(dashed.mFrames, 0);
+	EXPECT_EQ(dashed.mGame, "-game");
+
 	KovaHostOptions bare;
 	ASSERT_TRUE(Parse({"--help"}, bare, error));
 	EXPECT_TRUE(bare.mHelp);
@@ -44,8 +50,16 @@ TEST(HostOptionsTest, BadCommandLinesSayWhy) {
 		{{"--seed", "7x"}, "bad seed: 7x"},
 		{{"--seed", ""}, "bad seed: "},
 		{{"--frames", "-2"}, "bad frame count: -2"},
+		// An empty or signed count is refused like an empty seed, not read as 0 frames.
+		{{"--frames", ""}, "bad frame count: "},
+		{{"--frames", " 5"}, "bad frame count:  5"},
+		{{"--frames", "+5"}, "bad frame count: +5"},
+		{{"--frames", "2147483648"}, "bad frame count: 2147483648"},
 		{{"--fast"}, "unknown option: --fast"},
+		// A short option is an option too, not the game: the next word is not blamed.
+		{{"-x", "game"}, "unknown option: -x"},
 		{{"a", "b"}, "unexpected argument: b"},
+		{{"a", "--", "b"}, "unexpected argument: b"},
 	};
 	for (const auto& c : cases) {
 		KovaHostOptions options;

@@ -8,8 +8,7 @@ T.check(debug.getinfo(kova.pushRenderPass, "S").source == "@kova.lua", "chunk na
 T.check(package.loaded.kova == kova and type(kova.dump) == "function", "the engine's module keeps its functions")
 
 -- 2D names stand for the engine classes there are.
-local aliases = { KOVAProp2D = "KOVAProp", KOVACamera2D = "KOVACamera", KOVATransform2D = "KOVATransform",
-	KOVALayer2D = "KOVALayer" }
+local aliases = { KOVAProp2D = "KOVAProp", KOVATransform2D = "KOVATransform", KOVALayer2D = "KOVALayer" }
 for alias, name in pairs(aliases) do
 	T.check(rawget(_G, alias) == rawget(_G, name), alias)
 end

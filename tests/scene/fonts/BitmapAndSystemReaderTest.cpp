@@ -192,17 +192,22 @@ TEST_F(FontTest, SystemFaceNamesResolveToInstalledFontsOrDejaVuSans) {
 // A face name given to font:load that is no file ("DejaVu Serif") once left the font without a
 // name, so the reader drew DejaVu Sans; a name no installed face has falls back with a message.
 TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
+	// A fallback is told by the name the script gave, not the path the font made of it; a font
+	// without a name asks for the system font and hears nothing.
 	const struct {
-		const char* mName;
-		bool mFallsBack;
+		const char* mName;  ///< null: no name loaded
+		const char* mSaid;
 	} cases[] = {
-	    {"DejaVu Serif", false},
-	    {"NoSuchFaceAnywhere", true},
+	    {"DejaVu Serif", ""},
+	    {"NoSuchFaceAnywhere", "No installed font named \"NoSuchFaceAnywhere\": using DejaVu Sans\n"},
+	    {nullptr, ""},
 	};
 	for (const auto& c : cases) {
-		SCOPED_TRACE(c.mName);
+		SCOPED_TRACE(c.mName ? c.mName : "(no name)");
 		Owned<KOVAFont> font;
-		EXPECT_FALSE(font->Load(c.mName));
+		if (c.mName) {
+			EXPECT_FALSE(font->Load(c.mName));
+		}
 		font->SetCache(new KOVAGlyphCache());
 		KOVASCFontReader* reader = new KOVASCFontReader();
 		font->SetReader(reader);
@@ -213,9 +218,7 @@ TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
 		font->RequestGlyphs(16, "i");  // a second pass keeps the face: no second message
 		font->RenderPendingGlyphs();
 		fflush(stderr);
-		std::string expected;
-		if (c.mFallsBack) expected = "No installed font named \"" + std::string(font->GetFilename().c_str()) + "\": using DejaVu Sans\n";
-		EXPECT_EQ(err.Take(), expected);
+		EXPECT_EQ(err.Take(), c.mSaid);
 		EXPECT_EQ(reader->GetFaceName(), font->GetFilename());
 	}
 	// The serif face draws a serif W: not DejaVu Sans's pixels.
