@@ -9,6 +9,9 @@
 
 class KOVAEGLHeadlessContext {
 	void* mContext = nullptr;  ///< EGLContext
+	/// EGLSyncKHR after the last frame ended: waited on and destroyed by the next EndFrame or by
+	/// Destroy; null when no frame is in flight.
+	void* mFrameFence = nullptr;
 	GLuint mFrameBuffer = 0;
 	GLuint mColorBuffer = 0;
 	GLuint mDepthStencilBuffer = 0;
@@ -18,6 +21,8 @@ class KOVAEGLHeadlessContext {
 
 	bool CreateFrameBuffer(uint32_t width, uint32_t height);
 	void DeleteFrameBuffer();
+	/// Waits until the frame in flight, if any, is drawn, and forgets its fence.
+	void WaitForFrame();
 
 public:
 	KOVAEGLHeadlessContext() = default;
@@ -43,6 +48,14 @@ public:
 	uint32_t GetWidth() const { return mWidth; }
 	uint32_t GetHeight() const { return mHeight; }
 	const std::string& GetError() const { return mError; }
+
+	/// Ends a frame: fences it, hands it to the driver and waits until the frame before it is
+	/// drawn, so at most one frame is in flight while the caller prepares the next. Where the
+	/// display has no fence syncs, waits until this frame is drawn (glFinish).
+	void EndFrame();
+	/// Whether EndFrame fences frames (the display offers EGL_KHR_fence_sync) rather than
+	/// finishing each one.
+	static bool HasFrameFences();
 
 	/// Whether an EGL display for headless rendering can be opened in this process.
 	static bool IsAvailable();

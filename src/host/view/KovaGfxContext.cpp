@@ -160,9 +160,14 @@ void KovaGfxContext::SetVsync(bool vsync) {
 
 void KovaGfxContext::Present() {
 	if (mWindow) SDL_GL_SwapWindow(mWindow);
-	// A headless frame is otherwise only queued: the driver may still be drawing it when the
-	// next one starts, and frame after frame its queue and memory grow.
-	if ((mFinishFrames || mHeadless.IsCreated()) && IsCreated()) glFinish();
+	if (!IsCreated()) return;
+	if (mFinishFrames) {
+		glFinish();
+	} else if (mHeadless.IsCreated()) {
+		// Nothing else ends a headless frame: it is fenced and waited on once the next one is
+		// drawn, so the driver draws it while the engine simulates the next.
+		mHeadless.EndFrame();
+	}
 }
 
 bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {
