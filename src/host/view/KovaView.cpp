@@ -124,6 +124,13 @@ void KovaView::DrawView() {
 	mGfx->Present();
 }
 
+bool KovaView::CaptureFrame() {
+	if (!mGfx || !mGfx->IsCreated()) return false;
+	mGfx->MakeCurrent();
+	mHaveFrame = mGfx->ReadFrame(mFrame);
+	return mHaveFrame;
+}
+
 void KovaView::OpenWindow(const char* title, int width, int height) {
 	if (!mGfx || width <= 0 || height <= 0) return;
 	if (!mGfx->SetWindow(title, (uint32_t)width, (uint32_t)height)) {
