@@ -120,16 +120,14 @@ void KOVAEGLHeadlessContext::EndFrame() {
 	SharedDisplay& shared = GetShared();
 	EGLSyncKHR fence = shared.mCreateSync ? shared.mCreateSync(shared.mDisplay, EGL_SYNC_FENCE_KHR, nullptr)
 	                                      : EGL_NO_SYNC_KHR;
+	// Never two frames in flight: a frame the caller did not wait for is waited for now.
+	WaitForFrame();
 	if (fence == EGL_NO_SYNC_KHR) {
-		// No fence to wait on later: the frame is finished now, as the last one was.
-		WaitForFrame();
-		glFinish();
+		glFinish();  // no fence to wait on later: the frame is finished now
 		return;
 	}
-	// The driver starts on this frame while the caller goes on; the frame before must be done
-	// first, or frame after frame the driver's queue and memory grow.
+	// The driver draws this frame while the caller goes on.
 	glFlush();
-	WaitForFrame();
 	mFrameFence = fence;
 }
 

@@ -21,8 +21,6 @@ class KOVAEGLHeadlessContext {
 
 	bool CreateFrameBuffer(uint32_t width, uint32_t height);
 	void DeleteFrameBuffer();
-	/// Waits until the frame in flight, if any, is drawn, and forgets its fence.
-	void WaitForFrame();
 
 public:
 	KOVAEGLHeadlessContext() = default;
@@ -49,10 +47,13 @@ public:
 	uint32_t GetHeight() const { return mHeight; }
 	const std::string& GetError() const { return mError; }
 
-	/// Ends a frame: fences it, hands it to the driver and waits until the frame before it is
-	/// drawn, so at most one frame is in flight while the caller prepares the next. Where the
-	/// display has no fence syncs, waits until this frame is drawn (glFinish).
+	/// Ends a frame: fences it and hands it to the driver, which draws it while the caller
+	/// prepares the next. At most one frame is in flight: a frame still unwaited for is waited
+	/// for first. Where the display has no fence syncs, finishes the frame (glFinish).
 	void EndFrame();
+	/// Waits until the frame in flight, if any, is drawn: call it before drawing the next frame
+	/// (the driver's queue and memory would grow with every frame drawn over one in flight).
+	void WaitForFrame();
 	/// Whether EndFrame fences frames (the display offers EGL_KHR_fence_sync) rather than
 	/// finishing each one.
 	static bool HasFrameFences();

@@ -164,10 +164,15 @@ void KovaGfxContext::Present() {
 	if (mFinishFrames) {
 		glFinish();
 	} else if (mHeadless.IsCreated()) {
-		// Nothing else ends a headless frame: it is fenced and waited on once the next one is
-		// drawn, so the driver draws it while the engine simulates the next.
 		mHeadless.EndFrame();
 	}
+}
+
+void KovaGfxContext::BeginFrame() {
+	// Waiting here rather than at the end of the next frame keeps the driver's drawing beside
+	// the simulation only: drawing one frame over another still being rasterised costs the
+	// software rasteriser more than it saves.
+	if (mHeadless.IsCreated()) mHeadless.WaitForFrame();
 }
 
 bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {

@@ -72,9 +72,12 @@ public:
 	/// timed from its update to its present includes every pixel drawn (off by default).
 	void SetFinishFrames(bool finish) { mFinishFrames = finish; }
 	/// Shows the frame (swaps the window's buffers), then finishes it when asked. Headless, the
-	/// frame is otherwise handed to the driver with at most one frame in flight: a driver left to
-	/// queue frame after frame grows its memory with the run.
+	/// frame is otherwise handed to the driver, which draws it while the engine simulates the
+	/// next (BeginFrame waits for it).
 	void Present();
+	/// Before a frame is drawn: headless, waits until the frame in flight is drawn, so a driver
+	/// never queues frame after frame (its memory would grow with the run).
+	void BeginFrame();
 	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
 	bool ReadFrame(std::vector<uint8_t>& pixels);
 };

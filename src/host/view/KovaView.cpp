@@ -113,6 +113,7 @@ void KovaView::OnUpdateAnim() {
 void KovaView::DrawView() {
 	if (mGfx && mGfx->IsCreated()) {
 		mGfx->MakeCurrent();
+		mGfx->BeginFrame();
 		glBindFramebuffer(GL_FRAMEBUFFER, mScreen.mFrameBuffer);
 	}
 	AKUSelectContext(mAku);

@@ -111,15 +111,19 @@ TEST_F(HeadlessContext, EndedFramesAreFencedAndEachIsDrawnInFull) {
 		uint32_t pixel;
 	} frames[] = {{1, 0, 0, kRed}, {0, 0, 1, 0xffff0000u}, {0, 0, 0, kBlack}};
 	for (const auto& frame : frames) {
+		mGLContext.WaitForFrame();
 		ClearTo(frame.r, frame.g, frame.b);
 		mGLContext.EndFrame();
 		EXPECT_EQ(ReadPixel(3, 3), frame.pixel);
 	}
 
-	// A context destroyed with its last frame still in flight waits for it first.
+	// Frames ended without a wait between them, and a context destroyed with its last frame
+	// still in flight: each waits for the frame before.
 	KOVAEGLHeadlessContext other;
 	ASSERT_TRUE(other.Create(WIDTH, HEIGHT)) << other.GetError();
 	ClearTo(1, 0, 0);
+	other.EndFrame();
+	ClearTo(0, 0, 1);
 	other.EndFrame();
 	other.Destroy();
 	ASSERT_TRUE(mGLContext.MakeCurrent());
