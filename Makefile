@@ -53,8 +53,10 @@ fuzz: deps
 bench: build
 	for b in $(BUILD)/bin/kova_bench_*; do $$b || exit 1; done
 
-# A Debian package of the host program in $(BUILD)/package (CPack).
-deb: build
+# A Debian package of the host program in $(BUILD)/package (CPack): builds only what the
+# package holds (kova_package), not the tests.
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kova_package
 	cd $(BUILD) && cpack -G DEB -B package
 
 # What CI runs.

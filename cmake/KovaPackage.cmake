@@ -1,13 +1,24 @@
 # Installing and packaging: `cmake --install` puts the host program, the grammar table tool
-# (built with the tests) and the README under the prefix; `make deb` (CPack) builds a Debian
-# package whose dependencies are the runtime packages of the libraries kova links, found by
-# dpkg-shlibdeps, plus the GL driver and font the host loads at run time.
+# (built with the tests), the samples, the README and the copyright file under the prefix
+# (`--strip` strips the programs); `make deb` (CPack) builds just those (kova_package) and
+# packages them stripped, their debug information in a package of its own. The package's
+# dependencies are the runtime packages of the libraries kova links, found by dpkg-shlibdeps,
+# plus the GL driver and font the host loads at run time.
 include(GNUInstallDirs)
-install(TARGETS kova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installing builds nothing: `make deb` builds what the package holds (kova_package), not
+# every test and benchmark of the tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+set(KOVA_PACKAGE_PROGRAMS kova)
 if(TARGET kova_grammar_tables)
-  install(TARGETS kova_grammar_tables RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND KOVA_PACKAGE_PROGRAMS kova_grammar_tables)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_target(kova_package DEPENDS ${KOVA_PACKAGE_PROGRAMS})
+install(TARGETS ${KOVA_PACKAGE_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The samples where the README says a package puts them (share/kova/samples), so the first
+# run needs no source tree.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/samples)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The engine's version is written once, in its own header.
 file(STRINGS ${PROJECT_SOURCE_DIR}/src/sim/loop/KOVAVersion.h version_line REGEX "KOVA_VERSION = \"[0-9.]+\"")
@@ -19,6 +30,9 @@ set(CPACK_PACKAGE_VERSION ${KOVA_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lua-scripted 2D game engine and its desktop host")
 set(CPACK_PACKAGE_CONTACT "kova developers <kova@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The programs' debug information goes into kova-dbgsym (a .ddeb beside the package), which
+# leaves them stripped in the package itself.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -44,7 +44,12 @@ ball:setRect(-SIZE / 2, -SIZE / 2, SIZE / 2, SIZE / 2)
 local space = KOVACpSpace.new()
 space:setGravity(0, -320)
 space:setIterations(10)
-layer:setCpSpace(space) -- the layer draws the space's debug view when asked
+-- A layer draws a space's debug view under its props, so the sprites would hide it: the view
+-- gets a layer of its own, drawn after the scene's, with no props and the same viewport.
+local debugLayer = KOVALayer.new()
+debugLayer:setViewport(viewport)
+debugLayer:setCpSpace(space) -- drawn when its debug lines are on
+KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer, debugLayer })
 
 -- Shapes carry a collision type; the handler below is called for floor (1) and body (2) pairs.
 local FLOOR, BODY = 1, 2
@@ -121,7 +126,7 @@ showCount()
 local debugView = false
 local function toggleDebugView()
 	debugView = not debugView
-	layer:showDebugLines(debugView)
+	debugLayer:showDebugLines(debugView)
 	print("debug view " .. (debugView and "on" or "off"))
 end
 KOVAInputMgr.device.touch:setCallback(function(eventType)

@@ -45,7 +45,12 @@ ball:setRect(-SIZE / 2, -SIZE / 2, SIZE / 2, SIZE / 2)
 local world = KOVABox2DWorld.new()
 world:setUnitsToMeters(1 / 32)
 world:setGravity(0, -10 * 32)
-layer:setBox2DWorld(world) -- the layer draws the world's debug view when asked
+-- A layer draws a world's debug view under its props, so the sprites would hide it: the view
+-- gets a layer of its own, drawn after the scene's, with no props and the same viewport.
+local debugLayer = KOVALayer.new()
+debugLayer:setViewport(viewport)
+debugLayer:setBox2DWorld(world) -- drawn when its debug lines are on
+KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer, debugLayer })
 
 -- The ground and two walls: one static body with three boxes.
 local ground = world:addBody(KOVABox2DBody.STATIC)
@@ -113,7 +118,7 @@ showCount()
 local debugView = false
 local function toggleDebugView()
 	debugView = not debugView
-	layer:showDebugLines(debugView)
+	debugLayer:showDebugLines(debugView)
 	print("debug view " .. (debugView and "on" or "off"))
 end
 KOVAInputMgr.device.touch:setCallback(function(eventType)

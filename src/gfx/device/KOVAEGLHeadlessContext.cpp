@@ -14,6 +14,10 @@ struct SharedDisplay {
 	EGLDisplay mDisplay = EGL_NO_DISPLAY;
 	EGLConfig mConfig = nullptr;
 	bool mTried = false;
+	// Fence syncs (EGL_KHR_fence_sync); all null when the display lacks them.
+	PFNEGLCREATESYNCKHRPROC mCreateSync = nullptr;
+	PFNEGLCLIENTWAITSYNCKHRPROC mClientWaitSync = nullptr;
+	PFNEGLDESTROYSYNCKHRPROC mDestroySync = nullptr;
 	std::string mError;
 };
 
@@ -90,6 +94,16 @@ bool OpenSharedDisplay() {
 	}
 	shared.mDisplay = display;
 	shared.mConfig = config;
+	if (HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
+		auto createSync = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
+		auto clientWaitSync = (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
+		auto destroySync = (PFNEGLDESTROYSYNCKHRPROC)eglGetProcAddress("eglDestroySyncKHR");
+		if (createSync && clientWaitSync && destroySync) {
+			shared.mCreateSync = createSync;
+			shared.mClientWaitSync = clientWaitSync;
+			shared.mDestroySync = destroySync;
+		}
+	}
 	return true;
 }
 
@@ -98,6 +112,32 @@ bool OpenSharedDisplay() {
 KOVAEGLHeadlessContext::~KOVAEGLHeadlessContext() { Destroy(); }
 
 bool KOVAEGLHeadlessContext::IsAvailable() { return OpenSharedDisplay(); }
+
+bool KOVAEGLHeadlessContext::HasFrameFences() { return OpenSharedDisplay() && GetShared().mCreateSync; }
+
+void KOVAEGLHeadlessContext::EndFrame() {
+	if (!mContext) return;
+	SharedDisplay& shared = GetShared();
+	EGLSyncKHR fence = shared.mCreateSync ? shared.mCreateSync(shared.mDisplay, EGL_SYNC_FENCE_KHR, nullptr)
+	                                      : EGL_NO_SYNC_KHR;
+	// Never two frames in flight: a frame the caller did not wait for is waited for now.
+	WaitForFrame();
+	if (fence == EGL_NO_SYNC_KHR) {
+		glFinish();  // no fence to wait on later: the frame is finished now
+		return;
+	}
+	// The driver draws this frame while the caller goes on.
+	glFlush();
+	mFrameFence = fence;
+}
+
+void KOVAEGLHeadlessContext::WaitForFrame() {
+	if (!mFrameFence) return;
+	SharedDisplay& shared = GetShared();
+	shared.mClientWaitSync(shared.mDisplay, (EGLSyncKHR)mFrameFence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+	shared.mDestroySync(shared.mDisplay, (EGLSyncKHR)mFrameFence);
+	mFrameFence = nullptr;
+}
 
 bool KOVAEGLHeadlessContext::Create(uint32_t width, uint32_t height) {
 	Destroy();
@@ -195,6 +235,7 @@ bool KOVAEGLHeadlessContext::MakeCurrent() {
 void KOVAEGLHeadlessContext::Destroy() {
 	if (!mContext) return;
 	EGLDisplay display = GetShared().mDisplay;
+	WaitForFrame();
 	if (MakeCurrent()) DeleteFrameBuffer();
 	eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 	eglDestroyContext(display, (EGLContext)mContext);

@@ -9,6 +9,9 @@
 
 class KOVAEGLHeadlessContext {
 	void* mContext = nullptr;  ///< EGLContext
+	/// EGLSyncKHR after the last frame ended: waited on and destroyed by the next EndFrame or by
+	/// Destroy; null when no frame is in flight.
+	void* mFrameFence = nullptr;
 	GLuint mFrameBuffer = 0;
 	GLuint mColorBuffer = 0;
 	GLuint mDepthStencilBuffer = 0;
@@ -43,6 +46,17 @@ public:
 	uint32_t GetWidth() const { return mWidth; }
 	uint32_t GetHeight() const { return mHeight; }
 	const std::string& GetError() const { return mError; }
+
+	/// Ends a frame: fences it and hands it to the driver, which draws it while the caller
+	/// prepares the next. At most one frame is in flight: a frame still unwaited for is waited
+	/// for first. Where the display has no fence syncs, finishes the frame (glFinish).
+	void EndFrame();
+	/// Waits until the frame in flight, if any, is drawn: call it before drawing the next frame
+	/// (the driver's queue and memory would grow with every frame drawn over one in flight).
+	void WaitForFrame();
+	/// Whether EndFrame fences frames (the display offers EGL_KHR_fence_sync) rather than
+	/// finishing each one.
+	static bool HasFrameFences();
 
 	/// Whether an EGL display for headless rendering can be opened in this process.
 	static bool IsAvailable();

@@ -274,7 +274,10 @@ int RunHost(const KovaHostOptions& options) {
 	}
 	KovaView* view = app.GetView();
 	KovaGfxContext* gfx = app.GetGfx();
-	view->SetCaptureFrames(!screenshot.empty());
+	// A window's frame is undefined once shown, and the player may close the window after any
+	// frame, so a window keeps each frame for the screenshot. A headless frame buffer still
+	// holds the last frame when the run ends: only that one is read back.
+	view->SetCaptureFrames(!screenshot.empty() && gfx->IsWindowed());
 	// The keyboard's field and alerts are drawn over the game's frames while the game goes on.
 	view->AddOverlayLayer(&services.mKeyboard);
 	view->AddOverlayLayer(&services.mDialogs);
@@ -309,7 +312,8 @@ int RunHost(const KovaHostOptions& options) {
 	bool untilEnded = !gfx->IsWindowed() && options.mFrames < 0;
 	int frames = options.mFrames < 0 ? KovaHostOptions::HEADLESS_FRAME_LIMIT : options.mFrames;
 	bool quit = false;
-	for (int done = 0; !quit && (untilClosed || done < frames);) {
+	int done = 0;
+	while (!quit && (untilClosed || done < frames)) {
 		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
 			break;
 		}
@@ -350,6 +354,7 @@ int RunHost(const KovaHostOptions& options) {
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
 	if (!screenshot.empty()) {
+		if (!gfx->IsWindowed() && done > 0) view->CaptureFrame();
 		std::string error;
 		if (!view->HasFrame()) {
 			error = "no frame was rendered";

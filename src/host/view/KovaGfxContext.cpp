@@ -229,9 +229,19 @@ void KovaGfxContext::SetVsync(bool vsync) {
 
 void KovaGfxContext::Present() {
 	if (mWindow) SDL_GL_SwapWindow(mWindow);
-	// A headless frame is otherwise only queued: the driver may still be drawing it when the
-	// next one starts, and frame after frame its queue and memory grow.
-	if ((mFinishFrames || mHeadless.IsCreated()) && IsCreated()) glFinish();
+	if (!IsCreated()) return;
+	if (mFinishFrames) {
+		glFinish();
+	} else if (mHeadless.IsCreated()) {
+		mHeadless.EndFrame();
+	}
+}
+
+void KovaGfxContext::BeginFrame() {
+	// Waiting here rather than at the end of the next frame keeps the driver's drawing beside
+	// the simulation only: drawing one frame over another still being rasterised costs the
+	// software rasteriser more than it saves.
+	if (mHeadless.IsCreated()) mHeadless.WaitForFrame();
 }
 
 bool KovaGfxContext::ReadFrame(std::vector<uint8_t>& pixels) {

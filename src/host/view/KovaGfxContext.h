@@ -88,10 +88,13 @@ public:
 	/// Whether Present also waits until the GPU has finished the frame (glFinish), so a frame
 	/// timed from its update to its present includes every pixel drawn (off by default).
 	void SetFinishFrames(bool finish) { mFinishFrames = finish; }
-	/// Shows the frame (swaps the window's buffers), then finishes it when asked, and always when
-	/// headless: nothing else ends a headless frame, and a driver left to queue frame after frame
-	/// grows its memory with the run.
+	/// Shows the frame (swaps the window's buffers), then finishes it when asked. Headless, the
+	/// frame is otherwise handed to the driver, which draws it while the engine simulates the
+	/// next (BeginFrame waits for it).
 	void Present();
+	/// Before a frame is drawn: headless, waits until the frame in flight is drawn, so a driver
+	/// never queues frame after frame (its memory would grow with the run).
+	void BeginFrame();
 	/// Reads the frame just rendered (before Present) as RGBA8 rows, the top row first.
 	bool ReadFrame(std::vector<uint8_t>& pixels);
 };

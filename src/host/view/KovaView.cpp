@@ -118,6 +118,7 @@ void KovaView::OnUpdateAnim() {
 void KovaView::DrawView() {
 	if (mGfx && mGfx->IsCreated()) {
 		mGfx->MakeCurrent();
+		mGfx->BeginFrame();
 		glBindFramebuffer(GL_FRAMEBUFFER, mScreen.mFrameBuffer);
 	}
 	AKUSelectContext(mAku);
@@ -127,6 +128,13 @@ void KovaView::DrawView() {
 	// The frame is read before it is shown: a window's buffer is undefined after a swap.
 	if (mCaptureFrames) mHaveFrame = mGfx->ReadFrame(mFrame);
 	mGfx->Present();
+}
+
+bool KovaView::CaptureFrame() {
+	if (!mGfx || !mGfx->IsCreated()) return false;
+	mGfx->MakeCurrent();
+	mHaveFrame = mGfx->ReadFrame(mFrame);
+	return mHaveFrame;
 }
 
 void KovaView::OpenWindow(const char* title, int width, int height) {

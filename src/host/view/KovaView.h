@@ -100,6 +100,9 @@ public:
 
 	/// Keep each rendered frame (RGBA8, top row first) for GetLastFrame.
 	void SetCaptureFrames(bool capture) { mCaptureFrames = capture; }
+	/// Keeps the frame the frame buffer holds now for GetLastFrame: headless, the last frame
+	/// drawn (a window's is gone once shown). False when it cannot be read.
+	bool CaptureFrame();
 	bool HasFrame() const { return mHaveFrame; }
 	const std::vector<uint8_t>& GetLastFrame() const { return mFrame; }
 };

@@ -101,3 +101,30 @@ TEST_F(HeadlessContext, AFrameBufferMadeMidFrameLeavesTheRenderedOneBound) {
 	EXPECT_EQ((GLuint)bound, mGLContext.GetFrameBuffer());
 	glDeleteFramebuffers(1, &made);
 }
+
+TEST_F(HeadlessContext, EndedFramesAreFencedAndEachIsDrawnInFull) {
+	// Mesa's surfaceless display offers fence syncs: frames are not finished one by one.
+	EXPECT_TRUE(KOVAEGLHeadlessContext::HasFrameFences());
+	Device().SetFrameBuffer(nullptr);
+	const struct {
+		float r, g, b;
+		uint32_t pixel;
+	} frames[] = {{1, 0, 0, kRed}, {0, 0, 1, 0xffff0000u}, {0, 0, 0, kBlack}};
+	for (const auto& frame : frames) {
+		mGLContext.WaitForFrame();
+		ClearTo(frame.r, frame.g, frame.b);
+		mGLContext.EndFrame();
+		EXPECT_EQ(ReadPixel(3, 3), frame.pixel);
+	}
+
+	// Frames ended without a wait between them, and a context destroyed with its last frame
+	// still in flight: each waits for the frame before.
+	KOVAEGLHeadlessContext other;
+	ASSERT_TRUE(other.Create(WIDTH, HEIGHT)) << other.GetError();
+	ClearTo(1, 0, 0);
+	other.EndFrame();
+	ClearTo(0, 0, 1);
+	other.EndFrame();
+	other.Destroy();
+	ASSERT_TRUE(mGLContext.MakeCurrent());
+}
