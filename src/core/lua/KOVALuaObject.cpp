@@ -29,7 +29,11 @@ bool IsReservedField(lua_State* L, int idx) {
 	return false;
 }
 
-// Neither the seal nor its complement may be what a zeroed (or all-ones) block holds.
+// The seal tells engine blocks from others of the same size (an io file's block is one):
+// drawn at random, so no script can know it and set it (through a number a library stores
+// in its block, say). The foreign-function library reaches all memory and is beyond any
+// such check. Neither the seal nor its complement may be what a zeroed (or all-ones) block
+// holds.
 uintptr_t DrawSeal() {
 	std::random_device device;
 	uintptr_t seal = 0;
