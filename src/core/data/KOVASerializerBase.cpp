@@ -25,17 +25,8 @@ KOVALuaObject* KOVASerializerBase::GetObjectFromValue(KOVALuaState& state, int i
 	if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
 	if (KOVALuaObject* object = state.GetUserdataPointer(idx)) return object;
 
-	if (lua_objlen(L, idx) != sizeof(void*) || !lua_getmetatable(L, idx)) return nullptr;
-	int top = lua_gettop(L);
-	lua_pushstring(L, "extend");
-	lua_rawget(L, -2);
-	bool isGlobal = false;
-	if (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1)) {
-		isGlobal = lua_rawequal(L, -1, idx) != 0;
-	}
-	lua_settop(L, top - 1);
-	if (!isGlobal) return nullptr;
-	KOVALuaObject* object = *(KOVALuaObject**)lua_touserdata(L, idx);
+	// A singleton global (or one made by its "extend"): its own kind of block.
+	KOVALuaObject* object = KOVALuaObject::GetSingletonHandleObject(L, idx);
 	if (object && singleton) *singleton = true;
 	return object;
 }

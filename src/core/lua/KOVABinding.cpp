@@ -21,7 +21,7 @@ RTTIBase* KOVABinding::CheckSelf(KOVALuaState& state, const char* types) {
 	bool checked = !log || log->IsTypeCheckOn();
 	if (checked && !state.VerifyParams(1, types, true)) return nullptr;
 	KOVALuaObject* object = checked && types && types[0] == 'U'
-		? KOVALuaObject::GetTaggedObject(state, 1)  // the check saw a full userdata there
+		? KOVALuaObject::GetEngineObject(state, 1)  // the check saw a full userdata there
 		: state.GetUserdataPointer(1);
 	return object ? static_cast<RTTIBase*>(object) : nullptr;
 }

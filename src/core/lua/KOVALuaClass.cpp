@@ -58,7 +58,7 @@ void KOVALuaClassBase::BuildSingletonTables(KOVALuaObject* singleton, KOVALuaSta
 	lua_State* L = state;
 	int top = lua_gettop(L);
 
-	state.PushPointerUserdata(singleton);
+	KOVALuaObject::PushSingletonHandle(state, singleton);
 	int userdata = lua_gettop(L);
 	lua_newtable(L);
 	int classTable = lua_gettop(L);
@@ -202,8 +202,10 @@ int KOVALuaClassBase::_deriveSingleton(lua_State* L) {
 	lua_pushvalue(L, lua_upvalueindex(2));
 	const int superClass = 4;
 
-	void* singleton = lua_touserdata(L, superUserdata);
-	state.PushPointerUserdata(singleton ? *(void**)singleton : nullptr);
+	// A script can swap this upvalue (debug.setupvalue): only a singleton handle is read.
+	KOVALuaObject* singleton = KOVALuaObject::GetSingletonHandleObject(L, superUserdata);
+	if (!singleton) return 0;
+	KOVALuaObject::PushSingletonHandle(state, singleton);
 	int userdata = lua_gettop(L);
 	state.PushTableCopy(superClass);
 	int classTable = lua_gettop(L);

@@ -7,6 +7,7 @@
 #include <core/lua/KOVALuaStateGuard.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -28,32 +29,25 @@ bool IsReservedField(lua_State* L, int idx) {
 	return false;
 }
 
-// Its address marks the tag table: the environment every engine userdata is given, anchored
-// in the registry under this address and holding it at [1]. Scripts reach the table only
-// through the debug library; io files and other libraries' userdata never carry it.
-char sEngineTag;
-
-void PushEngineTag(lua_State* L) {
-	lua_pushlightuserdata(L, &sEngineTag);
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	if (lua_istable(L, -1)) return;
-	lua_pop(L, 1);
-	lua_createtable(L, 1, 0);
-	lua_pushlightuserdata(L, &sEngineTag);
-	lua_rawseti(L, -2, 1);
-	lua_pushlightuserdata(L, &sEngineTag);
-	lua_pushvalue(L, -2);
-	lua_rawset(L, LUA_REGISTRYINDEX);
+// The seal tells engine blocks from others of the same size (an io file's block is one):
+// drawn at random, so no script can know it and set it (through a number a library stores
+// in its block, say). The foreign-function library reaches all memory and is beyond any
+// such check. Neither the seal nor its complement may be what a zeroed (or all-ones) block
+// holds.
+uintptr_t DrawSeal() {
+	std::random_device device;
+	uintptr_t seal = 0;
+	while (seal == 0 || ~seal == 0) {
+		seal = ((uintptr_t)device() << 32) ^ (uintptr_t)device();
+	}
+	return seal;
 }
 
-// Runs before every method of every object: the tag is read without building a string or
-// looking anything up by name. idx holds a full userdata.
-bool HasEngineTag(lua_State* L, int idx) {
-	lua_getfenv(L, idx);  // every userdata has a table here
-	lua_rawgeti(L, -1, 1);
-	bool engine = lua_touserdata(L, -1) == &sEngineTag;
-	lua_pop(L, 2);
-	return engine;
+KOVALuaUserdataBlock* NewBlock(lua_State* L, KOVALuaObject* object, uintptr_t seal) {
+	auto* block = static_cast<KOVALuaUserdataBlock*>(lua_newuserdata(L, sizeof(KOVALuaUserdataBlock)));
+	block->mObject = object;
+	block->mSeal = seal;
+	return block;
 }
 
 void PrintDashes(FILE* file) {
@@ -62,6 +56,8 @@ void PrintDashes(FILE* file) {
 }
 
 } // namespace
+
+const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
 
 KOVALuaObject::KOVALuaObject() {
 	RTTI_BEGIN(KOVALuaObject)
@@ -121,13 +117,8 @@ bool KOVALuaObject::HasSingletonClass() {
 //----------------------------------------------------------------//
 // Binding
 
-bool KOVALuaObject::IsEngineUserdata(lua_State* L, int idx) {
-	return lua_type(L, idx) == LUA_TUSERDATA && HasEngineTag(L, idx);
-}
-
-KOVALuaObject* KOVALuaObject::GetTaggedObject(lua_State* L, int idx) {
-	KOVALuaObject** block = (KOVALuaObject**)lua_touserdata(L, idx);
-	return HasEngineTag(L, idx) ? *block : nullptr;
+void KOVALuaObject::PushSingletonHandle(KOVALuaState& state, KOVALuaObject* singleton) {
+	NewBlock(state, singleton, ~sObjectSeal);
 }
 
 void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
@@ -147,11 +138,8 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	lua_State* L = state;
 	KOVALuaClassBase* classObject = GetClassObject();
 
-	KOVALuaObject** block = (KOVALuaObject**)lua_newuserdata(L, sizeof(KOVALuaObject*));
-	*block = this;
+	NewBlock(L, this, sObjectSeal);
 	int userdata = lua_gettop(L);
-	PushEngineTag(L);
-	lua_setfenv(L, userdata);
 
 	// Field table F: the userdata's metatable, where script fields land.
 	lua_newtable(L);
@@ -234,7 +222,7 @@ void KOVALuaObject::OrphanUserdata() {
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
 	if (mUserdata.Push(state)) {
-		if (IsEngineUserdata(L, -1)) *(KOVALuaObject**)lua_touserdata(L, -1) = nullptr;
+		if (KOVALuaUserdataBlock* block = GetSealedBlock(L, -1, sObjectSeal)) block->mObject = nullptr;
 		lua_newtable(L);
 		lua_pushcfunction(L, _missingInstance);
 		lua_setfield(L, -2, "__index");
@@ -242,8 +230,6 @@ void KOVALuaObject::OrphanUserdata() {
 		lua_setfield(L, -2, "__newindex");
 		lua_pushcfunction(L, _missingInstance);
 		lua_setfield(L, -2, "__tostring");
-		lua_pushvalue(L, -1);
-		lua_setfenv(L, -3);  // the engine's tag goes with the object
 		lua_setmetatable(L, -2);
 	}
 	mUserdata.Reset();
@@ -364,11 +350,10 @@ void KOVALuaObject::AdoptFieldTable(KOVALuaState& state, int idx) {
 /// Metamethod "__gc" of every engine userdata.
 int KOVALuaObject::_gc(lua_State* L) {
 	// Only an engine userdata with a live object: a script may call this on anything.
-	if (!IsEngineUserdata(L, 1)) return 0;
-	KOVALuaObject** block = (KOVALuaObject**)lua_touserdata(L, 1);
-	KOVALuaObject* object = *block;
+	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetSealedBlock(L, 1, sObjectSeal) : nullptr;
+	KOVALuaObject* object = block ? block->mObject : nullptr;
 	if (!object) return 0;
-	*block = nullptr;  // a second call (or any later access) finds no object
+	block->mObject = nullptr;  // a second call (or any later access) finds no object
 
 	uint32_t strongCount = object->StrongCount();
 	object->EraseLocal(object->mHeldObjects);
@@ -381,8 +366,7 @@ int KOVALuaObject::_gc(lua_State* L) {
 
 /// Metamethod "__tostring": "%p <%s>" with the object's address and class name.
 int KOVALuaObject::_tostring(lua_State* L) {
-	if (!IsEngineUserdata(L, 1)) return 0;
-	KOVALuaObject* object = *(KOVALuaObject**)lua_touserdata(L, 1);
+	KOVALuaObject* object = lua_type(L, 1) == LUA_TUSERDATA ? GetEngineObject(L, 1) : nullptr;
 	if (!object) return 0;
 	KOVALuaState state(L);
 	STLString name;

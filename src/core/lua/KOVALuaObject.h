@@ -25,6 +25,14 @@ public:
 	int GetRef() const { return mRef; }
 };
 
+/// The bytes of an engine userdata (see KOVALuaObject::IsEngineUserdata).
+struct KOVALuaUserdataBlock {
+	/// The bound object (or a singleton handle's singleton); null once finalized or
+	/// orphaned. Lifetime: the object clears it before it dies (OrphanUserdata, _gc).
+	KOVALuaObject* mObject;
+	uintptr_t mSeal;
+};
+
 class KOVALuaObject : public virtual KOVAObjectBase {
 	friend class KOVALuaClassBase;
 
@@ -100,11 +108,48 @@ public:
 	/// The table at idx becomes the object's field table (used by the deserializer).
 	void AdoptFieldTable(KOVALuaState& state, int idx);
 
-	/// True when the userdata at idx is an engine object's (bound by BindToNewUserdata, which
-	/// tags its environment); io files, orphans and singleton globals are not. The block of
-	/// such a userdata holds the object's pointer, null once the object was finalized.
-	static bool IsEngineUserdata(lua_State* L, int idx);
+	//----------------------------------------------------------------//
+	// Telling engine userdata from any other
+	//
+	// An engine userdata's block is a KOVALuaUserdataBlock: the pointer and the process's
+	// seal. Scripts can reach an engine userdata's environment and metatable through the
+	// debug library and put them on any other userdata, but they can neither read nor write
+	// a block's bytes, nor change its size: so only the block is trusted, never what hangs
+	// off it.
+
+	/// True when the userdata at idx is an engine object's (made by BindToNewUserdata): io
+	/// files, other libraries' userdata, proxies and singleton globals are not. Its block
+	/// holds the object's pointer, null once the object was finalized or orphaned.
+	static bool IsEngineUserdata(lua_State* L, int idx) {
+		return lua_type(L, idx) == LUA_TUSERDATA && GetSealedBlock(L, idx, sObjectSeal);
+	}
 	/// The object of the full userdata at idx when it is an engine userdata, else null (also
 	/// once the object was finalized). Only for a value known to be a full userdata.
-	static KOVALuaObject* GetTaggedObject(lua_State* L, int idx);
+	static KOVALuaObject* GetEngineObject(lua_State* L, int idx) {
+		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
+		return block ? block->mObject : nullptr;
+	}
+	/// Pushes a singleton global's userdata: a block sealed apart from objects' blocks (its
+	/// finalizer, methods and the prologue never take it for an object), with no metatable.
+	static void PushSingletonHandle(KOVALuaState& state, KOVALuaObject* singleton);
+	/// The singleton behind the value at idx when it is a userdata that PushSingletonHandle
+	/// made, else null.
+	static KOVALuaObject* GetSingletonHandleObject(lua_State* L, int idx) {
+		if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
+		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, ~sObjectSeal);
+		return block ? block->mObject : nullptr;
+	}
+
+private:
+	/// A random word drawn once per process; objects' blocks carry it, singleton handles
+	/// its complement.
+	static const uintptr_t sObjectSeal;
+
+	/// The block of the full userdata at idx when it has a block's size and carries seal,
+	/// else null. The size is checked first: a smaller block is never read.
+	static KOVALuaUserdataBlock* GetSealedBlock(lua_State* L, int idx, uintptr_t seal) {
+		if (lua_objlen(L, idx) != sizeof(KOVALuaUserdataBlock)) return nullptr;
+		auto* block = static_cast<KOVALuaUserdataBlock*>(lua_touserdata(L, idx));
+		return block->mSeal == seal ? block : nullptr;
+	}
 };

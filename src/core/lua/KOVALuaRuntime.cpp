@@ -322,9 +322,8 @@ void KOVALuaRuntime::FindLuaPaths(int visitedIdx, const STLString& path, VfsFile
 	lua_rawset(L, visitedIdx);
 
 	if (type == LUA_TUSERDATA) {
-		if (KOVALuaObject::IsEngineUserdata(L, value)) {
-			KOVALuaObject* object = *(KOVALuaObject**)lua_touserdata(L, value);
-			if (object && objects.count(object)) {
+		if (KOVALuaObject* object = KOVALuaObject::GetEngineObject(L, value)) {
+			if (objects.count(object)) {
 				vfs_fprintf(file, "\tLua Ref: %s = %s <%p>\n", path.c_str(), object->GetClassName(), (void*)object);
 			}
 		}

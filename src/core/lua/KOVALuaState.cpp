@@ -171,7 +171,7 @@ bool KOVALuaState::VerifyParams(int start, const char* types, bool report) {
 KOVALuaObject* KOVALuaState::GetUserdataPointer(int idx) {
 	// Past the top lua_type sees none.
 	if (lua_type(mState, idx) != LUA_TUSERDATA) return nullptr;
-	return KOVALuaObject::GetTaggedObject(mState, idx);
+	return KOVALuaObject::GetEngineObject(mState, idx);
 }
 
 RTTIBase* KOVALuaState::GetRTTIObject(int idx) {

@@ -249,6 +249,70 @@ TEST_F(LuaObjectTest, OnlyEngineUserdataAreTrusted) {
 	EXPECT_EQ(state.GetUserdataPointer(-1), nullptr);
 }
 
+// Regression: engine objects were once recognised by their environment, which the debug
+// library reads and sets on any userdata; an io file or a zero-byte proxy given it was read
+// as an object (a crash, or a read past the proxy's block). Each case forges a userdata as a
+// script can, then checks that the real objects still work; run under the sanitizer build,
+// any read of a foreign block fails the case. An io file's block has an engine block's size.
+TEST_F(LuaObjectTest, ForgedUserdataAreNeverReadAsObjects) {
+	const char* const prelude =
+		"local p = forgedProp\n"
+		"local mt, env = getmetatable(p), debug.getfenv(p)\n"
+		"local function works(o) o:setLoc(7, 8); local x, y = o:getLoc(); return x == 7 and y == 8 end\n"
+		"local function refused(u)\n"  // every way a script hands a foreign userdata in
+		"  assert(select('#', p.setLoc(u, 3, 4)) == 0 and select('#', p.getLoc(u)) == 0)\n"
+		"  assert(select('#', KOVAFoo.new().instanceHello(u)) == 0)\n"
+		"  assert(select('#', mt.__tostring(u)) == 0)\n"
+		"  mt.__gc(u); mt.__gc(u)\n"
+		"  assert(p:getLoc() == 1)\n"
+		"end\n";
+	struct Case {
+		const char* name;
+		const char* chunk;
+	};
+	const Case cases[] = {
+		{"io file as self, with the object's environment",
+		 "local f = io.tmpfile(); debug.setfenv(f, env); refused(f)\n"
+		 "f:write('still a file'); f:seek('set'); assert(f:read('*a') == 'still a file'); f:close()"},
+		{"io file wearing the object's metatable (its methods and __gc)",
+		 "local f = io.tmpfile(); local iomt = debug.getmetatable(f)\n"
+		 "debug.setfenv(f, env); debug.setmetatable(f, mt); refused(f)\n"
+		 "assert(select('#', f:setLoc(3, 4)) == 0); collectgarbage()\n"
+		 "debug.setmetatable(f, iomt); f:close()"},
+		{"zero-byte proxy with the object's environment and metatable",
+		 "local x = newproxy(false); debug.setfenv(x, env); debug.setmetatable(x, mt); refused(x)\n"
+		 "assert(select('#', x:setLoc(3, 4)) == 0); x = nil; collectgarbage()"},
+		{"proxies, tables and singleton globals handed to the engine's finalizer",
+		 "refused(newproxy(true)); refused(io.stdout); refused(KOVASim); refused(KOVAFooMgr)\n"
+		 "mt.__gc({}); mt.__gc('text'); mt.__gc(); io.stdout:write('')\n"
+		 "assert(KOVASim.getClassName() == 'KOVASim')"},
+		{"object whose environment was replaced (and freed once dropped)",
+		 "debug.setfenv(p, {}); assert(works(p))\n"
+		 "local f = KOVAFoo.new(); debug.setfenv(f, {}); assert(f:getClassName() == 'KOVAFoo')"},
+		{"environment's contents cleared",
+		 "local e = debug.getfenv(KOVAFoo.new()); local saved = e[1]; e[1] = nil\n"
+		 "assert(KOVAFoo.new():getClassName() == 'KOVAFoo'); e[1] = saved"},
+		{"singleton's extend handed a foreign handle",
+		 "local ext = KOVAFooMgr.extend; local _, handle = debug.getupvalue(ext, 1)\n"
+		 "for _, u in ipairs({newproxy(false), io.stdout, p}) do\n"
+		 "  debug.setupvalue(ext, 1, u); ext('ForgedMgr'); assert(ForgedMgr == nil)\n"
+		 "end\n"
+		 "debug.setupvalue(ext, 1, handle); ext('DerivedMgr'); assert(DerivedMgr.getClassName() == 'DerivedMgr')"},
+	};
+	// A prop that moved stays queued for the next update: made once, outside the counts.
+	Exec("forgedProp = KOVAProp.new(); forgedProp:setLoc(1, 2)");
+	for (const Case& c : cases) {
+		uint32_t base = Runtime().GetObjectCount();
+		int status = 0;
+		std::string out = RunCapture(std::string(prelude) + c.chunk + "\nassert(works(p)); p:setLoc(1, 2)", &status);
+		EXPECT_EQ(status, 0) << c.name << "\n" << out;
+		EXPECT_EQ(out.find("KOVAFoo instance foo!"), std::string::npos) << c.name << "\n" << out;
+		// Whatever the case made is freed: forging kept no object alive.
+		Runtime().CollectGarbage(0, 0);
+		EXPECT_EQ(Runtime().GetObjectCount(), base) << c.name;
+	}
+}
+
 TEST_F(LuaObjectTest, DeleteLuaDataRefusesRetainedObjectsAndSingletons) {
 	ASSERT_EQ(Run("held = KOVAFoo.new(); free = KOVAFoo.new()"), 0);
 	KOVAFoo* held = GlobalFoo("held");
