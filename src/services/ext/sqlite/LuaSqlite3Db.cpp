@@ -113,6 +113,9 @@ int ExecRow(void* data, int columns, char** values, char** names) {
 }
 
 /// Runs an SQL function's Lua part; an error it raises fails the statement with its message.
+/// pushCall(L, fn, context) pushes the function and its context (recorded in context before
+/// the call), then calls it: the context expires however the call ends, an error included,
+/// as a script may have kept it.
 template <typename PushCall>
 void CallFunction(sqlite3_context* ctx, PushCall pushCall) {
 	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
@@ -121,7 +124,7 @@ void CallFunction(sqlite3_context* ctx, PushCall pushCall) {
 		return;
 	}
 	LuaSqlite3Context* context = nullptr;
-	auto body = [&](lua_State* L) { context = pushCall(L, fn); };
+	auto body = [&](lua_State* L) { pushCall(L, fn, context); };
 	int run = fn->mDb->Protected(body);
 	if (context) context->Expire();
 	if (run == 2) {
@@ -132,22 +135,20 @@ void CallFunction(sqlite3_context* ctx, PushCall pushCall) {
 }
 
 void CallScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn) {
+	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn, LuaSqlite3Context*& context) {
 		luaL_checkstack(L, argc + 2, "too many arguments");
 		PushRef(L, fn->mFunction);
-		LuaSqlite3Context* context = LuaSqlite3Context::Push(L, ctx, fn);
+		context = LuaSqlite3Context::Push(L, ctx, fn);
 		for (int i = 0; i < argc; ++i) LuaSqlite3::PushValue(L, argv[i]);
 		lua_call(L, argc + 1, 0);
-		return context;
 	});
 }
 
 void CallFinal(sqlite3_context* ctx) {
-	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn) {
+	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn, LuaSqlite3Context*& context) {
 		PushRef(L, fn->mFinal);
-		LuaSqlite3Context* context = LuaSqlite3Context::Push(L, ctx, fn);
+		context = LuaSqlite3Context::Push(L, ctx, fn);
 		lua_call(L, 1, 0);
-		return context;
 	});
 	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
 	if (fn->mDb && fn->mDb->mState) LuaSqlite3Context::ReleaseAggregateData(fn->mDb->mState, ctx);

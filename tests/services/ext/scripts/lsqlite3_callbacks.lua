@@ -29,6 +29,25 @@ end
 db:create_function("raises_table", 0, function() error({}) end)
 assert(db:exec("select raises_table()") == sqlite3.ERROR)
 
+-- A context kept by a function that raised is expired as after a call that returned: using
+-- it later raises instead of reaching freed aggregate memory.
+local keptContexts = {}
+local function keepAndRaise(ctx) keptContexts[#keptContexts + 1] = ctx error("kept") end
+db:create_function("keeps_raising", 0, keepAndRaise)
+db:create_aggregate("keeps_step", 1, keepAndRaise, function(ctx) ctx:result(0) end)
+db:create_aggregate("keeps_final", 1, function(ctx) ctx:set_aggregate_data({}) end, keepAndRaise)
+for _, sql in ipairs({ "select keeps_raising()", "select keeps_step(n) from t", "select keeps_final(n) from t" }) do
+	assert(db:exec(sql) == sqlite3.ERROR, sql)
+end
+assert(#keptContexts == 3)
+for i, ctx in ipairs(keptContexts) do
+	for _, use in ipairs({ "set_aggregate_data", "get_aggregate_data", "aggregate_count", "result" }) do
+		local ok, err = pcall(ctx[use], ctx, 1)
+		assert(not ok and tostring(err):find("after its call", 1, true), i .. " " .. use .. ": " .. tostring(err))
+	end
+end
+collectgarbage()
+
 -- An exec row callback's error aborts the exec after that row.
 local rows = 0
 assert(db:exec("select n from t", function() rows = rows + 1 error("from row") end) == sqlite3.ABORT)
