@@ -167,9 +167,9 @@ int Collate(void* data, int sizeA, const void* a, int sizeB, const void* b) {
 }
 
 /// Calls a hook's function with its data value and the extra arguments pushArgs pushes;
-/// answers whether it returned a true value. An error in the hook is ignored (false).
+/// answers whether it returned a true value. An error in the hook answers onError.
 template <typename PushArgs>
-bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pushArgs) {
+bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pushArgs, bool onError = false) {
 	bool truthy = false;
 	auto body = [&](lua_State* L) {
 		PushRef(L, db->mHookFunction[hook]);
@@ -182,7 +182,10 @@ bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pus
 	// object: only the connection is used once the hook has started.
 	LuaSqlite3Connection* connection = db->mConnection;
 	++connection->mHookDepth;
-	if (connection->Protected(body) == 2) lua_pop(connection->mState, 1);
+	if (connection->Protected(body) == 2) {
+		lua_pop(connection->mState, 1);
+		truthy = onError;
+	}
 	--connection->mHookDepth;
 	return truthy;
 }
@@ -220,9 +223,10 @@ int TraceHook(unsigned type, void* data, void* stmt, void* sql) {
 	return 0;
 }
 
-/// A true result interrupts the operation.
+/// A true result interrupts the operation, as does an error in the handler: the operation
+/// answers sqlite3.INTERRUPT.
 int ProgressHook(void* data) {
-	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::PROGRESS, 0, NoArgs) ? 1 : 0;
+	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::PROGRESS, 0, NoArgs, true) ? 1 : 0;
 }
 
 /// A true result retries.
@@ -449,7 +453,7 @@ int _trace(lua_State* L) {
 }
 
 /// Lua: db:progress_handler(n, fn [, udata]) -> nothing; fn(udata) every n virtual machine
-/// steps, returning true interrupts the operation
+/// steps, returning true or raising an error interrupts the operation
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	SetHook(L, db, LuaSqlite3Db::PROGRESS, 3, CheckInt(L, 2));

@@ -1,7 +1,7 @@
 -- lsqlite3_callbacks.lua: errors raised inside Lua callbacks. A function's or aggregate's
 -- error fails the statement with the Lua message, an exec row callback's error aborts the
--- exec, and a hook's error is ignored. A callback cannot close its database or finalize
--- the statement running it.
+-- exec, a progress handler's error interrupts the statement, and another hook's error is
+-- ignored. A callback cannot close its database or finalize the statement running it.
 
 local db = assert(sqlite3.open_memory())
 db:exec("create table t (n integer); insert into t values (1), (2), (3)")
@@ -66,15 +66,30 @@ db:trace(nil)
 db:rollback_hook(failing("rollback"))
 assert(db:exec("begin; delete from t; rollback") == sqlite3.OK)
 db:rollback_hook(nil)
-db:progress_handler(1, failing("progress"))
-assert(db:exec("select count(*) from t") == sqlite3.OK)
-db:progress_handler(0, nil)
-for _, name in ipairs({ "commit", "update", "trace", "rollback", "progress" }) do
+for _, name in ipairs({ "commit", "update", "trace", "rollback" }) do
 	assert(called[name], name .. " hook not called")
 end
 local count
 for n in db:urows("select count(*) from t") do count = n end
 assert(count == 4, "the insert went in and the delete was rolled back")
+
+-- A progress handler's error interrupts the statement at once, through exec, a statement
+-- and a row iterator (once the query ran on to its end, its handler called 170,001 times).
+local progressCalls = 0
+db:progress_handler(1, function() progressCalls = progressCalls + 1 error("from progress") end)
+local long = "with recursive c(i) as (select 1 union all select i + 1 from c where i < 100000) select count(*) from c"
+assert(db:exec(long) == sqlite3.INTERRUPT and progressCalls == 1, progressCalls)
+local interrupted = db:prepare(long)
+assert(interrupted:step() == sqlite3.INTERRUPT and progressCalls == 2, progressCalls)
+interrupted:finalize()
+assert(not pcall(function() for _ in db:urows(long) do end end))
+assert(progressCalls == 3, progressCalls)
+-- A handler that returns false lets it run; true interrupts it.
+for _, answer in ipairs({ false, true }) do
+	db:progress_handler(1000, function() return answer end)
+	assert(db:exec(long) == (answer and sqlite3.INTERRUPT or sqlite3.OK), tostring(answer))
+end
+db:progress_handler(0, nil)
 
 -- A failing busy handler does not retry: the write answers BUSY.
 local path = os.tmpname()
