@@ -189,9 +189,9 @@ TEST_F(FontTest, SystemFaceNamesResolveToInstalledFontsOrDejaVuSans) {
 	EXPECT_EQ(KOVASCFontReader::SystemFontFile(), kDejaVuSans);
 }
 
-// A face name given to font:load that is no file ("DejaVu Serif") once left the font without a
-// name, so the reader drew DejaVu Sans; a name no installed face has falls back with a message.
-TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
+// A face name ("DejaVu Serif") finds that installed face rather than DejaVu Sans; a name no
+// installed face has falls back with a message.
+TEST_F(FontTest, SystemFacesAreFoundByTheirNameAndFallBacksAreLogged) {
 	const struct {
 		const char* mName;
 		bool mFallsBack;
@@ -202,7 +202,7 @@ TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.mName);
 		Owned<KOVAFont> font;
-		EXPECT_FALSE(font->Load(c.mName));
+		font->SetFilename(c.mName);
 		font->SetCache(new KOVAGlyphCache());
 		KOVASCFontReader* reader = new KOVASCFontReader();
 		font->SetReader(reader);
@@ -221,7 +221,7 @@ TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
 	// The serif face draws a serif W: not DejaVu Sans's pixels.
 	auto drawW = [](const char* name) {
 		Owned<KOVAFont> font;
-		font->Load(name);
+		font->SetFilename(name);
 		font->SetCache(new KOVAGlyphCache());
 		font->SetReader(new KOVASCFontReader());
 		font->RequestGlyphs(24, "W");
