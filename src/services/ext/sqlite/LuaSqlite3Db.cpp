@@ -95,7 +95,7 @@ int ExecRow(void* data, int columns, char** values, char** names) {
 		result = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0 ? 1 : 0;
 	};
 	LuaSqlite3Connection* connection = exec->mDb->mConnection;
-	int run = connection->Protected(body);
+	int run = connection->Protected(body, exec->mDb->mRegistry);
 	// An error in the callback aborts the query: exec answers sqlite3.ABORT.
 	if (run == 2) lua_pop(connection->mState, 1);
 	return run == 0 ? result : 1;
@@ -118,7 +118,7 @@ LuaSqlite3Connection* CallFunction(sqlite3_context* ctx, PushCall pushCall) {
 	LuaSqlite3Connection* connection = fn->mDb->mConnection;
 	LuaSqlite3Context* context = nullptr;
 	auto body = [&](lua_State* L) { pushCall(L, fn, context); };
-	int run = connection->Protected(body);
+	int run = connection->Protected(body, fn->mDb->mRegistry);
 	if (context) context->Expire();
 	if (run == 2) {
 		sqlite3_result_error(ctx, PopError(connection->mState).c_str(), -1);
@@ -160,7 +160,7 @@ int Collate(void* data, int sizeA, const void* a, int sizeB, const void* b) {
 		result = n < 0 ? -1 : n > 0 ? 1 : 0;
 	};
 	LuaSqlite3Connection* connection = fn->mDb->mConnection;
-	int run = connection->Protected(body);
+	int run = connection->Protected(body, fn->mDb->mRegistry);
 	// Kept, and raised once SQLite's call has returned; no more Lua runs in that call.
 	if (run == 2) connection->mError.Capture(connection->mState);
 	return run == 0 ? result : 0;
@@ -182,7 +182,7 @@ bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pus
 	// object: only the connection is used once the hook has started.
 	LuaSqlite3Connection* connection = db->mConnection;
 	++connection->mHookDepth;
-	if (connection->Protected(body) == 2) {
+	if (connection->Protected(body, db->mRegistry) == 2) {
 		lua_pop(connection->mState, 1);
 		truthy = onError;
 	}
@@ -587,6 +587,7 @@ LuaSqlite3Connection* AddConnection(sqlite3* handle) {
 
 LuaSqlite3Db* PushDb(lua_State* L) {
 	LuaSqlite3Db* db = new (lua_newuserdata(L, sizeof(LuaSqlite3Db))) LuaSqlite3Db();
+	db->mRegistry = LuaSqlite3Connection::RegistryOf(L);
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
 	return db;

@@ -38,6 +38,10 @@ public:
 	/// Shared with open_ptr's objects on the same handle; null once closed. Lives until the
 	/// last of them closes.
 	LuaSqlite3Connection* mConnection = nullptr;
+	/// The registry of the Lua state that made this object, where its callbacks' references
+	/// live: they run only in a call made from that state (open_ptr may hand the handle to
+	/// another context's state).
+	const void* mRegistry = nullptr;
 	int mHookFunction[HOOK_COUNT];
 	int mHookData[HOOK_COUNT];
 	std::vector<std::unique_ptr<LuaSqlite3Function>> mFunctions;
@@ -96,10 +100,19 @@ struct LuaSqlite3Connection {
 	int mHookDepth = 0;      ///< hooks running now on the connection (nested)
 
 	/// Runs body(L) in protected mode on the current state. Answers 0 when it ran, 1 when it
-	/// did not (no call is running, or a collation failed earlier in this call), 2 when it
-	/// raised: the error value is then on top of mState's stack for the caller to pop.
+	/// did not (no call is running, a collation failed earlier in this call, or the call runs
+	/// in a Lua state whose registry is not registry, the callback owner's), 2 when it raised:
+	/// the error value is then on top of mState's stack for the caller to pop.
 	template <typename Body>
-	int Protected(Body& body);
+	int Protected(Body& body, const void* registry);
+
+	/// The registry table of L's Lua state (shared by its coroutines), as an identity.
+	static const void* RegistryOf(lua_State* L) {
+		lua_pushvalue(L, LUA_REGISTRYINDEX);
+		const void* registry = lua_topointer(L, -1);
+		lua_pop(L, 1);
+		return registry;
+	}
 };
 
 inline void LuaSqlite3Db::CheckUsable(lua_State* L) const {
@@ -120,9 +133,9 @@ inline void LuaSqlite3Db::Leave(lua_State* L, lua_State* outer) {
 }
 
 template <typename Body>
-int LuaSqlite3Connection::Protected(Body& body) {
+int LuaSqlite3Connection::Protected(Body& body, const void* registry) {
 	lua_State* L = mState;
-	if (!L || mError.IsSet()) return 1;
+	if (!L || mError.IsSet() || RegistryOf(L) != registry) return 1;
 	lua_CFunction run = [](lua_State* L) -> int {
 		Body* b = (Body*)lua_touserdata(L, 1);
 		lua_settop(L, 0);
