@@ -1,6 +1,7 @@
 // SqliteStatesTest.cpp: a connection handed by get_ptr to another Lua state (another context)
 // through open_ptr: each state's functions and hooks run only for SQL run from that state,
 // since their references live in its registry.
+#include "../PlainLuaState.h"
 #include <services/ext/sqlite/LuaSqlite3.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -8,27 +9,8 @@
 
 namespace {
 
-struct SqliteState {
-	lua_State* L = luaL_newstate();
-	SqliteState() {
-		luaL_openlibs(L);
-		lua_pushcfunction(L, luaopen_lsqlite3);
-		lua_call(L, 0, 0);
-	}
-	~SqliteState() { lua_close(L); }
-	/// Runs a chunk; its error text, empty when it ran cleanly.
-	std::string Run(const std::string& code) {
-		if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-			std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-			lua_pop(L, 1);
-			return error;
-		}
-		return std::string();
-	}
-};
-
 TEST(SqliteStatesTest, CallbacksRunOnlyForSqlFromTheStateThatRegisteredThem) {
-	SqliteState first, second;
+	PlainLuaState first(luaopen_lsqlite3), second(luaopen_lsqlite3);
 	ASSERT_EQ(first.Run(R"lua(
 		db = assert(sqlite3.open_memory())
 		db:exec("create table t (n)")
