@@ -108,7 +108,9 @@ local startColumn, startRow = 3, 3
 walker:setLoc(cellCentre(startColumn, startRow))
 
 -- The camera follows the walker: a fitter eases it towards an anchor on the walker, kept
--- inside the map's bounds. The anchor is a screen in size, so the fitter never zooms.
+-- inside the map's bounds. The anchor is a screen in size, so in the open the fitter only
+-- scrolls; near the map's edges the bounds cut the anchor down and the fitter zooms in on
+-- what is left (to a scale of 0.85 at the far corner, 0.78 at the start).
 local anchor = KOVACameraAnchor2D.new()
 anchor:setParent(walker)
 anchor:setRect(-WIDTH / 2, -HEIGHT / 2, WIDTH / 2, HEIGHT / 2)

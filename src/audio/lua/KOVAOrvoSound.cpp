@@ -4,6 +4,7 @@
 #include <audio/lua/KOVAOrvoSampleBuffer.h>
 #include <audio/sounds/Sound.h>
 #include <audio/sources/BufferedAudioSource.h>
+#include <core/files/USFileUtil.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <sim/animation/KOVAEaseDriver.h>
@@ -15,12 +16,21 @@ KOVAOrvoSound::KOVAOrvoSound() {
 }
 
 KOVAOrvoSound::~KOVAOrvoSound() {
+	// A sound the script let go of falls silent mid-play, which a game rarely means: say
+	// which one. Quiet while the context closes (no log manager by then) and at LOG_NONE.
+	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
+	if (mSound && mSound->isPlaying() && log && log->GetLogLevel() >= KOVALogMgr::LOG_WARNING) {
+		STLString name = mPath.empty() ? STLString("(a sample buffer)") : USFileUtil::GetAbsoluteFilePath(mPath.c_str());
+		LogPrintf("KOVAOrvoSound: a playing sound was collected and stopped: %s (keep a reference to a sound while it plays)\n",
+		          name.c_str());
+	}
 	Unload();
 }
 
 void KOVAOrvoSound::Unload() {
 	ORVO::Sound::destroy(mSound);
 	mSound = nullptr;
+	mPath.clear();
 	// The sound is out of the mixer now, so its samples may go.
 	KOVAOrvoSampleBuffer* buffer = mSampleBuffer;
 	mSampleBuffer = nullptr;

@@ -11,7 +11,7 @@ class KOVAOrvoSampleBuffer;
 
 class KOVAOrvoSound : public virtual KOVANode {
 	ORVO::Sound* mSound = nullptr;                  ///< null until a load succeeds; owned
-	STLString mPath;                                ///< of the last load by path
+	STLString mPath;                                ///< of the loaded file; empty for none or a sample buffer
 	bool mInMemory = false;                         ///< of the last load
 	KOVAOrvoSampleBuffer* mSampleBuffer = nullptr;  ///< held while its samples play
 
@@ -43,7 +43,8 @@ public:
 	};
 
 	KOVAOrvoSound();
-	/// Destroys the sound (it leaves the mixer), then releases the sample buffer.
+	/// Destroys the sound (it leaves the mixer), then releases the sample buffer. A sound
+	/// destroyed while it plays (collected) logs one line naming its file.
 	~KOVAOrvoSound() override;
 
 	void FillClassTable(KOVALuaState& state) override;

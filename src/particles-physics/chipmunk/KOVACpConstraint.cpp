@@ -8,7 +8,6 @@
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <chipmunk/chipmunk.h>
-#include <chipmunk/chipmunk_structs.h>
 #include <cmath>
 #include <initializer_list>
 

@@ -6,6 +6,7 @@
 #include <scene/fonts/KOVAStaticGlyphCache.h>
 #include <core/data/KOVADataBuffer.h>
 #include <core/files/USFileUtil.h>
+#include <core/log/KOVAMessageCatalog.h>
 #include <core/lua/KOVABinding.h>
 #include <core/math/USSaturate.h>
 #include <core/strings/utf8.h>
@@ -28,12 +29,16 @@ KOVAFont::~KOVAFont() {
 	SetDataBuffer(nullptr);
 }
 
-bool KOVAFont::Load(const char* path) {
+bool KOVAFont::Load(const char* path, lua_State* L) {
 	if (!path || !*path) return false;
-	// Kept even when no such file exists: a reader reports the path it failed to load, and
-	// the system-font reader takes the name of an installed face ("DejaVu Serif").
-	mFilename = USFileUtil::GetAbsoluteFilePath(path);
-	return USFileUtil::CheckFileExists(path);
+	STLString absolute = USFileUtil::GetAbsoluteFilePath(path);
+	if (!USFileUtil::CheckFileExists(path)) {
+		// The font keeps what it had; the log names the file that was asked for.
+		LogByMessageID(L, KOVA_FileNotFound_S, absolute.c_str());
+		return false;
+	}
+	mFilename = absolute;
+	return true;
 }
 
 void KOVAFont::SetDataBuffer(KOVADataBuffer* data) {
@@ -516,10 +521,11 @@ int KOVAFont::_getImage(lua_State* L) {
 	return 1;
 }
 
-/// Lua: font:load(path) -> nil   (records the absolute path, of a missing file too)
+/// Lua: font:load(path) -> nil   (records the absolute path of an existing file; a missing
+/// one changes nothing and logs "File not found: <absolute path>")
 int KOVAFont::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
-	self->Load(state.GetString(2, ""));
+	self->Load(state.GetString(2, ""), L);
 	return 0;
 }
 

@@ -78,10 +78,10 @@ public:
 	const STLString& GetFilename() const { return mFilename; }
 	/// The name a reader opens as it is (no file check): a system face name, or a path.
 	void SetFilename(const char* filename) { mFilename = filename ? filename : ""; }
-	/// The file name becomes the path's absolute path, even when no such file exists (a
-	/// reader then reports that path; the system-font reader takes it as a face name). No
-	/// face is opened. True when the file exists; an empty path changes nothing.
-	bool Load(const char* path);
+	/// The file name becomes the path's absolute path when the file exists; otherwise nothing
+	/// changes and message 1 ("File not found") names the absolute path, reported on L (null
+	/// outside a Lua call). No face is opened. True when the file exists.
+	bool Load(const char* path, lua_State* L = nullptr);
 	KOVADataBuffer* GetDataBuffer() const { return mData; }
 	/// Held; null drops it.
 	void SetDataBuffer(KOVADataBuffer* data);

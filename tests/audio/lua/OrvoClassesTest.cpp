@@ -86,3 +86,43 @@ TEST(OrvoClassesTest, PathsThatFailReportAndLeaveTheSoundEmpty) {
 	EXPECT_NE(out.find("error creating sample buffer\n"), std::string::npos) << out;
 	EXPECT_NE(err.find("Error opening " + folder.File("bad.ogg") + " for decoding...\n"), std::string::npos) << err;
 }
+
+// A sound referred to only by a local is collected and falls silent, as specified; the log
+// names its file so the game's author finds why the music stopped. Stopped sounds, and sounds
+// still playing when the context closes, go quietly.
+TEST(OrvoClassesTest, APlayingSoundCollectedFallsSilentAndLogsOneLineNamingItsFile) {
+	Engine().setVolume(1.0f);
+	TempFolder folder;
+	WriteWav(folder.File("music.wav"), RATE, 1, std::vector<float>(RATE / 2, 0.5f));
+	WriteWav(folder.File("quiet.wav"), RATE, 1, std::vector<float>(RATE / 2, 0.5f));
+	const std::string line = "a playing sound was collected and stopped: ";
+	{
+		LuaRig rig;
+		rig.Run("folder = '" + folder.File("") + "'");
+		rig.Run(R"(
+			local music = KOVAOrvoSound.new()
+			music:load(folder .. "music.wav")
+			music:play()
+			local quiet = KOVAOrvoSound.new()
+			quiet:load(folder .. "quiet.wav")
+			quiet:play()
+			quiet:stop()
+		)");
+		EXPECT_EQ(Render(1), (std::vector<int16_t>{16391, 16391}));
+		testing::internal::CaptureStdout();
+		rig.Run("collectgarbage() collectgarbage()");
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(Engine().system().mixer().soundCount(), 0u);
+		EXPECT_EQ(Render(1), (std::vector<int16_t>{0, 0}));
+		EXPECT_NE(out.find(line + folder.File("music.wav") + " (keep a reference to a sound while it plays)\n"),
+		          std::string::npos) << out;
+		EXPECT_EQ(out.find(line), out.rfind(line)) << "one line: " << out;
+		EXPECT_EQ(out.find("quiet.wav"), std::string::npos) << out;
+
+		rig.Run("kept = KOVAOrvoSound.new() kept:load(folder .. 'music.wav') kept:play()");
+		testing::internal::CaptureStdout();
+	}
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out.find(line), std::string::npos) << "closing the context is no collection: " << out;
+	EXPECT_EQ(Engine().system().mixer().soundCount(), 0u);
+}

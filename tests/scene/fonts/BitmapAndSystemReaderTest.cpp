@@ -189,11 +189,10 @@ TEST_F(FontTest, SystemFaceNamesResolveToInstalledFontsOrDejaVuSans) {
 	EXPECT_EQ(KOVASCFontReader::SystemFontFile(), kDejaVuSans);
 }
 
-// A face name given to font:load that is no file ("DejaVu Serif") once left the font without a
-// name, so the reader drew DejaVu Sans; a name no installed face has falls back with a message.
-TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
-	// A fallback is told by the name the script gave, not the path the font made of it; a font
-	// without a name asks for the system font and hears nothing.
+// A face name ("DejaVu Serif") finds that installed face rather than DejaVu Sans; a name no
+// installed face has falls back with a message naming it as the script gave it; a font without
+// a name asks for the system font and hears nothing.
+TEST_F(FontTest, SystemFacesAreFoundByTheirNameAndFallBacksAreLogged) {
 	const struct {
 		const char* mName;  ///< null: no name loaded
 		const char* mSaid;
@@ -205,9 +204,7 @@ TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.mName ? c.mName : "(no name)");
 		Owned<KOVAFont> font;
-		if (c.mName) {
-			EXPECT_FALSE(font->Load(c.mName));
-		}
+		font->SetFilename(c.mName);
 		font->SetCache(new KOVAGlyphCache());
 		KOVASCFontReader* reader = new KOVASCFontReader();
 		font->SetReader(reader);
@@ -224,7 +221,7 @@ TEST_F(FontTest, SystemFacesAreFoundByTheNameLoadGivesAndFallBacksAreLogged) {
 	// The serif face draws a serif W: not DejaVu Sans's pixels.
 	auto drawW = [](const char* name) {
 		Owned<KOVAFont> font;
-		font->Load(name);
+		font->SetFilename(name);
 		font->SetCache(new KOVAGlyphCache());
 		font->SetReader(new KOVASCFontReader());
 		font->RequestGlyphs(24, "W");

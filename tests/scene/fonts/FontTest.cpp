@@ -1,6 +1,7 @@
 // FontTest.cpp: glyph sets and requests, the nearest-set choice, the rendering pass and its
 // kerning, BMFont descriptions, serialised glyph sets and drawing one glyph.
 #include "FontFixtures.h"
+#include <support/OutputCapture.h>
 #include <support/TestTempDir.h>
 #include <scene/fonts/KOVAFontReader.h>
 #include <scene/fonts/KOVAGlyphCachePage.h>
@@ -9,6 +10,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/data/KOVASerializer.h>
+#include <core/files/USFileUtil.h>
 #include <core/streams/USFileHandleStream.h>
 #include <gfx/images/KOVAImage.h>
 #include <gfx/textures/KOVATexture.h>
@@ -253,6 +255,22 @@ TEST_F(FontTest, BMFontLinesBeforeInfoAreIgnoredAndMissingFilesChangeNothing) {
 	other->SetCache(cache);
 	EXPECT_FALSE(other->LoadFromBMFont("/no/such/folder/font.fnt", nullptr, nullptr));
 	EXPECT_EQ(other->GetCache(), cache);
+}
+
+// A missing path given to load once replaced the font's file name; now the font keeps what it
+// had and the log names the absolute path, as textures and sounds do.
+TEST_F(FontTest, LoadOfAMissingFileKeepsTheFontAndLogsTheAbsolutePath) {
+	Owned<KOVAFont> font;
+	ASSERT_TRUE(font->Load(kDejaVuSans));
+	fflush(stdout);
+	OutputCapture out;
+	EXPECT_FALSE(font->Load("no-such-font.ttf"));
+	EXPECT_FALSE(font->Load("/no/such/folder/font.ttf"));
+	fflush(stdout);
+	EXPECT_EQ(out.Take(), "File not found: " + std::string(USFileUtil::GetAbsoluteFilePath("no-such-font.ttf").c_str()) +
+	                          "\nFile not found: /no/such/folder/font.ttf\n");
+	EXPECT_EQ(font->GetFilename(), kDejaVuSans);
+	EXPECT_EQ(USFileUtil::GetAbsoluteFilePath("no-such-font.ttf").c_str()[0], '/');
 }
 
 TEST_F(FontTest, BMFontFileLoadsItsPagesBesideIt) {

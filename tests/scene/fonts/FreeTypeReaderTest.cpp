@@ -228,8 +228,8 @@ TEST_F(FontTest, FacesThatFailToOpenAreReportedAndLeaveNothingOpen) {
 			data->SetBytes(c.mSource, strlen(c.mSource));
 			font->SetDataBuffer(data.Get());
 		} else {
-			// Fault: a missing file given to load left no name, so the message named nothing.
-			EXPECT_FALSE(font->Load(c.mSource));
+			// Fault: a font without a name made the message name nothing.
+			font->SetFilename(c.mSource);
 		}
 		font->SetCache(new KOVAGlyphCache());
 		KOVAFreeTypeFontReader* reader = new KOVAFreeTypeFontReader();

@@ -21,14 +21,13 @@ check(font:getFlags() == 0, "setFlags")
 font:setFlags()
 check(font:getFlags() == 1, "setFlags() restores the default")
 
--- A path is kept as an absolute path, even of a missing file: a reader then names the file
--- it cannot load, and the system-font reader takes installed face names ("DejaVu Serif").
-font:load("no-such-font.ttf")
-check(font:getFilename():sub(1, 1) == "/" and font:getFilename():sub(-17) == "/no-such-font.ttf",
-	"a missing file's path is kept")
+-- An existing file is kept as an absolute path; a missing one changes nothing (the log
+-- names it).
 local sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 font:load(sans)
 check(font:getFilename() == sans, "load keeps the path")
+font:load("no-such-font.ttf")
+check(font:getFilename() == sans, "a missing file changes nothing")
 
 -- Without a cache nothing is requested and getImage gives nothing.
 font:setReader(KOVAFreeTypeFontReader.new())

@@ -40,8 +40,8 @@ int _step(lua_State* L) {
 	backup->mStepping = true;
 	int code = sqlite3_backup_step(backup->mBackup, n);
 	backup->mStepping = false;
-	source->mState = outerSource;
-	target->mState = outerTarget;
+	source->mConnection->mState = outerSource;
+	target->mConnection->mState = outerTarget;
 	lua_pushnumber(L, code);
 	return 1;
 }

@@ -44,18 +44,6 @@ int CheckInt(lua_State* L, int index) {
 //----------------------------------------------------------------//
 // Connections shared through get_ptr and open_ptr
 
-} // namespace
-
-/// What the database objects on one connection share. Guarded by ConnectionMutex().
-struct LuaSqlite3Connection {
-	int mObjects = 1;                                         ///< open database objects on it
-	LuaSqlite3Db* mHookOwner[LuaSqlite3Db::HOOK_COUNT] = {};  ///< the object each hook calls
-	/// Functions of closed objects that SQLite may still call (they answer an error).
-	std::vector<std::unique_ptr<LuaSqlite3Function>> mOrphans;
-};
-
-namespace {
-
 std::mutex& ConnectionMutex() {
 	static std::mutex mutex;
 	return mutex;
@@ -106,51 +94,57 @@ int ExecRow(void* data, int columns, char** values, char** names) {
 		// A non-zero number stops the query; anything else goes on.
 		result = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0 ? 1 : 0;
 	};
-	int run = exec->mDb->Protected(body);
+	LuaSqlite3Connection* connection = exec->mDb->mConnection;
+	int run = connection->Protected(body, exec->mDb->mRegistry);
 	// An error in the callback aborts the query: exec answers sqlite3.ABORT.
-	if (run == 2) lua_pop(exec->mDb->mState, 1);
+	if (run == 2) lua_pop(connection->mState, 1);
 	return run == 0 ? result : 1;
 }
 
 /// Runs an SQL function's Lua part; an error it raises fails the statement with its message.
+/// pushCall(L, fn, context) pushes the function and its context (recorded in context before
+/// the call), then calls it: the context expires however the call ends, an error included,
+/// as a script may have kept it. Answers the connection it ran on, null when its database
+/// object was closed.
 template <typename PushCall>
-void CallFunction(sqlite3_context* ctx, PushCall pushCall) {
+LuaSqlite3Connection* CallFunction(sqlite3_context* ctx, PushCall pushCall) {
 	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
 	if (!fn->mDb) {
 		sqlite3_result_error(ctx, "the function's sqlite database object is closed", -1);
-		return;
+		return nullptr;
 	}
+	// The object that registered the function may be collected during the call (the SQL
+	// runs through another object of the connection); the connection outlives the call.
+	LuaSqlite3Connection* connection = fn->mDb->mConnection;
 	LuaSqlite3Context* context = nullptr;
-	auto body = [&](lua_State* L) { context = pushCall(L, fn); };
-	int run = fn->mDb->Protected(body);
+	auto body = [&](lua_State* L) { pushCall(L, fn, context); };
+	int run = connection->Protected(body, fn->mDb->mRegistry);
 	if (context) context->Expire();
 	if (run == 2) {
-		sqlite3_result_error(ctx, PopError(fn->mDb->mState).c_str(), -1);
+		sqlite3_result_error(ctx, PopError(connection->mState).c_str(), -1);
 	} else if (run == 1) {
 		sqlite3_result_error(ctx, "Lua function not called", -1);
 	}
+	return connection;
 }
 
 void CallScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn) {
+	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn, LuaSqlite3Context*& context) {
 		luaL_checkstack(L, argc + 2, "too many arguments");
 		PushRef(L, fn->mFunction);
-		LuaSqlite3Context* context = LuaSqlite3Context::Push(L, ctx, fn);
+		context = LuaSqlite3Context::Push(L, ctx, fn);
 		for (int i = 0; i < argc; ++i) LuaSqlite3::PushValue(L, argv[i]);
 		lua_call(L, argc + 1, 0);
-		return context;
 	});
 }
 
 void CallFinal(sqlite3_context* ctx) {
-	CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn) {
+	LuaSqlite3Connection* connection = CallFunction(ctx, [&](lua_State* L, LuaSqlite3Function* fn, LuaSqlite3Context*& context) {
 		PushRef(L, fn->mFinal);
-		LuaSqlite3Context* context = LuaSqlite3Context::Push(L, ctx, fn);
+		context = LuaSqlite3Context::Push(L, ctx, fn);
 		lua_call(L, 1, 0);
-		return context;
 	});
-	auto* fn = (LuaSqlite3Function*)sqlite3_user_data(ctx);
-	if (fn->mDb && fn->mDb->mState) LuaSqlite3Context::ReleaseAggregateData(fn->mDb->mState, ctx);
+	if (connection && connection->mState) LuaSqlite3Context::ReleaseAggregateData(connection->mState, ctx);
 }
 
 int Collate(void* data, int sizeA, const void* a, int sizeB, const void* b) {
@@ -165,16 +159,17 @@ int Collate(void* data, int sizeA, const void* a, int sizeB, const void* b) {
 		lua_Number n = lua_tonumber(L, -1);
 		result = n < 0 ? -1 : n > 0 ? 1 : 0;
 	};
-	int run = fn->mDb->Protected(body);
+	LuaSqlite3Connection* connection = fn->mDb->mConnection;
+	int run = connection->Protected(body, fn->mDb->mRegistry);
 	// Kept, and raised once SQLite's call has returned; no more Lua runs in that call.
-	if (run == 2) fn->mDb->mError.Capture(fn->mDb->mState);
+	if (run == 2) connection->mError.Capture(connection->mState);
 	return run == 0 ? result : 0;
 }
 
 /// Calls a hook's function with its data value and the extra arguments pushArgs pushes;
-/// answers whether it returned a true value. An error in the hook is ignored (false).
+/// answers whether it returned a true value. An error in the hook answers onError.
 template <typename PushArgs>
-bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pushArgs) {
+bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pushArgs, bool onError = false) {
 	bool truthy = false;
 	auto body = [&](lua_State* L) {
 		PushRef(L, db->mHookFunction[hook]);
@@ -183,9 +178,15 @@ bool CallHook(LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int extra, PushArgs pus
 		lua_call(L, 1 + extra, 1);
 		truthy = lua_toboolean(L, -1) != 0;
 	};
-	++db->mHookDepth;
-	if (db->Protected(body) == 2) lua_pop(db->mState, 1);
-	--db->mHookDepth;
+	// The hook's object may be collected while its hook runs for SQL run through another
+	// object: only the connection is used once the hook has started.
+	LuaSqlite3Connection* connection = db->mConnection;
+	++connection->mHookDepth;
+	if (connection->Protected(body, db->mRegistry) == 2) {
+		lua_pop(connection->mState, 1);
+		truthy = onError;
+	}
+	--connection->mHookDepth;
 	return truthy;
 }
 
@@ -222,9 +223,10 @@ int TraceHook(unsigned type, void* data, void* stmt, void* sql) {
 	return 0;
 }
 
-/// A true result interrupts the operation.
+/// A true result interrupts the operation, as does an error in the handler: the operation
+/// answers sqlite3.INTERRUPT.
 int ProgressHook(void* data) {
-	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::PROGRESS, 0, NoArgs) ? 1 : 0;
+	return CallHook((LuaSqlite3Db*)data, LuaSqlite3Db::PROGRESS, 0, NoArgs, true) ? 1 : 0;
 }
 
 /// A true result retries.
@@ -274,11 +276,13 @@ int _isopen(lua_State* L) {
 	return 1;
 }
 
-/// Lua: db:close() -> result code; finalizes the database's statements first. Inside one of
-/// the database's own callbacks it answers sqlite3.BUSY and leaves the database open.
+/// Lua: db:close() -> result code; finalizes the database's statements first. Inside a
+/// callback of SQL running on its connection it answers sqlite3.BUSY and leaves the database
+/// open.
 int _close(lua_State* L) {
 	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
-	lua_pushnumber(L, db->mState ? SQLITE_BUSY : db->Close(L));
+	bool running = db->mConnection && db->mConnection->mState;
+	lua_pushnumber(L, running ? SQLITE_BUSY : db->Close(L));
 	return 1;
 }
 
@@ -449,7 +453,7 @@ int _trace(lua_State* L) {
 }
 
 /// Lua: db:progress_handler(n, fn [, udata]) -> nothing; fn(udata) every n virtual machine
-/// steps, returning true interrupts the operation
+/// steps, returning true or raising an error interrupts the operation
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	SetHook(L, db, LuaSqlite3Db::PROGRESS, 3, CheckInt(L, 2));
@@ -530,10 +534,9 @@ int _tostring(lua_State* L) {
 
 int _gc(lua_State* L) {
 	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
-	// No Lua runs from here: hooks fired by the close see no state.
-	db->mState = nullptr;
+	// No Lua runs from here: hooks fired by the close see no state. SQL of another object
+	// of the connection may be running (this ran from a callback of it): its call goes on.
 	db->Close(L, false);
-	db->mError.Clear(L);
 	db->~LuaSqlite3Db();
 	return 0;
 }
@@ -584,6 +587,7 @@ LuaSqlite3Connection* AddConnection(sqlite3* handle) {
 
 LuaSqlite3Db* PushDb(lua_State* L) {
 	LuaSqlite3Db* db = new (lua_newuserdata(L, sizeof(LuaSqlite3Db))) LuaSqlite3Db();
+	db->mRegistry = LuaSqlite3Connection::RegistryOf(L);
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
 	return db;
@@ -687,7 +691,8 @@ int LuaSqlite3Db::Close(lua_State* L, bool callbacks) {
 	}
 	int code = SQLITE_OK;
 	if (last) {
-		// Closing rolls back an open transaction, which runs the rollback hook.
+		// Closing rolls back an open transaction, which runs the rollback hook. No call of
+		// another object runs: this one was the last.
 		lua_State* outer = Enter(callbacks ? L : nullptr);
 		code = sqlite3_close(mDb);
 		if (code != SQLITE_OK) {
@@ -701,7 +706,8 @@ int LuaSqlite3Db::Close(lua_State* L, bool callbacks) {
 			}
 			code = sqlite3_close_v2(mDb);
 		}
-		mState = outer;
+		connection->mState = outer;
+		connection->mError.Clear(L);
 		delete connection;
 	}
 	for (int i = 0; i < HOOK_COUNT; ++i) {

@@ -2,6 +2,7 @@
 // options by class, callbacks and their data values, errors raised by callbacks, the
 // POSTFIELDS text's lifetime, getinfo and argument errors.
 #include "LoopbackHttpServer.h"
+#include "../PlainLuaState.h"
 #include <services/ext/curl/LuaCurlEasy.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -10,29 +11,15 @@
 namespace {
 
 struct CurlModuleTest : ::testing::Test {
-	lua_State* L = nullptr;
 	LoopbackHttpServer server;
+	PlainLuaState lua{luaopen_luacurl};
 
 	void SetUp() override {
-		L = luaL_newstate();
-		luaL_openlibs(L);
-		lua_pushcfunction(L, luaopen_luacurl);
-		lua_call(L, 0, 0);
-		lua_pushstring(L, server.Url().c_str());
-		lua_setglobal(L, "URL");
+		lua_pushstring(lua.L, server.Url().c_str());
+		lua_setglobal(lua.L, "URL");
 	}
 
-	void TearDown() override { lua_close(L); }
-
-	/// Runs a chunk; its error text, empty when it ran cleanly.
-	std::string Run(const std::string& code) {
-		if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-			std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-			lua_pop(L, 1);
-			return error;
-		}
-		return std::string();
-	}
+	std::string Run(const std::string& code) { return lua.Run(code); }
 };
 
 TEST_F(CurlModuleTest, ModuleFieldsAndConstants) {

@@ -1,7 +1,7 @@
 -- lsqlite3_callbacks.lua: errors raised inside Lua callbacks. A function's or aggregate's
 -- error fails the statement with the Lua message, an exec row callback's error aborts the
--- exec, and a hook's error is ignored. A callback cannot close its database or finalize
--- the statement running it.
+-- exec, a progress handler's error interrupts the statement, and another hook's error is
+-- ignored. A callback cannot close its database or finalize the statement running it.
 
 local db = assert(sqlite3.open_memory())
 db:exec("create table t (n integer); insert into t values (1), (2), (3)")
@@ -29,6 +29,25 @@ end
 db:create_function("raises_table", 0, function() error({}) end)
 assert(db:exec("select raises_table()") == sqlite3.ERROR)
 
+-- A context kept by a function that raised is expired as after a call that returned: using
+-- it later raises instead of reaching freed aggregate memory.
+local keptContexts = {}
+local function keepAndRaise(ctx) keptContexts[#keptContexts + 1] = ctx error("kept") end
+db:create_function("keeps_raising", 0, keepAndRaise)
+db:create_aggregate("keeps_step", 1, keepAndRaise, function(ctx) ctx:result(0) end)
+db:create_aggregate("keeps_final", 1, function(ctx) ctx:set_aggregate_data({}) end, keepAndRaise)
+for _, sql in ipairs({ "select keeps_raising()", "select keeps_step(n) from t", "select keeps_final(n) from t" }) do
+	assert(db:exec(sql) == sqlite3.ERROR, sql)
+end
+assert(#keptContexts == 3)
+for i, ctx in ipairs(keptContexts) do
+	for _, use in ipairs({ "set_aggregate_data", "get_aggregate_data", "aggregate_count", "result" }) do
+		local ok, err = pcall(ctx[use], ctx, 1)
+		assert(not ok and tostring(err):find("after its call", 1, true), i .. " " .. use .. ": " .. tostring(err))
+	end
+end
+collectgarbage()
+
 -- An exec row callback's error aborts the exec after that row.
 local rows = 0
 assert(db:exec("select n from t", function() rows = rows + 1 error("from row") end) == sqlite3.ABORT)
@@ -47,15 +66,30 @@ db:trace(nil)
 db:rollback_hook(failing("rollback"))
 assert(db:exec("begin; delete from t; rollback") == sqlite3.OK)
 db:rollback_hook(nil)
-db:progress_handler(1, failing("progress"))
-assert(db:exec("select count(*) from t") == sqlite3.OK)
-db:progress_handler(0, nil)
-for _, name in ipairs({ "commit", "update", "trace", "rollback", "progress" }) do
+for _, name in ipairs({ "commit", "update", "trace", "rollback" }) do
 	assert(called[name], name .. " hook not called")
 end
 local count
 for n in db:urows("select count(*) from t") do count = n end
 assert(count == 4, "the insert went in and the delete was rolled back")
+
+-- A progress handler's error interrupts the statement at once, through exec, a statement
+-- and a row iterator (once the query ran on to its end, its handler called 170,001 times).
+local progressCalls = 0
+db:progress_handler(1, function() progressCalls = progressCalls + 1 error("from progress") end)
+local long = "with recursive c(i) as (select 1 union all select i + 1 from c where i < 100000) select count(*) from c"
+assert(db:exec(long) == sqlite3.INTERRUPT and progressCalls == 1, progressCalls)
+local interrupted = db:prepare(long)
+assert(interrupted:step() == sqlite3.INTERRUPT and progressCalls == 2, progressCalls)
+interrupted:finalize()
+assert(not pcall(function() for _ in db:urows(long) do end end))
+assert(progressCalls == 3, progressCalls)
+-- A handler that returns false lets it run; true interrupts it.
+for _, answer in ipairs({ false, true }) do
+	db:progress_handler(1000, function() return answer end)
+	assert(db:exec(long) == (answer and sqlite3.INTERRUPT or sqlite3.OK), tostring(answer))
+end
+db:progress_handler(0, nil)
 
 -- A failing busy handler does not retry: the write answers BUSY.
 local path = os.tmpname()
