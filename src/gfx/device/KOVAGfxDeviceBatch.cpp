@@ -6,6 +6,7 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -218,7 +219,7 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 
 	// Both triangles at once when they fit and do not fill the batch (the triangle that
 	// fills it is closed on its own, which draws the batch).
-	if (mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
+	if (KOVAShortCuts::On() && mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
 		uint8_t* out = mBuffer + mTop;
 		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
 		// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
@@ -266,6 +267,14 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) {
 	// The most common quad: (x, y, 0, 1) through the processor matrix without the z and w
 	// terms; the same numbers EmitQuad gives.
+	if (!KOVAShortCuts::On()) {
+		for (int i = 0; i < 4; ++i) {
+			mQuadPositions[i].Init(corners[i].mX, corners[i].mY, 0.0f, 1.0f);
+			mQuadUVs[i] = uvs[i];
+		}
+		EmitQuad(mQuadPositions, mQuadUVs);
+		return;
+	}
 	float positions[4][4];
 	if (mCpuVertexTransform) {
 		const float* mtx = mCpuVertexTransformMtx.m;
@@ -301,6 +310,14 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 	// The sprite path: corners moved and scaled in the plane z = zOff, then the full product
 	// of the processor matrix term by term in EmitQuad's order (w = 1), so the numbers are
 	// EmitQuad's without going through the homogeneous scratch quad.
+	if (!KOVAShortCuts::On()) {
+		for (int i = 0; i < 4; ++i) {
+			mQuadPositions[i].Init(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
+			mQuadUVs[i] = uvs[i];
+		}
+		EmitQuad(mQuadPositions, mQuadUVs);
+		return;
+	}
 	float positions[4][4];
 	if (mCpuVertexTransform) {
 		const float* m = mCpuVertexTransformMtx.m;
