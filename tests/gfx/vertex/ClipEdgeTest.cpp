@@ -15,48 +15,25 @@ constexpr uint32_t HEIGHT = 4;
 constexpr uint32_t STRIPES = 640;
 
 /// STRIPES x 1 texels, black and white in turn (texel 0 black), filtered to the nearest texel.
-class StripeTexture : public KOVATextureBase {
+class StripeTexture : public TestTexture {
 public:
-	StripeTexture() {
-		RTTI_BEGIN(StripeTexture)
-			RTTI_EXTEND(KOVATextureBase)
-		RTTI_END
-		SetFilterBoth(GL_NEAREST);
-	}
-	~StripeTexture() override { Destroy(); }
-	const char* GetClassName() const override { return "StripeTexture"; }
-	bool CanReload() override { return true; }
-	void LoadData() override {}
+	StripeTexture() { SetFilterBoth(GL_NEAREST); }
 	void CreateGpuObject() override {
-		KOVAGLBackend& gl = KOVAGLBackend::Get();
-		GLuint name = 0;
-		gl.GenTextures(1, &name);
-		if (!name) return;
-		gl.BindTexture(GL_TEXTURE_2D, name);
 		std::vector<uint32_t> texels(STRIPES);
 		for (uint32_t i = 0; i < STRIPES; ++i) texels[i] = (i & 1) ? 0xffffffffu : 0xff000000u;
-		gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)STRIPES, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-		SetGLTexture(name, STRIPES, 1, STRIPES * 4);
+		Upload(texels.data(), STRIPES, 1);
 	}
 };
 
 struct ClipEdge : ::testing::Test {
-	KOVAEGLHeadlessContext mGLContext;
-	int mContext = 0;
+	HeadlessEngine mEngine;
 	Owned<StripeTexture> mStripes;
 
 	void SetUp() override {
-		ASSERT_TRUE(mGLContext.Create(WIDTH, HEIGHT)) << mGLContext.GetError();
-		mContext = AKUNewContext();
-		AKUResizeView((int)WIDTH, (int)HEIGHT);
-		AKUSetFrameBuffer(mGLContext.GetFrameBuffer());
-		AKUProbeGfxContext();
+		ASSERT_TRUE(mEngine.Open(WIDTH, HEIGHT));
 		mStripes->Reload();
 	}
-	void TearDown() override {
-		if (mContext) AKUShutdown();
-		mGLContext.Destroy();
-	}
+	void TearDown() override { mEngine.Close(); }
 	static KOVAGfxDevice& Device() { return *KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
 
 	/// The device ready for a textured quad, the frame cleared; world, view and projection
@@ -80,9 +57,7 @@ struct ClipEdge : ::testing::Test {
 	}
 	static std::vector<uint32_t> Frame() {
 		Device().Flush();
-		std::vector<uint32_t> pixels(WIDTH * HEIGHT);
-		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-		return pixels;
+		return HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
 	}
 	static uint32_t WhiteInRow(const std::vector<uint32_t>& frame, uint32_t row) {
 		uint32_t white = 0;

@@ -14,15 +14,10 @@ constexpr uint32_t WIDTH = 320;
 constexpr uint32_t HEIGHT = 240;
 
 struct PropEdges : ::testing::Test {
-	KOVAEGLHeadlessContext mGLContext;
-	int mContext = 0;
+	HeadlessEngine mEngine;
 
 	void SetUp() override {
-		ASSERT_TRUE(mGLContext.Create(WIDTH, HEIGHT)) << mGLContext.GetError();
-		mContext = AKUNewContext();
-		AKUResizeView((int)WIDTH, (int)HEIGHT);
-		AKUSetFrameBuffer(mGLContext.GetFrameBuffer());
-		AKUProbeGfxContext();
+		ASSERT_TRUE(mEngine.Open(WIDTH, HEIGHT));
 		// One world unit a pixel before the camera; a 640-texel stripe texture, black and
 		// white in turn, sampled at the nearest texel: a sprite 320 pixels wide samples on
 		// texel edges, where the last bit of a vertex decides the colour.
@@ -36,16 +31,11 @@ struct PropEdges : ::testing::Test {
 		                 "bands = {}\n"),
 		          0);
 	}
-	void TearDown() override {
-		if (mContext) AKUShutdown();
-		mGLContext.Destroy();
-	}
+	void TearDown() override { mEngine.Close(); }
 	static std::vector<uint32_t> Render(bool shortCuts) {
 		KOVAShortCuts::Scope scope(shortCuts);
 		AKURender();
-		std::vector<uint32_t> pixels(WIDTH * HEIGHT);
-		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-		return pixels;
+		return HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
 	}
 };
 

@@ -166,13 +166,9 @@ std::string SceneScript(uint32_t seed) {
 std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 	KOVAShortCuts::Scope scope(shortCuts);
 	std::vector<Frame> frames;
-	KOVAEGLHeadlessContext gl;
-	EXPECT_TRUE(gl.Create(WIDTH, HEIGHT)) << gl.GetError();
 	FakeTimeSource clock;
-	AKUNewContext();
-	AKUResizeView((int)WIDTH, (int)HEIGHT);
-	AKUSetFrameBuffer(gl.GetFrameBuffer());
-	AKUProbeGfxContext();
+	HeadlessEngine engine;
+	if (!engine.Open(WIDTH, HEIGHT)) return frames;
 	KOVASim* sim = KOVASim::GetPtr();
 	sim->SetGCStepsPerFrame(0);
 	sim->RunFrame();  // the first frame only resets the clock
@@ -187,8 +183,7 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 		KOVANodeMgr::Get().RunQueue();
 		AKURender();
 		Frame frame;
-		frame.mPixels.resize(WIDTH * HEIGHT);
-		glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.mPixels.data());
+		frame.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
 		// What scripts read, then the matrices, bounds and colours the engine keeps, as bits.
 		frame.mValues = RunLuaCapture("print(dump())");
 		KOVALuaStateGuard state(AKUGetMainLuaState());
@@ -212,8 +207,7 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 		}
 		frames.push_back(std::move(frame));
 	}
-	AKUShutdown();
-	gl.Destroy();
+	engine.Close();
 	return frames;
 }
 
@@ -239,7 +233,8 @@ TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {
 		SCOPED_TRACE("seed " + std::to_string(seed));
 		const std::vector<Frame> fast = RunScene(seed, true);
 		const std::vector<Frame> general = RunScene(seed, false);
-		ASSERT_EQ(fast.size(), general.size());
+		ASSERT_EQ(fast.size(), (size_t)FRAMES);
+		ASSERT_EQ(general.size(), (size_t)FRAMES);
 		for (size_t f = 0; f < fast.size(); ++f) {
 			SCOPED_TRACE("frame " + std::to_string(f + 1));
 			uint32_t differ = 0, drawn = 0;
