@@ -1,6 +1,7 @@
 // USBox.cpp: axis-aligned box arithmetic and tests.
 #include <core/math/USBox.h>
 #include <core/math/USOrientedBox.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -67,7 +68,7 @@ void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
 	// A matrix that keeps z apart from x and y (every 2D transform): the products with the
 	// zero entries and the zero edge components are zeros that leave every sum's value as it
 	// is, so they are skipped. Only finite numbers: an infinity times zero is not a zero.
-	bool planar = m[M::C2_R0] == 0.0f && m[M::C2_R1] == 0.0f && m[M::C0_R2] == 0.0f && m[M::C1_R2] == 0.0f;
+	bool planar = KOVAShortCuts::On() && m[M::C2_R0] == 0.0f && m[M::C2_R1] == 0.0f && m[M::C0_R2] == 0.0f && m[M::C1_R2] == 0.0f;
 	if (planar) {
 		// Every entry finite (exponent bits not all ones), and the sum of the box's numbers
 		// too (a sum that overflows takes the general route as well).

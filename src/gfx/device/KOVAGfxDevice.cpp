@@ -14,6 +14,7 @@
 #include <core/files/heap.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/log/KOVAMessageCatalog.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 
@@ -523,7 +524,7 @@ void KOVAGfxDevice::SetAmbientColor(float r, float g, float b, float a) {
 }
 
 void KOVAGfxDevice::SetAmbientColorVec(const USColorVec& color) {
-	if (memcmp(&color, &mAmbientColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader) return;
+	if (memcmp(&color, &mAmbientColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader && KOVAShortCuts::On()) return;
 	mAmbientColor = color;
 	UpdateFinalColor();
 }

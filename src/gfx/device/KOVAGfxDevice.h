@@ -16,6 +16,7 @@
 #include <core/math/USSameBits.h>
 #include <core/math/USViewVolume.h>
 #include <core/registry/KOVAGlobalClass.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <core/strings/STLString.h>
 #include <sim/nodes/KOVAGlobalEventSource.h>
 #include <cstdint>
@@ -308,7 +309,7 @@ public:
 	void SetPenColor(float r, float g, float b, float a);
 	void SetPenColorVec(const USColorVec& color) {
 		// Props set their colour once each: most are the colour already in place.
-		if (!USSameBits(color, mPenColor) || mPenColorShader != mShader) ChangePenColor(color);
+		if (!KOVAShortCuts::On() || !USSameBits(color, mPenColor) || mPenColorShader != mShader) ChangePenColor(color);
 	}
 	/// RGBA8, red in the low byte.
 	void SetPenColorPacked(uint32_t rgba);
@@ -386,7 +387,7 @@ public:
 	/// One of the vertex format manager's presets over the batch buffer.
 	void SetVertexPreset(uint32_t presetID) {
 		// Every quad asks for its preset: most often that preset is still bound over the batch.
-		if (presetID != mVertexPresetID || !mVertexFormat || mVertexFormat != mVertexPresetFormat ||
+		if (!KOVAShortCuts::On() || presetID != mVertexPresetID || !mVertexFormat || mVertexFormat != mVertexPresetFormat ||
 		    mVertexFormatBuffer != mBuffer) {
 			BindVertexPreset(presetID);
 		}

@@ -6,8 +6,7 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
-#include <algorithm>
-#include <cmath>
+#include <core/registry/KOVAShortCuts.h>
 #include <cstring>
 
 void KOVAGfxDevice::Flush() {
@@ -178,47 +177,13 @@ void KOVAGfxDevice::WritePenColor() {
 //----------------------------------------------------------------//
 // Quads
 
-namespace {
-
-/// A corner the concatenated matrix put a rounding step outside the clip volume (x or y of
-/// magnitude just above w = 1) goes back onto its edge. Sprites drawn flush with the window's
-/// edge land there: the product of the world and projection matrices rounds twice where the
-/// exact value is +-1, and one vertex a few ulps outside makes a driver clip the whole draw
-/// (a software rasteriser then takes its slow path for every sprite of the batch). The
-/// tolerance, 2^-20 of the half-extent, moves a corner by less than 1/256 pixel in any window
-/// up to 8192 pixels across: below the rasteriser's sub-pixel grid, so no pixel changes.
-/// Only for positions the processor carried all the way to clip space (output stage PROJ):
-/// world or view coordinates have no such edge.
-inline void SnapToClipEdges(float (*positions)[4]) {
-	// Most quads lie inside: one look at the eight coordinates' magnitudes first (a NaN
-	// never raises the reach, and is never snapped).
-	float reach = 0.0f;
-	for (int i = 0; i < 4; ++i) {
-		reach = std::max(reach, std::fabs(positions[i][0]));
-		reach = std::max(reach, std::fabs(positions[i][1]));
-	}
-	if (!(reach > 1.0f)) return;
-	constexpr float kAbove = 1.0f + 1.0f / 1048576.0f;
-	for (int i = 0; i < 4; ++i) {
-		float* p = positions[i];
-		if (p[3] != 1.0f) continue;
-		for (int k = 0; k < 2; ++k) {
-			float v = p[k];
-			if (v > 1.0f && v <= kAbove) p[k] = 1.0f;
-			else if (v < -1.0f && v >= -kAbove) p[k] = -1.0f;
-		}
-	}
-}
-
-} // namespace
-
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
 	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
 	constexpr uint32_t kStride = 28;  // preset 1: position, UV, colour
 
 	// Both triangles at once when they fit and do not fill the batch (the triangle that
 	// fills it is closed on its own, which draws the batch).
-	if (mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
+	if (KOVAShortCuts::On() && mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
 		uint8_t* out = mBuffer + mTop;
 		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
 		// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
@@ -259,13 +224,20 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 		corners[i][2] = positions[i].mZ;
 		corners[i][3] = positions[i].mW;
 	}
-	if (mCpuVertexTransform && mVertexMtxOutput == VTX_STAGE_PROJ) SnapToClipEdges(corners);
 	WriteQuad(corners, uvs);
 }
 
 void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) {
 	// The most common quad: (x, y, 0, 1) through the processor matrix without the z and w
 	// terms; the same numbers EmitQuad gives.
+	if (!KOVAShortCuts::On()) {
+		for (int i = 0; i < 4; ++i) {
+			mQuadPositions[i].Init(corners[i].mX, corners[i].mY, 0.0f, 1.0f);
+			mQuadUVs[i] = uvs[i];
+		}
+		EmitQuad(mQuadPositions, mQuadUVs);
+		return;
+	}
 	float positions[4][4];
 	if (mCpuVertexTransform) {
 		const float* mtx = mCpuVertexTransformMtx.m;
@@ -278,7 +250,6 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 			positions[i][2] = x * m[2] + y * m[6] + t[2];
 			positions[i][3] = x * m[3] + y * m[7] + t[3];
 		}
-		if (mVertexMtxOutput == VTX_STAGE_PROJ) SnapToClipEdges(positions);
 	} else {
 		for (int i = 0; i < 4; ++i) {
 			positions[i][0] = corners[i].mX;
@@ -301,6 +272,14 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 	// The sprite path: corners moved and scaled in the plane z = zOff, then the full product
 	// of the processor matrix term by term in EmitQuad's order (w = 1), so the numbers are
 	// EmitQuad's without going through the homogeneous scratch quad.
+	if (!KOVAShortCuts::On()) {
+		for (int i = 0; i < 4; ++i) {
+			mQuadPositions[i].Init(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
+			mQuadUVs[i] = uvs[i];
+		}
+		EmitQuad(mQuadPositions, mQuadUVs);
+		return;
+	}
 	float positions[4][4];
 	if (mCpuVertexTransform) {
 		const float* m = mCpuVertexTransformMtx.m;
@@ -316,7 +295,6 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			positions[i][3] = m[USMetaMatrix4x4<float>::C0_R3] * x + m[USMetaMatrix4x4<float>::C1_R3] * y +
 			                  m[USMetaMatrix4x4<float>::C2_R3] * zOff + m[USMetaMatrix4x4<float>::C3_R3] * 1.0f;
 		}
-		if (mVertexMtxOutput == VTX_STAGE_PROJ) SnapToClipEdges(positions);
 	} else {
 		for (int i = 0; i < 4; ++i) {
 			positions[i][0] = xOff + xScale * corners[i].mX;

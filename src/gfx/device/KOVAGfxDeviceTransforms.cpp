@@ -6,6 +6,7 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <core/math/USSameBits.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 
@@ -44,7 +45,7 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 	if (!SameMatrix(transform, mVertexTransforms[id])) {
 		mVertexTransforms[id] = transform;
 		if (id != VTX_WORLD_TRANSFORM) mWorldToWndValid = false;
-		if (id == VTX_WORLD_TRANSFORM && mVertexMtxInput == VTX_STAGE_MODEL && mVertexMtxOutput > VTX_STAGE_WORLD &&
+		if (KOVAShortCuts::On() && id == VTX_WORLD_TRANSFORM && mVertexMtxInput == VTX_STAGE_MODEL && mVertexMtxOutput > VTX_STAGE_WORLD &&
 		    mVertexTransformCacheValid[VTX_STAGE_WORLD]) {
 			// The sprite path: a new world matrix on top of the kept product of the stages
 			// after it. From the model stage every change clears the cache from stage 0 up,
@@ -148,7 +149,7 @@ void KOVAGfxDevice::SetUVTransformAffine(const USMetaAffine3D<float>& transform)
 
 void KOVAGfxDevice::SetUVTransformIdentity() {
 	// Every prop without a UV transform asks for this: most often it is in place already.
-	if (mUVTransformIsIdent) return;
+	if (mUVTransformIsIdent && KOVAShortCuts::On()) return;
 	USMetaMatrix4x4<float> mtx;
 	mtx.Ident();
 	SetUVTransform(mtx);
@@ -174,7 +175,7 @@ USMetaMatrix4x4<float> KOVAGfxDevice::GetNormToWndMatrix(const USMetaRect<float>
 }
 
 const USMetaMatrix4x4<float>& KOVAGfxDevice::GetWorldToWndMatrix() const {
-	if (!mWorldToWndValid) {
+	if (!mWorldToWndValid || !KOVAShortCuts::On()) {
 		mWorldToWnd.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
 		mWorldToWndValid = true;
 	}

@@ -4,6 +4,7 @@
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USMetaVec4D.h>
 #include <core/math/USSameBits.h>
+#include <core/registry/KOVAShortCuts.h>
 
 
 KOVAScissorRect::KOVAScissorRect() {
@@ -33,7 +34,7 @@ bool KOVAScissorRect::SetScissorRect(KOVAScissorRect* parent) {
 USMetaRect<float> KOVAScissorRect::GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const {
 	USMetaRect<float> rect;
 	// Compared bit for bit: the cached rectangle is the one these exact inputs give.
-	if (mCacheValid && USSameBits(mCachedWorldToWnd, worldToWnd) && USSameBits(mCachedLocalToWorld, mLocalToWorld) &&
+	if (KOVAShortCuts::On() && mCacheValid && USSameBits(mCachedWorldToWnd, worldToWnd) && USSameBits(mCachedLocalToWorld, mLocalToWorld) &&
 	    USSameBits(mCachedSourceRect, mRect)) {
 		rect = mCachedDeviceRect;
 	} else {

@@ -4,6 +4,7 @@
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USMetaVec3D.h>
 #include <sim/animation/KOVAEaseDriver.h>
+#include <core/registry/KOVAShortCuts.h>
 
 using Attr = KOVAAttrRecord;
 
@@ -29,7 +30,7 @@ KOVAColor::~KOVAColor() {}
 void KOVAColor::OnGraphUpdate() {
 	mResultingColor = mColor;
 	// Without pull links nothing is inherited or added.
-	if (!GetPullLinks()) return;
+	if (!GetPullLinks() && KOVAShortCuts::On()) return;
 	// A link to this node's own trait (made through setAttrLink) would read the value being
 	// rebuilt; it is ignored.
 	ColorPtr inherit = GetLinkedValue<ColorPtr>(AttrID(INHERIT_COLOR), nullptr);

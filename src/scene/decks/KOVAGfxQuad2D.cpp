@@ -2,6 +2,7 @@
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
+#include <core/registry/KOVAShortCuts.h>
 
 #include <cstring>
 
@@ -30,7 +31,7 @@ USBox KOVAGfxQuad2D::ComputeDeckBounds() {
 USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
 	// Measured again whenever any corner differs in any bit, whoever changed it.
 	const USMetaVec2D<float>* corners = mQuad.mVtx.mV;
-	if (!mMeasured || std::memcmp(mMeasuredCorners, corners, sizeof(mMeasuredCorners)) != 0) {
+	if (!KOVAShortCuts::On() || !mMeasured || std::memcmp(mMeasuredCorners, corners, sizeof(mMeasuredCorners)) != 0) {
 		USMetaRect<float> rect = mQuad.GetVtxBounds();
 		mMeasuredBounds.Init(rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f);
 		std::memcpy(mMeasuredCorners, corners, sizeof(mMeasuredCorners));

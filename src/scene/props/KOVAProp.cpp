@@ -15,6 +15,7 @@
 #include <core/data/KOVASerializer.h>
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
+#include <core/registry/KOVAShortCuts.h>
 
 #include <cmath>
 
@@ -90,7 +91,7 @@ void KOVAProp::OnGraphUpdate() {
 	UpdateMembership(bounds, status);
 
 	// Without pull links there is no parent to inherit visibility from.
-	bool inherited = !GetPullLinks() || GetLinkedValue<float>(AttrID(INHERIT_VISIBLE), 1.0f) != 0.0f;
+	bool inherited = (!GetPullLinks() && KOVAShortCuts::On()) || GetLinkedValue<float>(AttrID(INHERIT_VISIBLE), 1.0f) != 0.0f;
 	SetFlag(FLAGS_VISIBLE, (mFlags & FLAGS_LOCAL_VISIBLE) && inherited);
 }
 

@@ -11,6 +11,7 @@
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/textures/KOVATextureBase.h>
 #include <gfx/viewport/KOVAScissorRect.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <sim/nodes/KOVANode.h>
 
 #include <cmath>
@@ -63,7 +64,7 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	if (choice.mShader) {
 		// The bound shader with no uniform to upload: applying it again would change nothing.
 		KOVAShader* bound = device.GetShader();
-		if (!bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
+		if (!KOVAShortCuts::On() || !bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
 			device.ApplyGfxState(choice.mShader);
 		}
 	}

@@ -4,6 +4,7 @@
 #include <sim/animation/KOVAEaseDriver.h>
 #include <core/lua/KOVABinding.h>
 #include <core/math/USEaseCurve.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 
 KOVAEaseDriver::KOVAEaseDriver() {
@@ -122,7 +123,7 @@ void KOVAEaseDriver::Tick(float step) {
 		} else {
 			float delta = link.mTarget - link.mStart;
 			if (delta == 0.0f) continue;
-			if (link.mMode != evaluatedMode) {
+			if (link.mMode != evaluatedMode || !KOVAShortCuts::On()) {
 				evaluatedMode = link.mMode;
 				curve0 = USEaseCurve::Evaluate(evaluatedMode, p0);
 				curve1 = USEaseCurve::Evaluate(evaluatedMode, p1);
@@ -132,7 +133,8 @@ void KOVAEaseDriver::Tick(float step) {
 		}
 
 		if (increment != 0.0f) {
-			if (float* value = link.mDestValue) {
+			float* value = KOVAShortCuts::On() ? link.mDestValue : nullptr;
+			if (value) {
 				// Exactly what an add through AccessAttribute does to a plain float.
 				*value = *value + increment;
 			} else {

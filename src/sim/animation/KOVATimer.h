@@ -5,6 +5,7 @@
 #pragma once
 #include <sim/actions/KOVAAction.h>
 #include <sim/nodes/KOVANode.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cstdint>
 
 class KOVAAnimCurve;
@@ -71,7 +72,7 @@ private:
 	/// new time. The timer's update hook is empty (and none of its subclasses has one), so
 	/// with nothing linked to it the run would do nothing and the request is left out.
 	void RequestTimeUpdate() {
-		if (GetPushLinks()) RequestUpdate();
+		if (GetPushLinks() || !KOVAShortCuts::On()) RequestUpdate();
 	}
 
 	//----------------------------------------------------------------//

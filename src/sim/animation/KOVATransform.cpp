@@ -7,6 +7,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/data/KOVASerializer.h>
 #include <core/math/USTrig.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -41,7 +42,7 @@ const float kCosZero = USTrig::Cosine(0.0f);
 /// The cosine and sine of an angle in radians as USTrig computes them. A zero angle needs
 /// no call: its sine is the zero itself (keeping its sign) and its cosine kCosZero.
 inline void CosSin(float angle, float& c, float& s) {
-	if (angle == 0.0f) {
+	if (KOVAShortCuts::On() && angle == 0.0f) {
 		c = kCosZero;
 		s = angle;
 	} else {
@@ -59,7 +60,7 @@ static_assert(sizeof(USMetaVec3D<float>) == 3 * sizeof(float), "a vector's bits 
 
 bool KOVATransform::RebuildFromCache(bool pivoted) {
 	LinearCache& cache = mLinearCache;
-	if (!cache.mValid || cache.mPivoted != pivoted) return false;
+	if (!KOVAShortCuts::On() || !cache.mValid || cache.mPivoted != pivoted) return false;
 	if (std::memcmp(&mRot, cache.mRotBits, sizeof(cache.mRotBits)) != 0) return false;
 	if (std::memcmp(&mScale, cache.mScaleBits, sizeof(cache.mScaleBits)) != 0) return false;
 

@@ -5,6 +5,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <sim/animation/KOVAEaseDriver.h>
+#include <core/registry/KOVAShortCuts.h>
 
 using Attr = KOVAAttrRecord;
 
@@ -88,7 +89,7 @@ float KOVANode::GetAttributeFloat(uint32_t attrID, float fallback) {
 void KOVANode::RequestUpdate() {
 	// Updating now, or queued already (a driver moving two attributes asks twice): nothing
 	// to change.
-	if (mState == STATE_UPDATING || mState == STATE_SCHEDULED) return;
+	if (mState == STATE_UPDATING || (mState == STATE_SCHEDULED && KOVAShortCuts::On())) return;
 	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
 	if (!mgr) return;
 	if (mState != STATE_IDLE) {
@@ -145,7 +146,7 @@ void KOVANode::RunNodeUpdate() {
 	}
 	mState = STATE_UPDATING;
 	// Most nodes (a moving sprite) have nothing linked in.
-	if (mPullLinks) CopyLinkedInputs();
+	if (mPullLinks || !KOVAShortCuts::On()) CopyLinkedInputs();
 	OnGraphUpdate();
 	for (KOVANodeLink* link = mPushLinks; link; link = link->mNextInSource) {
 		link->mDestNode->RequestUpdate();

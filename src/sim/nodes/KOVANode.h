@@ -7,6 +7,7 @@
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/registry/USTypeID.h>
 #include <sim/nodes/KOVAAttrRecord.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cstdint>
 
 class KOVANode;
@@ -179,7 +180,7 @@ public:
 	template <typename TYPE>
 	TYPE GetLinkedValue(uint32_t attrID, const TYPE& fallback) {
 		// Most nodes have no pull links at all: nothing to look up then.
-		if (!mPullLinks) return fallback;
+		if (!mPullLinks && KOVAShortCuts::On()) return fallback;
 		KOVAAttrRecord attr;
 		if (!PullLinkedAttr(attrID, attr)) return fallback;
 		return attr.GetValue<TYPE>(fallback);

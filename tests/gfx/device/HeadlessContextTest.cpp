@@ -84,7 +84,7 @@ TEST_F(HeadlessContext, AContextLossRecreatesResourcesWithoutDeletingOldNames) {
 
 	// The engine is shut down while the new context is current; the old one goes after.
 	AKUShutdown();
-	mContext = 0;
+	mEngine.mContext = 0;
 	next.Destroy();
 }
 
@@ -98,7 +98,7 @@ TEST_F(HeadlessContext, AFrameBufferMadeMidFrameLeavesTheRenderedOneBound) {
 	device.RestoreFrameBufferBinding();
 	GLint bound = -1;
 	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-	EXPECT_EQ((GLuint)bound, mGLContext.GetFrameBuffer());
+	EXPECT_EQ((GLuint)bound, mEngine.mGLContext.GetFrameBuffer());
 	glDeleteFramebuffers(1, &made);
 }
 

@@ -279,14 +279,8 @@ class QuadrantTexture : public TestTexture {
 public:
 	static constexpr uint32_t A = 0xff0000ffu, B = 0xff00ff00u, C = 0xffff0000u, D = 0x80ffffffu;
 	void CreateGpuObject() override {
-		KOVAGLBackend& gl = KOVAGLBackend::Get();
-		GLuint name = 0;
-		gl.GenTextures(1, &name);
-		if (!name) return;
-		gl.BindTexture(GL_TEXTURE_2D, name);
 		const uint32_t texels[4] = {A, B, C, D};
-		gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-		SetGLTexture(name, 2, 2, 16);
+		Upload(texels, 2, 2);
 	}
 };
 

@@ -48,14 +48,20 @@ public:
 	void LoadData() override { ++mLoads; }
 	void CreateGpuObject() override {
 		if (mFailCreate) return;
+		std::vector<uint32_t> pixels(mSize * mSize, mColor);
+		Upload(pixels.data(), mSize, mSize);
+	}
+
+protected:
+	/// Makes the GL texture from width x height RGBA8 texels, first row first.
+	void Upload(const uint32_t* texels, uint32_t width, uint32_t height) {
 		KOVAGLBackend& gl = KOVAGLBackend::Get();
 		GLuint name = 0;
 		gl.GenTextures(1, &name);
 		if (!name) return;
 		gl.BindTexture(GL_TEXTURE_2D, name);
-		std::vector<uint32_t> pixels(mSize * mSize, mColor);
-		gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)mSize, (GLsizei)mSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-		SetGLTexture(name, mSize, mSize, mSize * mSize * 4);
+		gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)width, (GLsizei)height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+		SetGLTexture(name, width, height, width * height * 4);
 	}
 };
 
@@ -121,24 +127,45 @@ struct RecordedDeviceTest : ::testing::Test {
 	}
 };
 
+/// A headless GL context of a given size and an engine context drawing into its frame
+/// buffer, for tests that draw and read back frames of their own size.
+struct HeadlessEngine {
+	KOVAEGLHeadlessContext mGLContext;
+	int mContext = 0;
+
+	/// False (the GL error added to the test's failures) when no GL context could be made.
+	bool Open(uint32_t width, uint32_t height) {
+		if (!mGLContext.Create(width, height)) {
+			ADD_FAILURE() << mGLContext.GetError();
+			return false;
+		}
+		mContext = AKUNewContext();
+		AKUResizeView((int)width, (int)height);
+		AKUSetFrameBuffer(mGLContext.GetFrameBuffer());
+		AKUProbeGfxContext();
+		return true;
+	}
+	void Close() {
+		if (mContext) AKUShutdown();
+		mContext = 0;
+		mGLContext.Destroy();
+	}
+	/// The bound frame buffer's width x height RGBA8 pixels (red in the low byte), bottom row first.
+	static std::vector<uint32_t> ReadFrame(uint32_t width, uint32_t height) {
+		std::vector<uint32_t> pixels(width * height);
+		glReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+		return pixels;
+	}
+};
+
 /// A fresh headless GL context and an engine context drawing into its frame buffer.
 struct HeadlessGLTest : ::testing::Test {
 	static constexpr uint32_t WIDTH = 16;
 	static constexpr uint32_t HEIGHT = 8;
-	KOVAEGLHeadlessContext mGLContext;
-	int mContext = 0;
+	HeadlessEngine mEngine;
 
-	void SetUp() override {
-		ASSERT_TRUE(mGLContext.Create(WIDTH, HEIGHT)) << mGLContext.GetError();
-		mContext = AKUNewContext();
-		AKUResizeView((int)WIDTH, (int)HEIGHT);
-		AKUSetFrameBuffer(mGLContext.GetFrameBuffer());
-		AKUProbeGfxContext();
-	}
-	void TearDown() override {
-		if (mContext) AKUShutdown();
-		mGLContext.Destroy();
-	}
+	void SetUp() override { ASSERT_TRUE(mEngine.Open(WIDTH, HEIGHT)); }
+	void TearDown() override { mEngine.Close(); }
 	static KOVAGfxDevice& Device() { return *KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
 
 	/// RGBA8 of the pixel at window coordinates (x, y) (y down) of the bound frame buffer.

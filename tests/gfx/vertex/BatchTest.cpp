@@ -564,10 +564,11 @@ TEST_F(Batch, APresetIsBoundAgainAfterAnyOtherBinding) {
 	}
 }
 
-// Sprites flush with the window's edge: the world and projection products round twice, and
-// a corner one rounding step outside the clip volume makes the driver clip the whole draw.
-// Such corners land on the edge exactly; a quad really outside keeps its numbers.
-TEST_F(Batch, SpritesFlushWithTheWindowEdgeStayInsideTheClipVolume) {
+// Sprites flush with the window's edge: the world and projection products round twice, so a
+// corner may land a rounding step outside the clip volume. It keeps that step: moving it onto
+// the edge without its texture coordinate stretched the texture (ClipEdgeTest shows it in
+// the frame). Every corner is the processor matrix's own product, inside, on or past the edge.
+TEST_F(Batch, SpritesAtTheWindowEdgeKeepTheProductsNumbers) {
 	KOVAGfxDevice& device = Device();
 	DrawCapture capture;
 	capture.Attach(*mGL, device);
@@ -578,50 +579,37 @@ TEST_F(Batch, SpritesFlushWithTheWindowEdgeStayInsideTheClipVolume) {
 	pixels.m[12] = -1.0f;
 	pixels.m[13] = 1.0f;
 	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, pixels);
-	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
 	struct Case {
 		const char* mName;
-		float mX, mY;        // the 32 x 32 sprite's top left, in window pixels
-		float mEdgeX, mEdgeY; // its corners' outermost clip x and y
+		float mX, mY;      // the 32 x 32 sprite's top left, in window pixels
+		uint32_t mOutput;  // the stage the processor carries positions to
 	};
 	const Case cases[] = {
-		{"bottom right corner", 288.0f, 208.0f, 1.0f, -1.0f},
-		{"top left corner", 0.0f, 0.0f, -1.0f, 1.0f},
-		{"right edge, halfway down", 288.0f, 104.0f, 1.0f, -0.1333334f},
-		{"one pixel past the right edge", 289.0f, 104.0f, 1.00625f, -0.1333334f},
+		{"bottom right corner", 288.0f, 208.0f, KOVAGfxDevice::VTX_STAGE_PROJ},
+		{"top left corner", 0.0f, 0.0f, KOVAGfxDevice::VTX_STAGE_PROJ},
+		{"right edge, halfway down", 288.0f, 104.0f, KOVAGfxDevice::VTX_STAGE_PROJ},
+		{"a hair past the right edge", 288.0001f, 104.0f, KOVAGfxDevice::VTX_STAGE_PROJ},
+		{"one pixel past the right edge", 289.0f, 104.0f, KOVAGfxDevice::VTX_STAGE_PROJ},
+		{"world space only", 288.0f, 208.0f, KOVAGfxDevice::VTX_STAGE_WORLD},
 	};
+	const int order[6] = {0, 3, 2, 0, 2, 1};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.mName);
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, c.mOutput);
 		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Translation(c.mX, c.mY, 0));
 		capture.mDraws.clear();
 		device.EmitQuadScaled(kCorners, kUVs, 0.0f, 0.0f, 0.0f, 32.0f, 32.0f);
 		device.Flush();
 		ASSERT_EQ(capture.mDraws.size(), 1u);
-		float edgeX = 0.0f, edgeY = 0.0f;
-		for (const QuadVertex& v : capture.Quads(0)) {
-			if (std::fabs(v.mX) > std::fabs(edgeX)) edgeX = v.mX;
-			if (std::fabs(v.mY) > std::fabs(edgeY)) edgeY = v.mY;
-		}
-		if (std::fabs(c.mEdgeX) == 1.0f) {
-			EXPECT_EQ(edgeX, c.mEdgeX);
-		} else {
-			EXPECT_FLOAT_EQ(edgeX, c.mEdgeX);
-		}
-		if (std::fabs(c.mEdgeY) == 1.0f) {
-			EXPECT_EQ(edgeY, c.mEdgeY);
-		} else {
-			EXPECT_FLOAT_EQ(edgeY, c.mEdgeY);
+		std::vector<QuadVertex> v = capture.Quads(0);
+		ASSERT_EQ(v.size(), 6u);
+		for (int i = 0; i < 6; ++i) {
+			USMetaVec4D<float> corner;
+			corner.Init(32.0f * kCorners[order[i]].mX, 32.0f * kCorners[order[i]].mY, 0.0f, 1.0f);
+			device.GetCpuVertexTransform().Transform(corner);
+			const float expected[4] = {corner.mX, corner.mY, corner.mZ, corner.mW};
+			EXPECT_EQ(memcmp(&v[i].mX, expected, sizeof(expected)), 0)
+			    << i << ": " << v[i].mX << ", " << v[i].mY << " against " << corner.mX << ", " << corner.mY;
 		}
 	}
-	// Positions carried only to world space have no clip edge: a coordinate just past 1 stays.
-	const float justPast = 1.00000012f;
-	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, Scaling(justPast, 1.0f, 1.0f));
-	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_WORLD);
-	capture.mDraws.clear();
-	device.EmitQuadScaled(kCorners, kUVs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
-	device.Flush();
-	ASSERT_EQ(capture.mDraws.size(), 1u);
-	float worldX = 0.0f;
-	for (const QuadVertex& v : capture.Quads(0)) worldX = std::max(worldX, v.mX);
-	EXPECT_EQ(worldX, justPast);
 }

@@ -1,0 +1,142 @@
+// ClipEdgeTest.cpp: quads at the window's edge drawn into a headless GL frame and read back,
+// against the very same clip-space vertices handed to GL untouched. A 640-texel black and
+// white stripe texture (nearest filtering) on a 320-pixel sprite puts every pixel's sample
+// point on a texel edge, so moving a corner by the smallest step shows in the frame.
+#include <support/GfxFixtures.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t WIDTH = 320;
+constexpr uint32_t HEIGHT = 4;
+constexpr uint32_t STRIPES = 640;
+
+/// STRIPES x 1 texels, black and white in turn (texel 0 black), filtered to the nearest texel.
+class StripeTexture : public TestTexture {
+public:
+	StripeTexture() { SetFilterBoth(GL_NEAREST); }
+	void CreateGpuObject() override {
+		std::vector<uint32_t> texels(STRIPES);
+		for (uint32_t i = 0; i < STRIPES; ++i) texels[i] = (i & 1) ? 0xffffffffu : 0xff000000u;
+		Upload(texels.data(), STRIPES, 1);
+	}
+};
+
+struct ClipEdge : ::testing::Test {
+	HeadlessEngine mEngine;
+	Owned<StripeTexture> mStripes;
+
+	void SetUp() override {
+		ASSERT_TRUE(mEngine.Open(WIDTH, HEIGHT));
+		mStripes->Reload();
+	}
+	void TearDown() override { mEngine.Close(); }
+	static KOVAGfxDevice& Device() { return *KOVAGlobals::GetGlobal<KOVAGfxDevice>(); }
+
+	/// The device ready for a textured quad, the frame cleared; world, view and projection
+	/// as given (model to clip space on the processor).
+	void Begin(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& proj) {
+		KOVAGfxDevice& device = Device();
+		device.SetFrameBuffer(nullptr);
+		device.SetViewport(0.0f, (float)WIDTH, 0.0f, (float)HEIGHT);
+		glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+		glClear(GL_COLOR_BUFFER_BIT);
+		device.SetBlendMode(GL_ONE, GL_ZERO);
+		device.SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);
+		device.SetTexture(mStripes.Get());
+		device.SetPenColor(1.0f, 1.0f, 1.0f, 1.0f);
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		device.SetPrimitiveType(GL_TRIANGLES);
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
+		device.SetVertexTransformIdentity(KOVAGfxDevice::VTX_VIEW_TRANSFORM);
+		device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, proj);
+	}
+	static std::vector<uint32_t> Frame() {
+		Device().Flush();
+		return HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
+	}
+	static uint32_t WhiteInRow(const std::vector<uint32_t>& frame, uint32_t row) {
+		uint32_t white = 0;
+		for (uint32_t x = 0; x < WIDTH; ++x) white += frame[row * WIDTH + x] == 0xffffffffu;
+		return white;
+	}
+};
+
+USMetaMatrix4x4<float> Scaling(float x, float y) {
+	USMetaMatrix4x4<float> mtx;
+	mtx.Ident();
+	mtx.m[0] = x;
+	mtx.m[5] = y;
+	return mtx;
+}
+
+} // namespace
+
+// A sprite the width of the window, its right edge flush with the window's edge or a hair
+// past it (2^-21 and 2^-20 of its half-width): the draw's corners land a few rounding steps
+// outside the clip volume. Regression: such corners were moved onto the edge with their
+// texture coordinates kept, stretching the texture; with nearest filtering, 309 pixels of a
+// row came out white where the unmoved vertices give none. Every quad path must give the
+// frame of the product's own vertices, whatever the driver does with corners outside.
+TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
+	const USMetaVec2D<float> corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	const USMetaVec2D<float> uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	// Window pixels, y down, to clip space.
+	USMetaMatrix4x4<float> proj = Scaling(2.0f / WIDTH, -2.0f / HEIGHT);
+	proj.m[12] = -1.0f;
+	proj.m[13] = 1.0f;
+	const float sizeX = (float)WIDTH, sizeY = (float)HEIGHT;
+
+	const std::pair<const char*, std::function<void(KOVAGfxDevice&)>> paths[] = {
+		{"sprite path", [&](KOVAGfxDevice& d) { d.EmitQuadScaled(corners, uvs, 0.0f, 0.0f, 0.0f, sizeX, sizeY); }},
+		{"2D quad",
+		 [&](KOVAGfxDevice& d) {
+			 const USMetaVec2D<float> sized[4] = {{0, 0}, {sizeX, 0}, {sizeX, sizeY}, {0, sizeY}};
+			 d.EmitQuad2D(sized, uvs);
+		 }},
+		{"homogeneous quad",
+		 [&](KOVAGfxDevice& d) { d.EmitQuadOffsetScale(corners, uvs, 0.0f, 0.0f, 0.0f, sizeX, sizeY, 0, 0, 1, 1); }},
+	};
+	// How far past the edge, as a share of the window's width (half the sprite's half-width).
+	const float pastEdge[] = {0.0f, std::ldexp(1.0f, -22), std::ldexp(1.0f, -21)};
+	for (float past : pastEdge) {
+		const USMetaMatrix4x4<float> world = Scaling(1.0f + past, 1.0f);
+
+		// The reference: the processor matrix's own product of each corner, drawn with every
+		// transform the identity, so nothing touches the vertices on their way to GL.
+		Begin(world, proj);
+		const USMetaMatrix4x4<float> processor = Device().GetCpuVertexTransform();
+		USMetaVec4D<float> clip[4];
+		USMetaVec2D<float> clipUVs[4];
+		for (int i = 0; i < 4; ++i) {
+			clip[i].Init(corners[i].mX * sizeX, corners[i].mY * sizeY, 0.0f, 1.0f);
+			processor.Transform(clip[i]);
+			clipUVs[i] = uvs[i];
+		}
+		USMetaMatrix4x4<float> identity;
+		identity.Ident();
+		Begin(identity, identity);
+		ASSERT_FALSE(Device().IsCpuVertexTransformNeeded());
+		Device().EmitQuad(clip, clipUVs);
+		const std::vector<uint32_t> expected = Frame();
+		// The sprite covers the frame: every pixel is a texel, black or white (sample points
+		// on texel edges all fall the same way in a row, so which colour depends on the
+		// last bits of the vertices).
+		uint32_t texels = 0;
+		for (uint32_t pixel : expected) texels += pixel == 0xffffffffu || pixel == 0xff000000u;
+		EXPECT_EQ(texels, WIDTH * HEIGHT);
+		const uint32_t white = WhiteInRow(expected, 1);
+		for (const auto& path : paths) {
+			SCOPED_TRACE(std::string(path.first) + ", past the edge by " + std::to_string(past * WIDTH) + " pixels");
+			Begin(world, proj);
+			path.second(Device());
+			const std::vector<uint32_t> frame = Frame();
+			EXPECT_EQ(WhiteInRow(frame, 1), white);
+			EXPECT_TRUE(frame == expected);
+		}
+	}
+}

@@ -1,0 +1,250 @@
+// ShortCutsTest.cpp: random scenes run through the render and update short cuts and through
+// the general paths (KOVAShortCuts off), frame by frame, and compared: the frames read back
+// pixel for pixel, and every prop's world matrix, world bounds, colour and attribute values
+// bit for bit. A short cut may only make things faster.
+#include <gfx/support/GfxFixtures.h>
+#include <core/registry/KOVAShortCuts.h>
+#include <scene/props/KOVAProp.h>
+#include <sim/loop/KOVASim.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <support/FakeTimeSource.h>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr uint32_t WIDTH = 96;
+constexpr uint32_t HEIGHT = 64;
+constexpr int FRAMES = 6;
+
+/// What one frame shows and holds.
+struct Frame {
+	std::vector<uint32_t> mPixels;
+	std::string mValues;  ///< every prop's values, one line each, floats as hex
+};
+
+/// A random scene as a Lua script: a turned, zoomed and moved camera; quad decks on nearest-
+/// and linear-filtered textures; props inside, flush with and a hair past the window's edges,
+/// turned, scaled, pivoted, parented and coloured; a shader shared by props with their own
+/// uniform values; a mesh of a vertex format of its own; ease drivers and per-frame setLoc.
+std::string SceneScript(uint32_t seed) {
+	std::mt19937 rng(seed);
+	auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+	auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
+	std::ostringstream lua;
+	lua.precision(17);
+	const double zooms[] = {1.0, 0.5, 2.0, 1.25, 0.75, uniform(0.5, 2.0)};
+	const double zoom = zooms[pick(6)];
+	const double turn = pick(2) == 0 ? 0.0 : uniform(-180.0, 180.0);
+	const double camX = pick(3) == 0 ? 0.0 : uniform(-20.0, 20.0);
+	const double camY = pick(3) == 0 ? 0.0 : uniform(-20.0, 20.0);
+	lua << "viewport = KOVAViewport.new() viewport:setSize(96, 64) viewport:setScale(96, 64)\n"
+	       "camera = KOVACamera.new() camera:setOrtho(true) camera:setNearPlane(-1)\n"
+	    << "camera:setScl(" << zoom << ", " << zoom << ") camera:setRot(0, 0, " << turn << ") camera:setLoc(" << camX
+	    << ", " << camY << ")\n"
+	    << "layer = KOVALayer.new() layer:setViewport(viewport) layer:setCamera(camera)\n"
+	       "layer:setSortMode(KOVALayer.SORT_PRIORITY_ASCENDING)\n"
+	       "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+	       "local function texture(w, h, filter, colour)\n"
+	       "  local image = KOVAImage.new() image:init(w, h)\n"
+	       "  for y = 0, h - 1 do for x = 0, w - 1 do image:setRGBA(x, y, colour(x, y)) end end\n"
+	       "  local t = KOVATexture.new() t:load(image) t:setFilter(filter) return t end\n"
+	       "textures = {\n"
+	       "  texture(192, 2, KOVATexture.GL_NEAREST, function(x) local c = x % 2 return c, c, c, 1 end),\n"
+	       "  texture(8, 8, KOVATexture.GL_LINEAR, function(x, y) return x / 7, y / 7, (x + y) % 3 / 2, 1 end),\n"
+	       "}\n"
+	       "shader = KOVAShader.new() shader:reserveUniforms(1) shader:declareUniform(1, 'v', KOVAShader.UNIFORM_FLOAT)\n"
+	       "shader:setVertexAttribute(1, 'position') shader:setVertexAttribute(2, 'uv') shader:setVertexAttribute(3, 'color')\n"
+	       "shader:load('attribute vec4 position; attribute vec2 uv; attribute vec4 color;'\n"
+	       "  .. ' varying vec2 t; varying vec4 c; void main() { gl_Position = position; t = uv; c = color; }',\n"
+	       "  'precision mediump float; uniform float v; uniform sampler2D s; varying vec2 t; varying vec4 c;'\n"
+	       "  .. ' void main() { gl_FragColor = texture2D(s, t) * c * vec4(v, 1.0 - v, 1.0, 1.0); }')\n"
+	       "props, parents, movers = {}, {}, {}\n";
+
+	// Decks: quads of random rectangles and texture rectangles, one the window's width.
+	const int decks = 4;
+	for (int d = 0; d < decks; ++d) {
+		double w = d == 0 ? 96.0 : uniform(2.0, 30.0), h = d == 0 ? 4.0 : uniform(2.0, 20.0);
+		double x0 = d == 0 ? -48.0 : -uniform(0.0, w), y0 = -uniform(0.0, h);
+		lua << "deck" << d << " = KOVAGfxQuad2D.new() deck" << d << ":setTexture(textures[" << (d == 0 ? 1 : 1 + pick(2))
+		    << "])\n"
+		    << "deck" << d << ":setRect(" << x0 << ", " << y0 << ", " << x0 + w << ", " << y0 + h << ")\n";
+		if (d != 0 && pick(2)) {
+			lua << "deck" << d << ":setUVRect(" << uniform(0, 0.5) << ", " << uniform(0.5, 1) << ", " << uniform(0.5, 1)
+			    << ", " << uniform(0, 0.5) << ")\n";
+		}
+	}
+	// A mesh of its own vertex format: position, texture coordinate and colour, three triangles.
+	lua << "fmt = KOVAVertexFormat.new()\n"
+	       "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 4) fmt:declareUV(2, KOVAVertexFormat.GL_FLOAT, 2)\n"
+	       "fmt:declareColor(3, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"
+	       "vb = KOVAVertexBuffer.new() vb:setFormat(fmt) vb:reserveVerts(9)\n"
+	       "ib = KOVAIndexBuffer.new() ib:reserve(9)\n";
+	for (int v = 0; v < 9; ++v) {
+		lua << "vb:writeFloat(" << uniform(-60, 60) << ", " << uniform(-40, 40) << ", 0, 1) vb:writeFloat("
+		    << uniform(0, 1) << ", " << uniform(0, 1) << ") vb:writeColor32(" << uniform(0, 1) << ", " << uniform(0, 1)
+		    << ", " << uniform(0, 1) << ", 1) ib:setIndex(" << v + 1 << ", " << v + 1 << ")\n";
+	}
+	lua << "vb:bless()\n"
+	       "mesh = KOVAMesh.new() mesh:setVertexBuffer(vb) mesh:setIndexBuffer(ib) mesh:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
+	       "mesh:setTexture(textures[2])\n";
+
+	// Parents: turned, scaled and moved, one of them a child of the other.
+	for (int p = 0; p < 2; ++p) {
+		lua << "parents[" << p + 1 << "] = KOVAProp.new() parents[" << p + 1 << "]:setLoc(" << uniform(-20, 20) << ", "
+		    << uniform(-20, 20) << ") parents[" << p + 1 << "]:setRot(0, 0, " << uniform(-90, 90) << ") parents["
+		    << p + 1 << "]:setScl(" << uniform(0.5, 1.5) << ", " << uniform(0.5, 1.5) << ")\n";
+	}
+	lua << "parents[2]:setParent(parents[1])\n";
+
+	// Props. The window shows x in +-48 and y in +-32 world units times the zoom around the
+	// camera. Bands of the stripe deck span it from edge to edge (or a hair past: 2^-21 and
+	// 2^-20 of their half-width), 192 texels on 96 pixels: each pixel samples a texel edge.
+	const int count = 24;
+	for (int i = 0; i < count; ++i) {
+		const int kind = pick(3);
+		const int deck = kind == 1 ? 0 : 1 + pick(decks - 1);
+		lua << "do local p = KOVAProp.new() p:setDeck(" << (i == count - 1 ? std::string("mesh") : "deck" + std::to_string(deck))
+		    << ") p:setPriority(" << i + 1 << ")\n";
+		double x, y;
+		switch (kind) {
+			case 0:  // inside
+				x = camX + uniform(-40, 40) * zoom;
+				y = camY + uniform(-28, 28) * zoom;
+				break;
+			case 1: {  // a band from edge to edge
+				const double past = (double)pick(3) * std::ldexp(1.0, -21);
+				x = camX;
+				y = camY + (pick(16) * 4.0 - 30.0) * zoom;
+				lua << "  p:setScl(" << zoom * (1.0 + past) << ", " << zoom << ")\n";
+				break;
+			}
+			default:  // on or past the bottom and left edges
+				x = camX - 48.0 * zoom + uniform(-4, 4);
+				y = camY - 32.0 * zoom + uniform(-4, 4) * (pick(2) ? 0.0 : 1.0);
+				break;
+		}
+		lua << "  p:setLoc(" << x << ", " << y << ")\n";
+		if (kind != 1 && pick(3) == 0) lua << "  p:setRot(0, 0, " << uniform(-180, 180) << ")\n";
+		if (kind != 1 && pick(3) == 0) lua << "  p:setScl(" << uniform(0.25, 2) << ", " << uniform(0.25, 2) << ")\n";
+		if (kind != 1 && pick(4) == 0) lua << "  p:setPiv(" << uniform(-5, 5) << ", " << uniform(-5, 5) << ")\n";
+		if (pick(3) == 0) lua << "  p:setColor(" << uniform(0, 1) << ", " << uniform(0, 1) << ", " << uniform(0, 1) << ", 1)\n";
+		if (kind != 1 && pick(4) == 0) lua << "  p:setParent(parents[" << 1 + pick(2) << "])\n";
+		if (pick(3) == 0) lua << "  p:setShader(shader) p:reserveShaderAttr(1) p:setShaderAttr(1, " << uniform(0, 1) << ")\n";
+		if (pick(4) == 0) lua << "  p:setTexture(textures[" << 1 + pick(2) << "])\n";
+		switch (kind == 1 ? 3 : pick(4)) {
+			case 0:
+				lua << "  p:moveLoc(" << uniform(-10, 10) << ", " << uniform(-10, 10) << ", 0, " << uniform(0.05, 0.2)
+				    << ", " << 1 + pick(6) << ")\n";
+				break;
+			case 1:
+				lua << "  p:moveRot(0, 0, " << uniform(-90, 90) << ", " << uniform(0.05, 0.2) << ")\n"
+				    << "  p:seekScl(" << uniform(0.5, 1.5) << ", " << uniform(0.5, 1.5) << ", 1, " << uniform(0.05, 0.2)
+				    << ")\n";
+				break;
+			case 2: lua << "  movers[#movers + 1] = {p, " << x << ", " << y << ", " << uniform(-3, 3) << "}\n"; break;
+			default: break;
+		}
+		lua << "  layer:insertProp(p) props[#props + 1] = p end\n";
+	}
+	// Each frame, the movers step along x by Lua setLoc, as a game moves its sprites.
+	lua << "function step(frame) for _, m in ipairs(movers) do m[1]:setLoc(m[2] + m[4] * frame, m[3]) end end\n"
+	       "local function hex(...) local t = {...} for i = 1, #t do t[i] = string.format('%a', t[i]) end\n"
+	       "  return table.concat(t, ' ') end\n"
+	       "function dump() local lines = {}\n"
+	       "  for i, p in ipairs(props) do lines[i] = table.concat({hex(p:getLoc()), hex(p:getRot()), hex(p:getScl()),\n"
+	       "    hex(p:getPiv()), hex(p:getWorldLoc()), hex(p:getWorldRot()), hex(p:getWorldScl()),\n"
+	       "    hex(p:getBounds()), hex(p:getWorldBounds())}, ' | ') end\n"
+	       "  return table.concat(lines, '\\n') end\n";
+	return lua.str();
+}
+
+/// The scene run FRAMES frames with the short cuts on or off, each in a context of its own.
+std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
+	KOVAShortCuts::Scope scope(shortCuts);
+	std::vector<Frame> frames;
+	FakeTimeSource clock;
+	HeadlessEngine engine;
+	if (!engine.Open(WIDTH, HEIGHT)) return frames;
+	KOVASim* sim = KOVASim::GetPtr();
+	sim->SetGCStepsPerFrame(0);
+	sim->RunFrame();  // the first frame only resets the clock
+	sim->ClearLoopFlags(0xFFFFFFFF);
+	sim->SetLoopFlags(KOVASim::LOOP_FLAGS_FIXED);
+	const std::string script = SceneScript(seed);
+	EXPECT_EQ(RunLua(script), 0) << script;
+	for (int f = 0; f < FRAMES; ++f) {
+		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
+		clock.Advance(sim->GetStep());
+		sim->RunFrame();
+		KOVANodeMgr::Get().RunQueue();
+		AKURender();
+		Frame frame;
+		frame.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
+		// What scripts read, then the matrices, bounds and colours the engine keeps, as bits.
+		frame.mValues = RunLuaCapture("print(dump())");
+		KOVALuaStateGuard state(AKUGetMainLuaState());
+		lua_getglobal(state, "props");
+		for (int i = 1; i <= (int)lua_objlen(state, -1); ++i) {
+			lua_rawgeti(state, -1, i);
+			KOVAProp* prop = state.GetLuaObject<KOVAProp>(-1, false);
+			lua_pop(state, 1);
+			if (!prop) continue;
+			uint32_t bits[12 + 6 + 8];
+			memcpy(bits, prop->ModelToWorldMatrix().m, 12 * sizeof(float));
+			memcpy(bits + 12, &prop->GetWorldBounds(), 6 * sizeof(float));
+			memcpy(bits + 18, &prop->GetResultingColor(), 4 * sizeof(float));
+			memcpy(bits + 22, &prop->GetColor(), 4 * sizeof(float));
+			char line[16];
+			frame.mValues += "\nprop " + std::to_string(i) + ":";
+			for (uint32_t b : bits) {
+				snprintf(line, sizeof(line), " %08x", b);
+				frame.mValues += line;
+			}
+		}
+		frames.push_back(std::move(frame));
+	}
+	engine.Close();
+	return frames;
+}
+
+/// The first line where two value dumps differ, both sides; empty when they are the same.
+std::string FirstDifference(const std::string& fast, const std::string& general) {
+	std::istringstream a(fast), b(general);
+	std::string lineA, lineB;
+	for (int line = 1;; ++line) {
+		const bool moreA = (bool)std::getline(a, lineA), moreB = (bool)std::getline(b, lineB);
+		if (!moreA && !moreB) return "";
+		if (moreA != moreB || lineA != lineB) {
+			return "line " + std::to_string(line) + ":\n  fast:    " + lineA + "\n  general: " + lineB;
+		}
+	}
+}
+
+} // namespace
+
+// Would have caught the clip-edge snap: sprites whose corners landed a rounding step outside
+// the window had them moved onto its edge by a short cut, and whole rows of texels changed.
+TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {
+	for (uint32_t seed = 1; seed <= 8; ++seed) {
+		SCOPED_TRACE("seed " + std::to_string(seed));
+		const std::vector<Frame> fast = RunScene(seed, true);
+		const std::vector<Frame> general = RunScene(seed, false);
+		ASSERT_EQ(fast.size(), (size_t)FRAMES);
+		ASSERT_EQ(general.size(), (size_t)FRAMES);
+		for (size_t f = 0; f < fast.size(); ++f) {
+			SCOPED_TRACE("frame " + std::to_string(f + 1));
+			uint32_t differ = 0, drawn = 0;
+			for (size_t i = 0; i < fast[f].mPixels.size(); ++i) {
+				differ += fast[f].mPixels[i] != general[f].mPixels[i];
+				drawn += general[f].mPixels[i] != 0;
+			}
+			EXPECT_EQ(differ, 0u);
+			EXPECT_GT(drawn, 0u);
+			EXPECT_EQ(FirstDifference(fast[f].mValues, general[f].mValues), "");
+		}
+	}
+}
