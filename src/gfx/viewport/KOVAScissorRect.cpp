@@ -59,11 +59,10 @@ uint64_t KOVAScissorRect::ChainStamp() const {
 }
 
 USMetaRect<float> KOVAScissorRect::GetDeviceRect(const KOVAGfxDevice& device) const {
-	const USMetaMatrix4x4<float>& worldToWnd = device.GetWorldToWndMatrix();
 	uint64_t wndStamp = device.GetWorldToWndStamp();
 	uint64_t chainStamp = ChainStamp();
 	if (KOVAShortCuts::On() && wndStamp == mMemoWndStamp && chainStamp == mMemoChainStamp) return mMemoRect;
-	USMetaRect<float> rect = GetDeviceRect(worldToWnd);
+	USMetaRect<float> rect = GetDeviceRect(device.GetWorldToWndMatrix());
 	mMemoWndStamp = wndStamp;
 	mMemoChainStamp = chainStamp;
 	mMemoRect = rect;
