@@ -5,9 +5,10 @@
 # each ratio with its spread (the lowest and highest of the rounds' own ratios).
 #   bench/scene/bunny_compare.sh [rounds=5] [frames=600] [build=build] [before=<another build>] [callgrind=1]
 # frames= is how many frames each program times per figure (after a tenth as many warm-up
-# frames); the 60-fps count is read from two sprite counts' median frames, and on a shared
-# 8-core machine its rounds agree within 15 % from 5 rounds of 600 frames (the spread line
-# says whether this run's did).
+# frames; the static 5,000-sprite figures, each frame of them tens of milliseconds long, take a
+# fifth as many); the 60-fps count is read from two sprite counts' median frames, and the spread
+# line says whether this run's rounds agreed within 15 %. Each round's figures are printed to
+# standard error as it ends.
 # callgrind=1 adds the engine alone's instructions per sprite and frame (update and render, both
 # motions, 20,000 sprites, 1 x 1 scissor), counted by valgrind's callgrind: figures that do not
 # move with the machine's load (a few minutes more).
@@ -49,6 +50,7 @@ import json, os, re, statistics, struct, subprocess, sys, tempfile, zlib
 
 BUILD, ANCHORS, ROUNDS = os.environ["BUILD"], os.environ["ANCHORS"], int(os.environ["ROUNDS"])
 FRAMES, WARM = int(os.environ["FRAMES"]), max(1, int(os.environ["FRAMES"]) // 10)
+FRAMES_STATIC = max(20, FRAMES // 5)   # the full-render 5,000-sprite figures
 CALLGRIND = os.environ.get("CALLGRIND", "0") not in ("", "0")
 BENCH = os.path.join(BUILD, "bin", "kova_bench_bunnymark")
 BEFORE = os.environ.get("BEFORE") or ""
@@ -72,8 +74,9 @@ def result_line(cmd):
             return {k: v for k, v in re.findall(r"(\w+)=(\S+)", line)}
     raise RuntimeError("no RESULT line from %s" % " ".join(cmd))
 
-def raw(n, clip=0, target="sdl", idx=32):
-    r = result_line([RAW, "mode=batch", "target=" + target, "n=%d" % n, "clip=%d" % clip, "frames=%d" % FRAMES, "warm=%d" % WARM,
+def raw(n, clip=0, target="sdl", idx=32, frames=FRAMES):
+    r = result_line([RAW, "mode=batch", "target=" + target, "n=%d" % n, "clip=%d" % clip, "frames=%d" % frames,
+                     "warm=%d" % max(1, frames // 10),
                      "idx=%d" % idx])
     return float(r["median"])
 
@@ -138,21 +141,21 @@ for round_ in range(ROUNDS):
             add(name + " %s alone render ns" % motion, m["render_ms"] * 50)
             add(name + " %s alone frame ns" % motion, m["median_ms"] * 50)
         # Full render in a 320 x 240 window under Xvfb.
-        e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0), (5000, 2, 0)], "sdl",
-                   bench=bench)
+        e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0)], "sdl", bench=bench)
         add(name + " setLoc 60fps n", n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]))
         add(name + " ease 60fps n", n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])]))
-        add(name + " static 5000 ms", e[4]["median_ms"])
+        add(name + " static 5000 ms", engine([(5000, 2, 0)], "sdl", FRAMES_STATIC, bench=bench)[0]["median_ms"])
     add("love batch clip ms", love(20000, "batch", 1))
     add("love draw clip ms", love(20000, "draw", 1))
     add("love draw ns", rows["love draw clip ms"][-1] * 50)
     add("raw clip ms", raw(20000, 1, "egl"))
     add("raw 60fps n", n_at_60([(n, raw(n)) for n in N_SWEEP]))
-    add("raw 5000 ms", raw(5000))
+    add("raw 5000 ms", raw(5000, frames=FRAMES_STATIC))
     # The raw program's single draw of 32-bit indices costs the driver more to set up than
     # draws of 16-bit indices (the engine's batches): the raw figure with those, beside it.
-    add("raw 5000 idx16 ms", raw(5000, idx=16))
+    add("raw 5000 idx16 ms", raw(5000, idx=16, frames=FRAMES_STATIC))
     add("love 60fps n", n_at_60([(n, love(n)) for n in N_SWEEP]))
+    print("  " + ", ".join("%s %.3f" % (k, v[-1]) for k, v in sorted(rows.items())), file=sys.stderr, flush=True)
 
 # Every sprite drawn: the pixels a frame covers, the engine's read back beside the raw program's
 # (few sprites, so that overlaps stay rare: each covers about 800 pixels of its 32 x 32 quad).
