@@ -2,11 +2,11 @@
 // Lua methods.
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <core/registry/KOVAChangeStamp.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USMetaVec4D.h>
 #include <core/math/USSameBits.h>
 #include <core/registry/KOVAShortCuts.h>
-#include <core/registry/KOVAChangeStamp.h>
 
 
 KOVAScissorRect::KOVAScissorRect() {
