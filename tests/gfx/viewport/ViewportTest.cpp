@@ -236,10 +236,13 @@ TEST_F(Viewports, ScissorWindowRectsKeptBetweenChangesMatchTheGeneralPath) {
 			SCOPED_TRACE(testing::Message() << "step " << step << ", rectangle " << i);
 			USMetaRect<float> kept = scissors[i]->GetDeviceRect(device);
 			USMetaRect<float> again = scissors[i]->GetDeviceRect(device);
+			// The matrix is read with the short cuts on, so that making it again (as the
+			// general path does) gives no new stamp and the next step's rectangles can be kept.
+			Mtx worldToWnd = device.GetWorldToWndMatrix();
 			USMetaRect<float> general;
 			{
 				KOVAShortCuts::Scope off(false);
-				general = scissors[i]->GetDeviceRect(device.GetWorldToWndMatrix());
+				general = scissors[i]->GetDeviceRect(worldToWnd);
 			}
 			EXPECT_EQ(std::memcmp(&kept, &general, sizeof(kept)), 0)
 			    << kept.mXMin << " " << kept.mXMax << " " << kept.mYMin << " " << kept.mYMax << " against "
