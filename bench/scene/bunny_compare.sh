@@ -187,7 +187,10 @@ def instructions(motion, bench=BENCH, n=20000, frames=(2, 6)):
             counts.append((found["AKUUpdate"], found["AKURender"]))
     return tuple((b - a) / float(frames[1] - frames[0]) / n for a, b in zip(counts[0], counts[1]))
 
-med = {k: statistics.median(v) for k, v in rows.items()}
+# A round whose two sprite counts timed the wrong way round (the load changed between them) has
+# no 60-fps count (NaN): it is left out of the medians, ratios and spreads.
+known = lambda values: [x for x in values if x == x] or [float("nan")]
+med = {k: statistics.median(known(v)) for k, v in rows.items()}
 print("\nmedian of %d interleaved rounds (ms are median frame times)" % ROUNDS)
 for k in sorted(med):
     print("  %-24s %10.3f   (%s)" % (k, med[k], ", ".join("%.3f" % x for x in rows[k])))
@@ -195,12 +198,13 @@ for k in sorted(med):
 def ratio(num, den):
     """The median of the rounds' own ratios (each round's sides ran back to back), their spread
     (lowest to highest) and each round's."""
-    r = [a / b for a, b in zip(rows[num], rows[den])]
+    r = known([a / b for a, b in zip(rows[num], rows[den])])
     return "%.3f (spread %.3f-%.3f; rounds %s)" % (statistics.median(r), min(r), max(r), ", ".join("%.3f" % x for x in r))
 
 def spread(key):
     """How far a figure's rounds lie apart: (highest - lowest) / median, in per cent."""
-    return 100.0 * (max(rows[key]) - min(rows[key])) / statistics.median(rows[key])
+    v = known(rows[key])
+    return 100.0 * (max(v) - min(v)) / statistics.median(v)
 
 per = lambda ms: ms * 1e6 / 20000
 print("\n%d rounds of %d frames a figure; load average at the end %s" % (ROUNDS, FRAMES, " ".join("%.1f" % x for x in os.getloadavg())))
