@@ -15,7 +15,8 @@
 // KOVA_BUNNY_TARGET=sdl draws into an SDL window (run under xvfb-run) and swaps each frame,
 // as the reference programs' windowed runs do; KOVA_BUNNY_ARGS="n,motion,w,h,clip;..."
 // replaces the default set of runs (bench/scene/bunny_compare.sh uses both);
-// KOVA_BUNNY_DUMP=path writes the read-back frame there (RGBA8, top row first).
+// KOVA_BUNNY_DUMP=path writes the read-back frame there (RGBA8, top row first);
+// KOVA_BUNNY_FRAMES=N times exactly N frames a run instead of as many as the minimum time takes.
 #include "../support/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 #include <aku/AKU.h>
@@ -398,6 +399,9 @@ void DefaultArgs(benchmark::internal::Benchmark* b) {
 int Register() {
 	benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark("BM_Bunnymark", BM_Bunnymark);
 	b->Unit(benchmark::kMillisecond)->UseRealTime();
+	if (const char* frames = getenv("KOVA_BUNNY_FRAMES")) {
+		if (long count = std::strtol(frames, nullptr, 10); count > 0) b->Iterations(count);
+	}
 	const char* runs = getenv("KOVA_BUNNY_ARGS");
 	if (!runs || !*runs) {
 		b->Apply(DefaultArgs);

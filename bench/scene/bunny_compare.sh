@@ -1,8 +1,17 @@
 #!/bin/sh
 # bunny_compare.sh: the engine's bunnymark beside the two reference programs (the LOVE
 # bunnymark and the raw GLES2 batch program), interleaved in one run on one machine, median
-# of the rounds; prints each side's figures and the ratios the performance targets are set in.
-#   bench/scene/bunny_compare.sh [rounds=3] [build=build] [before=<another build>]
+# of the rounds; prints each side's figures and the ratios the performance targets are set in,
+# each ratio with its spread (the lowest and highest of the rounds' own ratios).
+#   bench/scene/bunny_compare.sh [rounds=5] [frames=600] [build=build] [before=<another build>] [callgrind=1]
+# frames= is how many frames each program times per figure (after a tenth as many warm-up
+# frames; the static 5,000-sprite figures, each frame of them tens of milliseconds long, take a
+# fifth as many); the 60-fps count is read from two sprite counts' median frames, and the spread
+# line says whether this run's rounds agreed within 15 %. Each round's figures are printed to
+# standard error as it ends.
+# callgrind=1 adds the engine alone's instructions per sprite and frame (update and render, both
+# motions, 20,000 sprites, 1 x 1 scissor), counted by valgrind's callgrind: figures that do not
+# move with the machine's load (a few minutes more).
 # before= runs a second build of the engine (an older tree, say) in the same rounds and prints
 # its figures beside this one's.
 # Needs: a built kova_bench_bunnymark, love, xvfb-run, and the anchors folder (KOVA_ANCHORS,
@@ -14,11 +23,15 @@ if [ -z "$KOVA_COMPARE_INNER" ]; then
 	export KOVA_COMPARE_INNER=1
 	exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-ROUNDS=3
+ROUNDS=5
+FRAMES=600
+CALLGRIND=0
 BUILD=build
 for arg in "$@"; do
 	case "$arg" in
 		rounds=*) ROUNDS=${arg#rounds=} ;;
+		frames=*) FRAMES=${arg#frames=} ;;
+		callgrind=*) CALLGRIND=${arg#callgrind=} ;;
 		build=*) BUILD=${arg#build=} ;;
 		before=*) BEFORE=${arg#before=} ;;
 		*) echo "unknown argument $arg" >&2; exit 2 ;;
@@ -31,11 +44,14 @@ ANCHORS=${KOVA_ANCHORS:-$ROOT/../shared/anchors}
 [ -d "$ANCHORS" ] || { echo "anchors not found (set KOVA_ANCHORS)" >&2; exit 2; }
 ANCHORS=$(cd "$ANCHORS" && pwd)
 [ -x "$BUILD/anchors/raw_gles2" ] || make -s -C "$ANCHORS/raw-gles2" O="$BUILD/anchors" >&2
-export ROOT BUILD ANCHORS ROUNDS BEFORE
+export ROOT BUILD ANCHORS ROUNDS FRAMES CALLGRIND BEFORE
 exec python3 - <<'EOF'
 import json, os, re, statistics, struct, subprocess, sys, tempfile, zlib
 
 BUILD, ANCHORS, ROUNDS = os.environ["BUILD"], os.environ["ANCHORS"], int(os.environ["ROUNDS"])
+FRAMES, WARM = int(os.environ["FRAMES"]), max(1, int(os.environ["FRAMES"]) // 10)
+FRAMES_STATIC = max(20, FRAMES // 5)   # the full-render 5,000-sprite figures
+CALLGRIND = os.environ.get("CALLGRIND", "0") not in ("", "0")
 BENCH = os.path.join(BUILD, "bin", "kova_bench_bunnymark")
 BEFORE = os.environ.get("BEFORE") or ""
 ENGINES = [("kova", BENCH)] + ([("before", os.path.join(BEFORE, "bin", "kova_bench_bunnymark"))] if BEFORE else [])
@@ -43,11 +59,11 @@ RAW = os.path.join(BUILD, "anchors", "raw_gles2")
 FRAME_60 = 1000.0 / 60.0
 N_SWEEP = (3000, 6000)   # full-render sprite counts the 60-fps count is interpolated from
 
-def engine(runs, target, min_time=1.0, bench=BENCH):
+def engine(runs, target, frames=FRAMES, bench=BENCH):
     """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
-    env = dict(os.environ, KOVA_BUNNY_TARGET=target,
+    env = dict(os.environ, KOVA_BUNNY_TARGET=target, KOVA_BUNNY_FRAMES=str(frames),
                KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs))
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=%g" % min_time],
+    out = subprocess.run([bench, "--benchmark_format=json"],
                          env=env, capture_output=True, text=True, check=True).stdout
     return json.loads(out)["benchmarks"]
 
@@ -58,8 +74,9 @@ def result_line(cmd):
             return {k: v for k, v in re.findall(r"(\w+)=(\S+)", line)}
     raise RuntimeError("no RESULT line from %s" % " ".join(cmd))
 
-def raw(n, clip=0, target="sdl", idx=32):
-    r = result_line([RAW, "mode=batch", "target=" + target, "n=%d" % n, "clip=%d" % clip, "frames=200", "warm=20",
+def raw(n, clip=0, target="sdl", idx=32, frames=FRAMES):
+    r = result_line([RAW, "mode=batch", "target=" + target, "n=%d" % n, "clip=%d" % clip, "frames=%d" % frames,
+                     "warm=%d" % max(1, frames // 10),
                      "idx=%d" % idx])
     return float(r["median"])
 
@@ -90,7 +107,7 @@ def raw_pixels(n):
 
 def love(n, mode="batch", clip=0):
     r = result_line(["love", os.path.join(ANCHORS, "love-bunnymark"), "mode=" + mode, "n=%d" % n,
-                     "w=320", "h=240", "clip=%d" % clip, "frames=200", "warm=20"])
+                     "w=320", "h=240", "clip=%d" % clip, "frames=%d" % FRAMES, "warm=%d" % WARM])
     return float(r["median"])
 
 def n_at_60(points):
@@ -124,40 +141,74 @@ for round_ in range(ROUNDS):
             add(name + " %s alone render ns" % motion, m["render_ms"] * 50)
             add(name + " %s alone frame ns" % motion, m["median_ms"] * 50)
         # Full render in a 320 x 240 window under Xvfb.
-        e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0), (5000, 2, 0)], "sdl",
-                   bench=bench)
+        e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0)], "sdl", bench=bench)
         add(name + " setLoc 60fps n", n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]))
         add(name + " ease 60fps n", n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])]))
-        add(name + " static 5000 ms", e[4]["median_ms"])
+        add(name + " static 5000 ms", engine([(5000, 2, 0)], "sdl", FRAMES_STATIC, bench=bench)[0]["median_ms"])
     add("love batch clip ms", love(20000, "batch", 1))
     add("love draw clip ms", love(20000, "draw", 1))
+    add("love draw ns", rows["love draw clip ms"][-1] * 50)
     add("raw clip ms", raw(20000, 1, "egl"))
     add("raw 60fps n", n_at_60([(n, raw(n)) for n in N_SWEEP]))
-    add("raw 5000 ms", raw(5000))
+    add("raw 5000 ms", raw(5000, frames=FRAMES_STATIC))
     # The raw program's single draw of 32-bit indices costs the driver more to set up than
     # draws of 16-bit indices (the engine's batches): the raw figure with those, beside it.
-    add("raw 5000 idx16 ms", raw(5000, idx=16))
+    add("raw 5000 idx16 ms", raw(5000, idx=16, frames=FRAMES_STATIC))
     add("love 60fps n", n_at_60([(n, love(n)) for n in N_SWEEP]))
+    print("  " + ", ".join("%s %.3f" % (k, v[-1]) for k, v in sorted(rows.items())), file=sys.stderr, flush=True)
 
 # Every sprite drawn: the pixels a frame covers, the engine's read back beside the raw program's
 # (few sprites, so that overlaps stay rare: each covers about 800 pixels of its 32 x 32 quad).
-pixels = [(n, engine([(n, 2, 0)], "sdl", 0.05)[0]["sprite_pixels"], raw_pixels(n)) for n in (1, 10)]
+pixels = [(n, engine([(n, 2, 0)], "sdl", 3)[0]["sprite_pixels"], raw_pixels(n)) for n in (1, 10)]
 
 # Memory: the engine alone (GPU-less backend), steady state.
-mem = engine([(20000, 1, 2), (20000, 0, 2)], "null", 1.0)
+mem = engine([(20000, 1, 2), (20000, 0, 2)], "null", 100)
 
-med = {k: statistics.median(v) for k, v in rows.items()}
+def instructions(motion, bench=BENCH, n=20000, frames=(2, 6)):
+    """The engine alone's instructions per sprite and frame, (update, render), under callgrind:
+    two runs of different lengths, so that set-up and warm-up frames cancel (the counts do not
+    vary between runs, so a few frames do)."""
+    counts = []
+    for count in frames:
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "callgrind.out")
+            env = dict(os.environ, KOVA_BUNNY_TARGET="null", KOVA_BUNNY_FRAMES=str(count),
+                       KOVA_BUNNY_ARGS="%d,%d,320,240,2" % (n, motion))
+            subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--collect-atstart=no",
+                            "--toggle-collect=AKUUpdate()", "--toggle-collect=AKURender()", bench], env=env,
+                           capture_output=True, check=True)
+            text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--auto=no", "--threshold=100", out],
+                                  capture_output=True, text=True, check=True).stdout
+            found = {}
+            for line in text.splitlines():
+                m = re.match(r"\s*([\d,]+)\s.*\b(AKUUpdate|AKURender)\b", line)
+                if m and m.group(2) not in found:
+                    found[m.group(2)] = int(m.group(1).replace(",", ""))
+            counts.append((found["AKUUpdate"], found["AKURender"]))
+    return tuple((b - a) / float(frames[1] - frames[0]) / n for a, b in zip(counts[0], counts[1]))
+
+# A round whose two sprite counts timed the wrong way round (the load changed between them) has
+# no 60-fps count (NaN): it is left out of the medians, ratios and spreads.
+known = lambda values: [x for x in values if x == x] or [float("nan")]
+med = {k: statistics.median(known(v)) for k, v in rows.items()}
 print("\nmedian of %d interleaved rounds (ms are median frame times)" % ROUNDS)
 for k in sorted(med):
     print("  %-24s %10.3f   (%s)" % (k, med[k], ", ".join("%.3f" % x for x in rows[k])))
 
 def ratio(num, den):
-    """The median of the rounds' own ratios (each round's sides ran back to back), and the range."""
-    r = [a / b for a, b in zip(rows[num], rows[den])]
-    return "%.3f (rounds %s)" % (statistics.median(r), ", ".join("%.3f" % x for x in r))
+    """The median of the rounds' own ratios (each round's sides ran back to back), their spread
+    (lowest to highest) and each round's."""
+    r = known([a / b for a, b in zip(rows[num], rows[den])])
+    return "%.3f (spread %.3f-%.3f; rounds %s)" % (statistics.median(r), min(r), max(r), ", ".join("%.3f" % x for x in r))
+
+def spread(key):
+    """How far a figure's rounds lie apart: (highest - lowest) / median, in per cent."""
+    v = known(rows[key])
+    return 100.0 * (max(v) - min(v)) / statistics.median(v)
 
 per = lambda ms: ms * 1e6 / 20000
-print("\ntargets (ratios: median of the per-round ratios)")
+print("\n%d rounds of %d frames a figure; load average at the end %s" % (ROUNDS, FRAMES, " ".join("%.1f" % x for x in os.getloadavg())))
+print("targets (ratios: median of the per-round ratios, spread over the rounds)")
 print("  ease motion, engine cost per sprite at 20000: kova %.0f ns, love batch %.0f ns, love draw %.0f ns, raw %.0f ns"
       % (per(med["kova ease clip ms"]), per(med["love batch clip ms"]), per(med["love draw clip ms"]), per(med["raw clip ms"])))
 print("    kova/love batch %s, target <= 1.0" % ratio("kova ease clip ms", "love batch clip ms"))
@@ -170,6 +221,8 @@ print("  60 fps sprites, full render 320 x 240 under Xvfb: kova setLoc %.0f, kov
 print("    kova setLoc/raw %s, target >= 0.93" % ratio("kova setLoc 60fps n", "raw 60fps n"))
 print("    kova ease/raw   %s" % ratio("kova ease 60fps n", "raw 60fps n"))
 print("    love/raw        %s" % ratio("love 60fps n", "raw 60fps n"))
+print("    rounds' spread (highest - lowest) / median, target <= 15 %%: kova setLoc %.1f %%, kova ease %.1f %%, raw %.1f %%,"
+      " love %.1f %%" % (spread("kova setLoc 60fps n"), spread("kova ease 60fps n"), spread("raw 60fps n"), spread("love 60fps n")))
 print("  static sprites at 5000, frame time: kova %.2f ms, raw %.2f ms" % (med["kova static 5000 ms"], med["raw 5000 ms"]))
 print("    kova/raw %s, target <= 1.3" % ratio("kova static 5000 ms", "raw 5000 ms"))
 print("    kova/raw with 16-bit indices %s" % ratio("kova static 5000 ms", "raw 5000 idx16 ms"))
@@ -179,9 +232,18 @@ for name, m in (("ease", mem[0]), ("setLoc", mem[1])):
     print("  memory, %s at 20000: %.2f allocations per frame (target 0), %.0f heap + %.0f Lua bytes per prop"
           % (name, m["allocs_per_frame"], m["heap_bytes_per_prop"], m["lua_bytes_per_prop"]))
 for motion in ("ease", "setLoc"):
-    print("  engine alone (GPU-less backend), %s at 20000: %.0f ns per sprite (update %.0f, target <= 120; render %.0f, target <= 70)"
+    print("  engine alone (GPU-less backend), %s at 20000: %.0f ns per sprite (update %.0f, render %.0f)"
           % (motion, med["kova %s alone frame ns" % motion], med["kova %s alone update ns" % motion],
              med["kova %s alone render ns" % motion]))
+    print("    engine alone / love draw whole frame %s, target <= 0.9" % ratio("kova %s alone frame ns" % motion, "love draw ns"))
+    print("    1 x 1 scissor whole frame / love draw %s, target <= 1.3" % ratio("kova %s scissor ms" % motion, "love draw clip ms"))
+    print("    1 x 1 scissor whole frame / love batch %s" % ratio("kova %s scissor ms" % motion, "love batch clip ms"))
+if CALLGRIND:
+    print("  engine alone under callgrind, instructions per sprite and frame at 20000, 1 x 1 scissor:")
+    for motion, code in (("ease", 1), ("setLoc", 0)):
+        for name, bench in ENGINES:
+            update, render = instructions(code, bench)
+            print("    %-6s %-6s update %.0f, render %.0f, together %.0f" % (name, motion, update, render, update + render))
 
 if BEFORE:
     print("\nbefore (%s) and after (this build), same rounds: median, and after/before" % BEFORE)

@@ -73,13 +73,16 @@ void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
 		// Every entry finite (exponent bits not all ones), and the sum of the box's numbers
 		// too (a sum that overflows takes the general route as well).
 		// An exponent of all ones plus one carries into the sign bit; no other exponent does.
-		uint32_t carries = 0;
-		for (int i = 0; i < 12; ++i) {
-			uint32_t bits;
+		// The twelve entries four at a time, as three vectors of lanes.
+		typedef uint32_t Lanes __attribute__((vector_size(16)));
+		Lanes carries = {0, 0, 0, 0};
+		for (int i = 0; i < 12; i += 4) {
+			Lanes bits;
 			std::memcpy(&bits, &m[i], sizeof(bits));
 			carries |= (bits & 0x7F800000u) + 0x00800000u;
 		}
-		planar = !(carries & 0x80000000u) && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
+		uint32_t carried = carries[0] | carries[1] | carries[2] | carries[3];
+		planar = !(carried & 0x80000000u) && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
 	}
 	if (planar) {
 		float ox = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY + m[M::C3_R0];

@@ -150,6 +150,8 @@ private:
 	// the view or projection matrix or the viewport changed.
 	mutable USMetaMatrix4x4<float> mWorldToWnd;
 	mutable bool mWorldToWndValid = false;
+	/// A change stamp taken each time mWorldToWnd is made again (0 before the first).
+	mutable uint64_t mWorldToWndStamp = 0;
 	// The shader that last received the final colour: an unchanged colour for the same
 	// shader is not sent again.
 	KOVAShader* mPenColorShader = nullptr;
@@ -445,6 +447,12 @@ public:
 	/// The device's current view, then projection, then normalised to window: where what is
 	/// drawn now lands in window pixels.
 	const USMetaMatrix4x4<float>& GetWorldToWndMatrix() const;
+	/// The change stamp of GetWorldToWndMatrix's matrix: the same value for as long as the
+	/// matrix is the same one (makes it first when it is not made yet).
+	uint64_t GetWorldToWndStamp() const {
+		if (!mWorldToWndValid) GetWorldToWndMatrix();
+		return mWorldToWndStamp;
+	}
 	/// The view volume from the inverse of view then projection.
 	void UpdateViewVolume();
 	const USViewVolume& GetViewVolume() const { return mViewVolume; }

@@ -4,6 +4,7 @@
 // (model to clip space) costs one product, and sprites with different world matrices still
 // share a draw call with the pass-through shaders.
 #include <gfx/device/KOVAGfxDevice.h>
+#include <core/registry/KOVAChangeStamp.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <core/math/USSameBits.h>
 #include <core/registry/KOVAShortCuts.h>
@@ -178,6 +179,7 @@ const USMetaMatrix4x4<float>& KOVAGfxDevice::GetWorldToWndMatrix() const {
 	if (!mWorldToWndValid || !KOVAShortCuts::On()) {
 		mWorldToWnd.Multiply(GetViewProjMatrix(), GetNormToWndMatrix());
 		mWorldToWndValid = true;
+		mWorldToWndStamp = KOVAChangeStamp::Next();
 	}
 	return mWorldToWnd;
 }

@@ -1,6 +1,8 @@
 // KOVAScissorRect.cpp: the scissor rectangle's window rectangle, its parent chain and its
 // Lua methods.
 #include <gfx/viewport/KOVAScissorRect.h>
+#include <gfx/device/KOVAGfxDevice.h>
+#include <core/registry/KOVAChangeStamp.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USMetaVec4D.h>
 #include <core/math/USSameBits.h>
@@ -12,6 +14,22 @@ KOVAScissorRect::KOVAScissorRect() {
 		RTTI_EXTEND(KOVATransform)
 	RTTI_END
 	mRect.Init(0.0f, 0.0f, 0.0f, 0.0f);
+	mStamp = KOVAChangeStamp::Next();
+}
+
+void KOVAScissorRect::RebuildMatrices() {
+	KOVATransform::RebuildMatrices();
+	mStamp = KOVAChangeStamp::Next();
+}
+
+void KOVAScissorRect::OnGraphUpdate() {
+	KOVATransform::OnGraphUpdate();
+	mStamp = KOVAChangeStamp::Next();
+}
+
+void KOVAScissorRect::SetRect(const USMetaRect<float>& rect) {
+	mRect = rect;
+	mStamp = KOVAChangeStamp::Next();
 }
 
 KOVAScissorRect::~KOVAScissorRect() {
@@ -27,8 +45,28 @@ bool KOVAScissorRect::SetScissorRect(KOVAScissorRect* parent) {
 	RetainHeldObject(parent);
 	KOVAScissorRect* old = mScissorRect;
 	mScissorRect = parent;
+	mStamp = KOVAChangeStamp::Next();
 	ReleaseHeldObject(old);
 	return true;
+}
+
+uint64_t KOVAScissorRect::ChainStamp() const {
+	uint64_t stamp = mStamp;
+	for (const KOVAScissorRect* parent = mScissorRect; parent; parent = parent->mScissorRect) {
+		if (parent->mStamp > stamp) stamp = parent->mStamp;
+	}
+	return stamp;
+}
+
+USMetaRect<float> KOVAScissorRect::GetDeviceRect(const KOVAGfxDevice& device) const {
+	uint64_t wndStamp = device.GetWorldToWndStamp();
+	uint64_t chainStamp = ChainStamp();
+	if (KOVAShortCuts::On() && wndStamp == mMemoWndStamp && chainStamp == mMemoChainStamp) return mMemoRect;
+	USMetaRect<float> rect = GetDeviceRect(device.GetWorldToWndMatrix());
+	mMemoWndStamp = wndStamp;
+	mMemoChainStamp = chainStamp;
+	mMemoRect = rect;
+	return rect;
 }
 
 USMetaRect<float> KOVAScissorRect::GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const {

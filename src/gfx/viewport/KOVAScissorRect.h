@@ -5,6 +5,9 @@
 #include <sim/animation/KOVATransform.h>
 #include <core/math/USMetaMatrix4x4.h>
 #include <core/math/USMetaRect.h>
+#include <cstdint>
+
+class KOVAGfxDevice;
 
 class KOVAScissorRect : public KOVATransform {
 	USMetaRect<float> mRect;                    ///< local space; all 0 at first
@@ -18,7 +21,23 @@ class KOVAScissorRect : public KOVATransform {
 	mutable USMetaRect<float> mCachedDeviceRect;
 	mutable bool mCacheValid = false;
 
+	// The whole window rectangle (the parents' clip included) as the device's world to window
+	// matrix of stamp mMemoWndStamp gave it, while the chain's stamp was mMemoChainStamp.
+	mutable uint64_t mMemoWndStamp = 0;  ///< 0: no memo
+	mutable uint64_t mMemoChainStamp = 0;
+	mutable USMetaRect<float> mMemoRect;
+	// A change stamp taken anew by every change to this rectangle's own inputs: the rectangle,
+	// the parent, and every rebuild of local-to-world (all of them go through RebuildMatrices
+	// below: the node update's and any direct call).
+	uint64_t mStamp;
+
 	USMetaRect<float> OwnDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const;
+	/// The largest stamp along the parent chain: any change anywhere on it gives a new value.
+	uint64_t ChainStamp() const;
+
+protected:
+	/// The transform's rebuild, then a new stamp.
+	void OnGraphUpdate() override;
 
 	/// Lua: scissor:getRect() -> x0, y0, x1, y1
 	static int _getRect(lua_State* L);
@@ -37,8 +56,11 @@ public:
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;
 
+	/// The transform's rebuild of the matrices, then a new stamp.
+	void RebuildMatrices();
+
 	const USMetaRect<float>& GetRect() const { return mRect; }
-	void SetRect(const USMetaRect<float>& rect) { mRect = rect; }
+	void SetRect(const USMetaRect<float>& rect);
 	KOVAScissorRect* GetScissorRect() const { return mScissorRect; }
 	/// Holds the new parent (null drops it). A parent that is this rectangle or has it among
 	/// its own parents would make the device rectangle walk forever: it is refused, the
@@ -49,4 +71,7 @@ public:
 	/// last update) then worldToWnd, divided by w and bounded, then each edge clamped into
 	/// the parent's device rectangle.
 	USMetaRect<float> GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const;
+	/// The same for the device's world to window matrix; while neither that matrix nor
+	/// anything on the parent chain changed, the rectangle the last call made.
+	USMetaRect<float> GetDeviceRect(const KOVAGfxDevice& device) const;
 };

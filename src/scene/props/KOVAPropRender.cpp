@@ -83,7 +83,7 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	device.SetBlendModeRecord(mBlendMode);
 
 	if (mScissorRect) {
-		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device.GetWorldToWndMatrix());
+		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device);
 		device.SetScissorRect(rect.mXMin, rect.mXMax, rect.mYMin, rect.mYMax);
 	} else {
 		device.DisableScissor();

@@ -4,7 +4,11 @@
 #include <gfx/device/KOVABlendMode.h>
 #include <gfx/viewport/KOVAScissorRect.h>
 #include <gfx/viewport/KOVAViewport.h>
+#include <core/registry/KOVAShortCuts.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <cstring>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -175,6 +179,77 @@ TEST_F(Viewports, ScissorParentCyclesAreRefused) {
 	ASSERT_EQ(RunLua("a:setRect(1, 2, 3, 4) local x0, y0, x1, y1 = a:getRect()\n"
 	                 "assert(x0 == 1 and y0 == 2 and x1 == 3 and y1 == 4)"),
 	          0);
+}
+
+TEST_F(Viewports, ScissorWindowRectsKeptBetweenChangesMatchTheGeneralPath) {
+	// Random changes to a family of scissor rectangles and to the device's view, projection
+	// and viewport; after each, every rectangle's window rectangle as the device asks for it
+	// (kept while nothing it is made from changed) is the one the general path makes, bit
+	// for bit.
+	std::mt19937 random(59);
+	std::uniform_real_distribution<float> coord(-200.0f, 200.0f);
+	std::uniform_int_distribution<int> pick(0, 3);
+	KOVAGfxDevice& device = Device();
+	Owned<KOVAScissorRect> scissors[4];
+	auto randomRect = [&] {
+		USMetaRect<float> rect;
+		rect.Init(coord(random), coord(random), coord(random), coord(random));
+		return rect;
+	};
+	auto randomMatrix = [&] {
+		Mtx mtx = Ident();
+		mtx.m[Mtx::C0_R0] = coord(random) / 100.0f;
+		mtx.m[Mtx::C1_R0] = pick(random) == 0 ? coord(random) / 200.0f : 0.0f;
+		mtx.m[Mtx::C1_R1] = coord(random) / 100.0f;
+		mtx.m[Mtx::C3_R0] = coord(random) / 50.0f;
+		mtx.m[Mtx::C3_R1] = coord(random) / 50.0f;
+		return mtx;
+	};
+	for (auto& scissor : scissors) scissor->SetRect(randomRect());
+	for (int step = 0; step < 600; ++step) {
+		KOVAScissorRect& scissor = *scissors[pick(random)].Get();
+		switch (std::uniform_int_distribution<int>(0, 8)(random)) {
+			case 0: scissor.SetRect(randomRect()); break;
+			case 1: scissor.SetRect(scissor.GetRect()); break;  // the same values again
+			case 2:  // moved, turned or scaled and rebuilt directly
+				scissor.SetLoc(coord(random), coord(random), 0.0f);
+				if (pick(random) == 0) scissor.SetRot(0.0f, 0.0f, coord(random));
+				if (pick(random) == 0) scissor.SetScl(coord(random) / 100.0f, 1.0f, 1.0f);
+				scissor.RebuildMatrices();
+				break;
+			case 3:  // moved through the node queue, as scripts and drivers move it
+				scissor.SetLoc(coord(random), coord(random), 0.0f);
+				scissor.RequestUpdate();
+				KOVANodeMgr::Get().RunQueue();
+				break;
+			case 4: {  // a parent, none, or one that would close a cycle (refused)
+				int parent = std::uniform_int_distribution<int>(-1, 3)(random);
+				scissor.SetScissorRect(parent < 0 ? nullptr : scissors[parent].Get());
+				break;
+			}
+			case 5: device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, randomMatrix()); break;
+			case 6: device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, randomMatrix()); break;
+			case 7: device.SetViewport(0.0f, 64.0f + (float)pick(random), 0.0f, 32.0f); break;
+			default: break;  // nothing changed: every rectangle is read again
+		}
+		for (int i = 0; i < 4; ++i) {
+			SCOPED_TRACE(testing::Message() << "step " << step << ", rectangle " << i);
+			USMetaRect<float> kept = scissors[i]->GetDeviceRect(device);
+			USMetaRect<float> again = scissors[i]->GetDeviceRect(device);
+			// The matrix is read with the short cuts on, so that making it again (as the
+			// general path does) gives no new stamp and the next step's rectangles can be kept.
+			Mtx worldToWnd = device.GetWorldToWndMatrix();
+			USMetaRect<float> general;
+			{
+				KOVAShortCuts::Scope off(false);
+				general = scissors[i]->GetDeviceRect(worldToWnd);
+			}
+			EXPECT_EQ(std::memcmp(&kept, &general, sizeof(kept)), 0)
+			    << kept.mXMin << " " << kept.mXMax << " " << kept.mYMin << " " << kept.mYMax << " against "
+			    << general.mXMin << " " << general.mXMax << " " << general.mYMin << " " << general.mYMax;
+			EXPECT_EQ(std::memcmp(&again, &general, sizeof(again)), 0);
+		}
+	}
 }
 
 TEST(BlendModes, PresetsSetTheFactorsAndTheAddEquation) {
