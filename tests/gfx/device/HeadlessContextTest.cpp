@@ -111,9 +111,9 @@ TEST_F(HeadlessContext, EndedFramesAreFencedAndEachIsDrawnInFull) {
 		uint32_t pixel;
 	} frames[] = {{1, 0, 0, kRed}, {0, 0, 1, 0xffff0000u}, {0, 0, 0, kBlack}};
 	for (const auto& frame : frames) {
-		mGLContext.WaitForFrame();
+		mEngine.mGLContext.WaitForFrame();
 		ClearTo(frame.r, frame.g, frame.b);
-		mGLContext.EndFrame();
+		mEngine.mGLContext.EndFrame();
 		EXPECT_EQ(ReadPixel(3, 3), frame.pixel);
 	}
 
@@ -126,5 +126,5 @@ TEST_F(HeadlessContext, EndedFramesAreFencedAndEachIsDrawnInFull) {
 	ClearTo(0, 0, 1);
 	other.EndFrame();
 	other.Destroy();
-	ASSERT_TRUE(mGLContext.MakeCurrent());
+	ASSERT_TRUE(mEngine.mGLContext.MakeCurrent());
 }
