@@ -3,6 +3,7 @@
 #pragma once
 #include <services/ext/crypto/LuaCrypto.h>
 #include <lua.hpp>
+#include <services/ext/LuaExtUserdata.h>
 
 /// OBJECT is the userdata's layout. It gives `Context` (the OpenSSL context type), `NAME` (its
 /// metatable's and its function table's name), `KIND` (its name in messages), a static
@@ -11,13 +12,13 @@ template <typename OBJECT>
 class LuaCryptoObject {
 	/// Lua: o:tostring() -> "<NAME> 0x..."
 	static int _tostring(lua_State* L) {
-		auto* object = (OBJECT*)luaL_checkudata(L, 1, OBJECT::NAME);
+		auto* object = CheckExtUserdata<OBJECT>(L, 1, OBJECT::NAME);
 		lua_pushfstring(L, "%s %p", OBJECT::NAME, (void*)object->mContext);
 		return 1;
 	}
 
 	static int _gc(lua_State* L) {
-		auto* object = (OBJECT*)luaL_checkudata(L, 1, OBJECT::NAME);
+		auto* object = CheckExtUserdata<OBJECT>(L, 1, OBJECT::NAME);
 		OBJECT::Free(object->mContext);
 		object->mContext = nullptr;
 		return 0;
@@ -26,14 +27,14 @@ class LuaCryptoObject {
 public:
 	/// Argument 1 as an object that still has its context.
 	static OBJECT* Check(lua_State* L) {
-		auto* object = (OBJECT*)luaL_checkudata(L, 1, OBJECT::NAME);
+		auto* object = CheckExtUserdata<OBJECT>(L, 1, OBJECT::NAME);
 		if (!object->mContext) luaL_error(L, "attempt to use a released %s object", OBJECT::KIND);
 		return object;
 	}
 
 	/// Pushes a new object that takes ownership of context; the caller fills its other fields.
 	static OBJECT* Push(lua_State* L, typename OBJECT::Context* context) {
-		auto* object = (OBJECT*)lua_newuserdata(L, sizeof(OBJECT));
+		auto* object = (OBJECT*)NewExtUserdata<OBJECT>(L);
 		object->mContext = context;
 		luaL_getmetatable(L, OBJECT::NAME);
 		lua_setmetatable(L, -2);

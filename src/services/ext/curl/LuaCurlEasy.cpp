@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <services/ext/LuaExtUserdata.h>
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr long kInfoSslEngines = 0x40001B;
 constexpr long kInfoCookieList = 0x40001C;
 
 LuaCurlEasy* ToObject(lua_State* L, int index) {
-	return (LuaCurlEasy*)luaL_testudata(L, index, kMetatable);
+	return TestExtUserdata<LuaCurlEasy>(L, index, kMetatable);
 }
 
 /// Argument 1 as an open curl object.
@@ -284,7 +285,7 @@ int SetStringList(lua_State* L, LuaCurlEasy* self, int list, long option) {
 
 /// Lua: curl.new() -> a curl object with a fresh easy handle
 int _new(lua_State* L) {
-	void* memory = lua_newuserdata(L, sizeof(LuaCurlEasy));
+	void* memory = NewExtUserdata<LuaCurlEasy>(L);
 	LuaCurlEasy* self = new (memory) LuaCurlEasy();
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);

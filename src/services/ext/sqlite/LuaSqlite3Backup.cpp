@@ -5,13 +5,14 @@
 #include <lua.hpp>
 #include <climits>
 #include <new>
+#include <services/ext/LuaExtUserdata.h>
 
 namespace {
 
 const char* const kMetatable = "sqlite3.backup";
 
 LuaSqlite3Backup* ToBackup(lua_State* L) {
-	return (LuaSqlite3Backup*)luaL_checkudata(L, 1, kMetatable);
+	return CheckExtUserdata<LuaSqlite3Backup>(L, 1, kMetatable);
 }
 
 LuaSqlite3Backup* CheckBackup(lua_State* L) {
@@ -110,7 +111,7 @@ int LuaSqlite3Backup::_backup_init(lua_State* L) {
 	target->CheckUsable(L);
 	source->CheckUsable(L);
 	// The userdata comes first so that a memory error cannot strand a started backup.
-	auto* backup = new (lua_newuserdata(L, sizeof(LuaSqlite3Backup))) LuaSqlite3Backup();
+	auto* backup = new (NewExtUserdata<LuaSqlite3Backup>(L)) LuaSqlite3Backup();
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
 	backup->mBackup = sqlite3_backup_init(target->mDb, targetName, source->mDb, sourceName);

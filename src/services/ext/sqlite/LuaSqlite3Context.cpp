@@ -5,13 +5,14 @@
 #include <lua.hpp>
 #include <climits>
 #include <new>
+#include <services/ext/LuaExtUserdata.h>
 
 namespace {
 
 const char* const kMetatable = "sqlite3.context";
 
 LuaSqlite3Context* CheckContext(lua_State* L) {
-	auto* context = (LuaSqlite3Context*)luaL_checkudata(L, 1, kMetatable);
+	auto* context = CheckExtUserdata<LuaSqlite3Context>(L, 1, kMetatable);
 	if (!context->mContext) luaL_error(L, "attempt to use a function context after its call");
 	return context;
 }
@@ -139,7 +140,7 @@ int _set_aggregate_data(lua_State* L) {
 }
 
 int _tostring(lua_State* L) {
-	auto* context = (LuaSqlite3Context*)luaL_checkudata(L, 1, kMetatable);
+	auto* context = CheckExtUserdata<LuaSqlite3Context>(L, 1, kMetatable);
 	lua_pushfstring(L, "sqlite function context (%p)", (void*)context);
 	return 1;
 }
@@ -172,7 +173,7 @@ void LuaSqlite3Context::Register(lua_State* L) {
 }
 
 LuaSqlite3Context* LuaSqlite3Context::Push(lua_State* L, sqlite3_context* context, LuaSqlite3Function* function) {
-	auto* pushed = new (lua_newuserdata(L, sizeof(LuaSqlite3Context))) LuaSqlite3Context();
+	auto* pushed = new (NewExtUserdata<LuaSqlite3Context>(L)) LuaSqlite3Context();
 	pushed->mContext = context;
 	pushed->mFunction = function;
 	luaL_getmetatable(L, kMetatable);

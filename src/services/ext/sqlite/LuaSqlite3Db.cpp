@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <services/ext/LuaExtUserdata.h>
 
 namespace {
 
@@ -271,7 +272,7 @@ void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnInde
 
 /// Lua: db:isopen() -> true while the database is open
 int _isopen(lua_State* L) {
-	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
+	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	lua_pushboolean(L, db->mDb != nullptr);
 	return 1;
 }
@@ -280,7 +281,7 @@ int _isopen(lua_State* L) {
 /// callback of SQL running on its connection it answers sqlite3.BUSY and leaves the database
 /// open.
 int _close(lua_State* L) {
-	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
+	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	bool running = db->mConnection && db->mConnection->mState;
 	lua_pushnumber(L, running ? SQLITE_BUSY : db->Close(L));
 	return 1;
@@ -526,14 +527,14 @@ int _load_extension(lua_State* L) {
 }
 
 int _tostring(lua_State* L) {
-	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
+	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	if (db->mDb) lua_pushfstring(L, "sqlite database (%p)", (void*)db->mDb);
 	else lua_pushliteral(L, "sqlite database (closed)");
 	return 1;
 }
 
 int _gc(lua_State* L) {
-	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, 1, kMetatable);
+	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	// No Lua runs from here: hooks fired by the close see no state. SQL of another object
 	// of the connection may be running (this ran from a callback of it): its call goes on.
 	db->Close(L, false);
@@ -586,7 +587,7 @@ LuaSqlite3Connection* AddConnection(sqlite3* handle) {
 }
 
 LuaSqlite3Db* PushDb(lua_State* L) {
-	LuaSqlite3Db* db = new (lua_newuserdata(L, sizeof(LuaSqlite3Db))) LuaSqlite3Db();
+	LuaSqlite3Db* db = new (NewExtUserdata<LuaSqlite3Db>(L)) LuaSqlite3Db();
 	db->mRegistry = LuaSqlite3Connection::RegistryOf(L);
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
@@ -644,7 +645,7 @@ int LuaSqlite3Db::OpenPointer(lua_State* L, void* handle) {
 }
 
 LuaSqlite3Db* LuaSqlite3Db::CheckOpen(lua_State* L, int index) {
-	auto* db = (LuaSqlite3Db*)luaL_checkudata(L, index, kMetatable);
+	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, index, kMetatable);
 	if (!db->mDb) luaL_error(L, "attempt to use closed sqlite database");
 	return db;
 }

@@ -5,13 +5,14 @@
 #include <lua.hpp>
 #include <climits>
 #include <new>
+#include <services/ext/LuaExtUserdata.h>
 
 namespace {
 
 const char* const kMetatable = "sqlite3.stmt";
 
 LuaSqlite3Stmt* ToStmt(lua_State* L, int index) {
-	return (LuaSqlite3Stmt*)luaL_checkudata(L, index, kMetatable);
+	return CheckExtUserdata<LuaSqlite3Stmt>(L, index, kMetatable);
 }
 
 LuaSqlite3Stmt* CheckStmt(lua_State* L, int index = 1) {
@@ -376,7 +377,7 @@ int LuaSqlite3Stmt::Prepare(lua_State* L, int dbIndex, const char* sql, size_t s
 	db->CheckUsable(L);
 	if (size > INT_MAX) return luaL_argerror(L, 2, "SQL text too long");
 	// The userdata comes first so that a memory error cannot strand a prepared statement.
-	void* memory = lua_newuserdata(L, sizeof(LuaSqlite3Stmt));
+	void* memory = NewExtUserdata<LuaSqlite3Stmt>(L);
 	LuaSqlite3Stmt* stmt = new (memory) LuaSqlite3Stmt();
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
