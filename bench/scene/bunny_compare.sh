@@ -57,7 +57,12 @@ BEFORE = os.environ.get("BEFORE") or ""
 ENGINES = [("kova", BENCH)] + ([("before", os.path.join(BEFORE, "bin", "kova_bench_bunnymark"))] if BEFORE else [])
 RAW = os.path.join(BUILD, "anchors", "raw_gles2")
 FRAME_60 = 1000.0 / 60.0
-N_SWEEP = (3000, 6000)   # full-render sprite counts the 60-fps count is interpolated from
+# Full-render sprite counts the 60-fps count is read between. Every program's count lies
+# between them on these machines (LOVE about 5,000, the raw program about 6,000, the engine
+# 7,000 to 10,000), so the count is interpolated: read off a line through 3,000 and 6,000
+# instead, an engine count near 10,000 was an extrapolation that carried each round's noise in
+# the slope threefold, and a flat slope made no figure at all.
+N_SWEEP = (4000, 11000)
 
 def engine(runs, target, frames=FRAMES, bench=BENCH):
     """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
