@@ -8,7 +8,8 @@
 #include <cstring>
 #include <random>
 
-/// The word every module object's block ends with; random, so a script cannot guess it.
+/// The word every module object's block ends with; random, so a script cannot guess it. Not
+/// the engine objects' seal: a 16-byte module block would then read as an engine object's.
 inline uint64_t ExtUserdataSeal() {
 	static const uint64_t seal = [] {
 		std::random_device device;
