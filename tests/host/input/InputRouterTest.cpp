@@ -200,6 +200,56 @@ TEST_F(InputRouterTest, LosingTheFocusReleasesKeysAndTouches) {
 	EXPECT_EQ(Posts(), "key 140 up | cancel");
 }
 
+// Two keys report one code (left and right shift, control and alt; return and the keypad's
+// enter): releasing one reported the code up while the other was still held. The code goes
+// down with the first of them and up with the last, in either order; a twin that went down
+// in an overlay, or that was released for the game, comes up unheard.
+TEST_F(InputRouterTest, TwoKeysWithOneCodeHoldItUntilTheLastIsReleased) {
+	const struct {
+		SDL_Keycode mFirst, mOther;
+		uint32_t mCode;
+	} pairs[] = {
+		{SDLK_LSHIFT, SDLK_RSHIFT, KOVAKeyboardSensor::SHIFT},
+		{SDLK_LCTRL, SDLK_RCTRL, KOVAKeyboardSensor::CONTROL},
+		{SDLK_LALT, SDLK_RALT, KOVAKeyboardSensor::ALT},
+		{SDLK_RETURN, SDLK_KP_ENTER, 13},
+	};
+	for (const auto& pair : pairs) {
+		const std::string code = std::to_string(pair.mCode);
+		const std::string name = SDL_GetKeyName(pair.mFirst);
+		for (bool otherUpFirst : {false, true}) {
+			mRouter.Dispatch(Key(pair.mFirst, true));
+			mRouter.Dispatch(Key(pair.mOther, true));
+			EXPECT_EQ(Posts(), "key " + code + " down") << name;
+			mRouter.Dispatch(Key(otherUpFirst ? pair.mOther : pair.mFirst, false));
+			EXPECT_EQ(Posts(), "") << name << ": the other key still holds it";
+			EXPECT_TRUE(mKeys.IsHeld(pair.mCode)) << name;
+			mRouter.Dispatch(Key(otherUpFirst ? pair.mFirst : pair.mOther, false));
+			EXPECT_EQ(Posts(), "key " + code + " up") << name;
+			EXPECT_FALSE(mKeys.AnyHeld()) << name;
+		}
+	}
+	// One twin went down under the field: the other's press and release are the game's whole
+	// story, and the first one's release is no one's.
+	mFieldUp = true;
+	mRouter.Dispatch(Key(SDLK_LSHIFT, true));
+	mFieldUp = false;
+	mRouter.Dispatch(Key(SDLK_RSHIFT, true));
+	mRouter.Dispatch(Key(SDLK_LSHIFT, false));
+	EXPECT_EQ(Posts(), "key 256 down");
+	mRouter.Dispatch(Key(SDLK_RSHIFT, false));
+	EXPECT_EQ(Posts(), "key 256 up");
+	// Both held when an alert opens: one release for the game, then nothing from the real ones.
+	mRouter.Dispatch(Key(SDLK_LCTRL, true));
+	mRouter.Dispatch(Key(SDLK_RCTRL, true));
+	mAlertUp = true;
+	mRouter.Update();
+	mAlertUp = false;
+	mRouter.Dispatch(Key(SDLK_LCTRL, false));
+	mRouter.Dispatch(Key(SDLK_RCTRL, false));
+	EXPECT_EQ(Posts(), "key 257 down | key 257 up");
+}
+
 // The named keys: each code once, inside the sensor's table, both ways between SDL and the
 // sensor; keys without a character take codes no character key reports.
 TEST(KeyInputTest, NamedKeysHaveCodesOfTheirOwnInTheSensorsTable) {
