@@ -305,6 +305,15 @@ void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name) {
 void AKUAddKeyboardSensor(uint8_t device, uint8_t sensor, const char* name) {
 	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::KEYBOARD);
 }
+void AKUAddButtonSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::BUTTON);
+}
+void AKUAddPointerSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::POINTER);
+}
+void AKUAddWheelSensor(uint8_t device, uint8_t sensor, const char* name) {
+	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::WHEEL);
+}
 // Posting may come from any thread: look the manager up, never create it there.
 void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading) {
 	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueCompassEvent(device, sensor, heading);
@@ -333,6 +342,28 @@ void AKUPostKeyboardEvent(uint8_t device, uint8_t sensor, uint32_t key, bool dow
 	payload.Put<uint32_t>(key);
 	payload.Put<uint8_t>(down ? 1 : 0);
 	input->QueueRawEvent(device, sensor, KOVASensor::KEYBOARD, payload.mBytes, payload.mSize);
+}
+void AKUPostButtonEvent(uint8_t device, uint8_t sensor, bool down) {
+	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
+	if (!input) return;
+	KOVAInputMgr::Record payload;
+	payload.Put<uint8_t>(down ? 1 : 0);
+	input->QueueRawEvent(device, sensor, KOVASensor::BUTTON, payload.mBytes, payload.mSize);
+}
+void AKUPostPointerEvent(uint8_t device, uint8_t sensor, int32_t x, int32_t y) {
+	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
+	if (!input) return;
+	KOVAInputMgr::Record payload;
+	payload.Put<int32_t>(x);
+	payload.Put<int32_t>(y);
+	input->QueueRawEvent(device, sensor, KOVASensor::POINTER, payload.mBytes, payload.mSize);
+}
+void AKUPostWheelEvent(uint8_t device, uint8_t sensor, float delta) {
+	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
+	if (!input) return;
+	KOVAInputMgr::Record payload;
+	payload.Put<float>(delta);
+	input->QueueRawEvent(device, sensor, KOVASensor::WHEEL, payload.mBytes, payload.mSize);
 }
 
 //----------------------------------------------------------------//

@@ -66,6 +66,10 @@ void AKUAddTouchSensor(uint8_t device, uint8_t sensor, const char* name);
 /// A keyboard sensor: keys 0-255 by character code, then shift, control and alt
 /// (KOVAKeyboardSensor::SHIFT, CONTROL, ALT).
 void AKUAddKeyboardSensor(uint8_t device, uint8_t sensor, const char* name);
+/// A button (down or up), a pointer (a position) and a wheel (deltas that add up).
+void AKUAddButtonSensor(uint8_t device, uint8_t sensor, const char* name);
+void AKUAddPointerSensor(uint8_t device, uint8_t sensor, const char* name);
+void AKUAddWheelSensor(uint8_t device, uint8_t sensor, const char* name);
 void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading);
 void AKUPostLevelEvent(uint8_t device, uint8_t sensor, float x, float y, float z);
 void AKUPostLocationEvent(uint8_t device, uint8_t sensor, double longitude, double latitude, double altitude,
@@ -74,6 +78,9 @@ void AKUPostTouchEvent(uint8_t device, uint8_t sensor, int touchID, bool down, f
 void AKUPostTouchCancel(uint8_t device, uint8_t sensor);
 /// A key went down or up; keys past the sensor's last are dropped by the sensor.
 void AKUPostKeyboardEvent(uint8_t device, uint8_t sensor, uint32_t key, bool down);
+void AKUPostButtonEvent(uint8_t device, uint8_t sensor, bool down);
+void AKUPostPointerEvent(uint8_t device, uint8_t sensor, int32_t x, int32_t y);
+void AKUPostWheelEvent(uint8_t device, uint8_t sensor, float delta);
 
 // Scripts, pause and frames
 /// Runs a chunk of source text or bytecode held in memory; size 0 runs nothing and succeeds.

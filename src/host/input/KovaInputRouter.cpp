@@ -1,6 +1,7 @@
 // KovaInputRouter.cpp: the routing table and the release of the game's held input.
 #include <host/input/KovaInputRouter.h>
 #include <host/input/KovaKeyInput.h>
+#include <host/input/KovaMouseInput.h>
 #include <host/input/KovaTouchInput.h>
 
 KovaInputRouter::Kind KovaInputRouter::KindOf(const SDL_Event& event) {
@@ -61,14 +62,41 @@ KovaInputRouter::Owner KovaInputRouter::Route(Kind kind, bool fieldUp, bool aler
 void KovaInputRouter::Update() {
 	bool fieldUp = IsUp(mField), alertUp = IsUp(mAlert);
 	// What the game holds of a kind that is no longer its own is released: keys by the key
-	// table's owner, touches by the pointer's.
+	// table's owner, touches and mouse buttons by the mouse's.
 	if (mKeys.AnyHeld() && Route(KEY_UP, fieldUp, alertUp) != GAME) mKeys.ReleaseAll();
-	if (Route(MOUSE_BUTTON, fieldUp, alertUp) != GAME) mTouch.CancelAll();
+	if (Route(MOUSE_BUTTON, fieldUp, alertUp) != GAME) {
+		mTouch.CancelAll();
+		mMouse.ReleaseAll();
+	}
 }
 
 void KovaInputRouter::ReleaseGameInput() {
 	mKeys.ReleaseAll();
 	mTouch.CancelAll();
+	mMouse.ReleaseAll();
+}
+
+bool KovaInputRouter::TellGame(Kind kind, const SDL_Event& event) {
+	switch (kind) {
+		case KEY_DOWN:
+		case KEY_UP:
+			return mKeys.HandleEvent(event);
+		case MOUSE_BUTTON:
+		case MOUSE_MOTION: {
+			// The left button is the "mouseLeft" button and touch 1 both; motion moves the
+			// pointer and, while the left button is held, the touch. The pointer goes first,
+			// so a touch's callback finds it where the touch is.
+			bool moused = mMouse.HandleEvent(event);
+			bool touched = mTouch.HandleEvent(event);
+			return moused || touched;
+		}
+		case MOUSE_WHEEL:
+			return mMouse.HandleEvent(event);
+		case FINGER:
+			return mTouch.HandleEvent(event);
+		default:
+			return false;
+	}
 }
 
 KovaInputRouter::Owner KovaInputRouter::Dispatch(const SDL_Event& event) {
@@ -78,7 +106,8 @@ KovaInputRouter::Owner KovaInputRouter::Dispatch(const SDL_Event& event) {
 	mLastUsed = false;
 	switch (owner) {
 		case GAME:
-			mLastUsed = mTouch.HandleEvent(event) || mKeys.HandleEvent(event);
+			mLastUsed = TellGame(kind, event);
+			if (!mLastUsed) owner = NOBODY;
 			break;
 		case FIELD:
 			mLastUsed = mField.mHandle && mField.mHandle(event);

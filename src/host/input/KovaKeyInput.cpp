@@ -41,24 +41,42 @@ void KovaKeyInput::PreloadKeyNames(lua_State* L) {
 
 KovaKeyInput::KovaKeyInput(PostFunc post) : mPost(post ? post : AKUPostKeyboardEvent) {}
 
+uint8_t KovaKeyInput::KeyBit(SDL_Keycode key) {
+	for (const NamedKey& named : NAMED_KEYS) {
+		if (named.mOtherKey != SDLK_UNKNOWN && named.mOtherKey == key) return OTHER_KEY;
+	}
+	return FIRST_KEY;
+}
+
+bool KovaKeyInput::AnyHeld() const {
+	for (uint8_t keys : mHeld) {
+		if (keys) return true;
+	}
+	return false;
+}
+
 bool KovaKeyInput::HandleEvent(const SDL_Event& event) {
 	if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
 	// A repeat is no press, even of a key the game has not heard go down (held while an
 	// overlay had the keys).
-	if (event.key.repeat) return true;
-	uint32_t key = SensorKey(event.key.keysym.sym);
-	if (key >= mHeld.size()) return true;
+	if (event.key.repeat) return false;
+	uint32_t code = SensorKey(event.key.keysym.sym);
+	if (code >= mHeld.size()) return false;
+	uint8_t bit = KeyBit(event.key.keysym.sym);
 	bool down = event.type == SDL_KEYDOWN;
-	if (mHeld[key] == down) return true;
-	mHeld[key] = down;
-	mPost(KEYBOARD_DEVICE, KEYBOARD_SENSOR, key, down);
+	uint8_t before = mHeld[code];
+	if (((before & bit) != 0) == down) return false;
+	mHeld[code] = down ? (uint8_t)(before | bit) : (uint8_t)(before & ~bit);
+	// The code changes only with the first key down and the last one up.
+	if ((before != 0) == (mHeld[code] != 0)) return false;
+	mPost(KEYBOARD_DEVICE, KEYBOARD_SENSOR, code, down);
 	return true;
 }
 
 void KovaKeyInput::ReleaseAll() {
-	for (uint32_t key = 0; key < mHeld.size(); ++key) {
-		if (!mHeld[key]) continue;
-		mHeld[key] = false;
-		mPost(KEYBOARD_DEVICE, KEYBOARD_SENSOR, key, false);
+	for (uint32_t code = 0; code < mHeld.size(); ++code) {
+		if (!mHeld[code]) continue;
+		mHeld[code] = 0;
+		mPost(KEYBOARD_DEVICE, KEYBOARD_SENSOR, code, false);
 	}
 }

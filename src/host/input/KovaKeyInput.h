@@ -4,7 +4,7 @@
 #pragma once
 #include <sim/input/KOVAKeyboardSensor.h>
 #include <SDL.h>
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,19 +76,28 @@ public:
 	typedef void (*PostFunc)(uint8_t device, uint8_t sensor, uint32_t key, bool down);
 
 private:
+	/// Which of the keys that report a code hold it, as the game was told: bit 0 the named
+	/// key's mKey (or the one key of a character), bit 1 its mOtherKey. The game heard the
+	/// code go down while any bit is set.
+	static constexpr uint8_t FIRST_KEY = 1;
+	static constexpr uint8_t OTHER_KEY = 2;
+	static uint8_t KeyBit(SDL_Keycode key);
+
 	PostFunc mPost;
-	std::bitset<KOVAKeyboardSensor::TOTAL_KEYS> mHeld;  ///< keys the game was told are down
+	std::array<uint8_t, KOVAKeyboardSensor::TOTAL_KEYS> mHeld = {};
 
 public:
 	explicit KovaKeyInput(PostFunc post = nullptr);
 
-	/// Posts a key press or release of an SDL key event; true when the event was a key event.
+	/// Posts a key press or release of an SDL key event; true when the game was told anything.
 	/// The game hears of a key going up only when it heard of it going down (a key that went
 	/// down in an overlay, or was released for the game already, comes up unheard), and of a
-	/// key going down once until it goes up (repeats are not posts).
+	/// key going down once until it goes up (repeats are not posts). Two keys that report one
+	/// code (left and right shift, return and the keypad's enter) hold it together: it goes
+	/// down with the first and up with the last of them.
 	bool HandleEvent(const SDL_Event& event);
 	/// Every key the game holds goes up, as when the keys are taken away from it.
 	void ReleaseAll();
-	bool IsHeld(uint32_t code) const { return code < mHeld.size() && mHeld[code]; }
-	bool AnyHeld() const { return mHeld.any(); }
+	bool IsHeld(uint32_t code) const { return code < mHeld.size() && mHeld[code] != 0; }
+	bool AnyHeld() const;
 };

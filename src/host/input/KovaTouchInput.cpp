@@ -6,16 +6,19 @@
 KovaTouchInput::KovaTouchInput(PostFunc post, CancelFunc cancel)
 	: mPost(post ? post : AKUPostTouchEvent), mCancel(cancel ? cancel : AKUPostTouchCancel) {}
 
-void KovaTouchInput::MouseButton(bool down, float x, float y) {
-	// A release without a press (the press happened outside the window) is no touch.
-	if (!down && !mMouseDown) return;
+bool KovaTouchInput::MouseButton(bool down, float x, float y) {
+	// A release without a press (the press happened outside the window, or in an overlay)
+	// is no touch.
+	if (!down && !mMouseDown) return false;
 	mMouseDown = down;
 	mPost(TOUCH_DEVICE, TOUCH_SENSOR, MOUSE_TOUCH_ID, down, x * mScale, y * mScale);
+	return true;
 }
 
-void KovaTouchInput::MouseMotion(float x, float y) {
-	if (!mMouseDown) return;
+bool KovaTouchInput::MouseMotion(float x, float y) {
+	if (!mMouseDown) return false;
 	mPost(TOUCH_DEVICE, TOUCH_SENSOR, MOUSE_TOUCH_ID, true, x * mScale, y * mScale);
+	return true;
 }
 
 int KovaTouchInput::GetFingerCount() const {
@@ -39,12 +42,12 @@ int KovaTouchInput::FreeFingerID() const {
 	}
 }
 
-void KovaTouchInput::HandleFinger(const SDL_TouchFingerEvent& event, bool down, bool lifted) {
+bool KovaTouchInput::HandleFinger(const SDL_TouchFingerEvent& event, bool down, bool lifted) {
 	Finger* slot = FindFinger(event.touchId, event.fingerId);
 	if (!slot) {
 		// Only a finger coming down starts a touch; moves and lifts of unknown fingers
 		// (down before the window had them, or beyond the limit) are no touch.
-		if (!down || lifted) return;
+		if (!down || lifted) return false;
 		int id = FreeFingerID();
 		for (Finger& free : mFingers) {
 			if (free.mID == 0) {
@@ -53,12 +56,13 @@ void KovaTouchInput::HandleFinger(const SDL_TouchFingerEvent& event, bool down, 
 				break;
 			}
 		}
-		if (!slot) return;
+		if (!slot) return false;
 	}
 	float x = event.x * mWidth * mScale;
 	float y = event.y * mHeight * mScale;
 	mPost(TOUCH_DEVICE, TOUCH_SENSOR, slot->mID, !lifted, x, y);
 	if (lifted) slot->mID = 0;
+	return true;
 }
 
 void KovaTouchInput::CancelAll() {
@@ -74,21 +78,16 @@ bool KovaTouchInput::HandleEvent(const SDL_Event& event) {
 		case SDL_MOUSEBUTTONUP:
 			if (event.button.which == SDL_TOUCH_MOUSEID) return false;
 			if (event.button.button != SDL_BUTTON_LEFT) return false;
-			MouseButton(event.type == SDL_MOUSEBUTTONDOWN, (float)event.button.x, (float)event.button.y);
-			return true;
+			return MouseButton(event.type == SDL_MOUSEBUTTONDOWN, (float)event.button.x, (float)event.button.y);
 		case SDL_MOUSEMOTION:
 			if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
-			MouseMotion((float)event.motion.x, (float)event.motion.y);
-			return true;
+			return MouseMotion((float)event.motion.x, (float)event.motion.y);
 		case SDL_FINGERDOWN:
-			HandleFinger(event.tfinger, true, false);
-			return true;
+			return HandleFinger(event.tfinger, true, false);
 		case SDL_FINGERMOTION:
-			HandleFinger(event.tfinger, false, false);
-			return true;
+			return HandleFinger(event.tfinger, false, false);
 		case SDL_FINGERUP:
-			HandleFinger(event.tfinger, false, true);
-			return true;
+			return HandleFinger(event.tfinger, false, true);
 		default:
 			return false;
 	}

@@ -39,7 +39,7 @@ private:
 	Finger mFingers[MAX_FINGERS] = {};
 
 	Finger* FindFinger(SDL_TouchID touch, SDL_FingerID finger);
-	void HandleFinger(const SDL_TouchFingerEvent& event, bool down, bool lifted);
+	bool HandleFinger(const SDL_TouchFingerEvent& event, bool down, bool lifted);
 	/// The lowest finger id no finger holds now.
 	int FreeFingerID() const;
 
@@ -50,10 +50,10 @@ public:
 	void SetScale(float scale) { mScale = scale > 0.0f ? scale : 1.0f; }
 	void SetWindowSize(float width, float height) { mWidth = width; mHeight = height; }
 
-	/// The left button went down or up at (x, y), in window points.
-	void MouseButton(bool down, float x, float y);
-	/// The mouse moved to (x, y); a move of the touch while the left button is held.
-	void MouseMotion(float x, float y);
+	/// The left button went down or up at (x, y), in window points; true when posted.
+	bool MouseButton(bool down, float x, float y);
+	/// The mouse moved to (x, y); a move of the touch while the left button is held (true).
+	bool MouseMotion(float x, float y);
 	bool IsMouseDown() const { return mMouseDown; }
 	/// Fingers down now (the mouse not counted).
 	int GetFingerCount() const;
@@ -62,7 +62,8 @@ public:
 	/// touch was down, none otherwise.
 	void CancelAll();
 
-	/// Routes one SDL event; true when it was a mouse or finger event this class consumed.
-	/// Mouse events that SDL synthesises from touch-screen fingers are dropped.
+	/// Routes one SDL event; true when it told the touch sensor anything. Mouse events that
+	/// SDL synthesises from touch-screen fingers are dropped, as are the other buttons and the
+	/// mouse's moves with the left button up (KovaMouseInput has those).
 	bool HandleEvent(const SDL_Event& event);
 };

@@ -165,9 +165,12 @@ bool KovaOverlayDialogs::HandleEvent(const SDL_Event& event) {
 				case SDLK_RETURN:
 				case SDLK_KP_ENTER:
 				case SDLK_SPACE:
-					if (alert.mFocus >= 0) Choose(alert.mFocus);
+					// Only a press answers: a held key's repeats would answer every alert
+					// queued behind this one, unseen.
+					if (alert.mFocus >= 0 && !event.key.repeat) Choose(alert.mFocus);
 					break;
 				case SDLK_ESCAPE:
+					if (event.key.repeat) break;
 					if (alert.mDialog.mCancelIndex >= 0) {
 						Choose(alert.mDialog.mCancelIndex);
 					} else if (count == 0) {

@@ -53,7 +53,8 @@ public:
 	void Draw(KovaOverlay& overlay, float width, float height) override;
 
 	/// Takes the input events meant for a shown alert; true when the event was taken.
-	/// Mouse positions are window points.
+	/// Mouse positions are window points. A held key's repeats move the focus but never
+	/// answer: only a press of return, space or escape does.
 	bool HandleEvent(const SDL_Event& event);
 
 	/// The front alert's focused button (-1 without an alert or buttons).

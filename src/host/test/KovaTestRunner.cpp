@@ -1,10 +1,11 @@
 // KovaTestRunner.cpp: the test module is compiled into the host as bytecode (from
 // tests/support/lua/kovatest.lua), so test scripts need nothing on disk beside themselves.
 // Its input calls ("kovatest.input") are made into the window's events and routed by the view
-// (KovaInputRouter), so a test's keys, text and clicks reach what a player's would.
+// (KovaInputRouter), so a test's keys, text, clicks and wheel reach what a player's would.
 #include <host/test/KovaTestRunner.h>
 #include <aku/AKU.h>
 #include <host/input/KovaKeyInput.h>
+#include <host/input/KovaMouseInput.h>
 #include <host/input/KovaTouchInput.h>
 #include <host/view/KovaView.h>
 #include <core/lua/KOVALuaState.h>
@@ -77,7 +78,8 @@ int PostTouchCancel(lua_State* L) {
 }
 
 /// key(code, down) -> who got it ("game", "field", "alert" or "nobody"): the key that
-/// reports code to the keyboard sensor, as the window sends it.
+/// reports code to the keyboard sensor, as the window sends it. "nobody" also when the game's
+/// turn it was but the game hears nothing of it (a release of a key it never heard go down).
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -111,9 +113,53 @@ int PostText(lua_State* L) {
 	return 1;
 }
 
+/// mouse(x, y [, button [, down]]) -> who got it ("game", "alert" or "nobody"): without a
+/// button the mouse moves to (x, y); with "left", "right" or "middle" that button goes down
+/// (down true) or up there. x and y in pixels, as the pointer sensor reports them.
+int PostMouse(lua_State* L) {
+	static const char* const buttons[] = {"left", "middle", "right", nullptr};  // SDL's order, from 1
+	float x = (float)luaL_checknumber(L, 1);
+	float y = (float)luaL_checknumber(L, 2);
+	bool moving = lua_isnoneornil(L, 3);
+	Uint8 button = moving ? 0 : (Uint8)(SDL_BUTTON_LEFT + luaL_checkoption(L, 3, nullptr, buttons));
+	bool down = lua_toboolean(L, 4) != 0;
+	KovaView& view = CurrentView(L);
+	float scale = view.GetScreen().mScale > 0.0f ? view.GetScreen().mScale : 1.0f;
+	// The window reports the mouse in whole points.
+	Sint32 px = (Sint32)(x / scale), py = (Sint32)(y / scale);
+	SDL_Event event = Blank(moving ? SDL_MOUSEMOTION : down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+	if (moving) {
+		event.motion.x = px;
+		event.motion.y = py;
+		event.motion.state = view.GetMouseInput().GetHeld();
+	} else {
+		event.button.button = button;
+		event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+		event.button.clicks = 1;
+		event.button.x = px;
+		event.button.y = py;
+	}
+	lua_pushstring(L, KovaInputRouter::OwnerName(view.HandleInputEvent(event)));
+	return 1;
+}
+
+/// wheel(delta) -> who got it: the wheel turns delta notches (positive away from the player;
+/// fractions as a smooth wheel sends them).
+int PostWheel(lua_State* L) {
+	lua_Number delta = luaL_checknumber(L, 1);
+	if (!(delta >= -1e6 && delta <= 1e6)) return luaL_argerror(L, 1, "a finite number of notches");
+	SDL_Event event = Blank(SDL_MOUSEWHEEL);
+	event.wheel.y = (Sint32)delta;
+	event.wheel.preciseY = (float)delta;
+	event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+	lua_pushstring(L, KovaInputRouter::OwnerName(CurrentView(L).HandleInputEvent(event)));
+	return 1;
+}
+
 int OpenInputModule(lua_State* L) {
-	static const luaL_Reg functions[] = {
-		{"touch", PostTouch}, {"cancel", PostTouchCancel}, {"key", PostKey}, {"text", PostText}, {nullptr, nullptr}};
+	static const luaL_Reg functions[] = {{"touch", PostTouch}, {"cancel", PostTouchCancel}, {"key", PostKey},
+	                                     {"text", PostText},   {"mouse", PostMouse},        {"wheel", PostWheel},
+	                                     {nullptr, nullptr}};
 	lua_newtable(L);
 	luaL_register(L, nullptr, functions);
 	return 1;

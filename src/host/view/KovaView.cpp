@@ -52,6 +52,7 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	mScreen = screen;
 	mTouch.SetScale(screen.mScale);
 	mTouch.SetWindowSize((float)screen.mPointWidth, (float)screen.mPointHeight);
+	mMouse.SetScale(screen.mScale);
 
 	mAku = AKUNewContext();
 	AKUAttachUserData(this);
@@ -71,16 +72,17 @@ int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	AKUInitAudioSampler();
 
 	// The phone host's input configuration, so game scripts find the same device and sensors,
-	// and the desktop's keyboard after them.
+	// and the desktop's keyboard and mouse after them.
 	AKUNameInputConfiguration("iPhone");
 	AKUAllocInputDevices(1);
 	AKUNameInputDevice(0, "device");
-	AKUAllocDeviceSensors(0, 5);
+	AKUAllocDeviceSensors(0, KovaMouseInput::SENSOR_END);
 	AKUAddCompassSensor(0, 0, "compass");
 	AKUAddLevelSensor(0, 1, "level");
 	AKUAddLocationSensor(0, 2, "location");
 	AKUAddTouchSensor(0, 3, "touch");
 	AKUAddKeyboardSensor(KovaKeyInput::KEYBOARD_DEVICE, KovaKeyInput::KEYBOARD_SENSOR, "keyboard");
+	KovaMouseInput::DefineSensors();
 
 	AKUSetDisplayResolution((int)(screen.mPointWidth * screen.mScale), (int)(screen.mPointHeight * screen.mScale));
 	AKUSetDisplayDpi(screen.mDpi);
@@ -170,6 +172,7 @@ void KovaView::OnResize() {
 	mScreen.mScale = mGfx->GetScale();
 	mTouch.SetScale(mScreen.mScale);
 	mTouch.SetWindowSize((float)mScreen.mPointWidth, (float)mScreen.mPointHeight);
+	mMouse.SetScale(mScreen.mScale);
 	if (!mAku) return;
 	AKUSelectContext(mAku);
 	// The environment's resolution first, so a resize listener building a screen-sized layer

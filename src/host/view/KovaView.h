@@ -5,6 +5,7 @@
 #pragma once
 #include <host/input/KovaInputRouter.h>
 #include <host/input/KovaKeyInput.h>
+#include <host/input/KovaMouseInput.h>
 #include <host/input/KovaTouchInput.h>
 #include <host/overlay/KovaOverlay.h>
 #include <platform/app/KOVAAppInfo.h>
@@ -33,8 +34,9 @@ class KovaView {
 	KovaGfxContext* mGfx;           ///< not owned; null: nothing to draw into
 	KovaScreen mScreen;
 	KovaTouchInput mTouch;
+	KovaMouseInput mMouse;
 	KovaKeyInput mKeys;
-	KovaInputRouter mInput{mTouch, mKeys};  ///< the field is the engine's; the host adds its alerts
+	KovaInputRouter mInput{mTouch, mMouse, mKeys};  ///< the field is the engine's; the host adds its alerts
 	KovaOverlay mOverlay;
 	std::vector<KovaOverlayLayer*> mOverlayLayers;  ///< not owned; each outlives the view or is removed
 	bool mCaptureFrames = false;
@@ -51,7 +53,8 @@ public:
 
 	/// The engine start-up, in this order: new context (the view as its user data), the Lua
 	/// extension modules, the audio classes, the input configuration "iPhone" (device
-	/// "device": compass, level, location, touch, and the desktop's keyboard), display resolution and density, view size,
+	/// "device": compass, level, location, touch, then the desktop's keyboard, pointer, mouse
+	/// buttons and wheel), display resolution and density, view size,
 	/// default frame buffer, GL probe, the platform classes and environment, the built-in
 	/// Lua library "@kova.lua". Returns the context id.
 	int KovaInit(const KOVAAppInfo& app, const KovaScreen& screen);
@@ -87,11 +90,13 @@ public:
 	bool IsAnimating() const { return mAnimating; }
 
 	/// Routes one event in the view's context (KovaInputRouter): the game's mouse and finger
-	/// events become touches and its key events keys. Returns who got it.
+	/// events become touches, the mouse also the pointer, buttons and wheel, and its key events
+	/// keys. Returns who got it.
 	KovaInputRouter::Owner HandleInputEvent(const SDL_Event& event);
 	/// The touches in progress end as one cancel on the touch sensor.
 	void TouchesCancelled() { mTouch.CancelAll(); }
 	KovaTouchInput& GetTouchInput() { return mTouch; }
+	KovaMouseInput& GetMouseInput() { return mMouse; }
 	KovaKeyInput& GetKeyInput() { return mKeys; }
 	KovaInputRouter& GetInputRouter() { return mInput; }
 

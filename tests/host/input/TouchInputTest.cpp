@@ -36,7 +36,7 @@ TEST(TouchInputTest, FingersKeepSmallIdsAndReachTheEngineInPixels) {
 	KovaTouchInput input(Post, Cancel);
 	input.SetScale(2.0f);
 	input.SetWindowSize(320, 480);
-	EXPECT_TRUE(input.HandleEvent(FingerEvent(SDL_FINGERMOTION, 99, 0.5f, 0.5f)));  // never came down: nothing
+	EXPECT_FALSE(input.HandleEvent(FingerEvent(SDL_FINGERMOTION, 99, 0.5f, 0.5f)));  // never came down: nothing
 	input.HandleEvent(FingerEvent(SDL_FINGERDOWN, 1000, 0.5f, 0.25f));
 	input.HandleEvent(FingerEvent(SDL_FINGERDOWN, 2000, 0.0f, 1.0f));
 	input.HandleEvent(FingerEvent(SDL_FINGERMOTION, 1000, 0.25f, 0.25f));

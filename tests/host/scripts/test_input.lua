@@ -41,6 +41,18 @@ T.case("touches, keys and text", function()
 	T.check(table.concat(seen, "|") == table.concat(expected, "|"), table.concat(seen, "|"))
 	T.check(keyboard:keyIsDown("a") and keyboard:keyIsDown(256), "keys held")
 
+	-- key says who got the event: a release the game never hears (no press before it, or a
+	-- second one) and a second press are nobody's, not the game's.
+	for _, row in ipairs({
+		{ "z", false, "nobody" }, { "z", true, "game" }, { "z", true, "nobody" },
+		{ "z", false, "game" }, { "z", false, "nobody" },
+	}) do
+		local who = T.key(row[1], row[2])
+		T.check(who == row[3], string.format("%s %s: %s", row[1], tostring(row[2]), who))
+	end
+	T.wait(1)
+	T.check(table.concat(seen, "|", 6) == "key 122 true|key 122 false", table.concat(seen, "|", 6))
+
 	-- Text goes to the keyboard's text field when one is shown, as typing does.
 	T.check(T.text("lost") == false, "no field: nothing takes the text")
 	KOVAKeyboardIOS.showKeyboard("ab")

@@ -218,6 +218,37 @@ TEST(OverlayDialogsTest, AlertsShowOneAtATimeInOrder) {
 	EXPECT_EQ(answers, std::vector<std::string>({"first, then second", "second"}));
 }
 
+// Holding Return for 1.5 s answered every alert in the queue, ones the player never saw
+// among them: the press answers the front alert, its repeats (and those of space and escape)
+// answer nothing; an arrow's repeats still move the focus.
+TEST(OverlayDialogsTest, AHeldKeysRepeatsMoveTheFocusButNeverAnswer) {
+	auto repeat = [](SDL_Keycode key) {
+		SDL_Event event = Key(key);
+		event.key.repeat = 1;
+		return event;
+	};
+	for (SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
+		KovaOverlayDialogs dialogs;
+		std::vector<int> answers;
+		for (int i = 0; i < 3; ++i) dialogs.Show(ThreeButtons(), [&answers](int button) { answers.push_back(button); });
+		EXPECT_TRUE(dialogs.HandleEvent(Key(key)));
+		for (int i = 0; i < 45; ++i) EXPECT_TRUE(dialogs.HandleEvent(repeat(key)));  // 1.5 s at 30 a second
+		EXPECT_EQ(answers.size(), 1u) << SDL_GetKeyName(key);
+		EXPECT_TRUE(dialogs.IsVisible()) << SDL_GetKeyName(key);
+		dialogs.HandleEvent(Key(key));
+		EXPECT_EQ(answers.size(), 2u) << SDL_GetKeyName(key) << ": the next press answers";
+	}
+	KovaOverlayDialogs dialogs;
+	int answer = -2;
+	dialogs.Show(ThreeButtons(), [&answer](int button) { answer = button; });
+	ASSERT_EQ(dialogs.GetFocus(), 1);
+	dialogs.HandleEvent(Key(SDLK_RIGHT));
+	dialogs.HandleEvent(repeat(SDLK_RIGHT));
+	EXPECT_EQ(dialogs.GetFocus(), 0) << "a repeat moves the focus on, round to the first";
+	dialogs.HandleEvent(Key(SDLK_RETURN));
+	EXPECT_EQ(answer, 0);
+}
+
 // A running game: the alert is drawn over its frames, the frames go on while it shows, and
 // the script's callback gets the result constant of the button chosen.
 TEST(OverlayDialogsTest, TheGameRunsWhileTheAlertIsDrawnOverIt) {

@@ -82,9 +82,9 @@ function M.wait(what, label)
 end
 
 -- Input, made into the window's events and routed as the host routes a player's: the game's
--- touch and keyboard sensors see theirs in the next simulation step, while the keyboard's text
--- field or an alert is up they take what they take instead. Positions are window pixels (the
--- touch sensor's units); the mouse is touch 1.
+-- touch, mouse and keyboard sensors see theirs in the next simulation step, while the
+-- keyboard's text field or an alert is up they take what they take instead. Positions are
+-- window pixels (the touch and pointer sensors' units); the mouse's left button is touch 1.
 local function input()
 	local ok, posts = pcall(require, "kovatest.input")
 	if not ok then error("kovatest: input needs the host's test mode (kova --test)", 3) end
@@ -118,7 +118,8 @@ end
 
 --- key(key [, down = true]) -> who got it: "game", "field", "alert" or "nobody". A key goes
 --- down or up; key is one character ("d") or a key code of the keyboard sensor
---- (KOVAKeyboard.KEY_RETURN...).
+--- (KOVAKeyboard.KEY_RETURN...). "nobody" when the game would hear nothing of it: a release
+--- of a key it never heard go down, a second press without a release.
 function M.key(key, down)
 	return input().key(keyCode(key), down ~= false)
 end
@@ -129,6 +130,35 @@ function M.press(key)
 	M.wait(1, "a key to go down")
 	M.key(key, false)
 	M.wait(1, "a key to go up")
+end
+
+--- mouse(x, y [, button [, down = true]]) -> who got it: "game", "alert" or "nobody".
+--- Without a button the mouse moves to (x, y) (the "pointer" sensor; touch 1 moves too while
+--- the left button is down); with "left", "right" or "middle" that button goes down, or up
+--- with down false, at (x, y).
+function M.mouse(x, y, button, down)
+	if button ~= nil and button ~= "left" and button ~= "right" and button ~= "middle" then
+		error("kovatest.mouse: the button is \"left\", \"right\" or \"middle\"", 2)
+	end
+	return input().mouse(x, y, button, down ~= false)
+end
+
+--- click(x, y [, button = "left"]): inside a case, the mouse moves to (x, y), the button goes
+--- down, one step, the button up, one step.
+function M.click(x, y, button)
+	button = button or "left"
+	M.mouse(x, y)
+	M.mouse(x, y, button, true)
+	M.wait(1, "a click's button to go down")
+	M.mouse(x, y, button, false)
+	M.wait(1, "a click's button to go up")
+end
+
+--- wheel(delta) -> who got it: "game", "alert" or "nobody". The mouse wheel turns delta
+--- notches, positive away from the player (fractions as a smooth wheel sends them).
+function M.wheel(delta)
+	if type(delta) ~= "number" then error("kovatest.wheel: a number of notches", 2) end
+	return input().wheel(delta)
 end
 
 --- text(utf8) -> true when the keyboard's text field took the text, typed as the window
