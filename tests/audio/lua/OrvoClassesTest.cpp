@@ -9,6 +9,7 @@
 #include <audio/sounds/Sound.h>
 #include <audio/sources/BufferedAudioSource.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
 
@@ -127,6 +128,29 @@ TEST(OrvoClassesTest, ASoundAnXmlFileAndGrammarFilesLoadFromAMountedArchive) {
 	EXPECT_GT(*std::max_element(tones.begin(), tones.end()), 8000);
 	rig.Run("music:stop()");
 	rig.Run("KOVAFileSystem.setWorkingDirectory(home) KOVAFileSystem.mountVirtualDirectory(folder .. 'pack')");
+}
+
+// Regression: the mixer shares a decoded sound among loads of one path, and compared the
+// paths as the script wrote them: "s.wav" loaded from a second working directory played the
+// first folder's file.
+TEST(OrvoClassesTest, OneRelativePathInTwoWorkingDirectoriesIsTwoSounds) {
+	Engine();
+	TempFolder folder;
+	ASSERT_EQ(mkdir(folder.File("a").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir(folder.File("b").c_str(), 0700), 0);
+	WriteWav(folder.File("a/s.wav"), RATE, 1, std::vector<float>(RATE / 2, 0.5f));
+	WriteWav(folder.File("b/s.wav"), RATE, 1, std::vector<float>(RATE / 4, 0.5f));
+	LuaRig rig;
+	rig.Run("folder = '" + folder.File("") + "' home = KOVAFileSystem.getWorkingDirectory()");
+	rig.Run(R"(
+		first, second = KOVAOrvoSound.new(), KOVAOrvoSound.new()
+		KOVAFileSystem.setWorkingDirectory(folder .. "a")
+		first:load("s.wav")
+		KOVAFileSystem.setWorkingDirectory(folder .. "b")
+		second:load("s.wav")
+		KOVAFileSystem.setWorkingDirectory(home)
+	)");
+	EXPECT_EQ(rig.String("first:getLength() .. ' ' .. second:getLength()"), "0.5 0.25");
 }
 
 TEST(OrvoClassesTest, PathsThatFailReportAndLeaveTheSoundEmpty) {
