@@ -20,9 +20,8 @@ KOVAOrvoSound::~KOVAOrvoSound() {
 	// which one. Quiet while the context closes (no log manager by then) and at LOG_NONE.
 	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
 	if (mSound && mSound->isPlaying() && log && log->GetLogLevel() >= KOVALogMgr::LOG_WARNING) {
-		STLString name = mPath.empty() ? STLString("(a sample buffer)") : USFileUtil::GetAbsoluteFilePath(mPath.c_str());
 		LogPrintf("KOVAOrvoSound: a playing sound was collected and stopped: %s (keep a reference to a sound while it plays)\n",
-		          name.c_str());
+		          mPath.empty() ? "(a sample buffer)" : mPath.c_str());
 	}
 	Unload();
 }
@@ -39,10 +38,12 @@ void KOVAOrvoSound::Unload() {
 
 bool KOVAOrvoSound::LoadFile(const char* path, bool inMemory, lua_State* L) {
 	Unload();
-	mPath = path;
+	// Kept and opened absolute: the mixer shares a decoded sound among loads of one path, and
+	// "music.wav" in two working directories is two files.
+	mPath = USFileUtil::GetAbsoluteFilePath(path);
 	mInMemory = inMemory;
 	if (!KOVAMessageCatalog::FileExistsOrReport(path, L)) return false;
-	mSound = ORVO::Sound::create(path, inMemory);
+	mSound = ORVO::Sound::create(mPath.c_str(), inMemory);
 	return mSound != nullptr;
 }
 

@@ -11,7 +11,7 @@ class KOVAOrvoSampleBuffer;
 
 class KOVAOrvoSound : public virtual KOVANode {
 	ORVO::Sound* mSound = nullptr;                  ///< null until a load succeeds; owned
-	STLString mPath;                                ///< of the loaded file; empty for none or a sample buffer
+	STLString mPath;                                ///< absolute path of the loaded file; empty for none or a sample buffer
 	bool mInMemory = false;                         ///< of the last load
 	KOVAOrvoSampleBuffer* mSampleBuffer = nullptr;  ///< held while its samples play
 

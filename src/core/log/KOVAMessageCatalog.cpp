@@ -2,12 +2,7 @@
 // reports engine code raises through them.
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/log/KOVALogMgr.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-#include <climits>
-#include <cstdlib>
-#include <string>
+#include <core/files/USFileUtil.h>
 
 namespace {
 
@@ -82,14 +77,10 @@ int KOVAMessageCatalog::RejectNew(lua_State* L) {
 
 bool KOVAMessageCatalog::FileExistsOrReport(const char* path, lua_State* L) {
 	if (!path) return false;
-	struct stat info;
-	if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) return true;
-	std::string absolute = path;
-	if (path[0] != '/') {
-		char cwd[PATH_MAX];
-		if (getcwd(cwd, sizeof(cwd))) absolute = std::string(cwd) + "/" + path;
-	}
-	LogByMessageID(L, KOVA_FileNotFound_S, absolute.c_str());
+	// Asked of the file layer, as every loader then opens the file through it: a file in a
+	// mounted archive exists, and relative paths start from the layer's working directory.
+	if (USFileUtil::CheckFileExists(path)) return true;
+	LogByMessageID(L, KOVA_FileNotFound_S, USFileUtil::GetAbsoluteFilePath(path).c_str());
 	return false;
 }
 

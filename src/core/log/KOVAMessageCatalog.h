@@ -42,7 +42,8 @@ public:
 	static void SetMessageIDConstants(KOVALuaState& state);
 	/// Lua "new" of classes whose objects only the engine makes: logs message 6, no results.
 	static int RejectNew(lua_State* L);
-	/// True when the file exists; otherwise logs message 1 with the absolute path.
+	/// True when the file layer has a file at path (mounted archives included); otherwise logs
+	/// message 1 with the path made absolute against the layer's working directory.
 	static bool FileExistsOrReport(const char* path, lua_State* L);
 	/// True when index < size; otherwise message 4 (size 0) or 5 (index + 1, 1, size).
 	static bool IndexInRangeOrReport(uint32_t index, uint32_t size, lua_State* L);

@@ -111,10 +111,28 @@ std::string ParseFault(const json_error_t& parseError) {
 		case json_error_null_character:
 		case json_error_null_byte_in_key: return "a NUL character";
 		case json_error_numeric_overflow: return "a number out of range";
-		case json_error_cannot_open_file: return "cannot be read";
 		case json_error_out_of_memory: return "out of memory";
 		default: return "not valid JSON";
 	}
+}
+
+/// The file's bytes; false when it cannot be opened or read (a folder, no permission).
+bool ReadWholeFile(const std::string& path, std::string& text) {
+	FILE* file = fopen(path.c_str(), "rb");
+	if (!file) return false;
+	char block[4096];
+	size_t n;
+	while ((n = fread(block, 1, sizeof(block), file)) > 0) text.append(block, n);
+	bool failed = ferror(file) != 0;
+	fclose(file);
+	return !failed;
+}
+
+/// Editors on some systems begin UTF-8 files with a byte order mark, which jansson refuses;
+/// it says nothing about the text, so it is skipped (lines and columns count from after it).
+json_t* ParseSkippingByteOrderMark(const std::string& text, json_error_t& parseError) {
+	size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+	return json_loadb(text.data() + start, text.size() - start, 0, &parseError);
 }
 
 } // namespace
@@ -125,8 +143,12 @@ KovaGameDescription::Outcome KovaGameDescription::Read(const std::string& path, 
 	struct stat info;
 	if (stat(path.c_str(), &info) == 0) {
 		json_error_t parseError;
-		json_t* root = json_load_file(path.c_str(), 0, &parseError);
-		if (!root) {
+		std::string text;
+		json_t* root = nullptr;
+		if (!ReadWholeFile(path, text)) {
+			error = path + ": cannot be read";
+			stop = true;
+		} else if (!(root = ParseSkippingByteOrderMark(text, parseError))) {
 			error = path + ": line " + std::to_string(parseError.line) + ", column " +
 			        std::to_string(parseError.column) + ": " + ParseFault(parseError);
 			stop = true;

@@ -41,7 +41,8 @@ struct KovaGameDescription {
 	/// SKIPPED, with one message naming the file and every fault. A file that does not parse
 	/// (the message names its line and column), one that is not an object, and an identifier
 	/// that cannot name the save folder give STOP, with a message of that fault alone. No
-	/// message quotes the file's text or holds a secret. The store's environment variables
+	/// message quotes the file's text or holds a secret. A leading UTF-8 byte order mark is
+	/// skipped; a file that cannot be read gives STOP. The store's environment variables
 	/// apply last, in every case.
 	static Outcome Read(const std::string& path, KovaGameDescription& description, std::string& error);
 };

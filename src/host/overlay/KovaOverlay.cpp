@@ -1,5 +1,6 @@
-// KovaOverlay.cpp: one small shader for flat and text quads, FreeType lines uploaded as alpha
-// textures and kept while they are drawn frame after frame.
+// KovaOverlay.cpp: two small shaders, for flat and for text quads; FreeType lines and blocks of lines
+// uploaded as alpha textures and kept, found by their text, while they are drawn frame after
+// frame.
 #include <host/overlay/KovaOverlay.h>
 #include <core/strings/utf8.h>
 #include <scene/fonts/KOVASCFontReader.h>
@@ -7,7 +8,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -22,15 +25,24 @@ const char* kVertexShader =
 	"  gl_Position = vec4(aPosition.x / uSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uSize.y * 2.0, 0.0, 1.0);\n"
 	"}\n";
 
-const char* kFragmentShader =
+// Text: the texture's alpha is the coverage. Fills have a program of their own: sampling a
+// texture over the whole frame for a flat colour is most of what a software driver spends on
+// the shade and the box.
+const char* kTextFragmentShader =
 	"precision mediump float;\n"
 	"uniform sampler2D uTexture;\n"
 	"uniform vec4 uColor;\n"
-	"uniform float uTextured;\n"
 	"varying vec2 vUV;\n"
 	"void main() {\n"
-	"  float coverage = mix(1.0, texture2D(uTexture, vUV).a, uTextured);\n"
-	"  gl_FragColor = vec4(uColor.rgb, uColor.a * coverage);\n"
+	"  gl_FragColor = vec4(uColor.rgb, uColor.a * texture2D(uTexture, vUV).a);\n"
+	"}\n";
+
+const char* kFlatFragmentShader =
+	"precision mediump float;\n"
+	"uniform vec4 uColor;\n"
+	"varying vec2 vUV;\n"
+	"void main() {\n"
+	"  gl_FragColor = uColor;\n"
 	"}\n";
 
 GLuint Compile(GLenum type, const char* source) {
@@ -101,24 +113,36 @@ void KovaOverlay::SetPixelSize(uint32_t pixelSize) {
 	mFacePixelSize = pixelSize;
 }
 
+uint32_t KovaOverlay::MeasureLine(const std::string& utf8, uint32_t pixelSize, uint32_t limit) {
+	long pen = 0;  // 26.6
+	for (size_t at = 0, codes = 0; at < utf8.size() && codes < (size_t)limit * kCodesPerPixel; ++codes) {
+		long step = GlyphAdvance(utf8_decode_strict(utf8.data(), utf8.size(), &at), pixelSize);
+		++mCodesMeasured;
+		if (((pen + step + 63) >> 6) > (long)limit) break;
+		pen += step;
+	}
+	return (uint32_t)((pen + 63) >> 6);
+}
+
 void KovaOverlay::Rasterise(const std::string& utf8, uint32_t pixelSize, uint8_t* alpha, uint32_t width,
-                            uint32_t height) {
+                            uint32_t height, int left, int top, int right) {
 	SetPixelSize(pixelSize);
 	int ascender = (int)(mFace->size->metrics.ascender >> 6);
+	right = std::min(right, (int)width);
 	long pen = 0;  // 26.6
-	for (size_t at = 0; at < utf8.size() && (pen >> 6) < (long)width;) {
+	for (size_t at = 0; at < utf8.size() && left + (pen >> 6) < (long)right;) {
 		uint32_t code = utf8_decode_strict(utf8.data(), utf8.size(), &at);
 		if (FT_Load_Char(mFace, code, FT_LOAD_RENDER) != 0) continue;
 		FT_GlyphSlot glyph = mFace->glyph;
 		const FT_Bitmap& bitmap = glyph->bitmap;
-		int left = (int)(pen >> 6) + glyph->bitmap_left;
-		int top = ascender - glyph->bitmap_top;
+		int glyphLeft = left + (int)(pen >> 6) + glyph->bitmap_left;
+		int glyphTop = top + ascender - glyph->bitmap_top;
 		for (unsigned row = 0; row < bitmap.rows; ++row) {
-			int y = top + (int)row;
+			int y = glyphTop + (int)row;
 			if (y < 0 || y >= (int)height) continue;
 			for (unsigned column = 0; column < bitmap.width; ++column) {
-				int x = left + (int)column;
-				if (x < 0 || x >= (int)width) continue;
+				int x = glyphLeft + (int)column;
+				if (x < 0 || x >= right) continue;
 				uint8_t value = bitmap.buffer[row * bitmap.pitch + column];
 				uint8_t& cell = alpha[(size_t)y * width + x];
 				cell = std::max(cell, value);
@@ -132,37 +156,46 @@ float KovaOverlay::Advance(uint32_t code, float size) {
 	return (float)GlyphAdvance(code, PixelSize(size)) / 64.0f / mScale;
 }
 
-bool KovaOverlay::AffirmProgram() {
-	if (mProgram) return true;
+bool KovaOverlay::LinkProgram(const char* fragmentSource, Program& program) {
 	GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-	GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+	GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
 	if (!vertex || !fragment) {
 		if (vertex) glDeleteShader(vertex);
 		if (fragment) glDeleteShader(fragment);
 		return false;
 	}
-	GLuint program = glCreateProgram();
-	glAttachShader(program, vertex);
-	glAttachShader(program, fragment);
-	glBindAttribLocation(program, 0, "aPosition");
-	glBindAttribLocation(program, 1, "aUV");
-	glLinkProgram(program);
+	GLuint name = glCreateProgram();
+	glAttachShader(name, vertex);
+	glAttachShader(name, fragment);
+	glBindAttribLocation(name, 0, "aPosition");
+	glBindAttribLocation(name, 1, "aUV");
+	glLinkProgram(name);
 	glDeleteShader(vertex);
 	glDeleteShader(fragment);
 	GLint linked = 0;
-	glGetProgramiv(program, GL_LINK_STATUS, &linked);
+	glGetProgramiv(name, GL_LINK_STATUS, &linked);
 	if (!linked) {
-		glDeleteProgram(program);
+		glDeleteProgram(name);
 		return false;
 	}
-	mProgram = program;
+	program.mName = name;
+	program.mSizeLocation = glGetUniformLocation(name, "uSize");
+	program.mColorLocation = glGetUniformLocation(name, "uColor");
+	program.mSamplerLocation = glGetUniformLocation(name, "uTexture");
+	return true;
+}
+
+bool KovaOverlay::AffirmProgram() {
+	if (mTextProgram.mName) return true;
+	if (!LinkProgram(kFlatFragmentShader, mFlatProgram)) return false;
+	if (!LinkProgram(kTextFragmentShader, mTextProgram)) {
+		glDeleteProgram(mFlatProgram.mName);
+		mFlatProgram = Program();
+		return false;
+	}
 	GLint maxTextureSize = 0;
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
 	mMaxTextureSize = maxTextureSize > 0 ? (uint32_t)maxTextureSize : 64;
-	mSizeLocation = glGetUniformLocation(program, "uSize");
-	mColorLocation = glGetUniformLocation(program, "uColor");
-	mTexturedLocation = glGetUniformLocation(program, "uTextured");
-	mSamplerLocation = glGetUniformLocation(program, "uTexture");
 	return true;
 }
 
@@ -251,7 +284,7 @@ bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, 
 	glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
 	mPixelWidth = pixelWidth;
 	mPixelHeight = pixelHeight;
-	for (Line& line : mLines) line.mUsed = false;
+	for (auto& kept : mLines) kept.second.mUsed = false;
 	glViewport(0, 0, (GLsizei)pixelWidth, (GLsizei)pixelHeight);
 	glDisable(GL_DEPTH_TEST);
 	glDisable(GL_SCISSOR_TEST);
@@ -261,9 +294,12 @@ bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, 
 	glEnable(GL_BLEND);
 	glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 	glBlendEquation(GL_FUNC_ADD);
-	glUseProgram(mProgram);
-	glUniform2f(mSizeLocation, (float)pixelWidth, (float)pixelHeight);
-	glUniform1i(mSamplerLocation, 0);
+	for (const Program* program : {&mTextProgram, &mFlatProgram}) {
+		glUseProgram(program->mName);
+		glUniform2f(program->mSizeLocation, (float)pixelWidth, (float)pixelHeight);
+		if (program->mSamplerLocation >= 0) glUniform1i(program->mSamplerLocation, 0);
+	}
+	mCurrentProgram = &mFlatProgram;
 	glActiveTexture(GL_TEXTURE0);
 	glBindBuffer(GL_ARRAY_BUFFER, 0);
 	glEnableVertexAttribArray(0);
@@ -277,8 +313,12 @@ void KovaOverlay::Quad(float x, float y, float width, float height, Color color,
 	const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
 	glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, positions);
 	glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, uvs);
-	glUniform4f(mColorLocation, color.mR, color.mG, color.mB, color.mA);
-	glUniform1f(mTexturedLocation, textured ? 1.0f : 0.0f);
+	const Program* program = textured ? &mTextProgram : &mFlatProgram;
+	if (program != mCurrentProgram) {
+		glUseProgram(program->mName);
+		mCurrentProgram = program;
+	}
+	glUniform4f(program->mColorLocation, color.mR, color.mG, color.mB, color.mA);
 	glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
@@ -287,30 +327,56 @@ void KovaOverlay::FillRect(float x, float y, float width, float height, Color co
 }
 
 void KovaOverlay::Text(float x, float y, const std::string& utf8, float size, Color color) {
-	if (!mDrawing || utf8.empty() || !AffirmFont()) return;
+	if (!mDrawing || utf8.empty()) return;
+	TextBlock({BlockLine{utf8, x, y}}, size, color);
+}
+
+void KovaOverlay::TextBlock(const std::vector<BlockLine>& lines, float size, Color color) {
+	if (!mDrawing || lines.empty() || !AffirmFont()) return;
 	uint32_t pixelSize = PixelSize(size);
-	// A texture holds no more of the line than the frame's width shows, and never more than
-	// GL takes: the rest of a longer line is left out.
-	uint32_t limit = std::min(mMaxTextureSize, mPixelWidth);
-	size_t end = 0;
-	long pen = 0;  // 26.6
-	for (size_t at = 0, codes = 0; at < utf8.size() && codes < (size_t)limit * kCodesPerPixel; ++codes) {
-		long step = GlyphAdvance(utf8_decode_strict(utf8.data(), utf8.size(), &at), pixelSize);
-		if (((pen + step + 63) >> 6) > (long)limit) break;
-		pen += step;
-		end = at;
+	// The key: what the texture shows, so text drawn again is found without measuring it.
+	mKey.assign((const char*)&pixelSize, sizeof(pixelSize));
+	for (const BlockLine& line : lines) {
+		int32_t place[2] = {(int32_t)std::lround(line.mX * mScale), (int32_t)std::lround(line.mY * mScale)};
+		uint64_t length = line.mText.size();
+		mKey.append((const char*)place, sizeof(place));
+		mKey.append((const char*)&length, sizeof(length));
+		mKey += line.mText;
 	}
-	uint32_t width = (uint32_t)((pen + 63) >> 6);
-	uint32_t height = std::min(mMaxTextureSize, (uint32_t)std::lround(LineHeight(size) * mScale));
-	if (width == 0 || height == 0) return;
-	size_t shown = end;
-	auto line = std::find_if(mLines.begin(), mLines.end(), [&](const Line& l) {
-		return l.mPixelSize == pixelSize && l.mText.size() == shown && utf8.compare(0, shown, l.mText) == 0;
-	});
-	if (line == mLines.end()) {
-		std::string text = utf8.substr(0, shown);
+	auto kept = mLines.find(mKey);
+	if (kept == mLines.end()) {
+		// A texture holds no more than the frame's width and height show from the block's
+		// top-left line box, and never more than GL takes: the rest is left out.
+		uint32_t widthLimit = std::min(mMaxTextureSize, mPixelWidth);
+		uint32_t heightLimit = std::min(mMaxTextureSize, mPixelHeight);
+		uint32_t lineHeight = (uint32_t)std::lround(LineHeight(size) * mScale);
+		int32_t left = INT32_MAX, top = INT32_MAX;
+		for (const BlockLine& line : lines) {
+			if (line.mText.empty()) continue;
+			left = std::min(left, (int32_t)std::lround(line.mX * mScale));
+			top = std::min(top, (int32_t)std::lround(line.mY * mScale));
+		}
+		if (left == INT32_MAX) return;
+		std::vector<uint32_t> widths(lines.size(), 0);
+		int64_t right = left, bottom = top;
+		for (size_t i = 0; i < lines.size(); ++i) {
+			const BlockLine& line = lines[i];
+			int64_t x = std::lround(line.mX * mScale) - left, y = std::lround(line.mY * mScale) - top;
+			if (line.mText.empty() || x >= widthLimit || y >= heightLimit) continue;
+			widths[i] = MeasureLine(line.mText, pixelSize, widthLimit - (uint32_t)x);
+			right = std::max<int64_t>(right, left + x + widths[i]);
+			bottom = std::max<int64_t>(bottom, top + y + lineHeight);
+		}
+		uint32_t width = (uint32_t)std::min<int64_t>(right - left, widthLimit);
+		uint32_t height = (uint32_t)std::min<int64_t>(bottom - top, heightLimit);
+		if (width == 0 || height == 0) return;
 		std::vector<uint8_t> alpha((size_t)width * height, 0);
-		Rasterise(text, pixelSize, alpha.data(), width, height);
+		for (size_t i = 0; i < lines.size(); ++i) {
+			if (widths[i] == 0) continue;
+			// Only the measured start: the texture ends where the line's room did.
+			int x = (int)(std::lround(lines[i].mX * mScale) - left), y = (int)(std::lround(lines[i].mY * mScale) - top);
+			Rasterise(lines[i].mText, pixelSize, alpha.data(), width, height, x, y, x + (int)widths[i]);
+		}
 		GLuint texture = 0;
 		glGenTextures(1, &texture);
 		glBindTexture(GL_TEXTURE_2D, texture);
@@ -318,17 +384,19 @@ void KovaOverlay::Text(float x, float y, const std::string& utf8, float size, Co
 		glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, (GLsizei)width, (GLsizei)height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
 		             alpha.data());
 		glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		// Drawn pixel for pixel (its corner is a whole pixel): the nearest texel is the one.
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-		mLines.push_front(Line{std::move(text), pixelSize, texture, width, height, true});
+		kept = mLines.emplace(mKey, Line{texture, left, top, width, height, true}).first;
 		++mTexturesMade;
-		line = mLines.begin();
 	}
-	line->mUsed = true;
-	glBindTexture(GL_TEXTURE_2D, line->mTexture);
-	Quad(x, y, (float)line->mWidth / mScale, (float)line->mHeight / mScale, color, true);
+	Line& line = kept->second;
+	line.mUsed = true;
+	glBindTexture(GL_TEXTURE_2D, line.mTexture);
+	Quad((float)line.mLeft / mScale, (float)line.mTop / mScale, (float)line.mWidth / mScale,
+	     (float)line.mHeight / mScale, color, true);
 }
 
 void KovaOverlay::End() {
@@ -336,11 +404,11 @@ void KovaOverlay::End() {
 	mDrawing = false;
 	// Lines not drawn this frame let their textures go.
 	for (auto it = mLines.begin(); it != mLines.end();) {
-		if (it->mUsed) {
+		if (it->second.mUsed) {
 			++it;
 			continue;
 		}
-		GLuint texture = it->mTexture;
+		GLuint texture = it->second.mTexture;
 		glDeleteTextures(1, &texture);
 		it = mLines.erase(it);
 	}
@@ -348,11 +416,13 @@ void KovaOverlay::End() {
 }
 
 void KovaOverlay::ReleaseGL() {
-	for (Line& line : mLines) {
-		GLuint texture = line.mTexture;
+	for (auto& kept : mLines) {
+		GLuint texture = kept.second.mTexture;
 		glDeleteTextures(1, &texture);
 	}
 	mLines.clear();
-	if (mProgram) glDeleteProgram(mProgram);
-	mProgram = 0;
+	for (Program* program : {&mTextProgram, &mFlatProgram}) {
+		if (program->mName) glDeleteProgram(program->mName);
+		*program = Program();
+	}
 }

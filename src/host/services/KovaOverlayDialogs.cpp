@@ -225,12 +225,21 @@ void KovaOverlayDialogs::Draw(KovaOverlay& overlay, float width, float height) {
 		mLayoutHeight = height;
 		mLayoutScale = overlay.GetScale();
 		++mLayoutCount;
+		// Each part's lines are drawn as one block: a kept texture found again each frame.
+		auto block = [](const std::vector<Label>& labels) {
+			std::vector<KovaOverlay::BlockLine> lines;
+			for (const Label& label : labels) lines.push_back({label.mText, label.mX, label.mY});
+			return lines;
+		};
+		mTitleBlock = block(mLayout.mTitle);
+		mMessageBlock = block(mLayout.mLines);
+		mLabelBlock = block(mLayout.mLabels);
 	}
 	const Rect& box = mLayout.mBox;
 	overlay.FillRect(0, 0, width, height, kShade);
 	overlay.FillRect(box.mX, box.mY, box.mWidth, box.mHeight, kBox);
-	for (const Label& line : mLayout.mTitle) overlay.Text(line.mX, line.mY, line.mText, line.mSize, kTitle);
-	for (const Label& line : mLayout.mLines) overlay.Text(line.mX, line.mY, line.mText, line.mSize, kMessage);
+	if (!mLayout.mTitle.empty()) overlay.TextBlock(mTitleBlock, mLayout.mTitle[0].mSize, kTitle);
+	if (!mLayout.mLines.empty()) overlay.TextBlock(mMessageBlock, mLayout.mLines[0].mSize, kMessage);
 	for (size_t i = 0; i < mLayout.mButtons.size(); ++i) {
 		const Rect& button = mLayout.mButtons[i];
 		if ((int)i == alert.mFocus) overlay.FillRect(button.mX, button.mY, button.mWidth, button.mHeight, kFocus);
@@ -238,7 +247,7 @@ void KovaOverlayDialogs::Draw(KovaOverlay& overlay, float width, float height) {
 		if (i > 0 && button.mY == mLayout.mButtons[i - 1].mY) {
 			overlay.FillRect(button.mX, button.mY, 1.0f, button.mHeight, kRule);
 		}
-		const Label& label = mLayout.mLabels[i];
-		overlay.Text(label.mX, label.mY, label.mText, label.mSize, kButton);
 	}
+	// The labels over the buttons' fills; they share one size.
+	if (!mLayout.mLabels.empty()) overlay.TextBlock(mLabelBlock, mLayout.mLabels[0].mSize, kButton);
 }

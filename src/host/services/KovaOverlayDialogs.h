@@ -7,8 +7,10 @@
 // with escape and answered -1, as it has nothing to choose). Text of any length fits: the
 // box and its buttons stay inside the window, the title and message wrap into the room
 // left and end in an ellipsis where they are cut, and so do button labels too long for
-// their button. An alert is laid out once for each window size it is drawn in.
+// their button. An alert is laid out once for each window size it is drawn in; from then on a
+// frame draws its kept text (title, message and labels, one texture each) without measuring.
 #pragma once
+#include <host/overlay/KovaOverlay.h>
 #include <host/overlay/KovaOverlayLayer.h>
 #include <platform/services/KOVADialogBackend.h>
 #include <SDL.h>
@@ -79,6 +81,8 @@ private:
 	uint64_t mLayoutSerial = 0;
 	float mLayoutWidth = 0, mLayoutHeight = 0, mLayoutScale = 0;
 	uint64_t mLayoutCount = 0;
+	// mLayout's title, message and labels as the overlay's text blocks, made with it.
+	std::vector<KovaOverlay::BlockLine> mTitleBlock, mMessageBlock, mLabelBlock;
 	uint64_t mNextSerial = 1;
 	int mPressed = -1;     ///< button under the mouse when it went down
 

@@ -85,6 +85,12 @@ bool KovaGfxContext::SetWindow(const char* title, uint32_t width, uint32_t heigh
 		return true;
 	}
 	SDL_SetWindowTitle(mWindow, title ? title : "");
+	// In full screen the window keeps the display's size; SDL takes the size as the window's
+	// own, and so does the size restored when full screen ends.
+	if (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) {
+		mWindowedWidth = width;
+		mWindowedHeight = height;
+	}
 	SDL_SetWindowSize(mWindow, (int)width, (int)height);
 	UpdateSize();
 	return true;

@@ -67,7 +67,8 @@ public:
 	float GetScale() const { return mPointWidth ? (float)mWidth / (float)mPointWidth : 1.0f; }
 	/// The window takes the title and a size in points (its drawable follows in pixels);
 	/// headless, the frame buffer takes the size in pixels. False when the size is refused
-	/// (0, or past MAX_SIZE, on either side); nothing changes then.
+	/// (0, or past MAX_SIZE, on either side); nothing changes then. In full screen the size
+	/// is the window's when full screen ends.
 	bool SetWindow(const char* title, uint32_t width, uint32_t height);
 	/// Reads the window's size again after the user or the system changed it (its
 	/// size-changed event); a window past MAX_SIZE is put back within it. True when the frame

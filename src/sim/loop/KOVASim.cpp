@@ -4,6 +4,7 @@
 #include <sim/loop/KOVAVersion.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVALuaRuntime.h>
+#include <core/math/USSaturate.h>
 #include <core/tasks/USClock.h>
 #include <core/tasks/USTimeSource.h>
 #include <sim/actions/KOVAActionMgr.h>
@@ -474,14 +475,17 @@ int KOVASim::_getVersion(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVASim.openWindow(title [, width = 320, height = 480]) -> nil
+/// Lua: KOVASim.openWindow(title [, width = 320, height = 480]) -> nil   (the size in points;
+/// the host refuses sizes it cannot give, with a log line, and nothing changes)
 int KOVASim::_openWindow(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SNN")
 	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
 	if (!callbacks || !callbacks->mOpenWindow) return 0;
 	const char* title = state.GetString(1, "");
-	int32_t width = state.GetInt(2, 320);
-	int32_t height = state.GetInt(3, 480);
+	// Saturated rather than wrapped: a size past the integer range (or infinite) must reach
+	// the host as one it refuses, never as a small one; NaN is no size either.
+	int32_t width = lua_type(L, 2) == LUA_TNUMBER ? USSaturate<int32_t>(lua_tonumber(L, 2), 0) : 320;
+	int32_t height = lua_type(L, 3) == LUA_TNUMBER ? USSaturate<int32_t>(lua_tonumber(L, 3), 0) : 480;
 	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->SetBufferSize((uint32_t)width, (uint32_t)height);
 	callbacks->mOpenWindow(title, width, height);
 	return 0;

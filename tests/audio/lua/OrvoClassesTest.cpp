@@ -1,12 +1,15 @@
 // OrvoClassesTest.cpp: the audio Lua classes against the offline engine, where renders are
 // exact: sounds from sample buffers the script dropped or refilled, files loaded by path in
-// memory and streamed, and the messages of paths that fail.
+// memory and streamed, files from a mounted archive, and the messages of paths that fail.
 #include <support/AudioFixtures.h>
 #include <support/LuaRig.h>
+#include <support/TestTempDir.h>
+#include <core/files/ZipTestWriter.h>
 #include <audio/lua/KOVAOrvoSound.h>
 #include <audio/sounds/Sound.h>
 #include <audio/sources/BufferedAudioSource.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
 
@@ -63,6 +66,91 @@ TEST(OrvoClassesTest, FilesLoadByPathInMemoryOrStreamed) {
 	rig.Run("wav:play()");
 	EXPECT_EQ(Render(1), (std::vector<int16_t>{16391, 16391}));
 	rig.Run("wav:stop()");
+}
+
+// Regression: the loaders' file check asked the system, so a sound, an XML file and grammar
+// files in a zip mounted as a folder were "File not found", though textures and listings
+// found them. A game's assets packed in one archive: each loads from it, and the sound plays
+// from it, decoded whole and streamed (stored and deflated entries).
+TEST(OrvoClassesTest, ASoundAnXmlFileAndGrammarFilesLoadFromAMountedArchive) {
+	Engine().setVolume(1.0f);
+	TempFolder folder;
+	WriteWav(folder.File("tone.wav"), RATE, 1, std::vector<float>(RATE / 2, 0.5f));
+	WriteOgg(folder.File("tones.ogg"), RATE, 2, StereoTones(RATE, 1.0));
+	WriteFile(folder.File("assets.zip"), BuildTestZip({
+		{"sfx/tone.wav", ReadFile(folder.File("tone.wav"))},
+		{"sfx/packed.wav", ReadFile(folder.File("tone.wav")), true},
+		{"music/tones.ogg", ReadFile(folder.File("tones.ogg")), true},
+		{"data/level.xml", "<level name='one'><wave count='3'/><wave count='5'/></level>", true},
+		{"grammar/pair.tables", ReadFile(KOVA_TEST_DATA_DIR "/grammar/pair.tables")},
+		{"grammar/input.txt", "abc def"},
+	}));
+	LuaRig rig;
+	rig.Run("folder = '" + folder.File("") + "' home = KOVAFileSystem.getWorkingDirectory()");
+	rig.Run(R"(
+		assert(KOVAFileSystem.mountVirtualDirectory(folder .. "pack", folder .. "assets.zip"))
+		-- Paths relative to a working directory inside the mount, as a game sets it.
+		assert(KOVAFileSystem.setWorkingDirectory(folder .. "pack"))
+		whole = KOVAOrvoSound.new()
+		whole:load("sfx/tone.wav")
+		streamed = KOVAOrvoSound.new()
+		streamed:load("sfx/packed.wav", false)
+		music = KOVAOrvoSound.new()
+		music:load(folder .. "pack/music/tones.ogg", false)
+		level = KOVAXmlParser.parseFile("data/level.xml")
+		assert(level.attributes.name == "one" and level.children.wave[2].attributes.count == "5")
+		words = {}
+		parser = KOVAParser.new()
+		parser:loadRules("grammar/pair.tables")
+		parser:loadFile("grammar/input.txt")
+		parser:setCallbacks(nil, nil, function(_, _, text) words[#words + 1] = text end)
+		parser:traverse()
+		assert(table.concat(words, " ") == "abc def", table.concat(words, " "))
+	)");
+	EXPECT_EQ(rig.String("whole:getLength()"), "0.5");
+	EXPECT_EQ(rig.String("streamed:getLength()"), "0.5");
+	EXPECT_EQ(rig.String("math.floor(music:getLength() * 1000 + 0.5)"), "1000");
+	KOVAOrvoSound* whole = rig.Global<KOVAOrvoSound>("whole");
+	KOVAOrvoSound* streamed = rig.Global<KOVAOrvoSound>("streamed");
+	KOVAOrvoSound* music = rig.Global<KOVAOrvoSound>("music");
+	ASSERT_TRUE(whole && whole->GetSound() && streamed && streamed->GetSound() && music && music->GetSound());
+	EXPECT_TRUE(whole->GetSound()->source()->isInMemory());
+	EXPECT_FALSE(streamed->GetSound()->source()->isInMemory());
+	EXPECT_FALSE(music->GetSound()->source()->isInMemory());
+	rig.Run("whole:play()");
+	EXPECT_EQ(Render(1), (std::vector<int16_t>{16391, 16391}));
+	rig.Run("whole:stop() streamed:play()");
+	ASSERT_TRUE(WaitForFrames(streamed->GetSound(), RATE / 4));
+	EXPECT_EQ(Render(1), (std::vector<int16_t>{16391, 16391}));
+	rig.Run("streamed:stop() music:play()");
+	ASSERT_TRUE(WaitForFrames(music->GetSound(), RATE / 4));
+	std::vector<int16_t> tones = Render(RATE / 8);
+	EXPECT_GT(*std::max_element(tones.begin(), tones.end()), 8000);
+	rig.Run("music:stop()");
+	rig.Run("KOVAFileSystem.setWorkingDirectory(home) KOVAFileSystem.mountVirtualDirectory(folder .. 'pack')");
+}
+
+// Regression: the mixer shares a decoded sound among loads of one path, and compared the
+// paths as the script wrote them: "s.wav" loaded from a second working directory played the
+// first folder's file.
+TEST(OrvoClassesTest, OneRelativePathInTwoWorkingDirectoriesIsTwoSounds) {
+	Engine();
+	TempFolder folder;
+	ASSERT_EQ(mkdir(folder.File("a").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir(folder.File("b").c_str(), 0700), 0);
+	WriteWav(folder.File("a/s.wav"), RATE, 1, std::vector<float>(RATE / 2, 0.5f));
+	WriteWav(folder.File("b/s.wav"), RATE, 1, std::vector<float>(RATE / 4, 0.5f));
+	LuaRig rig;
+	rig.Run("folder = '" + folder.File("") + "' home = KOVAFileSystem.getWorkingDirectory()");
+	rig.Run(R"(
+		first, second = KOVAOrvoSound.new(), KOVAOrvoSound.new()
+		KOVAFileSystem.setWorkingDirectory(folder .. "a")
+		first:load("s.wav")
+		KOVAFileSystem.setWorkingDirectory(folder .. "b")
+		second:load("s.wav")
+		KOVAFileSystem.setWorkingDirectory(home)
+	)");
+	EXPECT_EQ(rig.String("first:getLength() .. ' ' .. second:getLength()"), "0.5 0.25");
 }
 
 TEST(OrvoClassesTest, PathsThatFailReportAndLeaveTheSoundEmpty) {

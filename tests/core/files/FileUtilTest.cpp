@@ -1,6 +1,7 @@
 // FileUtilTest.cpp: the file helpers (existence, copy, delete, folder walks) including their
 // symbolic-link and failed-directory-change cases, the clock, console printing, string
-// formatting, and the host API's use of the file layer's working directory.
+// formatting, the host API's use of the file layer's working directory, and the loaders'
+// file-exists check.
 #include "FilesTestUtil.h"
 #include "ZipTestWriter.h"
 #include <aku/AKU.h>
@@ -9,6 +10,7 @@
 #include <core/log/USConsole.h>
 #include <core/files/USFileUtil.h>
 #include <core/files/USFolderIterator.h>
+#include <core/log/KOVAMessageCatalog.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <sys/wait.h>
@@ -285,5 +287,42 @@ TEST(AKUFilesTest, ScriptsResolveAgainstTheLayerAndNeverComeFromMounts) {
 	lua_getglobal(L, "kovaTestValue");
 	EXPECT_EQ(lua_tointeger(L, -1), 2);
 	lua_pop(L, 1);
+	AKUShutdown();
+}
+
+// Regression: the loaders' check asked the system, so files in mounted archives (and paths
+// relative to a working directory inside a mount) were "File not found" though the loaders
+// read through the file layer.
+TEST(AKUFilesTest, FileExistsOrReportAsksTheLayer) {
+	FilesTempDir dir;
+	WriteFile(dir / "archive.zip", BuildTestZip({{"data/tune.wav", "RIFF"}, {"notes.xml", "<a/>", true}}));
+	WriteFile(dir / "plain.txt", "on disk");
+	AKUNewContext();
+	ASSERT_TRUE(USFileUtil::MountVirtualDirectory((dir / "m").c_str(), (dir / "archive.zip").c_str()));
+	struct Case {
+		const char* mWorkingDirectory;  ///< relative to the temporary folder
+		const char* mPath;              ///< relative to the temporary folder when it starts with '@'
+		bool mExists;
+		const char* mReported;          ///< the absolute path reported, relative to the folder
+	};
+	const Case cases[] = {
+		{"", "@m/data/tune.wav", true, nullptr},
+		{"", "@m/notes.xml", true, nullptr},
+		{"", "@plain.txt", true, nullptr},
+		{"m", "notes.xml", true, nullptr},
+		{"m/data", "../data/./tune.wav", true, nullptr},
+		{"m", "../plain.txt", true, nullptr},
+		{"", "@m/data", false, "m/data"},  // a folder of the archive is no file
+		{"m", "missing.ogg", false, "m/missing.ogg"},
+		{"m/data", "../../archive.zip/x", false, "archive.zip/x"},
+	};
+	for (const Case& c : cases) {
+		ASSERT_TRUE(USFileUtil::SetWorkingDirectory((dir / c.mWorkingDirectory).c_str())) << c.mWorkingDirectory;
+		std::string path = c.mPath[0] == '@' ? dir / (c.mPath + 1) : std::string(c.mPath);
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(KOVAMessageCatalog::FileExistsOrReport(path.c_str(), nullptr), c.mExists) << path;
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(out, c.mReported ? "File not found: " + (dir / c.mReported) + "\n" : "") << path;
+	}
 	AKUShutdown();
 }

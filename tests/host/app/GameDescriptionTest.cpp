@@ -3,6 +3,7 @@
 #include <host/app/KovaGameDescription.h>
 #include <support/TestTempDir.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 
@@ -59,6 +60,14 @@ TEST(GameDescriptionTest, MembersFillTheDescriptionAndFaultsAreNamed) {
 		{"{\"CFBundleIdentifier\": \"..\"}", D::STOP, "|||kova-device-id|320x480@96", "cannot name the game's save folder"},
 		{"{\"CFBundleIdentifier\": 42}", D::STOP, "|||kova-device-id|320x480@96",
 		 "game.json: \"CFBundleIdentifier\" is not a string"},
+		// Regression: a UTF-8 byte order mark stopped the start with "'[' or '{' expected" at
+		// line 1, column 1. It is skipped; anything else before the object still stops.
+		{"\xEF\xBB\xBF{\"CFBundleDisplayName\": \"G\", \"window\": {\"width\": 640}}", D::READ,
+		 "G|||kova-device-id|640x480@96", ""},
+		{"\xEF\xBB\xBF{\n\"CFBundleDisplayName\": }", D::STOP, "|||kova-device-id|320x480@96",
+		 "game.json: line 2, column 24: unexpected token"},
+		{"\xEF\xBB\xBF\xEF\xBB\xBF{}", D::STOP, "|||kova-device-id|320x480@96", "game.json: line 1, column "},
+		{"\xEF\xBB{}", D::STOP, "|||kova-device-id|320x480@96", "game.json: line 1, column "},
 	};
 	for (const auto& c : cases) {
 		std::string path = temp / "game.json";
@@ -76,6 +85,16 @@ TEST(GameDescriptionTest, MembersFillTheDescriptionAndFaultsAreNamed) {
 			EXPECT_EQ(error.find("width"), std::string::npos) << "only the reason to stop: " << error;
 		}
 	}
+}
+
+TEST(GameDescriptionTest, AFileThatCannotBeReadStopsTheStart) {
+	TestTempDir temp;
+	std::string path = temp / "game.json";
+	ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+	KovaGameDescription description;
+	std::string error;
+	EXPECT_EQ(KovaGameDescription::Read(path, description, error), KovaGameDescription::STOP);
+	EXPECT_EQ(error, path + ": cannot be read");
 }
 
 // The parse error never carries the file's text: the store channel's token lives there.

@@ -54,9 +54,14 @@ T.case("the window's facts follow openWindow, and refused sizes change nothing",
 
 	local resized = 0
 	KOVAGfxDevice.setListener(KOVAGfxDevice.EVENT_RESIZE, function() resized = resized + 1 end)
-	for _, size in ipairs({ { 0, 0 }, { 1, 100000 }, { -5, 200 }, { 8193, 100 }, { 100, -1 } }) do
+	-- Sizes past the integer range or not finite once wrapped into small ones (4294967396 gave
+	-- a 100-point window).
+	local huge = { { math.huge, 10 }, { 10, -math.huge }, { 0 / 0, 10 }, { 4294967396, 100 }, { 100, 2 ^ 32 + 50 },
+		{ 1e300, 20 } }
+	local refused = { { 0, 0 }, { 1, 100000 }, { -5, 200 }, { 8193, 100 }, { 100, -1 }, unpack(huge) }
+	for _, size in ipairs(refused) do
 		KOVASim.openWindow("Refused", size[1], size[2])
-		local what = size[1] .. "x" .. size[2]
+		local what = tostring(size[1]) .. "x" .. tostring(size[2])
 		same(viewSize(), "400x300", "view size after " .. what)
 		same(resolution(), "400x300", "resolution after " .. what)
 	end

@@ -327,11 +327,14 @@ TEST(OverlayDialogsTest, EightMegabytesInAnAlertAndInTheFieldAreLaidOutOncePerCh
 		dialogs.Show(alert, [&answer](int button) { answer = button; });
 		app.GetView()->OnUpdateAnim();
 		uint64_t textures = overlay.GetTexturesMade();
-		EXPECT_GT(textures, 2u);
-		EXPECT_LT(textures, 64u) << "the lines that fit, not the text";
+		EXPECT_EQ(textures, 3u) << "the title, the message and the labels, one texture each";
+		// Regression: every frame measured each shown line's glyphs again and searched the
+		// line textures one by one. Laid out, an alert only draws what it keeps.
+		uint64_t measured = overlay.GetCodesMeasured();
 		for (int i = 0; i < 3; ++i) app.GetView()->OnUpdateAnim();
 		EXPECT_EQ(dialogs.GetLayoutCount(), 1u);
-		EXPECT_EQ(overlay.GetTexturesMade(), textures) << "each line rasterised once";
+		EXPECT_EQ(overlay.GetTexturesMade(), textures) << "each block rasterised once";
+		EXPECT_EQ(overlay.GetCodesMeasured(), measured) << "frames after the first measure nothing";
 		const KovaOverlayDialogs::Layout* layout = dialogs.GetLayout();
 		ASSERT_NE(layout, nullptr);
 		ASSERT_FALSE(layout->mLines.empty());

@@ -454,9 +454,15 @@ int _trace(lua_State* L) {
 }
 
 /// Lua: db:progress_handler(n, fn [, udata]) -> nothing; fn(udata) every n virtual machine
-/// steps, returning true or raising an error interrupts the operation
+/// steps, returning true or raising an error interrupts the operation. db:progress_handler(),
+/// db:progress_handler(nil) and a nil fn remove the handler.
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
+	if (lua_isnoneornil(L, 2)) {
+		lua_settop(L, 1);
+		SetHook(L, db, LuaSqlite3Db::PROGRESS, 3);
+		return 0;
+	}
 	SetHook(L, db, LuaSqlite3Db::PROGRESS, 3, CheckInt(L, 2));
 	return 0;
 }

@@ -89,7 +89,19 @@ for _, answer in ipairs({ false, true }) do
 	db:progress_handler(1000, function() return answer end)
 	assert(db:exec(long) == (answer and sqlite3.INTERRUPT or sqlite3.OK), tostring(answer))
 end
-db:progress_handler(0, nil)
+-- Every removal form takes the handler away (no argument and nil once raised an argument
+-- error and left an interrupting handler in place).
+for _, remove in ipairs({
+	function() db:progress_handler() end,
+	function() db:progress_handler(nil) end,
+	function() db:progress_handler(1000, nil) end,
+	function() db:progress_handler(0, nil) end,
+}) do
+	db:progress_handler(1000, function() return true end)
+	assert(db:exec(long) == sqlite3.INTERRUPT)
+	remove()
+	assert(db:exec(long) == sqlite3.OK)
+end
 
 -- A failing busy handler does not retry: the write answers BUSY.
 local path = os.tmpname()
