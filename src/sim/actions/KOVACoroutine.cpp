@@ -123,7 +123,7 @@ void KOVACoroutine::Describe(KOVALuaState& state, int funcIdx) {
 /// Example:
 ///     local thread = KOVACoroutine.new()
 ///     thread:run(function()
-///         KOVACoroutine.blockOnAction(prop:seekRot(90, 1))
+///         KOVACoroutine.blockOnAction(prop:seekRot(0, 0, 90, 1))
 ///         print("turned")
 ///     end)
 void KOVACoroutine::FillClassTable(KOVALuaState& state) {
