@@ -5,6 +5,20 @@
 // Declared here: Debian's header for it leaves out the C linkage.
 extern "C" int luaopen_luasql_sqlite3(lua_State* L);
 
+/// Lua module: luasql
+/// Area: Extension modules
+/// LuaSQL's SQLite driver from the system's lua-sql-sqlite3 package, preloaded as the global
+/// luasql and as require("luasql.sqlite3"). luasql.sqlite3() makes an environment whose
+/// env:connect(path) opens a connection with execute, commit, rollback, setautocommit and
+/// cursors, as LuaSQL's own manual describes them.
+/// Constants: _VERSION, _COPYRIGHT, _DESCRIPTION, _CLIENTVERSION: strings naming the driver, its licence and SQLite's version
+/// Example:
+///     local env = luasql.sqlite3()
+///     local con = env:connect("save.db")
+///     local cur = con:execute("SELECT name FROM scores")
+///     print(cur:fetch())
+///     cur:close() con:close() env:close()
+
 int luaopen_luasql_driver(lua_State* L) {
 	lua_pushcfunction(L, luaopen_luasql_sqlite3);
 	lua_call(L, 0, 1);
