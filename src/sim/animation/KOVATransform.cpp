@@ -757,23 +757,33 @@ int KOVATransform::MoveOrSeek(lua_State* L, uint32_t groups, bool seek) {
 	return 0;
 }
 
-/// Lua: transform:move([dx, dy, dz, drx, dry, drz, dsx, dsy, dsz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:move(dx: number, dy: number, dz: number, drx: number, dry: number, drz: number, dsx: number, dsy: number, dsz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to location, rotation (degrees) and scale over length seconds; returns the started ease driver, or applies at once and returns nothing when length is 0 or less. Every value must be given for the length to be read from its place; a missing value counts as 0.
 int KOVATransform::_move(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, false); }
-/// Lua: transform:moveLoc([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:moveLoc(dx: number, dy: number, dz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the location over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing. The length is the fourth argument: dz must be given.
 int KOVATransform::_moveLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, false); }
-/// Lua: transform:movePiv([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:movePiv(dx: number, dy: number, dz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the pivot over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing.
 int KOVATransform::_movePiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, false); }
-/// Lua: transform:moveRot([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil   (degrees)
+/// Lua: transform:moveRot(drx: number, dry: number, drz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds degrees to the rotation over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing. Angles are not wrapped.
 int KOVATransform::_moveRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, false); }
-/// Lua: transform:moveScl([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:moveScl(dsx: number, dsy: number, dsz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the scale over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing.
 int KOVATransform::_moveScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, false); }
-/// Lua: transform:seek([x, y, z, rx, ry, rz = 0], [sx, sy, sz = 1], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seek(x: number, y: number, z: number, rx: number, ry: number, rz: number, sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases location, rotation (degrees) and scale to the values given over length seconds, returning the started ease driver; length 0 or less sets them at once and returns nothing. A missing value reads as 0 (1 for the scale).
 int KOVATransform::_seek(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, true); }
-/// Lua: transform:seekLoc([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seekLoc(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the location to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. The length is the fourth argument: z must be given.
 int KOVATransform::_seekLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, true); }
-/// Lua: transform:seekPiv([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seekPiv(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the pivot to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once.
 int KOVATransform::_seekPiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, true); }
-/// Lua: transform:seekRot([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil   (degrees, unwrapped)
+/// Lua: transform:seekRot(rx: number, ry: number, rz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the rotation to the angles in degrees over length seconds, returning the started ease driver; length 0 or less sets it at once. Angles are not wrapped: 350 to 10 turns back 340 degrees.
 int KOVATransform::_seekRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, true); }
-/// Lua: transform:seekScl([x, y, z = 1], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seekScl(sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the scale to the factors given over length seconds (a missing one reads as 1), returning the started ease driver; length 0 or less sets it at once.
 int KOVATransform::_seekScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, true); }
