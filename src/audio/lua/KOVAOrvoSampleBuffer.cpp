@@ -75,7 +75,7 @@ size_t KOVAOrvoSampleBuffer::SetRawData(const void* bytes, size_t size, size_t b
 // --- Lua binding ---
 //================================================================//
 
-/// Lua class: KOVAOrvoSampleBuffer : KOVALuaObject
+/// Lua class: KOVAOrvoSampleBuffer
 /// Area: Audio
 /// A block of 32-bit float samples, interleaved by channel: decoded from a file, or prepared
 /// empty and written by the script, then played by KOVAOrvoSound:load(buffer).

@@ -13,7 +13,7 @@ KOVAOrvoSystem::KOVAOrvoSystem() {
 
 KOVAOrvoSystem::~KOVAOrvoSystem() {}
 
-/// Lua singleton: KOVAOrvoSystem : KOVALuaObject
+/// Lua singleton: KOVAOrvoSystem
 /// Area: Audio
 /// The audio engine: started once per process with "initialize", after which sounds load and
 /// play through the default output device at one master volume.

@@ -130,7 +130,7 @@ void KOVAParser::Traverse() {
 	}
 }
 
-/// Lua class: KOVAParser : KOVALuaObject
+/// Lua class: KOVAParser
 /// Area: Network and data
 /// A table-driven parser: loads compiled grammar tables (LALR tables and a DFA tokenizer), parses
 /// a text into a syntax tree and walks the tree through three Lua callbacks.

@@ -23,7 +23,7 @@ KOVAHttpTaskBase::~KOVAHttpTaskBase() {
 	ReleaseHeldObject(stream);
 }
 
-/// Lua type: KOVAHttpTaskBase : KOVALuaObject
+/// Lua type: KOVAHttpTaskBase
 /// Area: Network and data
 /// The methods of an HTTP request: set it up (URL, verb, headers, body, limits), run it in the
 /// background or blocking, then read the response code, headers and body. Setters called while

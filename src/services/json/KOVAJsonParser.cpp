@@ -174,11 +174,11 @@ KOVAJsonParser::KOVAJsonParser() {
 
 KOVAJsonParser::~KOVAJsonParser() {}
 
-/// Lua singleton: KOVAJsonParser : KOVALuaObject
+/// Lua singleton: KOVAJsonParser
 /// Area: Network and data
 /// Turns JSON text into Lua tables and back. Neither function raises or logs an error: a value
 /// that cannot be converted gives no result.
-/// Constant: JSON_NULL: a null light userdata; encode writes it as JSON null (decode drops nulls)
+/// Field: JSON_NULL: lightuserdata: a null light userdata; encode writes it as JSON null (decode drops nulls)
 /// Constant: JSON_INDENT: encode flag: pretty-prints with an indent of 4 spaces
 /// Constant: JSON_COMPACT: encode flag: no spaces after separators
 /// Constant: JSON_ENSURE_ASCII: encode flag: writes every non-ASCII character as a \u escape

@@ -127,7 +127,7 @@ KOVAXmlParser::KOVAXmlParser() {
 
 KOVAXmlParser::~KOVAXmlParser() {}
 
-/// Lua singleton: KOVAXmlParser : KOVALuaObject
+/// Lua singleton: KOVAXmlParser
 /// Area: Network and data
 /// Reads an XML document into nested tables: each element is { type = name, attributes =
 /// { name = value }, children = { childName = { element, ... } }, value = text }, where

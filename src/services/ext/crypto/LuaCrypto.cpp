@@ -60,7 +60,9 @@ void LuaCrypto::RegisterMetatable(lua_State* L, const char* name, const luaL_Reg
 /// Message digests, HMACs and random bytes from the system's OpenSSL, in the tables crypto.evp,
 /// crypto.hmac and crypto.rand. Loaded as the global crypto and by require("crypto"). Digest
 /// types are OpenSSL's names: "md5", "sha1", "sha256", "sha512", ...
-/// Constants: _VERSION, _COPYRIGHT, _DESCRIPTION: strings naming the module's version, its copyright and what it is
+/// Field: _VERSION: string: the module's version
+/// Field: _COPYRIGHT: string: the module's copyright line
+/// Field: _DESCRIPTION: string: what the module is
 /// Example:
 ///     print(crypto.evp.digest("sha256", "hello"))
 ///     print(crypto.hmac.digest("sha1", "message", "key"))

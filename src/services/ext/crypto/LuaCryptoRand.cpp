@@ -52,8 +52,10 @@ int _pseudo_bytes(lua_State* L) {
 	return PushRandomBytes(L, CheckCount(L));
 }
 
-/// Lua: crypto.rand.add(s: string, [entropy: number = #s]) -> nil
 /// Lua: crypto.rand.seed(s: string, [entropy: number = #s]) -> nil
+/// The same as crypto.rand.add.
+
+/// Lua: crypto.rand.add(s: string, [entropy: number = #s]) -> nil
 /// Mixes the string into the generator's state, counting entropy bytes of randomness.
 int _add(lua_State* L) {
 	size_t size;

@@ -328,9 +328,12 @@ int SetStringList(lua_State* L, LuaCurlEasy* self, int list, long option) {
 /// Constants: INFO_NONE, INFO_EFFECTIVE_URL, INFO_RESPONSE_CODE, INFO_TOTAL_TIME, INFO_NAMELOOKUP_TIME, INFO_CONNECT_TIME, INFO_PRETRANSFER_TIME, INFO_SIZE_UPLOAD, INFO_SIZE_DOWNLOAD, INFO_SPEED_DOWNLOAD, INFO_SPEED_UPLOAD, INFO_HEADER_SIZE: what getinfo reads: the type of the answer is in the value (a string, a number, or a list of strings for INFO_SSL_ENGINES and INFO_COOKIELIST)
 /// Constants: INFO_REQUEST_SIZE, INFO_SSL_VERIFYRESULT, INFO_FILETIME, INFO_CONTENT_LENGTH_DOWNLOAD, INFO_CONTENT_LENGTH_UPLOAD, INFO_STARTTRANSFER_TIME, INFO_CONTENT_TYPE, INFO_REDIRECT_TIME, INFO_REDIRECT_COUNT, INFO_PRIVATE, INFO_HTTP_CONNECTCODE, INFO_HTTPAUTH_AVAIL: what getinfo reads: the type of the answer is in the value (a string, a number, or a list of strings for INFO_SSL_ENGINES and INFO_COOKIELIST)
 /// Constants: INFO_PROXYAUTH_AVAIL, INFO_OS_ERRNO, INFO_NUM_CONNECTS, INFO_SSL_ENGINES, INFO_COOKIELIST, INFO_LASTSOCKET: what getinfo reads: the type of the answer is in the value (a string, a number, or a list of strings for INFO_SSL_ENGINES and INFO_COOKIELIST)
-/// Constants: _NAME, _VERSION, _COPYRIGHT, _DESCRIPTION: strings naming the module ("luacurl"), its version, its copyright and what it is
-/// Constant: _CURLVERSION: the version text of the libcurl in use
-/// Constant: _SUPPORTED_CURLVERSION: the libcurl version whose option and constant numbers the module follows ("7.19.7")
+/// Field: _NAME: string: the module's name, "luacurl"
+/// Field: _VERSION: string: the module's version
+/// Field: _COPYRIGHT: string: the module's copyright line
+/// Field: _DESCRIPTION: string: what the module is
+/// Field: _CURLVERSION: string: the version text of the libcurl in use
+/// Field: _SUPPORTED_CURLVERSION: string: the libcurl version whose option and constant numbers the module follows ("7.19.7")
 /// Example:
 ///     local c = curl.new()
 ///     local parts = {}
@@ -391,7 +394,7 @@ int _unescape(lua_State* L) {
 	return 1;
 }
 
-/// Lua: handle:setopt(option: integer, value: any, ...: string) -> ok: true|nil, message: string?, code: integer?
+/// Lua: handle:setopt(option: integer, value: any, ...: string) -> ok: boolean?, message: string?, code: integer?
 /// Sets an option (an OPT_ constant) to a value of the type the option takes; list options take
 /// all further arguments. Returns true, or nil, libcurl's message and its error code. A value of
 /// the wrong type, an unknown option or a call from the handle's own callback raises an error.
@@ -476,7 +479,7 @@ int _setopt(lua_State* L) {
 	return luaL_error(L, "Not supported curl option %d", (int)option);
 }
 
-/// Lua: handle:perform() -> ok: true|nil, message: string?, code: integer?
+/// Lua: handle:perform() -> ok: boolean?, message: string?, code: integer?
 /// Runs the transfer the options describe, blocking until it ends; returns true, or nil,
 /// libcurl's message and its error code. An error raised by a callback stops the transfer and
 /// is raised again here.

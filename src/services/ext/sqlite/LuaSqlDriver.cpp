@@ -11,7 +11,10 @@ extern "C" int luaopen_luasql_sqlite3(lua_State* L);
 /// luasql and as require("luasql.sqlite3"). luasql.sqlite3() makes an environment whose
 /// env:connect(path) opens a connection with execute, commit, rollback, setautocommit and
 /// cursors, as LuaSQL's own manual describes them.
-/// Constants: _VERSION, _COPYRIGHT, _DESCRIPTION, _CLIENTVERSION: strings naming the driver, its licence, what it is and the SQLite version it was built against
+/// Field: _VERSION: string: the driver's name and version
+/// Field: _COPYRIGHT: string: the driver's copyright line
+/// Field: _DESCRIPTION: string: what the driver is
+/// Field: _CLIENTVERSION: string: the SQLite version the driver was built against
 /// Example:
 ///     local env = luasql.sqlite3()
 ///     local con = env:connect("save.db")

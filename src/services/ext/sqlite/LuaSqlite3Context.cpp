@@ -67,8 +67,10 @@ int _result_null(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ctx:result_number(n: number) -> nil
 /// Lua: ctx:result_double(n: number) -> nil
+/// The same as ctx:result_number.
+
+/// Lua: ctx:result_number(n: number) -> nil
 /// Sets the result to a float.
 int _result_number(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;

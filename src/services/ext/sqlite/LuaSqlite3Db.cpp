@@ -300,8 +300,10 @@ int _close(lua_State* L) {
 	return 1;
 }
 
-/// Lua: db:exec(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// Lua: db:execute(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
+/// The same as db:exec.
+
+/// Lua: db:exec(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// Runs one or more SQL statements and returns the result code; the callback is called for
 /// each result row and stops the query by returning a non-zero number.
 int _exec(lua_State* L) {
@@ -354,16 +356,20 @@ int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
 /// An iterator over the query's rows giving the values of each row as separate results.
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
 
-/// Lua: db:errcode() -> code: integer
 /// Lua: db:error_code() -> code: integer
+/// The same as db:errcode.
+
+/// Lua: db:errcode() -> code: integer
 /// The result code of the last failed call on the connection (sqlite3.OK when none failed).
 int _errcode(lua_State* L) {
 	lua_pushnumber(L, sqlite3_errcode(CheckDb(L)->mDb));
 	return 1;
 }
 
-/// Lua: db:errmsg() -> message: string
 /// Lua: db:error_message() -> message: string
+/// The same as db:errmsg.
+
+/// Lua: db:errmsg() -> message: string
 /// The English message of the last failed call on the connection.
 int _errmsg(lua_State* L) {
 	lua_pushstring(L, sqlite3_errmsg(CheckDb(L)->mDb));

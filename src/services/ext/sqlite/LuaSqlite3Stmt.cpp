@@ -278,33 +278,49 @@ int _get_type(lua_State* L) {
 		return PushEach(L, s, [&](int i) { pushOneExpr; });                                  \
 	}
 
-/// Lua: stmt:get_values() -> values: any[]
 /// Lua: stmt:idata() -> values: any[]
+/// The same as stmt:get_values.
+
 /// Lua: stmt:get_uvalues() -> ...: any
-/// The current row's values: as an array from 1 (get_values, idata), or as separate results (get_uvalues).
+/// The current row's values as separate results.
+
+/// Lua: stmt:get_values() -> values: any[]
+/// The current row's values in an array from 1.
 KOVA_SQLITE_ROW_GETTERS(value, LuaSqlite3::PushColumn(L, s, i))
-/// Lua: stmt:get_names() -> names: string[]
 /// Lua: stmt:inames() -> names: string[]
+/// The same as stmt:get_names.
+
 /// Lua: stmt:get_unames() -> ...: string
-/// The column names: as an array from 1 (get_names, inames), or as separate results (get_unames).
+/// The column names as separate results.
+
+/// Lua: stmt:get_names() -> names: string[]
+/// The column names in an array from 1.
 KOVA_SQLITE_ROW_GETTERS(name, lua_pushstring(L, sqlite3_column_name(s, i)))
-/// Lua: stmt:get_types() -> types: string[]
 /// Lua: stmt:itypes() -> types: string[]
+/// The same as stmt:get_types.
+
 /// Lua: stmt:get_utypes() -> ...: string?
-/// The columns' declared types: as an array from 1 (get_types, itypes), or as separate results (get_utypes).
+/// The columns' declared types as separate results (nil for an expression).
+
+/// Lua: stmt:get_types() -> types: string[]
+/// The columns' declared types in an array from 1 (nil for an expression, leaving a hole).
 KOVA_SQLITE_ROW_GETTERS(type, PushDeclType(L, s, i))
 #undef KOVA_SQLITE_ROW_GETTERS
 
-/// Lua: stmt:get_named_values() -> values: table
 /// Lua: stmt:data() -> values: table
+/// The same as stmt:get_named_values.
+
+/// Lua: stmt:get_named_values() -> values: table
 /// The current row's values in a table keyed by column name.
 int _get_named_values(lua_State* L) {
 	sqlite3_stmt* s = CheckStmt(L)->mStmt;
 	return PushNamed(L, s, [&](int i) { LuaSqlite3::PushColumn(L, s, i); });
 }
 
-/// Lua: stmt:get_named_types() -> types: table
 /// Lua: stmt:type() -> types: table
+/// The same as stmt:get_named_types.
+
+/// Lua: stmt:get_named_types() -> types: table
 /// The columns' declared types in a table keyed by column name.
 int _get_named_types(lua_State* L) {
 	sqlite3_stmt* s = CheckStmt(L)->mStmt;
