@@ -179,7 +179,7 @@ int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 }
 
 /// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: function]) -> nil
-/// At its next render, reads its pixels into image (top row first, resized to fit), then calls callback with no arguments. nil disarms the grab; an image still loading in the background is refused.
+/// At its next render, reads its pixels into image (RGBA, top row first, the image resized to the buffer), then calls callback with no arguments; without an image only the callback runs. An image still loading in the background is refused.
 int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	KOVAImage* image = state.GetLuaObject<KOVAImage>(2, true);
