@@ -30,8 +30,14 @@ SDL_Event Blank(Uint32 type) {
 	return event;
 }
 
-/// touch(id, down, x, y): touch 1 is the mouse's left button (down, moves while down, up),
-/// higher ids touch-screen fingers; x and y in pixels, as the touch sensor reports them.
+/// Lua module: kovatest.input
+/// Area: Host
+/// The host's input calls behind kovatest's touch, key and text (`kova --test` only): each
+/// is made into the window's event and routed as a player's would be.
+
+/// Lua: kovatest.input.touch(id: integer, down: boolean, x: number, y: number) -> nil
+/// Touch 1 is the mouse's left button (down, moves while down, up), higher ids touch-screen
+/// fingers; x and y in window pixels. An id below 1 raises an error.
 int PostTouch(lua_State* L) {
 	int id = (int)luaL_checkinteger(L, 1);
 	bool down = lua_toboolean(L, 2) != 0;
@@ -70,14 +76,16 @@ int PostTouch(lua_State* L) {
 	return 0;
 }
 
-/// cancel(): every touch in progress ends as cancelled.
+/// Lua: kovatest.input.cancel() -> nil
+/// Every touch in progress ends as cancelled.
 int PostTouchCancel(lua_State* L) {
 	CurrentView(L).TouchesCancelled();
 	return 0;
 }
 
-/// key(code, down) -> who got it ("game", "field", "alert" or "nobody"): the key that
-/// reports code to the keyboard sensor, as the window sends it.
+/// Lua: kovatest.input.key(code: integer, down: boolean) -> owner: string
+/// Sends the key that reports code to the keyboard sensor, as the window sends it; returns
+/// who got it ("game", "field", "alert" or "nobody"). A code no key has raises an error.
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -91,8 +99,9 @@ int PostKey(lua_State* L) {
 	return 1;
 }
 
-/// text(utf8) -> whether the keyboard's text field took it, typed as the window sends text
-/// (in pieces of whole characters that fit an SDL text event).
+/// Lua: kovatest.input.text(utf8: string) -> taken: boolean
+/// Types the text as the window sends it (in pieces of whole characters); true when the
+/// keyboard's text field took it.
 int PostText(lua_State* L) {
 	size_t length = 0;
 	const char* text = luaL_checklstring(L, 1, &length);
