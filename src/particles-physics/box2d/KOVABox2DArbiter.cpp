@@ -101,6 +101,9 @@ void KOVABox2DArbiter::SetContactEnabled(bool enabled) {
 /// Constants: BEGIN, END, PRE_SOLVE, POST_SOLVE: contact phases: two fixtures start touching; stop touching; before the solver handles the contact; after it
 /// Constant: ALL: all four phases
 
+/// Lua: arbiter:new() -> nil
+/// Only logs the "no new" message, as KOVABox2DArbiter.new() does.
+
 void KOVABox2DArbiter::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "BEGIN", (uint32_t)BEGIN);
 	state.SetField(-1, "END", (uint32_t)END);
