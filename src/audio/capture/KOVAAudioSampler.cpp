@@ -212,7 +212,7 @@ void KOVAAudioSampler::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sampler:setFrequency([rate: integer = 44100]) -> nil
+/// Lua: sampler:setFrequency(rate: integer) -> nil
 /// The recording sample rate in Hz, used by the next prepareBuffer.
 int KOVAAudioSampler::_setFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UN")
@@ -220,7 +220,7 @@ int KOVAAudioSampler::_setFrequency(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sampler:setNumChannels([channels: integer = 2]) -> nil
+/// Lua: sampler:setNumChannels(channels: integer) -> nil
 /// The number of recorded channels (1 to 255), used by the next prepareBuffer.
 int KOVAAudioSampler::_setNumChannels(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UN")
@@ -228,7 +228,7 @@ int KOVAAudioSampler::_setNumChannels(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sampler:prepareBuffer([secondsPerSlot: number = 1, slots: integer = 5]) -> nil
+/// Lua: sampler:prepareBuffer(secondsPerSlot: number, slots: integer) -> nil
 /// Opens the microphone and makes a ring of slots of that many seconds each, dropping what was
 /// recorded. Failures print "AudioQueueNewInput failed" (no microphone, bad settings) or
 /// "invalid arg?" (a ring over 1 GiB) to standard output.

@@ -85,7 +85,7 @@ size_t KOVAOrvoSampleBuffer::SetRawData(const void* bytes, size_t size, size_t b
 ///     buffer:prepareBuffer(1, 44100, 44100)
 ///     local wave = {}
 ///     for i = 1, 44100 do wave[i] = 0.3 * math.sin(i * 440 * 2 * math.pi / 44100) end
-///     buffer:setData(wave)
+///     buffer:setData(wave, 1)
 ///     local sound = KOVAOrvoSound.new()
 ///     sound:load(buffer)
 ///     sound:play()
@@ -103,7 +103,7 @@ void KOVAOrvoSampleBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: buffer:load([path: string = ""]) -> nil
+/// Lua: buffer:load(path: string) -> nil
 /// Decodes a whole sound file into the buffer; on failure prints "error creating sample buffer"
 /// to standard output and keeps the samples it had.
 int KOVAOrvoSampleBuffer::_load(lua_State* L) {
@@ -142,7 +142,7 @@ int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
 	return 1;
 }
 
-/// Lua: buffer:setData(values: number[], [startIndex: integer = 1]) -> nil
+/// Lua: buffer:setData(values: number[], startIndex: integer) -> nil
 /// Writes the table's values (array part first, in order) to consecutive samples from
 /// startIndex (1-based); values that are not numbers write 0, and writing stops at the last sample.
 int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
@@ -164,7 +164,7 @@ int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:setRawData(bytes: string, [byteLength: integer = 0, startIndex: integer = 1]) -> nil
+/// Lua: buffer:setRawData(bytes: string, byteLength: integer, startIndex: integer) -> nil
 /// Reads byteLength ÷ 2 signed 16-bit little-endian samples from bytes (at most as many as the
 /// string holds) and writes each ÷ 32767 from sample startIndex on.
 int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
@@ -175,7 +175,7 @@ int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:prepareBuffer([channels: integer = 1, frames: integer = 0, sampleRate: number = 44100]) -> nil
+/// Lua: buffer:prepareBuffer(channels: integer, frames: integer, sampleRate: number) -> nil
 /// Replaces the samples with channels × frames zeros at a sample rate in Hz; a buffer too large
 /// is refused with "sample buffer too large" on standard output.
 int KOVAOrvoSampleBuffer::_prepareBuffer(lua_State* L) {

@@ -253,7 +253,7 @@ int KOVAOrvoSound::EaseVolume(KOVALuaState& state, KOVAOrvoSound* self, float de
 	return 0;
 }
 
-/// Lua: sound:moveVolume([delta: number = 0, seconds: number = 0, mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Lua: sound:moveVolume(delta: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds delta to the volume over the seconds with an ease driver of that KOVAEaseType mode and
 /// returns the driver; 0 seconds adds it at once and returns nothing.
 int KOVAOrvoSound::_moveVolume(lua_State* L) {
@@ -261,7 +261,7 @@ int KOVAOrvoSound::_moveVolume(lua_State* L) {
 	return EaseVolume(state, self, state.GetFloat(2, 0.0f), 0.0f, false);
 }
 
-/// Lua: sound:seekVolume([target: number = 0, seconds: number = 0, mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Lua: sound:seekVolume(target: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Moves the volume to target over the seconds with an ease driver of that KOVAEaseType mode and
 /// returns the driver; 0 seconds sets it at once and returns nothing.
 int KOVAOrvoSound::_seekVolume(lua_State* L) {

@@ -465,7 +465,7 @@ int KOVABox2DBody::_addRect(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:applyAngularImpulse([impulse: number = 0]) -> nil
+/// Lua: body:applyAngularImpulse(impulse: number) -> nil
 /// Applies an angular impulse and wakes the body (dynamic bodies only).
 int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
@@ -474,7 +474,7 @@ int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:applyForce([fx: number = 0, fy: number = 0, px: number = 0, py: number = 0]) -> nil
+/// Lua: body:applyForce(fx: number, fy: number, [px: number = 0, py: number = 0]) -> nil
 /// Applies a force at a point in world coordinates for the next step, waking the body.
 int KOVABox2DBody::_applyForce(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
@@ -484,7 +484,7 @@ int KOVABox2DBody::_applyForce(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:applyLinearImpulse([ix: number = 0, iy: number = 0, px: number = 0, py: number = 0]) -> nil
+/// Lua: body:applyLinearImpulse(ix: number, iy: number, [px: number = 0, py: number = 0]) -> nil
 /// Applies an impulse at a point in world coordinates, changing the velocity at once, waking the body.
 int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
@@ -631,7 +631,7 @@ int KOVABox2DBody::_setActive(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setAngularDamping([damping: number = 0]) -> nil
+/// Lua: body:setAngularDamping(damping: number) -> nil
 /// Slows the body's rotation over time (0: none).
 int KOVABox2DBody::_setAngularDamping(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
@@ -676,7 +676,7 @@ int KOVABox2DBody::_setFixedRotation(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setLinearDamping([damping: number = 0]) -> nil
+/// Lua: body:setLinearDamping(damping: number) -> nil
 /// Slows the body's movement over time (0: none).
 int KOVABox2DBody::_setLinearDamping(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")

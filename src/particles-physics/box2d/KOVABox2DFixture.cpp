@@ -237,7 +237,7 @@ int KOVABox2DFixture::_setCollisionHandler(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setDensity([density: number = 0]) -> nil
+/// Lua: fixture:setDensity(density: number) -> nil
 /// Sets the density in kilograms per square meter; the body's mass changes at its next
 /// resetMassData.
 int KOVABox2DFixture::_setDensity(lua_State* L) {
@@ -246,7 +246,7 @@ int KOVABox2DFixture::_setDensity(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setFilter([categoryBits: integer = 0, maskBits: integer = 0xffff, groupIndex: integer]) -> nil
+/// Lua: fixture:setFilter(categoryBits: integer, [maskBits: integer = 0xffff, groupIndex: integer]) -> nil
 /// Sets the collision filter (see getFilter); the group index left out keeps the current one.
 int KOVABox2DFixture::_setFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
@@ -256,7 +256,7 @@ int KOVABox2DFixture::_setFilter(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setFriction([friction: number = 0]) -> nil
+/// Lua: fixture:setFriction(friction: number) -> nil
 /// Sets the friction coefficient (usually 0 to 1); a value that is not finite is refused with a log line.
 int KOVABox2DFixture::_setFriction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
@@ -270,7 +270,7 @@ int KOVABox2DFixture::_setFriction(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setRestitution([restitution: number = 0]) -> nil
+/// Lua: fixture:setRestitution(restitution: number) -> nil
 /// Sets the bounciness (0: none, 1: fully elastic); a value that is not finite is refused with a log line.
 int KOVABox2DFixture::_setRestitution(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")

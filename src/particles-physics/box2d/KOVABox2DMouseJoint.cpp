@@ -89,7 +89,7 @@ void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 
 /// Lua class: KOVABox2DWorld
 
-/// Lua: world:addMouseJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, targetX: number, targetY: number, [maxForce: number = 0, frequency: number = 5, damping: number = 0.7]) -> joint: KOVABox2DMouseJoint?
+/// Lua: world:addMouseJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, targetX: number, targetY: number, maxForce: number, [frequency: number = 5, damping: number = 0.7]) -> joint: KOVABox2DMouseJoint?
 /// Pulls body B's point at the target (world coordinates) towards the target; body A is
 /// usually a static ground body. Nothing while the world steps or when a body is destroyed.
 int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {

@@ -533,7 +533,7 @@ int PushResult(KOVALuaState& state, KOVALuaObject* object) {
 
 } // namespace
 
-/// Lua: world:addBody([type: integer = KOVABox2DBody.STATIC, x: number = 0, y: number = 0]) -> body: KOVABox2DBody?
+/// Lua: world:addBody(type: integer, [x: number = 0, y: number = 0]) -> body: KOVABox2DBody?
 /// Adds a body of a type (KOVABox2DBody.STATIC, KINEMATIC or DYNAMIC) at a position in world
 /// units. While the world steps it logs the locked-world message and returns nothing; an
 /// unknown type is refused with a log line.

@@ -99,7 +99,7 @@ int KOVACpArbiter::_countContacts(lua_State* L) {
 	return 1;
 }
 
-/// Lua: arbiter:getContactDepth([index: integer = 0]) -> depth: number?
+/// Lua: arbiter:getContactDepth(index: integer) -> depth: number?
 /// The depth of contact point index (from 0); negative while the shapes overlap.
 int KOVACpArbiter::_getContactDepth(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
@@ -109,7 +109,7 @@ int KOVACpArbiter::_getContactDepth(lua_State* L) {
 	return 1;
 }
 
-/// Lua: arbiter:getContactNormal([index: integer = 0]) -> x: number?, y: number?
+/// Lua: arbiter:getContactNormal(index: integer) -> x: number?, y: number?
 /// The contact normal, from shape A to shape B.
 int KOVACpArbiter::_getContactNormal(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
@@ -121,7 +121,7 @@ int KOVACpArbiter::_getContactNormal(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getContactPoint([index: integer = 0]) -> x: number?, y: number?
+/// Lua: arbiter:getContactPoint(index: integer) -> x: number?, y: number?
 /// Contact point index (from 0) in world coordinates.
 int KOVACpArbiter::_getContactPoint(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")

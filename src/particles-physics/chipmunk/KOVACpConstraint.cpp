@@ -354,7 +354,7 @@ int KOVACpConstraint::_getMaxForce(lua_State* L) {
 	return 1;
 }
 
-/// Lua: constraint:setBiasCoef([coefficient: number]) -> nil
+/// Lua: constraint:setBiasCoef(coefficient: number) -> nil
 /// Sets the fraction of error corrected per step; outside 0–1 is refused with a log line.
 int KOVACpConstraint::_setBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
@@ -362,7 +362,7 @@ int KOVACpConstraint::_setBiasCoef(lua_State* L) {
 	return 0;
 }
 
-/// Lua: constraint:setMaxBias([speed: number]) -> nil
+/// Lua: constraint:setMaxBias(speed: number) -> nil
 /// Sets the largest correction speed (0 or more; KOVACp.INFINITY: no limit).
 int KOVACpConstraint::_setMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
@@ -370,7 +370,7 @@ int KOVACpConstraint::_setMaxBias(lua_State* L) {
 	return 0;
 }
 
-/// Lua: constraint:setMaxForce([force: number]) -> nil
+/// Lua: constraint:setMaxForce(force: number) -> nil
 /// Sets the largest force (0 or more; KOVACp.INFINITY: no limit).
 int KOVACpConstraint::_setMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")

@@ -435,33 +435,33 @@ int KOVACpShape::_isSensor(lua_State* L) {
 	return 1;
 }
 
-/// Lua: shape:setElasticity([elasticity: number]) -> nil
+/// Lua: shape:setElasticity(elasticity: number) -> nil
 /// Sets the bounciness; a value that is not a finite number of 0 or more is refused with a log
-/// line. Left out, keeps the current value.
+/// line.
 int KOVACpShape::_setElasticity(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetElasticity(state.GetFloat(2, (float)cpShapeGetElasticity(shape)));
 	return 0;
 }
 
-/// Lua: shape:setFriction([friction: number]) -> nil
+/// Lua: shape:setFriction(friction: number) -> nil
 /// Sets the friction coefficient; a value that is not a finite number of 0 or more is refused
-/// with a log line. Left out, keeps the current value.
+/// with a log line.
 int KOVACpShape::_setFriction(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetFriction(state.GetFloat(2, (float)cpShapeGetFriction(shape)));
 	return 0;
 }
 
-/// Lua: shape:setGroup([group: integer]) -> nil
-/// Sets the group; shapes of one group other than 0 never collide. Left out, keeps the current one.
+/// Lua: shape:setGroup(group: integer) -> nil
+/// Sets the group; shapes of one group other than 0 never collide.
 int KOVACpShape::_setGroup(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetGroup(state.GetUInt(2, self->GetGroup()));
 	return 0;
 }
 
-/// Lua: shape:setIsSensor([sensor: boolean = false]) -> nil
+/// Lua: shape:setIsSensor(sensor: boolean) -> nil
 /// Makes the shape a sensor, which calls handlers but does not collide.
 int KOVACpShape::_setIsSensor(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UB")
@@ -469,15 +469,15 @@ int KOVACpShape::_setIsSensor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: shape:setLayers([layers: integer]) -> nil
-/// Sets the layer bits; left out, keeps the current ones.
+/// Lua: shape:setLayers(layers: integer) -> nil
+/// Sets the layer bits; shapes collide only when they share a layer.
 int KOVACpShape::_setLayers(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetLayers(state.GetUInt(2, self->GetLayers()));
 	return 0;
 }
 
-/// Lua: shape:setSurfaceVel([x: number = 0, y: number = 0]) -> nil
+/// Lua: shape:setSurfaceVel(x: number, y: number) -> nil
 /// Sets the surface velocity; values that are not finite are refused with a log line.
 int KOVACpShape::_setSurfaceVel(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UNN")
@@ -485,8 +485,8 @@ int KOVACpShape::_setSurfaceVel(lua_State* L) {
 	return 0;
 }
 
-/// Lua: shape:setType([type: integer]) -> nil
-/// Sets the collision type; left out, keeps the current one.
+/// Lua: shape:setType(type: integer) -> nil
+/// Sets the collision type, which selects the space's collision handlers.
 int KOVACpShape::_setType(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	cpShapeSetCollisionType(shape, state.GetUInt(2, (uint32_t)cpShapeGetCollisionType(shape)));

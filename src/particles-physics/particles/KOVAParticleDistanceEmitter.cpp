@@ -123,7 +123,7 @@ int KOVAParticleDistanceEmitter::_reset(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setDistance([min: number = 0, max: number = min]) -> nil
+/// Lua: emitter:setDistance(min: number, [max: number = min]) -> nil
 /// The distance travelled between batches, drawn between min and max.
 int KOVAParticleDistanceEmitter::_setDistance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleDistanceEmitter, "UN")

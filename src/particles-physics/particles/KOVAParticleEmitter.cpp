@@ -134,7 +134,7 @@ void KOVAParticleEmitter::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: emitter:setAngle([min: number = 0, max: number = 360]) -> nil
+/// Lua: emitter:setAngle(min: number, max: number) -> nil
 /// The range of launch angles in degrees.
 int KOVAParticleEmitter::_setAngle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UNN")
@@ -142,7 +142,7 @@ int KOVAParticleEmitter::_setAngle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setEmission([min: integer = 1, max: integer = min]) -> nil
+/// Lua: emitter:setEmission(min: integer, [max: integer = min]) -> nil
 /// Particles per emission: from min up to but not including max (max only when they agree).
 int KOVAParticleEmitter::_setEmission(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
@@ -151,7 +151,7 @@ int KOVAParticleEmitter::_setEmission(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setMagnitude([min: number = 1, max: number = min]) -> nil
+/// Lua: emitter:setMagnitude(min: number, [max: number = min]) -> nil
 /// The range of launch speeds.
 int KOVAParticleEmitter::_setMagnitude(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
@@ -173,7 +173,7 @@ int KOVAParticleEmitter::_setRadius(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setRect([x0: number = 0, y0: number = 0, x1: number = 0, y1: number = 0]) -> nil
+/// Lua: emitter:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Particles appear within the rectangle (corners in either order) instead.
 int KOVAParticleEmitter::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UNNNN")

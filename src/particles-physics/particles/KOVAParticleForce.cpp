@@ -136,7 +136,7 @@ void KOVAParticleForce::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: force:initAttractor([radius: number = 0, magnitude: number = 0]) -> nil
+/// Lua: force:initAttractor(radius: number, magnitude: number) -> nil
 /// Pulls particles within radius of the force's location, by magnitude × (1 − distance ÷ radius)².
 int KOVAParticleForce::_initAttractor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
@@ -144,7 +144,7 @@ int KOVAParticleForce::_initAttractor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: force:initBasin([radius: number = 0, magnitude: number = 0]) -> nil
+/// Lua: force:initBasin(radius: number, magnitude: number) -> nil
 /// Pulls particles towards the force's location by magnitude × (distance ÷ radius)².
 int KOVAParticleForce::_initBasin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
@@ -152,7 +152,7 @@ int KOVAParticleForce::_initBasin(lua_State* L) {
 	return 0;
 }
 
-/// Lua: force:initLinear([x: number = 0, y: number = 0]) -> nil
+/// Lua: force:initLinear(x: number, y: number) -> nil
 /// A constant vector, turned with the force's rotation.
 int KOVAParticleForce::_initLinear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
@@ -160,7 +160,7 @@ int KOVAParticleForce::_initLinear(lua_State* L) {
 	return 0;
 }
 
-/// Lua: force:initRadial([magnitude: number = 0]) -> nil
+/// Lua: force:initRadial(magnitude: number) -> nil
 /// A constant pull towards the force's location; a negative magnitude pushes away.
 int KOVAParticleForce::_initRadial(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
@@ -168,8 +168,8 @@ int KOVAParticleForce::_initRadial(lua_State* L) {
 	return 0;
 }
 
-/// Lua: force:setType([type: integer]) -> nil
-/// FORCE, GRAVITY or OFFSET; left out, keeps the current type. No update is scheduled.
+/// Lua: force:setType(type: integer) -> nil
+/// FORCE, GRAVITY or OFFSET. No update is scheduled.
 int KOVAParticleForce::_setType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
 	self->SetType(state.GetUInt(2, self->mType));

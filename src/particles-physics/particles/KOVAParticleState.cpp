@@ -223,7 +223,7 @@ int KOVAParticleState::_pushForce(lua_State* L) {
 	return 0;
 }
 
-/// Lua: state:setDamping([damping: number = 0]) -> nil
+/// Lua: state:setDamping(damping: number) -> nil
 /// The velocity lost per second.
 int KOVAParticleState::_setDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
@@ -239,7 +239,7 @@ int KOVAParticleState::_setInitScript(lua_State* L) {
 	return 0;
 }
 
-/// Lua: state:setMass([min: number = 0, max: number = min]) -> nil
+/// Lua: state:setMass(min: number, [max: number = min]) -> nil
 /// Each particle entering the state gets a mass between min and max.
 int KOVAParticleState::_setMass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
@@ -273,7 +273,7 @@ int KOVAParticleState::_setRenderScript(lua_State* L) {
 	return 0;
 }
 
-/// Lua: state:setTerm([min: number = 0, max: number = min]) -> nil
+/// Lua: state:setTerm(min: number, [max: number = min]) -> nil
 /// How long, in seconds, a particle stays in the state: between min and max.
 int KOVAParticleState::_setTerm(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")

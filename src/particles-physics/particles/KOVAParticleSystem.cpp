@@ -517,7 +517,7 @@ int KOVAParticleSystem::_setSpriteDeckIdx(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:setBaseScl(x: number, [y: number = 1]) -> nil
+/// Lua: system:setBaseScl(x: number, y: number) -> nil
 /// The scale copied into new particles and plugins' sprites.
 int KOVAParticleSystem::_setBaseScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNN")
@@ -525,7 +525,7 @@ int KOVAParticleSystem::_setBaseScl(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:setBaseRot([degrees: number = 1]) -> nil
+/// Lua: system:setBaseRot(degrees: number) -> nil
 /// The rotation copied into new particles.
 int KOVAParticleSystem::_setBaseRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
@@ -544,7 +544,7 @@ int KOVAParticleSystem::_setState(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:surge([count: integer = 1, x: number = 0, y: number = 0, dx: number = 0, dy: number = 0]) -> nil
+/// Lua: system:surge(count: integer, [x: number = 0, y: number = 0, dx: number = 0, dy: number = 0]) -> nil
 /// Pushes count particles at once, at most as many as the pool holds.
 int KOVAParticleSystem::_surge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")

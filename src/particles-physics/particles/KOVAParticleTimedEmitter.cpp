@@ -43,7 +43,7 @@ void KOVAParticleTimedEmitter::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: emitter:setFrequency([min: number = 1, max: number = min]) -> nil
+/// Lua: emitter:setFrequency(min: number, [max: number = min]) -> nil
 /// The seconds between emissions, drawn between min and max.
 int KOVAParticleTimedEmitter::_setFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleTimedEmitter, "UN")

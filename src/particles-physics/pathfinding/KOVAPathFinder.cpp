@@ -243,7 +243,7 @@ int KOVAPathFinder::_getGraph(lua_State* L) {
 	return 1;
 }
 
-/// Lua: finder:getPathEntry([index: integer = 1]) -> node: integer?
+/// Lua: finder:getPathEntry(index: integer) -> node: integer?
 /// Node index (from 1) of the path found, from start to target; for a grid, its cell address.
 /// Nothing outside the path.
 int KOVAPathFinder::_getPathEntry(lua_State* L) {
@@ -262,7 +262,7 @@ int KOVAPathFinder::_getPathSize(lua_State* L) {
 	return 1;
 }
 
-/// Lua: finder:init([start: integer = 1, target: integer = 1]) -> nil
+/// Lua: finder:init(start: integer, target: integer) -> nil
 /// Starts a new search from node start to node target (ids from 1; for a grid, cell addresses).
 int KOVAPathFinder::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UNN")
@@ -270,7 +270,7 @@ int KOVAPathFinder::_init(lua_State* L) {
 	return 0;
 }
 
-/// Lua: finder:reserveTerrainWeights([count: integer = 0]) -> nil
+/// Lua: finder:reserveTerrainWeights(count: integer) -> nil
 /// Makes room for count terrain weights; too many are refused with a log line.
 int KOVAPathFinder::_reserveTerrainWeights(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
@@ -331,7 +331,7 @@ int KOVAPathFinder::_setTerrainMask(lua_State* L) {
 	return 0;
 }
 
-/// Lua: finder:setTerrainWeight([index: integer = 1, first: number = 0, second: number = 0]) -> nil
+/// Lua: finder:setTerrainWeight(index: integer, first: number, second: number) -> nil
 /// Keeps a pair of weights for terrain vector entry index (from 1), ignored past the reserved
 /// count; the grid graph's step costs do not use them.
 int KOVAPathFinder::_setTerrainWeight(lua_State* L) {

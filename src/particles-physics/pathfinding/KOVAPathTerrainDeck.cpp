@@ -69,7 +69,7 @@ void KOVAPathTerrainDeck::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:getMask([index: integer = 1]) -> mask: integer?
+/// Lua: deck:getMask(index: integer) -> mask: integer?
 /// The mask of terrain index; nothing for a terrain the deck does not have.
 int KOVAPathTerrainDeck::_getMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
@@ -79,7 +79,7 @@ int KOVAPathTerrainDeck::_getMask(lua_State* L) {
 	return 1;
 }
 
-/// Lua: deck:getTerrainVec([index: integer = 1]) -> ...: number
+/// Lua: deck:getTerrainVec(index: integer) -> ...: number
 /// The numbers of terrain index's vector, as separate results; none for a terrain the deck
 /// does not have.
 int KOVAPathTerrainDeck::_getTerrainVec(lua_State* L) {
@@ -90,7 +90,7 @@ int KOVAPathTerrainDeck::_getTerrainVec(lua_State* L) {
 	return (int)self->mVectorSize;
 }
 
-/// Lua: deck:reserve([deckSize: integer = 0, vectorSize: integer = 0]) -> nil
+/// Lua: deck:reserve(deckSize: integer, [vectorSize: integer = 0]) -> nil
 /// Makes deckSize terrains with masks 0xFFFFFFFF and vectors of vectorSize zeros; too large a
 /// deck is refused with a log line.
 int KOVAPathTerrainDeck::_reserve(lua_State* L) {
@@ -104,7 +104,7 @@ int KOVAPathTerrainDeck::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setMask([index: integer = 1, mask: integer = 0]) -> nil
+/// Lua: deck:setMask(index: integer, mask: integer) -> nil
 /// Sets the mask of terrain index; ignored for a terrain the deck does not have.
 int KOVAPathTerrainDeck::_setMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UNN")
@@ -112,7 +112,7 @@ int KOVAPathTerrainDeck::_setMask(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setTerrainVec([index: integer = 1], ...: number) -> nil
+/// Lua: deck:setTerrainVec(index: integer, ...: number) -> nil
 /// Sets the first numbers of terrain index's vector from the values given (as many as both
 /// have); ignored for a terrain the deck does not have.
 int KOVAPathTerrainDeck::_setTerrainVec(lua_State* L) {

@@ -159,7 +159,7 @@ void KOVAParser::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: parser:loadFile([fileName: string = ""]) -> nil
+/// Lua: parser:loadFile(fileName: string) -> nil
 /// Parses the file with the loaded tables; the result becomes the tree, or no tree when the text
 /// does not fit the grammar. A missing file logs the missing-file message and keeps the tree.
 int KOVAParser::_loadFile(lua_State* L) {
@@ -170,7 +170,7 @@ int KOVAParser::_loadFile(lua_State* L) {
 	return 0;
 }
 
-/// Lua: parser:loadRules([fileName: string = ""]) -> nil
+/// Lua: parser:loadRules(fileName: string) -> nil
 /// Loads compiled grammar tables from a file. A missing file logs the missing-file message; a
 /// damaged one is refused with a log line; either keeps the tables loaded before.
 int KOVAParser::_loadRules(lua_State* L) {
