@@ -187,7 +187,8 @@ int KOVAOrvoSound::_setLooping(lua_State* L) {
 }
 
 /// Lua: sound:setLoopPoints([start: number = 0, stop: number = 0]) -> nil
-/// Sets the looped span in seconds from the start; equal points clear it (the whole sound loops).
+/// Sets the looped span in seconds, clamped to the sound's length; equal points clear it (the
+/// whole sound loops), and a start after the stop changes nothing.
 int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setLoopPoints(state.GetDouble(2, 0.0), state.GetDouble(3, 0.0));

@@ -62,8 +62,7 @@ int KOVAOrvoSystem::_getSampleRate(lua_State* L) {
 }
 
 /// Lua: KOVAOrvoSystem.setSampleRate([rate: integer = 44100]) -> nil
-/// Records a sample rate in Hz; the output keeps the rate it was initialized with. Does nothing
-/// before initialize.
+/// Changes nothing: the output keeps the rate initialize opened it with (getSampleRate).
 int KOVAOrvoSystem::_setSampleRate(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
