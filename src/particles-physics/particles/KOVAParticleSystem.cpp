@@ -412,8 +412,9 @@ int KOVAParticleSystem::_getState(lua_State* L) {
 }
 
 /// Lua: system:pushParticle([x: number = 0, y: number = 0, dx: number = 0, dy: number = 0]) -> pushed: boolean
-/// Adds a particle at a position with a velocity, in the system's coordinates; false when the
-/// pool is full and capped (or has no room reserved).
+/// Adds a particle at a position with a velocity, in the system's coordinates, entering the
+/// state in slot 1; false when that slot is empty, or the pool is full and capped (or has no
+/// room reserved).
 int KOVAParticleSystem::_pushParticle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	bool pushed = self->PushParticle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
