@@ -285,7 +285,8 @@ int PushNumber(KOVALuaState& state, double value) {
 
 /// Lua: KOVACpShape.areaForCircle(radius: number) -> area: number
 /// Lua: KOVACpShape.areaForCircle(r1: number, r2: number) -> area: number
-/// The area of a circle, or of a ring between an inner and an outer radius.
+/// 2π·|r1² − r2²| (r1 = 0 with one argument): twice the area of the circle or ring, the formula
+/// scripts have always had.
 int KOVACpShape::_areaForCircle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	bool ring = lua_type(L, 2) == LUA_TNUMBER;
@@ -314,7 +315,8 @@ int KOVACpShape::_areaForRect(lua_State* L) {
 }
 
 /// Lua: KOVACpShape.areaForSegment(ax: number, ay: number, bx: number, by: number, radius: number) -> area: number
-/// The area of a segment thickened by a radius.
+/// 2·radius·(length + π·radius) for a segment thickened by a radius (its circular ends counted
+/// twice, as the formula has always had it).
 int KOVACpShape::_areaForSegment(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, SegmentArea(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
