@@ -115,16 +115,16 @@ int KOVAScriptDeck::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setRectCallback(callback: fun(item: integer): number, number, number, number) -> nil
-/// Sets the function that gives an item's bounds (x0, y0, x1, y1).
+/// Lua: deck:setRectCallback(callback: function) -> nil
+/// Sets the function that gives an item's bounds: called with the item number, it returns x0, y0, x1, y1 in model units.
 int KOVAScriptDeck::_setRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnRect);
 	return 0;
 }
 
-/// Lua: deck:setTotalRectCallback(callback: fun(): number, number, number, number) -> nil
-/// Sets the function that gives the bounds covering every item (x0, y0, x1, y1).
+/// Lua: deck:setTotalRectCallback(callback: function) -> nil
+/// Sets the function that gives the bounds covering every item: called with no arguments, it returns x0, y0, x1, y1 in model units.
 int KOVAScriptDeck::_setTotalRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnTotalRect);
