@@ -244,10 +244,10 @@ bool KOVAJsonParser::Encode(KOVALuaState& state, int idx, uint32_t flags) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAJsonParser.decode(text: string) -> value: table|string|number|boolean|nil
-/// Decodes the first JSON value in text: objects and arrays become tables (arrays from key 1),
-/// and null is left out (a hole in an array). Returns nothing for text that is not JSON or is
-/// not a string.
+/// Lua: KOVAJsonParser.decode(text: string) -> value: table?
+/// Decodes the JSON object or array at the start of text (what follows it is ignored) into a
+/// table: arrays from key 1, null left out (a hole in an array). Returns nothing for text that
+/// is not an object or array, or a value that is not a string.
 int KOVAJsonParser::_decode(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
@@ -258,9 +258,9 @@ int KOVAJsonParser::_decode(lua_State* L) {
 
 /// Lua: KOVAJsonParser.encode(value: table, [flags: integer = 0]) -> text: string?
 /// Encodes a table: one with a sequence part (#t > 0) as an array of t[1] to t[#t], any other as
-/// an object of its string keys. flags adds the JSON_ constants together. Returns nothing for a
-/// table inside itself, nesting too deep or a value that is not a table; functions, userdata and
-/// non-finite numbers are left out.
+/// an object of its string keys; flags adds the JSON_ constants together. Functions, userdata
+/// other than JSON_NULL and non-finite numbers are left out (in an array they end it). Returns
+/// nothing for a table inside itself, nesting too deep, or a value that is not a table.
 int KOVAJsonParser::_encode(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TTABLE) return 0;
