@@ -10,7 +10,7 @@ extern "C" int luaopen_luasql_sqlite3(lua_State* L);
 /// LuaSQL's SQLite driver from the system's lua-sql-sqlite3 package, preloaded as the global
 /// luasql and as require("luasql.sqlite3"). luasql.sqlite3() makes an environment whose
 /// env:connect(path) opens a connection with execute, commit, rollback, setautocommit and
-/// cursors, as LuaSQL's own manual describes them.
+/// cursors, as LuaSQL's manual describes them (Debian's lua-sql-doc package holds it).
 /// Field: _VERSION: string: the driver's name and version
 /// Field: _COPYRIGHT: string: the driver's copyright line
 /// Field: _DESCRIPTION: string: what the driver is
