@@ -548,7 +548,7 @@ int KOVAImage::_compare(lua_State* L) {
 	return 1;
 }
 
-/// Lua: image:convertColors([colorFormat: integer = KOVAImage.COLOR_FMT_RGBA_8888]) -> image: KOVAImage
+/// Lua: image:convertColors(colorFormat: integer) -> image: KOVAImage
 /// Returns a new image of this one converted to a colour format. An unknown format logs the index-out-of-range message and returns nothing.
 int KOVAImage::_convertColors(lua_State* L) {
 	KOVA_IMAGE_SETUP("UN")

@@ -340,7 +340,7 @@ void KOVAShader::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: shader:clearUniform([index: integer = 1]) -> nil
+/// Lua: shader:clearUniform(index: integer) -> nil
 /// Clears uniform index (from 1): it is no longer set.
 int KOVAShader::_clearUniform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UN")

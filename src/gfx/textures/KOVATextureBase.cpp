@@ -355,7 +355,7 @@ int KOVATextureBase::_release(lua_State* L) {
 	return 0;
 }
 
-/// Lua: texture:setFilter([min: integer = KOVATextureBase.GL_LINEAR], [mag: integer = min]) -> nil
+/// Lua: texture:setFilter(min: integer, [mag: integer = min]) -> nil
 /// Sets the minifying and magnifying filters (GL_NEAREST for pixel art).
 int KOVATextureBase::_setFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "UN")
@@ -364,7 +364,7 @@ int KOVATextureBase::_setFilter(lua_State* L) {
 	return 0;
 }
 
-/// Lua: texture:setWrap([wrap: boolean = false]) -> nil
+/// Lua: texture:setWrap(wrap: boolean) -> nil
 /// true repeats the texture outside 0 to 1, false clamps to the edge.
 int KOVATextureBase::_setWrap(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "UB")

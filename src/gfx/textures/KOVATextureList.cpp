@@ -85,7 +85,7 @@ int KOVATextureList::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: textureList:setActiveIndex([index: integer = 1]) -> nil
+/// Lua: textureList:setActiveIndex(index: integer) -> nil
 /// Chooses the slot drawn with (from 1); an index outside the slots draws nothing.
 int KOVATextureList::_setActiveIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")

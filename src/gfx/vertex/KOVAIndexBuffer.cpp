@@ -94,7 +94,7 @@ int KOVAIndexBuffer::_release(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:reserve([count: integer = 0]) -> nil
+/// Lua: buffer:reserve(count: integer) -> nil
 /// Makes count indices, each pointing at vertex 1; the old ones go. A count outside 0 to 16,777,216 logs a line and changes nothing.
 int KOVAIndexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "UN")

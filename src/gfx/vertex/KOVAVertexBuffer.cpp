@@ -136,7 +136,7 @@ int KOVAVertexBuffer::_release(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:reserve([bytes: integer = 0]) -> nil
+/// Lua: buffer:reserve(bytes: integer) -> nil
 /// Makes room for a number of bytes (at most 256 MB; more logs a line) and starts writing at the first; the old bytes go.
 int KOVAVertexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "UN")
@@ -144,7 +144,7 @@ int KOVAVertexBuffer::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:reserveVerts([count: integer = 0]) -> nil
+/// Lua: buffer:reserveVerts(count: integer) -> nil
 /// Makes room for count vertices of the format's size; nothing without a format.
 int KOVAVertexBuffer::_reserveVerts(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "UN")

@@ -120,7 +120,7 @@ void KOVAViewport::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: viewport:setOffset([x: number = 0], [y: number = 0]) -> nil
+/// Lua: viewport:setOffset(x: number, y: number) -> nil
 /// Moves the world origin within the rectangle, in normalised units (-1 to 1 across it; 0, 0 is the centre).
 int KOVAViewport::_setOffset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
@@ -136,7 +136,7 @@ int KOVAViewport::_setRotation(lua_State* L) {
 	return 0;
 }
 
-/// Lua: viewport:setScale([x: number = 0], [y: number = 0]) -> nil
+/// Lua: viewport:setScale(x: number, y: number) -> nil
 /// Sets how many world units the rectangle shows across and down; a 0 axis follows the other keeping pixels square, and a negative one flips that axis.
 int KOVAViewport::_setScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
@@ -144,7 +144,7 @@ int KOVAViewport::_setScale(lua_State* L) {
 	return 0;
 }
 
-/// Lua: viewport:setSize([width: number = 0], [height: number = 0]) -> nil
+/// Lua: viewport:setSize(width: number, height: number) -> nil
 /// Lua: viewport:setSize(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the rectangle in window pixels: from 0, 0 with a size, or between two corners.
 int KOVAViewport::_setSize(lua_State* L) {

@@ -137,7 +137,7 @@ int KOVACamera::_getFieldOfView(lua_State* L) {
 	return 1;
 }
 
-/// Lua: camera:getFocalLength([width: number = 0]) -> length: number
+/// Lua: camera:getFocalLength(width: number) -> length: number
 /// Returns the distance at which a span of width world units fills the view across, for the field of view (so a perspective camera there shows the same as an orthographic one).
 int KOVACamera::_getFocalLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "UN")

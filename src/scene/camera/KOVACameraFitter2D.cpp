@@ -350,7 +350,7 @@ int KOVACameraFitter2D::_removeAnchor(lua_State* L) {
 
 /// Lua: fitter:setBounds(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Lua: fitter:setBounds() -> nil
-/// Sets the world rectangle the view is kept inside and turns bounds mode on; without four numbers, turns it off.
+/// Sets the world rectangle the view is kept inside and turns bounds mode on; without four numbers, turns it off (the call also logs the parameter-type message).
 int KOVACameraFitter2D::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	if (state.VerifyParams(2, "NNNN", true)) {

@@ -165,11 +165,11 @@ int KOVAColor::MoveOrSeek(lua_State* L, bool seek) {
 	return 0;
 }
 
-/// Lua: color:moveColor(dr: number, dg: number, db: number, da: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Lua: color:moveColor(dr: number, dg: number, db: number, da: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds to the four components over length seconds, returning the started ease driver; length 0 or less adds at once (unclamped) and returns nothing.
 int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
 
-/// Lua: color:seekColor(r: number, g: number, b: number, a: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Lua: color:seekColor(r: number, g: number, b: number, a: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the colour to the components given (0-1) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing.
 int KOVAColor::_seekColor(lua_State* L) { return MoveOrSeek(L, true); }
 

@@ -69,7 +69,7 @@ void KOVABoundsDeck::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveBounds([count: integer = 0]) -> nil
+/// Lua: deck:reserveBounds(count: integer) -> nil
 /// Makes count boxes, each from -0.5 to 0.5 on every axis. A negative, non-finite or too large count (over 16,777,216) logs a line and changes nothing.
 int KOVABoundsDeck::_reserveBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
@@ -78,7 +78,7 @@ int KOVABoundsDeck::_reserveBounds(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveIndices([count: integer = 0]) -> nil
+/// Lua: deck:reserveIndices(count: integer) -> nil
 /// Makes count item entries, item i using box i. A bad count logs a line and changes nothing.
 int KOVABoundsDeck::_reserveIndices(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")

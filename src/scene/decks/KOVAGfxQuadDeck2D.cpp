@@ -79,7 +79,7 @@ void KOVAGfxQuadDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserve([count: integer = 0]) -> nil
+/// Lua: deck:reserve(count: integer) -> nil
 /// Makes count quads (items 1 to count), each a default one. A negative, non-finite or too large count logs a line and changes nothing.
 int KOVAGfxQuadDeck2D::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UN")

@@ -156,7 +156,7 @@ void KOVAGfxQuadListDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveLists([count: integer = 0]) -> nil
+/// Lua: deck:reserveLists(count: integer) -> nil
 /// Makes count lists (items 1 to count), each empty. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
@@ -165,7 +165,7 @@ int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reservePairs([count: integer = 0]) -> nil
+/// Lua: deck:reservePairs(count: integer) -> nil
 /// Makes count pairs, each joining UV quad 1 and quad 1. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
@@ -174,7 +174,7 @@ int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveQuads([count: integer = 0]) -> nil
+/// Lua: deck:reserveQuads(count: integer) -> nil
 /// Makes count geometry quads. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
@@ -183,7 +183,7 @@ int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveUVQuads([count: integer = 0]) -> nil
+/// Lua: deck:reserveUVQuads(count: integer) -> nil
 /// Makes count UV quads. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")

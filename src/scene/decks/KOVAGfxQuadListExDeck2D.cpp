@@ -140,7 +140,7 @@ void KOVAGfxQuadListExDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveShaders([count: integer = 0]) -> nil
+/// Lua: deck:reserveShaders(count: integer) -> nil
 /// Makes count shader slots, one per texture-list entry, all empty (the default shader). A bad count logs a line and changes nothing.
 int KOVAGfxQuadListExDeck2D::_reserveShaders(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UN")
@@ -149,7 +149,7 @@ int KOVAGfxQuadListExDeck2D::_reserveShaders(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setActiveTextureIndex([texture: integer = 1]) -> nil
+/// Lua: deck:setActiveTextureIndex(texture: integer) -> nil
 /// Sets the texture-list entry (from 1) that setUVQuad and setUVRect give the UV quads they set.
 int KOVAGfxQuadListExDeck2D::_setActiveTextureIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UN")

@@ -144,7 +144,7 @@ void KOVAGridDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveBrushes([count: integer = 0]) -> nil
+/// Lua: deck:reserveBrushes(count: integer) -> nil
 /// Makes count brushes (items 1 to count), each empty. A bad count logs a line and changes nothing.
 int KOVAGridDeck2D::_reserveBrushes(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "UN")

@@ -126,7 +126,7 @@ int KOVAMesh::_setIndexBuffer(lua_State* L) {
 	return 0;
 }
 
-/// Lua: mesh:setPenWidth([width: number = 1]) -> nil
+/// Lua: mesh:setPenWidth(width: number) -> nil
 /// Sets the line width, in pixels, of line primitives.
 int KOVAMesh::_setPenWidth(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
@@ -134,7 +134,7 @@ int KOVAMesh::_setPenWidth(lua_State* L) {
 	return 0;
 }
 
-/// Lua: mesh:setPointSize([size: number = 1]) -> nil
+/// Lua: mesh:setPointSize(size: number) -> nil
 /// Stores a point size; point sizes come from the shader.
 int KOVAMesh::_setPointSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
@@ -142,7 +142,7 @@ int KOVAMesh::_setPointSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: mesh:setPrimType([type: integer = KOVAMesh.GL_POINTS]) -> nil
+/// Lua: mesh:setPrimType(type: integer) -> nil
 /// Sets the primitive type the vertices are drawn as (a GL_ constant of this class).
 int KOVAMesh::_setPrimType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")

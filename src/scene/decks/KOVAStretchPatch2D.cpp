@@ -184,7 +184,7 @@ void KOVAStretchPatch2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: patch:reserveColumns([count: integer = 0]) -> nil
+/// Lua: patch:reserveColumns(count: integer) -> nil
 /// Makes count columns (from the left), each of size 0 and fixed. A bad count logs a line and changes nothing.
 int KOVAStretchPatch2D::_reserveColumns(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
@@ -193,7 +193,7 @@ int KOVAStretchPatch2D::_reserveColumns(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:reserveRows([count: integer = 0]) -> nil
+/// Lua: patch:reserveRows(count: integer) -> nil
 /// Makes count rows (from the bottom up), each of size 0 and fixed. A bad count logs a line and changes nothing.
 int KOVAStretchPatch2D::_reserveRows(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
@@ -202,7 +202,7 @@ int KOVAStretchPatch2D::_reserveRows(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:reserveUVRects([count: integer = 0]) -> nil
+/// Lua: patch:reserveUVRects(count: integer) -> nil
 /// Makes count texture rectangles (items 1 to count), each u 0 to 1, v 1 to 0. A bad count logs a line and changes nothing.
 int KOVAStretchPatch2D::_reserveUVRects(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
@@ -211,7 +211,7 @@ int KOVAStretchPatch2D::_reserveUVRects(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:setColumn(index: integer, size: number, [canStretch: boolean = false]) -> nil
+/// Lua: patch:setColumn(index: integer, size: number, canStretch: boolean) -> nil
 /// Sets column index (from 1): its share of the width and whether it stretches. An index outside logs the index-out-of-range message.
 int KOVAStretchPatch2D::_setColumn(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNB")
@@ -229,7 +229,7 @@ int KOVAStretchPatch2D::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:setRow(index: integer, size: number, [canStretch: boolean = false]) -> nil
+/// Lua: patch:setRow(index: integer, size: number, canStretch: boolean) -> nil
 /// Sets row index (from 1, bottom up): its share of the height and whether it stretches. An index outside logs the index-out-of-range message.
 int KOVAStretchPatch2D::_setRow(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNB")

@@ -73,7 +73,7 @@ void KOVASurfaceDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveSurfaceLists([count: integer = 0]) -> nil
+/// Lua: deck:reserveSurfaceLists(count: integer) -> nil
 /// Makes count empty surface lists (items 1 to count). A bad count logs a line and changes nothing.
 int KOVASurfaceDeck2D::_reserveSurfaceLists(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UN")
@@ -91,7 +91,7 @@ int KOVASurfaceDeck2D::_reserveSurfaces(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setSurface(list: integer, surface: integer, x0: number, y0: number, x1: number, [y1: number = 0]) -> nil
+/// Lua: deck:setSurface(list: integer, surface: integer, x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets edge surface of list (both from 1) to run from (x0, y0) to (x1, y1), in model units. Set edge 1 first: it restarts the list's bounds, which the others grow.
 int KOVASurfaceDeck2D::_setSurface(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNNNNNN")

@@ -199,7 +199,7 @@ int KOVAGrid::TileFlagsBinding(lua_State* L, int op) {
 /// Clears the bits of mask in a cell's word (column and row from 1).
 int KOVAGrid::_clearTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_CLEAR); }
 
-/// Lua: grid:fill([value: integer = 1]) -> nil
+/// Lua: grid:fill(value: integer) -> nil
 /// Sets every cell to a value.
 int KOVAGrid::_fill(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UN")

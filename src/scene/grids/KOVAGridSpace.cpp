@@ -426,7 +426,7 @@ bool ReadSize(KOVALuaState& state, int idx, KOVAGridSpace& grid, const char* met
 
 } // namespace
 
-/// Lua: grid:cellAddrToCoord([address: integer = 1]) -> column: integer, row: integer
+/// Lua: grid:cellAddrToCoord(address: integer) -> column: integer, row: integer
 /// Returns the cell (from 1) of a cell address (from 1, counted along rows).
 int KOVAGridSpace::_cellAddrToCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UN")
@@ -434,7 +434,7 @@ int KOVAGridSpace::_cellAddrToCoord(lua_State* L) {
 	return 2;
 }
 
-/// Lua: grid:getCellAddr([column: integer = 1], [row: integer = 1]) -> address: integer
+/// Lua: grid:getCellAddr(column: integer, row: integer) -> address: integer
 /// Returns the address (from 1) of a cell, wrapped into the grid; 1 when the grid has no cells.
 int KOVAGridSpace::_getCellAddr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
@@ -470,7 +470,7 @@ int KOVAGridSpace::_getSize(lua_State* L) {
 	return 2;
 }
 
-/// Lua: grid:getTileLoc([column: integer = 1], [row: integer = 1], [position: integer = KOVAGridSpace.TILE_CENTER]) -> x: number, y: number
+/// Lua: grid:getTileLoc(column: integer, row: integer, [position: integer = KOVAGridSpace.TILE_CENTER]) -> x: number, y: number
 /// Returns the model location of a point of a cell's tile (a TILE_ position constant).
 int KOVAGridSpace::_getTileLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
@@ -577,7 +577,7 @@ int KOVAGridSpace::_setSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: grid:wrapCoord([column: integer = 1], [row: integer = 1]) -> column: integer, row: integer
+/// Lua: grid:wrapCoord(column: integer, row: integer) -> column: integer, row: integer
 /// Returns the cell wrapped into the grid.
 int KOVAGridSpace::_wrapCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")

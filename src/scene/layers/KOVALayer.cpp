@@ -576,7 +576,7 @@ int KOVALayer::_showDebugLines(lua_State* L) {
 	return 0;
 }
 
-/// Lua: layer:wndToWorld([x: number = 0], [y: number = 0], [z: number = 0]) -> x: number, y: number, z: number, dx: number, dy: number, dz: number
+/// Lua: layer:wndToWorld(x: number, y: number, [z: number = 0]) -> x: number, y: number, z: number, dx: number, dy: number, dz: number
 /// Converts a window point (pixels, y down) to the layer's world coordinates, with the world direction in which window depth grows.
 int KOVALayer::_wndToWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNN")
@@ -593,7 +593,7 @@ int KOVALayer::_wndToWorld(lua_State* L) {
 	return 6;
 }
 
-/// Lua: layer:worldToWnd([x: number = 0], [y: number = 0], [z: number = 0]) -> x: number, y: number, z: number
+/// Lua: layer:worldToWnd(x: number, y: number, [z: number = 0]) -> x: number, y: number, z: number
 /// Converts a point in the layer's world coordinates to window pixels (y down).
 int KOVALayer::_worldToWnd(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNN")

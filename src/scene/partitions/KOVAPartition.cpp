@@ -353,7 +353,7 @@ int KOVAPartition::_removeProp(lua_State* L) {
 	return 0;
 }
 
-/// Lua: partition:reserveLevels([count: integer = 0]) -> nil
+/// Lua: partition:reserveLevels(count: integer) -> nil
 /// Makes count grid levels, dropping the old ones (their props are filed again).
 int KOVAPartition::_reserveLevels(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UN")

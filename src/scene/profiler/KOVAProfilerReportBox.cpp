@@ -500,7 +500,7 @@ int KOVAProfilerReportBox::_setFont(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setFontSize([size: number = 0]) -> nil
+/// Lua: box:setFontSize(size: number) -> nil
 /// Sets the text size (0 or less: the font's default size).
 int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
@@ -508,7 +508,7 @@ int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setOrientation([orientation: integer = 0]) -> nil
+/// Lua: box:setOrientation(orientation: integer) -> nil
 /// Sets the orientation: 0 upright, 1 and 2 turn the overlay a quarter turn each way.
 int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
@@ -540,7 +540,7 @@ int KOVAProfilerReportBox::_setTextColor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setUserMemory([bytes: integer = 0]) -> nil
+/// Lua: box:setUserMemory(bytes: integer) -> nil
 /// Sets a memory figure of the game's own, in bytes, shown as "usr".
 int KOVAProfilerReportBox::_setUserMemory(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")

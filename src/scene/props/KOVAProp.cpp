@@ -588,7 +588,7 @@ int KOVAProp::_setBlendMode(lua_State* L) {
 
 /// Lua: prop:setBounds(xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nil
 /// Lua: prop:setBounds() -> nil
-/// Replaces the prop's model-space bounds (used for culling, hit tests and sorting) with a box; without six numbers, goes back to the measured ones.
+/// Replaces the prop's model-space bounds (used for culling, hit tests and sorting) with a box; without six numbers, goes back to the measured ones, though the call also logs the parameter-type message.
 int KOVAProp::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.VerifyParams(2, "NNNNNN", true)) {
@@ -764,7 +764,7 @@ int KOVAProp::_setVisible(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:reserveShaderAttr([count: integer = 0]) -> nil
+/// Lua: prop:reserveShaderAttr(count: integer) -> nil
 /// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn.
 int KOVAProp::_reserveShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UN")

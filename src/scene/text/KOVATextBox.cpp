@@ -675,7 +675,7 @@ int KOVATextBox::_getRect(lua_State* L) {
 	return 4;
 }
 
-/// Lua: box:getStringBounds([index: integer = 1], [size: integer = 0]) -> xMin: number?, yMin: number?, xMax: number?, yMax: number?
+/// Lua: box:getStringBounds(index: integer, size: integer) -> xMin: number?, yMin: number?, xMax: number?, yMax: number?
 /// Returns the box around the glyphs of bytes index to index + size - 1 on the current page, laying out first; nothing when none of them is on the page.
 int KOVATextBox::_getStringBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
@@ -727,7 +727,7 @@ int KOVATextBox::_nextPage(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:reserveCurves([count: integer = 0]) -> nil
+/// Lua: box:reserveCurves(count: integer) -> nil
 /// Makes count empty curve slots, dropping the curves held. A bad count logs a line and changes nothing.
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
@@ -744,7 +744,7 @@ int KOVATextBox::_revealAll(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setAlignment([h: integer = KOVATextBox.LEFT_JUSTIFY], [v: integer = KOVATextBox.LEFT_JUSTIFY]) -> nil
+/// Lua: box:setAlignment(h: integer, [v: integer = KOVATextBox.LEFT_JUSTIFY]) -> nil
 /// Sets the horizontal and vertical alignment (for v: LEFT is top, CENTER centre, RIGHT bottom) and lays out again.
 int KOVATextBox::_setAlignment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
@@ -848,7 +848,7 @@ int KOVATextBox::_setSpeed(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setString([text: string = ""]) -> nil
+/// Lua: box:setString(text: string) -> nil
 /// Sets the text (UTF-8, style markup allowed) and goes back to the first page.
 int KOVATextBox::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "US")

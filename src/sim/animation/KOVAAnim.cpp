@@ -171,7 +171,7 @@ int KOVAAnim::_getLength(lua_State* L) {
 	return 1;
 }
 
-/// Lua: anim:reserveLinks([count: integer = 0]) -> nil
+/// Lua: anim:reserveLinks(count: integer) -> nil
 /// Makes room for count links, discarding every link there was.
 int KOVAAnim::_reserveLinks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "UN")
@@ -179,7 +179,7 @@ int KOVAAnim::_reserveLinks(lua_State* L) {
 	return 0;
 }
 
-/// Lua: anim:setLink(index: integer, curve: KOVAAnimCurveBase, target: KOVANode, [attrID: integer = 0], [relative: boolean = false]) -> nil
+/// Lua: anim:setLink(index: integer, curve: KOVAAnimCurveBase, target: KOVANode, attrID: integer, [relative: boolean = false]) -> nil
 /// Sets link index (from 1) to apply curve to the target's attribute; relative links add the curve's change each step instead of setting its value. Ignored when index is beyond the reserved links or the target lacks the attribute.
 int KOVAAnim::_setLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "UNUUN")

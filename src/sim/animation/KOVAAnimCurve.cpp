@@ -42,7 +42,7 @@ void KOVAAnimCurve::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getValueAtTime([time: number = 0]) -> value: number
+/// Lua: curve:getValueAtTime(time: number) -> value: number
 /// Returns the curve's value at a time in seconds, after the wrap mode (0 without keys).
 int KOVAAnimCurve::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurve, "UN")

@@ -181,7 +181,7 @@ int KOVAAnimCurveBase::_getLength(lua_State* L) {
 	return 1;
 }
 
-/// Lua: curve:reserveKeys([count: integer = 0]) -> nil
+/// Lua: curve:reserveKeys(count: integer) -> nil
 /// Makes room for count keys, discarding every key there was; set each with setKey.
 int KOVAAnimCurveBase::_reserveKeys(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "UN")

@@ -53,7 +53,7 @@ void KOVAAnimCurveQuat::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getValueAtTime([time: number = 0]) -> x: number, y: number, z: number
+/// Lua: curve:getValueAtTime(time: number) -> x: number, y: number, z: number
 /// Returns the rotation at a time in seconds as Euler angles in degrees.
 int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
@@ -66,7 +66,7 @@ int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
 	return 3;
 }
 
-/// Lua: curve:getValueQuatAtTime([time: number = 0]) -> x: number, y: number, z: number, w: number
+/// Lua: curve:getValueQuatAtTime(time: number) -> x: number, y: number, z: number, w: number
 /// Returns the rotation at a time in seconds as a quaternion: the vector part, then the scalar.
 int KOVAAnimCurveQuat::_getValueQuatAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")

@@ -41,7 +41,7 @@ void KOVAAnimCurveVec::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getValueAtTime([time: number = 0]) -> x: number, y: number, z: number
+/// Lua: curve:getValueAtTime(time: number) -> x: number, y: number, z: number
 /// Returns the curve's vector at a time in seconds, after the wrap mode.
 int KOVAAnimCurveVec::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UN")

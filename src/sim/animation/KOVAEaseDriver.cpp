@@ -175,7 +175,7 @@ void KOVAEaseDriver::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: driver:reserveLinks([count: integer = 0]) -> nil
+/// Lua: driver:reserveLinks(count: integer) -> nil
 /// Makes room for count links, discarding every link there was.
 int KOVAEaseDriver::_reserveLinks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAEaseDriver, "UN")

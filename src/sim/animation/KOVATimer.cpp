@@ -450,7 +450,7 @@ int KOVATimer::_setCurve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: timer:setMode([mode: integer = KOVATimer.NORMAL]) -> nil
+/// Lua: timer:setMode(mode: integer) -> nil
 /// Sets the play mode (NORMAL, REVERSE, CONTINUE, CONTINUE_REVERSE, LOOP, LOOP_REVERSE, PING_PONG).
 int KOVATimer::_setMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
@@ -458,7 +458,7 @@ int KOVATimer::_setMode(lua_State* L) {
 	return 0;
 }
 
-/// Lua: timer:setSpan([length: number = 1]) -> nil
+/// Lua: timer:setSpan(length: number) -> nil
 /// Lua: timer:setSpan(startTime: number, endTime: number) -> nil
 /// Sets the span in seconds: from 0 to length, or from startTime to endTime (reversed bounds are swapped).
 int KOVATimer::_setSpan(lua_State* L) {
@@ -471,7 +471,7 @@ int KOVATimer::_setSpan(lua_State* L) {
 	return 0;
 }
 
-/// Lua: timer:setSpeed([speed: number = 1]) -> nil
+/// Lua: timer:setSpeed(speed: number) -> nil
 /// Sets how fast the time runs against the simulation's (2 twice as fast; negative runs backward).
 int KOVATimer::_setSpeed(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")

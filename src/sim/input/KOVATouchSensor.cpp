@@ -240,16 +240,16 @@ int KOVATouchSensor::_setAcceptCancel(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sensor:setTapMargin([margin: number = 50]) -> nil
-/// Sets how far apart, in pixels, two taps may be to count as one multi-tap.
+/// Lua: sensor:setTapMargin(margin: number) -> nil
+/// Sets how far apart, in pixels, two taps may be to count as one multi-tap (50 at first).
 int KOVATouchSensor::_setTapMargin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UN")
 	self->mTapMargin = state.GetFloat(2, 50.0f);
 	return 0;
 }
 
-/// Lua: sensor:setTapTime([seconds: number = 0.6]) -> nil
-/// Sets how long after one tap the next still counts toward a multi-tap, in seconds.
+/// Lua: sensor:setTapTime(seconds: number) -> nil
+/// Sets how long after one tap the next still counts toward a multi-tap, in seconds (0.6 at first).
 int KOVATouchSensor::_setTapTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UN")
 	self->mTapTime = state.GetFloat(2, 0.6f);

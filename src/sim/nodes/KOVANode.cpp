@@ -365,7 +365,7 @@ void KOVANode::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: node:clearAttrLink([attrID: integer = 0]) -> nil
+/// Lua: node:clearAttrLink(attrID: integer) -> nil
 /// Drops the input link of one attribute (set by setAttrLink); the attribute keeps its last value.
 int KOVANode::_clearAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
@@ -389,7 +389,7 @@ int KOVANode::_forceUpdate(lua_State* L) {
 	return 0;
 }
 
-/// Lua: node:getAttr([attrID: integer = 0]) -> value: number?
+/// Lua: node:getAttr(attrID: integer) -> value: number?
 /// Returns an attribute's value (0 when the value is not a number). An id the node does not have logs the attribute-not-found message and returns nothing.
 int KOVANode::_getAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
@@ -402,7 +402,7 @@ int KOVANode::_getAttr(lua_State* L) {
 	return 1;
 }
 
-/// Lua: node:getAttrLink([attrID: integer = 0]) -> sourceNode: KOVANode?, sourceAttrID: integer?
+/// Lua: node:getAttrLink(attrID: integer) -> sourceNode: KOVANode?, sourceAttrID: integer?
 /// Returns the node an attribute is linked to and the source attribute id as stored (with its access bits); nothing when the attribute has no link, the node alone for a whole-node link.
 int KOVANode::_getAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
@@ -469,7 +469,7 @@ int KOVANode::_scheduleUpdate(lua_State* L) {
 	return 0;
 }
 
-/// Lua: node:setAttr(attrID: integer, [value: number = 0]) -> nil
+/// Lua: node:setAttr(attrID: integer, value: number) -> nil
 /// Sets an attribute's value, dropping its input link, and schedules the node. An unknown attribute logs the attribute-not-found message and changes nothing.
 int KOVANode::_setAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNN")

@@ -63,7 +63,7 @@ void KOVAScriptNode::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: node:reserveAttrs([count: integer = 0]) -> nil
+/// Lua: node:reserveAttrs(count: integer) -> nil
 /// Makes count number attributes, ids 0 to count - 1, all 0 (the old ones are dropped). A negative count or one above 65,536 logs the index-out-of-range message and changes nothing.
 int KOVAScriptNode::_reserveAttrs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptNode, "UN")
