@@ -996,9 +996,8 @@ local function comparePublished(db, dump, report)
 			for n, c in pairs(consts) do
 				if not pc[n] then extra[#extra + 1] = name .. "." .. n .. " (constant, " .. c.cls.file .. ":" .. (c.item.line or 0) .. ")" end
 			end
-			for n, c in pairs(fields) do
-				if not pc[n] then extra[#extra + 1] = name .. "." .. n .. " (field, " .. c.cls.file .. ":" .. (c.item.line or 0) .. ")" end
-			end
+			-- fields are values the host sets when it has them (KOVAEnvironment's
+			-- appDisplayName, countryCode...): a described one may be absent on this machine
 		end
 	end
 	-- described classes, singletons and modules that nothing publishes (types are reached
