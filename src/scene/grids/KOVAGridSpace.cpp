@@ -347,10 +347,10 @@ void KOVAGridSpace::SaveSerialized(KOVALuaState& state, KOVASerializer& serializ
 // --- Lua binding ---
 //================================================================//
 
-/// Lua type: KOVAGridSpace
+/// Lua class: KOVAGridSpace
 /// Area: Scene
 /// The geometry of a grid of cells (rectangular, diamond, oblique or hexagonal): its size in cells, cell and tile sizes, offset and repeat, with conversions between world locations, cells (column and row from 1) and cell addresses (from 1, along rows).
-/// Made by: KOVAGrid.new(), KOVATileDeck2D.new()
+/// Made by: KOVAGridSpace.new() (geometry alone); KOVAGrid.new() and KOVATileDeck2D.new() add tiles
 /// Constants: TILE_X_FLIP, TILE_Y_FLIP, TILE_XY_FLIP: index-word bits that draw a tile or prop item mirrored
 /// Constant: TILE_HIDE: index-word bit that hides a tile or prop item
 /// Constants: TILE_LEFT_TOP, TILE_RIGHT_TOP, TILE_LEFT_BOTTOM, TILE_RIGHT_BOTTOM, TILE_LEFT_CENTER, TILE_RIGHT_CENTER, TILE_TOP_CENTER, TILE_BOTTOM_CENTER, TILE_CENTER: points of a tile, for getTileLoc
