@@ -165,7 +165,7 @@ int KOVADeck::_setShader(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream) -> texture: KOVATextureBase?
+/// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Sets the texture the items are drawn with, loading a file name, image, data buffer or stream into a new texture, and returns it; anything else clears the texture and returns nothing.
 int KOVADeck::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")

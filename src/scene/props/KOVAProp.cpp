@@ -730,7 +730,7 @@ int KOVAProp::_setShader(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream]) -> texture: KOVATextureBase?
+/// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Draws the prop with this texture instead of the deck's, loading a file name, image, data buffer or stream into a new texture, and returns it; nil clears it. Another kind of value logs the parameter-type message and changes nothing.
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
