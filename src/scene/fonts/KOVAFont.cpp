@@ -473,7 +473,7 @@ void KOVAFont::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 /// Constant: DEFAULT_FLAGS: the flags a font starts with (FONT_AUTOLOAD_KERNING)
 /// Example:
 ///     local font = KOVAFont.new()
-///     font:load("DejaVuSans.ttf")
+///     font:load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 ///     font:setReader(KOVAFreeTypeFontReader.new())
 ///     font:setCache(KOVAGlyphCache.new())
 ///     font:preloadGlyphs("0123456789", 24)

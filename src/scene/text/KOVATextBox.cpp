@@ -518,6 +518,7 @@ void KOVATextBox::ApplyHighlights() {
 ///     box:setStyle(style)
 ///     box:setRect(-150, -50, 150, 50)
 ///     box:setAlignment(KOVATextBox.CENTER_JUSTIFY, KOVATextBox.CENTER_JUSTIFY)
+///     box:setYFlip(true)
 ///     box:setString("Hello, <red>world</>!")
 ///     layer:insertProp(box)
 void KOVATextBox::FillClassTable(KOVALuaState& state) {
@@ -885,7 +886,7 @@ int KOVATextBox::_setWordBreak(lua_State* L) {
 }
 
 /// Lua: box:setYFlip(flip: boolean) -> nil
-/// Mirrors the text vertically inside the frame (for y-down viewports).
+/// Mirrors the text vertically inside the frame. Text is laid out with y pointing down, so a box in a layer whose y points up (the usual viewport) needs setYFlip(true).
 int KOVATextBox::_setYFlip(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UB")
 	self->mYFlip = state.GetBool(2, self->mYFlip);
