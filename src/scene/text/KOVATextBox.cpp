@@ -519,7 +519,7 @@ void KOVATextBox::ApplyHighlights() {
 ///     box:setRect(-150, -50, 150, 50)
 ///     box:setAlignment(KOVATextBox.CENTER_JUSTIFY, KOVATextBox.CENTER_JUSTIFY)
 ///     box:setYFlip(true)
-///     box:setString("Hello, <red>world</>!")
+///     box:setString("Hello, world!")
 ///     layer:insertProp(box)
 void KOVATextBox::FillClassTable(KOVALuaState& state) {
 	KOVAProp::FillClassTable(state);
