@@ -193,7 +193,7 @@ int KOVATouchSensor::_down(lua_State* L) {
 }
 
 /// Lua: sensor:getActiveTouches() -> ...: integer
-/// Returns the slots of the active touches (those held, and those that ended during this step), one result each.
+/// Returns the slots of the active touches (those held, and those that ended during this step), one result each, oldest first.
 int KOVATouchSensor::_getActiveTouches(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	if (!lua_checkstack(L, (int)self->mActiveCount)) return 0;
