@@ -34,7 +34,21 @@ if [ "$status" -ge 2 ]; then
   echo "luacheck could not check the scripts (status $status)"
   exit 1
 fi
-bad=$(printf '%s\n' "$out" | grep -E '\((W113|W143)\)' || true)
+# W113 counts for the engine's names (KOVA..., kova, and the modules it publishes), not for
+# a script's own globals; the allowed list holds the lines that test on purpose that a name
+# is not published (each with its reason, in luacheck_allowed.txt: "file: name").
+engine='(KOVA[A-Za-z0-9_]*|kova|ParticlePresets|sqlite3|curl|crypto|luasql|lc)'
+bad=$(printf '%s\n' "$out" | grep -E "\(W143\)|\(W113\) accessing undefined variable '$engine'" || true)
+allowed="$(dirname "$0")/luacheck_allowed.txt"
+if [ -n "$bad" ] && [ -f "$allowed" ]; then
+  while IFS= read -r entry; do
+    case "$entry" in ''|'#'*) continue ;; esac
+    file=${entry%%:*}
+    name=$(printf '%s' "${entry#*: }" | sed 's/ *#.*//')
+    bad=$(printf '%s\n' "$bad" | grep -v -F "$file:" | cat; printf '%s\n' "$bad" | grep -F "$file:" | grep -v -F "'$name'" | cat)
+    bad=$(printf '%s\n' "$bad" | sed '/^$/d')
+  done < "$allowed"
+fi
 if [ -n "$bad" ]; then
   printf '%s\n' "$bad"
   echo "luacheck: $(printf '%s\n' "$bad" | wc -l) warning(s) about names the engine does not publish"
