@@ -921,6 +921,10 @@ local function generateDefs(db, dir)
 						for n in pairs(sub.fns) do subKeys[#subKeys + 1] = string.format("[%q] = {}", n) end
 						table.sort(subKeys)
 						parts[#parts + 1] = string.format("[%q] = { other_fields = false, fields = { %s } }", k, table.concat(subKeys, ", "))
+					elseif fields[k] then
+						-- a value field (a string, a table, an object): its own fields and
+						-- methods are not the engine's to list
+						parts[#parts + 1] = string.format("[%q] = { other_fields = true }", k)
 					else
 						parts[#parts + 1] = string.format("[%q] = {}", k)
 					end
