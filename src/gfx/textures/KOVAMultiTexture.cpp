@@ -64,7 +64,7 @@ int KOVAMultiTexture::_reserve(lua_State* L) {
 }
 
 /// Lua: multiTexture:setTexture(index: integer, [texture: KOVATextureBase]) -> nil
-/// Puts a texture in slot index (from 1, the texture unit index - 1); nil empties it. An index beyond the reserved slots is ignored.
+/// Puts a texture in slot index (from 1; slot 1 is the first texture unit); nil empties it. An index beyond the reserved slots is ignored.
 int KOVAMultiTexture::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMultiTexture, "UN")
 	uint32_t index = state.GetUInt(2, 1);

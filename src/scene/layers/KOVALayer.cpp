@@ -492,7 +492,7 @@ int KOVALayer::_removeProp(lua_State* L) {
 }
 
 /// Lua: layer:setBox2DWorld([world: KOVABox2DWorld]) -> nil
-/// Draws the world's debug view over the layer's props; nil stops it.
+/// Draws the world's debug view over the layer's props while showDebugLines is on; nil drops it.
 int KOVALayer::_setBox2DWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetBox2DWorld(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
@@ -508,7 +508,7 @@ int KOVALayer::_setCamera(lua_State* L) {
 }
 
 /// Lua: layer:setCpSpace([space: KOVACpSpace]) -> nil
-/// Draws the space's debug view over the layer's props; nil stops it.
+/// Draws the space's debug view over the layer's props while showDebugLines is on; nil drops it.
 int KOVALayer::_setCpSpace(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetCpSpace(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
@@ -569,7 +569,7 @@ int KOVALayer::_setViewport(lua_State* L) {
 }
 
 /// Lua: layer:showDebugLines([show: boolean = true]) -> nil
-/// Shows or hides the debug lines (KOVADebugLines styles) of this layer's props.
+/// Turns the layer's debug drawing on or off (off at first): the props' outlines in the styles KOVADebugLines shows, and the physics debug views set with setBox2DWorld and setCpSpace.
 int KOVALayer::_showDebugLines(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->ShowDebugLines(state.GetBool(2, true));
