@@ -40,7 +40,7 @@ bool KOVADebugLines::ApplyStyle(uint32_t styleID) {
 
 /// Lua singleton: KOVADebugLines
 /// Area: Graphics
-/// Debug outlines drawn over the scene, one style (line width and colour) per kind, each off until shown.
+/// Debug outlines drawn over the scene, one style (line width and colour) per kind, each off until shown; they appear only in layers whose showDebugLines is on.
 /// Constant: PARTITION_CELLS: the cells of layers' partitions
 /// Constant: PARTITION_PADDED_CELLS: the cells of layers' partitions with their padding
 /// Constant: PROP_MODEL_BOUNDS: each prop's bounds in model space
