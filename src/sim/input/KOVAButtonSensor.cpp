@@ -34,7 +34,7 @@ void KOVAButtonSensor::ClearFrameState() {
 /// Lua class: KOVAButtonSensor : KOVASensor
 /// Area: Input
 /// A button (a mouse button, for one) that is down or up; its callback gets (down: boolean) on each press and release.
-/// Made by: a field of an input device the host defines
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAButtonSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"down", _down},

@@ -24,7 +24,7 @@ void KOVACompassSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVACompassSensor : KOVASensor
 /// Area: Input
 /// The device's compass heading; its callback gets (heading: number) on each reading.
-/// Made by: KOVAInputMgr.device.compass
+/// Made by: KOVAInputMgr.device.compass (new() only logs the no-new message)
 void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getHeading", _getHeading},

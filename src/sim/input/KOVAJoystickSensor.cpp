@@ -26,7 +26,7 @@ void KOVAJoystickSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVAJoystickSensor : KOVASensor
 /// Area: Input
 /// A two-axis stick; its callback gets (x: number, y: number) on each change.
-/// Made by: a field of an input device the host defines
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAJoystickSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getVector", _getVector},

@@ -48,7 +48,7 @@ void KOVAKeyboardSensor::ClearFrameState() {
 /// Lua class: KOVAKeyboardSensor : KOVASensor
 /// Area: Input
 /// The keyboard: keys by code (characters by their byte, 256 to 258 for the modifiers); its callback gets (key: integer, down: boolean) on each press and release.
-/// Made by: KOVAInputMgr.device.keyboard
+/// Made by: KOVAInputMgr.device.keyboard (new() only logs the no-new message)
 /// Constant: SHIFT: key code of either shift key (256)
 /// Constant: CONTROL: key code of either control key (257)
 /// Constant: ALT: key code of either alt key (258)

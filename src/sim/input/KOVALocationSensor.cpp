@@ -39,7 +39,7 @@ void KOVALocationSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVALocationSensor : KOVASensor
 /// Area: Input
 /// The device's geographic location; its callback gets (longitude, latitude, hAccuracy, altitude, vAccuracy, speed), all numbers, on each fix.
-/// Made by: KOVAInputMgr.device.location
+/// Made by: KOVAInputMgr.device.location (new() only logs the no-new message)
 void KOVALocationSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLocation", _getLocation},

@@ -28,7 +28,7 @@ void KOVAMotionSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVAMotionSensor : KOVASensor
 /// Area: Input
 /// The device's level (accelerometer): a three-axis vector; its callback gets (x: number, y: number, z: number) on each reading.
-/// Made by: KOVAInputMgr.device.level
+/// Made by: KOVAInputMgr.device.level (new() only logs the no-new message)
 void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLevel", _getLevel},

@@ -24,7 +24,7 @@ void KOVAOsSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVAOsSensor : KOVASensor
 /// Area: Input
 /// Events of the operating system's life cycle for the app; its callback gets (event: integer), one of the constants.
-/// Made by: a field of an input device the host defines
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 /// Constant: START: the app started
 /// Constant: PAUSE: the app went to the background
 /// Constant: RESUME: the app came back

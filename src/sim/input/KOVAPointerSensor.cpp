@@ -26,7 +26,7 @@ void KOVAPointerSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVAPointerSensor : KOVASensor
 /// Area: Input
 /// A pointer (mouse) position in window coordinates; its callback gets (x: integer, y: integer) on each move.
-/// Made by: a field of an input device the host defines
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLoc", _getLoc},

@@ -30,7 +30,7 @@ void KOVASensor::CallCallback(KOVALuaStateGuard& state, int nargs) {
 /// Lua type: KOVASensor
 /// Area: Input
 /// The base of the input sensors a device holds (KOVAInputMgr.device.keyboard, .touch, ...): the host names them at start-up and queues their events, which are read at the start of each simulation step, updating the sensor and calling its callback. Scripts do not make sensors: new() logs the not-supported message.
-/// Made by: a field of an input device, such as KOVAInputMgr.device.touch
+/// Made by: a field of an input device, such as KOVAInputMgr.device.touch (new() only logs the no-new message)
 void KOVASensor::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }

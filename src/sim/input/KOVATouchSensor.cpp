@@ -144,7 +144,7 @@ void KOVATouchSensor::ClearFrameState() {
 /// Lua class: KOVATouchSensor : KOVASensor
 /// Area: Input
 /// Touches, each in a slot (0 to 15) from down to up, with tap counting; on the desktop the mouse's left button is touch. The callback gets (eventType: integer, slot: integer, x: number, y: number, tapCount: integer), or (TOUCH_CANCEL) alone when setAcceptCancel is on. Coordinates are pixels from the window's top left (points times the screen scale).
-/// Made by: KOVAInputMgr.device.touch
+/// Made by: KOVAInputMgr.device.touch (new() only logs the no-new message)
 /// Constant: TOUCH_DOWN: a touch began
 /// Constant: TOUCH_MOVE: a held touch moved
 /// Constant: TOUCH_UP: a touch ended

@@ -29,7 +29,7 @@ void KOVAWheelSensor::ClearFrameState() {
 /// Lua class: KOVAWheelSensor : KOVASensor
 /// Area: Input
 /// A scroll wheel; its callback gets (delta: number) on each turn.
-/// Made by: a field of an input device the host defines
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getValue", _getValue},
