@@ -78,6 +78,10 @@ local AREAS = {
 	"Physics (Chipmunk)", "Path finding", "Network and data", "Audio", "Platform", "Host",
 	"Extension modules",
 }
+-- Lua's own libraries, which a block may extend (string.pack)
+local LUA_LIBRARIES = { string = true, table = true, math = true, io = true, os = true, debug = true,
+	coroutine = true, package = true, bit = true, jit = true }
+
 local AREA_SET = {}
 for _, a in ipairs(AREAS) do AREA_SET[a] = true end
 
@@ -237,7 +241,7 @@ end
 
 local KINDS = { class = true, singleton = true, module = true, type = true }
 local KEYWORDS = { Area = true, ["Made by"] = true, Constant = true, Constants = true, Event = true,
-	Field = true, Example = true }
+	Field = true, Example = true, ["Class table"] = true }
 
 local DB_ROOT = "." -- the root the files' relative paths start from
 
@@ -318,6 +322,11 @@ local function parseClassBlock(db, b, kind, rest)
 				cls.area = value
 			elseif key == "Made by" then
 				cls.madeBy = value
+			elseif key == "Class table" then
+				if value ~= "own" then
+					problem(db, b.file, l.line, "'Class table: own' is the one form")
+				end
+				cls.ownClassTable = true
 			elseif key == "Constant" or key == "Constants" then
 				local list, meaning = value:match("^([%u%d_][%w_,%s]-):%s*(.+)$")
 				if not list then
@@ -591,11 +600,17 @@ end
 local function members(db, name)
 	-- Every function, method, constant and field a class has, own or inherited: name -> {cls, item}
 	local fns, meths, consts, fields = {}, {}, {}, {}
-	for _, cls in ipairs(lineage(db, name)) do
-		for n, f in pairs(cls.fns) do if not fns[n] then fns[n] = { cls = cls, item = f } end end
+	local top = db.classes[name]
+	for i, cls in ipairs(lineage(db, name)) do
+		-- "Class table: own": the bases lend their methods only (the root still lends its
+		-- class functions)
+		local lends = i == 1 or not (top and top.ownClassTable) or cls.name == ROOT_OBJECT or cls.name == ROOT_SINGLETON
 		for n, f in pairs(cls.meths) do if not meths[n] then meths[n] = { cls = cls, item = f } end end
-		for n, c in pairs(cls.consts) do if not consts[n] then consts[n] = { cls = cls, item = c } end end
-		for n, c in pairs(cls.fields) do if not fields[n] then fields[n] = { cls = cls, item = c } end end
+		if lends then
+			for n, f in pairs(cls.fns) do if not fns[n] then fns[n] = { cls = cls, item = f } end end
+			for n, c in pairs(cls.consts) do if not consts[n] then consts[n] = { cls = cls, item = c } end end
+			for n, c in pairs(cls.fields) do if not fields[n] then fields[n] = { cls = cls, item = c } end end
+		end
 	end
 	return fns, meths, consts, fields
 end
@@ -851,7 +866,12 @@ local function lsClass(db, out, cls)
 	end
 	local holder = cls.name
 	local global = not cls.name:find(".", 1, true) and cls.kind ~= "type"
-	if global then
+	if LUA_LIBRARIES[cls.name] then
+		-- functions the engine adds to one of Lua's libraries: the library stays the
+		-- language server's own, only the functions are declared
+		out[#out - 1] = "-- " .. cls.name .. ": functions the engine adds"
+		out[#out] = nil
+	elseif global then
 		out[#out + 1] = cls.name .. " = {}"
 	elseif cls.kind == "type" then
 		holder = luaIdent(cls.name)

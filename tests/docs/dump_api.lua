@@ -125,6 +125,17 @@ for _, name in ipairs(globals) do
 	end
 end
 
+-- What the engine adds to Lua's own libraries (the pack module's string.pack and unpack).
+local LUAJIT_STRING = {}
+for name in ("byte char dump find format gmatch gsub len lower match rep reverse sub upper"):gmatch("%S+") do
+	LUAJIT_STRING[name] = true
+end
+local added = {}
+for k, v in pairs(string) do
+	if type(k) == "string" and type(v) == "function" and not LUAJIT_STRING[k] then added[k] = v end
+end
+if next(added) then dump.string = entry("module", added) end
+
 -- Modules scripts require: the engine's preloads.
 local preloads = {}
 for k in pairs(package.preload) do
