@@ -41,6 +41,13 @@ local UNSAFE = {
 	["KOVATaskThread.stop"] = "joins a thread",
 }
 
+-- Overloads whose described call logs the parameter-type message in the engine as it is, and
+-- whose descriptions say so: class.function#overload (the order of the Lua: lines).
+local KNOWN = {
+	["KOVAProp.setBounds#2"] = "without six numbers the bounds go back to the measured ones, and the check logs",
+	["KOVACameraFitter2D.setBounds#2"] = "without four numbers bounds mode goes off, and the check logs",
+}
+
 local log = assert(io.open(logFile, "r"), "the log file is open")
 local function newLog()
 	local text = log:read("*a") or ""
@@ -59,7 +66,10 @@ end
 
 -- An object standing for a class or type: made by the first published class that can.
 local function OBJ(name)
-	if objects[name] ~= nil then return objects[name] or nil end
+	if objects[name] ~= nil then
+		if not objects[name] then error("no object of " .. name, 0) end
+		return objects[name]
+	end
 	local made = false
 	for _, cname in ipairs(spec.makers[name] or {}) do
 		local class = global(cname)
@@ -70,7 +80,8 @@ local function OBJ(name)
 		end
 	end
 	objects[name] = made
-	return made or nil
+	if not made then error("no object of " .. name .. " can be made by a blind call", 0) end
+	return made
 end
 
 local reached, skipped, needObjects, failures = 0, 0, 0, {}
@@ -83,13 +94,14 @@ newLog()
 
 for _, c in ipairs(spec.calls) do
 	local key = c.class .. "." .. c.name
-	if UNSAFE[key] then
+	if UNSAFE[key] or KNOWN[key .. "#" .. c.sig] then
 		skipped = skipped + 1
 		skippedNames[key] = true
 	else
 		local receiver, fn
 		if c.method then
-			receiver = OBJ(c.class)
+			local made, object = pcall(OBJ, c.class)
+			receiver = made and object or nil
 			fn = receiver and receiver[c.name]
 		else
 			receiver = global(c.class)
@@ -97,7 +109,9 @@ for _, c in ipairs(spec.calls) do
 		end
 		local argsOk, args = pcall(function() return { c.args(OBJ) } end)
 		local fullOk, full = pcall(function() return { c.full(OBJ) } end)
-		if type(fn) ~= "function" or not argsOk or not fullOk then
+		if c.method and receiver == nil then
+			needObjects = needObjects + 1
+		elseif type(fn) ~= "function" or not argsOk or not fullOk then
 			needObjects = needObjects + 1
 		else
 			newLog()
@@ -121,7 +135,7 @@ for _, c in ipairs(spec.calls) do
 	end
 end
 
-print(string.format("api calls: %d function(s) reached by a call, %d call(s) left out as unsafe, %d needing objects a blind call cannot make",
+print(string.format("api calls: %d function(s) reached by a call, %d call(s) left out (unsafe or known to log), %d needing objects a blind call cannot make",
 	reached, skipped, needObjects))
 for _, f in ipairs(failures) do print("parameter-type message: " .. f) end
 T.check(#failures == 0, #failures .. " call(s) with the described types logged the parameter-type message")
