@@ -118,6 +118,7 @@ void KOVACoroutine::Describe(KOVALuaState& state, int funcIdx) {
 
 /// Lua class: KOVACoroutine : KOVAAction
 /// Area: Simulation
+/// Class table: own
 /// An action that runs a Lua function as a thread, resumed once per step while attached, so a script can wait across frames (coroutine.yield() waits one step). Its method table also carries create and resume, copies of coroutine.create and coroutine.resume.
 /// Made by: KOVACoroutine.new()
 /// Example:
