@@ -431,7 +431,7 @@ int KOVADataBuffer::DualTransform(lua_State* L, Transform transform) {
 /// Decodes base64 text in place: the buffer's bytes, or the text given, which replaces them first.
 int KOVADataBuffer::_base64Decode(lua_State* L) { return DualTransform(L, BASE64_DECODE); }
 /// Lua: KOVADataBuffer.base64Encode(text: string) -> result: string?
-/// Encodes as base64 text (standard alphabet, '=' padding, no line breaks): returns the result; nothing for an empty string or text that does not decode.
+/// Encodes as base64 text (standard alphabet, '=' padding, no line breaks): returns the result; nothing for an empty string.
 
 /// Lua: buffer:base64Encode([text: string]) -> nil
 /// Encodes as base64 text (standard alphabet, '=' padding, no line breaks) in place: the buffer's bytes, or the text given, which replaces them first.
@@ -443,7 +443,7 @@ int KOVADataBuffer::_base64Encode(lua_State* L) { return DualTransform(L, BASE64
 /// Decodes hex text in place: the buffer's bytes, or the text given, which replaces them first.
 int KOVADataBuffer::_hexDecode(lua_State* L) { return DualTransform(L, HEX_DECODE); }
 /// Lua: KOVADataBuffer.hexEncode(text: string) -> result: string?
-/// Encodes as lower-case hex: returns the result; nothing for an empty string or text that does not decode.
+/// Encodes as lower-case hex: returns the result; nothing for an empty string.
 
 /// Lua: buffer:hexEncode([text: string]) -> nil
 /// Encodes as lower-case hex in place: the buffer's bytes, or the text given, which replaces them first.
