@@ -1230,16 +1230,18 @@ local function main(argv)
 	elseif cmd == "stats" then
 		local db = loadAll(root)
 		local classes, fns, consts = 0, 0, 0
+		local kinds = {}
 		for _, name in ipairs(db.order) do
 			local cls = db.classes[name]
 			classes = classes + 1
+			kinds[cls.kind] = (kinds[cls.kind] or 0) + 1
 			for _ in pairs(cls.fns) do fns = fns + 1 end
 			for _ in pairs(cls.meths) do fns = fns + 1 end
 			for _ in pairs(cls.consts) do consts = consts + 1 end
 			for _ in pairs(cls.fields) do consts = consts + 1 end
 		end
-		print(string.format("classes, singletons, modules and types: %d; functions and methods: %d; constants and fields: %d; problems: %d",
-			classes, fns, consts, #db.problems))
+		print(string.format("classes, singletons, modules and types: %d (%d classes, %d singletons, %d modules, %d types); functions and methods: %d; constants and fields: %d; problems: %d",
+			classes, kinds.class or 0, kinds.singleton or 0, kinds.module or 0, kinds.type or 0, fns, consts, #db.problems))
 		return 0
 	end
 	io.stderr:write("apidoc: unknown command " .. cmd .. "\n" .. USAGE .. "\n")
