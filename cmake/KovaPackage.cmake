@@ -1,5 +1,6 @@
 # Installing and packaging: `cmake --install` puts the host program, the grammar table tool
-# (built with the tests), the samples, the README and the copyright file under the prefix
+# (built with the tests), the samples, the Lua API's definition files and luacheck standard
+# (share/kova/lua-api), the README and the copyright file under the prefix
 # (`--strip` strips the programs); `make deb` (CPack) builds just those (kova_package) and
 # packages them stripped, their debug information in a package of its own. The package's
 # dependencies are the runtime packages of the libraries kova links, found by dpkg-shlibdeps,
@@ -12,11 +13,13 @@ set(KOVA_PACKAGE_PROGRAMS kova)
 if(TARGET kova_grammar_tables)
   list(APPEND KOVA_PACKAGE_PROGRAMS kova_grammar_tables)
 endif()
-add_custom_target(kova_package DEPENDS ${KOVA_PACKAGE_PROGRAMS})
+add_custom_target(kova_package DEPENDS ${KOVA_PACKAGE_PROGRAMS} kova_lua_api)
 install(TARGETS ${KOVA_PACKAGE_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The samples where the README says a package puts them (share/kova/samples), so the first
 # run needs no source tree.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/samples)
+# Definition files for editors and the luacheck standard (README: "Editors and luacheck").
+install(DIRECTORY ${KOVA_LUA_API_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/lua-api)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential pkg-config cmake ninja-build
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
   libsdl2-dev libx11-dev xvfb xauth
-  libluajit-5.1-dev luajit
+  libluajit-5.1-dev luajit lua-check
   lua-socket lua-socket-dev lua-sql-sqlite3 lua-sql-sqlite3-dev
   libbox2d-dev libchipmunk-dev
   libcurl4-openssl-dev libc-ares-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev

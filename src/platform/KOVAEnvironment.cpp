@@ -59,6 +59,42 @@ void KOVAEnvironment::SetValue(const char* key, bool value) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAEnvironment
+/// Area: Platform
+/// What the host knows of the machine and the game: values kept as fields of the global,
+/// set by the host at start (those it cannot learn are left out) and by setValue, with an
+/// event when one changes.
+/// Event: EVENT_VALUE_CHANGED(key: string, value: any): a value was set (by the host or setValue)
+/// Constants: CONNECTION_TYPE_NONE, CONNECTION_TYPE_WIFI, CONNECTION_TYPE_WWAN: values of connectionType
+/// Constants: OS_BRAND_ANDROID, OS_BRAND_IOS, OS_BRAND_OSX, OS_BRAND_LINUX, OS_BRAND_WINDOWS, OS_BRAND_UNAVAILABLE: operating-system brand ids (osBrand itself holds the name, "Linux" here)
+/// Field: connectionType: integer: the network connection, a CONNECTION_TYPE_ value (KOVA_NETWORK can set it)
+/// Field: horizontalResolution: integer: the screen's width in pixels
+/// Field: verticalResolution: integer: the screen's height in pixels
+/// Field: screenDpi: number: the screen's dots per inch
+/// Field: appDisplayName: string: the game's display name, from its description
+/// Field: appID: string: the game's identifier, from its description
+/// Field: appVersion: string: the game's version, from its description
+/// Field: cacheDirectory: string: the folder for the game's cache files
+/// Field: documentDirectory: string: the folder for the game's saves
+/// Field: resourceDirectory: string: the game's own folder
+/// Field: countryCode: string: the country of the user's locale ("GB")
+/// Field: languageCode: string: the language of the user's locale ("en")
+/// Field: carrierISOCountryCode: string: a phone carrier's country (not on desktops)
+/// Field: carrierMobileCountryCode: string: a phone carrier's country code (not on desktops)
+/// Field: carrierMobileNetworkCode: string: a phone carrier's network code (not on desktops)
+/// Field: carrierName: string: a phone carrier's name (not on desktops)
+/// Field: devModel: string: the machine's model
+/// Field: drevikId: string: a device id for this game, keyed by the game's device-id key
+/// Field: iosRetinaDisplay: boolean: true when the screen scale is 2
+/// Field: osBrand: string: the operating system's name ("Linux")
+/// Field: osVersion: string: the operating system's version
+/// Example:
+///     print(KOVAEnvironment.horizontalResolution, KOVAEnvironment.osBrand)
+///     KOVAEnvironment.setListener(KOVAEnvironment.EVENT_VALUE_CHANGED, function(key, value) print(key, value) end)
+
+/// Lua: KOVAEnvironment.setListener(eventID: integer, [listener: function]) -> nil
+/// Sets the function called for an event (EVENT_VALUE_CHANGED); nil removes it.
+
 void KOVAEnvironment::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_VALUE_CHANGED", (uint32_t)EVENT_VALUE_CHANGED);
 	state.SetField(-1, "CONNECTION_TYPE_NONE", (uint32_t)CONNECTION_TYPE_NONE);
@@ -80,21 +116,25 @@ void KOVAEnvironment::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAEnvironment.generateGUID() -> string
+/// Lua: KOVAEnvironment.generateGUID() -> guid: string
+/// A new random GUID (from /dev/urandom), as text.
 int KOVAEnvironment::_generateGUID(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(MakeRandomGuid());
 	return 1;
 }
 
-/// Lua: KOVAEnvironment.getMACAddress() -> string
+/// Lua: KOVAEnvironment.getMACAddress() -> address: string
+/// The hardware address of the machine's network interface, as text (empty when unknown).
 int KOVAEnvironment::_getMACAddress(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(ReadMacAddress());
 	return 1;
 }
 
-/// Lua: KOVAEnvironment.setValue(key, value) -> nil
+/// Lua: KOVAEnvironment.setValue(key: string, [value: any]) -> nil
+/// Sets a value (a field of KOVAEnvironment) and raises EVENT_VALUE_CHANGED; a key that is
+/// not a string does nothing.
 int KOVAEnvironment::_setValue(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;

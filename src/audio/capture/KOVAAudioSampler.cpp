@@ -182,6 +182,20 @@ bool KOVAAudioSampler::ParseFormat(const char* name, Format& format) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAAudioSampler : KOVANode
+/// Area: Audio
+/// Records from the default microphone into a ring of slots of signed 16-bit samples, which the
+/// script reads one slot at a time, oldest first.
+/// Made by: KOVAAudioSampler.new()
+/// Example:
+///     local mic = KOVAAudioSampler.new()
+///     mic:setFrequency(22050)
+///     mic:setNumChannels(1)
+///     mic:prepareBuffer(0.5, 4)
+///     mic:start()
+///     -- later, each frame:
+///     local samples = mic:read("float")
+
 void KOVAAudioSampler::FillMethodTable(KOVALuaState& state) {
 	KOVANode::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -198,30 +212,34 @@ void KOVAAudioSampler::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sampler:setFrequency([rate = 44100]) -> nil
+/// Lua: sampler:setFrequency(rate: integer) -> nil
+/// The recording sample rate in Hz, used by the next prepareBuffer.
 int KOVAAudioSampler::_setFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UN")
 	self->SetFrequency(state.GetUInt(2, 44100));
 	return 0;
 }
 
-/// Lua: sampler:setNumChannels([channels = 2]) -> nil
+/// Lua: sampler:setNumChannels(channels: integer) -> nil
+/// The number of recorded channels (1 to 255), used by the next prepareBuffer.
 int KOVAAudioSampler::_setNumChannels(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UN")
 	self->SetNumChannels(state.GetUInt(2, 2));
 	return 0;
 }
 
-/// Lua: sampler:prepareBuffer([secondsPerSlot = 1.0], [slots = 5]) -> nil
-/// Opens the microphone and makes the ring; set the frequency and channels first. Failures
-/// print "AudioQueueNewInput failed" (no microphone) or "invalid arg?" to standard output.
+/// Lua: sampler:prepareBuffer(secondsPerSlot: number, slots: integer) -> nil
+/// Opens the microphone and makes a ring of slots of that many seconds each, dropping what was
+/// recorded. Failures print "AudioQueueNewInput failed" (no microphone, bad settings) or
+/// "invalid arg?" (a ring over 1 GiB) to standard output.
 int KOVAAudioSampler::_prepareBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UNN")
 	self->PrepareBuffer(state.GetFloat(2, 1.0f), state.GetUInt(3, 5));
 	return 0;
 }
 
-/// Lua: sampler:start() -> nil   (prints "AudioQueueStart failed" when not prepared)
+/// Lua: sampler:start() -> nil
+/// Starts recording; prints "AudioQueueStart failed" when prepareBuffer did not succeed.
 int KOVAAudioSampler::_start(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")
 	self->Start();
@@ -229,13 +247,15 @@ int KOVAAudioSampler::_start(lua_State* L) {
 }
 
 /// Lua: sampler:stop() -> nil
+/// Stops recording and drops the partly filled slot; full slots stay readable.
 int KOVAAudioSampler::_stop(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")
 	self->Stop();
 	return 0;
 }
 
-/// Lua: sampler:pause() -> nil   (the microphone keeps running; what it captures is dropped)
+/// Lua: sampler:pause() -> nil
+/// Stops keeping what the microphone captures; the device keeps running.
 int KOVAAudioSampler::_pause(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")
 	self->Pause();
@@ -243,16 +263,17 @@ int KOVAAudioSampler::_pause(lua_State* L) {
 }
 
 /// Lua: sampler:resume() -> nil
+/// Keeps captured audio again after pause.
 int KOVAAudioSampler::_resume(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")
 	self->Resume();
 	return 0;
 }
 
-/// Lua: sampler:read([format = "float"]) -> table or string, or nil
-/// The oldest captured slot: "float" (sample ÷ 32768), "short", "char" (sample ÷ 256) as a table,
-/// "raw" as a string of little-endian 16-bit samples. nil when nothing is captured or the
-/// format is unknown (which consumes nothing).
+/// Lua: sampler:read([format: string = "float"]) -> samples: number[]|string|nil
+/// Takes the oldest full slot: "float" gives numbers (sample ÷ 32768), "short" integers, "char"
+/// integers (sample ÷ 256), "raw" a string of 16-bit little-endian samples. nil when no slot is
+/// full or the format is unknown (which takes nothing).
 int KOVAAudioSampler::_read(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")
 	Format format;

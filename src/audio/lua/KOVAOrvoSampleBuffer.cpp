@@ -75,6 +75,21 @@ size_t KOVAOrvoSampleBuffer::SetRawData(const void* bytes, size_t size, size_t b
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAOrvoSampleBuffer
+/// Area: Audio
+/// A block of 32-bit float samples, interleaved by channel: decoded from a file, or prepared
+/// empty and written by the script, then played by KOVAOrvoSound:load(buffer).
+/// Made by: KOVAOrvoSampleBuffer.new()
+/// Example:
+///     local buffer = KOVAOrvoSampleBuffer.new()
+///     buffer:prepareBuffer(1, 44100, 44100)
+///     local wave = {}
+///     for i = 1, 44100 do wave[i] = 0.3 * math.sin(i * 440 * 2 * math.pi / 44100) end
+///     buffer:setData(wave, 1)
+///     local sound = KOVAOrvoSound.new()
+///     sound:load(buffer)
+///     sound:play()
+
 void KOVAOrvoSampleBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getData", _getData},
@@ -88,8 +103,9 @@ void KOVAOrvoSampleBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: buffer:load([path = ""]) -> nil
-/// Decodes the whole file; on failure writes "error creating sample buffer" to standard output.
+/// Lua: buffer:load(path: string) -> nil
+/// Decodes a whole sound file into the buffer; on failure prints "error creating sample buffer"
+/// to standard output and keeps the samples it had.
 int KOVAOrvoSampleBuffer::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "US")
 	if (!self->Load(state.GetString(2, ""))) {
@@ -99,7 +115,8 @@ int KOVAOrvoSampleBuffer::_load(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:getInfo() -> bits, channels, frames, sampleRate, length (seconds)
+/// Lua: buffer:getInfo() -> bits: integer, channels: integer, frames: integer, sampleRate: number, length: number
+/// The format: bits per sample, channel count, frames, sample rate in Hz and length in seconds.
 int KOVAOrvoSampleBuffer::_getInfo(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "U")
 	const ORVO::SoundInfo& info = self->mInfo;
@@ -111,7 +128,8 @@ int KOVAOrvoSampleBuffer::_getInfo(lua_State* L) {
 	return 5;
 }
 
-/// Lua: buffer:getData() -> table of channels × frames numbers at keys 1..n, interleaved
+/// Lua: buffer:getData() -> samples: number[]
+/// A new table of all samples (channels × frames, interleaved) at keys 1 to n.
 int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "U")
 	size_t count = self->SampleCount();
@@ -124,9 +142,9 @@ int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
 	return 1;
 }
 
-/// Lua: buffer:setData(values, [startIndex = 1]) -> nil
-/// The table's values in the engine's iteration order (its array part first, by index) go to
-/// consecutive samples from startIndex; non-numbers write 0. Stops at the last sample.
+/// Lua: buffer:setData(values: number[], startIndex: integer) -> nil
+/// Writes the table's values (array part first, in order) to consecutive samples from
+/// startIndex (1-based); values that are not numbers write 0, and writing stops at the last sample.
 int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UTN")
 	int64_t start = state.GetSaturated<int64_t>(3, 1);
@@ -146,9 +164,9 @@ int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:setRawData(bytes, [byteLength = 0], [startIndex = 1]) -> nil
-/// bytes holds signed 16-bit samples in host (little-endian) order; byteLength ÷ 2 of them,
-/// at most as many as the string holds, become samples ÷ 32767 from startIndex on.
+/// Lua: buffer:setRawData(bytes: string, byteLength: integer, startIndex: integer) -> nil
+/// Reads byteLength ÷ 2 signed 16-bit little-endian samples from bytes (at most as many as the
+/// string holds) and writes each ÷ 32767 from sample startIndex on.
 int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "USNN")
 	size_t size = 0;
@@ -157,8 +175,9 @@ int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:prepareBuffer([channels = 1], [frames = 0], [sampleRate = 44100]) -> nil
-/// Replaces the samples with zeros; a buffer too large is refused with "sample buffer too large".
+/// Lua: buffer:prepareBuffer(channels: integer, frames: integer, sampleRate: number) -> nil
+/// Replaces the samples with channels × frames zeros at a sample rate in Hz; a buffer too large
+/// is refused with "sample buffer too large" on standard output.
 int KOVAOrvoSampleBuffer::_prepareBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UNNN")
 	if (!self->Prepare(state.GetUInt(2, 1), state.GetUInt(3, 0), state.GetDouble(4, 44100.0))) {

@@ -71,6 +71,14 @@ bool KOVAOrvoSound::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint3
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAOrvoSound : KOVANode
+/// Area: Audio
+/// One sound: a file decoded in memory or streamed, or a sample buffer, played, paused, looped
+/// and faded. Without a loaded sound every method but load does nothing and returns nothing;
+/// a sound collected while it plays stops (and says so in the log).
+/// Made by: KOVAOrvoSound.new()
+/// Constant: ATTR_VOLUME: attribute id of the volume (0–1), for links, seeks and ease drivers
+
 void KOVAOrvoSound::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	state.SetField(-1, "ATTR_VOLUME", AttrID(ATTR_VOLUME));
@@ -106,9 +114,11 @@ void KOVAOrvoSound::FillMethodTable(KOVALuaState& state) {
 	ORVO::Sound* sound = self->mSound;                      \
 	if (!sound) return 0;
 
-/// Lua: sound:load(sampleBuffer) -> nil  or  sound:load(path, [inMemory = true]) -> nil
-/// A sample buffer plays in place (the sound holds it); a path is decoded whole or streamed.
-/// A missing file logs "File not found"; without an engine ("initialize") the sound stays empty.
+/// Lua: sound:load(buffer: KOVAOrvoSampleBuffer) -> nil
+/// Lua: sound:load(path: string, [inMemory: boolean = true]) -> nil
+/// Loads a sample buffer, which plays in place and is held by the sound, or a file, decoded
+/// whole (inMemory) or streamed from disk. A missing file logs "File not found"; any other value
+/// unloads; before KOVAOrvoSystem.initialize the sound stays empty.
 int KOVAOrvoSound::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSound, "U")
 	if (KOVAOrvoSampleBuffer* buffer = state.GetLuaObject<KOVAOrvoSampleBuffer>(2, false)) {
@@ -121,7 +131,8 @@ int KOVAOrvoSound::_load(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:play() -> nil   (a playing sound starts over)
+/// Lua: sound:play() -> nil
+/// Starts playing from the current position; a playing sound starts over.
 int KOVAOrvoSound::_play(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->play();
@@ -129,69 +140,80 @@ int KOVAOrvoSound::_play(lua_State* L) {
 }
 
 /// Lua: sound:pause() -> nil
+/// Pauses at the current position; play resumes from there.
 int KOVAOrvoSound::_pause(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->pause();
 	return 0;
 }
 
-/// Lua: sound:stop() -> nil   (and back to the start)
+/// Lua: sound:stop() -> nil
+/// Stops and rewinds to the start.
 int KOVAOrvoSound::_stop(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->stop();
 	return 0;
 }
 
-/// Lua: sound:isPlaying() -> boolean
+/// Lua: sound:isPlaying() -> playing: boolean
+/// True while the sound plays (not paused, not stopped).
 int KOVAOrvoSound::_isPlaying(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushBool(sound->isPlaying());
 	return 1;
 }
 
-/// Lua: sound:isPaused() -> boolean
+/// Lua: sound:isPaused() -> paused: boolean
+/// True while the sound is paused.
 int KOVAOrvoSound::_isPaused(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushBool(sound->isPaused());
 	return 1;
 }
 
-/// Lua: sound:isLooping() -> boolean
+/// Lua: sound:isLooping() -> looping: boolean
+/// True when the sound starts over at its end (or its loop end point).
 int KOVAOrvoSound::_isLooping(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushBool(sound->isLooping());
 	return 1;
 }
 
-/// Lua: sound:setLooping([looping = false]) -> nil
+/// Lua: sound:setLooping([looping: boolean = false]) -> nil
+/// Makes the sound loop or play once.
 int KOVAOrvoSound::_setLooping(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setLooping(state.GetBool(2, false));
 	return 0;
 }
 
-/// Lua: sound:setLoopPoints([start = 0], [end = 0]) -> nil   (seconds; equal points clear them)
+/// Lua: sound:setLoopPoints([start: number = 0, stop: number = 0]) -> nil
+/// Sets the looped span in seconds, clamped to the sound's length; equal points clear it (the
+/// whole sound loops), and a start after the stop changes nothing.
 int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setLoopPoints(state.GetDouble(2, 0.0), state.GetDouble(3, 0.0));
 	return 0;
 }
 
-/// Lua: sound:getPosition() -> seconds
+/// Lua: sound:getPosition() -> seconds: number
+/// The play position in seconds from the start.
 int KOVAOrvoSound::_getPosition(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushDouble(sound->getPosition());
 	return 1;
 }
 
-/// Lua: sound:setPosition([seconds = 0]) -> nil   (clamped to the length)
+/// Lua: sound:setPosition([seconds: number = 0]) -> nil
+/// Moves the play position, in seconds, clamped to the sound's length.
 int KOVAOrvoSound::_setPosition(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setPosition(state.GetDouble(2, 0.0));
 	return 0;
 }
 
-/// Lua: sound:getLength() -> seconds
+/// Lua: sound:getLength() -> seconds: number
+/// The sound's length in seconds.
 int KOVAOrvoSound::_getLength(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	ORVO::SoundInfo info;
@@ -200,14 +222,16 @@ int KOVAOrvoSound::_getLength(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:getVolume() -> number
+/// Lua: sound:getVolume() -> volume: number
+/// The sound's volume, 0–1.
 int KOVAOrvoSound::_getVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushFloat(sound->getVolume());
 	return 1;
 }
 
-/// Lua: sound:setVolume([volume = 0]) -> nil   (clamped to [0, 1]; schedules no node update)
+/// Lua: sound:setVolume([volume: number = 0]) -> nil
+/// Sets the volume, clamped to 0–1, at once (no node update is scheduled).
 int KOVAOrvoSound::_setVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setVolume(state.GetFloat(2, 0.0f));
@@ -231,15 +255,17 @@ int KOVAOrvoSound::EaseVolume(KOVALuaState& state, KOVAOrvoSound* self, float de
 	return 0;
 }
 
-/// Lua: sound:moveVolume([delta = 0], [seconds = 0], [mode = SMOOTH]) -> driver, or nothing
-/// Adds delta over the seconds with an ease driver; 0 seconds adds it at once.
+/// Lua: sound:moveVolume(delta: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds delta to the volume over the seconds with an ease driver of that KOVAEaseType mode and
+/// returns the driver; 0 seconds adds it at once and returns nothing.
 int KOVAOrvoSound::_moveVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("UNN")
 	return EaseVolume(state, self, state.GetFloat(2, 0.0f), 0.0f, false);
 }
 
-/// Lua: sound:seekVolume([target = 0], [seconds = 0], [mode = SMOOTH]) -> driver, or nothing
-/// Moves the volume to target over the seconds with an ease driver; 0 seconds sets it at once.
+/// Lua: sound:seekVolume(target: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Moves the volume to target over the seconds with an ease driver of that KOVAEaseType mode and
+/// returns the driver; 0 seconds sets it at once and returns nothing.
 int KOVAOrvoSound::_seekVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("UNN")
 	float target = state.GetFloat(2, 0.0f);

@@ -13,6 +13,17 @@ KOVAOrvoSystem::KOVAOrvoSystem() {
 
 KOVAOrvoSystem::~KOVAOrvoSystem() {}
 
+/// Lua singleton: KOVAOrvoSystem
+/// Area: Audio
+/// The audio engine: started once per process with "initialize", after which sounds load and
+/// play through the default output device at one master volume.
+/// Constant: RECORDABLE: option of initialize asking for an audio session that may also record
+/// Example:
+///     KOVAOrvoSystem.initialize()
+///     local sound = KOVAOrvoSound.new()
+///     sound:load("assets/blip.ogg")
+///     sound:play()
+
 void KOVAOrvoSystem::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "RECORDABLE", AudioEngine::RECORDABLE);
 	luaL_Reg regTable[] = {
@@ -30,8 +41,9 @@ void KOVAOrvoSystem::FillClassTable(KOVALuaState& state) {
 // --- Lua binding ---
 //================================================================//
 
-/// Lua: KOVAOrvoSystem.initialize([sampleRate = 44100, framesPerBuffer = 8192, options = 0]) -> nil
-/// Only the first call in the process has an effect; RECORDABLE asks for a recording session.
+/// Lua: KOVAOrvoSystem.initialize([sampleRate: integer = 44100, framesPerBuffer: integer = 8192, options: integer = 0]) -> nil
+/// Starts the audio engine at a sample rate (Hz) with a mixing buffer of that many frames;
+/// options is 0 or RECORDABLE. Only the first call in the process has an effect.
 int KOVAOrvoSystem::_initialize(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine::create(state.GetUInt(1, DEFAULT_SAMPLE_RATE), state.GetUInt(2, DEFAULT_FRAMES_PER_BUFFER),
@@ -39,7 +51,8 @@ int KOVAOrvoSystem::_initialize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAOrvoSystem.getSampleRate() -> number   (nothing before initialize)
+/// Lua: KOVAOrvoSystem.getSampleRate() -> rate: integer?
+/// The engine's sample rate in Hz; nothing before initialize.
 int KOVAOrvoSystem::_getSampleRate(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
@@ -48,7 +61,8 @@ int KOVAOrvoSystem::_getSampleRate(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAOrvoSystem.setSampleRate([rate = 44100]) -> nil   (the rate is fixed at initialize)
+/// Lua: KOVAOrvoSystem.setSampleRate([rate: integer = 44100]) -> nil
+/// Changes nothing: the output keeps the rate initialize opened it with (getSampleRate).
 int KOVAOrvoSystem::_setSampleRate(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
@@ -57,7 +71,8 @@ int KOVAOrvoSystem::_setSampleRate(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAOrvoSystem.setVolume([volume = 1]) -> nil   (master volume, clamped to [0, 1])
+/// Lua: KOVAOrvoSystem.setVolume([volume: number = 1]) -> nil
+/// Sets the master volume, clamped to 0–1. Does nothing before initialize.
 int KOVAOrvoSystem::_setVolume(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
@@ -66,7 +81,8 @@ int KOVAOrvoSystem::_setVolume(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAOrvoSystem.getVolume() -> number   (nothing before initialize)
+/// Lua: KOVAOrvoSystem.getVolume() -> volume: number?
+/// The master volume (0–1); nothing before initialize.
 int KOVAOrvoSystem::_getVolume(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();

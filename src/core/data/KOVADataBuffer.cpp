@@ -333,6 +333,17 @@ KOVATaskSubscriber* KOVADataBuffer::GetDefaultSubscriber() {
 
 //----------------------------------------------------------------//
 
+/// Lua class: KOVADataBuffer
+/// Area: Core
+/// Bytes in memory: loaded from and saved to files (also on a task thread), encoded and
+/// decoded as base64 or hex, deflated and inflated; the class functions do the same to
+/// strings.
+/// Made by: KOVADataBuffer.new()
+/// Constants: NO_INFLATE, FORCE_INFLATE, INFLATE_ON_EXT: load modes: keep the file's bytes; inflate them; inflate when the file name ends in a compressed extension
+/// Example:
+///     local buffer = KOVADataBuffer.new()
+///     if buffer:load("save.dat") then print(buffer:getSize()) end
+///     print(KOVADataBuffer.hexEncode("kova"))   --> 6b6f7661
 void KOVADataBuffer::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "NO_INFLATE", (uint32_t)NO_INFLATE);
 	state.SetField(-1, "FORCE_INFLATE", (uint32_t)FORCE_INFLATE);
@@ -413,20 +424,48 @@ int KOVADataBuffer::DualTransform(lua_State* L, Transform transform) {
 	return 0;
 }
 
-/// Lua: KOVADataBuffer.base64Decode(string) -> string | (buffer [, string]) -> nil
+/// Lua: KOVADataBuffer.base64Decode(text: string) -> result: string?
+/// Decodes base64 text: returns the result; nothing for an empty string or text that does not decode.
+
+/// Lua: buffer:base64Decode([text: string]) -> nil
+/// Decodes base64 text in place: the buffer's bytes, or the text given, which replaces them first.
 int KOVADataBuffer::_base64Decode(lua_State* L) { return DualTransform(L, BASE64_DECODE); }
-/// Lua: KOVADataBuffer.base64Encode(string) -> string | (buffer [, string]) -> nil
+/// Lua: KOVADataBuffer.base64Encode(text: string) -> result: string?
+/// Encodes as base64 text (standard alphabet, '=' padding, no line breaks): returns the result; nothing for an empty string.
+
+/// Lua: buffer:base64Encode([text: string]) -> nil
+/// Encodes as base64 text (standard alphabet, '=' padding, no line breaks) in place: the buffer's bytes, or the text given, which replaces them first.
 int KOVADataBuffer::_base64Encode(lua_State* L) { return DualTransform(L, BASE64_ENCODE); }
-/// Lua: KOVADataBuffer.hexDecode(string) -> string | (buffer [, string]) -> nil
+/// Lua: KOVADataBuffer.hexDecode(text: string) -> result: string?
+/// Decodes hex text: returns the result; nothing for an empty string or text that does not decode.
+
+/// Lua: buffer:hexDecode([text: string]) -> nil
+/// Decodes hex text in place: the buffer's bytes, or the text given, which replaces them first.
 int KOVADataBuffer::_hexDecode(lua_State* L) { return DualTransform(L, HEX_DECODE); }
-/// Lua: KOVADataBuffer.hexEncode(string) -> string | (buffer [, string]) -> nil
+/// Lua: KOVADataBuffer.hexEncode(text: string) -> result: string?
+/// Encodes as lower-case hex: returns the result; nothing for an empty string.
+
+/// Lua: buffer:hexEncode([text: string]) -> nil
+/// Encodes as lower-case hex in place: the buffer's bytes, or the text given, which replaces them first.
 int KOVADataBuffer::_hexEncode(lua_State* L) { return DualTransform(L, HEX_ENCODE); }
-/// Lua: KOVADataBuffer.deflate(string [, level, windowBits]) -> string | (buffer [, level, windowBits]) -> boolean
+/// Lua: KOVADataBuffer.deflate(data: string, [level: integer = 9, windowBits: integer = -15]) -> deflated: string?
+/// Deflates the string (zlib level; negative window bits for raw data, the default);
+/// nothing for an empty string or a failure.
+
+/// Lua: buffer:deflate([level: integer = 9, windowBits: integer = -15]) -> ok: boolean
+/// Deflates the buffer's bytes in place; false on a failure, which keeps them.
 int KOVADataBuffer::_deflate(lua_State* L) { return DualTransform(L, DEFLATE); }
-/// Lua: KOVADataBuffer.inflate(string [, windowBits]) -> string | (buffer [, windowBits]) -> boolean
+/// Lua: KOVADataBuffer.inflate(data: string, [windowBits: integer = -15]) -> inflated: string?
+/// Inflates deflate data (raw by default); nothing for an empty string or data that does
+/// not inflate.
+
+/// Lua: buffer:inflate([windowBits: integer = -15]) -> ok: boolean
+/// Inflates the buffer's bytes in place; false when they do not inflate, which keeps them.
 int KOVADataBuffer::_inflate(lua_State* L) { return DualTransform(L, INFLATE); }
 
-/// Lua: KOVADataBuffer.toCppHeader(string or buffer, name [, columns = 12]) -> string or nothing
+/// Lua: KOVADataBuffer.toCppHeader(data: string|KOVADataBuffer, name: string, [columns: integer = 12]) -> header: string?
+/// C header text declaring the bytes as `unsigned char name []` with name_SIZE, columns
+/// bytes a row; nothing without a name or with 0 columns.
 int KOVADataBuffer::_toCppHeader(lua_State* L) {
 	KOVALuaState state(L);
 	const char* name = state.GetString(2, "");
@@ -449,28 +488,32 @@ int KOVADataBuffer::_toCppHeader(lua_State* L) {
 }
 
 /// Lua: buffer:clear() -> nil
+/// Empties the buffer.
 int KOVADataBuffer::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "U")
 	self->Clear();
 	return 0;
 }
 
-/// Lua: buffer:getSize() -> number of bytes
+/// Lua: buffer:getSize() -> size: integer
+/// The number of bytes held.
 int KOVADataBuffer::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "U")
 	state.PushSize(self->GetSize());
 	return 1;
 }
 
-/// Lua: buffer:getString() -> the bytes as one string (zero bytes kept)
+/// Lua: buffer:getString() -> bytes: string
+/// The bytes as one string (zero bytes kept).
 int KOVADataBuffer::_getString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "U")
 	self->PushString(state);
 	return 1;
 }
 
-/// Lua: buffer:load(fileName [, mode = NO_INFLATE, windowBits = -15]) -> boolean
-///   (false too when an inflate the mode asked for fails; the bytes are then the file's)
+/// Lua: buffer:load(fileName: string, [mode: integer = NO_INFLATE, windowBits: integer = -15]) -> ok: boolean
+/// Replaces the bytes with the file's, inflated as the mode asks; false when the file cannot
+/// be read, and false too when an inflate fails (the bytes are then the file's).
 int KOVADataBuffer::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "US")
 	const char* fileName = state.GetString(2, "");
@@ -482,14 +525,16 @@ int KOVADataBuffer::_load(lua_State* L) {
 	return 1;
 }
 
-/// Lua: buffer:save(fileName) -> boolean
+/// Lua: buffer:save(fileName: string) -> ok: boolean
+/// Writes the bytes to the file (created or replaced); false when it cannot be written.
 int KOVADataBuffer::_save(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "US")
 	state.PushBool(self->SaveFile(state.GetString(2, "")));
 	return 1;
 }
 
-/// Lua: buffer:setString(string) -> nil
+/// Lua: buffer:setString(bytes: string) -> nil
+/// Replaces the bytes with the string's.
 int KOVADataBuffer::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "US")
 	size_t size = 0;
@@ -529,13 +574,17 @@ int KOVADataBuffer::StartTask(lua_State* L, int32_t action) {
 	return 1;
 }
 
-/// Lua: buffer:loadAsync(fileName, queue, callback [, mode = NO_INFLATE, inflateOnWorker = false,
-///   windowBits = -15]) -> KOVADataIOTask   (callback(buffer, succeeded) on a later frame)
+/// Lua: buffer:loadAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean), [mode: integer = NO_INFLATE, inflateOnWorker: boolean = false, windowBits: integer = -15]) -> task: KOVADataIOTask?
+/// Loads the file on the task thread and calls callback(buffer, succeeded) on the main
+/// thread in a later step; the inflate runs on the worker when inflateOnWorker is true.
+/// Nothing starts without a queue or a running simulation (logged).
 int KOVADataBuffer::_loadAsync(lua_State* L) {
 	return StartTask(L, KOVADataIOTask::ACTION_LOAD);
 }
 
-/// Lua: buffer:saveAsync(fileName, queue, callback) -> KOVADataIOTask   (callback(buffer, succeeded))
+/// Lua: buffer:saveAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean)) -> task: KOVADataIOTask?
+/// Saves the bytes on the task thread and calls callback(buffer, succeeded) on the main
+/// thread in a later step.
 int KOVADataBuffer::_saveAsync(lua_State* L) {
 	return StartTask(L, KOVADataIOTask::ACTION_SAVE);
 }

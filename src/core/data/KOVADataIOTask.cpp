@@ -4,6 +4,11 @@
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/tasks/KOVATaskThread.h>
 
+/// Lua class: KOVADataIOTask : KOVATask
+/// Area: Core
+/// A data buffer's background load or save, returned by loadAsync and saveAsync; it has no
+/// methods, and its callback gets the buffer on the main thread when the work is done.
+/// Made by: buffer:loadAsync(path, thread, callback), buffer:saveAsync(path, thread, callback)
 KOVADataIOTask::KOVADataIOTask() {
 	RTTI_BEGIN(KOVADataIOTask)
 		RTTI_EXTEND(KOVATask)

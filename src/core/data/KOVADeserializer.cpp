@@ -23,6 +23,11 @@ KOVALuaObject* KOVADeserializer::FindMemberObject(uint32_t memberID) {
 	return it == mObjectMap.end() ? nullptr : it->second.mObject.Get();
 }
 
+/// Lua class: KOVADeserializer
+/// Area: Core
+/// Reads back what KOVASerializer wrote: the script it exports calls these methods on the
+/// deserializer it is run with, to make the objects and give them their saved members.
+/// Made by: KOVADeserializer.new() (a serializer's exported script makes and uses one)
 void KOVADeserializer::FillClassTable(KOVALuaState& state) {}
 
 void KOVADeserializer::FillMethodTable(KOVALuaState& state) {
@@ -37,8 +42,9 @@ void KOVADeserializer::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: deserializer:initObject(object, fieldTable or nil, memberTable) -> nil
-///   (object: an engine object or a singleton's global)
+/// Lua: deserializer:initObject(object: KOVALuaObject, fieldTable: table?, memberTable: table) -> nil
+/// Gives an engine object (or a singleton's global) its saved fields (when a table) and
+/// loads its saved members from memberTable.
 int KOVADeserializer::_initObject(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeserializer, "UU*T")
 	KOVALuaObject* object = GetObjectFromValue(state, 2, nullptr);
@@ -49,7 +55,9 @@ int KOVADeserializer::_initObject(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deserializer:registerObjectID(object, memberID) -> object
+/// Lua: deserializer:registerObjectID(object: KOVALuaObject, memberID: integer) -> object: KOVALuaObject
+/// Records the object under the id the serializer gave it, so later references resolve;
+/// returns the object.
 int KOVADeserializer::_registerObjectID(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeserializer, "UU")
 	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(2, true);

@@ -447,6 +447,14 @@ bool KOVASerializer::ExportToFile(KOVALuaState& state, const char* fileName) {
 
 //----------------------------------------------------------------//
 
+/// Lua class: KOVASerializer
+/// Area: Core
+/// Saves tables and engine objects (with their members and the objects they refer to) as a
+/// Lua script that rebuilds them when run.
+/// Made by: KOVASerializer.new()
+/// Example:
+///     local text = KOVASerializer.serializeToString({ score = 10, prop = prop })
+///     local copy = loadstring(text)()
 void KOVASerializer::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"serializeToFile", _serializeToFile},
@@ -469,28 +477,33 @@ void KOVASerializer::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: serializer:exportToFile(fileName) -> nil   (nothing is written when the file cannot be opened)
+/// Lua: serializer:exportToFile(fileName: string) -> nil
+/// Writes the script of everything serialized so far to the file; nothing is written when
+/// the file cannot be opened.
 int KOVASerializer::_exportToFile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASerializer, "US")
 	self->ExportToFile(state, state.GetString(2, ""));
 	return 0;
 }
 
-/// Lua: serializer:exportToString() -> string
+/// Lua: serializer:exportToString() -> script: string
+/// The script of everything serialized so far.
 int KOVASerializer::_exportToString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASerializer, "U")
 	state.PushString(self->ExportToString(state));
 	return 1;
 }
 
-/// Lua: serializer:serialize(value) -> nil   (a table or engine object becomes one more root)
+/// Lua: serializer:serialize(value: table|KOVALuaObject) -> nil
+/// Adds a table or engine object as one more root of the script (other values are ignored).
 int KOVASerializer::_serialize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASerializer, "U")
 	if (state.Top() >= 2) self->SerializeValue(state, 2);
 	return 0;
 }
 
-/// Lua: KOVASerializer.serializeToFile(fileName, value) -> nil
+/// Lua: KOVASerializer.serializeToFile(fileName: string, value: table|KOVALuaObject) -> nil
+/// Writes the script that rebuilds value to the file; other arguments do nothing.
 int KOVASerializer::_serializeToFile(lua_State* L) {
 	KOVALuaState state(L);
 	if (!state.HasType(1, LUA_TSTRING) || !state.HoldsTableOrUserdata(2)) return 0;
@@ -500,7 +513,8 @@ int KOVASerializer::_serializeToFile(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASerializer.serializeToString(value) -> string, or nothing for other values
+/// Lua: KOVASerializer.serializeToString(value: table|KOVALuaObject) -> script: string?
+/// The script that rebuilds value (run it to get a copy); nothing for other values.
 int KOVASerializer::_serializeToString(lua_State* L) {
 	KOVALuaState state(L);
 	if (!state.HoldsTableOrUserdata(1)) return 0;

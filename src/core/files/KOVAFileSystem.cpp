@@ -21,6 +21,14 @@ KOVAFileSystem::KOVAFileSystem() {
 
 KOVAFileSystem::~KOVAFileSystem() {}
 
+/// Lua singleton: KOVAFileSystem
+/// Area: Core
+/// Files and folders through the engine's file layer: existence checks, copies, deletes,
+/// listings, the working folder, and zip archives mounted as read-only folders. Relative
+/// paths start at the working folder (the game's folder at start).
+/// Example:
+///     KOVAFileSystem.affirmPath("saves")
+///     for _, name in ipairs(KOVAFileSystem.listFiles("saves") or {}) do print(name) end
 void KOVAFileSystem::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"affirmPath", _affirmPath},
@@ -86,35 +94,40 @@ bool KOVAFileSystem::PushListing(KOVALuaState& state, const char* path, bool fol
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAFileSystem.affirmPath(path) -> nil   (creates the folder and its parents)
+/// Lua: KOVAFileSystem.affirmPath(path: string) -> nil
+/// Creates the folder and any missing parents.
 int KOVAFileSystem::_affirmPath(lua_State* L) {
 	KOVALuaState state(L);
 	USFileUtil::AffirmPath(PathArg(state, 1));
 	return 0;
 }
 
-/// Lua: KOVAFileSystem.checkFileExists(path) -> boolean   (false for a folder)
+/// Lua: KOVAFileSystem.checkFileExists(path: string) -> exists: boolean
+/// True when a file (not a folder) is there, mounted archives included.
 int KOVAFileSystem::_checkFileExists(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::CheckFileExists(PathArg(state, 1)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.checkPathExists(path) -> boolean   (false for a file)
+/// Lua: KOVAFileSystem.checkPathExists(path: string) -> exists: boolean
+/// True when a folder (not a file) is there, mounted archives included.
 int KOVAFileSystem::_checkPathExists(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::CheckPathExists(PathArg(state, 1)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.copy(source, destination) -> boolean   (a file or a whole folder)
+/// Lua: KOVAFileSystem.copy(source: string, destination: string) -> ok: boolean
+/// Copies a file or a whole folder; false when anything fails.
 int KOVAFileSystem::_copy(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::Copy(PathArg(state, 1), PathArg(state, 2)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.deleteDirectory(path [, recursive = false]) -> boolean
+/// Lua: KOVAFileSystem.deleteDirectory(path: string, [recursive: boolean = false]) -> ok: boolean
+/// Deletes a folder: an empty one, or, with recursive, everything in it too.
 int KOVAFileSystem::_deleteDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	bool recursive = state.GetBool(2, false);
@@ -122,68 +135,78 @@ int KOVAFileSystem::_deleteDirectory(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.deleteFile(path) -> boolean   (true when there is no such file)
+/// Lua: KOVAFileSystem.deleteFile(path: string) -> ok: boolean
+/// Deletes a file; true when there is no such file either.
 int KOVAFileSystem::_deleteFile(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::DeleteFile(PathArg(state, 1)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path) -> string   (ends in '/')
+/// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path: string) -> path: string
+/// The folder path made absolute and normalised, ending in '/'.
 int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetAbsoluteDirectoryPath(PathArg(state, 1)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.getAbsoluteFilePath(path) -> string
+/// Lua: KOVAFileSystem.getAbsoluteFilePath(path: string) -> path: string
+/// The file path made absolute and normalised.
 int KOVAFileSystem::_getAbsoluteFilePath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetAbsoluteFilePath(PathArg(state, 1)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.getRelativePath(path) -> string   (relative to the working directory)
+/// Lua: KOVAFileSystem.getRelativePath(path: string) -> path: string
+/// The path relative to the working folder.
 int KOVAFileSystem::_getRelativePath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetRelativePath(PathArg(state, 1)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.getWorkingDirectory() -> string
+/// Lua: KOVAFileSystem.getWorkingDirectory() -> path: string
+/// The working folder, absolute, ending in '/'.
 int KOVAFileSystem::_getWorkingDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetWorkingDirectory());
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.listDirectories([path]) -> { name, ... } or nothing   ("." and ".." left out)
+/// Lua: KOVAFileSystem.listDirectories([path: string]) -> names: string[]?
+/// The names of the folders in path (the working folder by default), "." and ".." left out; nothing when it cannot be read.
 int KOVAFileSystem::_listDirectories(lua_State* L) {
 	KOVALuaState state(L);
 	return PushListing(state, state.GetString(1, nullptr), true) ? 1 : 0;
 }
 
-/// Lua: KOVAFileSystem.listFiles([path]) -> { name, ... } or nothing
+/// Lua: KOVAFileSystem.listFiles([path: string]) -> names: string[]?
+/// The names of the files in path (the working folder by default); nothing when it cannot be read.
 int KOVAFileSystem::_listFiles(lua_State* L) {
 	KOVALuaState state(L);
 	return PushListing(state, state.GetString(1, nullptr), false) ? 1 : 0;
 }
 
-/// Lua: KOVAFileSystem.mountVirtualDirectory(path [, archive]) -> boolean   (no archive: unmounts)
+/// Lua: KOVAFileSystem.mountVirtualDirectory(path: string, [archive: string]) -> ok: boolean
+/// Mounts a zip archive as the read-only folder path (without an archive, unmounts it).
 int KOVAFileSystem::_mountVirtualDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::MountVirtualDirectory(PathArg(state, 1), state.GetString(2, nullptr)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.rename(oldPath, newPath) -> boolean
+/// Lua: KOVAFileSystem.rename(oldPath: string, newPath: string) -> ok: boolean
+/// Renames or moves a file or folder.
 int KOVAFileSystem::_rename(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::Rename(PathArg(state, 1), PathArg(state, 2)));
 	return 1;
 }
 
-/// Lua: KOVAFileSystem.setWorkingDirectory(path) -> boolean
+/// Lua: KOVAFileSystem.setWorkingDirectory(path: string) -> ok: boolean
+/// Makes path the working folder; false when it is not a folder.
 int KOVAFileSystem::_setWorkingDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::SetWorkingDirectory(PathArg(state, 1)));

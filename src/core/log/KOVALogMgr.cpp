@@ -178,6 +178,16 @@ void LogPrintf(const char* format, ...) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVALogMgr
+/// Area: Core
+/// The log: the engine's numbered messages (the parameter-type message among them) written
+/// to standard output or a file, the level that filters them, and the Lua type checks.
+/// Constants: LOG_NONE, LOG_ERROR, LOG_WARNING, LOG_STATUS: log levels 0 to 3; a message is written when its level is at most the log's (LOG_STATUS, all, by default; LOG_NONE writes nothing)
+/// Constants: KOVA_BadCast_DS, KOVA_FileNotFound_S, KOVA_FunctionDeprecated_S, KOVA_IndexNoReserved, KOVA_IndexOutOfRange_DDD, KOVA_NewIsUnsupported, KOVA_ParamTypeMismatch, KOVA_ParamTypeMismatch_DSS: ids of the engine's general messages, for registerLogMessage (KOVA_ParamTypeMismatch_DSS is the parameter-type message, id 8)
+/// Constants: KOVAAction_Profile_PSFF, KOVABox2DBody_InvalidVertexCount_D, KOVABox2DBody_MissingInstance, KOVABox2DFixture_MissingInstance, KOVABox2DJoint_MissingInstance, KOVABox2DWorld_IsLocked, KOVAGfxDevice_OpenGLError_S, KOVAGfxResource_MissingDevice, KOVANode_AttributeNotFound, KOVAShader_ShaderInfoLog_S, KOVATexture_MemoryUse_SDFS, KOVATexture_NoFramebuffer, KOVATexture_NonPowerOfTwo_SDD: ids of the subsystems' messages, for registerLogMessage
+/// Example:
+///     KOVALogMgr.openFile("game.log")
+///     KOVALogMgr.setLogLevel(KOVALogMgr.LOG_WARNING)
 void KOVALogMgr::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "LOG_NONE", (uint32_t)LOG_NONE);
 	state.SetField(-1, "LOG_ERROR", (uint32_t)LOG_ERROR);
@@ -198,19 +208,22 @@ void KOVALogMgr::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVALogMgr.closeFile() -> nil   (the log goes to standard output again)
+/// Lua: KOVALogMgr.closeFile() -> nil
+/// Closes the log file; messages go to standard output again.
 int KOVALogMgr::_closeFile(lua_State* L) {
 	KOVALogMgr::Get().CloseFile();
 	return 0;
 }
 
-/// Lua: KOVALogMgr.isDebugBuild() -> false
+/// Lua: KOVALogMgr.isDebugBuild() -> debug: boolean
+/// Always false.
 int KOVALogMgr::_isDebugBuild(lua_State* L) {
 	lua_pushboolean(L, 0);
 	return 1;
 }
 
-/// Lua: KOVALogMgr.log(text) -> nil   (to standard output, unchanged, no newline added)
+/// Lua: KOVALogMgr.log(text: string) -> nil
+/// Writes the text to standard output as it is (no newline added).
 int KOVALogMgr::_log(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	printf("%s", state.GetString(1, ""));
@@ -218,15 +231,19 @@ int KOVALogMgr::_log(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVALogMgr.openFile(path) -> nil   (the log file, mode "w"; unchanged on failure)
+/// Lua: KOVALogMgr.openFile(path: string) -> nil
+/// Writes the log's messages to this file from now on (created or emptied); when it cannot
+/// be opened the log stays where it was.
 int KOVALogMgr::_openFile(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	KOVALogMgr::Get().OpenFile(state.GetString(1, nullptr));
 	return 0;
 }
 
-/// Lua: KOVALogMgr.registerLogMessage(id [, format [, level=LOG_STATUS]]) -> nil
-/// An empty or missing format removes the message.
+/// Lua: KOVALogMgr.registerLogMessage(id: integer, [format: string = "", level: integer = LOG_STATUS]) -> nil
+/// Sets the text (a printf format whose conversions must match the engine's arguments) and
+/// level of a message id; an empty or missing format removes the message, and a format
+/// that does not match is refused with a log line.
 int KOVALogMgr::_registerLogMessage(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	uint32_t id = state.GetUInt(1, 0);
@@ -236,14 +253,19 @@ int KOVALogMgr::_registerLogMessage(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVALogMgr.setLogLevel(level) -> nil   (0 when missing)
+/// Lua: KOVALogMgr.setLogLevel([level: integer = LOG_NONE]) -> nil
+/// Sets the level messages must not exceed to be written (LOG_NONE, 0, when missing,
+/// silences the log).
 int KOVALogMgr::_setLogLevel(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALogMgr::Get().SetLogLevel(state.GetUInt(1, LOG_NONE));
 	return 0;
 }
 
-/// Lua: KOVALogMgr.setTypeCheckLuaParams(check) -> nil   (false when missing)
+/// Lua: KOVALogMgr.setTypeCheckLuaParams([check: boolean = false]) -> nil
+/// Turns the type checks of the bindings' arguments on or off (on at start); with them off,
+/// a wrong argument is read as the binding's default instead of logging the parameter-type
+/// message.
 int KOVALogMgr::_setTypeCheckLuaParams(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALogMgr::Get().SetTypeCheck(state.GetBool(1, false));

@@ -69,7 +69,7 @@ void KOVAMessageCatalog::SetMessageIDConstants(KOVALuaState& state) {
 	}
 }
 
-/// Lua: Class.new() for classes only the engine creates: logs message 6, returns nothing.
+// Class.new() for classes only the engine creates: logs message 6, returns nothing.
 int KOVAMessageCatalog::RejectNew(lua_State* L) {
 	LogByMessageID(L, KOVA_NewIsUnsupported);
 	return 0;

@@ -11,6 +11,11 @@ KOVAFoo::KOVAFoo() {
 
 KOVAFoo::~KOVAFoo() {}
 
+/// Lua class: KOVAFoo
+/// Area: Core
+/// The sample class: shows how a class publishes a class function and a method; each
+/// writes a line to standard output.
+/// Made by: KOVAFoo.new()
 void KOVAFoo::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"classHello", _classHello},
@@ -30,14 +35,16 @@ void KOVAFoo::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAFoo.classHello() -> nil   (writes "KOVAFoo class foo!")
+/// Lua: KOVAFoo.classHello() -> nil
+/// Writes "KOVAFoo class foo!" and a newline to standard output.
 int KOVAFoo::_classHello(lua_State* L) {
 	puts("KOVAFoo class foo!");
 	fflush(stdout);
 	return 0;
 }
 
-/// Lua: foo:instanceHello() -> nil   (writes "KOVAFoo instance foo!")
+/// Lua: foo:instanceHello() -> nil
+/// Writes "KOVAFoo instance foo!" and a newline to standard output.
 int KOVAFoo::_instanceHello(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFoo, "U")
 	(void)self;

@@ -10,6 +10,9 @@ KOVAFooMgr::KOVAFooMgr() {
 
 KOVAFooMgr::~KOVAFooMgr() {}
 
+/// Lua singleton: KOVAFooMgr
+/// Area: Core
+/// The sample singleton: shows how a singleton publishes a function.
 void KOVAFooMgr::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"singletonHello", _singletonHello},
@@ -21,7 +24,8 @@ void KOVAFooMgr::FillClassTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAFooMgr.singletonHello() -> nil   (writes "KOVAFooMgr singleton foo!")
+/// Lua: KOVAFooMgr.singletonHello() -> nil
+/// Writes "KOVAFooMgr singleton foo!" and a newline to standard output.
 int KOVAFooMgr::_singletonHello(lua_State* L) {
 	puts("KOVAFooMgr singleton foo!");
 	fflush(stdout);

@@ -15,6 +15,27 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 	mInterfaceTable.Reset();
 }
 
+/// Lua type: KOVALuaObject
+/// Area: Core
+/// The base of every engine object and class a script makes: each object has the methods
+/// getClass, getClassName and setInterface, and each class table new, extend, getClassName
+/// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept with it.
+/// Made by: the new() of any class (KOVAProp.new())
+/// Example:
+///     KOVAProp.extend("Ship", function(interface, class, superInterface)
+///         function interface:fire() print("bang", self:getClassName()) end
+///     end)
+///     local ship = Ship.new()
+///     ship:fire()
+
+/// Lua: KOVALuaObject.new() -> object: KOVALuaObject?
+/// Makes an object of the class. Classes whose objects only the engine makes (sensors,
+/// arbiters, tasks) log the "new is unsupported" message and return nothing; on a class made
+/// by extend, the parent's new with the extended interface.
+
+/// Lua: KOVALuaObject.getClassName() -> name: string
+/// The class's name ("KOVAProp"); on a class made by extend, the name it was given.
+
 void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState& state) {
 	lua_State* L = state;
 	int top = lua_gettop(L);
@@ -53,6 +74,17 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 	lua_setglobal(L, prototype->GetClassName());
 	lua_settop(L, top);
 }
+
+/// Lua type: KOVALuaSingleton
+/// Area: Core
+/// The base of the engine's singletons (KOVASim, KOVAGfxDevice, KOVAFileSystem...): one
+/// global userdata per context whose functions are called with a dot. Fields a script sets
+/// on a singleton are stored in its class table (names the engine uses are refused).
+/// Example:
+///     print(KOVASim.getClassName())   --> KOVASim
+
+/// Lua: KOVALuaSingleton.getClassName() -> name: string
+/// The singleton's name ("KOVASim"); on a handle made by extend, the name it was given.
 
 void KOVALuaClassBase::BuildSingletonTables(KOVALuaObject* singleton, KOVALuaState& state) {
 	lua_State* L = state;
@@ -97,26 +129,31 @@ void KOVALuaClassBase::BuildSingletonTables(KOVALuaObject* singleton, KOVALuaSta
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Closure over a name: returns it (getClassName of an extended class).
+/// Lua type: KOVALuaObject
+// Closure over a name: returns it (getClassName of an extended class).
 int KOVALuaClassBase::_extendedName(lua_State* L) {
 	lua_pushvalue(L, lua_upvalueindex(1));
 	return 1;
 }
 
-/// Closure over a class table: returns it (getClass of an extended class's objects).
+// Closure over a class table: returns it (getClass of an extended class's objects).
 int KOVALuaClassBase::_extendedClass(lua_State* L) {
 	lua_pushvalue(L, lua_upvalueindex(1));
 	return 1;
 }
 
-/// Lua: Class.getInterfaceTable() -> table
+/// Lua: KOVALuaObject.getInterfaceTable() -> interface: table
+/// The table of methods the class's objects share; functions added to it become methods of
+/// every object of the class, made before or after.
 int KOVALuaClassBase::_getInterfaceTable(lua_State* L) {
 	lua_pushvalue(L, lua_upvalueindex(1));
 	return 1;
 }
 
-/// Lua: Class.extend(name [, initializer(interface, class, superInterface, superClass)]) -> nil
-/// Sets the global `name` to a copy of the class whose objects use a copy of the interface.
+/// Lua: KOVALuaObject.extend(name: string, [initializer: fun(interface: table, class: table, superInterface: table, superClass: table)]) -> nil
+/// Sets the global `name` to a new class: a copy of this class table whose new() makes
+/// objects of this class with a copy of its interface; the initializer adds or replaces
+/// methods and class functions. A name that is not a string does nothing.
 int KOVALuaClassBase::_deriveClass(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
@@ -170,7 +207,7 @@ int KOVALuaClassBase::_deriveClass(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ExtendedClass.new() -> object   (the parent's "new", with the extended interface)
+// The new() of a class made by extend: the parent's new, with the extended interface.
 int KOVALuaClassBase::_newExtended(lua_State* L) {
 	KOVALuaState state(L);
 	const int interfaceTable = lua_upvalueindex(1);
@@ -191,8 +228,11 @@ int KOVALuaClassBase::_newExtended(lua_State* L) {
 	return 1;
 }
 
-/// Lua: Singleton.extend(name [, initializer(class, superClass)]) -> nil
-/// Sets the global `name` to a new handle on the same singleton with a copied class table.
+/// Lua type: KOVALuaSingleton
+
+/// Lua: KOVALuaSingleton.extend(name: string, [initializer: fun(class: table, superClass: table)]) -> nil
+/// Sets the global `name` to a new handle on the same singleton with a copy of its class
+/// table, which the initializer can change. A name that is not a string does nothing.
 int KOVALuaClassBase::_deriveSingleton(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;

@@ -410,21 +410,27 @@ int KOVALuaObject::_missingInstance(lua_State* L) {
 	return 0;
 }
 
-/// Lua: object:getClass() -> class table
+/// Lua type: KOVALuaObject
+
+/// Lua: object:getClass() -> class: table
+/// The object's class table (the one extend made, for objects of an extended class).
 int KOVALuaObject::_getClass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALuaObject, "U")
 	self->PushClassTable(state);
 	return 1;
 }
 
-/// Lua: object:getClassName() -> string
+/// Lua: object:getClassName() -> name: string
+/// The name of the object's class ("KOVAProp", or the name given to extend).
 int KOVALuaObject::_getClassName(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALuaObject, "U")
 	state.PushString(self->GetClassName());
 	return 1;
 }
 
-/// Lua: object:setInterface(table) -> nil   (a non-table is ignored)
+/// Lua: object:setInterface(interface: table) -> nil
+/// Gives this one object another method table (its methods are looked up there from now
+/// on); a value that is not a table is ignored.
 int KOVALuaObject::_setInterface(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALuaObject, "U")
 	if (lua_istable(L, 2)) self->ReplaceInterface(state, 2);

@@ -121,7 +121,18 @@ int KOVALuaRuntime::OnLuaPanic(lua_State* L) {
 //----------------------------------------------------------------//
 // The engine module
 
-/// Lua: kova.debugCall(..., fn) -> nil   (calls the last argument under the protected call)
+/// Lua module: kova
+/// Area: Core
+/// The engine's own module: debugging helpers from the Lua runtime, and, from the host's
+/// built-in library (kova.lua), the stack of render passes on the screen and
+/// kova.ScreenLayer. Also `require "kova"`.
+/// Example:
+///     local layer = kova.ScreenLayer.new()
+///     kova.pushRenderPass(layer)
+
+/// Lua: kova.debugCall(...: any) -> nil
+/// Calls the last argument (a function) without arguments under the protected call: an
+/// error is reported with a traceback instead of raised. Nothing happens without arguments.
 int KOVALuaRuntime::_debugCall(lua_State* L) {
 	KOVALuaState state(L);
 	if (state.Top() == 0) return 0;
@@ -129,7 +140,9 @@ int KOVALuaRuntime::_debugCall(lua_State* L) {
 	return 0;
 }
 
-/// Lua: kova.deleteLuaData(object) -> nil   (destroys an object nothing native retains)
+/// Lua: kova.deleteLuaData(object: KOVALuaObject) -> nil
+/// Destroys an engine object now, if nothing in the engine retains it; otherwise (and for
+/// singletons) writes a line saying so and keeps it. Anything else is ignored.
 int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(1, false);
@@ -145,19 +158,24 @@ int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: kova.dump(name, value [, flag]) -> nil   (checks its arguments only)
+/// Lua: kova.dump(name: string, value: any, [flag: boolean]) -> nil
+/// Checks its arguments and does nothing else (kept for scripts that call it).
 int KOVALuaRuntime::_dump(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S.")
 	(void)state;
 	return 0;
 }
 
-/// Lua: kova.dumpStack() -> nil   (does nothing)
+/// Lua: kova.dumpStack() -> nil
+/// Does nothing (kept for scripts that call it).
 int KOVALuaRuntime::_dumpStack(lua_State* L) {
 	return 0;
 }
 
-/// Lua: kova.traceback([message]) -> nil   (the message handler of every protected call)
+/// Lua: kova.traceback([message: string]) -> nil
+/// Writes the message and the Lua stack trace to standard output: the message handler of
+/// every protected call the engine makes. A custom traceback function, when the host set
+/// one, is called with the message instead of writing it.
 int KOVALuaRuntime::_traceback(lua_State* L) {
 	KOVALuaState state(L);
 	int type = lua_type(L, 1);

@@ -27,6 +27,10 @@ double KOVAMath::Rand(double lower, double upper) {
 	return lower + (upper - lower) * unit;
 }
 
+/// Lua singleton: KOVAMath
+/// Area: Core
+/// Random numbers from the engine's SFMT generator, which a game can seed to repeat a run
+/// (the host's --seed does the same).
 void KOVAMath::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"randSFMT", _randSFMT},
@@ -44,7 +48,9 @@ void KOVAMath::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAMath.randSFMT() -> [0, 1]; (upper) -> [0, upper]; (lower, upper) -> [lower, upper]
+/// Lua: KOVAMath.randSFMT([upper: number = 1]) -> value: number
+/// Lua: KOVAMath.randSFMT(lower: number, upper: number) -> value: number
+/// A random number from 0 to 1, from 0 to upper, or from lower to upper (bounds included).
 int KOVAMath::_randSFMT(lua_State* L) {
 	KOVALuaState state(L);
 	double lower = 0.0;
@@ -60,7 +66,8 @@ int KOVAMath::_randSFMT(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAMath.seedSFMT([seed = 0]) -> nil   (seed: unsigned 32-bit)
+/// Lua: KOVAMath.seedSFMT([seed: integer = 0]) -> nil
+/// Seeds the generator (an unsigned 32-bit number): the same seed gives the same numbers.
 int KOVAMath::_seedSFMT(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAMath::Get().Seed(state.GetUInt(1, 0));

@@ -36,6 +36,11 @@ bool KOVADataBufferStream::Open(KOVADataBuffer* buffer) {
 	return true;
 }
 
+/// Lua class: KOVADataBufferStream : KOVAStream
+/// Area: Core
+/// A stream over the bytes of a KOVADataBuffer, which it holds (and keeps from being
+/// changed otherwise) while open.
+/// Made by: KOVADataBufferStream.new(), then stream:open(buffer)
 void KOVADataBufferStream::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 }
@@ -53,12 +58,15 @@ void KOVADataBufferStream::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: stream:close() -> nil   (unpins and lets go of the buffer)
+/// Lua: stream:close() -> nil
+/// Closes the stream and lets go of the buffer.
 int KOVADataBufferStream::_close(lua_State* L) {
 	return CloseBinding<KOVADataBufferStream>(L);
 }
 
-/// Lua: stream:open(dataBuffer) -> boolean; nothing when the argument is not a data buffer
+/// Lua: stream:open(dataBuffer: KOVADataBuffer) -> ok: boolean?
+/// Opens the stream on the buffer's bytes, the cursor at the start; nothing when the
+/// argument is not a data buffer.
 int KOVADataBufferStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBufferStream, "UU")
 	self->Close();

@@ -24,6 +24,11 @@ bool KOVAFileStream::Open(const char* fileName, uint32_t mode) {
 	return ok;
 }
 
+/// Lua class: KOVAFileStream : KOVAStream
+/// Area: Core
+/// A stream on a file (through the engine's file layer, so mounted zip folders read too).
+/// Made by: KOVAFileStream.new(), then stream:open(fileName, mode)
+/// Constants: READ, WRITE, APPEND, READ_WRITE, READ_WRITE_AFFIRM, READ_WRITE_NEW: open modes: read only; write a new or emptied file; write at the end; read and write an existing file; the same, made when missing; the same, emptied first
 void KOVAFileStream::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 	state.SetField(-1, "APPEND", (uint32_t)USFileHandleStream::APPEND);
@@ -48,11 +53,13 @@ void KOVAFileStream::FillMethodTable(KOVALuaState& state) {
 // --- Lua binding ---
 
 /// Lua: stream:close() -> nil
+/// Closes the file (writing out what is buffered).
 int KOVAFileStream::_close(lua_State* L) {
 	return CloseBinding<KOVAFileStream>(L);
 }
 
-/// Lua: stream:open(fileName [, mode = READ]) -> boolean
+/// Lua: stream:open(fileName: string, [mode: integer = READ]) -> ok: boolean
+/// Opens the file in one of the open modes; false when it cannot be opened.
 int KOVAFileStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFileStream, "US")
 	state.PushBool(self->Open(state.GetString(2, ""), state.GetUInt(3, USFileHandleStream::READ)));

@@ -79,6 +79,16 @@ void KOVAHashWriter::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 }
 
+/// Lua class: KOVAHashWriter : KOVAStream
+/// Area: Core
+/// A writing stream that hashes what is written (MD5, SHA-1/224/256/384/512, Whirlpool,
+/// Adler-32, CRC-32, optionally as HMAC) and passes it on to a target stream if it has one.
+/// Made by: KOVAHashWriter.new(), then writer:openSHA256() (or another open)
+/// Example:
+///     local writer = KOVAHashWriter.new()
+///     writer:openSHA256()
+///     writer:write("abc")
+///     print(writer:getHashHex())
 void KOVAHashWriter::FillMethodTable(KOVALuaState& state) {
 	KOVAStream::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -114,33 +124,46 @@ int KOVAHashWriter::OpenAlgorithm(lua_State* L, Algorithm algorithm) {
 	return 1;
 }
 
-/// Lua: writer:openAdler32([target]) -> true
+/// Lua: writer:openAdler32([target: KOVAStream]) -> ok: boolean
+/// Starts a new Adler-32 checksum of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openAdler32(lua_State* L) { return OpenAlgorithm(L, ADLER32); }
-/// Lua: writer:openCRC32([target]) -> true
+/// Lua: writer:openCRC32([target: KOVAStream]) -> ok: boolean
+/// Starts a new CRC-32 checksum of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openCRC32(lua_State* L) { return OpenAlgorithm(L, CRC32); }
-/// Lua: writer:openCRC32b([target]) -> true
+/// Lua: writer:openCRC32b([target: KOVAStream]) -> ok: boolean
+/// Starts a new CRC-32 checksum (the same as openCRC32) of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openCRC32b(lua_State* L) { return OpenAlgorithm(L, CRC32B); }
-/// Lua: writer:openMD5([target]) -> true
+/// Lua: writer:openMD5([target: KOVAStream]) -> ok: boolean
+/// Starts a new MD5 digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openMD5(lua_State* L) { return OpenAlgorithm(L, MD5); }
-/// Lua: writer:openSHA1([target]) -> true
+/// Lua: writer:openSHA1([target: KOVAStream]) -> ok: boolean
+/// Starts a new SHA-1 digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openSHA1(lua_State* L) { return OpenAlgorithm(L, SHA1); }
-/// Lua: writer:openSHA224([target]) -> true
+/// Lua: writer:openSHA224([target: KOVAStream]) -> ok: boolean
+/// Starts a new SHA-224 digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openSHA224(lua_State* L) { return OpenAlgorithm(L, SHA224); }
-/// Lua: writer:openSHA256([target]) -> true
+/// Lua: writer:openSHA256([target: KOVAStream]) -> ok: boolean
+/// Starts a new SHA-256 digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openSHA256(lua_State* L) { return OpenAlgorithm(L, SHA256); }
-/// Lua: writer:openSHA384([target]) -> true
+/// Lua: writer:openSHA384([target: KOVAStream]) -> ok: boolean
+/// Starts a new SHA-384 digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openSHA384(lua_State* L) { return OpenAlgorithm(L, SHA384); }
-/// Lua: writer:openSHA512([target]) -> true
+/// Lua: writer:openSHA512([target: KOVAStream]) -> ok: boolean
+/// Starts a new SHA-512 digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openSHA512(lua_State* L) { return OpenAlgorithm(L, SHA512); }
-/// Lua: writer:openWhirlpool([target]) -> true
+/// Lua: writer:openWhirlpool([target: KOVAStream]) -> ok: boolean
+/// Starts a new Whirlpool digest of what is written, passed on to target when given; returns true.
 int KOVAHashWriter::_openWhirlpool(lua_State* L) { return OpenAlgorithm(L, WHIRLPOOL); }
 
-/// Lua: writer:close() -> nil   (finishes the digest; the result stays readable)
+/// Lua: writer:close() -> nil
+/// Finishes the digest; the result stays readable.
 int KOVAHashWriter::_close(lua_State* L) {
 	return CloseBinding<KOVAHashWriter>(L);
 }
 
-/// Lua: writer:getChecksum() -> number, or nothing before any open
+/// Lua: writer:getChecksum() -> checksum: integer?
+/// The Adler-32 or CRC-32 checksum as a number (other algorithms: their first bytes);
+/// nothing before any open.
 int KOVAHashWriter::_getChecksum(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -148,7 +171,8 @@ int KOVAHashWriter::_getChecksum(lua_State* L) {
 	return 1;
 }
 
-/// Lua: writer:getHash() -> raw result bytes, or nothing before any open
+/// Lua: writer:getHash() -> hash: string?
+/// The result's raw bytes; nothing before any open.
 int KOVAHashWriter::_getHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -156,7 +180,8 @@ int KOVAHashWriter::_getHash(lua_State* L) {
 	return 1;
 }
 
-/// Lua: writer:getHashBase64() -> base64 text of the result, or nothing before any open
+/// Lua: writer:getHashBase64() -> hash: string?
+/// The result as base64 text; nothing before any open.
 int KOVAHashWriter::_getHashBase64(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -166,7 +191,8 @@ int KOVAHashWriter::_getHashBase64(lua_State* L) {
 	return 1;
 }
 
-/// Lua: writer:getHashHex() -> lower-case hex of the result (closes first), or nothing before any open
+/// Lua: writer:getHashHex() -> hash: string?
+/// The result as lower-case hex (the digest is finished first); nothing before any open.
 int KOVAHashWriter::_getHashHex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -177,7 +203,9 @@ int KOVAHashWriter::_getHashHex(lua_State* L) {
 	return 1;
 }
 
-/// Lua: writer:setHMACKey(key) -> nil
+/// Lua: writer:setHMACKey(key: string) -> nil
+/// Makes the open digest an HMAC with this key (call it after open, before writing);
+/// nothing happens before any open.
 int KOVAHashWriter::_setHMACKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "US")
 	if (!self->mWriter) return 0;

@@ -47,6 +47,17 @@ STLString KOVAMemStream::GetString() {
 	return text;
 }
 
+/// Lua class: KOVAMemStream : KOVAStream
+/// Area: Core
+/// A stream in memory that grows in chunks as it is written; getString returns its bytes.
+/// Made by: KOVAMemStream.new(), then stream:open()
+/// Constant: DEFAULT_CHUNK_SIZE: the chunk size open uses by default, in bytes
+/// Example:
+///     local stream = KOVAMemStream.new()
+///     stream:open()
+///     stream:writeU32(42)
+///     stream:seek(0)
+///     print(stream:readU32())   --> 42  4
 void KOVAMemStream::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 	state.SetField(-1, "DEFAULT_CHUNK_SIZE", (size_t)USChunkedStream::DEFAULT_CHUNK_SIZE);
@@ -66,12 +77,14 @@ void KOVAMemStream::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: stream:close() -> nil   (frees the memory)
+/// Lua: stream:close() -> nil
+/// Closes the stream and frees its memory.
 int KOVAMemStream::_close(lua_State* L) {
 	return CloseBinding<KOVAMemStream>(L);
 }
 
-/// Lua: stream:getString() -> all the bytes as a string, or nothing when empty
+/// Lua: stream:getString() -> bytes: string?
+/// All the stream's bytes as a string, whatever the cursor; nothing when it is empty.
 int KOVAMemStream::_getString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMemStream, "U")
 	STLString text = self->GetString();
@@ -80,7 +93,9 @@ int KOVAMemStream::_getString(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stream:open([reserve = 0, chunkSize = DEFAULT_CHUNK_SIZE]) -> boolean
+/// Lua: stream:open([reserve: integer = 0, chunkSize: integer = DEFAULT_CHUNK_SIZE]) -> ok: boolean
+/// Opens an empty stream (closing the old content), reserving bytes up front; a negative or
+/// too large size is refused with a log line and the default used.
 int KOVAMemStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMemStream, "U")
 	// Sizes are read as numbers first: a negative or enormous size must not wrap into a

@@ -173,6 +173,13 @@ std::vector<KOVAStream::ValueKind> KOVAStream::ParseFormat(const char* format) {
 
 //----------------------------------------------------------------//
 
+/// Lua type: KOVAStream
+/// Area: Core
+/// The base of the stream classes: reading and writing bytes and little-endian numbers at a
+/// cursor. Stream calls never raise errors: they return the bytes handled (0 on a closed
+/// stream) or nothing.
+/// Constants: SEEK_SET, SEEK_CUR, SEEK_END: the origins of seek (the start, the cursor, the end)
+/// Made by: KOVAMemStream.new(), KOVAFileStream.new() and the other stream classes
 void KOVAStream::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "SEEK_SET", (uint32_t)USStreamBase::SEEK_FROM_SET);
 	state.SetField(-1, "SEEK_CUR", (uint32_t)USStreamBase::SEEK_FROM_CUR);
@@ -250,14 +257,18 @@ int KOVAStream::WriteTypedValues(lua_State* L, ValueKind kind) {
 	return 1;
 }
 
+/// Lua type: KOVAStream
+
 /// Lua: stream:flush() -> nil
+/// Writes out what the stream buffers (a file stream's pending bytes, a filter's last block).
 int KOVAStream::_flush(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (self->mStream) self->mStream->Flush();
 	return 0;
 }
 
-/// Lua: stream:getCursor() -> number, or nothing when closed
+/// Lua: stream:getCursor() -> cursor: integer?
+/// The cursor's position in bytes from the start; nothing when the stream is closed.
 int KOVAStream::_getCursor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (!self->mStream) return 0;
@@ -265,7 +276,8 @@ int KOVAStream::_getCursor(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stream:getLength() -> number, or nothing when closed
+/// Lua: stream:getLength() -> length: integer?
+/// The stream's length in bytes (4294967295 when unknown); nothing when the stream is closed.
 int KOVAStream::_getLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (!self->mStream) return 0;
@@ -273,7 +285,9 @@ int KOVAStream::_getLength(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stream:read([size = the stream's length]) -> string or nil, count
+/// Lua: stream:read([size: integer]) -> bytes: string?, count: integer
+/// Reads up to size bytes (the stream's length by default) from the cursor; returns them
+/// (nil when none) and how many were read.
 int KOVAStream::_read(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	USStreamBase* stream = self->mStream;
@@ -301,24 +315,42 @@ int KOVAStream::_read(lua_State* L) {
 	return 2;
 }
 
-/// Lua: stream:read8([count = 1]) -> values..., count of bytes read
+/// Lua: stream:read8([count: integer = 1]) -> ...: number
+/// Reads count little-endian signed 8-bit integers; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_read8(lua_State* L) { return PushTypedReads(L, VALUE_S8); }
-/// Lua: stream:read16([count = 1]) -> values..., count of bytes read
+/// Lua: stream:read16([count: integer = 1]) -> ...: number
+/// Reads count little-endian signed 16-bit integers; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_read16(lua_State* L) { return PushTypedReads(L, VALUE_S16); }
-/// Lua: stream:read32([count = 1]) -> values..., count of bytes read
+/// Lua: stream:read32([count: integer = 1]) -> ...: number
+/// Reads count little-endian signed 32-bit integers; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_read32(lua_State* L) { return PushTypedReads(L, VALUE_S32); }
-/// Lua: stream:readDouble([count = 1]) -> values..., count of bytes read
+/// Lua: stream:readDouble([count: integer = 1]) -> ...: number
+/// Reads count little-endian 64-bit floats; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_readDouble(lua_State* L) { return PushTypedReads(L, VALUE_DOUBLE); }
-/// Lua: stream:readFloat([count = 1]) -> values..., count of bytes read
+/// Lua: stream:readFloat([count: integer = 1]) -> ...: number
+/// Reads count little-endian 32-bit floats; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_readFloat(lua_State* L) { return PushTypedReads(L, VALUE_FLOAT); }
-/// Lua: stream:readU8([count = 1]) -> values..., count of bytes read
+/// Lua: stream:readU8([count: integer = 1]) -> ...: number
+/// Reads count little-endian unsigned 8-bit integers; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_readU8(lua_State* L) { return PushTypedReads(L, VALUE_U8); }
-/// Lua: stream:readU16([count = 1]) -> values..., count of bytes read
+/// Lua: stream:readU16([count: integer = 1]) -> ...: number
+/// Reads count little-endian unsigned 16-bit integers; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_readU16(lua_State* L) { return PushTypedReads(L, VALUE_U16); }
-/// Lua: stream:readU32([count = 1]) -> values..., count of bytes read
+/// Lua: stream:readU32([count: integer = 1]) -> ...: number
+/// Reads count little-endian unsigned 32-bit integers; returns each value (nil from the first that is short) and
+/// then the count of bytes read.
 int KOVAStream::_readU32(lua_State* L) { return PushTypedReads(L, VALUE_U32); }
 
-/// Lua: stream:readFormat(format) -> one value (nil when short) per token, total bytes read
+/// Lua: stream:readFormat(format: string) -> ...: number
+/// Reads one value per token of the format ("s8", "u16", "s32", "u32", "f", "d"..., separated
+/// by commas or spaces): each value (nil when short), then the total count of bytes read.
 int KOVAStream::_readFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));
@@ -332,7 +364,9 @@ int KOVAStream::_readFormat(lua_State* L) {
 	return (int)kinds.size() + 1;
 }
 
-/// Lua: stream:seek([offset = 0, origin = SEEK_SET]) -> nil   (negative numbers count as 0)
+/// Lua: stream:seek([offset: integer = 0, origin: integer = SEEK_SET]) -> nil
+/// Moves the cursor offset bytes from the origin (SEEK_SET, SEEK_CUR or SEEK_END); negative
+/// numbers count as 0.
 int KOVAStream::_seek(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (!self->mStream) return 0;
@@ -342,7 +376,9 @@ int KOVAStream::_seek(lua_State* L) {
 	return 0;
 }
 
-/// Lua: stream:write(bytes [, size = #bytes]) -> count written, or nothing when closed
+/// Lua: stream:write(bytes: string, [size: integer]) -> count: integer?
+/// Writes the string's first size bytes (all by default) at the cursor; returns how many
+/// were written, nothing when the stream is closed.
 int KOVAStream::_write(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	if (!self->mStream) return 0;
@@ -357,24 +393,42 @@ int KOVAStream::_write(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stream:write8(values...) -> count of bytes written
+/// Lua: stream:write8(...: number) -> count: integer
+/// Writes each value as a little-endian signed 8-bit integer; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_write8(lua_State* L) { return WriteTypedValues(L, VALUE_S8); }
-/// Lua: stream:write16(values...) -> count of bytes written
+/// Lua: stream:write16(...: number) -> count: integer
+/// Writes each value as a little-endian signed 16-bit integer; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_write16(lua_State* L) { return WriteTypedValues(L, VALUE_S16); }
-/// Lua: stream:write32(values...) -> count of bytes written
+/// Lua: stream:write32(...: number) -> count: integer
+/// Writes each value as a little-endian signed 32-bit integer; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_write32(lua_State* L) { return WriteTypedValues(L, VALUE_S32); }
-/// Lua: stream:writeDouble(values...) -> count of bytes written
+/// Lua: stream:writeDouble(...: number) -> count: integer
+/// Writes each value as a little-endian 64-bit float; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_writeDouble(lua_State* L) { return WriteTypedValues(L, VALUE_DOUBLE); }
-/// Lua: stream:writeFloat(values...) -> count of bytes written
+/// Lua: stream:writeFloat(...: number) -> count: integer
+/// Writes each value as a little-endian 32-bit float; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_writeFloat(lua_State* L) { return WriteTypedValues(L, VALUE_FLOAT); }
-/// Lua: stream:writeU8(values...) -> count of bytes written
+/// Lua: stream:writeU8(...: number) -> count: integer
+/// Writes each value as a little-endian unsigned 8-bit integer; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_writeU8(lua_State* L) { return WriteTypedValues(L, VALUE_U8); }
-/// Lua: stream:writeU16(values...) -> count of bytes written
+/// Lua: stream:writeU16(...: number) -> count: integer
+/// Writes each value as a little-endian unsigned 16-bit integer; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_writeU16(lua_State* L) { return WriteTypedValues(L, VALUE_U16); }
-/// Lua: stream:writeU32(values...) -> count of bytes written
+/// Lua: stream:writeU32(...: number) -> count: integer
+/// Writes each value as a little-endian unsigned 32-bit integer; returns the count of bytes written (it stops at
+/// the first short write).
 int KOVAStream::_writeU32(lua_State* L) { return WriteTypedValues(L, VALUE_U32); }
 
-/// Lua: stream:writeFormat(format, values...) -> total bytes written
+/// Lua: stream:writeFormat(format: string, ...: number) -> count: integer
+/// Writes one value per token of the format (as readFormat reads them); returns the total
+/// count of bytes written.
 int KOVAStream::_writeFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));
@@ -391,7 +445,9 @@ int KOVAStream::_writeFormat(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stream:writeStream(source [, size]) -> count copied (everything the source yields without a size)
+/// Lua: stream:writeStream(source: KOVAStream, [size: integer]) -> count: integer
+/// Copies size bytes (everything the source yields, without a size) from the source's
+/// cursor to this stream; returns the count copied.
 int KOVAStream::_writeStream(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "UU")
 	KOVAStream* source = state.GetLuaObject<KOVAStream>(2, true);

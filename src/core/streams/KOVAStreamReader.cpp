@@ -13,6 +13,12 @@ KOVAStreamReader::KOVAStreamReader() {
 // The filter base closes (destroys the filter, lets go of the source).
 KOVAStreamReader::~KOVAStreamReader() {}
 
+/// Lua class: KOVAStreamReader : KOVAStream
+/// Area: Core
+/// A reading filter over another stream: decodes base64 text or inflates deflate data as it
+/// is read.
+/// Made by: KOVAStreamReader.new(), then reader:openBase64(source) or reader:openDeflate(source)
+/// Constant: DEFAULT_WBITS: the window bits openDeflate uses by default (-15: raw deflate data)
 void KOVAStreamReader::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 	state.SetField(-1, "DEFAULT_WBITS", (int32_t)DEFAULT_WBITS);
@@ -33,18 +39,22 @@ void KOVAStreamReader::FillMethodTable(KOVALuaState& state) {
 // --- Lua binding ---
 
 /// Lua: reader:close() -> nil
+/// Closes the filter; the source stream stays open.
 int KOVAStreamReader::_close(lua_State* L) {
 	return CloseBinding<KOVAStreamReader>(L);
 }
 
-/// Lua: reader:openBase64(source) -> boolean; nothing when source is not a stream
+/// Lua: reader:openBase64(source: KOVAStream) -> ok: boolean?
+/// Reads base64 text from the source's cursor, decoded; nothing when source is not a stream.
 int KOVAStreamReader::_openBase64(lua_State* L) {
 	return OpenBinding<KOVAStreamReader>(L, [](KOVALuaState&) {
 		return new USBase64DecodeReader();
 	});
 }
 
-/// Lua: reader:openDeflate(source [, windowBits = DEFAULT_WBITS]) -> boolean; nothing when source is not a stream
+/// Lua: reader:openDeflate(source: KOVAStream, [windowBits: integer = DEFAULT_WBITS]) -> ok: boolean?
+/// Reads deflate data from the source's cursor, inflated (zlib window bits; negative for raw
+/// data); nothing when source is not a stream.
 int KOVAStreamReader::_openDeflate(lua_State* L) {
 	return OpenBinding<KOVAStreamReader>(L, [](KOVALuaState& state) {
 		USDecompressReader* filter = new USDecompressReader();

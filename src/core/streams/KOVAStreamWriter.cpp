@@ -13,6 +13,13 @@ KOVAStreamWriter::KOVAStreamWriter() {
 // The filter base closes (the filter flushes into the target, which is still held).
 KOVAStreamWriter::~KOVAStreamWriter() {}
 
+/// Lua class: KOVAStreamWriter : KOVAStream
+/// Area: Core
+/// A writing filter over another stream: encodes what is written as base64 or deflates it
+/// into the target; close (or flush) completes the encoding.
+/// Made by: KOVAStreamWriter.new(), then writer:openBase64(target) or writer:openDeflate(target)
+/// Constant: DEFAULT_LEVEL: the compression level openDeflate uses by default
+/// Constant: DEFAULT_WBITS: the window bits openDeflate uses by default (-15: raw deflate data)
 void KOVAStreamWriter::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 	state.SetField(-1, "DEFAULT_LEVEL", (int32_t)DEFAULT_LEVEL);
@@ -33,19 +40,24 @@ void KOVAStreamWriter::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: writer:close() -> nil   (the target receives the complete encoding)
+/// Lua: writer:close() -> nil
+/// Closes the filter: the target receives the rest of the encoding; it stays open.
 int KOVAStreamWriter::_close(lua_State* L) {
 	return CloseBinding<KOVAStreamWriter>(L);
 }
 
-/// Lua: writer:openBase64(target) -> boolean; nothing when target is not a stream
+/// Lua: writer:openBase64(target: KOVAStream) -> ok: boolean?
+/// Writes base64 text (standard alphabet, '=' padding, no line breaks) of what is written
+/// into the target; nothing when target is not a stream.
 int KOVAStreamWriter::_openBase64(lua_State* L) {
 	return OpenBinding<KOVAStreamWriter>(L, [](KOVALuaState&) {
 		return new USBase64EncodeWriter();
 	});
 }
 
-/// Lua: writer:openDeflate(target [, level = DEFAULT_LEVEL, windowBits = DEFAULT_WBITS]) -> boolean
+/// Lua: writer:openDeflate(target: KOVAStream, [level: integer = DEFAULT_LEVEL, windowBits: integer = DEFAULT_WBITS]) -> ok: boolean?
+/// Writes what is written deflated into the target (zlib level 0 to 9; negative window bits
+/// for raw data); nothing when target is not a stream.
 int KOVAStreamWriter::_openDeflate(lua_State* L) {
 	return OpenBinding<KOVAStreamWriter>(L, [](KOVALuaState& state) {
 		USCompressWriter* filter = new USCompressWriter();

@@ -23,6 +23,11 @@ void KOVATask::StartOn(KOVATaskQueue& queue, KOVATaskSubscriber& subscriber) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua type: KOVATask
+/// Area: Core
+/// The base of the engine's background tasks; only the engine makes them, so their class's
+/// new logs the "new is unsupported" message and returns nothing.
+/// Made by: the engine (a data buffer's loadAsync and saveAsync)
 void KOVATask::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }

@@ -66,7 +66,13 @@ void KOVATaskQueue::RunPending() {
 
 //----------------------------------------------------------------//
 // --- Lua binding ---
-// Lua: KOVATaskQueue.new() -> queue   (no methods of its own; passed to "loadAsync" and "saveAsync")
+
+/// Lua class: KOVATaskQueue
+/// Area: Core
+/// A queue of background tasks. It has no methods of its own: a data buffer's loadAsync and
+/// saveAsync take a KOVATaskThread (a queue with a worker thread) to run on; a plain queue
+/// only holds tasks.
+/// Made by: KOVATaskQueue.new()
 
 void KOVATaskQueue::FillClassTable(KOVALuaState& state) {}
 

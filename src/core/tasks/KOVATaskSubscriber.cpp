@@ -66,6 +66,11 @@ void KOVATaskSubscriber::DeliverTasks() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua class: KOVATaskSubscriber
+/// Area: Core
+/// Hands finished tasks back to the main thread once per simulation step, where their
+/// callbacks run; the engine has one, and new logs the "new is unsupported" message.
+/// Made by: the engine
 void KOVATaskSubscriber::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }

@@ -2,6 +2,14 @@
 #include <core/tasks/KOVATaskThread.h>
 #include <mutex>
 
+/// Lua class: KOVATaskThread : KOVATaskQueue
+/// Area: Core
+/// A task queue with a worker thread of its own that runs the tasks given to it (a data
+/// buffer's loadAsync and saveAsync); the thread stops when the object is collected.
+/// Made by: KOVATaskThread.new()
+/// Example:
+///     local thread = KOVATaskThread.new()
+///     buffer:loadAsync("level.dat", thread, function(buffer) print(buffer:getSize()) end)
 KOVATaskThread::KOVATaskThread() {
 	RTTI_BEGIN(KOVATaskThread)
 		RTTI_EXTEND(KOVATaskQueue)

@@ -668,6 +668,10 @@ void KOVAGfxDevice::ResetState() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVAGfxDevice
+/// Area: Graphics
+/// The graphics device: the screen's frame buffer, what the GL context supports, the view's size, and the pen used by KOVADraw.
+/// Event: EVENT_RESIZE(width: number, height: number): the host's view changed size, in pixels
 void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_RESIZE", (uint32_t)EVENT_RESIZE);
 	luaL_Reg regTable[] = {
@@ -686,7 +690,11 @@ void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAGfxDevice.getFrameBuffer() -> frameBuffer   (the default one: the host's view)
+/// Lua: KOVAGfxDevice.setListener(eventID: integer, [listener: function]) -> nil
+/// Sets the function called when the device raises the event (EVENT_RESIZE); nil removes it. Works with a dot or a colon; a call without a number id changes nothing.
+
+/// Lua: KOVAGfxDevice.getFrameBuffer() -> frameBuffer: KOVAFrameBuffer?
+/// Returns the screen's frame buffer (the host's view), whose render table says what the game shows; nil before the device has one.
 int KOVAGfxDevice::_getFrameBuffer(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -698,7 +706,8 @@ int KOVAGfxDevice::_getFrameBuffer(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAGfxDevice.getMaxTextureUnits() -> number   (0 before a context was detected)
+/// Lua: KOVAGfxDevice.getMaxTextureUnits() -> count: integer
+/// Returns the number of texture units (0 before a GL context was detected).
 int KOVAGfxDevice::_getMaxTextureUnits(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -706,7 +715,8 @@ int KOVAGfxDevice::_getMaxTextureUnits(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAGfxDevice.getViewSize() -> width, height   (of the bound frame buffer)
+/// Lua: KOVAGfxDevice.getViewSize() -> width: integer, height: integer
+/// Returns the size in pixels of the screen's buffer (0, 0 before one).
 int KOVAGfxDevice::_getViewSize(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -715,7 +725,8 @@ int KOVAGfxDevice::_getViewSize(lua_State* L) {
 	return 2;
 }
 
-/// Lua: KOVAGfxDevice.isFramebufferSupported() -> boolean   (false before a context was detected)
+/// Lua: KOVAGfxDevice.isFramebufferSupported() -> supported: boolean
+/// True when off-screen frame buffers can be made (false before a context was detected).
 int KOVAGfxDevice::_isFramebufferSupported(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -723,7 +734,8 @@ int KOVAGfxDevice::_isFramebufferSupported(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAGfxDevice.isProgrammable() -> boolean
+/// Lua: KOVAGfxDevice.isProgrammable() -> programmable: boolean
+/// True when the GL context's major version is above 1 (it runs shaders); false before a context was detected.
 int KOVAGfxDevice::_isProgrammable(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -731,7 +743,8 @@ int KOVAGfxDevice::_isProgrammable(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAGfxDevice.setPenColor([r = 1, g = 1, b = 1, a = 1]) -> nil
+/// Lua: KOVAGfxDevice.setPenColor([r: number = 1], [g: number = 1], [b: number = 1], [a: number = 1]) -> nil
+/// Sets the colour (0-1 components) that KOVADraw's lines and fills use.
 int KOVAGfxDevice::_setPenColor(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -740,7 +753,8 @@ int KOVAGfxDevice::_setPenColor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAGfxDevice.setPenWidth([width = 1]) -> nil
+/// Lua: KOVAGfxDevice.setPenWidth([width: number = 1]) -> nil
+/// Sets the GL line width of KOVADraw's lines, in pixels (drivers may support only 1).
 int KOVAGfxDevice::_setPenWidth(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -749,7 +763,8 @@ int KOVAGfxDevice::_setPenWidth(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAGfxDevice.setPointSize([size = 1]) -> nil   (accepted; point sizes come from shaders)
+/// Lua: KOVAGfxDevice.setPointSize([size: number = 1]) -> nil
+/// Accepted and kept; point sizes come from the shaders, so it changes nothing drawn.
 int KOVAGfxDevice::_setPointSize(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -757,8 +772,9 @@ int KOVAGfxDevice::_setPointSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAGfxDevice.setDefaultTexture(texture) or (source [, transform [, debugName]]) -> texture
-///      (stands in for empty textures; no usable argument clears it and returns nothing)
+/// Lua: KOVAGfxDevice.setDefaultTexture(texture: KOVATexture) -> texture: KOVATexture
+/// Lua: KOVAGfxDevice.setDefaultTexture(source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> texture: KOVATexture?
+/// Sets the texture drawn in place of textures that are empty or failed to load, given or loaded as KOVATexture:load does, and returns it. An argument that cannot be loaded clears it and returns nothing.
 int KOVAGfxDevice::_setDefaultTexture(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();

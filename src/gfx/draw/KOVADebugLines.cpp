@@ -38,6 +38,18 @@ bool KOVADebugLines::ApplyStyle(uint32_t styleID) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVADebugLines
+/// Area: Graphics
+/// Debug outlines drawn over the scene, one style (line width and colour) per kind, each off until shown; they appear only in layers whose showDebugLines is on.
+/// Constant: PARTITION_CELLS: the cells of layers' partitions
+/// Constant: PARTITION_PADDED_CELLS: the cells of layers' partitions with their padding
+/// Constant: PROP_MODEL_BOUNDS: each prop's bounds in model space
+/// Constant: PROP_WORLD_BOUNDS: each prop's bounds in world space
+/// Constant: TEXT_BOX: each text box's frame
+/// Constant: TEXT_BOX_BASELINES: the baselines of text boxes' lines
+/// Constant: TEXT_BOX_LAYOUT: the boxes of text boxes' laid-out glyphs
+/// Example:
+///     KOVADebugLines.setStyle(KOVADebugLines.PROP_WORLD_BOUNDS, 2, 1, 0, 0, 1)
 void KOVADebugLines::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "PARTITION_CELLS", (uint32_t)PARTITION_CELLS);
 	state.SetField(-1, "PARTITION_PADDED_CELLS", (uint32_t)PARTITION_PADDED_CELLS);
@@ -54,7 +66,8 @@ void KOVADebugLines::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVADebugLines.setStyle(styleID, [width = 1, r = 1, g = 1, b = 1, a = 1]) -> nil
+/// Lua: KOVADebugLines.setStyle(styleID: integer, [width: number = 1], [r: number = 1], [g: number = 1], [b: number = 1], [a: number = 1]) -> nil
+/// Sets a kind's line width in pixels and its colour (0-1 components, clamped) and shows it. An unknown id changes nothing.
 int KOVADebugLines::_setStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	KOVADebugLines* lines = KOVAGlobals::GetGlobal<KOVADebugLines>();
@@ -65,7 +78,8 @@ int KOVADebugLines::_setStyle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADebugLines.showStyle(styleID, [show = true]) -> nil
+/// Lua: KOVADebugLines.showStyle(styleID: integer, [show: boolean = true]) -> nil
+/// Shows or hides a kind of debug lines. An unknown id changes nothing.
 int KOVADebugLines::_showStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	KOVADebugLines* lines = KOVAGlobals::GetGlobal<KOVADebugLines>();

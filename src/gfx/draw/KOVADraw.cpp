@@ -297,6 +297,16 @@ uint32_t KOVADraw::GetPendingGlyphCount() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVADraw
+/// Area: Graphics
+/// Immediate drawing of lines, shapes and textures with the device's pen (KOVAGfxDevice.setPenColor, setPenWidth), in the coordinates of whatever is being drawn. It draws into the render in progress: call it from a draw callback (a KOVAScriptDeck's), not from game logic.
+/// Example:
+///     local deck = KOVAScriptDeck.new()
+///     deck:setRect(-50, -50, 50, 50)
+///     deck:setDrawCallback(function()
+///         KOVAGfxDevice.setPenColor(1, 0, 0, 1)
+///         KOVADraw.fillCircle(0, 0, 50)
+///     end)
 void KOVADraw::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"drawAnimCurve", _drawAnimCurve},
@@ -340,7 +350,8 @@ void KOVADraw::DrawLuaPoints(KOVALuaState& state, uint32_t primType) {
 	for (int i = 1; i + 1 <= top; i += 2) run.Write(state.GetFloat(i, 0.0f), state.GetFloat(i + 1, 0.0f));
 }
 
-/// Lua: KOVADraw.drawAnimCurve(curve, [resolution = 1]) -> nil
+/// Lua: KOVADraw.drawAnimCurve(curve: KOVAAnimCurve, [resolution: integer = 1]) -> nil
+/// Draws a float curve as a line, x its time and y its value, in resolution segments over its length (capped).
 int KOVADraw::_drawAnimCurve(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(1, true);
@@ -349,7 +360,8 @@ int KOVADraw::_drawAnimCurve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.drawBoxOutline(x0, y0, z0, [x1 = x0, y1 = y0, z1 = z0]) -> nil
+/// Lua: KOVADraw.drawBoxOutline(x0: number, y0: number, z0: number, [x1: number = x0], [y1: number = y0], [z1: number = z0]) -> nil
+/// Draws the twelve edges of the box between two corners.
 int KOVADraw::_drawBoxOutline(lua_State* L) {
 	KOVALuaState state(L);
 	USBox box;
@@ -363,7 +375,8 @@ int KOVADraw::_drawBoxOutline(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.drawCircle(x, y, radius, [steps = 64]) -> nil
+/// Lua: KOVADraw.drawCircle(x: number, y: number, radius: number, [steps: integer = 64]) -> nil
+/// Draws a circle's outline with the given number of segments.
 int KOVADraw::_drawCircle(lua_State* L) {
 	KOVALuaState state(L);
 	float radius = state.GetFloat(3, 0.0f);
@@ -372,7 +385,8 @@ int KOVADraw::_drawCircle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.drawEllipse(x, y, xRadius, yRadius, [steps = 64]) -> nil
+/// Lua: KOVADraw.drawEllipse(x: number, y: number, xRadius: number, yRadius: number, [steps: integer = 64]) -> nil
+/// Draws an ellipse's outline with the given number of segments.
 int KOVADraw::_drawEllipse(lua_State* L) {
 	KOVALuaState state(L);
 	DrawEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -380,40 +394,46 @@ int KOVADraw::_drawEllipse(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.drawLine({x0, y0, x1, y1, ...}) -> nil, or KOVADraw.drawLine(x0, y0, x1, y1, ...) -> nil
+/// Lua: KOVADraw.drawLine(points: number[]) -> nil
+/// Lua: KOVADraw.drawLine(...: number) -> nil
+/// Draws a line through the points, given as x, y pairs in a table or as arguments.
 int KOVADraw::_drawLine(lua_State* L) {
 	KOVALuaState state(L);
 	DrawLuaPoints(state, GL_LINE_STRIP);
 	return 0;
 }
 
-/// Lua: KOVADraw.drawPoints({x0, y0, ...}) -> nil, or KOVADraw.drawPoints(x0, y0, ...) -> nil
+/// Lua: KOVADraw.drawPoints(points: number[]) -> nil
+/// Lua: KOVADraw.drawPoints(...: number) -> nil
+/// Draws the points, given as x, y pairs in a table or as arguments.
 int KOVADraw::_drawPoints(lua_State* L) {
 	KOVALuaState state(L);
 	DrawLuaPoints(state, GL_POINTS);
 	return 0;
 }
 
-/// Lua: KOVADraw.drawRay(x, y, dx, dy) -> nil
+/// Lua: KOVADraw.drawRay(x: number, y: number, dx: number, dy: number) -> nil
+/// Draws the ray from (x, y) in the direction (dx, dy), clipped to the edges of the view.
 int KOVADraw::_drawRay(lua_State* L) {
 	KOVALuaState state(L);
 	DrawRay(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
 	return 0;
 }
 
-/// Lua: KOVADraw.drawRect(x0, y0, x1, y1) -> nil
+/// Lua: KOVADraw.drawRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Draws a rectangle's outline between two corners.
 int KOVADraw::_drawRect(lua_State* L) {
 	KOVALuaState state(L);
 	DrawRect(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
 	return 0;
 }
 
-/// Lua: KOVADraw.drawText(...) -> nil   (draws nothing: scripts draw text with text boxes)
+/// Lua: KOVADraw.drawText(...: any) -> nil
+/// Draws nothing: text is drawn with text boxes (KOVATextBox).
 int KOVADraw::_drawText(lua_State* L) { return 0; }
 
-/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture [, transform [, debugName]]) -> nil
-///      (texture: a texture, multi-texture or texture list, or a file name, image, data buffer or
-///      stream loaded into a texture for this call only)
+/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> nil
+/// Draws a texture over the rectangle between two corners; a file name, image, data buffer or stream is loaded into a texture for this call only. A value that gives no texture draws nothing.
 int KOVADraw::_drawTexture(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 5);
@@ -425,7 +445,8 @@ int KOVADraw::_drawTexture(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.fillCircle(x, y, radius, [steps = 64]) -> nil
+/// Lua: KOVADraw.fillCircle(x: number, y: number, radius: number, [steps: integer = 64]) -> nil
+/// Fills a circle made of the given number of segments.
 int KOVADraw::_fillCircle(lua_State* L) {
 	KOVALuaState state(L);
 	float radius = state.GetFloat(3, 0.0f);
@@ -434,7 +455,8 @@ int KOVADraw::_fillCircle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.fillEllipse(x, y, xRadius, yRadius, [steps = 64]) -> nil
+/// Lua: KOVADraw.fillEllipse(x: number, y: number, xRadius: number, yRadius: number, [steps: integer = 64]) -> nil
+/// Fills an ellipse made of the given number of segments.
 int KOVADraw::_fillEllipse(lua_State* L) {
 	KOVALuaState state(L);
 	FillEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -442,14 +464,17 @@ int KOVADraw::_fillEllipse(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVADraw.fillFan({x0, y0, ...}) -> nil, or KOVADraw.fillFan(x0, y0, ...) -> nil
+/// Lua: KOVADraw.fillFan(points: number[]) -> nil
+/// Lua: KOVADraw.fillFan(...: number) -> nil
+/// Fills a triangle fan through the points (x, y pairs in a table or as arguments): a convex polygon from its corners in order.
 int KOVADraw::_fillFan(lua_State* L) {
 	KOVALuaState state(L);
 	DrawLuaPoints(state, GL_TRIANGLE_FAN);
 	return 0;
 }
 
-/// Lua: KOVADraw.fillRect(x0, y0, x1, y1) -> nil
+/// Lua: KOVADraw.fillRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Fills the rectangle between two corners.
 int KOVADraw::_fillRect(lua_State* L) {
 	KOVALuaState state(L);
 	FillRect(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), true);

@@ -419,6 +419,24 @@ bool KOVAImage::RefuseWhileLoading(const KOVAImage* image) {
 
 //----------------------------------------------------------------//
 
+/// Lua class: KOVAImage : KOVAInstanceEventSource
+/// Area: Graphics
+/// Pixels in memory (row 0 on top), loaded from PNG, JPEG or WebP, drawn into, resampled and saved as PNG; a texture can be made from one. At most 32,768 pixels a side and 1 GB. While it loads in the background every pixel method logs a line and does nothing.
+/// Made by: KOVAImage.new()
+/// Event: EVENT_LOAD_END(image: KOVAImage): a loadAsync or loadFromBufferAsync finished (the image is empty when it failed)
+/// Constant: EVENT_LOAD_BEGIN: event id kept for a load's start; no image raises it today
+/// Constants: FILTER_LINEAR, FILTER_NEAREST: resampling filters: bilinear, or the nearest pixel
+/// Constant: POW_TWO: load transform: round the size up to powers of two, the picture in the top-left corner
+/// Constant: QUANTIZE: load transform: reduce RGB_888 to RGB_565 and RGBA_8888 to RGBA_4444
+/// Constant: TRUECOLOR: load transform: expand palette images to true colour
+/// Constant: PREMULTIPLY_ALPHA: load transform: multiply colours by alpha
+/// Constant: QUANTIZE_TO_5551: load transform: with QUANTIZE, reduce RGBA_8888 to RGBA_5551 instead
+/// Constants: PIXEL_FMT_TRUECOLOR, PIXEL_FMT_INDEX_4, PIXEL_FMT_INDEX_8: pixel formats: colours, or 4- or 8-bit palette indices
+/// Constants: COLOR_FMT_A_8, COLOR_FMT_RGB_888, COLOR_FMT_RGB_565, COLOR_FMT_RGBA_5551, COLOR_FMT_RGBA_4444, COLOR_FMT_RGBA_8888: colour formats
+/// Example:
+///     local image = KOVAImage.new()
+///     image:load("map.png", KOVAImage.TRUECOLOR)
+///     local r, g, b, a = image:getRGBA(10, 20)
 void KOVAImage::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_LOAD_BEGIN", (uint32_t)EVENT_LOAD_BEGIN);
 	state.SetField(-1, "EVENT_LOAD_END", (uint32_t)EVENT_LOAD_END);
@@ -511,14 +529,16 @@ int PushNewImage(KOVALuaState& state, BUILD build) {
 
 } // namespace
 
-/// Lua: image:bleedRect(xMin, yMin, xMax, yMax) -> nil
+/// Lua: image:bleedRect(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> nil
+/// Copies the rectangle's border pixels one pixel outwards, corners included (so filtering at a sprite's edge in an atlas does not pick up its neighbours).
 int KOVAImage::_bleedRect(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	self->BleedRect(state.GetInt(2, 0), state.GetInt(3, 0), state.GetInt(4, 0), state.GetInt(5, 0));
 	return 0;
 }
 
-/// Lua: image:compare(other) -> boolean   (false when other is not an image)
+/// Lua: image:compare(other: KOVAImage) -> same: boolean
+/// True when both images have the same size and colour histograms within 2 %; false when other is not an image.
 int KOVAImage::_compare(lua_State* L) {
 	KOVA_IMAGE_SETUP("UU")
 	bool refused = false;
@@ -528,7 +548,8 @@ int KOVAImage::_compare(lua_State* L) {
 	return 1;
 }
 
-/// Lua: image:convertColors([colorFormat = COLOR_FMT_RGBA_8888]) -> KOVAImage
+/// Lua: image:convertColors(colorFormat: integer) -> image: KOVAImage
+/// Returns a new image of this one converted to a colour format. An unknown format logs the index-out-of-range message and returns nothing.
 int KOVAImage::_convertColors(lua_State* L) {
 	KOVA_IMAGE_SETUP("UN")
 	uint32_t colorFormat = state.GetUInt(2, USPixelFormat::COLOR_RGBA_8888);
@@ -536,13 +557,15 @@ int KOVAImage::_convertColors(lua_State* L) {
 	return PushNewImage(state, [&](KOVAImage& image) { image.ConvertColors(*self, colorFormat); });
 }
 
-/// Lua: image:copy() -> KOVAImage
+/// Lua: image:copy() -> image: KOVAImage
+/// Returns a new image with the same pixels and formats.
 int KOVAImage::_copy(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.Copy(*self); });
 }
 
-/// Lua: image:copyBits(source, srcX, srcY, destX, destY, width, height) -> nil
+/// Lua: image:copyBits(source: KOVAImage, srcX: integer, srcY: integer, destX: integer, destY: integer, width: integer, height: integer) -> nil
+/// Copies a block of pixels as they are from source (which may be this image), clipped to both images; nothing when the formats differ or the images are 4-bit indexed.
 int KOVAImage::_copyBits(lua_State* L) {
 	KOVA_IMAGE_SETUP("UUNNNNNN")
 	bool refused = false;
@@ -553,9 +576,8 @@ int KOVAImage::_copyBits(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:copyRect(source, srcXMin, srcYMin, srcXMax, srcYMax, destXMin, destYMin
-///                     [, destXMax, destYMax, filter = FILTER_LINEAR]) -> nil
-/// The destination's far edges default to the source rectangle's size.
+/// Lua: image:copyRect(source: KOVAImage, srcXMin: integer, srcYMin: integer, srcXMax: integer, srcYMax: integer, destXMin: integer, destYMin: integer, [destXMax: integer], [destYMax: integer], [filter: integer = KOVAImage.FILTER_LINEAR]) -> nil
+/// Copies a rectangle of source into a rectangle of this image, resampled with the filter; the destination's far corner defaults to the source rectangle's size, and reversed edges flip. True-colour destinations only.
 int KOVAImage::_copyRect(lua_State* L) {
 	KOVA_IMAGE_SETUP("UUNNNNNN")
 	bool refused = false;
@@ -574,7 +596,8 @@ int KOVAImage::_copyRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:fillCircle(x, y, radius [, r, g, b, a = 0 each]) -> nil
+/// Lua: image:fillCircle(x: number, y: number, radius: number, [r: number = 0], [g: number = 0], [b: number = 0], [a: number = 0]) -> nil
+/// Fills a circle of pixels with a colour (0-1 components).
 int KOVAImage::_fillCircle(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNN")
 	float x = state.GetFloat(2, 0.0f);
@@ -585,7 +608,8 @@ int KOVAImage::_fillCircle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:fillRect(xMin, yMin, xMax, yMax [, r, g, b, a = 0 each]) -> nil   (no colour clears)
+/// Lua: image:fillRect(xMin: integer, yMin: integer, xMax: integer, yMax: integer, [r: number = 0], [g: number = 0], [b: number = 0], [a: number = 0]) -> nil
+/// Fills a rectangle of pixels with a colour (0-1 components); without one it clears them to transparent.
 int KOVAImage::_fillRect(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNNN")
 	Rect rect = state.GetRect<int32_t>(2);
@@ -594,21 +618,24 @@ int KOVAImage::_fillRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:getColor32(x, y) -> RGBA8888 as one number (red in the low byte)
+/// Lua: image:getColor32(x: integer, y: integer) -> color: integer
+/// Returns the pixel's colour as one RGBA8888 number, red in the low byte (0 outside the image).
 int KOVAImage::_getColor32(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	state.PushUInt(self->GetColor(state.GetInt(2, 0), state.GetInt(3, 0)));
 	return 1;
 }
 
-/// Lua: image:getFormat() -> colour format (6 for an empty image)
+/// Lua: image:getFormat() -> colorFormat: integer
+/// Returns the colour format (a COLOR_FMT_ constant; 6 for an empty image).
 int KOVAImage::_getFormat(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	state.PushUInt(self->mColorFormat);
 	return 1;
 }
 
-/// Lua: image:getRGBA(x, y) -> r, g, b, a   (each 0-1)
+/// Lua: image:getRGBA(x: integer, y: integer) -> r: number, g: number, b: number, a: number
+/// Returns the pixel's colour, each component 0-1 (all 0 outside the image).
 int KOVAImage::_getRGBA(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t color = self->GetColor(state.GetInt(2, 0), state.GetInt(3, 0));
@@ -616,7 +643,8 @@ int KOVAImage::_getRGBA(lua_State* L) {
 	return 4;
 }
 
-/// Lua: image:getSize() -> width, height
+/// Lua: image:getSize() -> width: integer, height: integer
+/// Returns the size in pixels.
 int KOVAImage::_getSize(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	state.PushUInt(self->mWidth);
@@ -624,7 +652,8 @@ int KOVAImage::_getSize(lua_State* L) {
 	return 2;
 }
 
-/// Lua: image:init(width, height [, colorFormat = COLOR_FMT_RGBA_8888]) -> nil   (true colour, zeroed)
+/// Lua: image:init(width: integer, height: integer, [colorFormat: integer = KOVAImage.COLOR_FMT_RGBA_8888]) -> nil
+/// Makes the image a blank true-colour one of that size (all zero). Too large a size logs a line and leaves it empty; an unknown format logs the index-out-of-range message.
 int KOVAImage::_init(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t width = state.GetUInt(2, 0);
@@ -639,7 +668,8 @@ int KOVAImage::_init(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:load(fileName [, transform = 0]) -> nil
+/// Lua: image:load(fileName: string, [transform: integer = 0]) -> nil
+/// Loads a PNG, JPEG or WebP file (told by its first bytes), applying the transform flags. A file that cannot be opened logs the file-open message; one that cannot be read leaves the image empty.
 int KOVAImage::_load(lua_State* L) {
 	KOVA_IMAGE_SETUP("US")
 	self->LoadFromFile(state.GetString(2, ""), state.GetUInt(3, 0));
@@ -647,7 +677,8 @@ int KOVAImage::_load(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:loadAsync(fileName [, transform = 0]) -> nil   (EVENT_LOAD_END when done)
+/// Lua: image:loadAsync(fileName: string, [transform: integer = 0]) -> nil
+/// Loads the file on a background thread and raises EVENT_LOAD_END when done; until then the image refuses other use. Ignored while a load is under way.
 int KOVAImage::_loadAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImage, "US")
 	if (self->mLoading) return 0;  // the load under way stands
@@ -655,7 +686,8 @@ int KOVAImage::_loadAsync(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:loadFromBuffer(buffer [, transform = 0]) -> nil
+/// Lua: image:loadFromBuffer(buffer: KOVADataBuffer, [transform: integer = 0]) -> nil
+/// Loads the image from the bytes of a data buffer, as load does from a file.
 int KOVAImage::_loadFromBuffer(lua_State* L) {
 	KOVA_IMAGE_SETUP("UU")
 	KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(2, true);
@@ -664,7 +696,8 @@ int KOVAImage::_loadFromBuffer(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:loadFromBufferAsync(buffer [, transform = 0]) -> nil   (EVENT_LOAD_END when done)
+/// Lua: image:loadFromBufferAsync(buffer: KOVADataBuffer, [transform: integer = 0]) -> nil
+/// Loads the image from a data buffer on a background thread and raises EVENT_LOAD_END when done. Ignored while a load is under way.
 int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImage, "UU")
 	if (self->mLoading) return 0;
@@ -674,13 +707,15 @@ int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:padToPow2() -> KOVAImage
+/// Lua: image:padToPow2() -> image: KOVAImage
+/// Returns a new image whose size is rounded up to powers of two, this one in its top-left corner and zeros elsewhere.
 int KOVAImage::_padToPow2(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.PadToPow2(*self); });
 }
 
-/// Lua: image:resize(width, height [, filter = FILTER_LINEAR]) -> KOVAImage   (same formats)
+/// Lua: image:resize(width: integer, height: integer, [filter: integer = KOVAImage.FILTER_LINEAR]) -> image: KOVAImage
+/// Returns a new image of this one scaled to the size given, in the same formats.
 int KOVAImage::_resize(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t width = state.GetUInt(2, 0);
@@ -692,7 +727,9 @@ int KOVAImage::_resize(lua_State* L) {
 	});
 }
 
-/// Lua: image:resizeCanvas(width, height) or (xMin, yMin, xMax, yMax) -> KOVAImage
+/// Lua: image:resizeCanvas(width: integer, height: integer) -> image: KOVAImage
+/// Lua: image:resizeCanvas(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> image: KOVAImage
+/// Returns a new image holding this one's pixels inside the rectangle (from 0, 0 with a size alone), zeros outside it; nothing is scaled.
 int KOVAImage::_resizeCanvas(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	Rect rect;
@@ -704,15 +741,16 @@ int KOVAImage::_resizeCanvas(lua_State* L) {
 	return PushNewImage(state, [&](KOVAImage& image) { image.ResizeCanvas(*self, rect); });
 }
 
-/// Lua: image:setColor32(x, y, color) -> nil
+/// Lua: image:setColor32(x: integer, y: integer, color: integer) -> nil
+/// Sets a pixel to an RGBA8888 colour given as one number, red in the low byte; true-colour images only, ignored outside the image.
 int KOVAImage::_setColor32(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNN")
 	self->SetColor(state.GetInt(2, 0), state.GetInt(3, 0), state.GetUInt(4, 0));
 	return 0;
 }
 
-/// Lua: image:setRGBA(x, y, r, g, b [, a = 1]) -> nil
-/// Each channel is int(value x 255) added into its byte: truncated, not clamped.
+/// Lua: image:setRGBA(x: integer, y: integer, r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets a pixel's colour from 0-1 components; true-colour images only. Components outside 0-1 are not clamped: they spill into the neighbouring channel.
 int KOVAImage::_setRGBA(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNNNN")
 	auto channel = [&](int idx, double value) { return TruncateChannel(state.GetDouble(idx, value) * 255.0); };
@@ -721,7 +759,8 @@ int KOVAImage::_setRGBA(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:writePNG(fileName) -> nil
+/// Lua: image:writePNG(fileName: string) -> nil
+/// Writes the image as a PNG file; an empty image writes nothing, and a file that cannot be opened logs the file-open message.
 int KOVAImage::_writePNG(lua_State* L) {
 	KOVA_IMAGE_SETUP("US")
 	if (!self->IsOK()) return 0;

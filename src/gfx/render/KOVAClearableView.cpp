@@ -58,6 +58,10 @@ void KOVAClearableView::SetClearDepth(bool clearDepth) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVAClearableView
+/// Area: Graphics
+/// The clearing shared by frame buffers and layers: what is cleared (colour, depth) before they draw, and to which colour. Colour clearing is on from the start, to transparent black.
+/// Made by: KOVAFrameBuffer, KOVAFrameBufferTexture and KOVALayer objects
 void KOVAClearableView::PublishMethods(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"setClearColor", _setClearColor},
@@ -67,8 +71,9 @@ void KOVAClearableView::PublishMethods(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: view:setClearColor(colorNode) -> nil, or view:setClearColor([r = 0, g = 0, b = 0, a = 1]) -> nil
-/// (either turns colour clearing on)
+/// Lua: view:setClearColor(color: KOVAColor) -> nil
+/// Lua: view:setClearColor([r: number = 0], [g: number = 0], [b: number = 0], [a: number = 1]) -> nil
+/// Turns colour clearing on, to the colour of a colour node (followed as it changes) or to fixed 0-1 components.
 int KOVAClearableView::_setClearColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAClearableView, "U")
 	if (KOVAColorSource* node = state.GetLuaObject<KOVAColorSource>(2, false)) {
@@ -79,7 +84,8 @@ int KOVAClearableView::_setClearColor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: view:setClearDepth([clear = false]) -> nil
+/// Lua: view:setClearDepth([clear: boolean = false]) -> nil
+/// Turns clearing of the depth buffer on or off.
 int KOVAClearableView::_setClearDepth(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAClearableView, "U")
 	self->SetClearDepth(state.GetBool(2, false));

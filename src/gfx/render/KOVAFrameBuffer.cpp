@@ -150,6 +150,12 @@ bool KOVAFrameBuffer::GrabPixels(USLeanArray<uint8_t>& pixels) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAFrameBuffer : KOVAClearableView
+/// Area: Graphics
+/// A surface drawn each frame: it clears, then renders its render table (layers and other renderables, nested tables drawn in order). The screen's own is KOVAGfxDevice.getFrameBuffer(); others render into textures.
+/// Made by: KOVAGfxDevice.getFrameBuffer() for the screen; KOVAFrameBufferTexture.new() for an off-screen one
+/// Example:
+///     KOVAGfxDevice.getFrameBuffer():setRenderTable({ backgroundLayer, gameLayer, hudLayer })
 void KOVAFrameBuffer::FillClassTable(KOVALuaState& state) { PublishClassMembers(state); }
 
 void KOVAFrameBuffer::FillMethodTable(KOVALuaState& state) {
@@ -164,16 +170,16 @@ void KOVAFrameBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: frameBuffer:getPerformanceDrawCount() -> number   (draw calls of its last render)
+/// Lua: frameBuffer:getPerformanceDrawCount() -> count: integer
+/// Returns the number of draw calls of its last render.
 int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	state.PushUInt(self->mLastDrawCount);
 	return 1;
 }
 
-/// Lua: frameBuffer:grabNextFrame([image [, callback]]) -> nil
-///      (the next render reads its pixels into image, top row first, then calls callback();
-///      refused while the image loads in the background)
+/// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: function]) -> nil
+/// At its next render, reads its pixels into image (RGBA, top row first, the image resized to the buffer), then calls callback with no arguments; without an image only the callback runs. An image still loading in the background is refused.
 int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	KOVAImage* image = state.GetLuaObject<KOVAImage>(2, true);
@@ -186,14 +192,16 @@ int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
 	return 0;
 }
 
-/// Lua: frameBuffer:getRenderTable() -> table   (nil when none)
+/// Lua: frameBuffer:getRenderTable() -> renderTable: table?
+/// Returns the render table set, or nil when none.
 int KOVAFrameBuffer::_getRenderTable(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	self->mRenderTable.Push(state);
 	return 1;
 }
 
-/// Lua: frameBuffer:setRenderTable([table]) -> nil   (nil clears; a value that is not a table draws nothing)
+/// Lua: frameBuffer:setRenderTable([renderTable: table]) -> nil
+/// Sets the list of what is drawn, in order: layers and other renderables, or nested lists of them; nil draws nothing. The table is read at each render, so changes to it show.
 int KOVAFrameBuffer::_setRenderTable(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	self->mRenderTable.AssignStrong(state, 2);

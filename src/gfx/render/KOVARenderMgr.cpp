@@ -59,6 +59,9 @@ void KOVARenderMgr::RenderBufferTable(KOVALuaState& state, int idx) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVARenderMgr
+/// Area: Graphics
+/// Renders each frame: the frame buffers of its buffer table first (off-screen targets), then the screen's frame buffer.
 void KOVARenderMgr::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getBufferTable", _getBufferTable},
@@ -69,7 +72,8 @@ void KOVARenderMgr::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVARenderMgr.getBufferTable() -> table   (nil when none)
+/// Lua: KOVARenderMgr.getBufferTable() -> bufferTable: table?
+/// Returns the buffer table set, or nil when none.
 int KOVARenderMgr::_getBufferTable(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
@@ -78,7 +82,8 @@ int KOVARenderMgr::_getBufferTable(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVARenderMgr.getPerformanceDrawCount() -> number   (draw calls of the last frame)
+/// Lua: KOVARenderMgr.getPerformanceDrawCount() -> count: integer
+/// Returns the number of draw calls of the last frame, all frame buffers together.
 int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
@@ -86,7 +91,8 @@ int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVARenderMgr.setBufferTable([table]) -> nil   (frame buffers rendered before the default one)
+/// Lua: KOVARenderMgr.setBufferTable([bufferTable: table]) -> nil
+/// Sets the frame buffers (nested tables allowed) rendered each frame before the screen's, such as KOVAFrameBufferTexture targets; nil renders only the screen.
 int KOVARenderMgr::_setBufferTable(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();

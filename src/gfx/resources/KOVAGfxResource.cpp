@@ -110,6 +110,10 @@ bool KOVAGfxResource::SoftRelease(uint32_t age) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVAGfxResource
+/// Area: Graphics
+/// The base of objects that own a GPU object (textures, shaders, frame buffers, vertex and index buffers): the GPU side is made on first use and can be given back and remade from the kept data.
+/// Made by: the new() of a subclass (KOVATexture.new(), KOVAShader.new(), ...)
 void KOVAGfxResource::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getAge", _getAge},
@@ -119,14 +123,16 @@ void KOVAGfxResource::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: resource:getAge() -> number   (renders since the resource was last bound)
+/// Lua: resource:getAge() -> age: integer
+/// Returns how many renders have passed since the resource was last bound.
 int KOVAGfxResource::_getAge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxResource, "U")
 	state.PushUInt(self->GetAge());
 	return 1;
 }
 
-/// Lua: resource:softRelease([age = 0]) -> boolean   (true when the GL object was given back)
+/// Lua: resource:softRelease([age: integer = 0]) -> released: boolean
+/// Gives back the GPU object when the resource has not been bound for at least age renders and can be remade from its kept data; it is remade on next use. True when it was given back.
 int KOVAGfxResource::_softRelease(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxResource, "U")
 	state.PushBool(self->SoftRelease(state.GetUInt(2, 0)));

@@ -287,6 +287,28 @@ void KOVAShader::ForgetGpuObject() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAShader : KOVANode, KOVAGfxResource
+/// Area: Graphics
+/// A GLSL program: vertex and fragment sources, the names of its vertex attributes and its uniforms. Uniform n (from 1) is also the shader's attribute n, so it can be set, eased or linked like any node attribute; colour and transform uniforms are linked to a colour or transform node.
+/// Made by: KOVAShader.new(), or KOVAShaderMgr.getShader(id) for a built-in one
+/// Constant: UNIFORM_COLOR: a vec4 uniform taken from a linked colour
+/// Constant: UNIFORM_FLOAT: a float uniform
+/// Constant: UNIFORM_INT: an integer uniform
+/// Constant: UNIFORM_PEN_COLOR: a vec4 uniform set to the colour being drawn with
+/// Constant: UNIFORM_SAMPLER: a sampler uniform naming a texture unit (from 1)
+/// Constant: UNIFORM_TRANSFORM: a mat4 uniform taken from a linked transform
+/// Constant: UNIFORM_VIEW_PROJ: a mat4 uniform set to the view-projection matrix while drawing
+/// Constant: UNIFORM_WORLD: a mat4 uniform set to the world matrix of what is drawn
+/// Constant: UNIFORM_WORLD_VIEW_PROJ: a mat4 uniform set to world, view and projection together
+/// Example:
+///     local shader = KOVAShader.new()
+///     shader:setVertexAttribute(1, "position")
+///     shader:setVertexAttribute(2, "uv")
+///     shader:setVertexAttribute(3, "color")
+///     shader:reserveUniforms(1)
+///     shader:declareUniformFloat(1, "time", 0)
+///     shader:load(vertexSource, fragmentSource)
+///     prop:setShader(shader)
 void KOVAShader::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	state.SetField(-1, "UNIFORM_COLOR", (uint32_t)KOVAShaderUniform::UNIFORM_COLOR);
@@ -318,63 +340,72 @@ void KOVAShader::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: shader:clearUniform([index = 1]) -> nil
+/// Lua: shader:clearUniform(index: integer) -> nil
+/// Clears uniform index (from 1): it is no longer set.
 int KOVAShader::_clearUniform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UN")
 	self->ClearUniform(state.GetUInt(2, 1) - 1);
 	return 0;
 }
 
-/// Lua: shader:declareUniform([index = 1, name = "", kind = 0]) -> nil
+/// Lua: shader:declareUniform(index: integer, name: string, [kind: integer = 0]) -> nil
+/// Declares uniform index (from 1) as the GLSL uniform name of a kind (a UNIFORM_ constant).
 int KOVAShader::_declareUniform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNS")
 	self->DeclareUniform(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetUInt(4, 0));
 	return 0;
 }
 
-/// Lua: shader:declareUniformFloat([index = 1, name = "", value = 0]) -> nil
+/// Lua: shader:declareUniformFloat(index: integer, name: string, value: number) -> nil
+/// Declares uniform index (from 1) as a float uniform with a starting value.
 int KOVAShader::_declareUniformFloat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNSN")
 	self->DeclareUniformFloat(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetFloat(4, 0.0f));
 	return 0;
 }
 
-/// Lua: shader:declareUniformInt([index = 1, name = "", value = 0]) -> nil
+/// Lua: shader:declareUniformInt(index: integer, name: string, value: integer) -> nil
+/// Declares uniform index (from 1) as an integer uniform with a starting value.
 int KOVAShader::_declareUniformInt(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNSN")
 	self->DeclareUniformInt(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetInt(4, 0));
 	return 0;
 }
 
-/// Lua: shader:declareUniformSampler([index = 1, name = "", unit = 1]) -> nil   (unit 1 is GL unit 0)
+/// Lua: shader:declareUniformSampler(index: integer, name: string, unit: integer) -> nil
+/// Declares uniform index (from 1) as a sampler reading texture unit unit (1 is the first unit).
 int KOVAShader::_declareUniformSampler(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNSN")
 	self->DeclareUniformSampler(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetInt(4, 1));
 	return 0;
 }
 
-/// Lua: shader:getUniformSize() -> number   (uniform records reserved)
+/// Lua: shader:getUniformSize() -> count: integer
+/// Returns the number of uniform records reserved.
 int KOVAShader::_getUniformSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "U")
 	state.PushUInt(self->mUniforms.Size());
 	return 1;
 }
 
-/// Lua: shader:load(vertexSource, fragmentSource) -> nil   (compiled and linked at the next bind)
+/// Lua: shader:load(vertexSource: string, fragmentSource: string) -> nil
+/// Sets the GLSL sources; they are compiled and linked at the next use, and a compile error is logged with the driver's message.
 int KOVAShader::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "USS")
 	self->SetSources(state.GetString(2, nullptr), state.GetString(3, nullptr));
 	return 0;
 }
 
-/// Lua: shader:reserveUniforms([count = 0]) -> nil
+/// Lua: shader:reserveUniforms([count: integer = 0]) -> nil
+/// Makes room for count uniforms, dropping those declared.
 int KOVAShader::_reserveUniforms(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "U")
 	self->ReserveUniforms(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: shader:setVertexAttribute([index = 1, name = ""]) -> nil   (index 1 is GL location 0)
+/// Lua: shader:setVertexAttribute(index: integer, name: string) -> nil
+/// Binds the GLSL attribute name to vertex attribute index (1 is the first, GL location 0), as the vertex format lays them out.
 int KOVAShader::_setVertexAttribute(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNS")
 	self->SetVertexAttribute(state.GetUInt(2, 1) - 1, state.GetString(3, ""));

@@ -164,6 +164,14 @@ KOVAShader* KOVAShaderMgr::AffirmShader(uint32_t shaderID) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVAShaderMgr
+/// Area: Graphics
+/// The built-in shaders, made on first request.
+/// Constant: DECK2D_SHADER: textured sprites tinted by the vertex colour (the decks' default)
+/// Constant: DECK2D_TEX_ONLY_SHADER: textured sprites without the colour
+/// Constant: FONT_SHADER: text: the vertex colour with the texture's alpha
+/// Constant: LINE_SHADER: untextured lines, points and fills in the vertex colour
+/// Constant: MESH_SHADER: meshes: positions moved by the world-view-projection matrix, tinted by the pen colour
 void KOVAShaderMgr::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "DECK2D_SHADER", (uint32_t)DECK2D_SHADER);
 	state.SetField(-1, "DECK2D_TEX_ONLY_SHADER", (uint32_t)DECK2D_TEX_ONLY_SHADER);
@@ -177,7 +185,8 @@ void KOVAShaderMgr::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAShaderMgr.getShader(id) -> shader   (nothing for an id past the last)
+/// Lua: KOVAShaderMgr.getShader(id: integer) -> shader: KOVAShader?
+/// Returns the built-in shader with that id (a constant of this singleton); nothing for another id.
 int KOVAShaderMgr::_getShader(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAShaderMgr* manager = KOVAGlobals::GetGlobal<KOVAShaderMgr>();

@@ -136,6 +136,15 @@ uint32_t KOVAFrameBufferTexture::Render() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAFrameBufferTexture : KOVAFrameBuffer, KOVATextureBase
+/// Area: Graphics
+/// A frame buffer that renders into a texture: its render table is drawn into the texture each frame, and the texture can be shown by any deck, for render-to-texture effects.
+/// Made by: KOVAFrameBufferTexture.new()
+/// Example:
+///     local target = KOVAFrameBufferTexture.new()
+///     target:init(256, 256)
+///     target:setRenderTable({ offscreenLayer })
+///     KOVARenderMgr.setBufferTable({ target })
 void KOVAFrameBufferTexture::FillClassTable(KOVALuaState& state) {
 	KOVAFrameBuffer::FillClassTable(state);
 	KOVATextureBase::FillClassTable(state);
@@ -151,7 +160,8 @@ void KOVAFrameBufferTexture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: frameBufferTexture:init(width, height [, colorFormat = GL_RGBA8 [, depthFormat = 0 [, stencilFormat = 0]]]) -> nil
+/// Lua: frameBufferTexture:init(width: integer, height: integer, [colorFormat: integer = KOVATextureBase.GL_RGBA8], [depthFormat: integer = 0], [stencilFormat: integer = 0]) -> nil
+/// Sizes the frame buffer in pixels and chooses its buffers' formats (0: no such buffer); made on first use. Without frame-buffer support it logs the no-frame-buffer message and stays empty.
 int KOVAFrameBufferTexture::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBufferTexture, "UNN")
 	self->Init(state.GetUInt(2, 0), state.GetUInt(3, 0), state.GetUInt(4, GL_RGBA8_OES), state.GetUInt(5, 0),

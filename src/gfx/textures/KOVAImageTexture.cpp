@@ -75,6 +75,15 @@ void KOVAImageTexture::InvalidateRect(int32_t xMin, int32_t yMin, int32_t xMax, 
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAImageTexture : KOVATextureBase, KOVAImage
+/// Area: Graphics
+/// An image that is also a texture: draw into its pixels with the image methods, then invalidate the changed part and the GPU copy is updated before its next use. getSize answers the image's size.
+/// Made by: KOVAImageTexture.new()
+/// Example:
+///     local canvas = KOVAImageTexture.new()
+///     canvas:init(64, 64)
+///     canvas:fillRect(0, 0, 32, 32, 1, 0, 0, 1)
+///     canvas:invalidate()
 void KOVAImageTexture::FillClassTable(KOVALuaState& state) {
 	KOVATextureBase::FillClassTable(state);
 	KOVAImage::FillClassTable(state);
@@ -91,7 +100,8 @@ void KOVAImageTexture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: imageTexture:invalidate([xMin, yMin, xMax, yMax]) -> nil   (no rectangle: the whole image)
+/// Lua: imageTexture:invalidate([xMin: integer], [yMin: integer], [xMax: integer], [yMax: integer]) -> nil
+/// Marks a rectangle of pixels (clamped to the image) as changed, to be uploaded before the next use; without arguments the whole image.
 int KOVAImageTexture::_invalidate(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImageTexture, "U")
 	if (state.Top() < 2) {

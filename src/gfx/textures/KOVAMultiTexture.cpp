@@ -41,6 +41,10 @@ void KOVAMultiTexture::SetTexture(uint32_t index, KOVATextureBase* texture) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAMultiTexture
+/// Area: Graphics
+/// Several textures bound at once, one per texture unit, for shaders that sample more than one.
+/// Made by: KOVAMultiTexture.new()
 void KOVAMultiTexture::FillMethodTable(KOVALuaState& state) {
 	KOVAGfxState::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -51,14 +55,16 @@ void KOVAMultiTexture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: multiTexture:reserve([total = 0]) -> nil   (empties every slot)
+/// Lua: multiTexture:reserve([total: integer = 0]) -> nil
+/// Makes total empty slots, dropping the textures held.
 int KOVAMultiTexture::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMultiTexture, "U")
 	self->Reserve(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: multiTexture:setTexture([index = 1 [, texture]]) -> nil   (nil empties the slot)
+/// Lua: multiTexture:setTexture(index: integer, [texture: KOVATextureBase]) -> nil
+/// Puts a texture in slot index (from 1; slot 1 is the first texture unit); nil empties it. An index beyond the reserved slots is ignored.
 int KOVAMultiTexture::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMultiTexture, "UN")
 	uint32_t index = state.GetUInt(2, 1);

@@ -200,6 +200,14 @@ bool KOVATexture::IsTextureSource(KOVALuaState& state, int idx) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATexture : KOVATextureBase
+/// Area: Graphics
+/// A texture loaded from an image file (PNG, JPEG, WebP, PVR), an image, a data buffer or a stream; the GPU copy is made on first use. Decks and props also take a file name wherever a texture is asked for and make one.
+/// Made by: KOVATexture.new()
+/// Example:
+///     local texture = KOVATexture.new()
+///     texture:load("ship.png")
+///     texture:setFilter(KOVATexture.GL_NEAREST)
 void KOVATexture::FillMethodTable(KOVALuaState& state) {
 	KOVATextureBase::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -218,8 +226,8 @@ void KOVATexture::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer
 	state.SetField(-1, "mPath", USFileUtil::GetRelativePath(mPath.c_str()));
 }
 
-/// Lua: texture:load(source [, transform = 12 [, debugName]]) -> nil
-///      (source: a file name, KOVAImage, KOVADataBuffer or KOVAStream)
+/// Lua: texture:load(source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> nil
+/// Loads the texture from a file name, an image (copied as it is), or the bytes of a data buffer or stream, applying the image transform flags (KOVAImage.TRUECOLOR + KOVAImage.PREMULTIPLY_ALPHA by default). An image still loading in the background, or any other value, leaves the texture as it was.
 int KOVATexture::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATexture, "U")
 	self->InitFromLuaArgument(state, 2);

@@ -304,6 +304,14 @@ void KOVATextureBase::UpdateRegion(const KOVAImage& image, int32_t xMin, int32_t
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVATextureBase : KOVAGfxResource
+/// Area: Graphics
+/// The base of textures: a GPU image with a size in pixels, a filter and a wrap mode.
+/// Made by: KOVATexture.new(), KOVAFrameBufferTexture.new(), KOVAImageTexture.new()
+/// Constants: GL_LINEAR, GL_NEAREST: filters: smooth, or the nearest pixel
+/// Constants: GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST_MIPMAP_NEAREST: minifying filters that use mipmaps
+/// Constants: GL_RGBA4, GL_RGB5_A1, GL_RGBA8: colour formats (for frame buffer textures and image conversion)
+/// Constants: GL_DEPTH_COMPONENT16, GL_STENCIL_INDEX8: depth and stencil buffer formats (for frame buffer textures)
 void KOVATextureBase::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "GL_LINEAR", (uint32_t)GL_LINEAR);
 	state.SetField(-1, "GL_LINEAR_MIPMAP_LINEAR", (uint32_t)GL_LINEAR_MIPMAP_LINEAR);
@@ -330,7 +338,8 @@ void KOVATextureBase::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: texture:getSize() -> width, height
+/// Lua: texture:getSize() -> width: integer, height: integer
+/// Returns the size in pixels (0, 0 before it is loaded).
 int KOVATextureBase::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "U")
 	state.PushUInt(self->mWidth);
@@ -338,14 +347,16 @@ int KOVATextureBase::_getSize(lua_State* L) {
 	return 2;
 }
 
-/// Lua: texture:release() -> nil   (the texture is empty until loaded again)
+/// Lua: texture:release() -> nil
+/// Gives back the GPU texture and forgets its data: the texture is empty until loaded again.
 int KOVATextureBase::_release(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "U")
 	self->Destroy();
 	return 0;
 }
 
-/// Lua: texture:setFilter([min = GL_LINEAR [, mag = min]]) -> nil
+/// Lua: texture:setFilter(min: integer, [mag: integer = min]) -> nil
+/// Sets the minifying and magnifying filters (GL_NEAREST for pixel art).
 int KOVATextureBase::_setFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "UN")
 	uint32_t minFilter = state.GetUInt(2, GL_LINEAR);
@@ -353,7 +364,8 @@ int KOVATextureBase::_setFilter(lua_State* L) {
 	return 0;
 }
 
-/// Lua: texture:setWrap([wrap = false]) -> nil   (true repeats, false clamps to the edge)
+/// Lua: texture:setWrap(wrap: boolean) -> nil
+/// true repeats the texture outside 0 to 1, false clamps to the edge.
 int KOVATextureBase::_setWrap(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "UB")
 	self->SetWrap(state.GetBool(2, false) ? GL_REPEAT : GL_CLAMP_TO_EDGE);

@@ -61,6 +61,10 @@ void KOVATextureList::SetActiveIndex(int32_t index) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATextureList
+/// Area: Graphics
+/// A list of textures (each a multi-texture) with one active: a deck given a list draws with the active one, so a script can switch images by index.
+/// Made by: KOVATextureList.new()
 void KOVATextureList::FillMethodTable(KOVALuaState& state) {
 	KOVAGfxState::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -73,14 +77,16 @@ void KOVATextureList::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: textureList:reserve([total = 0]) -> nil   (empties every slot)
+/// Lua: textureList:reserve([total: integer = 0]) -> nil
+/// Makes total empty slots, dropping the textures held.
 int KOVATextureList::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "U")
 	self->Reserve(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: textureList:setActiveIndex([index = 1]) -> nil
+/// Lua: textureList:setActiveIndex(index: integer) -> nil
+/// Chooses the slot drawn with (from 1); an index outside the slots draws nothing.
 int KOVATextureList::_setActiveIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	// In 64 bits: the lowest int minus one would overflow.
@@ -89,7 +95,8 @@ int KOVATextureList::_setActiveIndex(lua_State* L) {
 	return 0;
 }
 
-/// Lua: textureList:setTexture([index = 1 [, texture]]) -> nil   (wrapped in a one-slot multi-texture)
+/// Lua: textureList:setTexture(index: integer, [texture: KOVATextureBase]) -> nil
+/// Puts a texture in slot index (from 1), wrapped in a one-slot multi-texture; nil empties it. An index beyond the reserved slots is ignored.
 int KOVATextureList::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	uint32_t index = state.GetUInt(2, 1);
@@ -97,7 +104,8 @@ int KOVATextureList::_setTexture(lua_State* L) {
 	return 0;
 }
 
-/// Lua: textureList:setTextureMulti([index = 1 [, multiTexture]]) -> nil   (nil empties the slot)
+/// Lua: textureList:setTextureMulti(index: integer, [multiTexture: KOVAMultiTexture]) -> nil
+/// Puts a multi-texture in slot index (from 1); nil empties it. An index beyond the reserved slots is ignored.
 int KOVATextureList::_setTextureMulti(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	uint32_t index = state.GetUInt(2, 1);

@@ -71,6 +71,10 @@ bool KOVAIndexBuffer::SetIndex(uint32_t slot, uint16_t vertex) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAIndexBuffer
+/// Area: Graphics
+/// A list of 16-bit vertex indices a mesh draws its primitives through; uploaded to the GPU at the next draw.
+/// Made by: KOVAIndexBuffer.new()
 void KOVAIndexBuffer::FillMethodTable(KOVALuaState& state) {
 	// The resource's own methods are left out.
 	luaL_Reg regTable[] = {
@@ -82,14 +86,16 @@ void KOVAIndexBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: buffer:release() -> nil   (the GL buffer and the indices go)
+/// Lua: buffer:release() -> nil
+/// Frees the indices and the GPU buffer.
 int KOVAIndexBuffer::_release(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "U")
 	self->Destroy();
 	return 0;
 }
 
-/// Lua: buffer:reserve([count = 0]) -> nil   (count indices, all vertex 1; made at the next draw)
+/// Lua: buffer:reserve(count: integer) -> nil
+/// Makes count indices, each pointing at vertex 1; the old ones go. A count outside 0 to 16,777,216 logs a line and changes nothing.
 int KOVAIndexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "UN")
 	double count = std::trunc(state.GetDouble(2, 0.0));
@@ -101,7 +107,8 @@ int KOVAIndexBuffer::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:setIndex([index = 1, vertex = 1]) -> nil   (vertices count from 1; an index outside is ignored)
+/// Lua: buffer:setIndex(index: integer, vertex: integer) -> nil
+/// Sets index number index (from 1) to a vertex (from 1, up to 65,536); an index outside the reserved ones is ignored.
 int KOVAIndexBuffer::_setIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "UNN")
 	self->SetIndex(state.GetUInt(2, 1) - 1u, (uint16_t)(state.GetUInt(3, 1) - 1u));

@@ -91,6 +91,17 @@ void KOVAVertexBuffer::SetFormat(KOVAVertexFormat* format) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAVertexBuffer
+/// Area: Graphics
+/// Vertex bytes in memory, written in order by the script and laid out by a vertex format; meshes draw from it.
+/// Made by: KOVAVertexBuffer.new()
+/// Example:
+///     local vbo = KOVAVertexBuffer.new()
+///     vbo:setFormat(format)
+///     vbo:reserveVerts(3)
+///     vbo:writeFloat(-64, -64, 0, 1)
+///     vbo:writeColor32(1, 0, 0)
+///     vbo:bless()
 void KOVAVertexBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"bless", _bless},
@@ -109,28 +120,32 @@ void KOVAVertexBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: buffer:bless() -> nil   (bounds of the coordinates written)
+/// Lua: buffer:bless() -> nil
+/// Computes the buffer's bounds from the positions written, for culling; call it after writing.
 int KOVAVertexBuffer::_bless(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->Bless();
 	return 0;
 }
 
-/// Lua: buffer:release() -> nil   (no bytes, no format)
+/// Lua: buffer:release() -> nil
+/// Frees the bytes and drops the format.
 int KOVAVertexBuffer::_release(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->Release();
 	return 0;
 }
 
-/// Lua: buffer:reserve([bytes = 0]) -> nil
+/// Lua: buffer:reserve(bytes: integer) -> nil
+/// Makes room for a number of bytes (at most 256 MB; more logs a line) and starts writing at the first; the old bytes go.
 int KOVAVertexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "UN")
 	self->Reserve(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: buffer:reserveVerts([count = 0]) -> nil   (count x the format's stride; needs a format)
+/// Lua: buffer:reserveVerts(count: integer) -> nil
+/// Makes room for count vertices of the format's size; nothing without a format.
 int KOVAVertexBuffer::_reserveVerts(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "UN")
 	if (!self->mFormat) return 0;
@@ -139,21 +154,24 @@ int KOVAVertexBuffer::_reserveVerts(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:reset() -> nil   (writing starts again at the first byte)
+/// Lua: buffer:reset() -> nil
+/// Starts writing again at the first byte, keeping the room reserved.
 int KOVAVertexBuffer::_reset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->Reset();
 	return 0;
 }
 
-/// Lua: buffer:setFormat([format]) -> nil   (nil, or an object of another class, drops it)
+/// Lua: buffer:setFormat([format: KOVAVertexFormat]) -> nil
+/// Sets the vertex format; nil, or an object of another class, drops it.
 int KOVAVertexBuffer::_setFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->SetFormat(state.GetLuaObject<KOVAVertexFormat>(2, true));
 	return 0;
 }
 
-/// Lua: buffer:writeColor32([r = 1, g = 1, b = 1, a = 1]) -> nil   (RGBA8, channels clamped)
+/// Lua: buffer:writeColor32([r: number = 1], [g: number = 1], [b: number = 1], [a: number = 1]) -> nil
+/// Writes a colour as four bytes (RGBA, each 0-1 component clamped and scaled to 255).
 int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	uint32_t color = state.GetPackedColorFromArgs(2, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -161,7 +179,8 @@ int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:writeFloat(...) -> nil   (each argument as a 32-bit float; non-numbers write 0)
+/// Lua: buffer:writeFloat(...: number) -> nil
+/// Writes each argument as a 32-bit float (a non-number writes 0). Writes past the room reserved are dropped.
 int KOVAVertexBuffer::_writeFloat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
@@ -172,7 +191,8 @@ int KOVAVertexBuffer::_writeFloat(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:writeInt8(...) -> nil   (the low byte of each)
+/// Lua: buffer:writeInt8(...: integer) -> nil
+/// Writes the low byte of each argument.
 int KOVAVertexBuffer::_writeInt8(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
@@ -183,7 +203,8 @@ int KOVAVertexBuffer::_writeInt8(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:writeInt16(...) -> nil   (the low two bytes of each, little-endian)
+/// Lua: buffer:writeInt16(...: integer) -> nil
+/// Writes the low two bytes of each argument, little-endian.
 int KOVAVertexBuffer::_writeInt16(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
@@ -195,7 +216,8 @@ int KOVAVertexBuffer::_writeInt16(lua_State* L) {
 	return 0;
 }
 
-/// Lua: buffer:writeInt32(...) -> nil   (each as a 32-bit integer, little-endian)
+/// Lua: buffer:writeInt32(...: integer) -> nil
+/// Writes each argument as a 32-bit integer, little-endian.
 int KOVAVertexBuffer::_writeInt32(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();

@@ -101,6 +101,16 @@ bool KOVAVertexFormat::ComputeBounds(const void* data, uint32_t length, USBox& b
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAVertexFormat
+/// Area: Graphics
+/// The layout of one vertex in a vertex buffer: its attributes in the order declared, each with a shader location, a component type and a count (1 to 4). A refused declaration logs a line.
+/// Made by: KOVAVertexFormat.new()
+/// Constants: GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, GL_FLOAT: component types
+/// Example:
+///     local format = KOVAVertexFormat.new()
+///     format:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 2)
+///     format:declareUV(2, KOVAVertexFormat.GL_FLOAT, 2)
+///     format:declareColor(3, KOVAVertexFormat.GL_UNSIGNED_BYTE)
 void KOVAVertexFormat::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "GL_BYTE", (uint32_t)GL_BYTE);
 	state.SetField(-1, "GL_UNSIGNED_BYTE", (uint32_t)GL_UNSIGNED_BYTE);
@@ -132,25 +142,30 @@ int KOVAVertexFormat::DeclareFromLua(lua_State* L, const char* types, uint32_t c
 	return 0;
 }
 
-/// Lua: format:declareAttribute([index = 1, type = 0, components = 0, normalized = false]) -> nil
+/// Lua: format:declareAttribute(index: integer, type: integer, components: integer, [normalized: boolean = false]) -> nil
+/// Appends an attribute for shader location index (from 1) of components values of a type; normalized maps integer types to 0-1.
 int KOVAVertexFormat::_declareAttribute(lua_State* L) {
 	KOVALuaState state(L);
 	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_COLOR, state.GetBool(5, false));
 }
 
-/// Lua: format:declareColor([index = 1, type = 0]) -> nil   (4 components, normalised)
+/// Lua: format:declareColor(index: integer, type: integer) -> nil
+/// Appends the colour attribute: four normalised components (GL_UNSIGNED_BYTE for writeColor32).
 int KOVAVertexFormat::_declareColor(lua_State* L) { return DeclareFromLua(L, "UNN", 4, ARRAY_COLOR, true); }
 
-/// Lua: format:declareCoord([index = 1, type = 0, components = 0]) -> nil
+/// Lua: format:declareCoord(index: integer, type: integer, components: integer) -> nil
+/// Appends the position attribute (its values also give the buffer's bounds).
 int KOVAVertexFormat::_declareCoord(lua_State* L) {
 	KOVALuaState state(L);
 	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_VERTEX, false);
 }
 
-/// Lua: format:declareNormal([index = 1, type = 0]) -> nil   (3 components)
+/// Lua: format:declareNormal(index: integer, type: integer) -> nil
+/// Appends the normal attribute: three components.
 int KOVAVertexFormat::_declareNormal(lua_State* L) { return DeclareFromLua(L, "UNN", 3, ARRAY_NORMAL, false); }
 
-/// Lua: format:declareUV([index = 1, type = 0, components = 0]) -> nil
+/// Lua: format:declareUV(index: integer, type: integer, components: integer) -> nil
+/// Appends the texture-coordinate attribute.
 int KOVAVertexFormat::_declareUV(lua_State* L) {
 	KOVALuaState state(L);
 	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_TEX_COORD, false);

@@ -117,6 +117,14 @@ USMetaRect<float> KOVAScissorRect::OwnDeviceRect(const USMetaMatrix4x4<float>& w
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAScissorRect : KOVATransform
+/// Area: Graphics
+/// A rectangle, placed in the world by its own transform, outside which props and layers given it draw nothing; it can be clipped in turn by a parent scissor rectangle.
+/// Made by: KOVAScissorRect.new()
+/// Example:
+///     local scissor = KOVAScissorRect.new()
+///     scissor:setRect(-100, -100, 100, 100)
+///     prop:setScissorRect(scissor)
 void KOVAScissorRect::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);
 }
@@ -132,7 +140,8 @@ void KOVAScissorRect::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: scissor:getRect() -> x0, y0, x1, y1
+/// Lua: scissor:getRect() -> x0: number, y0: number, x1: number, y1: number
+/// Returns the rectangle in its own model coordinates.
 int KOVAScissorRect::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScissorRect, "U")
 	state.PushFloat(self->mRect.mXMin);
@@ -142,14 +151,16 @@ int KOVAScissorRect::_getRect(lua_State* L) {
 	return 4;
 }
 
-/// Lua: scissor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
+/// Lua: scissor:setRect([x0: number = 0], [y0: number = 0], [x1: number = 0], [y1: number = 0]) -> nil
+/// Sets the rectangle in its own model coordinates (world units when it has no parent transform).
 int KOVAScissorRect::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScissorRect, "U")
 	self->SetRect(state.GetRect<float>(2));
 	return 0;
 }
 
-/// Lua: scissor:setScissorRect([parent]) -> nil
+/// Lua: scissor:setScissorRect([parent: KOVAScissorRect]) -> nil
+/// Clips this rectangle by another one as well; nil drops it. A parent that would lead back to this rectangle logs a line and changes nothing.
 int KOVAScissorRect::_setScissorRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScissorRect, "U")
 	KOVAScissorRect* parent = state.GetLuaObject<KOVAScissorRect>(2, true);

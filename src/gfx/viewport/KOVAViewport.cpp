@@ -98,6 +98,15 @@ USMetaMatrix4x4<float> KOVAViewport::GetWndToWorldMatrix(const USMetaMatrix4x4<f
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAViewport
+/// Area: Graphics
+/// The part of the window a layer draws into (in window pixels, y down) and how many world units it shows across; the world origin is at its centre and y points up unless a scale is negative.
+/// Made by: KOVAViewport.new()
+/// Example:
+///     local viewport = KOVAViewport.new()
+///     viewport:setSize(320, 480)
+///     viewport:setScale(320, 480)
+///     layer:setViewport(viewport)
 void KOVAViewport::FillClassTable(KOVALuaState& state) {}
 
 void KOVAViewport::FillMethodTable(KOVALuaState& state) {
@@ -111,28 +120,33 @@ void KOVAViewport::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: viewport:setOffset([x = 0, y = 0]) -> nil
+/// Lua: viewport:setOffset(x: number, y: number) -> nil
+/// Moves the world origin within the rectangle, in normalised units (-1 to 1 across it; 0, 0 is the centre).
 int KOVAViewport::_setOffset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
 	self->SetOffset(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: viewport:setRotation([degrees = 0]) -> nil
+/// Lua: viewport:setRotation([degrees: number = 0]) -> nil
+/// Turns the view about the rectangle's centre, in degrees.
 int KOVAViewport::_setRotation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "U")
 	self->SetRotation(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: viewport:setScale([x = 0, y = 0]) -> nil
+/// Lua: viewport:setScale(x: number, y: number) -> nil
+/// Sets how many world units the rectangle shows across and down; a 0 axis follows the other keeping pixels square, and a negative one flips that axis.
 int KOVAViewport::_setScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
 	self->SetScale(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: viewport:setSize([width = 0, height = 0]) -> nil, or viewport:setSize(x0, y0, x1, y1) -> nil
+/// Lua: viewport:setSize(width: number, height: number) -> nil
+/// Lua: viewport:setSize(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets the rectangle in window pixels: from 0, 0 with a size, or between two corners.
 int KOVAViewport::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
 	USMetaRect<float> rect;

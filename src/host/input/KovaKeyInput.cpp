@@ -23,6 +23,15 @@ SDL_Keycode KovaKeyInput::KeyFor(uint32_t code) {
 
 namespace {
 
+/// Lua module: kova.keys
+/// Area: Input
+/// The codes the "keyboard" sensor reports for the named keys (require "kova.keys"); the
+/// engine's library copies them into KOVAKeyboard. Character keys report their lower-case
+/// character's code (string.byte("a")).
+/// Constants: KEY_BACKSPACE, KEY_TAB, KEY_RETURN, KEY_ESCAPE, KEY_SPACE, KEY_DELETE: the editing keys (8, 9, 13, 27, 32, 127; RETURN is the keypad's Enter too)
+/// Constants: KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12: the function keys (128 to 139)
+/// Constants: KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_HOME, KEY_END, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_INSERT: the arrows and moving keys (140 to 148)
+/// Constants: KEY_SHIFT, KEY_CONTROL, KEY_ALT: the modifier keys, left or right
 int OpenKeyNames(lua_State* L) {
 	lua_newtable(L);
 	for (const KovaKeyInput::NamedKey& named : KovaKeyInput::NAMED_KEYS) {

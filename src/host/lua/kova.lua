@@ -13,6 +13,18 @@ end
 ----------------------------------------------------------------
 -- 2D names of the engine classes. A name the game (or the engine) already uses stays.
 
+--- Lua class: KOVALayer2D : KOVALayer
+--- Area: Scene
+--- The 2D name of KOVALayer: the same class table (KOVALayer2D.new() makes a KOVALayer).
+
+--- Lua class: KOVAProp2D : KOVAProp
+--- Area: Scene
+--- The 2D name of KOVAProp: the same class table (KOVAProp2D.new() makes a KOVAProp).
+
+--- Lua class: KOVATransform2D : KOVATransform
+--- Area: Scene
+--- The 2D name of KOVATransform: the same class table.
+
 local aliases = {
 	KOVALayer2D = "KOVALayer",
 	KOVAProp2D = "KOVAProp",
@@ -32,7 +44,17 @@ end
 local Camera = rawget(_G, "KOVACamera")
 if Camera ~= nil and rawget(_G, "KOVACamera2D") == nil then
 	local Camera2D = setmetatable({}, { __index = Camera })
-	--- KOVACamera2D.new() -> camera   (a KOVACamera, orthographic, near plane -1)
+	--- Lua class: KOVACamera2D : KOVACamera
+	--- Area: Scene
+	--- The 2D camera: a table that lends KOVACamera's functions and whose new() makes a
+	--- KOVACamera set orthographic with its near plane at -1, so props at depth 0 show.
+	--- Made by: KOVACamera2D.new()
+	--- Example:
+	---     local camera = KOVACamera2D.new()
+	---     layer:setCamera(camera)
+
+	--- Lua: KOVACamera2D.new() -> camera: KOVACamera
+	--- A new KOVACamera, orthographic, with its near plane at -1.
 	function Camera2D.new()
 		local camera = Camera.new()
 		camera:setOrtho(true)
@@ -48,6 +70,15 @@ end
 -- their lower-case character ("a", string.byte("a")); the host hands over the codes of the
 -- named keys as "kova.keys": arrows, HOME, END, PAGE_UP, PAGE_DOWN, INSERT, DELETE, ESCAPE,
 -- F1-F12, BACKSPACE, TAB, RETURN, SPACE, SHIFT, CONTROL, ALT. A name already set stays.
+
+--- Lua module: KOVAKeyboard
+--- Area: Input
+--- The key codes of the "keyboard" sensor by name, copied from kova.keys (see it for the
+--- codes): KOVAInputMgr.device.keyboard:keyIsDown(KOVAKeyboard.KEY_LEFT).
+--- Constants: KEY_BACKSPACE, KEY_TAB, KEY_RETURN, KEY_ESCAPE, KEY_SPACE, KEY_DELETE: the editing keys
+--- Constants: KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12: the function keys
+--- Constants: KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_HOME, KEY_END, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_INSERT: the arrows and moving keys
+--- Constants: KEY_SHIFT, KEY_CONTROL, KEY_ALT: the modifier keys, left or right
 
 do
 	local ok, keys = pcall(require, "kova.keys")
@@ -87,7 +118,9 @@ local function applyPasses()
 	end
 end
 
---- Puts a renderable (a layer, a table of renderables...) on top of the stack; returns it.
+--- Lua: kova.pushRenderPass(pass: any) -> pass: any
+--- Puts a renderable (a layer, a table of renderables...) on top of the screen's stack of
+--- render passes and returns it; nil raises an error.
 function kova.pushRenderPass(pass)
 	if pass == nil then
 		error("pushRenderPass: a render pass is needed", 2)
@@ -97,13 +130,15 @@ function kova.pushRenderPass(pass)
 	return pass
 end
 
---- Takes the top pass off the stack; returns it (nil when the stack is empty).
+--- Lua: kova.popRenderPass() -> pass: any
+--- Takes the top pass off the stack and returns it (nil when the stack is empty).
 function kova.popRenderPass()
 	local pass = table.remove(passes)
 	applyPasses()
 	return pass
 end
 
+--- Lua: kova.removeRenderPass(pass: any) -> removed: boolean
 --- Takes every occurrence of a pass off the stack; returns whether there was one.
 function kova.removeRenderPass(pass)
 	local removed = false
@@ -117,12 +152,14 @@ function kova.removeRenderPass(pass)
 	return removed
 end
 
+--- Lua: kova.clearRenderPasses() -> nil
 --- Empties the stack: the screen draws nothing but its clear colour.
 function kova.clearRenderPasses()
 	passes = {}
 	applyPasses()
 end
 
+--- Lua: kova.getRenderPasses() -> passes: table
 --- A copy of the stack, bottom first.
 function kova.getRenderPasses()
 	return copyPasses()
@@ -134,7 +171,19 @@ end
 
 kova.ScreenLayer = {}
 
---- kova.ScreenLayer.new([width, height]) -> layer, viewport   (the screen's size by default)
+--- Lua module: kova.ScreenLayer
+--- Area: Scene
+--- Makes the usual 2D layer in one call: a layer whose viewport covers the screen with one
+--- world unit per pixel (origin in the middle, y up) and whose props live in a partition of
+--- its own.
+--- Example:
+---     local layer = kova.ScreenLayer.new()
+---     kova.pushRenderPass(layer)
+---     layer:insertProp(prop)
+
+--- Lua: kova.ScreenLayer.new([width: number, height: number]) -> layer: KOVALayer, viewport: KOVAViewport
+--- A new layer and its viewport, width by height pixels (the screen's size by default, read
+--- from KOVAEnvironment; 320 by 480 without one). Raises an error on a build without layers.
 function kova.ScreenLayer.new(width, height)
 	local Layer, Viewport, Partition = rawget(_G, "KOVALayer"), rawget(_G, "KOVAViewport"), rawget(_G, "KOVAPartition")
 	if not (Layer and Viewport and Partition) then

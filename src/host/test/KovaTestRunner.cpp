@@ -31,8 +31,14 @@ SDL_Event Blank(Uint32 type) {
 	return event;
 }
 
-/// touch(id, down, x, y): touch 1 is the mouse's left button (down, moves while down, up),
-/// higher ids touch-screen fingers; x and y in pixels, as the touch sensor reports them.
+/// Lua module: kovatest.input
+/// Area: Host
+/// The host's input calls behind kovatest's touch, key, text, mouse and wheel (`kova --test` only): each
+/// is made into the window's event and routed as a player's would be.
+
+/// Lua: kovatest.input.touch(id: integer, down: boolean, x: number, y: number) -> nil
+/// Touch 1 is the mouse's left button (down, moves while down, up), higher ids touch-screen
+/// fingers; x and y in window pixels. An id below 1 raises an error.
 int PostTouch(lua_State* L) {
 	int id = (int)luaL_checkinteger(L, 1);
 	bool down = lua_toboolean(L, 2) != 0;
@@ -71,15 +77,18 @@ int PostTouch(lua_State* L) {
 	return 0;
 }
 
-/// cancel(): every touch in progress ends as cancelled.
+/// Lua: kovatest.input.cancel() -> nil
+/// Every touch in progress ends as cancelled.
 int PostTouchCancel(lua_State* L) {
 	CurrentView(L).TouchesCancelled();
 	return 0;
 }
 
-/// key(code, down) -> who got it ("game", "field", "alert" or "nobody"): the key that
-/// reports code to the keyboard sensor, as the window sends it. "nobody" also when the game's
-/// turn it was but the game hears nothing of it (a release of a key it never heard go down).
+/// Lua: kovatest.input.key(code: integer, down: boolean) -> owner: string
+/// Sends the key that reports code to the keyboard sensor, as the window sends it; returns
+/// who got it ("game", "field", "alert", or "nobody" when the game's turn it was but it hears
+/// nothing of it, as a release of a key it never heard go down). A code no key has raises an
+/// error.
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -93,8 +102,9 @@ int PostKey(lua_State* L) {
 	return 1;
 }
 
-/// text(utf8) -> whether the keyboard's text field took it, typed as the window sends text
-/// (in pieces of whole characters that fit an SDL text event).
+/// Lua: kovatest.input.text(utf8: string) -> taken: boolean
+/// Types the text as the window sends it (in pieces of whole characters); true when the
+/// keyboard's text field took it.
 int PostText(lua_State* L) {
 	size_t length = 0;
 	const char* text = luaL_checklstring(L, 1, &length);
@@ -113,9 +123,10 @@ int PostText(lua_State* L) {
 	return 1;
 }
 
-/// mouse(x, y [, button [, down]]) -> who got it ("game", "alert" or "nobody"): without a
-/// button the mouse moves to (x, y); with "left", "right" or "middle" that button goes down
-/// (down true) or up there. x and y in pixels, as the pointer sensor reports them.
+/// Lua: kovatest.input.mouse(x: number, y: number, [button: string, down: boolean]) -> owner: string
+/// Without a button the mouse moves to (x, y); with "left", "right" or "middle" that button
+/// goes down (down true) or up there. x and y in window pixels, as the pointer sensor reports
+/// them. Returns who got it: "game", "alert" or "nobody".
 int PostMouse(lua_State* L) {
 	static const char* const buttons[] = {"left", "middle", "right", nullptr};  // SDL's order, from 1
 	float x = (float)luaL_checknumber(L, 1);
@@ -143,8 +154,9 @@ int PostMouse(lua_State* L) {
 	return 1;
 }
 
-/// wheel(delta) -> who got it: the wheel turns delta notches (positive away from the player;
-/// fractions as a smooth wheel sends them).
+/// Lua: kovatest.input.wheel(delta: number) -> owner: string
+/// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
+/// sends them). Returns who got it: "game", "alert" or "nobody".
 int PostWheel(lua_State* L) {
 	lua_Number delta = luaL_checknumber(L, 1);
 	if (!(delta >= -1e6 && delta <= 1e6)) return luaL_argerror(L, 1, "a finite number of notches");

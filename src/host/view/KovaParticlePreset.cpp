@@ -1,4 +1,12 @@
 // KovaParticlePreset.cpp: the preset's render step.
+
+/// Lua module: ParticlePresets
+/// Area: Particles
+/// Particle plugins the host publishes (AKUSetParticlePreset), by name, for a particle
+/// state's setPlugin.
+/// Field: test: KOVAParticleCallbackPlugin: the host's sample plugin: over its life a particle moves from the origin by (r0, r1), turns from r2 to r3 degrees, scales from r4 to r5 and fades out
+/// Example:
+///     state:setPlugin(ParticlePresets.test)
 #include <host/view/KovaParticlePreset.h>
 
 namespace KovaParticlePreset {

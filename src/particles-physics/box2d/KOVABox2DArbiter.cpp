@@ -92,6 +92,18 @@ void KOVABox2DArbiter::SetContactEnabled(bool enabled) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DArbiter
+/// Area: Physics (Box2D)
+/// The contact a fixture's collision handler is called about: its normal and impulses, and a
+/// switch to ignore it. Scripts get one as the handler's last argument: KOVABox2DArbiter.new()
+/// and arbiter:new() only log the "no new" message.
+/// Made by: the engine, for fixture:setCollisionHandler's handler
+/// Constants: BEGIN, END, PRE_SOLVE, POST_SOLVE: contact phases: two fixtures start touching; stop touching; before the solver handles the contact; after it
+/// Constant: ALL: all four phases
+
+/// Lua: arbiter:new() -> nil
+/// Only logs the "no new" message, as KOVABox2DArbiter.new() does.
+
 void KOVABox2DArbiter::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "BEGIN", (uint32_t)BEGIN);
 	state.SetField(-1, "END", (uint32_t)END);
@@ -113,8 +125,8 @@ void KOVABox2DArbiter::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: arbiter:getContactNormal() -> x, y   (unit vector of the last post-solve; 0, 0 outside
-/// a handler)
+/// Lua: arbiter:getContactNormal() -> x: number, y: number
+/// The contact's unit normal as of the last POST_SOLVE; 0, 0 outside a handler.
 int KOVABox2DArbiter::_getContactNormal(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->mNormalX);
@@ -122,23 +134,25 @@ int KOVABox2DArbiter::_getContactNormal(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getNormalImpulse() -> number   (sum over the contact points, post-solve only)
+/// Lua: arbiter:getNormalImpulse() -> impulse: number
+/// The impulse along the normal, summed over the contact points; set in POST_SOLVE only.
 int KOVABox2DArbiter::_getNormalImpulse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->GetNormalImpulse());
 	return 1;
 }
 
-/// Lua: arbiter:getTangentImpulse() -> number
+/// Lua: arbiter:getTangentImpulse() -> impulse: number
+/// The friction impulse, summed over the contact points; set in POST_SOLVE only.
 int KOVABox2DArbiter::_getTangentImpulse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->GetTangentImpulse());
 	return 1;
 }
 
-/// Lua: arbiter:setContactEnabled([flag = false]) -> nil
-/// In a PRE_SOLVE handler, false switches the contact off for this step. Outside a handler
-/// there is no contact: nothing happens.
+/// Lua: arbiter:setContactEnabled([enabled: boolean = false]) -> nil
+/// In a PRE_SOLVE handler, false switches the contact off for this step; outside a handler it
+/// does nothing.
 int KOVABox2DArbiter::_setContactEnabled(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	self->SetContactEnabled(state.GetBool(2, false));

@@ -310,6 +310,15 @@ bool KOVABox2DBody::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint3
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DBody : KOVATransformBase
+/// Area: Physics (Box2D)
+/// A rigid body of a KOVABox2DWorld, shaped by its fixtures; as a transform it carries the
+/// body's position and angle, so props can follow it. Its methods, once the body is destroyed,
+/// log the missing-instance message and return nothing; numbers that are not finite are
+/// refused with a log line.
+/// Made by: world:addBody(type, x, y)
+/// Constants: STATIC, KINEMATIC, DYNAMIC: body types of world:addBody: does not move; moves by its velocity only; moved by forces and collisions
+
 void KOVABox2DBody::FillClassTable(KOVALuaState& state) {
 	KOVATransformBase::FillClassTable(state);
 	state.SetField(-1, "DYNAMIC", (uint32_t)DYNAMIC);
@@ -381,8 +390,10 @@ bool FiniteOrReport(lua_State* L, std::initializer_list<float> values) {
 	float u = self->WorldUnitScale();               \
 	(void)u;
 
-/// Lua: body:addChain(vertices [, close = false]) -> fixture
-/// (vertices: x1, y1, x2, y2, ...; at least two vertices; both sides collide)
+/// Lua: body:addChain(vertices: number[], [close: boolean = false]) -> fixture: KOVABox2DFixture?
+/// Adds a chain of edges through the vertices {x1, y1, x2, y2, ...} in body coordinates (at
+/// least two vertices), closed into a loop when close is true. Fewer vertices log the
+/// vertex-count message and add nothing.
 int KOVABox2DBody::_addChain(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
@@ -398,7 +409,9 @@ int KOVABox2DBody::_addChain(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:addCircle(x, y, radius) -> fixture   (centre in body coordinates)
+/// Lua: body:addCircle(x: number, y: number, radius: number) -> fixture: KOVABox2DFixture?
+/// Adds a circle with its centre in body coordinates; a shape that cannot be made is refused
+/// with a log line.
 int KOVABox2DBody::_addCircle(lua_State* L) {
 	KOVA_BOX2D_BODY("UNNN")
 	KOVABox2DFixture* fixture =
@@ -408,8 +421,9 @@ int KOVABox2DBody::_addCircle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:addEdges(vertices) -> { fixture, ... }
-/// (one edge from each odd vertex to the next; an odd last vertex is left out)
+/// Lua: body:addEdges(vertices: number[]) -> fixtures: KOVABox2DFixture[]?
+/// Adds one edge for each pair of vertices in {x1, y1, x2, y2, ...} (an odd last vertex is left
+/// out) and returns them in a table; nothing when no edge was made.
 int KOVABox2DBody::_addEdges(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
@@ -426,7 +440,9 @@ int KOVABox2DBody::_addEdges(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:addPolygon(vertices) -> fixture   (the first 3 to 8 vertices)
+/// Lua: body:addPolygon(vertices: number[]) -> fixture: KOVABox2DFixture?
+/// Adds a convex polygon of the first 3 to 8 vertices of {x1, y1, x2, y2, ...}, in body
+/// coordinates; a polygon that cannot be made is refused with a log line.
 int KOVABox2DBody::_addPolygon(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	std::vector<b2Vec2> vertices;
@@ -437,7 +453,9 @@ int KOVABox2DBody::_addPolygon(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:addRect(x0, y0, x1, y1 [, angle = 0]) -> fixture   (angle in radians)
+/// Lua: body:addRect(x0: number, y0: number, x1: number, y1: number, [angle: number = 0]) -> fixture: KOVABox2DFixture?
+/// Adds a box between two corners in body coordinates, turned about its centre by angle in
+/// radians (unlike the body's other angles).
 int KOVABox2DBody::_addRect(lua_State* L) {
 	KOVA_BOX2D_BODY("UNNNN")
 	KOVABox2DFixture* fixture = self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -447,7 +465,8 @@ int KOVABox2DBody::_addRect(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:applyAngularImpulse([impulse = 0]) -> nil   (dynamic bodies; wakes)
+/// Lua: body:applyAngularImpulse(impulse: number) -> nil
+/// Applies an angular impulse and wakes the body (dynamic bodies only).
 int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	float impulse = state.GetFloat(2, 0.0f) * u;
@@ -455,7 +474,8 @@ int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:applyForce([fx = 0, fy = 0, px = 0, py = 0]) -> nil   (point in world coordinates)
+/// Lua: body:applyForce(fx: number, fy: number, [px: number = 0, py: number = 0]) -> nil
+/// Applies a force at a point in world coordinates for the next step, waking the body.
 int KOVABox2DBody::_applyForce(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
 	b2Vec2 force(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
@@ -464,7 +484,8 @@ int KOVABox2DBody::_applyForce(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:applyLinearImpulse([ix = 0, iy = 0, px = 0, py = 0]) -> nil
+/// Lua: body:applyLinearImpulse(ix: number, iy: number, [px: number = 0, py: number = 0]) -> nil
+/// Applies an impulse at a point in world coordinates, changing the velocity at once, waking the body.
 int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
 	b2Vec2 impulse(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
@@ -473,7 +494,8 @@ int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:applyTorque([torque = 0]) -> nil
+/// Lua: body:applyTorque([torque: number = 0]) -> nil
+/// Applies a torque for the next step, waking the body.
 int KOVABox2DBody::_applyTorque(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	float torque = state.GetFloat(2, 0.0f) * u * u;
@@ -481,94 +503,109 @@ int KOVABox2DBody::_applyTorque(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:destroy() -> nil   (after the step when the world is stepping)
+/// Lua: body:destroy() -> nil
+/// Removes the body, its fixtures and its joints from the world; while the world steps, after the step.
 int KOVABox2DBody::_destroy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DBody, "U")
 	self->Destroy();
 	return 0;
 }
 
-/// Lua: body:getAngle() -> degrees
+/// Lua: body:getAngle() -> degrees: number
+/// The body's angle in degrees.
 int KOVABox2DBody::_getAngle(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngle() * RAD_TO_DEG);
 	return 1;
 }
 
-/// Lua: body:getAngularVelocity() -> degrees per second
+/// Lua: body:getAngularVelocity() -> degreesPerSecond: number
+/// The body's angular velocity in degrees per second.
 int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngularVelocity() * RAD_TO_DEG);
 	return 1;
 }
 
-/// Lua: body:getInertia() -> number   (about the body origin, in script units: ÷ u²)
+/// Lua: body:getInertia() -> inertia: number
+/// The rotational inertia about the body's origin, in script units (÷ u² of the meter factor u).
 int KOVABox2DBody::_getInertia(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetInertia() / (u * u));
 	return 1;
 }
 
-/// Lua: body:getLinearVelocity() -> vx, vy
+/// Lua: body:getLinearVelocity() -> vx: number, vy: number
+/// The velocity of the body's origin in world units per second.
 int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLinearVelocity(), u);
 }
 
-/// Lua: body:getLocalCenter() -> x, y   (centre of mass in body coordinates)
+/// Lua: body:getLocalCenter() -> x: number, y: number
+/// The centre of mass in body coordinates.
 int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLocalCenter(), u);
 }
 
-/// Lua: body:getMass() -> number
+/// Lua: body:getMass() -> mass: number
+/// The body's mass (kilograms; 0 for static and kinematic bodies).
 int KOVABox2DBody::_getMass(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetMass());
 	return 1;
 }
 
-/// Lua: body:getPosition() -> x, y
+/// Lua: body:getPosition() -> x: number, y: number
+/// The body's origin in world coordinates.
 int KOVABox2DBody::_getPosition(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetPosition(), u);
 }
 
-/// Lua: body:getWorldCenter() -> x, y   (centre of mass in world coordinates)
+/// Lua: body:getWorldCenter() -> x: number, y: number
+/// The centre of mass in world coordinates.
 int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetWorldCenter(), u);
 }
 
-/// Lua: body:isActive() -> boolean
+/// Lua: body:isActive() -> active: boolean
+/// True while the body takes part in the simulation.
 int KOVABox2DBody::_isActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsEnabled());
 	return 1;
 }
 
-/// Lua: body:isAwake() -> boolean
+/// Lua: body:isAwake() -> awake: boolean
+/// True while the body is awake (not sleeping).
 int KOVABox2DBody::_isAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsAwake());
 	return 1;
 }
 
-/// Lua: body:isBullet() -> boolean
+/// Lua: body:isBullet() -> bullet: boolean
+/// True when the body gets continuous collision against other moving bodies.
 int KOVABox2DBody::_isBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsBullet());
 	return 1;
 }
 
-/// Lua: body:isFixedRotation() -> boolean
+/// Lua: body:isFixedRotation() -> fixed: boolean
+/// True when the body cannot rotate.
 int KOVABox2DBody::_isFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsFixedRotation());
 	return 1;
 }
 
-/// Lua: body:resetMassData() -> nil   (mass, centre and inertia from the fixtures; not while locked)
+/// Lua: body:resetMassData() -> nil
+/// Computes mass, centre and inertia from the fixtures' densities. While the world steps it
+/// logs the locked-world message.
 int KOVABox2DBody::_resetMassData(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
@@ -577,9 +614,9 @@ int KOVABox2DBody::_resetMassData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setActive([flag = false]) -> nil   (not while locked)
-/// Switching a body off ends its contacts at once: END handlers run, and what they destroy
-/// goes when the call returns.
+/// Lua: body:setActive([active: boolean = false]) -> nil
+/// Takes the body out of the simulation or back in. Switching it off ends its contacts at once
+/// (END handlers run). While the world steps it logs the locked-world message.
 int KOVABox2DBody::_setActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	KOVABox2DWorld* world = self->mWorld;
@@ -594,7 +631,8 @@ int KOVABox2DBody::_setActive(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setAngularDamping([damping = 0]) -> nil
+/// Lua: body:setAngularDamping(damping: number) -> nil
+/// Slows the body's rotation over time (0: none).
 int KOVABox2DBody::_setAngularDamping(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	float damping = state.GetFloat(2, 0.0f);
@@ -602,8 +640,8 @@ int KOVABox2DBody::_setAngularDamping(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setAngularVelocity([degreesPerSecond = 0]) -> nil   (not static bodies; a non-zero
-/// value wakes the body)
+/// Lua: body:setAngularVelocity([degreesPerSecond: number = 0]) -> nil
+/// Sets the angular velocity (not of static bodies); a value other than 0 wakes the body.
 int KOVABox2DBody::_setAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	float omega = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
@@ -611,21 +649,25 @@ int KOVABox2DBody::_setAngularVelocity(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setAwake([flag = true]) -> nil   (false also stops the body)
+/// Lua: body:setAwake([awake: boolean = true]) -> nil
+/// Wakes the body, or puts it to sleep (which also stops it).
 int KOVABox2DBody::_setAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	body->SetAwake(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: body:setBullet([flag = true]) -> nil
+/// Lua: body:setBullet([bullet: boolean = true]) -> nil
+/// Whether the body gets continuous collision against other moving bodies (for fast bodies).
 int KOVABox2DBody::_setBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	body->SetBullet(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: body:setFixedRotation([flag = true]) -> nil   (recomputes the mass data; not while locked)
+/// Lua: body:setFixedRotation([fixed: boolean = true]) -> nil
+/// Stops or allows rotation and recomputes the mass data. While the world steps it logs the
+/// locked-world message.
 int KOVABox2DBody::_setFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
@@ -634,7 +676,8 @@ int KOVABox2DBody::_setFixedRotation(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setLinearDamping([damping = 0]) -> nil
+/// Lua: body:setLinearDamping(damping: number) -> nil
+/// Slows the body's movement over time (0: none).
 int KOVABox2DBody::_setLinearDamping(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	float damping = state.GetFloat(2, 0.0f);
@@ -642,8 +685,9 @@ int KOVABox2DBody::_setLinearDamping(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setLinearVelocity([vx = 0, vy = 0]) -> nil   (not static bodies; a non-zero
-/// velocity wakes the body)
+/// Lua: body:setLinearVelocity([vx: number = 0, vy: number = 0]) -> nil
+/// Sets the velocity in world units per second (not of static bodies); a value other than 0
+/// wakes the body.
 int KOVABox2DBody::_setLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	b2Vec2 velocity(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
@@ -651,8 +695,10 @@ int KOVABox2DBody::_setLinearVelocity(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setMassData(mass [, inertia, centerX, centerY]) -> nil
-/// (inertia about the body origin; a missing value keeps the current one; not while locked)
+/// Lua: body:setMassData(mass: number, [inertia: number, centerX: number, centerY: number]) -> nil
+/// Sets the mass, the inertia about the body's origin and the centre of mass in body
+/// coordinates; a value left out keeps the current one. While the world steps it logs the
+/// locked-world message.
 int KOVABox2DBody::_setMassData(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	const b2Vec2& center = body->GetLocalCenter();
@@ -661,7 +707,9 @@ int KOVABox2DBody::_setMassData(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setTransform([x = 0, y = 0, degrees = 0]) -> nil   (not while locked)
+/// Lua: body:setTransform([x: number = 0, y: number = 0, angle: number = 0]) -> nil
+/// Moves the body's origin to a position in world units and its angle to degrees. While the
+/// world steps it logs the locked-world message.
 int KOVABox2DBody::_setTransform(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	self->SetTransform(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), L);

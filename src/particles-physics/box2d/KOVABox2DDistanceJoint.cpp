@@ -107,6 +107,14 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DDistanceJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Keeps two anchor points at a distance, rigidly or as a spring.
+/// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by)
+
+/// Lua: joint:getLength() -> length: number
+/// The distance the joint keeps, in world units.
+
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DDistanceJoint;
@@ -126,8 +134,12 @@ void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
-///      collideConnected = false]) -> joint   (anchors in world coordinates)
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addDistanceJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, ax: number, ay: number, bx: number, by: number, [frequency: number = 0, damping: number = 0, collideConnected: boolean = false]) -> joint: KOVABox2DDistanceJoint?
+/// Joins two bodies at anchors given in world coordinates, keeping their present distance; a
+/// frequency in hertz above 0 makes it a spring with that damping ratio. Nothing while the world
+/// steps (the locked-world message) or when a body is destroyed.
 int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -138,21 +150,26 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 	                           state.GetBool(10, false), L));
 }
 
-/// Lua: joint:getDampingRatio() -> number
+/// Lua class: KOVABox2DDistanceJoint
+
+/// Lua: joint:getDampingRatio() -> ratio: number
+/// The spring's damping ratio (0: none, 1: critical).
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mDampingRatio);
 	return 1;
 }
 
-/// Lua: joint:getFrequency() -> hertz   (0: rigid)
+/// Lua: joint:getFrequency() -> hertz: number
+/// The spring's frequency; 0 when the joint is rigid.
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mFrequency);
 	return 1;
 }
 
-/// Lua: joint:setDampingRatio([ratio = 0]) -> nil
+/// Lua: joint:setDampingRatio([ratio: number = 0]) -> nil
+/// Sets the spring's damping ratio.
 int KOVABox2DDistanceJoint::_setDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float ratio = state.GetFloat(2, 0.0f);
@@ -160,7 +177,8 @@ int KOVABox2DDistanceJoint::_setDampingRatio(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setFrequency([hertz = 0]) -> nil   (0 makes the joint rigid)
+/// Lua: joint:setFrequency([hertz: number = 0]) -> nil
+/// Sets the spring's frequency; 0 makes the joint rigid.
 int KOVABox2DDistanceJoint::_setFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float hertz = state.GetFloat(2, 0.0f);
@@ -168,7 +186,8 @@ int KOVABox2DDistanceJoint::_setFrequency(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setLength([length = 0]) -> nil
+/// Lua: joint:setLength([length: number = 0]) -> nil
+/// Sets the distance the joint keeps, in world units.
 int KOVABox2DDistanceJoint::_setLength(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float length = state.GetFloat(2, 0.0f) * u;

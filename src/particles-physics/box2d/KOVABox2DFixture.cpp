@@ -173,6 +173,13 @@ bool KOVABox2DFixture::ReadVertices(KOVALuaState& state, int idx, float unitsToM
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DFixture
+/// Area: Physics (Box2D)
+/// A shape attached to a KOVABox2DBody: it collides, gives the body mass by its density, and
+/// can call a handler on contacts. Once it is destroyed its methods log the missing-instance
+/// message and do nothing.
+/// Made by: body:addCircle(...), body:addRect(...), body:addPolygon(...), body:addChain(...), body:addEdges(...)
+
 void KOVABox2DFixture::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"destroy", _destroy},
@@ -189,14 +196,16 @@ void KOVABox2DFixture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: fixture:destroy() -> nil   (after the step when the world is stepping)
+/// Lua: fixture:destroy() -> nil
+/// Removes the fixture from its body; while the world steps, after the step.
 int KOVABox2DFixture::_destroy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	self->Destroy();
 	return 0;
 }
 
-/// Lua: fixture:getBody() -> body   (nothing without a physics fixture)
+/// Lua: fixture:getBody() -> body: KOVABox2DBody?
+/// The body the fixture belongs to; nothing once the fixture is destroyed.
 int KOVABox2DFixture::_getBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->mFixture) return 0;
@@ -206,7 +215,9 @@ int KOVABox2DFixture::_getBody(lua_State* L) {
 	return 1;
 }
 
-/// Lua: fixture:getFilter() -> categoryBits, maskBits, groupIndex
+/// Lua: fixture:getFilter() -> categoryBits: integer, maskBits: integer, groupIndex: integer
+/// The collision filter: the categories the fixture is in, the categories it collides with,
+/// and its group (fixtures of one positive group always collide, of one negative group never).
 int KOVABox2DFixture::_getFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->mFixture) return 0;
@@ -217,23 +228,26 @@ int KOVABox2DFixture::_getFilter(lua_State* L) {
 	return 3;
 }
 
-/// Lua: fixture:setCollisionHandler(handler [, phaseMask = ALL, categoryMask = 0xffffffff]) -> nil
-/// handler(phase, fixture, otherFixture, arbiter) runs for the phases in the mask when the
-/// other fixture's category bits meet the category mask.
+/// Lua: fixture:setCollisionHandler(handler: fun(phase: integer, fixture: KOVABox2DFixture, other: KOVABox2DFixture, arbiter: KOVABox2DArbiter), [phaseMask: integer = KOVABox2DArbiter.ALL, categoryMask: integer = 0xffffffff]) -> nil
+/// Calls handler for the contact phases in phaseMask (KOVABox2DArbiter.BEGIN, END, PRE_SOLVE,
+/// POST_SOLVE, added together) when the other fixture's category bits meet categoryMask.
 int KOVABox2DFixture::_setCollisionHandler(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UF")
 	self->SetCollisionHandler(state, 2, state.GetUInt(3, KOVABox2DArbiter::ALL), state.GetUInt(4, 0xFFFFFFFF));
 	return 0;
 }
 
-/// Lua: fixture:setDensity([density = 0]) -> nil   (the body's mass is not recomputed)
+/// Lua: fixture:setDensity(density: number) -> nil
+/// Sets the density in kilograms per square meter; the body's mass changes at its next
+/// resetMassData.
 int KOVABox2DFixture::_setDensity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	self->SetDensity(state.GetFloat(2, 0.0f), L);
 	return 0;
 }
 
-/// Lua: fixture:setFilter([categoryBits = 0, maskBits = 0xffff, groupIndex = current]) -> nil
+/// Lua: fixture:setFilter(categoryBits: integer, [maskBits: integer = 0xffff, groupIndex: integer]) -> nil
+/// Sets the collision filter (see getFilter); the group index left out keeps the current one.
 int KOVABox2DFixture::_setFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	b2Fixture* fixture = self->Require(L);
@@ -242,7 +256,8 @@ int KOVABox2DFixture::_setFilter(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setFriction([friction = 0]) -> nil
+/// Lua: fixture:setFriction(friction: number) -> nil
+/// Sets the friction coefficient (usually 0 to 1); a value that is not finite is refused with a log line.
 int KOVABox2DFixture::_setFriction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	if (!self->Require(L)) return 0;
@@ -255,7 +270,8 @@ int KOVABox2DFixture::_setFriction(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setRestitution([restitution = 0]) -> nil
+/// Lua: fixture:setRestitution(restitution: number) -> nil
+/// Sets the bounciness (0: none, 1: fully elastic); a value that is not finite is refused with a log line.
 int KOVABox2DFixture::_setRestitution(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	if (!self->Require(L)) return 0;
@@ -268,7 +284,8 @@ int KOVABox2DFixture::_setRestitution(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fixture:setSensor([flag = true]) -> nil
+/// Lua: fixture:setSensor([sensor: boolean = true]) -> nil
+/// A sensor reports contacts to its handler but does not collide.
 int KOVABox2DFixture::_setSensor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->Require(L)) return 0;

@@ -36,6 +36,24 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DFrictionJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Resists the relative movement and rotation of two bodies, like friction seen from above. Its
+/// accessors are published with a leading underscore, as scripts have always called them.
+/// Made by: world:addFrictionJoint(bodyA, bodyB, x, y)
+
+/// Lua: joint:_getMaxForce() -> force: number
+/// The largest friction force the joint applies.
+
+/// Lua: joint:_getMaxTorque() -> torque: number
+/// The largest friction torque the joint applies.
+
+/// Lua: joint:_setMaxForce([force: number = 0]) -> nil
+/// Sets the largest friction force; a negative value is refused with a log line.
+
+/// Lua: joint:_setMaxTorque([torque: number = 0]) -> nil
+/// Sets the largest friction torque; a negative value is refused with a log line.
+
 void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DFrictionJoint;
@@ -57,7 +75,11 @@ void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addFrictionJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number, [maxForce: number = 0, maxTorque: number = 0]) -> joint: KOVABox2DFrictionJoint?
+/// Joins two bodies with friction at an anchor in world coordinates. Nothing while the world
+/// steps (the locked-world message) or when a body is destroyed.
 int KOVABox2DFrictionJoint::_addFrictionJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;

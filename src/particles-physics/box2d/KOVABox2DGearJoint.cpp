@@ -67,6 +67,17 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DGearJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Couples two revolute or prismatic joints, so that one's movement drives the other's by a ratio.
+/// Made by: world:addGearJoint(jointA, jointB, ratio)
+
+/// Lua: gear:getRatio() -> ratio: number
+/// The gear ratio.
+
+/// Lua: gear:setRatio([ratio: number = 0]) -> nil
+/// Sets the gear ratio.
+
 void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DGearJoint;
@@ -86,7 +97,11 @@ void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addGearJoint(jointA: KOVABox2DJoint, jointB: KOVABox2DJoint, ratio: number) -> joint: KOVABox2DGearJoint?
+/// Couples two revolute or prismatic joints of this world; other joints, or joints that would
+/// join a body to itself, are refused with a log line. Nothing while the world steps.
 int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUN")
 	KOVABox2DJoint* jointA = state.GetLuaObject<KOVABox2DJoint>(2, true);
@@ -95,7 +110,10 @@ int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
 	return PushNew(state, Make(*self, jointA, jointB, state.GetFloat(4, 0.0f), L));
 }
 
-/// Lua: gear:getJointA() -> joint   (the first joint given to addGearJoint; also after destroy)
+/// Lua class: KOVABox2DGearJoint
+
+/// Lua: gear:getJointA() -> joint: KOVABox2DJoint?
+/// The first joint given to addGearJoint, also after the gear is destroyed.
 int KOVABox2DGearJoint::_getJointA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")
 	if (!self->mJointA) return 0;
@@ -103,7 +121,8 @@ int KOVABox2DGearJoint::_getJointA(lua_State* L) {
 	return 1;
 }
 
-/// Lua: gear:getJointB() -> joint
+/// Lua: gear:getJointB() -> joint: KOVABox2DJoint?
+/// The second joint given to addGearJoint, also after the gear is destroyed.
 int KOVABox2DGearJoint::_getJointB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")
 	if (!self->mJointB) return 0;

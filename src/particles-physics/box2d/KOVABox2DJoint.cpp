@@ -105,6 +105,13 @@ int KOVABox2DJoint::PushNew(KOVALuaState& state, KOVABox2DJoint* joint) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// What every Box2D joint has: its two bodies, anchors, reaction and destroy. Once a joint is
+/// destroyed (or its body is), its methods log the missing-instance message and return nothing.
+/// Values are in world units, angles in degrees; forces are divided by the meter factor u,
+/// torques by u². Numbers that are not finite are refused with a log line.
+
 void KOVABox2DJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"destroy", _destroy},
@@ -119,14 +126,16 @@ void KOVABox2DJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: joint:destroy() -> nil   (after the step when the world is stepping)
+/// Lua: joint:destroy() -> nil
+/// Removes the joint from the world (gear joints using it first); while the world steps, after the step.
 int KOVABox2DJoint::_destroy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	self->Destroy();
 	return 0;
 }
 
-/// Lua: joint:getAnchorA() -> x, y   (world coordinates)
+/// Lua: joint:getAnchorA() -> x: number, y: number
+/// The joint's anchor on body A, in world coordinates.
 int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -135,7 +144,8 @@ int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getAnchorB() -> x, y
+/// Lua: joint:getAnchorB() -> x: number, y: number
+/// The joint's anchor on body B, in world coordinates.
 int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -144,7 +154,8 @@ int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getBodyA() -> body
+/// Lua: joint:getBodyA() -> body: KOVABox2DBody
+/// The first body the joint holds.
 int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -153,7 +164,8 @@ int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getBodyB() -> body
+/// Lua: joint:getBodyB() -> body: KOVABox2DBody
+/// The second body the joint holds.
 int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -162,7 +174,8 @@ int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getReactionForce() -> x, y   (at the simulation's inverse step)
+/// Lua: joint:getReactionForce() -> x: number, y: number
+/// The force the joint applied to body B in the last step.
 int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -171,7 +184,8 @@ int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getReactionTorque() -> number   (÷ u²)
+/// Lua: joint:getReactionTorque() -> torque: number
+/// The torque the joint applied to body B in the last step.
 int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);

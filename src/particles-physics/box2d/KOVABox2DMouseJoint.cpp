@@ -52,6 +52,18 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DMouseJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Pulls a point of body B towards a target with a limited force, as a soft spring: for
+/// dragging bodies with the mouse or a finger.
+/// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY)
+
+/// Lua: joint:getMaxForce() -> force: number
+/// The largest force the joint applies.
+
+/// Lua: joint:setMaxForce([force: number = 0]) -> nil
+/// Sets the largest force; a negative value is refused with a log line.
+
 void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DMouseJoint;
@@ -75,8 +87,11 @@ void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addMouseJoint(bodyA, bodyB, targetX, targetY [, maxForce = 0, frequency = 5,
-///      damping = 0.7]) -> joint
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addMouseJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, targetX: number, targetY: number, maxForce: number, [frequency: number = 5, damping: number = 0.7]) -> joint: KOVABox2DMouseJoint?
+/// Pulls body B's point at the target (world coordinates) towards the target; body A is
+/// usually a static ground body. Nothing while the world steps or when a body is destroyed.
 int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNN")
 	KOVABox2DBody* bodyA;
@@ -86,28 +101,34 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 	                           state.GetFloat(7, 5.0f), state.GetFloat(8, 0.7f), L));
 }
 
-/// Lua: joint:getDampingRatio() -> number
+/// Lua class: KOVABox2DMouseJoint
+
+/// Lua: joint:getDampingRatio() -> ratio: number
+/// The spring's damping ratio.
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mDampingRatio);
 	return 1;
 }
 
-/// Lua: joint:getFrequency() -> hertz
+/// Lua: joint:getFrequency() -> hertz: number
+/// The spring's frequency.
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mFrequency);
 	return 1;
 }
 
-/// Lua: joint:getTarget() -> x, y
+/// Lua: joint:getTarget() -> x: number, y: number
+/// The target in world coordinates.
 int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	KOVABox2DPushVec(state, joint->GetTarget(), u);
 	return 2;
 }
 
-/// Lua: joint:setDampingRatio([ratio = 0]) -> nil
+/// Lua: joint:setDampingRatio([ratio: number = 0]) -> nil
+/// Sets the spring's damping ratio.
 int KOVABox2DMouseJoint::_setDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	float ratio = state.GetFloat(2, 0.0f);
@@ -115,7 +136,8 @@ int KOVABox2DMouseJoint::_setDampingRatio(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setFrequency([hertz = 0]) -> nil
+/// Lua: joint:setFrequency([hertz: number = 0]) -> nil
+/// Sets the spring's frequency.
 int KOVABox2DMouseJoint::_setFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	float hertz = state.GetFloat(2, 0.0f);
@@ -123,7 +145,8 @@ int KOVABox2DMouseJoint::_setFrequency(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setTarget([x = 0, y = 0]) -> nil   (wakes body B)
+/// Lua: joint:setTarget([x: number = 0, y: number = 0]) -> nil
+/// Moves the target (world coordinates) and wakes body B.
 int KOVABox2DMouseJoint::_setTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	b2Vec2 target(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);

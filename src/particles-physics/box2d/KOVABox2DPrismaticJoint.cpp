@@ -31,6 +31,53 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DPrismaticJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Lets body B slide along an axis fixed in body A, without rotating, with optional limits
+/// and a motor.
+/// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY)
+
+/// Lua: joint:getJointSpeed() -> speed: number
+/// The sliding speed in world units per second.
+
+/// Lua: joint:getJointTranslation() -> translation: number
+/// How far body B has slid along the axis, in world units.
+
+/// Lua: joint:getLowerLimit() -> lower: number
+/// The lower translation limit, in world units.
+
+/// Lua: joint:getUpperLimit() -> upper: number
+/// The upper translation limit, in world units.
+
+/// Lua: joint:getMotorSpeed() -> speed: number
+/// The motor's target speed in world units per second.
+
+/// Lua: joint:isLimitEnabled() -> enabled: boolean
+/// True when the translation limits apply.
+
+/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// True when the motor runs.
+
+/// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
+/// Sets the translation limits in world units and switches them on; lower above upper is
+/// refused with a log line.
+
+/// Lua: joint:setLimitEnabled([enabled: boolean = true]) -> nil
+/// Switches the translation limits on or off.
+
+/// Lua: joint:setMaxMotorForce([force: number = 0]) -> nil
+/// Sets the largest force the motor applies; a negative value is refused with a log line.
+
+/// Lua: joint:setMotor([speed: number = 0, maxForce: number = 0, forceOn: boolean = false]) -> nil
+/// Sets the motor's speed (world units per second) and largest force; the motor runs when
+/// forceOn is true or the speed is not 0.
+
+/// Lua: joint:setMotorSpeed([speed: number = 0]) -> nil
+/// Sets the motor's target speed in world units per second.
+
+/// Lua: joint:setMotorEnabled([enabled: boolean = true]) -> nil
+/// Switches the motor on or off.
+
 void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DPrismaticJoint;
@@ -73,7 +120,11 @@ void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addPrismaticJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number, axisX: number, axisY: number) -> joint: KOVABox2DPrismaticJoint?
+/// Joins two bodies at an anchor in world coordinates, body B sliding along the axis. Nothing
+/// while the world steps or when a body is destroyed.
 int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -82,7 +133,10 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
 }
 
-/// Lua: joint:getMotorForce() -> number   (at the simulation's inverse step)
+/// Lua class: KOVABox2DPrismaticJoint
+
+/// Lua: joint:getMotorForce() -> force: number
+/// The force the motor applied in the last step.
 int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
 	state.PushFloat(joint->GetMotorForce(InverseTimeStep()) / u);

@@ -52,6 +52,21 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DPulleyJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Hangs two bodies from two fixed ground points by one rope: as one side gets longer the
+/// other gets shorter, by a ratio.
+/// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio)
+
+/// Lua: joint:getLength1() -> length: number
+/// The rope's length from ground anchor A to body A's anchor now, in world units.
+
+/// Lua: joint:getLength2() -> length: number
+/// The rope's length from ground anchor B to body B's anchor now, in world units.
+
+/// Lua: joint:getRatio() -> ratio: number
+/// The pulley ratio.
+
 void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DPulleyJoint;
@@ -72,9 +87,11 @@ void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
-///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
-/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addPulleyJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, groundAX: number, groundAY: number, groundBX: number, groundBY: number, ax: number, ay: number, bx: number, by: number, ratio: number, [lengthA: number = 0, lengthB: number = 0]) -> joint: KOVABox2DPulleyJoint?
+/// Hangs the bodies' anchors from the two ground points (all in world coordinates) with a
+/// ratio; the rope lengths left out are 0. Nothing while the world steps or when a body is destroyed.
 int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNNNNNNN")
 	KOVABox2DBody* bodyA;
@@ -85,14 +102,18 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 	                           state.GetFloat(13, 0.0f), state.GetFloat(14, 0.0f), L));
 }
 
-/// Lua: joint:getGroundAnchorA() -> x, y
+/// Lua class: KOVABox2DPulleyJoint
+
+/// Lua: joint:getGroundAnchorA() -> x: number, y: number
+/// Ground anchor A in world coordinates.
 int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorA(), u);
 	return 2;
 }
 
-/// Lua: joint:getGroundAnchorB() -> x, y
+/// Lua: joint:getGroundAnchorB() -> x: number, y: number
+/// Ground anchor B in world coordinates.
 int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorB(), u);

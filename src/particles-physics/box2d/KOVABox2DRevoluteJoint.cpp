@@ -30,6 +30,52 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DRevoluteJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Pins two bodies together at a point they turn about, with optional angle limits and a motor.
+/// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y)
+
+/// Lua: joint:getJointAngle() -> degrees: number
+/// Body B's angle less body A's, less the angle between them when joined.
+
+/// Lua: joint:getJointSpeed() -> degreesPerSecond: number
+/// The speed of the relative rotation.
+
+/// Lua: joint:getLowerLimit() -> degrees: number
+/// The lower angle limit.
+
+/// Lua: joint:getUpperLimit() -> degrees: number
+/// The upper angle limit.
+
+/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
+/// The motor's target speed.
+
+/// Lua: joint:isLimitEnabled() -> enabled: boolean
+/// True when the angle limits apply.
+
+/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// True when the motor runs.
+
+/// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
+/// Sets the angle limits in degrees and switches them on; lower above upper is refused with a
+/// log line.
+
+/// Lua: joint:setLimitEnabled([enabled: boolean = true]) -> nil
+/// Switches the angle limits on or off.
+
+/// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
+/// Sets the largest torque the motor applies; a negative value is refused with a log line.
+
+/// Lua: joint:setMotor([degreesPerSecond: number = 0, maxTorque: number = 0, forceOn: boolean = false]) -> nil
+/// Sets the motor's speed and largest torque; the motor runs when forceOn is true or the speed
+/// is not 0.
+
+/// Lua: joint:setMotorSpeed([degreesPerSecond: number = 0]) -> nil
+/// Sets the motor's target speed.
+
+/// Lua: joint:setMotorEnabled([enabled: boolean = true]) -> nil
+/// Switches the motor on or off.
+
 void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DRevoluteJoint;
@@ -72,7 +118,11 @@ void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addRevoluteJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number) -> joint: KOVABox2DRevoluteJoint?
+/// Pins two bodies together at a point in world coordinates. Nothing while the world steps or
+/// when a body is destroyed.
 int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;
@@ -81,7 +131,10 @@ int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), L));
 }
 
-/// Lua: joint:getMotorTorque() -> number   (at the simulation's inverse step, ÷ u²)
+/// Lua class: KOVABox2DRevoluteJoint
+
+/// Lua: joint:getMotorTorque() -> torque: number
+/// The torque the motor applied in the last step.
 int KOVABox2DRevoluteJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));

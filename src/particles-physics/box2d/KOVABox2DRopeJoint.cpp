@@ -51,6 +51,14 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DRopeJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Keeps two anchor points no further apart than a maximum length, like a rope; closer is free.
+/// Made by: world:addRopeJoint(bodyA, bodyB, maxLength)
+
+/// Lua: joint:getMaxLength() -> length: number
+/// The rope's length in world units.
+
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DRopeJoint;
@@ -67,8 +75,11 @@ void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addRopeJoint(bodyA, bodyB [, maxLength = 1, localAX = 0, localAY = 0,
-///      localBX = 0, localBY = 0, collideConnected = false]) -> joint   (body-local anchors)
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addRopeJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, [maxLength: number = 1, localAX: number = 0, localAY: number = 0, localBX: number = 0, localBY: number = 0, collideConnected: boolean = false]) -> joint: KOVABox2DRopeJoint?
+/// Ties anchors given in each body's own coordinates with a rope of maxLength world units.
+/// Nothing while the world steps or when a body is destroyed.
 int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUU")
 	KOVABox2DBody* bodyA;
@@ -78,14 +89,18 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 	                           ReadVec(state, 7), state.GetBool(9, false), L));
 }
 
-/// Lua: joint:getLimitState() -> number   (0 inactive, 2 at the upper limit, as of the last step)
+/// Lua class: KOVABox2DRopeJoint
+
+/// Lua: joint:getLimitState() -> state: integer
+/// 2 when the rope was taut in the last step, else 0.
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);
 	return 1;
 }
 
-/// Lua: joint:setMaxLength([length = 0]) -> nil
+/// Lua: joint:setMaxLength([length: number = 0]) -> nil
+/// Sets the rope's length in world units.
 int KOVABox2DRopeJoint::_setMaxLength(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	float length = state.GetFloat(2, 0.0f) * u;

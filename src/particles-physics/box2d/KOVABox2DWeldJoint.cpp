@@ -4,6 +4,11 @@
 #include <particles-physics/box2d/KOVABox2DWorld.h>
 #include <core/lua/KOVABinding.h>
 
+/// Lua class: KOVABox2DWeldJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// Holds two bodies together at a point so that they move and turn as one.
+/// Made by: world:addWeldJoint(bodyA, bodyB, x, y)
+
 KOVABox2DWeldJoint::KOVABox2DWeldJoint() {
 	RTTI_BEGIN(KOVABox2DWeldJoint)
 		RTTI_EXTEND(KOVABox2DJoint)
@@ -28,7 +33,11 @@ KOVABox2DWeldJoint* KOVABox2DWeldJoint::Make(KOVABox2DWorld& world, KOVABox2DBod
 // --- Lua binding ---
 //================================================================//
 
-/// Lua: world:addWeldJoint(bodyA, bodyB, x, y) -> joint
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addWeldJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number) -> joint: KOVABox2DWeldJoint?
+/// Welds two bodies together at a point in world coordinates. Nothing while the world steps or
+/// when a body is destroyed.
 int KOVABox2DWeldJoint::_addWeldJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;

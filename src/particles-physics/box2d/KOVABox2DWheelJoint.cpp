@@ -53,6 +53,41 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DWheelJoint : KOVABox2DJoint
+/// Area: Physics (Box2D)
+/// A wheel: body B turns freely (or by a motor) and is held to an axis of body A by a spring,
+/// like a car's suspension.
+/// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY)
+
+/// Lua: joint:getJointSpeed() -> speed: number
+/// The relative angular speed of the bodies in radians per second divided by the meter factor,
+/// as scripts have always read it.
+
+/// Lua: joint:getJointTranslation() -> translation: number
+/// How far body B has moved along the axis, in world units.
+
+/// Lua: joint:getMaxMotorTorque() -> torque: number
+/// The largest torque the motor applies.
+
+/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
+/// The motor's target speed.
+
+/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// True when the motor runs.
+
+/// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
+/// Sets the largest torque the motor applies; a negative value is refused with a log line.
+
+/// Lua: joint:setMotor([degreesPerSecond: number = 0, maxTorque: number = 0, forceOn: boolean = false]) -> nil
+/// Sets the motor's speed and largest torque; the motor runs when forceOn is true or the speed
+/// is not 0.
+
+/// Lua: joint:setMotorEnabled([enabled: boolean = true]) -> nil
+/// Switches the motor on or off.
+
+/// Lua: joint:setMotorSpeed([degreesPerSecond: number = 0]) -> nil
+/// Sets the motor's target speed.
+
 void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
 	using Self = KOVABox2DWheelJoint;
@@ -90,7 +125,11 @@ void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
+/// Lua class: KOVABox2DWorld
+
+/// Lua: world:addWheelJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number, axisX: number, axisY: number) -> joint: KOVABox2DWheelJoint?
+/// Joins a wheel (body B) at a point in world coordinates, its suspension along the axis.
+/// Nothing while the world steps or when a body is destroyed.
 int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -99,28 +138,34 @@ int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 	return PushNew(state, Make(*self, bodyA, bodyB, ReadVec(state, 4), ReadVec(state, 6), L));
 }
 
-/// Lua: joint:getMotorTorque() -> number   (at the simulation's inverse step, ÷ u²)
+/// Lua class: KOVABox2DWheelJoint
+
+/// Lua: joint:getMotorTorque() -> torque: number
+/// The torque the motor applied in the last step.
 int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));
 	return 1;
 }
 
-/// Lua: joint:getSpringDampingRatio() -> number
+/// Lua: joint:getSpringDampingRatio() -> ratio: number
+/// The suspension spring's damping ratio.
 int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mDampingRatio);
 	return 1;
 }
 
-/// Lua: joint:getSpringFrequencyHz() -> hertz
+/// Lua: joint:getSpringFrequencyHz() -> hertz: number
+/// The suspension spring's frequency.
 int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mFrequency);
 	return 1;
 }
 
-/// Lua: joint:setSpringDampingRatio([ratio = 0]) -> nil
+/// Lua: joint:setSpringDampingRatio([ratio: number = 0]) -> nil
+/// Sets the suspension spring's damping ratio.
 int KOVABox2DWheelJoint::_setSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	float ratio = state.GetFloat(2, 0.0f);
@@ -128,7 +173,8 @@ int KOVABox2DWheelJoint::_setSpringDampingRatio(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setSpringFrequencyHz([hertz = 0]) -> nil
+/// Lua: joint:setSpringFrequencyHz([hertz: number = 0]) -> nil
+/// Sets the suspension spring's frequency.
 int KOVABox2DWheelJoint::_setSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	float hertz = state.GetFloat(2, 0.0f);

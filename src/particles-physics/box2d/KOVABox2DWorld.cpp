@@ -459,6 +459,26 @@ void KOVABox2DWorld::DrawPairs() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABox2DWorld : KOVAAction
+/// Area: Physics (Box2D)
+/// A rigid-body physics world, stepped while it runs as an action: it holds bodies, their
+/// fixtures and the joints between them. Positions are in world units, converted to meters by
+/// the factor setUnitsToMeters sets (1 by default); angles are in degrees. A layer draws its
+/// debug lines with layer:setBox2DWorld(world).
+/// Made by: KOVABox2DWorld.new()
+/// Constants: DEBUG_DRAW_SHAPES, DEBUG_DRAW_JOINTS, DEBUG_DRAW_BOUNDS, DEBUG_DRAW_PAIRS, DEBUG_DRAW_CENTERS: flags of setDebugDrawFlags, added together: fixtures' shapes, joints, bounding boxes, broad-phase pairs, centres of mass
+/// Constant: DEBUG_DRAW_DEFAULT: DEBUG_DRAW_SHAPES + DEBUG_DRAW_JOINTS + DEBUG_DRAW_CENTERS
+/// Example:
+///     local world = KOVABox2DWorld.new()
+///     world:setGravity(0, -10)
+///     world:setUnitsToMeters(1 / 32)
+///     world:start()
+///     local ground = world:addBody(KOVABox2DBody.STATIC)
+///     ground:addRect(-200, -100, 200, -90)
+///     local ball = world:addBody(KOVABox2DBody.DYNAMIC, 0, 100)
+///     ball:addCircle(0, 0, 8):setDensity(1)
+///     ball:resetMassData()
+
 void KOVABox2DWorld::FillClassTable(KOVALuaState& state) {
 	KOVAAction::FillClassTable(state);
 	state.SetField(-1, "DEBUG_DRAW_SHAPES", (uint32_t)DEBUG_DRAW_SHAPES);
@@ -513,28 +533,34 @@ int PushResult(KOVALuaState& state, KOVALuaObject* object) {
 
 } // namespace
 
-/// Lua: world:addBody([type = STATIC, x = 0, y = 0]) -> body   (nothing while locked)
+/// Lua: world:addBody(type: integer, [x: number = 0, y: number = 0]) -> body: KOVABox2DBody?
+/// Adds a body of a type (KOVABox2DBody.STATIC, KINEMATIC or DYNAMIC) at a position in world
+/// units. While the world steps it logs the locked-world message and returns nothing; an
+/// unknown type is refused with a log line.
 int KOVABox2DWorld::_addBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UN")
 	uint32_t type = state.GetUInt(2, b2_staticBody);
 	return PushResult(state, self->AddBody(type, state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), L));
 }
 
-/// Lua: world:getAngularSleepTolerance() -> degrees per second
+/// Lua: world:getAngularSleepTolerance() -> tolerance: number
+/// The angular speed, in degrees per second, below which a body may fall asleep.
 int KOVABox2DWorld::_getAngularSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushFloat(self->mAngularSleepTolerance * KOVABox2DBinding::RAD_TO_DEG);
 	return 1;
 }
 
-/// Lua: world:getAutoClearForces() -> boolean
+/// Lua: world:getAutoClearForces() -> clears: boolean
+/// True when forces applied to bodies are cleared after each step.
 int KOVABox2DWorld::_getAutoClearForces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushBool(self->mWorld->GetAutoClearForces());
 	return 1;
 }
 
-/// Lua: world:getGravity() -> x, y
+/// Lua: world:getGravity() -> x: number, y: number
+/// The gravity, in world units per second squared.
 int KOVABox2DWorld::_getGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	b2Vec2 gravity = self->mWorld->GetGravity();
@@ -543,21 +569,24 @@ int KOVABox2DWorld::_getGravity(lua_State* L) {
 	return 2;
 }
 
-/// Lua: world:getLinearSleepTolerance() -> units per second
+/// Lua: world:getLinearSleepTolerance() -> tolerance: number
+/// The speed, in world units per second, below which a body may fall asleep.
 int KOVABox2DWorld::_getLinearSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushFloat(self->mLinearSleepTolerance / self->mUnitsToMeters);
 	return 1;
 }
 
-/// Lua: world:getTimeToSleep() -> seconds
+/// Lua: world:getTimeToSleep() -> seconds: number
+/// How long a body must stay below both tolerances before it falls asleep.
 int KOVABox2DWorld::_getTimeToSleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushFloat(self->mTimeToSleep);
 	return 1;
 }
 
-/// Lua: world:setAngularSleepTolerance([degreesPerSecond = 0]) -> nil
+/// Lua: world:setAngularSleepTolerance([degreesPerSecond: number = 0]) -> nil
+/// Sets the angular sleep tolerance; a value that is not finite is refused with a log line.
 int KOVABox2DWorld::_setAngularSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	float degrees = state.GetFloat(2, 0.0f);
@@ -567,28 +596,33 @@ int KOVABox2DWorld::_setAngularSleepTolerance(lua_State* L) {
 	return 0;
 }
 
-/// Lua: world:setAutoClearForces([flag = true]) -> nil
+/// Lua: world:setAutoClearForces([clear: boolean = true]) -> nil
+/// Whether forces applied to bodies are cleared after each step.
 int KOVABox2DWorld::_setAutoClearForces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->mWorld->SetAutoClearForces(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: world:setDebugDrawEnabled([flag = false]) -> nil   (true: DEBUG_DRAW_DEFAULT; false: 0)
+/// Lua: world:setDebugDrawEnabled([enabled: boolean = false]) -> nil
+/// true draws the DEBUG_DRAW_DEFAULT lines, false none.
 int KOVABox2DWorld::_setDebugDrawEnabled(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->SetDebugDrawFlags(state.GetBool(2, false) ? (uint32_t)DEBUG_DRAW_DEFAULT : 0u);
 	return 0;
 }
 
-/// Lua: world:setDebugDrawFlags([flags = DEBUG_DRAW_DEFAULT]) -> nil
+/// Lua: world:setDebugDrawFlags([flags: integer = DEBUG_DRAW_DEFAULT]) -> nil
+/// Chooses what the debug lines show, as DEBUG_DRAW_ constants added together.
 int KOVABox2DWorld::_setDebugDrawFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->SetDebugDrawFlags(state.GetUInt(2, DEBUG_DRAW_DEFAULT));
 	return 0;
 }
 
-/// Lua: world:setGravity([x = 0, y = 0]) -> nil
+/// Lua: world:setGravity([x: number = 0, y: number = 0]) -> nil
+/// Sets the gravity in world units per second squared; a value that is not finite (also after
+/// conversion to meters) is refused with a log line.
 int KOVABox2DWorld::_setGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	float u = self->mUnitsToMeters;
@@ -602,15 +636,16 @@ int KOVABox2DWorld::_setGravity(lua_State* L) {
 	return 0;
 }
 
-/// Lua: world:setIterations([velocityIterations, positionIterations]) -> nil
-/// (each defaults to its current value)
+/// Lua: world:setIterations([velocityIterations: integer, positionIterations: integer]) -> nil
+/// The solver's iterations per step; a value left out keeps the current one.
 int KOVABox2DWorld::_setIterations(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->SetIterations(state.GetUInt(2, self->mVelocityIterations), state.GetUInt(3, self->mPositionIterations));
 	return 0;
 }
 
-/// Lua: world:setLinearSleepTolerance([unitsPerSecond = 0]) -> nil
+/// Lua: world:setLinearSleepTolerance([unitsPerSecond: number = 0]) -> nil
+/// Sets the linear sleep tolerance; a value that is not finite is refused with a log line.
 int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetLinearSleepTolerance(state.GetFloat(2, 0.0f) * self->mUnitsToMeters)) {
@@ -619,7 +654,9 @@ int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 	return 0;
 }
 
-/// Lua: world:setTimeToSleep([seconds = 0]) -> nil
+/// Lua: world:setTimeToSleep([seconds: number = 0]) -> nil
+/// Sets how long a body must rest before it falls asleep; a value that is not finite is
+/// refused with a log line.
 int KOVABox2DWorld::_setTimeToSleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetTimeToSleep(state.GetFloat(2, 0.0f))) {
@@ -628,7 +665,9 @@ int KOVABox2DWorld::_setTimeToSleep(lua_State* L) {
 	return 0;
 }
 
-/// Lua: world:setUnitsToMeters([factor = 1]) -> nil   (a factor that is not positive is refused)
+/// Lua: world:setUnitsToMeters([factor: number = 1]) -> nil
+/// Sets how many meters one world unit is; a factor that is not a finite number above 0 is
+/// refused with a log line.
 int KOVABox2DWorld::_setUnitsToMeters(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetUnitsToMeters(state.GetFloat(2, 1.0f))) {

@@ -50,6 +50,12 @@ void KOVACp::ApplyToSpace(cpSpace* space, double step) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVACp
+/// Area: Physics (Chipmunk)
+/// Settings shared by every KOVACpSpace (applied as each steps): how fast overlaps are
+/// corrected, how much overlap is allowed, and how long contacts are remembered.
+/// Field: INFINITY: number: positive infinity, for infinite masses and moments and for no limit
+
 void KOVACp::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "INFINITY", std::numeric_limits<float>::infinity());
 	luaL_Reg regTable[] = {
@@ -64,28 +70,33 @@ void KOVACp::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVACp.getBiasCoefficient() -> number
+/// Lua: KOVACp.getBiasCoefficient() -> coefficient: number
+/// The fraction of overlap corrected per step, 0–1.
 int KOVACp::_getBiasCoefficient(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushFloat(sBiasCoefficient);
 	return 1;
 }
 
-/// Lua: KOVACp.getCollisionSlop() -> number
+/// Lua: KOVACp.getCollisionSlop() -> slop: number
+/// The overlap allowed between shapes, in world units.
 int KOVACp::_getCollisionSlop(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushFloat(sCollisionSlop);
 	return 1;
 }
 
-/// Lua: KOVACp.getContactPersistence() -> number
+/// Lua: KOVACp.getContactPersistence() -> steps: integer
+/// How many steps a contact is remembered after the shapes part.
 int KOVACp::_getContactPersistence(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushUInt(sContactPersistence);
 	return 1;
 }
 
-/// Lua: KOVACp.setBiasCoefficient([value = current]) -> nil   (a fraction in [0, 1])
+/// Lua: KOVACp.setBiasCoefficient([coefficient: number]) -> nil
+/// Sets the fraction of overlap corrected per step; outside 0–1 is refused with a log line.
+/// Left out, keeps the current value.
 int KOVACp::_setBiasCoefficient(lua_State* L) {
 	KOVALuaState state(L);
 	float value = state.GetFloat(1, sBiasCoefficient);
@@ -95,7 +106,9 @@ int KOVACp::_setBiasCoefficient(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVACp.setCollisionSlop([value = current]) -> nil   (a distance, 0 or more)
+/// Lua: KOVACp.setCollisionSlop([slop: number]) -> nil
+/// Sets the overlap allowed, in world units; a value that is not a finite number of 0 or more
+/// is refused with a log line. Left out, keeps the current value.
 int KOVACp::_setCollisionSlop(lua_State* L) {
 	KOVALuaState state(L);
 	float value = state.GetFloat(1, sCollisionSlop);
@@ -105,7 +118,8 @@ int KOVACp::_setCollisionSlop(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVACp.setContactPersistence([steps = current]) -> nil
+/// Lua: KOVACp.setContactPersistence([steps: integer]) -> nil
+/// Sets how many steps a contact is remembered; left out, keeps the current value.
 int KOVACp::_setContactPersistence(lua_State* L) {
 	KOVALuaState state(L);
 	SetContactPersistence(state.GetUInt(1, sContactPersistence));

@@ -61,6 +61,13 @@ bool KOVACpArbiter::ReadContactIndex(KOVALuaState& state, int& index) const {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACpArbiter
+/// Area: Physics (Chipmunk)
+/// The contact a space's collision handler is called about: its contact points, normal, depth
+/// and impulses. Outside a handler its methods return nothing. KOVACpArbiter.new() only logs
+/// the "no new" message.
+/// Made by: the engine, as the last argument of space:setCollisionHandler's handler
+
 void KOVACpArbiter::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }
@@ -84,14 +91,16 @@ void KOVACpArbiter::FillMethodTable(KOVALuaState& state) {
 	KOVA_LUA_SETUP(KOVACpArbiter, TYPES)   \
 	if (!self->GetArbiter()) return 0;
 
-/// Lua: arbiter:countContacts() -> number
+/// Lua: arbiter:countContacts() -> count: integer
+/// The number of contact points.
 int KOVACpArbiter::_countContacts(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	state.PushInt(self->CountContacts());
 	return 1;
 }
 
-/// Lua: arbiter:getContactDepth([index = 0]) -> number or nothing   (negative while overlapping)
+/// Lua: arbiter:getContactDepth(index: integer) -> depth: number?
+/// The depth of contact point index (from 0); negative while the shapes overlap.
 int KOVACpArbiter::_getContactDepth(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -100,7 +109,8 @@ int KOVACpArbiter::_getContactDepth(lua_State* L) {
 	return 1;
 }
 
-/// Lua: arbiter:getContactNormal([index = 0]) -> x, y or nothing   (from shape A to shape B)
+/// Lua: arbiter:getContactNormal(index: integer) -> x: number?, y: number?
+/// The contact normal, from shape A to shape B.
 int KOVACpArbiter::_getContactNormal(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -111,7 +121,8 @@ int KOVACpArbiter::_getContactNormal(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getContactPoint([index = 0]) -> x, y or nothing
+/// Lua: arbiter:getContactPoint(index: integer) -> x: number?, y: number?
+/// Contact point index (from 0) in world coordinates.
 int KOVACpArbiter::_getContactPoint(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -122,7 +133,8 @@ int KOVACpArbiter::_getContactPoint(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getTotalImpulse() -> x, y   (normal impulses only)
+/// Lua: arbiter:getTotalImpulse() -> x: number, y: number
+/// The impulse the contact applied in the last step, without friction (in POST_SOLVE).
 int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	USMetaVec2D<float> j = self->GetTotalImpulse(false);
@@ -131,7 +143,8 @@ int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getTotalImpulseWithFriction() -> x, y
+/// Lua: arbiter:getTotalImpulseWithFriction() -> x: number, y: number
+/// The impulse the contact applied in the last step, friction included (in POST_SOLVE).
 int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	USMetaVec2D<float> j = self->GetTotalImpulse(true);
@@ -140,7 +153,8 @@ int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:isFirstContact() -> boolean
+/// Lua: arbiter:isFirstContact() -> first: boolean
+/// True in the first step the shapes touch.
 int KOVACpArbiter::_isFirstContact(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	state.PushBool(self->IsFirstContact());

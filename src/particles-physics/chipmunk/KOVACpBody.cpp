@@ -374,6 +374,14 @@ const char* KOVACpBody::CheckAddTo(KOVACpSpace& space) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACpBody : KOVATransformBase
+/// Area: Physics (Chipmunk)
+/// A rigid body of a KOVACpSpace with a mass and a moment of inertia; its shapes give it a
+/// form. As a transform it carries the body's position and angle, so props can follow it.
+/// Angles are in radians. Values that are not finite are refused with a log line.
+/// Made by: KOVACpBody.new(mass, moment), KOVACpBody.newStatic(), space:getStaticBody()
+/// Constants: NONE, REMOVE_BODY, REMOVE_BODY_AND_SHAPES: flags of setRemoveFlag: keep the body; take it out of its space after the step; take it and its shapes out
+
 void KOVACpBody::FillClassTable(KOVALuaState& state) {
 	KOVATransformBase::FillClassTable(state);
 	state.SetField(-1, "NONE", (uint32_t)NONE);
@@ -456,7 +464,9 @@ int PushVect(KOVALuaState& state, cpVect v) {
 
 } // namespace
 
-/// Lua: KOVACpBody.new([mass = 1, moment = 1]) -> body   (infinite mass: a kinematic body)
+/// Lua: KOVACpBody.new([mass: number = 1, moment: number = 1]) -> body: KOVACpBody?
+/// A new body; KOVACp.INFINITY for the mass and moment makes a body only its velocity moves.
+/// A mass or moment that is not above 0 is refused with a log line and gives nothing.
 int KOVACpBody::_new(lua_State* L) {
 	KOVALuaState state(L);
 	float mass = state.GetFloat(1, 1.0f);
@@ -469,7 +479,8 @@ int KOVACpBody::_new(lua_State* L) {
 	return PushNewBody(state, body);
 }
 
-/// Lua: KOVACpBody.newStatic() -> body
+/// Lua: KOVACpBody.newStatic() -> body: KOVACpBody
+/// A new static body, which never moves.
 int KOVACpBody::_newStatic(lua_State* L) {
 	KOVALuaState state(L);
 	KOVACpBody* body = new KOVACpBody();
@@ -477,20 +488,25 @@ int KOVACpBody::_newStatic(lua_State* L) {
 	return PushNewBody(state, body);
 }
 
-/// Lua: body:activate() -> nil   (wakes the body)
+/// Lua: body:activate() -> nil
+/// Wakes the body.
 int KOVACpBody::_activate(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	cpBodyActivate(body);
 	return 0;
 }
 
-/// Lua: body:addCircle(radius [, x = 0, y = 0]) -> shape
+/// Lua: body:addCircle(radius: number, [x: number = 0, y: number = 0]) -> shape: KOVACpShape?
+/// Makes a circle shape on the body, its centre in body coordinates; insert it into the space
+/// to use it.
 int KOVACpBody::_addCircle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	return PushShape(state, self->AddCircle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f)));
 }
 
-/// Lua: body:addPolygon({x1, y1, x2, y2, ...}) -> shape or nothing   (convex, clockwise)
+/// Lua: body:addPolygon(vertices: number[]) -> shape: KOVACpShape?
+/// Makes a convex polygon shape from {x1, y1, x2, y2, ...} in body coordinates, wound
+/// clockwise; another polygon is refused with a log line.
 int KOVACpBody::_addPolygon(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UT")
 	std::vector<float> xy;
@@ -498,121 +514,140 @@ int KOVACpBody::_addPolygon(lua_State* L) {
 	return PushShape(state, self->AddPolygon(xy));
 }
 
-/// Lua: body:addRect(x1, y1, x2, y2) -> shape   (any corner order)
+/// Lua: body:addRect(x1: number, y1: number, x2: number, y2: number) -> shape: KOVACpShape?
+/// Makes a box shape between two corners in body coordinates, in any corner order.
 int KOVACpBody::_addRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNNNN")
 	return PushShape(state, self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
 	                                      state.GetFloat(5, 0.0f)));
 }
 
-/// Lua: body:addSegment(ax, ay, bx, by [, radius = 0]) -> shape
+/// Lua: body:addSegment(ax: number, ay: number, bx: number, by: number, [radius: number = 0]) -> shape: KOVACpShape?
+/// Makes a segment shape between two points in body coordinates, thickened by a radius.
 int KOVACpBody::_addSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNNNN")
 	return PushShape(state, self->AddSegment(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
 	                                         state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f)));
 }
 
-/// Lua: body:applyForce(fx, fy [, rx = 0, ry = 0]) -> nil   (does not wake the body)
+/// Lua: body:applyForce(fx: number, fy: number, [rx: number = 0, ry: number = 0]) -> nil
+/// Adds a force at an offset from the body's centre (in world orientation); it lasts until
+/// resetForces and does not wake the body.
 int KOVACpBody::_applyForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->ApplyForce(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
 	return 0;
 }
 
-/// Lua: body:applyImpulse(jx, jy [, rx = 0, ry = 0]) -> nil
+/// Lua: body:applyImpulse(jx: number, jy: number, [rx: number = 0, ry: number = 0]) -> nil
+/// Applies an impulse at an offset from the body's centre, changing its velocity at once.
 int KOVACpBody::_applyImpulse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->ApplyImpulse(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
 	return 0;
 }
 
-/// Lua: body:getAngle() -> radians
+/// Lua: body:getAngle() -> radians: number
+/// The body's angle.
 int KOVACpBody::_getAngle(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetAngle(body));
 	return 1;
 }
 
-/// Lua: body:getAngVel() -> radians per second
+/// Lua: body:getAngVel() -> radiansPerSecond: number
+/// The body's angular velocity.
 int KOVACpBody::_getAngVel(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetAngularVelocity(body));
 	return 1;
 }
 
-/// Lua: body:getForce() -> x, y
+/// Lua: body:getForce() -> x: number, y: number
+/// The force on the body.
 int KOVACpBody::_getForce(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetForce(body));
 }
 
-/// Lua: body:getMass() -> number
+/// Lua: body:getMass() -> mass: number
+/// The body's mass.
 int KOVACpBody::_getMass(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetMass(body));
 	return 1;
 }
 
-/// Lua: body:getMoment() -> number
+/// Lua: body:getMoment() -> moment: number
+/// The body's moment of inertia.
 int KOVACpBody::_getMoment(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetMoment(body));
 	return 1;
 }
 
-/// Lua: body:getPos() -> x, y
+/// Lua: body:getPos() -> x: number, y: number
+/// The body's position in world coordinates.
 int KOVACpBody::_getPos(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetPosition(body));
 }
 
-/// Lua: body:getRot() -> x, y   (cos, sin of the angle)
+/// Lua: body:getRot() -> x: number, y: number
+/// The body's rotation as a unit vector: the cosine and sine of its angle.
 int KOVACpBody::_getRot(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetRotation(body));
 }
 
-/// Lua: body:getTorque() -> number
+/// Lua: body:getTorque() -> torque: number
+/// The torque on the body.
 int KOVACpBody::_getTorque(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetTorque(body));
 	return 1;
 }
 
-/// Lua: body:getVel() -> x, y
+/// Lua: body:getVel() -> x: number, y: number
+/// The body's velocity in world units per second.
 int KOVACpBody::_getVel(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetVelocity(body));
 }
 
-/// Lua: body:isRogue() -> boolean   (in no space)
+/// Lua: body:isRogue() -> rogue: boolean
+/// True when the body is in no space.
 int KOVACpBody::_isRogue(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushBool(cpBodyGetSpace(body) == nullptr);
 	return 1;
 }
 
-/// Lua: body:isSleeping() -> boolean
+/// Lua: body:isSleeping() -> sleeping: boolean
+/// True while the body sleeps.
 int KOVACpBody::_isSleeping(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushBool(cpBodyIsSleeping(body) != 0);
 	return 1;
 }
 
-/// Lua: body:isStatic() -> boolean
+/// Lua: body:isStatic() -> static: boolean
+/// True for a static body.
 int KOVACpBody::_isStatic(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushBool(cpBodyGetType(body) == CP_BODY_TYPE_STATIC);
 	return 1;
 }
 
-/// Lua: body:localToWorld(x, y) -> x, y
+/// Lua: body:localToWorld(x: number, y: number) -> x: number, y: number
+/// A point in body coordinates, in world coordinates.
 int KOVACpBody::_localToWorld(lua_State* L) {
 	KOVA_CP_BODY_SETUP("UNN")
 	return PushVect(state, cpBodyLocalToWorld(body, cpv(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f))));
 }
 
-/// Lua: body:resetForces() -> nil   (force and torque to 0)
+/// Lua: body:resetForces() -> nil
+/// Sets the force and torque on the body to 0.
 int KOVACpBody::_resetForces(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	body->f = cpvzero;  // as cpBodySetForce would, without waking the body
@@ -620,77 +655,88 @@ int KOVACpBody::_resetForces(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:setAngle(radians) -> nil
+/// Lua: body:setAngle(radians: number) -> nil
+/// Turns the body to an angle.
 int KOVACpBody::_setAngle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetAngle(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setAngVel(w) -> nil   (wakes the body)
+/// Lua: body:setAngVel(radiansPerSecond: number) -> nil
+/// Sets the angular velocity and wakes the body.
 int KOVACpBody::_setAngVel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetAngVel(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setForce(x, y) -> nil   (wakes the body)
+/// Lua: body:setForce(x: number, y: number) -> nil
+/// Sets the force on the body and wakes it.
 int KOVACpBody::_setForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->SetForce(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setMass(mass) -> nil   (a dynamic body's; finite and above 0)
+/// Lua: body:setMass(mass: number) -> nil
+/// Sets a dynamic body's mass (finite and above 0; another value is refused with a log line).
 int KOVACpBody::_setMass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetMass(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setMoment(moment) -> nil   (a dynamic body's; above 0, KOVACp.INFINITY stops turning)
+/// Lua: body:setMoment(moment: number) -> nil
+/// Sets a dynamic body's moment of inertia (above 0; KOVACp.INFINITY stops it turning).
 int KOVACpBody::_setMoment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetMoment(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setPos(x, y) -> nil   (wakes the body)
+/// Lua: body:setPos(x: number, y: number) -> nil
+/// Moves the body to a position in world coordinates and wakes it.
 int KOVACpBody::_setPos(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->SetPos(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setRemoveFlag(flag) -> nil   (NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES)
+/// Lua: body:setRemoveFlag(flag: integer) -> nil
+/// NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES: what the space takes out after its next step.
 int KOVACpBody::_setRemoveFlag(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetRemoveFlag(state.GetUInt(2, NONE));
 	return 0;
 }
 
-/// Lua: body:setTorque(t) -> nil   (wakes the body)
+/// Lua: body:setTorque(torque: number) -> nil
+/// Sets the torque on the body and wakes it.
 int KOVACpBody::_setTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetTorque(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: body:setVel(x, y) -> nil   (wakes the body)
+/// Lua: body:setVel(x: number, y: number) -> nil
+/// Sets the velocity in world units per second and wakes the body.
 int KOVACpBody::_setVel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->SetVel(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: body:sleep() -> nil   (a dynamic body in a space whose sleeping is on)
+/// Lua: body:sleep() -> nil
+/// Puts a dynamic body in a space whose sleeping is on to sleep; otherwise refused with a log line.
 int KOVACpBody::_sleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "U")
 	self->Sleep(nullptr);
 	return 0;
 }
 
-/// Lua: body:sleepWithGroup(sleepingBody) -> nil
+/// Lua: body:sleepWithGroup(group: KOVACpBody) -> nil
+/// Puts the body to sleep together with a sleeping body's group, so they wake together.
 int KOVACpBody::_sleepWithGroup(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UU")
 	KOVACpBody* group = state.GetLuaObject<KOVACpBody>(2, false);
@@ -699,7 +745,8 @@ int KOVACpBody::_sleepWithGroup(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:worldToLocal(x, y) -> x, y
+/// Lua: body:worldToLocal(x: number, y: number) -> x: number, y: number
+/// A point in world coordinates, in body coordinates.
 int KOVACpBody::_worldToLocal(lua_State* L) {
 	KOVA_CP_BODY_SETUP("UNN")
 	return PushVect(state, cpBodyWorldToLocal(body, cpv(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f))));

@@ -162,7 +162,8 @@ int KOVACpConstraint::Finish(KOVALuaState& state, KOVACpBody* a, KOVACpBody* b, 
 	return 1;
 }
 
-/// Lua: KOVACpConstraint.newDampedRotarySpring(a, b, restAngle, stiffness, damping) -> constraint
+/// Lua: KOVACpConstraint.newDampedRotarySpring(a: KOVACpBody, b: KOVACpBody, restAngle: number, stiffness: number, damping: number) -> constraint: KOVACpConstraint?
+/// A spring that turns the bodies towards a relative angle (radians).
 int KOVACpConstraint::_newDampedRotarySpring(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNN")
 	KOVACpBody *a, *b;
@@ -172,7 +173,8 @@ int KOVACpConstraint::_newDampedRotarySpring(lua_State* L) {
 	return Finish(state, a, b, cpDampedRotarySpringNew(a->GetBody(), b->GetBody(), n[0], n[1], n[2]), SOLVE_ROTARY);
 }
 
-/// Lua: KOVACpConstraint.newDampedSpring(a, b, ax, ay, bx, by, restLength, stiffness, damping) -> constraint
+/// Lua: KOVACpConstraint.newDampedSpring(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number, restLength: number, stiffness: number, damping: number) -> constraint: KOVACpConstraint?
+/// A spring between two anchors that pulls them towards a rest length.
 int KOVACpConstraint::_newDampedSpring(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNNNNN")
 	KOVACpBody *a, *b;
@@ -184,7 +186,8 @@ int KOVACpConstraint::_newDampedSpring(lua_State* L) {
 	              SOLVE_LINEAR);
 }
 
-/// Lua: KOVACpConstraint.newGearJoint(a, b, phase, ratio) -> constraint   (ratio not 0)
+/// Lua: KOVACpConstraint.newGearJoint(a: KOVACpBody, b: KOVACpBody, phase: number, ratio: number) -> constraint: KOVACpConstraint?
+/// Keeps the bodies' angular velocities in a ratio (not 0), with an initial angle offset.
 int KOVACpConstraint::_newGearJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -194,7 +197,8 @@ int KOVACpConstraint::_newGearJoint(lua_State* L) {
 	return Finish(state, a, b, cpGearJointNew(a->GetBody(), b->GetBody(), n[0], n[1]), SOLVE_ROTARY);
 }
 
-/// Lua: KOVACpConstraint.newGrooveJoint(a, b, grooveAx, grooveAy, grooveBx, grooveBy, anchorX, anchorY) -> constraint
+/// Lua: KOVACpConstraint.newGrooveJoint(a: KOVACpBody, b: KOVACpBody, grooveAx: number, grooveAy: number, grooveBx: number, grooveBy: number, anchorX: number, anchorY: number) -> constraint: KOVACpConstraint?
+/// Lets an anchor of body B slide along a groove on body A.
 int KOVACpConstraint::_newGrooveJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNNNN")
 	KOVACpBody *a, *b;
@@ -205,7 +209,8 @@ int KOVACpConstraint::_newGrooveJoint(lua_State* L) {
 	              SOLVE_LINEAR);
 }
 
-/// Lua: KOVACpConstraint.newPinJoint(a, b, ax, ay, bx, by) -> constraint
+/// Lua: KOVACpConstraint.newPinJoint(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number) -> constraint: KOVACpConstraint?
+/// Keeps two anchors at the distance they have now, like a rod.
 int KOVACpConstraint::_newPinJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNN")
 	KOVACpBody *a, *b;
@@ -215,8 +220,9 @@ int KOVACpConstraint::_newPinJoint(lua_State* L) {
 	return Finish(state, a, b, cpPinJointNew(a->GetBody(), b->GetBody(), cpv(n[0], n[1]), cpv(n[2], n[3])), SOLVE_LINEAR);
 }
 
-/// Lua: KOVACpConstraint.newPivotJoint(a, b, x, y) -> constraint   (a world pivot)
-///      KOVACpConstraint.newPivotJoint(a, b, ax, ay, bx, by) -> constraint   (two local anchors)
+/// Lua: KOVACpConstraint.newPivotJoint(a: KOVACpBody, b: KOVACpBody, x: number, y: number) -> constraint: KOVACpConstraint?
+/// Lua: KOVACpConstraint.newPivotJoint(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number) -> constraint: KOVACpConstraint?
+/// Lets the bodies turn about one point: given in world coordinates, or as an anchor on each body.
 int KOVACpConstraint::_newPivotJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -231,7 +237,8 @@ int KOVACpConstraint::_newPivotJoint(lua_State* L) {
 	return Finish(state, a, b, constraint, SOLVE_LINEAR);
 }
 
-/// Lua: KOVACpConstraint.newRatchetJoint(a, b, phase, ratchet) -> constraint   (ratchet not 0)
+/// Lua: KOVACpConstraint.newRatchetJoint(a: KOVACpBody, b: KOVACpBody, phase: number, ratchet: number) -> constraint: KOVACpConstraint?
+/// Lets the relative angle grow one way only, in clicks of ratchet radians (not 0).
 int KOVACpConstraint::_newRatchetJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -241,7 +248,8 @@ int KOVACpConstraint::_newRatchetJoint(lua_State* L) {
 	return Finish(state, a, b, cpRatchetJointNew(a->GetBody(), b->GetBody(), n[0], n[1]), SOLVE_ROTARY);
 }
 
-/// Lua: KOVACpConstraint.newRotaryLimitJoint(a, b, min, max) -> constraint   (radians)
+/// Lua: KOVACpConstraint.newRotaryLimitJoint(a: KOVACpBody, b: KOVACpBody, min: number, max: number) -> constraint: KOVACpConstraint?
+/// Keeps the relative angle between min and max radians.
 int KOVACpConstraint::_newRotaryLimitJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -251,7 +259,8 @@ int KOVACpConstraint::_newRotaryLimitJoint(lua_State* L) {
 	return Finish(state, a, b, cpRotaryLimitJointNew(a->GetBody(), b->GetBody(), n[0], n[1]), SOLVE_ROTARY);
 }
 
-/// Lua: KOVACpConstraint.newSimpleMotor(a, b, rate) -> constraint   (radians per second)
+/// Lua: KOVACpConstraint.newSimpleMotor(a: KOVACpBody, b: KOVACpBody, rate: number) -> constraint: KOVACpConstraint?
+/// Keeps the relative angular velocity at rate radians per second.
 int KOVACpConstraint::_newSimpleMotor(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUN")
 	KOVACpBody *a, *b;
@@ -261,7 +270,8 @@ int KOVACpConstraint::_newSimpleMotor(lua_State* L) {
 	return Finish(state, a, b, cpSimpleMotorNew(a->GetBody(), b->GetBody(), n[0]), SOLVE_ROTARY);
 }
 
-/// Lua: KOVACpConstraint.newSlideJoint(a, b, ax, ay, bx, by, min, max) -> constraint
+/// Lua: KOVACpConstraint.newSlideJoint(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number, min: number, max: number) -> constraint: KOVACpConstraint?
+/// Keeps the distance between two anchors between min and max, like a chain.
 int KOVACpConstraint::_newSlideJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNNNN")
 	KOVACpBody *a, *b;
@@ -275,6 +285,14 @@ int KOVACpConstraint::_newSlideJoint(lua_State* L) {
 //================================================================//
 // --- Lua binding ---
 //================================================================//
+
+/// Lua class: KOVACpConstraint
+/// Area: Physics (Chipmunk)
+/// A joint, spring or motor between two KOVACpBody objects, made by one of the class's new
+/// functions and inserted into the bodies' space. Points are in each body's own coordinates,
+/// angles in radians. Bodies that are the same, or whose space is gone, and numbers that are
+/// not finite are refused with a log line and give nothing.
+/// Made by: KOVACpConstraint.newPinJoint(a, b, ...) and the other new functions
 
 void KOVACpConstraint::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
@@ -312,42 +330,48 @@ void KOVACpConstraint::FillMethodTable(KOVALuaState& state) {
 	cpConstraint* constraint = self->GetConstraint(); \
 	if (!constraint) return 0;
 
-/// Lua: constraint:getBiasCoef() -> number   (the fraction of error corrected per step)
+/// Lua: constraint:getBiasCoef() -> coefficient: number
+/// The fraction of the joint's error corrected per step, 0–1.
 int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat(self->GetBiasCoef());
 	return 1;
 }
 
-/// Lua: constraint:getMaxBias() -> number
+/// Lua: constraint:getMaxBias() -> speed: number
+/// The largest speed at which the joint's error is corrected.
 int KOVACpConstraint::_getMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat((float)cpConstraintGetMaxBias(constraint));
 	return 1;
 }
 
-/// Lua: constraint:getMaxForce() -> number
+/// Lua: constraint:getMaxForce() -> force: number
+/// The largest force the constraint applies.
 int KOVACpConstraint::_getMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat((float)cpConstraintGetMaxForce(constraint));
 	return 1;
 }
 
-/// Lua: constraint:setBiasCoef([value = current]) -> nil
+/// Lua: constraint:setBiasCoef(coefficient: number) -> nil
+/// Sets the fraction of error corrected per step; outside 0–1 is refused with a log line.
 int KOVACpConstraint::_setBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
 	self->SetBiasCoef(state.GetFloat(2, self->GetBiasCoef()));
 	return 0;
 }
 
-/// Lua: constraint:setMaxBias([value = current]) -> nil
+/// Lua: constraint:setMaxBias(speed: number) -> nil
+/// Sets the largest correction speed (0 or more; KOVACp.INFINITY: no limit).
 int KOVACpConstraint::_setMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
 	self->SetMaxBias(state.GetFloat(2, (float)cpConstraintGetMaxBias(constraint)));
 	return 0;
 }
 
-/// Lua: constraint:setMaxForce([value = current]) -> nil
+/// Lua: constraint:setMaxForce(force: number) -> nil
+/// Sets the largest force (0 or more; KOVACp.INFINITY: no limit).
 int KOVACpConstraint::_setMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
 	self->SetMaxForce(state.GetFloat(2, (float)cpConstraintGetMaxForce(constraint)));

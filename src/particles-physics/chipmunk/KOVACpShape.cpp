@@ -222,6 +222,13 @@ bool KOVACpShape::IsAttachedTo(const cpBody* body) const {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACpShape
+/// Area: Physics (Chipmunk)
+/// A collision shape on a KOVACpBody (circle, segment, box or polygon), with surface
+/// properties, a collision type for handlers, and layers and a group that filter contacts.
+/// Insert it into the body's space to use it. KOVACpShape.new() only logs the "no new" message.
+/// Made by: body:addCircle(...), body:addSegment(...), body:addRect(...), body:addPolygon(...)
+
 void KOVACpShape::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 	luaL_Reg regTable[] = {
@@ -276,7 +283,10 @@ int PushNumber(KOVALuaState& state, double value) {
 
 } // namespace
 
-/// Lua: KOVACpShape.areaForCircle(radius) or (r1, r2) -> number
+/// Lua: KOVACpShape.areaForCircle(radius: number) -> area: number
+/// Lua: KOVACpShape.areaForCircle(r1: number, r2: number) -> area: number
+/// 2π·|r1² − r2²| (r1 = 0 with one argument): twice the area of the circle or ring, the formula
+/// scripts have always had.
 int KOVACpShape::_areaForCircle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	bool ring = lua_type(L, 2) == LUA_TNUMBER;
@@ -285,7 +295,8 @@ int KOVACpShape::_areaForCircle(lua_State* L) {
 	return PushNumber(state, CircleArea(r1, r2));
 }
 
-/// Lua: KOVACpShape.areaForPolygon({x1, y1, ...}) -> number or nothing   (convex, clockwise)
+/// Lua: KOVACpShape.areaForPolygon(vertices: number[]) -> area: number?
+/// The area of a convex, clockwise polygon {x1, y1, x2, y2, ...}; nothing for another polygon.
 int KOVACpShape::_areaForPolygon(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("T")
 	std::vector<float> xy;
@@ -294,7 +305,8 @@ int KOVACpShape::_areaForPolygon(lua_State* L) {
 	return PushNumber(state, PolygonArea(xy));
 }
 
-/// Lua: KOVACpShape.areaForRect(x1, y1, x2, y2) -> number
+/// Lua: KOVACpShape.areaForRect(x1: number, y1: number, x2: number, y2: number) -> area: number
+/// The area of the box between two corners.
 int KOVACpShape::_areaForRect(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNN")
 	double w = std::fabs((double)state.GetFloat(3, 0.0f) - state.GetFloat(1, 0.0f));
@@ -302,14 +314,19 @@ int KOVACpShape::_areaForRect(lua_State* L) {
 	return PushNumber(state, w * h);
 }
 
-/// Lua: KOVACpShape.areaForSegment(ax, ay, bx, by, radius) -> number
+/// Lua: KOVACpShape.areaForSegment(ax: number, ay: number, bx: number, by: number, radius: number) -> area: number
+/// 2·radius·(length + π·radius) for a segment thickened by a radius (its circular ends counted
+/// twice, as the formula has always had it).
 int KOVACpShape::_areaForSegment(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, SegmentArea(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
 	                                     state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f)));
 }
 
-/// Lua: KOVACpShape.momentForCircle(mass, r2 [, ox, oy]) or (mass, r1, r2, ox, oy) -> number
+/// Lua: KOVACpShape.momentForCircle(mass: number, r2: number, [ox: number, oy: number]) -> moment: number
+/// Lua: KOVACpShape.momentForCircle(mass: number, r1: number, r2: number, ox: number, oy: number) -> moment: number
+/// The moment of inertia of a circle (or a ring from r1 to r2) of that mass, centred at an
+/// offset from the body's centre.
 int KOVACpShape::_momentForCircle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NN")
 	double mass = state.GetFloat(1, 0.0f);
@@ -320,7 +337,8 @@ int KOVACpShape::_momentForCircle(lua_State* L) {
 	return PushNumber(state, CircleMoment(mass, 0.0, state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f)));
 }
 
-/// Lua: KOVACpShape.momentForPolygon(mass, {x1, y1, ...}) -> number or nothing
+/// Lua: KOVACpShape.momentForPolygon(mass: number, vertices: number[]) -> moment: number?
+/// The moment of inertia of a convex, clockwise polygon of that mass; nothing for another polygon.
 int KOVACpShape::_momentForPolygon(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NT")
 	std::vector<float> xy;
@@ -329,21 +347,24 @@ int KOVACpShape::_momentForPolygon(lua_State* L) {
 	return PushNumber(state, PolygonMoment(state.GetFloat(1, 0.0f), xy));
 }
 
-/// Lua: KOVACpShape.momentForRect(mass, x1, y1, x2, y2) -> number
+/// Lua: KOVACpShape.momentForRect(mass: number, x1: number, y1: number, x2: number, y2: number) -> moment: number
+/// The moment of inertia of a box between two corners, about the body's centre.
 int KOVACpShape::_momentForRect(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, BoxMoment(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
 	                                   state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f)));
 }
 
-/// Lua: KOVACpShape.momentForSegment(mass, ax, ay, bx, by) -> number
+/// Lua: KOVACpShape.momentForSegment(mass: number, ax: number, ay: number, bx: number, by: number) -> moment: number
+/// The moment of inertia of a thin segment of that mass.
 int KOVACpShape::_momentForSegment(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, SegmentMoment(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
 	                                       state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f)));
 }
 
-/// Lua: shape:getBody() -> body or nothing
+/// Lua: shape:getBody() -> body: KOVACpBody?
+/// The body the shape is on.
 int KOVACpShape::_getBody(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	KOVACpBody* body = self->GetBodyBinding();
@@ -352,33 +373,38 @@ int KOVACpShape::_getBody(lua_State* L) {
 	return 1;
 }
 
-/// Lua: shape:getElasticity() -> number
+/// Lua: shape:getElasticity() -> elasticity: number
+/// The bounciness (0: none, 1: fully elastic).
 int KOVACpShape::_getElasticity(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	return PushNumber(state, cpShapeGetElasticity(shape));
 }
 
-/// Lua: shape:getFriction() -> number
+/// Lua: shape:getFriction() -> friction: number
+/// The friction coefficient.
 int KOVACpShape::_getFriction(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	return PushNumber(state, cpShapeGetFriction(shape));
 }
 
-/// Lua: shape:getGroup() -> number   (0: no group)
+/// Lua: shape:getGroup() -> group: integer
+/// The shape's group (0: none).
 int KOVACpShape::_getGroup(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushUInt(self->GetGroup());
 	return 1;
 }
 
-/// Lua: shape:getLayers() -> number   (a bit mask)
+/// Lua: shape:getLayers() -> layers: integer
+/// The layer bits the shape is on; shapes collide only when they share a layer.
 int KOVACpShape::_getLayers(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushUInt(self->GetLayers());
 	return 1;
 }
 
-/// Lua: shape:getSurfaceVel() -> x, y
+/// Lua: shape:getSurfaceVel() -> x: number, y: number
+/// The surface velocity (for conveyor belts).
 int KOVACpShape::_getSurfaceVel(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	cpVect v = cpShapeGetSurfaceVelocity(shape);
@@ -387,70 +413,82 @@ int KOVACpShape::_getSurfaceVel(lua_State* L) {
 	return 2;
 }
 
-/// Lua: shape:getType() -> number   (the collision type)
+/// Lua: shape:getType() -> type: integer
+/// The collision type, which selects the space's collision handlers.
 int KOVACpShape::_getType(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushUInt((uint32_t)cpShapeGetCollisionType(shape));
 	return 1;
 }
 
-/// Lua: shape:inside(x, y) -> boolean   (a world point)
+/// Lua: shape:inside(x: number, y: number) -> inside: boolean
+/// True when the point, in world coordinates, is inside the shape.
 int KOVACpShape::_inside(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UNN")
 	state.PushBool(self->Inside(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f)));
 	return 1;
 }
 
-/// Lua: shape:isSensor() -> boolean
+/// Lua: shape:isSensor() -> sensor: boolean
+/// True when the shape reports contacts without colliding.
 int KOVACpShape::_isSensor(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushBool(cpShapeGetSensor(shape) != 0);
 	return 1;
 }
 
-/// Lua: shape:setElasticity([e = current]) -> nil
+/// Lua: shape:setElasticity(elasticity: number) -> nil
+/// Sets the bounciness; a value that is not a finite number of 0 or more is refused with a log
+/// line.
 int KOVACpShape::_setElasticity(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetElasticity(state.GetFloat(2, (float)cpShapeGetElasticity(shape)));
 	return 0;
 }
 
-/// Lua: shape:setFriction([u = current]) -> nil
+/// Lua: shape:setFriction(friction: number) -> nil
+/// Sets the friction coefficient; a value that is not a finite number of 0 or more is refused
+/// with a log line.
 int KOVACpShape::_setFriction(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetFriction(state.GetFloat(2, (float)cpShapeGetFriction(shape)));
 	return 0;
 }
 
-/// Lua: shape:setGroup([group = current]) -> nil   (shapes of one non-zero group never collide)
+/// Lua: shape:setGroup(group: integer) -> nil
+/// Sets the group; shapes of one group other than 0 never collide.
 int KOVACpShape::_setGroup(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetGroup(state.GetUInt(2, self->GetGroup()));
 	return 0;
 }
 
-/// Lua: shape:setIsSensor([sensor = false]) -> nil
+/// Lua: shape:setIsSensor(sensor: boolean) -> nil
+/// Makes the shape a sensor, which calls handlers but does not collide.
 int KOVACpShape::_setIsSensor(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UB")
 	cpShapeSetSensor(shape, state.GetBool(2, false) ? cpTrue : cpFalse);
 	return 0;
 }
 
-/// Lua: shape:setLayers([layers = current]) -> nil
+/// Lua: shape:setLayers(layers: integer) -> nil
+/// Sets the layer bits; shapes collide only when they share a layer.
 int KOVACpShape::_setLayers(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetLayers(state.GetUInt(2, self->GetLayers()));
 	return 0;
 }
 
-/// Lua: shape:setSurfaceVel([x = 0, y = 0]) -> nil
+/// Lua: shape:setSurfaceVel(x: number, y: number) -> nil
+/// Sets the surface velocity; values that are not finite are refused with a log line.
 int KOVACpShape::_setSurfaceVel(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UNN")
 	self->SetSurfaceVel(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: shape:setType([type = current]) -> nil
+/// Lua: shape:setType(type: integer) -> nil
+/// Sets the collision type, which selects the space's collision handlers.
 int KOVACpShape::_setType(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	cpShapeSetCollisionType(shape, state.GetUInt(2, (uint32_t)cpShapeGetCollisionType(shape)));

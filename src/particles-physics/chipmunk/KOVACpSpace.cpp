@@ -580,6 +580,23 @@ void KOVACpSpace::DrawDebug() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACpSpace : KOVAAction
+/// Area: Physics (Chipmunk)
+/// A 2D physics space, stepped while it runs as an action: it holds bodies, their shapes and
+/// the constraints between them (all inserted with insertPrim), and calls collision handlers by
+/// the shapes' collision types. A layer draws its debug lines with layer:setCpSpace(space).
+/// Made by: KOVACpSpace.new()
+/// Constants: BEGIN, PRE_SOLVE, POST_SOLVE, SEPARATE: collision phases: shapes start touching; before the solver handles the contact; after it; shapes stop touching
+/// Constant: ALL: all four phases
+/// Example:
+///     local space = KOVACpSpace.new()
+///     space:setGravity(0, -200)
+///     space:start()
+///     local body = KOVACpBody.new(1, KOVACpShape.momentForCircle(1, 0, 16, 0, 0))
+///     local shape = body:addCircle(16)
+///     space:insertPrim(body)
+///     space:insertPrim(shape)
+
 void KOVACpSpace::FillClassTable(KOVALuaState& state) {
 	KOVAAction::FillClassTable(state);
 	state.SetField(-1, "BEGIN", (uint32_t)BEGIN);
@@ -641,21 +658,24 @@ int KOVACpSpace::PushHits(KOVALuaState& state, const std::vector<KOVACpQueryHit>
 	return (int)count * per;
 }
 
-/// Lua: space:activateShapesTouchingShape(shape) -> nil
+/// Lua: space:activateShapesTouchingShape(shape: KOVACpShape) -> nil
+/// Wakes the bodies of the shapes that touch the shape.
 int KOVACpSpace::_activateShapesTouchingShape(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->ActivateShapesTouchingShape(state.GetLuaObject<KOVACpShape>(2, false));
 	return 0;
 }
 
-/// Lua: space:getDamping() -> number
+/// Lua: space:getDamping() -> damping: number
+/// The fraction of velocity bodies keep per second (1: none lost).
 int KOVACpSpace::_getDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushFloat((float)cpSpaceGetDamping(self->AffirmSpace()));
 	return 1;
 }
 
-/// Lua: space:getGravity() -> x, y
+/// Lua: space:getGravity() -> x: number, y: number
+/// The gravity, in world units per second squared.
 int KOVACpSpace::_getGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	cpVect gravity = cpSpaceGetGravity(self->AffirmSpace());
@@ -664,42 +684,49 @@ int KOVACpSpace::_getGravity(lua_State* L) {
 	return 2;
 }
 
-/// Lua: space:getIdleSpeedThreshold() -> number
+/// Lua: space:getIdleSpeedThreshold() -> speed: number
+/// The speed below which a body counts as idle (0: worked out from gravity).
 int KOVACpSpace::_getIdleSpeedThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushFloat((float)cpSpaceGetIdleSpeedThreshold(self->AffirmSpace()));
 	return 1;
 }
 
-/// Lua: space:getIterations() -> number
+/// Lua: space:getIterations() -> iterations: integer
+/// The solver's iterations per step.
 int KOVACpSpace::_getIterations(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushInt(cpSpaceGetIterations(self->AffirmSpace()));
 	return 1;
 }
 
-/// Lua: space:getSleepTimeThreshold() -> seconds   (infinity: nothing sleeps)
+/// Lua: space:getSleepTimeThreshold() -> seconds: number
+/// How long a group of bodies must be idle before it sleeps; infinity: nothing sleeps.
 int KOVACpSpace::_getSleepTimeThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushFloat((float)cpSpaceGetSleepTimeThreshold(self->AffirmSpace()));
 	return 1;
 }
 
-/// Lua: space:getStaticBody() -> body   (the space's own static body, always the same binding)
+/// Lua: space:getStaticBody() -> body: KOVACpBody
+/// The space's own static body (always the same object), for shapes that never move.
 int KOVACpSpace::_getStaticBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushObject(self->AffirmStaticBody());
 	return 1;
 }
 
-/// Lua: space:insertPrim(prim) -> nil   (a body, shape or constraint; moves it from another space)
+/// Lua: space:insertPrim(prim: KOVACpBody|KOVACpShape|KOVACpConstraint) -> nil
+/// Adds a body, shape or constraint, taking it out of another space first; one that cannot
+/// join is left out with a log line. During a step the change waits until the step ends.
 int KOVACpSpace::_insertPrim(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->InsertPrim(state.GetLuaObject<KOVACpPrim>(2, false));
 	return 0;
 }
 
-/// Lua: space:rehashShape(shape) -> nil   (after moving a static shape's body)
+/// Lua: space:rehashShape(shape: KOVACpShape) -> nil
+/// Updates a static shape's place in the space after its body was moved.
 int KOVACpSpace::_rehashShape(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->RehashShape(state.GetLuaObject<KOVACpShape>(2, false));
@@ -707,78 +734,94 @@ int KOVACpSpace::_rehashShape(lua_State* L) {
 }
 
 /// Lua: space:rehashStatic() -> nil
+/// Updates the places of all static shapes.
 int KOVACpSpace::_rehashStatic(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	self->RehashStatic();
 	return 0;
 }
 
-/// Lua: space:removePrim(prim) -> nil
+/// Lua: space:removePrim(prim: KOVACpBody|KOVACpShape|KOVACpConstraint) -> nil
+/// Takes a body, shape or constraint out of this space; during a step, when the step ends.
 int KOVACpSpace::_removePrim(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->RemovePrim(state.GetLuaObject<KOVACpPrim>(2, false));
 	return 0;
 }
 
-/// Lua: space:resizeActiveHash(cellSize, cellCount) -> nil
+/// Lua: space:resizeActiveHash(cellSize: number, cellCount: integer) -> nil
+/// Switches the index of moving shapes to a spatial hash of that cell size and count; values
+/// out of range are refused with a log line.
 int KOVACpSpace::_resizeActiveHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->ResizeHash(true, state.GetFloat(2, 0.0f), state.GetInt(3, 0));
 	return 0;
 }
 
-/// Lua: space:resizeStaticHash(cellSize, cellCount) -> nil
+/// Lua: space:resizeStaticHash(cellSize: number, cellCount: integer) -> nil
+/// Switches the index of static shapes to a spatial hash of that cell size and count; values
+/// out of range are refused with a log line.
 int KOVACpSpace::_resizeStaticHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->ResizeHash(false, state.GetFloat(2, 0.0f), state.GetInt(3, 0));
 	return 0;
 }
 
-/// Lua: space:setCollisionHandler(typeA, typeB [, mask = ALL, handler]) -> nil
-///   handler(phase, shapeA, shapeB, arbiter) -> boolean (BEGIN, PRE_SOLVE: false ignores the
-///   pair); shapeA has the smaller type. Without a function the pair's handler is removed.
+/// Lua: space:setCollisionHandler(typeA: integer, typeB: integer, [mask: integer = ALL, handler: fun(phase: integer, shapeA: KOVACpShape, shapeB: KOVACpShape, arbiter: KOVACpArbiter): boolean?]) -> nil
+/// Calls handler for the phases in mask when shapes of the two collision types touch (shapeA
+/// has the smaller type); returning false in BEGIN or PRE_SOLVE ignores the contact. Without a
+/// function the pair's handler is removed.
 int KOVACpSpace::_setCollisionHandler(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->SetCollisionHandler(state, state.GetUInt(2, 0), state.GetUInt(3, 0), state.GetUInt(4, ALL), 5);
 	return 0;
 }
 
-/// Lua: space:setDamping(damping) -> nil   (the velocity kept per second, 0 or more)
+/// Lua: space:setDamping(damping: number) -> nil
+/// Sets the fraction of velocity bodies keep per second; a value that is not a finite number
+/// of 0 or more is refused with a log line.
 int KOVACpSpace::_setDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetDamping(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: space:setGravity(x, y) -> nil
+/// Lua: space:setGravity(x: number, y: number) -> nil
+/// Sets the gravity in world units per second squared; values that are not finite are refused
+/// with a log line.
 int KOVACpSpace::_setGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->SetGravity(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: space:setIdleSpeedThreshold(speed) -> nil
+/// Lua: space:setIdleSpeedThreshold(speed: number) -> nil
+/// Sets the speed below which a body counts as idle (0: worked out from gravity).
 int KOVACpSpace::_setIdleSpeedThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetIdleSpeedThreshold(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: space:setIterations(count) -> nil   (at least 1)
+/// Lua: space:setIterations(iterations: integer) -> nil
+/// Sets the solver's iterations per step; fewer than 1 is refused with a log line.
 int KOVACpSpace::_setIterations(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetIterations(state.GetInt(2, 0));
 	return 0;
 }
 
-/// Lua: space:setSleepTimeThreshold(seconds) -> nil
+/// Lua: space:setSleepTimeThreshold(seconds: number) -> nil
+/// Sets how long a group of bodies must be idle before it sleeps (KOVACp.INFINITY: never).
 int KOVACpSpace::_setSleepTimeThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetSleepTimeThreshold(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: space:shapeForPoint(x, y [, layers = all, group = 0]) -> shape or nothing
+/// Lua: space:shapeForPoint(x: number, y: number, [layers: integer = 0xffffffff, group: integer = 0]) -> shape: KOVACpShape?
+/// A shape containing the point, among shapes on the layers and not of the group; nothing
+/// when none does.
 int KOVACpSpace::_shapeForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	KOVACpShape* shape = self->ShapeForPoint(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
@@ -788,7 +831,9 @@ int KOVACpSpace::_shapeForPoint(lua_State* L) {
 	return 1;
 }
 
-/// Lua: space:shapeForSegment(x1, y1, x2, y2 [, layers = all, group = 0]) -> shape, t, nx, ny or nothing
+/// Lua: space:shapeForSegment(x1: number, y1: number, x2: number, y2: number, [layers: integer = 0xffffffff, group: integer = 0]) -> shape: KOVACpShape?, t: number?, nx: number?, ny: number?
+/// The first shape the segment meets, the fraction t (0–1) along it, and the surface normal
+/// there; nothing when it meets none.
 int KOVACpSpace::_shapeForSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	KOVACpQueryHit hit;
@@ -803,7 +848,8 @@ int KOVACpSpace::_shapeForSegment(lua_State* L) {
 	return 4;
 }
 
-/// Lua: space:shapeListForPoint(x, y [, layers = all, group = 0]) -> shape...
+/// Lua: space:shapeListForPoint(x: number, y: number, [layers: integer = 0xffffffff, group: integer = 0]) -> ...: KOVACpShape
+/// Every shape containing the point, as separate results.
 int KOVACpSpace::_shapeListForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	std::vector<KOVACpQueryHit> hits;
@@ -812,7 +858,8 @@ int KOVACpSpace::_shapeListForPoint(lua_State* L) {
 	return PushHits(state, hits, false, "shapeListForPoint");
 }
 
-/// Lua: space:shapeListForRect(x1, y1, x2, y2 [, layers = all, group = 0]) -> shape...   (any corner order)
+/// Lua: space:shapeListForRect(x1: number, y1: number, x2: number, y2: number, [layers: integer = 0xffffffff, group: integer = 0]) -> ...: KOVACpShape
+/// Every shape whose bounding box meets the rectangle (corners in any order), as separate results.
 int KOVACpSpace::_shapeListForRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	std::vector<KOVACpQueryHit> hits;
@@ -821,7 +868,9 @@ int KOVACpSpace::_shapeListForRect(lua_State* L) {
 	return PushHits(state, hits, false, "shapeListForRect");
 }
 
-/// Lua: space:shapeListForSegment(x1, y1, x2, y2 [, layers = all, group = 0]) -> (shape, t, nx, ny)...
+/// Lua: space:shapeListForSegment(x1: number, y1: number, x2: number, y2: number, [layers: integer = 0xffffffff, group: integer = 0]) -> ...: any
+/// Every shape the segment meets, as separate results, four per shape: the shape, the fraction
+/// t along the segment and the normal x, y.
 int KOVACpSpace::_shapeListForSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	std::vector<KOVACpQueryHit> hits;

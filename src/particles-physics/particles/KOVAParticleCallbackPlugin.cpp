@@ -1,6 +1,12 @@
 // KOVAParticleCallbackPlugin.cpp: the host's plugin functions called from a particle state.
 #include <particles-physics/particles/KOVAParticleCallbackPlugin.h>
 
+/// Lua class: KOVAParticleCallbackPlugin : KOVAParticlePlugin
+/// Area: Particles
+/// A plugin whose seeding and drawing are functions of the host application, made by the host
+/// as a preset; one made with new has no functions and does nothing.
+/// Made by: the host application's presets, or KOVAParticleCallbackPlugin.new()
+
 KOVAParticleCallbackPlugin::KOVAParticleCallbackPlugin() {
 	RTTI_BEGIN(KOVAParticleCallbackPlugin)
 		RTTI_EXTEND(KOVAParticlePlugin)

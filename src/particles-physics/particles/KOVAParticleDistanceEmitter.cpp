@@ -100,6 +100,11 @@ void KOVAParticleDistanceEmitter::OnGraphUpdate() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticleDistanceEmitter : KOVAParticleEmitter
+/// Area: Particles
+/// Emits particles as it moves: a batch each time it has travelled a distance, for trails.
+/// Made by: KOVAParticleDistanceEmitter.new()
+
 void KOVAParticleDistanceEmitter::FillMethodTable(KOVALuaState& state) {
 	KOVAParticleEmitter::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -110,14 +115,16 @@ void KOVAParticleDistanceEmitter::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: emitter:reset() -> nil   (the next update records the location and emits nothing)
+/// Lua: emitter:reset() -> nil
+/// The next update records the location and emits nothing (after a jump).
 int KOVAParticleDistanceEmitter::_reset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleDistanceEmitter, "U")
 	self->Reset();
 	return 0;
 }
 
-/// Lua: emitter:setDistance([min = 0, max = min]) -> nil   (travel between batches)
+/// Lua: emitter:setDistance(min: number, [max: number = min]) -> nil
+/// The distance travelled between batches, drawn between min and max.
 int KOVAParticleDistanceEmitter::_setDistance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleDistanceEmitter, "UN")
 	float min = state.GetFloat(2, 0.0f);

@@ -108,6 +108,11 @@ void KOVAParticleEmitter::OnGraphUpdate() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVAParticleEmitter : KOVATransform, KOVAAction
+/// Area: Particles
+/// What the particle emitters share: a transform where particles appear, within a radius or a
+/// rectangle, launched at an angle and speed in ranges, into a KOVAParticleSystem.
+
 void KOVAParticleEmitter::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);
 	KOVAAction::FillClassTable(state);
@@ -129,15 +134,16 @@ void KOVAParticleEmitter::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: emitter:setAngle([min = 0, max = 360]) -> nil   (launch angle range in degrees)
+/// Lua: emitter:setAngle(min: number, max: number) -> nil
+/// The range of launch angles in degrees.
 int KOVAParticleEmitter::_setAngle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UNN")
 	self->SetAngleRange(state.GetFloat(2, 0.0f), state.GetFloat(3, 360.0f));
 	return 0;
 }
 
-/// Lua: emitter:setEmission([min = 1, max = min]) -> nil
-/// Particles per emission, min up to but not including max (max only when they agree).
+/// Lua: emitter:setEmission(min: integer, [max: integer = min]) -> nil
+/// Particles per emission: from min up to but not including max (max only when they agree).
 int KOVAParticleEmitter::_setEmission(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
 	uint32_t min = state.GetUInt(2, 1);
@@ -145,7 +151,8 @@ int KOVAParticleEmitter::_setEmission(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setMagnitude([min = 1, max = min]) -> nil   (launch speed range)
+/// Lua: emitter:setMagnitude(min: number, [max: number = min]) -> nil
+/// The range of launch speeds.
 int KOVAParticleEmitter::_setMagnitude(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
 	float min = state.GetFloat(2, 1.0f);
@@ -153,8 +160,9 @@ int KOVAParticleEmitter::_setMagnitude(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setRadius(radius) -> nil   (spawn radii 0 .. radius)
-/// Lua: emitter:setRadius(min, max) -> nil   (spawn radii min .. max)
+/// Lua: emitter:setRadius(radius: number) -> nil
+/// Lua: emitter:setRadius(min: number, max: number) -> nil
+/// Particles appear at a distance from the emitter between 0 (or min) and the radius (or max).
 int KOVAParticleEmitter::_setRadius(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
 	if (state.Top() == 2) {
@@ -165,7 +173,8 @@ int KOVAParticleEmitter::_setRadius(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil   (corners in either order)
+/// Lua: emitter:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Particles appear within the rectangle (corners in either order) instead.
 int KOVAParticleEmitter::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -173,15 +182,16 @@ int KOVAParticleEmitter::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: emitter:setSystem([system]) -> nil   (nil or another kind of object clears)
+/// Lua: emitter:setSystem([system: KOVAParticleSystem]) -> nil
+/// The system particles go into; nil or another kind of object clears it.
 int KOVAParticleEmitter::_setSystem(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "U")
 	self->SetSystem(state.GetLuaObject<KOVAParticleSystem>(2, true));
 	return 0;
 }
 
-/// Lua: emitter:surge([count]) -> nil   (count: a random emission count by default)
-/// The particles appear at the emitter's next node update, within the same step.
+/// Lua: emitter:surge([count: integer]) -> nil
+/// Emits count particles (a random emission count by default) at the emitter's next update.
 int KOVAParticleEmitter::_surge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "U")
 	// The random count is drawn even when a count is given, so that a script's sequence

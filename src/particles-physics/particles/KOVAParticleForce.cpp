@@ -109,6 +109,13 @@ void KOVAParticleForce::Eval(const USMetaVec3D<float>& loc, float mass, USMetaVe
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticleForce : KOVATransform
+/// Area: Particles
+/// A force that particle states push onto their particles: a constant vector, or a pull
+/// towards (or push from) the force's location, which as a transform can move.
+/// Made by: KOVAParticleForce.new()
+/// Constants: FORCE, GRAVITY, OFFSET: types of setType: an acceleration divided by the particle's mass; an acceleration regardless of mass (the default); a velocity added for the step only
+
 void KOVAParticleForce::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);
 	state.SetField(-1, "FORCE", (uint32_t)FORCE);
@@ -129,37 +136,40 @@ void KOVAParticleForce::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: force:initAttractor([radius = 0, magnitude = 0]) -> nil
-/// Pulls within radius, by magnitude x (1 - distance / radius)^2.
+/// Lua: force:initAttractor(radius: number, magnitude: number) -> nil
+/// Pulls particles within radius of the force's location, by magnitude × (1 − distance ÷ radius)².
 int KOVAParticleForce::_initAttractor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
 	self->InitAttractor(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: force:initBasin([radius = 0, magnitude = 0]) -> nil
-/// Pulls by magnitude x (distance / radius)^2.
+/// Lua: force:initBasin(radius: number, magnitude: number) -> nil
+/// Pulls particles towards the force's location by magnitude × (distance ÷ radius)².
 int KOVAParticleForce::_initBasin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
 	self->InitBasin(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: force:initLinear([x = 0, y = 0]) -> nil   (a constant vector, turned with the force)
+/// Lua: force:initLinear(x: number, y: number) -> nil
+/// A constant vector, turned with the force's rotation.
 int KOVAParticleForce::_initLinear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
 	self->InitLinear(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
 	return 0;
 }
 
-/// Lua: force:initRadial([magnitude = 0]) -> nil   (constant pull; negative pushes away)
+/// Lua: force:initRadial(magnitude: number) -> nil
+/// A constant pull towards the force's location; a negative magnitude pushes away.
 int KOVAParticleForce::_initRadial(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
 	self->InitRadial(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: force:setType([type]) -> nil   (FORCE, GRAVITY or OFFSET; no update is scheduled)
+/// Lua: force:setType(type: integer) -> nil
+/// FORCE, GRAVITY or OFFSET. No update is scheduled.
 int KOVAParticleForce::_setType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
 	self->SetType(state.GetUInt(2, self->mType));

@@ -425,6 +425,17 @@ int KOVAParticlePexPlugin::WriteSprite(float* particle, float* plugin, AKUPartic
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticlePexPlugin : KOVAParticlePlugin
+/// Area: Particles
+/// A particle effect read from a designer's XML file (.pex): it seeds and draws particles by
+/// the file's settings, and tells the emission settings and texture to set up the rest.
+/// Made by: KOVAParticlePexPlugin.load(fileName), KOVAParticlePexPlugin.loadString(fileName, xml)
+/// Example:
+///     local plugin = KOVAParticlePexPlugin.load("fx/fire.pex")
+///     local state = KOVAParticleState.new()
+///     state:setPlugin(plugin)
+///     state:setTerm(plugin:getLifespan())
+
 void KOVAParticlePexPlugin::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"load", _load},
@@ -450,10 +461,9 @@ void KOVAParticlePexPlugin::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAParticlePexPlugin.load(fileName) -> plugin or nothing
-/// Reads a designer file through the file layer (mounted archives too). A missing file logs
-/// "File not found" and returns nothing; a file that does not parse gives a plugin with
-/// nothing read (size 0).
+/// Lua: KOVAParticlePexPlugin.load(fileName: string) -> plugin: KOVAParticlePexPlugin?
+/// Reads an effect file (mounted archives too). A missing file logs "File not found" and
+/// returns nothing; a file that does not parse gives a plugin of size 0.
 int KOVAParticlePexPlugin::_load(lua_State* L) {
 	KOVALuaState state(L);
 	if (!KOVABinding::CheckParams(state, "S") || lua_type(L, 1) != LUA_TSTRING) {
@@ -471,8 +481,8 @@ int KOVAParticlePexPlugin::_load(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAParticlePexPlugin.loadString(fileName, xml) -> plugin or nothing
-/// fileName only gives the texture's folder.
+/// Lua: KOVAParticlePexPlugin.loadString(fileName: string, xml: string) -> plugin: KOVAParticlePexPlugin?
+/// Reads an effect from XML text; fileName only gives the folder the texture is in.
 int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 	KOVALuaState state(L);
 	if (!KOVABinding::CheckParams(state, "S") || lua_type(L, 1) != LUA_TSTRING) {
@@ -488,7 +498,8 @@ int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 	return 1;
 }
 
-/// Lua: plugin:getBlendMode() -> source, destination   (GL blend factors)
+/// Lua: plugin:getBlendMode() -> source: integer, destination: integer
+/// The effect's blend factors (GL constants).
 int KOVAParticlePexPlugin::_getBlendMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushInt(self->mBlendSource);
@@ -496,29 +507,32 @@ int KOVAParticlePexPlugin::_getBlendMode(lua_State* L) {
 	return 2;
 }
 
-/// Lua: plugin:getDuration() -> seconds
+/// Lua: plugin:getDuration() -> seconds: number
+/// How long the effect emits, as the file gives it (designers write -1 for no end).
 int KOVAParticlePexPlugin::_getDuration(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(self->mDuration);
 	return 1;
 }
 
-/// Lua: plugin:getEmission() -> count   (particles per emission; see getFrequency)
+/// Lua: plugin:getEmission() -> count: integer
+/// Particles per emission (see getFrequency).
 int KOVAParticlePexPlugin::_getEmission(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushUInt(self->mEmissionCount);
 	return 1;
 }
 
-/// Lua: plugin:getFrequency() -> seconds   (between emissions; at least 0.05 unless the
-/// whole pool is emitted at once)
+/// Lua: plugin:getFrequency() -> seconds: number
+/// The seconds between emissions; at least 0.05 unless the whole pool is emitted at once.
 int KOVAParticlePexPlugin::_getFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(self->mEmissionInterval);
 	return 1;
 }
 
-/// Lua: plugin:getLifespan() -> min, max   (seconds; min never below 0)
+/// Lua: plugin:getLifespan() -> min: number, max: number
+/// The range of particle lifetimes in seconds (min never below 0).
 int KOVAParticlePexPlugin::_getLifespan(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(self->mLifespanRange[0]);
@@ -526,14 +540,16 @@ int KOVAParticlePexPlugin::_getLifespan(lua_State* L) {
 	return 2;
 }
 
-/// Lua: plugin:getMaxParticles() -> count
+/// Lua: plugin:getMaxParticles() -> count: integer
+/// The most particles the effect has alive at once.
 int KOVAParticlePexPlugin::_getMaxParticles(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushInt(self->mMaxParticles);
 	return 1;
 }
 
-/// Lua: plugin:getRect() -> xMin, yMin, xMax, yMax   (the spawn rectangle, centred on 0)
+/// Lua: plugin:getRect() -> xMin: number, yMin: number, xMax: number, yMax: number
+/// The rectangle particles appear in, centred on 0.
 int KOVAParticlePexPlugin::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(-self->mSourcePositionVariance[0]);
@@ -543,8 +559,8 @@ int KOVAParticlePexPlugin::_getRect(lua_State* L) {
 	return 4;
 }
 
-/// Lua: plugin:getTextureName() -> path   (the file's folder and the texture's name; "" when
-/// the file names none)
+/// Lua: plugin:getTextureName() -> path: string
+/// The texture's file: the effect file's folder and the name it gives ("" when none).
 int KOVAParticlePexPlugin::_getTextureName(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushString(self->mTextureName);

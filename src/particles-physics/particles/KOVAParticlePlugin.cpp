@@ -14,6 +14,11 @@ KOVAParticlePlugin::~KOVAParticlePlugin() {}
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVAParticlePlugin
+/// Area: Particles
+/// Native code a particle state runs beside or instead of its scripts, with registers of its
+/// own in each particle.
+
 void KOVAParticlePlugin::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getSize", _getSize},
@@ -22,7 +27,8 @@ void KOVAParticlePlugin::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: plugin:getSize() -> number   (the plugin's register count)
+/// Lua: plugin:getSize() -> size: integer
+/// The number of registers the plugin keeps per particle.
 int KOVAParticlePlugin::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePlugin, "U")
 	state.PushInt(self->mSize);

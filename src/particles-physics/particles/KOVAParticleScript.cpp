@@ -203,6 +203,25 @@ bool KOVAParticleScript::SetValue(uint32_t index, float value) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticleScript
+/// Area: Particles
+/// A small program a particle state runs on each particle: once when it enters the state (init
+/// script) or at every step (render script), with sprite() writing a sprite. Each method adds
+/// one instruction. Operands are packed numbers: registers (the PARTICLE_ and SPRITE_ constants,
+/// packReg), constants (packConst) and script values (packScriptValue); a plain number is read
+/// as the constant 0.
+/// Made by: KOVAParticleScript.new()
+/// Constants: PARTICLE_X, PARTICLE_Y, PARTICLE_DX, PARTICLE_DY: packed registers of the particle's position and velocity
+/// Constants: SPRITE_X_LOC, SPRITE_Y_LOC, SPRITE_ROT, SPRITE_X_SCL, SPRITE_Y_SCL: packed registers of the sprite's position, rotation (degrees) and scale
+/// Constants: SPRITE_RED, SPRITE_GREEN, SPRITE_BLUE, SPRITE_OPACITY, SPRITE_GLOW: packed registers of the sprite's colour, opacity and glow (0–1)
+/// Constant: SPRITE_IDX: packed register of the sprite's deck index
+/// Example:
+///     local reg, const = KOVAParticleScript.packReg, KOVAParticleScript.packConst
+///     local render = KOVAParticleScript.new()
+///     render:sprite()
+///     render:ease(KOVAParticleScript.SPRITE_OPACITY, const(1), const(0), KOVAEaseType.LINEAR)
+///     render:rand(reg(1), const(0.5), const(1.5))
+
 void KOVAParticleScript::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "PARTICLE_X", (unsigned long long)Pack(KIND_PARTICLE_REG, 0));
 	state.SetField(-1, "PARTICLE_Y", (unsigned long long)Pack(KIND_PARTICLE_REG, 1));
@@ -268,54 +287,79 @@ int KOVAParticleScript::AssembleFromLua(lua_State* L, uint8_t opcode) {
 // Operands are packed numbers (packConst, packReg, packScriptValue or the class constants);
 // a plain number assembles as the constant 0.0.
 
-/// Lua: script:add(r, a, b) -> nil   (r = a + b)
+/// Lua: script:add(r: integer, a: integer, b: integer) -> nil
+/// r = a + b.
 int KOVAParticleScript::_add(lua_State* L) { return AssembleFromLua(L, OP_ADD); }
-/// Lua: script:angleVec(rx, ry, degrees) -> nil   (the unit vector of the angle)
+/// Lua: script:angleVec(rx: integer, ry: integer, degrees: integer) -> nil
+/// Writes the unit vector of an angle in degrees into rx, ry.
 int KOVAParticleScript::_angleVec(lua_State* L) { return AssembleFromLua(L, OP_ANGLE_VEC); }
-/// Lua: script:cos(r, radians) -> nil
+/// Lua: script:cos(r: integer, radians: integer) -> nil
+/// r = cos(radians).
 int KOVAParticleScript::_cos(lua_State* L) { return AssembleFromLua(L, OP_COS); }
-/// Lua: script:cycle(r, v, min, max) -> nil   (v ping-ponged between the bounds)
+/// Lua: script:cycle(r: integer, v: integer, min: integer, max: integer) -> nil
+/// r = v ping-ponged between min and max.
 int KOVAParticleScript::_cycle(lua_State* L) { return AssembleFromLua(L, OP_CYCLE); }
-/// Lua: script:div(r, a, b) -> nil   (r = a / b)
+/// Lua: script:div(r: integer, a: integer, b: integer) -> nil
+/// r = a ÷ b.
 int KOVAParticleScript::_div(lua_State* L) { return AssembleFromLua(L, OP_DIV); }
-/// Lua: script:ease(r, from, to, easeType) -> nil   (the eased value at the step's end)
+/// Lua: script:ease(r: integer, from: integer, to: integer, easeType: integer) -> nil
+/// r = the value eased from from to to over the particle's term, at the step's end
+/// (easeType a KOVAEaseType constant, not packed).
 int KOVAParticleScript::_ease(lua_State* L) { return AssembleFromLua(L, OP_EASE); }
-/// Lua: script:easeDelta(r, from, to, easeType) -> nil   (adds the step's change of the eased value)
+/// Lua: script:easeDelta(r: integer, from: integer, to: integer, easeType: integer) -> nil
+/// Adds to r the change of the eased value over this step.
 int KOVAParticleScript::_easeDelta(lua_State* L) { return AssembleFromLua(L, OP_EASE_DELTA); }
-/// Lua: script:easeKeys(r, keys, n) -> nil   (keys: a count byte, then (time, value) float pairs)
+/// Lua: script:easeKeys(r: integer, keys: string, easeType: integer) -> nil
+/// r = the value eased through keys over the particle's term: a count byte, then that many
+/// (time, value) pairs of 32-bit floats.
 int KOVAParticleScript::_easeKeys(lua_State* L) { return AssembleFromLua(L, OP_EASE_KEYS); }
-/// Lua: script:mul(r, a, b) -> nil   (r = a x b)
+/// Lua: script:mul(r: integer, a: integer, b: integer) -> nil
+/// r = a × b.
 int KOVAParticleScript::_mul(lua_State* L) { return AssembleFromLua(L, OP_MUL); }
-/// Lua: script:norm(rx, ry, x, y) -> nil   (the normalised vector; 0, 0 for a zero vector)
+/// Lua: script:norm(rx: integer, ry: integer, x: integer, y: integer) -> nil
+/// Writes the normalised vector (x, y) into rx, ry; 0, 0 for a zero vector.
 int KOVAParticleScript::_norm(lua_State* L) { return AssembleFromLua(L, OP_NORM); }
-/// Lua: script:rand(r, min, max) -> nil
+/// Lua: script:rand(r: integer, min: integer, max: integer) -> nil
+/// r = a random number between min and max.
 int KOVAParticleScript::_rand(lua_State* L) { return AssembleFromLua(L, OP_RAND); }
-/// Lua: script:randVec(rx, ry, minLength, maxLength) -> nil
+/// Lua: script:randVec(rx: integer, ry: integer, minLength: integer, maxLength: integer) -> nil
+/// Writes a vector of random direction and a length between the bounds into rx, ry.
 int KOVAParticleScript::_randVec(lua_State* L) { return AssembleFromLua(L, OP_RAND_VEC); }
-/// Lua: script:set(r, v) -> nil
+/// Lua: script:set(r: integer, v: integer) -> nil
+/// r = v.
 int KOVAParticleScript::_set(lua_State* L) { return AssembleFromLua(L, OP_SET); }
-/// Lua: script:sin(r, radians) -> nil
+/// Lua: script:sin(r: integer, radians: integer) -> nil
+/// r = sin(radians).
 int KOVAParticleScript::_sin(lua_State* L) { return AssembleFromLua(L, OP_SIN); }
-/// Lua: script:sprite() -> nil   (starts a new sprite; the previous one is pushed)
+/// Lua: script:sprite() -> nil
+/// Starts a new sprite for the particle (the previous one is pushed); the SPRITE_ registers
+/// then write it.
 int KOVAParticleScript::_sprite(lua_State* L) { return AssembleFromLua(L, OP_SPRITE); }
-/// Lua: script:sub(r, a, b) -> nil   (r = a - b)
+/// Lua: script:sub(r: integer, a: integer, b: integer) -> nil
+/// r = a − b.
 int KOVAParticleScript::_sub(lua_State* L) { return AssembleFromLua(L, OP_SUB); }
-/// Lua: script:tan(r, radians) -> nil
+/// Lua: script:tan(r: integer, radians: integer) -> nil
+/// r = tan(radians).
 int KOVAParticleScript::_tan(lua_State* L) { return AssembleFromLua(L, OP_TAN); }
-/// Lua: script:time(r) -> nil   (the particle's normalised age at the step's end)
+/// Lua: script:time(r: integer) -> nil
+/// r = the particle's age in its state at the step's end, from 0 to 1 over its term.
 int KOVAParticleScript::_time(lua_State* L) { return AssembleFromLua(L, OP_TIME); }
-/// Lua: script:vecAngle(r, y, x) -> nil   (degrees)
+/// Lua: script:vecAngle(r: integer, y: integer, x: integer) -> nil
+/// r = the angle of the vector (x, y) in degrees.
 int KOVAParticleScript::_vecAngle(lua_State* L) { return AssembleFromLua(L, OP_VEC_ANGLE); }
-/// Lua: script:wrap(r, v, min, max) -> nil   (v brought into [min, max))
+/// Lua: script:wrap(r: integer, v: integer, min: integer, max: integer) -> nil
+/// r = v brought into [min, max) by wrapping.
 int KOVAParticleScript::_wrap(lua_State* L) { return AssembleFromLua(L, OP_WRAP); }
-/// Lua: script:count(r) -> nil   (runs of the script before this one)
+/// Lua: script:count(r: integer) -> nil
+/// r = how many times the script ran before this run.
 int KOVAParticleScript::_count(lua_State* L) { return AssembleFromLua(L, OP_COUNT); }
-/// Lua: script:mod(r, a, b) -> nil   (integer remainder of the truncated values)
+/// Lua: script:mod(r: integer, a: integer, b: integer) -> nil
+/// r = the integer remainder of a ÷ b (both truncated).
 int KOVAParticleScript::_mod(lua_State* L) { return AssembleFromLua(L, OP_MOD); }
 
-/// Lua: script:setScriptValue(valueNumber, value) -> nil
-/// The low 32 bits of the first argument select the value (a packScriptValue result or a
-/// number counted from 0); numbers from 64 on change nothing.
+/// Lua: script:setScriptValue(value: integer, number: number) -> nil
+/// Sets a script value, chosen by a packScriptValue result or a number counted from 0; values
+/// from 64 on change nothing. Takes effect at once, also for compiled scripts.
 int KOVAParticleScript::_setScriptValue(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleScript, "UNN")
 	uint32_t index = (uint32_t)state.GetUInt64(2, 0);
@@ -323,7 +367,8 @@ int KOVAParticleScript::_setScriptValue(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAParticleScript.packConst([value = 0]) -> packed   (kind 1, the bits of the float)
+/// Lua: KOVAParticleScript.packConst([value: number = 0]) -> packed: integer
+/// A constant operand.
 int KOVAParticleScript::_packConst(lua_State* L) {
 	KOVALuaState state(L);
 	float value = state.GetFloat(1, 0.0f);
@@ -333,7 +378,8 @@ int KOVAParticleScript::_packConst(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAParticleScript.packReg([n = 0]) -> packed   (user register n: register n + 6)
+/// Lua: KOVAParticleScript.packReg([n: integer = 0]) -> packed: integer
+/// An operand for the particle's user register n (from 1; see system:reserveParticles).
 int KOVAParticleScript::_packReg(lua_State* L) {
 	KOVALuaState state(L);
 	uint32_t n = state.GetUInt(1, 0);
@@ -341,7 +387,8 @@ int KOVAParticleScript::_packReg(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAParticleScript.packScriptValue([n = 0]) -> packed   (script value n, counted from 1)
+/// Lua: KOVAParticleScript.packScriptValue([n: integer = 0]) -> packed: integer
+/// An operand for the script's value n (from 1), set with setScriptValue.
 int KOVAParticleScript::_packScriptValue(lua_State* L) {
 	KOVALuaState state(L);
 	uint32_t n = state.GetUInt(1, 0);

@@ -179,6 +179,18 @@ void KOVAParticleState::GatherForces(USMetaVec3D<float>& loc, USMetaVec3D<float>
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticleState
+/// Area: Particles
+/// A stage of a particle's life: how long it lasts, its mass and damping, the forces it feels,
+/// the scripts (or plugin) that seed and draw it, and the state that follows.
+/// Made by: KOVAParticleState.new()
+/// Example:
+///     local state = KOVAParticleState.new()
+///     state:setTerm(1, 2)
+///     state:setInitScript(init)
+///     state:setRenderScript(render)
+///     system:setState(1, state)
+
 void KOVAParticleState::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"clearForces", _clearForces},
@@ -195,35 +207,40 @@ void KOVAParticleState::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: state:clearForces() -> nil   (particles feel the change from their next step)
+/// Lua: state:clearForces() -> nil
+/// Removes every force; particles feel the change from their next step.
 int KOVAParticleState::_clearForces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->ClearForces();
 	return 0;
 }
 
-/// Lua: state:pushForce(force) -> nil   (a force may be pushed more than once)
+/// Lua: state:pushForce(force: KOVAParticleForce) -> nil
+/// Adds a force the state's particles feel (one force may be pushed more than once).
 int KOVAParticleState::_pushForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UU")
 	self->PushForce(state.GetLuaObject<KOVAParticleForce>(2, true));
 	return 0;
 }
 
-/// Lua: state:setDamping([damping = 0]) -> nil   (velocity loss per second)
+/// Lua: state:setDamping(damping: number) -> nil
+/// The velocity lost per second.
 int KOVAParticleState::_setDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
 	self->SetDamping(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: state:setInitScript([script]) -> nil   (compiles it; none clears)
+/// Lua: state:setInitScript([script: KOVAParticleScript]) -> nil
+/// The script run once as a particle enters the state (compiled now); none clears it.
 int KOVAParticleState::_setInitScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetInitScript(state.GetLuaObject<KOVAParticleScript>(2, true));
 	return 0;
 }
 
-/// Lua: state:setMass([min = 0, max = min]) -> nil
+/// Lua: state:setMass(min: number, [max: number = min]) -> nil
+/// Each particle entering the state gets a mass between min and max.
 int KOVAParticleState::_setMass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
 	float min = state.GetFloat(2, 0.0f);
@@ -231,28 +248,33 @@ int KOVAParticleState::_setMass(lua_State* L) {
 	return 0;
 }
 
-/// Lua: state:setPlugin([plugin]) -> nil   (none clears)
+/// Lua: state:setPlugin([plugin: KOVAParticlePlugin]) -> nil
+/// Native code run beside the scripts to seed and draw the particles; none clears it.
 int KOVAParticleState::_setPlugin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetPlugin(state.GetLuaObject<KOVAParticlePlugin>(2, true));
 	return 0;
 }
 
-/// Lua: state:setNext([state]) -> nil   (a weak link; none clears)
+/// Lua: state:setNext([next: KOVAParticleState]) -> nil
+/// The state particles move to when their term ends (held weakly); none: they die.
 int KOVAParticleState::_setNext(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetNext(state.GetLuaObject<KOVAParticleState>(2, true));
 	return 0;
 }
 
-/// Lua: state:setRenderScript([script]) -> nil   (compiles it; none clears)
+/// Lua: state:setRenderScript([script: KOVAParticleScript]) -> nil
+/// The script run at every step to move the particle and write its sprites (compiled now);
+/// none clears it.
 int KOVAParticleState::_setRenderScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetRenderScript(state.GetLuaObject<KOVAParticleScript>(2, true));
 	return 0;
 }
 
-/// Lua: state:setTerm([min = 0, max = min]) -> nil   (seconds)
+/// Lua: state:setTerm(min: number, [max: number = min]) -> nil
+/// How long, in seconds, a particle stays in the state: between min and max.
 int KOVAParticleState::_setTerm(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
 	float min = state.GetFloat(2, 0.0f);

@@ -322,6 +322,22 @@ void KOVAParticleSystem::SaveSerialized(KOVALuaState& state, KOVASerializer& ser
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticleSystem : KOVAProp, KOVAAction
+/// Area: Particles
+/// A pool of particles and a ring of sprites, drawn with the deck the prop shows. While it
+/// runs as an action it steps each particle through its state (forces, scripts, plugin) and
+/// writes sprites; particles start in state 1. Emitters or the script push particles.
+/// Made by: KOVAParticleSystem.new()
+/// Example:
+///     local system = KOVAParticleSystem.new()
+///     system:reserveParticles(256, 4)
+///     system:reserveSprites(256)
+///     system:reserveStates(1)
+///     system:setDeck(deck)
+///     system:setState(1, state)
+///     system:start()
+///     layer:insertProp(system)
+
 void KOVAParticleSystem::FillClassTable(KOVALuaState& state) {
 	KOVAProp::FillClassTable(state);
 	KOVAAction::FillClassTable(state);
@@ -353,14 +369,16 @@ void KOVAParticleSystem::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: system:capParticles([cap = true]) -> nil   (pushes fail instead of recycling)
+/// Lua: system:capParticles([cap: boolean = true]) -> nil
+/// When capped, pushing a particle into a full pool fails; otherwise the oldest is recycled.
 int KOVAParticleSystem::_capParticles(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->SetCapParticles(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: system:capSprites([cap = true]) -> nil   (sprite pushes fail instead of overwriting)
+/// Lua: system:capSprites([cap: boolean = true]) -> nil
+/// When capped, pushing a sprite into a full ring fails; otherwise the oldest is overwritten.
 int KOVAParticleSystem::_capSprites(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->SetCapSprites(state.GetBool(2, true));
@@ -368,20 +386,23 @@ int KOVAParticleSystem::_capSprites(lua_State* L) {
 }
 
 /// Lua: system:clearSprites() -> nil
+/// Removes every sprite.
 int KOVAParticleSystem::_clearSprites(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->ClearSprites();
 	return 0;
 }
 
-/// Lua: system:isIdle() -> boolean   (true when no particle lives)
+/// Lua: system:isIdle() -> idle: boolean
+/// True when no particle lives.
 int KOVAParticleSystem::_isIdle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	state.PushBool(self->IsIdle());
 	return 1;
 }
 
-/// Lua: system:getState(index) -> state or nothing   (slots count from 1)
+/// Lua: system:getState(index: integer) -> state: KOVAParticleState?
+/// The state in slot index (from 1); nothing for an empty or missing slot.
 int KOVAParticleSystem::_getState(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	KOVAParticleState* particleState = self->GetState(state.GetUInt(2, 1) - 1);
@@ -390,7 +411,10 @@ int KOVAParticleSystem::_getState(lua_State* L) {
 	return 1;
 }
 
-/// Lua: system:pushParticle([x = 0, y = 0, dx = 0, dy = 0]) -> boolean
+/// Lua: system:pushParticle([x: number = 0, y: number = 0, dx: number = 0, dy: number = 0]) -> pushed: boolean
+/// Adds a particle at a position with a velocity, in the system's coordinates, entering the
+/// state in slot 1; false when that slot is empty, or the pool is full and capped (or has no
+/// room reserved).
 int KOVAParticleSystem::_pushParticle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	bool pushed = self->PushParticle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -399,8 +423,9 @@ int KOVAParticleSystem::_pushParticle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: system:pushSprite(x, y, [rotation = 0, xScale = 1, yScale = 1]) -> boolean
-/// A white sprite of deck index 1 with the system's base scale.
+/// Lua: system:pushSprite(x: number, y: number, [rotation: number = 0, xScale: number = 1, yScale: number = 1]) -> pushed: boolean
+/// Adds a white sprite of deck index 1 with the system's base scale; rotation in degrees.
+/// False when the ring is full and capped.
 int KOVAParticleSystem::_pushSprite(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNN")
 	AKUParticleSprite sprite;
@@ -419,9 +444,10 @@ int KOVAParticleSystem::_pushSprite(lua_State* L) {
 	return 1;
 }
 
-/// Lua: system:reserveParticles(count, [userRegisters = 0]) -> nil
-/// Discards every particle. At most 2^20 particles, 249 user registers and 2^25 registers
-/// in all; larger reserves are refused and change nothing.
+/// Lua: system:reserveParticles(count: integer, [userRegisters: integer = 0]) -> nil
+/// Makes a pool of count particles, each with that many user registers for scripts, discarding
+/// every particle. Over 2^20 particles, 249 user registers or 2^25 registers in all is refused
+/// with a log line.
 int KOVAParticleSystem::_reserveParticles(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -434,7 +460,8 @@ int KOVAParticleSystem::_reserveParticles(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:reserveSprites(count) -> nil   (at most 2^20; larger reserves are refused)
+/// Lua: system:reserveSprites(count: integer) -> nil
+/// Makes a ring of count sprites (at most 2^20; more is refused with a log line).
 int KOVAParticleSystem::_reserveSprites(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -445,7 +472,9 @@ int KOVAParticleSystem::_reserveSprites(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:reserveStates(count) -> nil   (releases every state; at most 65536 slots)
+/// Lua: system:reserveStates(count: integer) -> nil
+/// Makes count empty state slots, releasing every state (at most 65,536; more is refused with
+/// a log line).
 int KOVAParticleSystem::_reserveStates(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -458,15 +487,16 @@ int KOVAParticleSystem::_reserveStates(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:setComputeBounds([compute = false]) -> nil
-/// On: the bounds are those of the last step's sprites; off: the system is found everywhere.
+/// Lua: system:setComputeBounds([compute: boolean = false]) -> nil
+/// On, the system's bounds are those of the last step's sprites; off, it is found everywhere.
 int KOVAParticleSystem::_setComputeBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->SetComputeBounds(state.GetBool(2, false));
 	return 0;
 }
 
-/// Lua: system:setSpriteColor(r, g, b, a) -> nil   (of the most recently pushed sprite)
+/// Lua: system:setSpriteColor(r: number, g: number, b: number, a: number) -> nil
+/// Colours the most recently pushed sprite (0–1 each).
 int KOVAParticleSystem::_setSpriteColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNNNN")
 	AKUParticleSprite* sprite = self->GetLastSprite();
@@ -478,7 +508,8 @@ int KOVAParticleSystem::_setSpriteColor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:setSpriteDeckIdx(index) -> nil   (of the most recently pushed sprite)
+/// Lua: system:setSpriteDeckIdx(index: integer) -> nil
+/// Sets the deck index of the most recently pushed sprite.
 int KOVAParticleSystem::_setSpriteDeckIdx(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	AKUParticleSprite* sprite = self->GetLastSprite();
@@ -487,21 +518,25 @@ int KOVAParticleSystem::_setSpriteDeckIdx(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:setBaseScl(x, [y = 1]) -> nil   (copied into new particles and plugin sprites)
+/// Lua: system:setBaseScl(x: number, y: number) -> nil
+/// The scale copied into new particles and plugins' sprites.
 int KOVAParticleSystem::_setBaseScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNN")
 	self->SetBaseScale(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
 	return 0;
 }
 
-/// Lua: system:setBaseRot(degrees) -> nil   (copied into new particles)
+/// Lua: system:setBaseRot(degrees: number) -> nil
+/// The rotation copied into new particles.
 int KOVAParticleSystem::_setBaseRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	self->SetBaseRotation(state.GetFloat(2, 1.0f));
 	return 0;
 }
 
-/// Lua: system:setState(index, state) -> nil   (slots count from 1; a non-state empties the slot)
+/// Lua: system:setState(index: integer, state: KOVAParticleState) -> nil
+/// Puts a state in slot index (from 1); another value empties the slot. A slot past those
+/// reserved is ignored.
 int KOVAParticleSystem::_setState(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNU")
 	uint32_t index = state.GetUInt(2, 0) - 1;
@@ -510,8 +545,8 @@ int KOVAParticleSystem::_setState(lua_State* L) {
 	return 0;
 }
 
-/// Lua: system:surge([count = 1, x = 0, y = 0, dx = 0, dy = 0]) -> nil
-/// At most as many pushes as the pool has particles.
+/// Lua: system:surge(count: integer, [x: number = 0, y: number = 0, dx: number = 0, dy: number = 0]) -> nil
+/// Pushes count particles at once, at most as many as the pool holds.
 int KOVAParticleSystem::_surge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	self->Surge(state.GetUInt(2, 1), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f),

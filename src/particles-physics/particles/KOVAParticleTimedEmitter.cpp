@@ -23,6 +23,17 @@ void KOVAParticleTimedEmitter::Tick(float step) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAParticleTimedEmitter : KOVAParticleEmitter
+/// Area: Particles
+/// Emits particles at intervals while it runs as an action.
+/// Made by: KOVAParticleTimedEmitter.new()
+/// Example:
+///     local emitter = KOVAParticleTimedEmitter.new()
+///     emitter:setSystem(system)
+///     emitter:setFrequency(0.05)
+///     emitter:setEmission(2, 4)
+///     emitter:start()
+
 void KOVAParticleTimedEmitter::FillMethodTable(KOVALuaState& state) {
 	KOVAParticleEmitter::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -32,7 +43,8 @@ void KOVAParticleTimedEmitter::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: emitter:setFrequency([min = 1, max = min]) -> nil   (seconds between emissions)
+/// Lua: emitter:setFrequency(min: number, [max: number = min]) -> nil
+/// The seconds between emissions, drawn between min and max.
 int KOVAParticleTimedEmitter::_setFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleTimedEmitter, "UN")
 	float min = state.GetFloat(2, 1.0f);

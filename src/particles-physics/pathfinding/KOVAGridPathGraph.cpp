@@ -157,6 +157,15 @@ float KOVAGridPathGraph::EstimateDistance(uint32_t heuristic, const StepCosts& c
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGridPathGraph
+/// Area: Path finding
+/// The cells of a KOVAGrid as a graph for KOVAPathFinder: each cell joins its neighbours (by
+/// the grid's shape: square, diamond or hexagonal), with diagonals unless the finder's flags
+/// say NO_DIAGONALS.
+/// Made by: KOVAGridPathGraph.new(), or finder:setGraph(grid)
+/// Constants: MANHATTAN_DISTANCE, DIAGONAL_DISTANCE, EUCLIDEAN_DISTANCE: heuristics of finder:setHeuristic: along the axes; with diagonal steps; in a straight line
+/// Constant: NO_DIAGONALS: flag of finder:setFlags: paths take no diagonal steps
+
 void KOVAGridPathGraph::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "MANHATTAN_DISTANCE", (uint32_t)MANHATTAN_DISTANCE);
 	state.SetField(-1, "DIAGONAL_DISTANCE", (uint32_t)DIAGONAL_DISTANCE);
@@ -172,7 +181,8 @@ void KOVAGridPathGraph::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: graph:setGrid([grid]) -> nil   (another class is reported and counts as none)
+/// Lua: graph:setGrid([grid: KOVAGrid]) -> nil
+/// The grid whose cells the graph joins; another class is reported and counts as none.
 int KOVAGridPathGraph::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridPathGraph, "U")
 	self->SetGrid(state.GetLuaObject<KOVAGrid>(2, true));

@@ -186,6 +186,19 @@ bool KOVAPathFinder::FindPath(int32_t iterations) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAPathFinder
+/// Area: Path finding
+/// Finds a path between two nodes of a graph (the cells of a KOVAGrid) by A*, in as many
+/// steps per call as the script allows, so a long search can be spread over frames. Grid cells
+/// whose tile is 0, or whose terrain's mask does not meet the finder's terrain mask, are walls.
+/// Made by: KOVAPathFinder.new()
+/// Example:
+///     local finder = KOVAPathFinder.new()
+///     finder:setGraph(grid)
+///     finder:init(grid:getCellAddr(1, 1), grid:getCellAddr(8, 6))
+///     while finder:findPath(50) do coroutine.yield() end
+///     for i = 1, finder:getPathSize() do print(finder:getPathEntry(i)) end
+
 void KOVAPathFinder::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"findPath", _findPath},
@@ -206,8 +219,10 @@ void KOVAPathFinder::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: finder:findPath([iterations = -1]) -> boolean   (true while the search goes on)
-/// Without a graph the search is refused: logged, false.
+/// Lua: finder:findPath([iterations: integer = -1]) -> searching: boolean
+/// Goes on with the search for up to that many steps (-1: until it ends); true while it is
+/// not finished. The path found is read with getPathSize and getPathEntry. Without a graph it
+/// logs a line and returns false.
 int KOVAPathFinder::_findPath(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	if (!self->mGraph) {
@@ -219,7 +234,8 @@ int KOVAPathFinder::_findPath(lua_State* L) {
 	return 1;
 }
 
-/// Lua: finder:getGraph() -> graph or nil
+/// Lua: finder:getGraph() -> graph: KOVAGridPathGraph?
+/// The graph searched; nothing without one.
 int KOVAPathFinder::_getGraph(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	if (!self->mGraph) return 0;
@@ -227,7 +243,9 @@ int KOVAPathFinder::_getGraph(lua_State* L) {
 	return 1;
 }
 
-/// Lua: finder:getPathEntry([index = 1]) -> node or nil   (node ids from 1)
+/// Lua: finder:getPathEntry(index: integer) -> node: integer?
+/// Node index (from 1) of the path found, from start to target; for a grid, its cell address.
+/// Nothing outside the path.
 int KOVAPathFinder::_getPathEntry(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
 	uint32_t index = state.GetUInt(2, 1);
@@ -236,21 +254,24 @@ int KOVAPathFinder::_getPathEntry(lua_State* L) {
 	return 1;
 }
 
-/// Lua: finder:getPathSize() -> number
+/// Lua: finder:getPathSize() -> size: integer
+/// The number of nodes in the path found (0 when none was).
 int KOVAPathFinder::_getPathSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	state.PushUInt(self->mPath.Size());
 	return 1;
 }
 
-/// Lua: finder:init([start = 1, target = 1]) -> nil   (node ids from 1; resets the search)
+/// Lua: finder:init(start: integer, target: integer) -> nil
+/// Starts a new search from node start to node target (ids from 1; for a grid, cell addresses).
 int KOVAPathFinder::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UNN")
 	self->Init(state.GetUInt(2, 1) - 1, state.GetUInt(3, 1) - 1);
 	return 0;
 }
 
-/// Lua: finder:reserveTerrainWeights([count = 0]) -> nil
+/// Lua: finder:reserveTerrainWeights(count: integer) -> nil
+/// Makes room for count terrain weights; too many are refused with a log line.
 int KOVAPathFinder::_reserveTerrainWeights(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -261,15 +282,16 @@ int KOVAPathFinder::_reserveTerrainWeights(lua_State* L) {
 	return 0;
 }
 
-/// Lua: finder:setFlags([flags = 0]) -> nil   (KOVAGridPathGraph.NO_DIAGONALS)
+/// Lua: finder:setFlags([flags: integer = 0]) -> nil
+/// Search flags: KOVAGridPathGraph.NO_DIAGONALS keeps paths off the diagonals.
 int KOVAPathFinder::_setFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetFlags(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: finder:setGraph([gridOrGraph]) -> nil
-/// A grid gets a new grid path graph over it; a grid path graph is used as it is; anything
+/// Lua: finder:setGraph([graph: KOVAGrid|KOVAGridPathGraph]) -> nil
+/// Searches a grid (through a new grid path graph over it) or a grid path graph; anything
 /// else leaves the finder without a graph.
 int KOVAPathFinder::_setGraph(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
@@ -284,35 +306,42 @@ int KOVAPathFinder::_setGraph(lua_State* L) {
 	return 0;
 }
 
-/// Lua: finder:setHeuristic([kind = MANHATTAN_DISTANCE]) -> nil   (KOVAGridPathGraph's constants)
+/// Lua: finder:setHeuristic([kind: integer = KOVAGridPathGraph.MANHATTAN_DISTANCE]) -> nil
+/// How the distance left is estimated: KOVAGridPathGraph.MANHATTAN_DISTANCE, DIAGONAL_DISTANCE
+/// or EUCLIDEAN_DISTANCE.
 int KOVAPathFinder::_setHeuristic(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetHeuristic(state.GetUInt(2, KOVAGridPathGraph::MANHATTAN_DISTANCE));
 	return 0;
 }
 
-/// Lua: finder:setTerrainDeck([deck]) -> nil   (another class is reported and counts as none)
+/// Lua: finder:setTerrainDeck([deck: KOVAPathTerrainDeck]) -> nil
+/// The terrains of the tiles (tile n is terrain n); another class is reported and counts as none.
 int KOVAPathFinder::_setTerrainDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetTerrainDeck(state.GetLuaObject<KOVAPathTerrainDeck>(2, true));
 	return 0;
 }
 
-/// Lua: finder:setTerrainMask([mask = 0xFFFFFFFF]) -> nil
+/// Lua: finder:setTerrainMask([mask: integer = 0xFFFFFFFF]) -> nil
+/// The bits a terrain's mask must share with this mask for its cells to be passable.
 int KOVAPathFinder::_setTerrainMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetTerrainMask(state.GetUInt(2, 0xFFFFFFFF));
 	return 0;
 }
 
-/// Lua: finder:setTerrainWeight([index = 1], [first, second = 0]) -> nil   (ignored past the reserved count)
+/// Lua: finder:setTerrainWeight(index: integer, first: number, second: number) -> nil
+/// Keeps a pair of weights for terrain vector entry index (from 1), ignored past the reserved
+/// count; the grid graph's step costs do not use them.
 int KOVAPathFinder::_setTerrainWeight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UNNN")
 	self->SetTerrainWeight(state.GetUInt(2, 1) - 1, state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
 	return 0;
 }
 
-/// Lua: finder:setWeight([gWeight = 1, hWeight = 1]) -> nil
+/// Lua: finder:setWeight([gWeight: number = 1, hWeight: number = 1]) -> nil
+/// Scales the cost so far (g) and the estimate (h); a larger hWeight searches faster but less exactly.
 int KOVAPathFinder::_setWeight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetWeights(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));

@@ -51,6 +51,12 @@ float* KOVAPathTerrainDeck::VectorOf(uint32_t index) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAPathTerrainDeck
+/// Area: Path finding
+/// Terrains for path finding, one per tile index from 1: a mask the finder's terrain mask must
+/// meet for the cells to be passable, and a vector of numbers kept for the script.
+/// Made by: KOVAPathTerrainDeck.new()
+
 void KOVAPathTerrainDeck::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getMask", _getMask},
@@ -63,7 +69,8 @@ void KOVAPathTerrainDeck::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:getMask([index = 1]) -> mask or nil   (nil for a terrain the deck does not have)
+/// Lua: deck:getMask(index: integer) -> mask: integer?
+/// The mask of terrain index; nothing for a terrain the deck does not have.
 int KOVAPathTerrainDeck::_getMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	uint32_t mask;
@@ -72,7 +79,9 @@ int KOVAPathTerrainDeck::_getMask(lua_State* L) {
 	return 1;
 }
 
-/// Lua: deck:getTerrainVec([index = 1]) -> values...   (vector-size numbers; none for a terrain the deck does not have)
+/// Lua: deck:getTerrainVec(index: integer) -> ...: number
+/// The numbers of terrain index's vector, as separate results; none for a terrain the deck
+/// does not have.
 int KOVAPathTerrainDeck::_getTerrainVec(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	const float* vector = self->VectorOf(state.GetUInt(2, 1));
@@ -81,7 +90,9 @@ int KOVAPathTerrainDeck::_getTerrainVec(lua_State* L) {
 	return (int)self->mVectorSize;
 }
 
-/// Lua: deck:reserve([deckSize = 0, vectorSize = 0]) -> nil   (masks 0xFFFFFFFF, vectors 0)
+/// Lua: deck:reserve(deckSize: integer, [vectorSize: integer = 0]) -> nil
+/// Makes deckSize terrains with masks 0xFFFFFFFF and vectors of vectorSize zeros; too large a
+/// deck is refused with a log line.
 int KOVAPathTerrainDeck::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	uint32_t deckSize = state.GetUInt(2, 0);
@@ -93,14 +104,17 @@ int KOVAPathTerrainDeck::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setMask([index = 1, mask = 0]) -> nil   (ignored for a terrain the deck does not have)
+/// Lua: deck:setMask(index: integer, mask: integer) -> nil
+/// Sets the mask of terrain index; ignored for a terrain the deck does not have.
 int KOVAPathTerrainDeck::_setMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UNN")
 	self->SetMask(state.GetUInt(2, 1), state.GetUInt(3, 0));
 	return 0;
 }
 
-/// Lua: deck:setTerrainVec([index = 1], values...) -> nil   (the first min(vector size, count) numbers)
+/// Lua: deck:setTerrainVec(index: integer, ...: number) -> nil
+/// Sets the first numbers of terrain index's vector from the values given (as many as both
+/// have); ignored for a terrain the deck does not have.
 int KOVAPathTerrainDeck::_setTerrainVec(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	float* vector = self->VectorOf(state.GetUInt(2, 1));

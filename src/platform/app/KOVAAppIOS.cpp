@@ -142,6 +142,16 @@ void KOVAAppIOS::Update() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAAppIOS
+/// Area: Platform
+/// The application: its folders, the network state, the time, a mail draft, a picture from
+/// the user, and calls between the game and its host.
+/// Event: APP_OPENED_FROM_URL(): the game was opened from a URL (not raised by the desktop host)
+/// Event: SESSION_START(): a session began (not raised by the desktop host)
+/// Event: SESSION_END(): a session ended (not raised by the desktop host)
+/// Event: RPCCALL_FROM_HOST(text: string): the host calls the game; the listener's string result is the reply
+/// Constants: DOMAIN_DOCUMENTS, DOMAIN_APP_SUPPORT, DOMAIN_CACHES: folder kinds for getDirectoryInDomain
+/// Constants: NETWORK_TYPE_NONE, NETWORK_TYPE_WIFI, NETWORK_TYPE_OTHER: results of getNetworkState
 void KOVAAppIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "APP_OPENED_FROM_URL", (uint32_t)APP_OPENED_FROM_URL);
 	state.SetField(-1, "SESSION_START", (uint32_t)SESSION_START);
@@ -166,7 +176,9 @@ void KOVAAppIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAAppIOS.getDirectoryInDomain([kind=0]) -> string
+/// Lua: KOVAAppIOS.getDirectoryInDomain([kind: integer = 0]) -> path: string
+/// The game's folder of a DOMAIN_ kind, made when missing; an empty string for 0, an
+/// unknown kind, or a folder that cannot be made.
 int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -175,21 +187,24 @@ int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAAppIOS.getNetworkState() -> number
+/// Lua: KOVAAppIOS.getNetworkState() -> state: integer
+/// NETWORK_TYPE_WIFI when the machine has a network, else NETWORK_TYPE_NONE.
 int KOVAAppIOS::_getNetworkState(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushUInt(GetNetworkState());
 	return 1;
 }
 
-/// Lua: KOVAAppIOS.getUTCTime() -> number
+/// Lua: KOVAAppIOS.getUTCTime() -> seconds: number
+/// Seconds since 1970 (UTC), with microseconds.
 int KOVAAppIOS::_getUTCTime(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushDouble(GetUTCTime());
 	return 1;
 }
 
-/// Lua: KOVAAppIOS.luaRpcCall([text=""]) -> string
+/// Lua: KOVAAppIOS.luaRpcCall([text: string = ""]) -> reply: string
+/// Hands the text to the host's call handler and returns its reply (empty without one).
 int KOVAAppIOS::_luaRpcCall(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -200,7 +215,8 @@ int KOVAAppIOS::_luaRpcCall(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAAppIOS.sendMail([recipient="", subject="", body=""]) -> nil
+/// Lua: KOVAAppIOS.sendMail([recipient: string = "", subject: string = "", body: string = ""]) -> nil
+/// Opens a mail draft in the desktop's mail program (a mailto: URL).
 int KOVAAppIOS::_sendMail(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -209,7 +225,8 @@ int KOVAAppIOS::_sendMail(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAAppIOS.setListener([eventID=4], function) -> nil
+/// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: function]) -> nil
+/// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVAAppIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -220,7 +237,10 @@ int KOVAAppIOS::_setListener(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAAppIOS.takeCamera([callback, source=0, x=0, y=0, w, h]) -> nil
+/// Lua: KOVAAppIOS.takeCamera([callback: fun(path: string), source: integer = 0, x: integer = 0, y: integer = 0]) -> nil
+/// Asks the host's picture picker for a picture; the callback gets the path of the PNG it
+/// saves in the documents folder. A host without a picker (the desktop's default) never
+/// calls back.
 int KOVAAppIOS::_takeCamera(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();

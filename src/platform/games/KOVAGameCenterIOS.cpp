@@ -99,6 +99,12 @@ void KOVAGameCenterIOS::ReportAchievementProgress(const std::string& identifier,
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAGameCenterIOS
+/// Area: Platform
+/// Leaderboards and achievements through the host's game service: sign-in, scores,
+/// achievement progress and the service's own screens.
+/// Constants: TIMESCOPE_TODAY, TIMESCOPE_WEEK, TIMESCOPE_ALLTIME: the period getScores asks for
+/// Constants: PLAYERSCOPE_GLOBAL, PLAYERSCOPE_FRIENDS: whose scores getScores asks for
 void KOVAGameCenterIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "TIMESCOPE_TODAY", (uint32_t)TIMESCOPE_TODAY);
 	state.SetField(-1, "TIMESCOPE_WEEK", (uint32_t)TIMESCOPE_WEEK);
@@ -121,12 +127,14 @@ void KOVAGameCenterIOS::FillClassTable(KOVALuaState& state) {
 }
 
 /// Lua: KOVAGameCenterIOS.authenticatePlayer() -> nil
+/// Signs the player in to the game service (isSupported is true once signed in).
 int KOVAGameCenterIOS::_authenticatePlayer(lua_State*) {
 	if (KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>()) self->AuthenticatePlayer();
 	return 0;
 }
 
-/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> string or nil
+/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string
+/// The signed-in player's name (empty before sign-in).
 int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -135,7 +143,9 @@ int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAGameCenterIOS.getScores([category, playerScope=0, timeScope=2, first=1, count=10]) -> nil
+/// Lua: KOVAGameCenterIOS.getScores([category: string, playerScope: integer = PLAYERSCOPE_GLOBAL, timeScope: integer = TIMESCOPE_ALLTIME, first: integer = 1, count: integer = 10]) -> nil
+/// Asks for count scores from rank first of a leaderboard; they arrive at the function set
+/// by setGetScoresCallback.
 int KOVAGameCenterIOS::_getScores(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -150,7 +160,8 @@ int KOVAGameCenterIOS::_getScores(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAGameCenterIOS.isSupported() -> boolean
+/// Lua: KOVAGameCenterIOS.isSupported() -> supported: boolean
+/// True when the game service is there and the player signed in.
 int KOVAGameCenterIOS::_isSupported(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -158,7 +169,8 @@ int KOVAGameCenterIOS::_isSupported(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAGameCenterIOS.reportAchievementProgress(identifier, percent) -> nil
+/// Lua: KOVAGameCenterIOS.reportAchievementProgress(identifier: string, percent: number) -> nil
+/// Reports progress on an achievement, 0 to 100 percent.
 int KOVAGameCenterIOS::_reportAchievementProgress(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SN")
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -166,7 +178,8 @@ int KOVAGameCenterIOS::_reportAchievementProgress(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAGameCenterIOS.reportScore(value, category) -> nil
+/// Lua: KOVAGameCenterIOS.reportScore(value: number, category: string) -> nil
+/// Reports a score to the leaderboard named category.
 int KOVAGameCenterIOS::_reportScore(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NS")
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -174,7 +187,8 @@ int KOVAGameCenterIOS::_reportScore(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAGameCenterIOS.setGetScoresCallback(function) -> nil
+/// Lua: KOVAGameCenterIOS.setGetScoresCallback([callback: fun(scores: table)]) -> nil
+/// Sets the function getScores' results go to (a table of scores); nil removes it.
 int KOVAGameCenterIOS::_setGetScoresCallback(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -183,12 +197,14 @@ int KOVAGameCenterIOS::_setGetScoresCallback(lua_State* L) {
 }
 
 /// Lua: KOVAGameCenterIOS.showDefaultAchievements() -> nil
+/// Shows the service's achievements screen.
 int KOVAGameCenterIOS::_showDefaultAchievements(lua_State*) {
 	KOVALeaderboards::Get().ShowAchievements();
 	return 0;
 }
 
 /// Lua: KOVAGameCenterIOS.showDefaultLeaderboard() -> nil
+/// Shows the service's leaderboard screen.
 int KOVAGameCenterIOS::_showDefaultLeaderboard(lua_State*) {
 	KOVALeaderboards::Get().ShowLeaderboard();
 	return 0;

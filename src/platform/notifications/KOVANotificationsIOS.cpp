@@ -110,6 +110,15 @@ void KOVANotificationsIOS::RegisterForRemoteNotifications(uint32_t types) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVANotificationsIOS
+/// Area: Platform
+/// Notifications: local ones shown by the desktop's notification service after a delay,
+/// remote ones through the host, and the application's badge number.
+/// Constants: REMOTE_NOTIFICATION_NONE, REMOTE_NOTIFICATION_BADGE, REMOTE_NOTIFICATION_SOUND, REMOTE_NOTIFICATION_ALERT: kinds of remote notifications, added together for registerForRemoteNotifications
+/// Event: LOCAL_NOTIFICATION_MESSAGE_RECEIVED(userInfo: table): a local notification arrived while the game runs
+/// Event: REMOTE_NOTIFICATION_REGISTRATION_COMPLETE(result: integer, token: string?): registering ended with a REMOTE_NOTIFICATION_RESULT_ value and the device token
+/// Event: REMOTE_NOTIFICATION_MESSAGE_RECEIVED(payload: table): a remote notification arrived
+/// Constants: REMOTE_NOTIFICATION_RESULT_REGISTERED, REMOTE_NOTIFICATION_RESULT_UNREGISTERED, REMOTE_NOTIFICATION_RESULT_ERROR: results passed to the registration listener
 void KOVANotificationsIOS::FillClassTable(KOVALuaState& state) {
 	const std::pair<const char*, uint32_t> constants[] = {
 		{"REMOTE_NOTIFICATION_NONE", 0}, {"REMOTE_NOTIFICATION_BADGE", 1}, {"REMOTE_NOTIFICATION_SOUND", 2},
@@ -134,7 +143,8 @@ void KOVANotificationsIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number
+/// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number: integer
+/// The application's badge number.
 int KOVANotificationsIOS::_getAppIconBadgeNumber(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -142,8 +152,9 @@ int KOVANotificationsIOS::_getAppIconBadgeNumber(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVANotificationsIOS.localNotificationInSeconds([seconds=0, message="", userInfo]) -> nil
-///   (a message that is not text sends nothing; userInfo: a table of numbers, texts and tables)
+/// Lua: KOVANotificationsIOS.localNotificationInSeconds([seconds: integer = 0, message: string = "", userInfo: table]) -> nil
+/// Shows the message as a desktop notification after the delay; userInfo (numbers, texts
+/// and tables) comes back to the listener. A message that is not text sends nothing.
 int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 2) != LUA_TSTRING) return 0;
@@ -161,7 +172,9 @@ int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types=0]) -> nil
+/// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types: integer = 0]) -> nil
+/// Asks the host to register for remote notifications of these kinds; the outcome raises
+/// REMOTE_NOTIFICATION_REGISTRATION_COMPLETE.
 int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -169,7 +182,8 @@ int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVANotificationsIOS.setAppIconBadgeNumber([number=0]) -> nil
+/// Lua: KOVANotificationsIOS.setAppIconBadgeNumber([number: integer = 0]) -> nil
+/// Sets the application's badge number.
 int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -177,7 +191,8 @@ int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVANotificationsIOS.setListener([event=3], function) -> nil
+/// Lua: KOVANotificationsIOS.setListener(event: integer, [listener: function]) -> nil
+/// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVANotificationsIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -188,6 +203,8 @@ int KOVANotificationsIOS::_setListener(lua_State* L) {
 }
 
 /// Lua: KOVANotificationsIOS.unregisterForRemoteNotifications() -> nil
+/// Stops remote notifications; the registration listener gets
+/// REMOTE_NOTIFICATION_RESULT_UNREGISTERED.
 int KOVANotificationsIOS::_unregisterForRemoteNotifications(lua_State*) {
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
 	if (!self) return 0;

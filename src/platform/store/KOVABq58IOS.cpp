@@ -35,11 +35,38 @@ KOVABq58IOS::KOVABq58IOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVABq58IOS
+/// Area: Platform
+/// The account service of a phone store's kit: set-up, sign-in and the store's pages,
+/// sent as messages to the host's store receiver (this desktop host has none, so they
+/// are dropped) and events for a listener, which nothing raises here.
+/// Constants: INIT_SUCCESS, INIT_ERROR: event ids: set-up ended (init)
+/// Constants: LOGIN_SUCCESS, LOGIN_ERROR, LOGIN_EXIT, LOGIN_OUT: event ids: sign-in ended well or with an error, the user left it, or signed out
+
+/// Lua: KOVABq58IOS.setListener([eventID: integer = 0, listener: function]) -> nil
+/// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+
+/// Lua: KOVABq58IOS.openBBSDialog() -> nil
+/// Opens the store's forum page.
+
+/// Lua: KOVABq58IOS.openFeedbackDialog() -> nil
+/// Opens the store's feedback page.
+
+/// Lua: KOVABq58IOS.openLoginDialog() -> nil
+/// Opens the store's sign-in page; the outcome is a LOGIN_ event.
+
+/// Lua: KOVABq58IOS.openMemberCenterDialog() -> nil
+/// Opens the store's account page.
+
+/// Lua: KOVABq58IOS.openSwitchAccountDialog() -> nil
+/// Opens the store's page for changing accounts.
+
 void KOVABq58IOS::FillClassTable(KOVALuaState& state) {
 	FillAccountTable(state, kEvents, _init, kPages);
 }
 
-/// Lua: KOVABq58IOS.init([appId=10010, appKey="", landscape=false, debug=false]) -> nil
+/// Lua: KOVABq58IOS.init([appId: integer = 10010, appKey: string = "", landscape: boolean = false, debug: boolean = false]) -> nil
+/// Sends the store kit's set-up message with the game's id and key.
 int KOVABq58IOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAStoreListeners::Send(StaticClassName(), "init:key:landscape:debug:",

@@ -30,11 +30,29 @@ KOVAJQIOS::KOVAJQIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAJQIOS
+/// Area: Platform
+/// The account service of a phone store's kit: set-up, sign-in and the store's pages,
+/// sent as messages to the host's store receiver (this desktop host has none, so they
+/// are dropped) and events for a listener, which nothing raises here.
+/// Constants: LOGIN_SUCCESS, LOGIN_ERROR, LOGIN_EXIT, LOGIN_OUT: event ids: sign-in ended well or with an error, the user left it, or signed out
+
+/// Lua: KOVAJQIOS.setListener([eventID: integer = 0, listener: function]) -> nil
+/// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+
+/// Lua: KOVAJQIOS.openLoginDialog() -> nil
+/// Opens the store's sign-in page; the outcome is a LOGIN_ event.
+
+/// Lua: KOVAJQIOS.openMemberCenterDialog() -> nil
+/// Opens the store's account page.
+
 void KOVAJQIOS::FillClassTable(KOVALuaState& state) {
 	FillAccountTable(state, kEvents, _init, kPages);
 }
 
-/// Lua: KOVAJQIOS.init([appId=10010, appKey="", landscape=false, debug=false]) -> nil
+/// Lua: KOVAJQIOS.init([appId: integer = 10010, appKey: string = "", landscape: boolean = false, debug: boolean = false]) -> nil
+/// Sends the store kit's set-up message with the game's id and key (the two flags are read
+/// and not used).
 int KOVAJQIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	// The two flags after the key are read and not used.

@@ -34,11 +34,30 @@ KOVAVyIOS::KOVAVyIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAVyIOS
+/// Area: Platform
+/// The account service of a phone store's kit: set-up, sign-in and the store's pages,
+/// sent as messages to the host's store receiver (this desktop host has none, so they
+/// are dropped) and events for a listener, which nothing raises here.
+/// Constants: INIT_SUCCESS, INIT_ERROR: event ids: set-up ended (init)
+/// Constants: LOGIN_SUCCESS, LOGIN_ERROR, LOGIN_EXIT, LOGIN_OUT: event ids: sign-in ended well or with an error, the user left it, or signed out
+/// Constants: USERCENTER_SUCCESS, USERCENTER_ERROR: event ids: the account page ended well or with an error
+
+/// Lua: KOVAVyIOS.setListener([eventID: integer = 0, listener: function]) -> nil
+/// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+
+/// Lua: KOVAVyIOS.openLoginDialog() -> nil
+/// Opens the store's sign-in page; the outcome is a LOGIN_ event.
+
+/// Lua: KOVAVyIOS.openMemberCenterDialog() -> nil
+/// Opens the store's account page.
+
 void KOVAVyIOS::FillClassTable(KOVALuaState& state) {
 	FillAccountTable(state, kEvents, _init, kPages);
 }
 
-/// Lua: KOVAVyIOS.init([id=0, gameId=0, serverId=0, debug=false]) -> nil
+/// Lua: KOVAVyIOS.init([id: integer = 0, gameId: integer = 0, serverId: integer = 0, debug: boolean = false]) -> nil
+/// Sends the store kit's set-up message with the game's ids.
 int KOVAVyIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAStoreListeners::Send(StaticClassName(), "init:gameIdInt:serverIdInt:debugModeBool:",

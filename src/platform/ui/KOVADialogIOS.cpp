@@ -75,6 +75,11 @@ void KOVADialogIOS::Update() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVADialogIOS
+/// Area: Platform
+/// Alert dialogs: a title, a message and up to three buttons, shown over the game (the
+/// desktop host draws them in the window); the callback gets the button chosen.
+/// Constants: DIALOG_RESULT_POSITIVE, DIALOG_RESULT_NEUTRAL, DIALOG_RESULT_NEGATIVE, DIALOG_RESULT_CANCEL: what the user chose, passed to showDialog's callback
 void KOVADialogIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "DIALOG_RESULT_POSITIVE", (uint32_t)DIALOG_RESULT_POSITIVE);
 	state.SetField(-1, "DIALOG_RESULT_NEUTRAL", (uint32_t)DIALOG_RESULT_NEUTRAL);
@@ -87,7 +92,9 @@ void KOVADialogIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVADialogIOS.showDialog([title="", message="", positive, neutral, negative, cancelable=false, callback]) -> nil
+/// Lua: KOVADialogIOS.showDialog([title: string = "", message: string = "", positive: string?, neutral: string?, negative: string?, cancelable: boolean = false, callback: fun(result: integer)]) -> nil
+/// Shows an alert with a button for each label given (a missing label, no button); a
+/// cancelable one can be dismissed. The callback gets a DIALOG_RESULT_ value.
 int KOVADialogIOS::_showDialog(lua_State* L) {
 	KOVALuaState state(L);
 	KOVADialogIOS* self = KOVAGlobals::GetGlobal<KOVADialogIOS>();

@@ -230,6 +230,20 @@ void KOVAKeyboardIOS::Update() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAKeyboardIOS
+/// Area: Platform
+/// The on-screen keyboard's text field: the desktop host shows a field in the window that
+/// takes the player's typing, reports each edit and Return, and gives its text.
+/// Event: EVENT_INPUT(start: integer, length: integer, text: string): the text from start (length characters) was replaced by text
+/// Event: EVENT_RETURN(): Return was pressed; a listener that returns false keeps the keyboard up
+/// Constants: KEYBOARD_DEFAULT, KEYBOARD_ASCII, KEYBOARD_NUMERIC, KEYBOARD_URL, KEYBOARD_NUM_PAD, KEYBOARD_PHONE_PAD, KEYBOARD_EMAIL, KEYBOARD_DECIMAL_PAD, KEYBOARD_TWITTER: keyboard types for showKeyboard
+/// Constants: RETURN_KEY_DEFAULT, RETURN_KEY_GO, RETURN_KEY_JOIN, RETURN_KEY_NEXT, RETURN_KEY_ROUTE, RETURN_KEY_SEARCH, RETURN_KEY_SEND, RETURN_KEY_DONE: labels of the Return key
+/// Constants: AUTOCAP_NONE, AUTOCAP_WORDS, AUTOCAP_SENTENCES, AUTOCAP_ALL: automatic capitals
+/// Constants: APPEARANCE_DEFAULT, APPEARANCE_ALERT: keyboard appearances
+
+/// Lua: KOVAKeyboardIOS.setListener(eventID: integer, [listener: function]) -> nil
+/// Sets the function called for an event (EVENT_INPUT, EVENT_RETURN); nil removes it.
+
 void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 	const std::pair<const char*, uint32_t> constants[] = {
 		{"EVENT_INPUT", EVENT_INPUT}, {"EVENT_RETURN", EVENT_RETURN},
@@ -251,7 +265,8 @@ void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAKeyboardIOS.getText() -> string or nil
+/// Lua: KOVAKeyboardIOS.getText() -> text: string
+/// The field's text.
 int KOVAKeyboardIOS::_getText(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
@@ -261,7 +276,9 @@ int KOVAKeyboardIOS::_getText(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAKeyboardIOS.showKeyboard([text="", keyboardType=0, returnKeyType=0, secure=false, autocap=0, appearance=0]) -> nil
+/// Lua: KOVAKeyboardIOS.showKeyboard([text: string = "", keyboardType: integer = KEYBOARD_DEFAULT, returnKeyType: integer = RETURN_KEY_DEFAULT, secure: boolean = false, autocap: integer = AUTOCAP_NONE, appearance: integer = APPEARANCE_DEFAULT]) -> nil
+/// Shows the field with this text (secure hides what is typed); typing goes to it until
+/// Return removes it.
 int KOVAKeyboardIOS::_showKeyboard(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();

@@ -61,6 +61,13 @@ void KOVAMoviePlayerIOS::Update() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVAMoviePlayerIOS
+/// Area: Platform
+/// Plays a movie from a URL through the host's player, with events when it is ready and
+/// when it ends.
+/// Event: MOVIE_PLAYER_READY(): the movie is loaded and can play
+/// Event: MOVIE_PLAYER_COMPLETED(): the movie ended or was stopped
+/// Constants: CONTROL_NONE, CONTROL_EMBEDDED, CONTROL_FULLSCREEN, CONTROL_DEFAULT: control styles for setControlStyle
 void KOVAMoviePlayerIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "MOVIE_PLAYER_READY", (uint32_t)MOVIE_PLAYER_READY);
 	state.SetField(-1, "MOVIE_PLAYER_COMPLETED", (uint32_t)MOVIE_PLAYER_COMPLETED);
@@ -80,7 +87,8 @@ void KOVAMoviePlayerIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAMoviePlayerIOS.init([url=""]) -> nil
+/// Lua: KOVAMoviePlayerIOS.init([url: string = ""]) -> nil
+/// Loads the movie at the URL (a file path or a web address).
 int KOVAMoviePlayerIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Init(state.GetString(1, ""));
@@ -88,18 +96,21 @@ int KOVAMoviePlayerIOS::_init(lua_State* L) {
 }
 
 /// Lua: KOVAMoviePlayerIOS.pause() -> nil
+/// Pauses the movie.
 int KOVAMoviePlayerIOS::_pause(lua_State*) {
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Pause();
 	return 0;
 }
 
 /// Lua: KOVAMoviePlayerIOS.play() -> nil
+/// Plays the loaded movie.
 int KOVAMoviePlayerIOS::_play(lua_State*) {
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Play();
 	return 0;
 }
 
-/// Lua: KOVAMoviePlayerIOS.setControlStyle([style=0]) -> nil
+/// Lua: KOVAMoviePlayerIOS.setControlStyle([style: integer = CONTROL_NONE]) -> nil
+/// Sets which playback controls are shown.
 int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 	KOVALuaState state(L);
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) {
@@ -108,7 +119,8 @@ int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAMoviePlayerIOS.setListener([event=2], function) -> nil
+/// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: function]) -> nil
+/// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>();
@@ -119,6 +131,7 @@ int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
 }
 
 /// Lua: KOVAMoviePlayerIOS.stop() -> nil
+/// Stops the movie.
 int KOVAMoviePlayerIOS::_stop(lua_State*) {
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Stop();
 	return 0;

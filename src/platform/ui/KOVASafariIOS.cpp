@@ -47,6 +47,9 @@ std::string KOVASafariIOS::MakeURL(const std::string& url, const std::map<std::s
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVASafariIOS
+/// Area: Platform
+/// Opens web pages in the desktop's browser.
 void KOVASafariIOS::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"openURL", _openURL},
@@ -56,7 +59,8 @@ void KOVASafariIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVASafariIOS.openURL([url=""]) -> nil
+/// Lua: KOVASafariIOS.openURL([url: string = ""]) -> nil
+/// Opens the URL in the browser; an empty one does nothing.
 int KOVASafariIOS::_openURL(lua_State* L) {
 	KOVALuaState state(L);
 	std::string url = state.GetString(1, "");
@@ -64,7 +68,9 @@ int KOVASafariIOS::_openURL(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASafariIOS.openURLWithParams(url, params) -> nil
+/// Lua: KOVASafariIOS.openURLWithParams(url: string, params: table) -> nil
+/// Opens the URL with the table's string keys and string or number values added as a
+/// percent-encoded query.
 int KOVASafariIOS::_openURLWithParams(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("ST")
 	std::map<std::string, std::string> params;

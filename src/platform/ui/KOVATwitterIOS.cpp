@@ -28,6 +28,12 @@ void KOVATwitterIOS::ComposeTweet(const std::string& text, const std::string& ur
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVATwitterIOS
+/// Area: Platform
+/// Posting a message to a social network through the host's composer, with a listener for
+/// the outcome.
+/// Event: TWEET_SUCCESSFUL(): the message was posted
+/// Event: TWEET_CANCELLED(): the user cancelled, or the host has no composer
 void KOVATwitterIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "TWEET_SUCCESSFUL", (uint32_t)TWEET_SUCCESSFUL);
 	state.SetField(-1, "TWEET_CANCELLED", (uint32_t)TWEET_CANCELLED);
@@ -40,14 +46,16 @@ void KOVATwitterIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVATwitterIOS.canTweet() -> boolean
+/// Lua: KOVATwitterIOS.canTweet() -> can: boolean
+/// True when the host has a composer to post with.
 int KOVATwitterIOS::_canTweet(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(KOVATweetComposer::Get().CanTweet());
 	return 1;
 }
 
-/// Lua: KOVATwitterIOS.composeTweet([text="", url=""]) -> nil
+/// Lua: KOVATwitterIOS.composeTweet([text: string = "", url: string = ""]) -> nil
+/// Opens the composer with the text and URL; the outcome raises an event.
 int KOVATwitterIOS::_composeTweet(lua_State* L) {
 	KOVALuaState state(L);
 	KOVATwitterIOS* self = KOVAGlobals::GetGlobal<KOVATwitterIOS>();
@@ -56,7 +64,8 @@ int KOVATwitterIOS::_composeTweet(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVATwitterIOS.setListener([event=2], function) -> nil
+/// Lua: KOVATwitterIOS.setListener(event: integer, [listener: function]) -> nil
+/// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVATwitterIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVATwitterIOS* self = KOVAGlobals::GetGlobal<KOVATwitterIOS>();

@@ -104,6 +104,16 @@ void KOVAWebViewIOS::DonePressed() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua class: KOVAWebViewIOS : KOVAInstanceEventSource
+/// Area: Platform
+/// A web page shown over the game through the host's web view, with navigation, JavaScript
+/// and listeners for its loads. Until initWebView the methods do nothing.
+/// Made by: KOVAWebViewIOS.new(), then web:initWebView(left, top, width, height)
+/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading
+/// Event: WEB_VIEW_DID_FINISH_LOAD(web: KOVAWebViewIOS): a page finished loading
+/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed
+/// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it
+/// Constants: NAVIGATION_LINK_CLICKED, NAVIGATION_FORM_SUBMIT, NAVIGATION_BACK_FORWARD, NAVIGATION_RELOAD, NAVIGATION_FORM_RESUBMIT, NAVIGATION_OTHER: why a page loads, passed to the SHOULD_START_LOAD_WITH_REQUEST listener
 void KOVAWebViewIOS::FillClassTable(KOVALuaState& state) {
 	const std::pair<const char*, uint32_t> constants[] = {
 		{"DID_FAIL_LOAD_WITH_ERROR", DID_FAIL_LOAD_WITH_ERROR},
@@ -157,21 +167,24 @@ void KOVAWebViewIOS::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAWebViewIOS.openUrlInSafari(url) -> nil
+/// Lua: KOVAWebViewIOS.openUrlInSafari(url: string) -> nil
+/// Opens the URL in the desktop's browser.
 int KOVAWebViewIOS::_openUrlInSafari(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	KOVASafariIOS::OpenURL(state.GetString(1, ""));
 	return 0;
 }
 
-/// Lua: web:canGoBack() -> boolean
+/// Lua: web:canGoBack() -> can: boolean
+/// True when the page history has a page before this one.
 int KOVAWebViewIOS::_canGoBack(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mPage->CanGoBack());
 	return 1;
 }
 
-/// Lua: web:canGoForward() -> boolean
+/// Lua: web:canGoForward() -> can: boolean
+/// True when the page history has a page after this one.
 int KOVAWebViewIOS::_canGoForward(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mPage->CanGoForward());
@@ -179,6 +192,7 @@ int KOVAWebViewIOS::_canGoForward(lua_State* L) {
 }
 
 /// Lua: web:clickBack() -> nil
+/// Goes back a page.
 int KOVAWebViewIOS::_clickBack(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoBack();
@@ -186,6 +200,7 @@ int KOVAWebViewIOS::_clickBack(lua_State* L) {
 }
 
 /// Lua: web:clickForward() -> nil
+/// Goes forward a page.
 int KOVAWebViewIOS::_clickForward(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoForward();
@@ -193,6 +208,7 @@ int KOVAWebViewIOS::_clickForward(lua_State* L) {
 }
 
 /// Lua: web:clickRefresh() -> nil
+/// Loads the page again.
 int KOVAWebViewIOS::_clickRefresh(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->Reload();
@@ -200,6 +216,7 @@ int KOVAWebViewIOS::_clickRefresh(lua_State* L) {
 }
 
 /// Lua: web:clickStop() -> nil
+/// Stops loading the page.
 int KOVAWebViewIOS::_clickStop(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->StopLoading();
@@ -207,20 +224,23 @@ int KOVAWebViewIOS::_clickStop(lua_State* L) {
 }
 
 /// Lua: web:closeWebView() -> nil
+/// Closes the web view; initWebView opens a new one.
 int KOVAWebViewIOS::_closeWebView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->CloseWebView();
 	return 0;
 }
 
-/// Lua: web:getAllowsInlineMediaPlayback() -> boolean
+/// Lua: web:getAllowsInlineMediaPlayback() -> allows: boolean
+/// Whether media play inside the page.
 int KOVAWebViewIOS::_getAllowsInlineMediaPlayback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mAllowsInlineMedia);
 	return 1;
 }
 
-/// Lua: web:getCurrentRequest() -> string or nil
+/// Lua: web:getCurrentRequest() -> url: string?
+/// The URL of the page shown; nothing before initWebView.
 int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -229,21 +249,24 @@ int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
 	return 1;
 }
 
-/// Lua: web:getMediaPlaybackRequiresAction() -> boolean
+/// Lua: web:getMediaPlaybackRequiresAction() -> requires: boolean
+/// Whether media wait for the user to start them.
 int KOVAWebViewIOS::_getMediaPlaybackRequiresAction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mMediaNeedsAction);
 	return 1;
 }
 
-/// Lua: web:getScalesPageToFit() -> boolean
+/// Lua: web:getScalesPageToFit() -> scales: boolean
+/// Whether pages are scaled to fit the view.
 int KOVAWebViewIOS::_getScalesPageToFit(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mScalesPageToFit);
 	return 1;
 }
 
-/// Lua: web:hasToolBar([flag=false]) -> nil
+/// Lua: web:hasToolBar([flag: boolean = false]) -> nil
+/// Shows or hides the view's tool bar (back, forward, refresh, done).
 int KOVAWebViewIOS::_hasToolBar(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->mHasToolbar = state.GetBool(2, false);
@@ -251,13 +274,15 @@ int KOVAWebViewIOS::_hasToolBar(lua_State* L) {
 }
 
 /// Lua: web:hideWebView() -> nil
+/// Hides the view (show shows it again).
 int KOVAWebViewIOS::_hideWebView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->Hide();
 	return 0;
 }
 
-/// Lua: web:initWebView([left=0, top=0, width=0, height=0, hidden=false]) -> nil
+/// Lua: web:initWebView([left: number = 0, top: number = 0, width: number = 0, height: number = 0, hidden: boolean = false]) -> nil
+/// Opens the view at this rectangle of the window, in points.
 int KOVAWebViewIOS::_initWebView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->InitWebView(state.GetInt(2, 0), state.GetInt(3, 0), state.GetInt(4, 0), state.GetInt(5, 0),
@@ -265,28 +290,32 @@ int KOVAWebViewIOS::_initWebView(lua_State* L) {
 	return 0;
 }
 
-/// Lua: web:isHidden() -> boolean
+/// Lua: web:isHidden() -> hidden: boolean
+/// Whether the view is hidden.
 int KOVAWebViewIOS::_isHidden(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->IsHidden());
 	return 1;
 }
 
-/// Lua: web:isLoading() -> boolean
+/// Lua: web:isLoading() -> loading: boolean
+/// Whether a page is loading.
 int KOVAWebViewIOS::_isLoading(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mPage->IsLoading());
 	return 1;
 }
 
-/// Lua: web:loadData(...) -> nil
+/// Lua: web:loadData(...: any) -> nil
+/// Does nothing (kept for scripts that call it).
 int KOVAWebViewIOS::_loadData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	(void)self;
 	return 0;
 }
 
-/// Lua: web:loadHTML(html [, baseURL]) -> nil
+/// Lua: web:loadHTML(html: string, [baseURL: string]) -> nil
+/// Shows the HTML text; relative links resolve against baseURL.
 int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -295,7 +324,8 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	return 0;
 }
 
-/// Lua: web:loadRequest(url) -> nil
+/// Lua: web:loadRequest(url: string) -> nil
+/// Loads the page at the URL, raising the load events.
 int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -304,7 +334,8 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	return 0;
 }
 
-/// Lua: web:runJavaScript(script) -> string or nil
+/// Lua: web:runJavaScript(script: string) -> result: string?
+/// Runs the script in the page and returns its result as text.
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -313,7 +344,8 @@ int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	return 1;
 }
 
-/// Lua: web:setAllowsInlineMediaPLayback([flag=false]) -> nil
+/// Lua: web:setAllowsInlineMediaPLayback([flag: boolean = false]) -> nil
+/// Lets media play inside the page (the name's capital L is as published).
 int KOVAWebViewIOS::_setAllowsInlineMediaPLayback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -322,7 +354,8 @@ int KOVAWebViewIOS::_setAllowsInlineMediaPLayback(lua_State* L) {
 	return 0;
 }
 
-/// Lua: web:setMediaPlaybackRequiresAction([flag=false]) -> nil
+/// Lua: web:setMediaPlaybackRequiresAction([flag: boolean = false]) -> nil
+/// Makes media wait for the user to start them.
 int KOVAWebViewIOS::_setMediaPlaybackRequiresAction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -331,7 +364,8 @@ int KOVAWebViewIOS::_setMediaPlaybackRequiresAction(lua_State* L) {
 	return 0;
 }
 
-/// Lua: web:setScalesPageToFit([flag=false]) -> nil
+/// Lua: web:setScalesPageToFit([flag: boolean = false]) -> nil
+/// Scales pages to fit the view.
 int KOVAWebViewIOS::_setScalesPageToFit(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -341,6 +375,7 @@ int KOVAWebViewIOS::_setScalesPageToFit(lua_State* L) {
 }
 
 /// Lua: web:show() -> nil
+/// Shows the view again after hideWebView.
 int KOVAWebViewIOS::_show(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->Show();

@@ -150,6 +150,15 @@ const char* KOVATextBundle::Lookup(const char* key, bool* found) const {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATextBundle
+/// Area: Text
+/// A compiled message catalogue (a .mo file) for translating a game's strings: load one per language and look keys up.
+/// Made by: KOVATextBundle.new()
+/// Example:
+///     local fr = KOVATextBundle.new()
+///     if fr:load("lang/fr.mo") then
+///         box:setString((fr:lookup("Start game")))
+///     end
 void KOVATextBundle::FillClassTable(KOVALuaState& state) {}
 
 void KOVATextBundle::FillMethodTable(KOVALuaState& state) {
@@ -161,8 +170,8 @@ void KOVATextBundle::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: bundle:load(buffer) -> bool   or   bundle:load(path) -> bool
-/// Any other argument loads nothing and gives false.
+/// Lua: bundle:load(source: KOVADataBuffer|string) -> ok: boolean
+/// Replaces the catalogue with a copy of a data buffer's bytes or of a file; false, loading nothing, for a catalogue that is short, of another kind or broken, or for any other argument.
 int KOVATextBundle::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBundle, "U")
 	bool ok = false;
@@ -175,7 +184,8 @@ int KOVATextBundle::_load(lua_State* L) {
 	return 1;
 }
 
-/// Lua: bundle:lookup(key) -> translation or key, found
+/// Lua: bundle:lookup(key: string) -> text: string, found: boolean
+/// Returns the translation of key and true, or key itself and false when the catalogue has none.
 int KOVATextBundle::_lookup(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBundle, "US")
 	const char* key = state.GetString(2, nullptr);

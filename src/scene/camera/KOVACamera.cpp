@@ -92,6 +92,15 @@ USMetaMatrix4x4<float> KOVACamera::GetProjMatrix(const KOVAViewport& viewport) c
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACamera : KOVATransform
+/// Area: Scene
+/// The point of view of a layer: its transform places and turns the view in the world (the inverse of the camera's transform is applied to everything drawn), and it projects either orthographically or in perspective (the default) with a field of view and near and far planes.
+/// Made by: KOVACamera.new()
+/// Example:
+///     local camera = KOVACamera.new()
+///     camera:setOrtho(true)
+///     layer:setCamera(camera)
+///     camera:seekLoc(player.x, player.y, 0, 0.5)
 void KOVACamera::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);
 }
@@ -112,56 +121,64 @@ void KOVACamera::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: camera:getFarPlane() -> number
+/// Lua: camera:getFarPlane() -> far: number
+/// Returns the distance of the far clipping plane, in world units.
 int KOVACamera::_getFarPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	state.PushFloat(self->mFarPlane);
 	return 1;
 }
 
-/// Lua: camera:getFieldOfView() -> degrees
+/// Lua: camera:getFieldOfView() -> degrees: number
+/// Returns the horizontal field of view in degrees.
 int KOVACamera::_getFieldOfView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	state.PushFloat(self->mFieldOfView);
 	return 1;
 }
 
-/// Lua: camera:getFocalLength([width = 0]) -> number
+/// Lua: camera:getFocalLength(width: number) -> length: number
+/// Returns the distance at which a span of width world units fills the view across, for the field of view (so a perspective camera there shows the same as an orthographic one).
 int KOVACamera::_getFocalLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "UN")
 	state.PushFloat(self->GetFocalLength(state.GetFloat(2, 0.0f)));
 	return 1;
 }
 
-/// Lua: camera:getNearPlane() -> number
+/// Lua: camera:getNearPlane() -> near: number
+/// Returns the distance of the near clipping plane, in world units.
 int KOVACamera::_getNearPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	state.PushFloat(self->mNearPlane);
 	return 1;
 }
 
-/// Lua: camera:setFarPlane([far = 10000]) -> nil
+/// Lua: camera:setFarPlane([far: number = 10000]) -> nil
+/// Sets the distance of the far clipping plane, in world units.
 int KOVACamera::_setFarPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mFarPlane = state.GetFloat(2, DEFAULT_FAR_PLANE);
 	return 0;
 }
 
-/// Lua: camera:setFieldOfView([degrees = 60]) -> nil
+/// Lua: camera:setFieldOfView([degrees: number = 60]) -> nil
+/// Sets the horizontal field of view of the perspective projection, in degrees.
 int KOVACamera::_setFieldOfView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mFieldOfView = state.GetFloat(2, DEFAULT_FIELD_OF_VIEW);
 	return 0;
 }
 
-/// Lua: camera:setNearPlane([near = 1]) -> nil
+/// Lua: camera:setNearPlane([near: number = 1]) -> nil
+/// Sets the distance of the near clipping plane, in world units.
 int KOVACamera::_setNearPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mNearPlane = state.GetFloat(2, DEFAULT_NEAR_PLANE);
 	return 0;
 }
 
-/// Lua: camera:setOrtho([flag = true]) -> nil
+/// Lua: camera:setOrtho([ortho: boolean = true]) -> nil
+/// true projects orthographically (sizes do not change with distance, as 2D games want); false in perspective.
 int KOVACamera::_setOrtho(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mOrtho = state.GetBool(2, true);

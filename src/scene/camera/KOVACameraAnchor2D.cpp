@@ -40,6 +40,11 @@ void KOVACameraAnchor2D::SetParent(KOVANode* parent) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACameraAnchor2D : KOVANode
+/// Area: Scene
+/// A rectangle that a camera fitter keeps in view, following the location of a parent transform (a player's prop, say).
+/// Made by: KOVACameraAnchor2D.new()
+/// Constant: INHERIT_LOC: link destination taking the location from a parent's TRANSFORM_TRAIT (what setParent links)
 void KOVACameraAnchor2D::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	state.SetField(-1, "INHERIT_LOC", AttrID(INHERIT_LOC));
@@ -55,14 +60,16 @@ void KOVACameraAnchor2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: anchor:setParent([parent]) -> nil
+/// Lua: anchor:setParent([parent: KOVANode]) -> nil
+/// Makes the rectangle follow parent's world location; nil or a node without a transform drops the link.
 int KOVACameraAnchor2D::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraAnchor2D, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
 	return 0;
 }
 
-/// Lua: anchor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
+/// Lua: anchor:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets the rectangle to keep in view, in world units around the parent's location (reversed edges are swapped).
 int KOVACameraAnchor2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraAnchor2D, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));

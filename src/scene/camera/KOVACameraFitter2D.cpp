@@ -208,6 +208,25 @@ void KOVACameraFitter2D::OnGraphUpdate() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACameraFitter2D : KOVAAction, KOVANode
+/// Area: Scene
+/// An action that moves and scales a camera each step so that its anchors' rectangles fill the viewport, kept inside optional bounds and eased by a damper; it runs until stopped.
+/// Made by: KOVACameraFitter2D.new()
+/// Constant: FITTING_MODE_SEEK_LOC: move the camera toward the target location
+/// Constant: FITTING_MODE_SEEK_SCALE: scale the camera toward the target scale
+/// Constant: FITTING_MODE_APPLY_ANCHORS: fit the target to the anchors (else to setFitLoc and setFitScale)
+/// Constant: FITTING_MODE_APPLY_BOUNDS: keep the view inside the bounds
+/// Constant: FITTING_MODE_DEFAULT: SEEK_LOC + SEEK_SCALE + APPLY_ANCHORS
+/// Constant: FITTING_MODE_MASK: every mode bit
+/// Example:
+///     local fitter = KOVACameraFitter2D.new()
+///     fitter:setViewport(viewport)
+///     fitter:setCamera(camera)
+///     local anchor = KOVACameraAnchor2D.new()
+///     anchor:setParent(playerProp)
+///     anchor:setRect(-100, -100, 100, 100)
+///     fitter:insertAnchor(anchor)
+///     fitter:start()
 void KOVACameraFitter2D::FillClassTable(KOVALuaState& state) {
 	KOVAAction::FillClassTable(state);
 	KOVANode::FillClassTable(state);
@@ -247,28 +266,32 @@ void KOVACameraFitter2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: fitter:clearAnchors() -> nil   (also drops the camera and the viewport)
+/// Lua: fitter:clearAnchors() -> nil
+/// Removes every anchor, and drops the camera and the viewport too.
 int KOVACameraFitter2D::_clearAnchors(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->Clear();
 	return 0;
 }
 
-/// Lua: fitter:clearFitMode([mask = FITTING_MODE_MASK]) -> nil
+/// Lua: fitter:clearFitMode([mask: integer = KOVACameraFitter2D.FITTING_MODE_MASK]) -> nil
+/// Turns off the mode bits in mask (all by default).
 int KOVACameraFitter2D::_clearFitMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->ClearFitMode(state.GetUInt(2, FITTING_MODE_MASK));
 	return 0;
 }
 
-/// Lua: fitter:getFitDistance() -> number
+/// Lua: fitter:getFitDistance() -> distance: number
+/// Returns how far the camera still is from the target (location and scale together); 0 once there or without a camera.
 int KOVACameraFitter2D::_getFitDistance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->GetFitDistance());
 	return 1;
 }
 
-/// Lua: fitter:getFitLoc() -> x, y
+/// Lua: fitter:getFitLoc() -> x: number, y: number
+/// Returns the location of the last fit, in world units.
 int KOVACameraFitter2D::_getFitLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mFitLoc.mX);
@@ -276,21 +299,24 @@ int KOVACameraFitter2D::_getFitLoc(lua_State* L) {
 	return 2;
 }
 
-/// Lua: fitter:getFitMode() -> mask
+/// Lua: fitter:getFitMode() -> mask: integer
+/// Returns the mode bits (FITTING_MODE_ constants).
 int KOVACameraFitter2D::_getFitMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushDouble(self->mFittingMode);
 	return 1;
 }
 
-/// Lua: fitter:getFitScale() -> scale
+/// Lua: fitter:getFitScale() -> scale: number
+/// Returns the camera scale of the last fit.
 int KOVACameraFitter2D::_getFitScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mFitScale);
 	return 1;
 }
 
-/// Lua: fitter:getTargetLoc() -> x, y
+/// Lua: fitter:getTargetLoc() -> x: number, y: number
+/// Returns the location the camera moves toward (the fit, kept inside the bounds).
 int KOVACameraFitter2D::_getTargetLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mTargetLoc.mX);
@@ -298,29 +324,33 @@ int KOVACameraFitter2D::_getTargetLoc(lua_State* L) {
 	return 2;
 }
 
-/// Lua: fitter:getTargetScale() -> scale
+/// Lua: fitter:getTargetScale() -> scale: number
+/// Returns the scale the camera moves toward.
 int KOVACameraFitter2D::_getTargetScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mTargetScale);
 	return 1;
 }
 
-/// Lua: fitter:insertAnchor(anchor) -> nil
+/// Lua: fitter:insertAnchor(anchor: KOVACameraAnchor2D) -> nil
+/// Adds an anchor to keep in view (once; adding it again changes nothing).
 int KOVACameraFitter2D::_insertAnchor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "UU")
 	self->AddAnchor(state.GetLuaObject<KOVACameraAnchor2D>(2, true));
 	return 0;
 }
 
-/// Lua: fitter:removeAnchor(anchor) -> nil
+/// Lua: fitter:removeAnchor(anchor: KOVACameraAnchor2D) -> nil
+/// Removes an anchor; one not added changes nothing.
 int KOVACameraFitter2D::_removeAnchor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "UU")
 	self->RemoveAnchor(state.GetLuaObject<KOVACameraAnchor2D>(2, true));
 	return 0;
 }
 
-/// Lua: fitter:setBounds(x0, y0, x1, y1) -> nil   (bounds mode on)
-///      fitter:setBounds() -> nil                  (bounds mode off)
+/// Lua: fitter:setBounds(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Lua: fitter:setBounds() -> nil
+/// Sets the world rectangle the view is kept inside and turns bounds mode on; without four numbers, turns it off (the call also logs the parameter-type message).
 int KOVACameraFitter2D::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	if (state.VerifyParams(2, "NNNN", true)) {
@@ -331,21 +361,24 @@ int KOVACameraFitter2D::_setBounds(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fitter:setCamera([camera]) -> nil
+/// Lua: fitter:setCamera([camera: KOVATransform]) -> nil
+/// Sets the transform moved and scaled (a KOVACamera usually); nil drops it.
 int KOVACameraFitter2D::_setCamera(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetCamera(state.GetLuaObject<KOVATransform>(2, true));
 	return 0;
 }
 
-/// Lua: fitter:setDamper([damper = 0]) -> nil
+/// Lua: fitter:setDamper([damper: number = 0]) -> nil
+/// Sets the share (0-1) of the remaining distance kept after each step: 0 snaps to the target, near 1 follows slowly.
 int KOVACameraFitter2D::_setDamper(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetDamper(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: fitter:setFitLoc([x = 0, y = 0, snap = false]) -> nil
+/// Lua: fitter:setFitLoc([x: number = 0], [y: number = 0], [snap: boolean = false]) -> nil
+/// Sets the location to fit to when anchor mode is off; snap moves the camera there at once.
 int KOVACameraFitter2D::_setFitLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetFitLoc(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -355,14 +388,16 @@ int KOVACameraFitter2D::_setFitLoc(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fitter:setFitMode([mask = FITTING_MODE_DEFAULT]) -> nil
+/// Lua: fitter:setFitMode([mask: integer = KOVACameraFitter2D.FITTING_MODE_DEFAULT]) -> nil
+/// Turns on the mode bits in mask.
 int KOVACameraFitter2D::_setFitMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetFitMode(state.GetUInt(2, FITTING_MODE_DEFAULT));
 	return 0;
 }
 
-/// Lua: fitter:setFitScale([scale = 1, snap = false]) -> nil
+/// Lua: fitter:setFitScale([scale: number = 1], [snap: boolean = false]) -> nil
+/// Sets the scale to fit to when anchor mode is off; snap scales the camera at once.
 int KOVACameraFitter2D::_setFitScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetFitScale(state.GetFloat(2, 1.0f));
@@ -372,21 +407,24 @@ int KOVACameraFitter2D::_setFitScale(lua_State* L) {
 	return 0;
 }
 
-/// Lua: fitter:setMin([minimum = 0]) -> nil
+/// Lua: fitter:setMin([minimum: number = 0]) -> nil
+/// Sets the smallest width and height, in world units, of the area fitted to the anchors (so the camera does not zoom in too far).
 int KOVACameraFitter2D::_setMin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetMin(state.GetFloat(2, 0.0f));
 	return 0;
 }
 
-/// Lua: fitter:setViewport([viewport]) -> nil
+/// Lua: fitter:setViewport([viewport: KOVAViewport]) -> nil
+/// Sets the viewport whose shape and scale the fit is made for; nil drops it.
 int KOVACameraFitter2D::_setViewport(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetViewport(state.GetLuaObject<KOVAViewport>(2, true));
 	return 0;
 }
 
-/// Lua: fitter:snapToTarget([transform]) -> nil   (the fitter's camera when none is given)
+/// Lua: fitter:snapToTarget([transform: KOVATransform]) -> nil
+/// Puts transform (the fitter's camera by default) at the target location and scale at once.
 int KOVACameraFitter2D::_snapToTarget(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SnapToTarget(state.GetLuaObject<KOVATransform>(2, true));

@@ -88,6 +88,20 @@ void KOVAColor::SetParent(KOVANode* parent) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAColor : KOVANode
+/// Area: Scene
+/// A node with a colour (red, green, blue, alpha, 0-1, white at first) that can be eased and inherited: its resulting colour is its own multiplied by a parent's and plus an added colour, when linked. The base of props; a layer or frame buffer can clear to one.
+/// Made by: KOVAColor.new()
+/// Constants: ATTR_R_COL, ATTR_G_COL, ATTR_B_COL, ATTR_A_COL: attribute ids of the four components (kept within 0-1)
+/// Constant: ATTR_RGB_COL: attribute id of red, green and blue as one vector (for links)
+/// Constant: ADD_COLOR: link destination whose colour is added to the resulting colour
+/// Constant: INHERIT_COLOR: link destination whose colour multiplies the resulting colour (what setParent links)
+/// Constant: COLOR_TRAIT: attribute id of the resulting colour, the source for other nodes' INHERIT_COLOR
+/// Example:
+///     local tint = KOVAColor.new()
+///     tint:setColor(1, 0.5, 0.5, 1)
+///     prop:setParent(tint)
+///     tint:seekColor(1, 1, 1, 1, 2)
 void KOVAColor::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	state.SetField(-1, "ATTR_R_COL", AttrID(ATTR_R_COL));
@@ -151,13 +165,16 @@ int KOVAColor::MoveOrSeek(lua_State* L, bool seek) {
 	return 0;
 }
 
-/// Lua: color:moveColor(dr, dg, db, da, [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: color:moveColor(dr: number, dg: number, db: number, da: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the four components over length seconds, returning the started ease driver; length 0 or less adds at once (unclamped) and returns nothing.
 int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
 
-/// Lua: color:seekColor(r, g, b, a, [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: color:seekColor(r: number, g: number, b: number, a: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the colour to the components given (0-1) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing.
 int KOVAColor::_seekColor(lua_State* L) { return MoveOrSeek(L, true); }
 
-/// Lua: color:setColor(r, g, b, [a = 1]) -> nil   (stored unclamped)
+/// Lua: color:setColor(r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets the colour, components 0-1 (stored as given, unclamped).
 int KOVAColor::_setColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAColor, "UNNN")
 	USColorVec v = state.GetColorVecFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -165,7 +182,8 @@ int KOVAColor::_setColor(lua_State* L) {
 	return 0;
 }
 
-/// Lua: color:setParent([parent]) -> nil   (nil or a node without a colour drops the link)
+/// Lua: color:setParent([parent: KOVANode]) -> nil
+/// Multiplies this colour by parent's resulting colour (links INHERIT_COLOR to its COLOR_TRAIT); nil or a node without a colour drops the link.
 int KOVAColor::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAColor, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));

@@ -53,6 +53,10 @@ USBox KOVABoundsDeck::ComputeItemBounds(uint32_t item) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABoundsDeck : KOVADeck
+/// Area: Scene
+/// A table of boxes that gives another deck's items their bounds (through deck:setBoundsDeck): item i uses the box its index names. It draws nothing itself.
+/// Made by: KOVABoundsDeck.new()
 void KOVABoundsDeck::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -65,7 +69,8 @@ void KOVABoundsDeck::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveBounds([count = 0]) -> nil   (count boxes of -0.5..0.5 on every axis)
+/// Lua: deck:reserveBounds(count: integer) -> nil
+/// Makes count boxes, each from -0.5 to 0.5 on every axis. A negative, non-finite or too large count (over 16,777,216) logs a line and changes nothing.
 int KOVABoundsDeck::_reserveBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	uint32_t count;
@@ -73,7 +78,8 @@ int KOVABoundsDeck::_reserveBounds(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveIndices([count = 0]) -> nil   (item i uses box i)
+/// Lua: deck:reserveIndices(count: integer) -> nil
+/// Makes count item entries, item i using box i. A bad count logs a line and changes nothing.
 int KOVABoundsDeck::_reserveIndices(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	uint32_t count;
@@ -81,8 +87,8 @@ int KOVABoundsDeck::_reserveIndices(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setBounds([index = 1, xMin, yMin, zMin, xMax, yMax, zMax = 0]) -> nil
-/// (each axis reordered; an index outside the table is ignored)
+/// Lua: deck:setBounds(index: integer, xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nil
+/// Sets box index (from 1); each axis's ends are put in order. An index outside the boxes is ignored.
 int KOVABoundsDeck::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	USBox box;
@@ -92,7 +98,8 @@ int KOVABoundsDeck::_setBounds(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setIndex([item = 1, box = 1]) -> nil   (an item outside the table is ignored)
+/// Lua: deck:setIndex(item: integer, [box: integer = 1]) -> nil
+/// Makes item (from 1) use box box (from 1). An item outside the entries is ignored.
 int KOVABoundsDeck::_setIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	self->SetIndex(state.GetUInt(2, 1) - 1u, state.GetUInt(3, 1) - 1u);

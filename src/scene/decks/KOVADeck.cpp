@@ -135,6 +135,10 @@ bool KOVADeck::ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObjec
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVADeck
+/// Area: Scene
+/// The base of decks: a set of numbered items (from 1) a prop or grid shows, drawn with the deck's texture and shader; each item has bounds, which a bounds deck can override.
+/// Made by: the new() of a deck class (KOVAGfxQuad2D.new(), KOVATileDeck2D.new(), KOVAGfxQuadDeck2D.new(), ...)
 void KOVADeck::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"setBoundsDeck", _setBoundsDeck},
@@ -145,23 +149,24 @@ void KOVADeck::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:setBoundsDeck(boundsDeck) -> nil   (anything but a bounds deck clears it)
+/// Lua: deck:setBoundsDeck([boundsDeck: KOVABoundsDeck]) -> nil
+/// Takes the items' bounds from a bounds deck instead of measuring them; anything else clears it.
 int KOVADeck::_setBoundsDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")
 	self->SetBoundsDeck(state.GetLuaObject<KOVABoundsDeck>(2, true));
 	return 0;
 }
 
-/// Lua: deck:setShader(shader) -> nil   (any other userdata clears the shader)
+/// Lua: deck:setShader(shader: KOVAShader) -> nil
+/// Draws the deck's items with this shader instead of the default one; any other userdata clears it.
 int KOVADeck::_setShader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "UU")
 	self->SetShader(state.GetLuaObject<KOVAShader>(2, false));
 	return 0;
 }
 
-/// Lua: deck:setTexture(texture) -> texture or nothing
-///      (a texture, multi-texture or texture list, or a file name, image, data buffer or
-///      stream loaded into a new texture; anything else clears the texture)
+/// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Sets the texture the items are drawn with, loading a file name, image, data buffer or stream into a new texture, and returns it; anything else clears the texture and returns nothing.
 int KOVADeck::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")
 	KOVAGfxState* texture = KOVATexture::AffirmBoundTexture(state, 2);

@@ -50,6 +50,10 @@ bool KOVADeckRemapper::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, ui
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVADeckRemapper : KOVANode
+/// Area: Scene
+/// A table that maps item numbers to other index words before a prop or grid deck draws them; its entries are also its node attributes (attribute a is entry a), so a timer or animation can drive them to animate every tile showing an item at once.
+/// Made by: KOVADeckRemapper.new()
 void KOVADeckRemapper::FillMethodTable(KOVALuaState& state) {
 	KOVANode::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -61,8 +65,8 @@ void KOVADeckRemapper::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: remapper:reserve([size = 0]) -> nil   (entries 1 .. size map to themselves; a
-///      negative or huge size is refused, logged and changes nothing)
+/// Lua: remapper:reserve([size: integer = 0]) -> nil
+/// Makes size entries, entry i mapping item i to itself. A negative or too large size logs a line and changes nothing.
 int KOVADeckRemapper::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
 	uint32_t size = 0;
@@ -70,14 +74,16 @@ int KOVADeckRemapper::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: remapper:setBase([base = 0]) -> nil   (zero-based lowest remapped item)
+/// Lua: remapper:setBase([base: integer = 0]) -> nil
+/// Sets the lowest item remapped, counted from 0 (items below it are drawn as they are).
 int KOVADeckRemapper::_setBase(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
 	self->SetBase(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: remapper:setRemap(index, [remap = index - 1]) -> nil   (an index outside the table is ignored)
+/// Lua: remapper:setRemap(index: integer, [remap: integer = index - 1]) -> nil
+/// Makes item index (from 1) draw as index word remap (an item from 1, with any flip and hide bits); an index outside the table is ignored. Note the default maps the item to the one before it, not to itself.
 int KOVADeckRemapper::_setRemap(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "UN")
 	uint32_t index = state.GetUInt(2, 1);

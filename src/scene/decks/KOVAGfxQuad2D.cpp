@@ -50,6 +50,16 @@ void KOVAGfxQuad2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGfxQuad2D : KOVADeck
+/// Area: Scene
+/// A deck of one textured quad (every item number shows it): a single sprite image. Its corners are in model units around the prop's origin; its UVs pick the part of the texture shown (0-1, v down).
+/// Made by: KOVAGfxQuad2D.new()
+/// Constants: FILTER_POINT, FILTER_BILERP: the GL_NEAREST and GL_LINEAR values, for texture:setFilter
+/// Example:
+///     local sprite = KOVAGfxQuad2D.new()
+///     sprite:setTexture("ship.png")
+///     sprite:setRect(-32, -32, 32, 32)
+///     prop:setDeck(sprite)
 void KOVAGfxQuad2D::FillClassTable(KOVALuaState& state) {
 	KOVADeck::FillClassTable(state);
 	state.SetField(-1, "FILTER_POINT", FILTER_POINT);
@@ -79,7 +89,8 @@ void ReadCorners(KOVALuaState& state, int idx, USMetaVec2D<float>* corners) {
 
 } // namespace
 
-/// Lua: quad:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil   (corners 0 to 3; missing numbers 0)
+/// Lua: quad:setQuad(x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
+/// Sets the four corners of the quad (corner 0 to 3), in model units.
 int KOVAGfxQuad2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
 	ReadCorners(state, 2, self->mQuad.mVtx.mV);
@@ -87,7 +98,8 @@ int KOVAGfxQuad2D::_setQuad(lua_State* L) {
 	return 0;
 }
 
-/// Lua: quad:setRect(x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+/// Lua: quad:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets the quad to a rectangle between two corners, in model units (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0)).
 int KOVAGfxQuad2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNN")
 	self->mQuad.SetVertexRect(state.GetRect<float>(2));
@@ -95,22 +107,24 @@ int KOVAGfxQuad2D::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: quad:setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3) -> nil
+/// Lua: quad:setUVQuad(u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
+/// Sets the texture coordinates of the four corners (0-1).
 int KOVAGfxQuad2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
 	ReadCorners(state, 2, self->mQuad.mUV.mV);
 	return 0;
 }
 
-/// Lua: quad:setUVRect(u0, v0, u1, v1) -> nil   (the rectangle-to-corners mapping of setRect)
+/// Lua: quad:setUVRect(u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets the texture coordinates to a rectangle, mapped to the corners as setRect does (0, 0, 1, 1 shows the whole texture).
 int KOVAGfxQuad2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNN")
 	self->mQuad.SetUVRect(state.GetRect<float>(2));
 	return 0;
 }
 
-/// Lua: quad:transform(transform) -> nil
-/// Bakes the transform's current local-to-world matrix into the corners once.
+/// Lua: quad:transform(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to the corners once (baked in; later changes to the transform do nothing).
 int KOVAGfxQuad2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
@@ -120,7 +134,8 @@ int KOVAGfxQuad2D::_transform(lua_State* L) {
 	return 0;
 }
 
-/// Lua: quad:transformUV(transform) -> nil   (as transform, for the UV corners)
+/// Lua: quad:transformUV(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to the texture coordinates once.
 int KOVAGfxQuad2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);

@@ -52,6 +52,18 @@ void KOVAGfxQuadDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float 
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGfxQuadDeck2D : KOVADeck
+/// Area: Scene
+/// A deck of numbered textured quads from one texture, each with its own corners and texture coordinates: a sprite sheet whose frames are not on a grid.
+/// Made by: KOVAGfxQuadDeck2D.new()
+/// Example:
+///     local sheet = KOVAGfxQuadDeck2D.new()
+///     sheet:setTexture("sheet.png")
+///     sheet:reserve(2)
+///     sheet:setRect(1, -16, -16, 16, 16)
+///     sheet:setUVRect(1, 0, 0, 0.5, 1)
+///     sheet:setRect(2, -16, -16, 16, 16)
+///     sheet:setUVRect(2, 0.5, 0, 1, 1)
 void KOVAGfxQuadDeck2D::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -67,7 +79,8 @@ void KOVAGfxQuadDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserve([count = 0]) -> nil   (count default quads)
+/// Lua: deck:reserve(count: integer) -> nil
+/// Makes count quads (items 1 to count), each a default one. A negative, non-finite or too large count logs a line and changes nothing.
 int KOVAGfxQuadDeck2D::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UN")
 	uint32_t count;
@@ -75,7 +88,8 @@ int KOVAGfxQuadDeck2D::_reserve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setQuad([index = 1], x0, y0, x1, y1, x2, y2, x3, y3) -> nil
+/// Lua: deck:setQuad(index: integer, x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
+/// Sets the four corners of quad index (from 1), in model units. An index outside the quads logs the index-out-of-range message.
 int KOVAGfxQuadDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) {
@@ -85,7 +99,8 @@ int KOVAGfxQuadDeck2D::_setQuad(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setRect([index = 1], x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+/// Lua: deck:setRect(index: integer, x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets quad index (from 1) to a rectangle between two corners, in model units. An index outside the quads logs the index-out-of-range message.
 int KOVAGfxQuadDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) {
@@ -95,21 +110,24 @@ int KOVAGfxQuadDeck2D::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setUVQuad([index = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil
+/// Lua: deck:setUVQuad(index: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
+/// Sets the texture coordinates of the four corners of quad index (from 1).
 int KOVAGfxQuadDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) ReadQuad(state, 3, brush->mUV);
 	return 0;
 }
 
-/// Lua: deck:setUVRect([index = 1], u0, v0, u1, v1) -> nil   (the mapping of setRect)
+/// Lua: deck:setUVRect(index: integer, u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets the texture coordinates of quad index (from 1) to a rectangle (0-1), mapped as setRect maps corners.
 int KOVAGfxQuadDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) brush->SetUVRect(state.GetRect<float>(3));
 	return 0;
 }
 
-/// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every brush's corners)
+/// Lua: deck:transform(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to every quad's corners once.
 int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
 	auto bake = [](KOVAQuadBrush& brush, const USMetaAffine3D<float>& mtx) { brush.TransformVerts(mtx); };
@@ -117,7 +135,8 @@ int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:transformUV(transform) -> nil   (as transform, for every brush's UV corners)
+/// Lua: deck:transformUV(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to every quad's texture coordinates once.
 int KOVAGfxQuadDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
 	auto bake = [](KOVAQuadBrush& brush, const USMetaAffine3D<float>& mtx) { brush.TransformUVs(mtx); };

@@ -121,6 +121,21 @@ void KOVAGfxQuadListDeck2D::RenderItem(uint32_t item, float xOff, float yOff, fl
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGfxQuadListDeck2D : KOVADeck
+/// Area: Scene
+/// A deck whose items are each made of several sprites: geometry quads and UV quads are joined in pairs (one sprite each), and each item (a list) draws a run of consecutive pairs. For characters assembled from parts of one texture.
+/// Made by: KOVAGfxQuadListDeck2D.new()
+/// Example:
+///     local deck = KOVAGfxQuadListDeck2D.new()
+///     deck:setTexture("parts.png")
+///     deck:reserveUVQuads(1)
+///     deck:setUVRect(1, 0, 0, 1, 1)
+///     deck:reserveQuads(1)
+///     deck:setRect(1, -16, -16, 16, 16)
+///     deck:reservePairs(1)
+///     deck:setPair(1, 1, 1)
+///     deck:reserveLists(1)
+///     deck:setList(1, 1, 1)
 void KOVAGfxQuadListDeck2D::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -141,7 +156,8 @@ void KOVAGfxQuadListDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveLists([count = 0]) -> nil
+/// Lua: deck:reserveLists(count: integer) -> nil
+/// Makes count lists (items 1 to count), each empty. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -149,7 +165,8 @@ int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reservePairs([count = 0]) -> nil   (each pair joins UV quad 1 and quad 1)
+/// Lua: deck:reservePairs(count: integer) -> nil
+/// Makes count pairs, each joining UV quad 1 and quad 1. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -157,7 +174,8 @@ int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveQuads([count = 0]) -> nil
+/// Lua: deck:reserveQuads(count: integer) -> nil
+/// Makes count geometry quads. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -165,7 +183,8 @@ int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveUVQuads([count = 0]) -> nil
+/// Lua: deck:reserveUVQuads(count: integer) -> nil
+/// Makes count UV quads. A bad count logs a line and changes nothing.
 int KOVAGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -173,15 +192,16 @@ int KOVAGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setList([list = 1, firstPair = 1, count = 0]) -> nil
-/// (list and first pair wrap around their tables; nothing happens while either is empty)
+/// Lua: deck:setList(list: integer, firstPair: integer, count: integer) -> nil
+/// Makes item list (from 1) draw count pairs from firstPair (from 1), wrapping at the end of the pairs; list and firstPair wrap around their tables, and nothing happens while either table is empty.
 int KOVAGfxQuadListDeck2D::_setList(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNN")
 	self->SetList(state.GetUInt(2, 1) - 1u, state.GetUInt(3, 1) - 1u, state.GetUInt(4, 0));
 	return 0;
 }
 
-/// Lua: deck:setPair([pair = 1, uvQuad = 1, quad = 1]) -> nil   (each index checked and reported)
+/// Lua: deck:setPair(pair: integer, uvQuad: integer, quad: integer) -> nil
+/// Makes pair (from 1) draw UV quad uvQuad on geometry quad quad (both from 1). An index outside its table logs the index-out-of-range message.
 int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNN")
 	uint32_t pair = state.GetUInt(2, 1) - 1u;
@@ -195,7 +215,8 @@ int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setQuad([quad = 1], x0, y0, x1, y1, x2, y2, x3, y3) -> nil
+/// Lua: deck:setQuad(quad: integer, x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
+/// Sets the four corners of geometry quad quad (from 1), in model units. An index outside logs the index-out-of-range message.
 int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
 	if (USQuad* quad = EntryAt(state, 2, self->mQuads)) {
@@ -205,7 +226,8 @@ int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setRect([quad = 1], x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+/// Lua: deck:setRect(quad: integer, x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets geometry quad quad (from 1) to a rectangle between two corners, in model units.
 int KOVAGfxQuadListDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
 	if (USQuad* quad = EntryAt(state, 2, self->mQuads)) {
@@ -215,21 +237,24 @@ int KOVAGfxQuadListDeck2D::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setUVQuad([uvQuad = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil
+/// Lua: deck:setUVQuad(uvQuad: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
+/// Sets the texture coordinates of the four corners of UV quad uvQuad (from 1).
 int KOVAGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
 	if (USQuad* uvQuad = EntryAt(state, 2, self->mUVQuads)) ReadQuad(state, 3, *uvQuad);
 	return 0;
 }
 
-/// Lua: deck:setUVRect([uvQuad = 1], u0, v0, u1, v1) -> nil   (the mapping of setRect)
+/// Lua: deck:setUVRect(uvQuad: integer, u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets UV quad uvQuad (from 1) to a rectangle of texture coordinates (0-1).
 int KOVAGfxQuadListDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
 	if (USQuad* uvQuad = EntryAt(state, 2, self->mUVQuads)) uvQuad->Init(state.GetRect<float>(3));
 	return 0;
 }
 
-/// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into every quad)
+/// Lua: deck:transform(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to every geometry quad once.
 int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
 	auto bake = [](USQuad& quad, const USMetaAffine3D<float>& mtx) { quad.TransformCorners(mtx); };
@@ -237,7 +262,8 @@ int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:transformUV(transform) -> nil   (as transform, for every UV quad)
+/// Lua: deck:transformUV(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to every UV quad once.
 int KOVAGfxQuadListDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
 	auto bake = [](USQuad& uvQuad, const USMetaAffine3D<float>& mtx) { uvQuad.TransformCorners(mtx); };

@@ -120,6 +120,10 @@ void KOVAGfxQuadListExDeck2D::RenderItem(uint32_t item, float xOff, float yOff, 
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGfxQuadListExDeck2D : KOVAGfxQuadListDeck2D
+/// Area: Scene
+/// A quad-list deck whose sprites may each sample a different entry of a texture list (set as the deck's texture), each entry with its own shader, and which can skip sprites outside the view.
+/// Made by: KOVAGfxQuadListExDeck2D.new()
 void KOVAGfxQuadListExDeck2D::FillMethodTable(KOVALuaState& state) {
 	KOVAGfxQuadListDeck2D::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -136,7 +140,8 @@ void KOVAGfxQuadListExDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveShaders([count = 0]) -> nil   (count empty slots: the default shader)
+/// Lua: deck:reserveShaders(count: integer) -> nil
+/// Makes count shader slots, one per texture-list entry, all empty (the default shader). A bad count logs a line and changes nothing.
 int KOVAGfxQuadListExDeck2D::_reserveShaders(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UN")
 	uint32_t count;
@@ -144,22 +149,24 @@ int KOVAGfxQuadListExDeck2D::_reserveShaders(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setActiveTextureIndex([texture = 1]) -> nil   (stamped by setUVQuad and setUVRect)
+/// Lua: deck:setActiveTextureIndex(texture: integer) -> nil
+/// Sets the texture-list entry (from 1) that setUVQuad and setUVRect give the UV quads they set.
 int KOVAGfxQuadListExDeck2D::_setActiveTextureIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UN")
 	self->SetActiveTextureIndex(state.GetUInt(2, 1) - 1u);
 	return 0;
 }
 
-/// Lua: deck:setCullEnabled([enabled = false]) -> nil
+/// Lua: deck:setCullEnabled([enabled: boolean = false]) -> nil
+/// true skips sprites that lie outside the view when drawing.
 int KOVAGfxQuadListExDeck2D::_setCullEnabled(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "U")
 	self->SetCullEnabled(state.GetBool(2, false));
 	return 0;
 }
 
-/// Lua: deck:setShader([slot = 1], shader) -> nil
-/// (another class leaves the slot empty: the default shader; a slot outside is ignored)
+/// Lua: deck:setShader(slot: integer, shader: KOVAShader) -> nil
+/// Sets the shader used with texture-list entry slot (from 1); another class empties the slot (the default shader). A slot outside the table is ignored.
 int KOVAGfxQuadListExDeck2D::_setShaderSlot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNU")
 	self->SetShaderSlot(state.GetUInt(2, 1) - 1u, state.GetLuaObject<KOVAShader>(3, false));
@@ -176,7 +183,8 @@ bool ReadUVQuad(KOVALuaState& state, uint32_t size, lua_State* L, uint32_t& uvQu
 
 } // namespace
 
-/// Lua: deck:setUVQuad([uvQuad = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil   (stamps the active texture)
+/// Lua: deck:setUVQuad(uvQuad: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
+/// Sets the corners' texture coordinates of UV quad uvQuad (from 1) and makes it sample the active texture entry. An index outside logs the index-out-of-range message.
 int KOVAGfxQuadListExDeck2D::_setUVQuadStamped(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNNNNNN")
 	uint32_t uvQuad;
@@ -186,8 +194,8 @@ int KOVAGfxQuadListExDeck2D::_setUVQuadStamped(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setUVQuadEx([uvQuad = 1, texture = 1], u0, v0, u1, v1, u2, v2, u3, v3) -> nil
-/// (texture 0 or below: the sprite uses whatever texture is bound)
+/// Lua: deck:setUVQuadEx(uvQuad: integer, texture: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
+/// Sets UV quad uvQuad (from 1) and the texture-list entry (from 1) it samples; 0 or below samples whatever texture is bound.
 int KOVAGfxQuadListExDeck2D::_setUVQuadEx(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNNNNNN")
 	uint32_t uvQuad;
@@ -197,7 +205,8 @@ int KOVAGfxQuadListExDeck2D::_setUVQuadEx(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setUVRect([uvQuad = 1], u0, v0, u1, v1) -> nil   (stamps the active texture)
+/// Lua: deck:setUVRect(uvQuad: integer, u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets UV quad uvQuad (from 1) to a rectangle and makes it sample the active texture entry.
 int KOVAGfxQuadListExDeck2D::_setUVRectStamped(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNN")
 	uint32_t uvQuad;
@@ -207,7 +216,8 @@ int KOVAGfxQuadListExDeck2D::_setUVRectStamped(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setUVRectEx([uvQuad = 1, texture = 1], u0, v0, u1, v1) -> nil
+/// Lua: deck:setUVRectEx(uvQuad: integer, texture: integer, u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets UV quad uvQuad (from 1) to a rectangle and the texture-list entry (from 1) it samples.
 int KOVAGfxQuadListExDeck2D::_setUVRectEx(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNN")
 	uint32_t uvQuad;

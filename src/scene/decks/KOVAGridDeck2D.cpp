@@ -127,6 +127,10 @@ void KOVAGridDeck2D::PickShaderAndTexture(ShaderAndTexture& choice) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGridDeck2D : KOVADeck
+/// Area: Scene
+/// A deck whose items (brushes) are windows of a grid, each tile drawn through a sub-deck: reusable multi-tile pieces (a house, a tree) from a tile map.
+/// Made by: KOVAGridDeck2D.new()
 void KOVAGridDeck2D::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -140,7 +144,8 @@ void KOVAGridDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveBrushes([count = 0]) -> nil
+/// Lua: deck:reserveBrushes(count: integer) -> nil
+/// Makes count brushes (items 1 to count), each empty. A bad count logs a line and changes nothing.
 int KOVAGridDeck2D::_reserveBrushes(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "UN")
 	uint32_t count;
@@ -148,8 +153,8 @@ int KOVAGridDeck2D::_reserveBrushes(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setBrush([index = 1, column = 1, row = 1, width = 0, height = 0, xOff = 0, yOff = 0]) -> nil
-/// (an index outside the table is ignored)
+/// Lua: deck:setBrush(index: integer, column: integer, row: integer, width: integer, height: integer, [xOff: number = 0], [yOff: number = 0]) -> nil
+/// Makes brush index (from 1) the window of width by height cells from cell (column, row) (from 1), its minimum corner drawn at the offset in model units. An index outside the brushes is ignored.
 int KOVAGridDeck2D::_setBrush(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "UNNNNN")
 	KOVACellCoord first((int32_t)((uint32_t)state.GetInt(3, 1) - 1u), (int32_t)((uint32_t)state.GetInt(4, 1) - 1u));
@@ -158,8 +163,8 @@ int KOVAGridDeck2D::_setBrush(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setDeck(deck) -> nil
-/// (anything but a deck clears it; this deck itself, or one drawing through it, is refused)
+/// Lua: deck:setDeck([deck: KOVADeck]) -> nil
+/// Sets the deck that draws each tile; anything but a deck clears it. This deck itself, or a deck that draws through it, logs a line and changes nothing.
 int KOVAGridDeck2D::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")
 	if (!self->SetDeck(state.GetLuaObject<KOVADeck>(2, true))) {
@@ -168,14 +173,16 @@ int KOVAGridDeck2D::_setDeck(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setGrid(grid) -> nil   (anything but a grid clears it)
+/// Lua: deck:setGrid([grid: KOVAGrid]) -> nil
+/// Sets the grid the brushes take their tiles from; anything but a grid clears it.
 int KOVAGridDeck2D::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")
 	self->SetGrid(state.GetLuaObject<KOVAGrid>(2, true));
 	return 0;
 }
 
-/// Lua: deck:setRemapper(remapper) -> nil   (anything but a remapper clears it)
+/// Lua: deck:setRemapper([remapper: KOVADeckRemapper]) -> nil
+/// Maps each tile value through a remapper before drawing; anything but a remapper clears it.
 int KOVAGridDeck2D::_setRemapper(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")
 	self->SetRemapper(state.GetLuaObject<KOVADeckRemapper>(2, true));

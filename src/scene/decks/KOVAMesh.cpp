@@ -83,6 +83,17 @@ void KOVAMesh::RenderItem(uint32_t item, float xOff, float yOff, float zOff, flo
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAMesh : KOVADeck
+/// Area: Scene
+/// A deck of one item drawn from a vertex buffer (and optionally an index buffer) as points, lines or triangles, with the built-in mesh shader unless another is set.
+/// Made by: KOVAMesh.new()
+/// Constants: GL_POINTS, GL_LINES, GL_LINE_LOOP, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN: primitive types
+/// Example:
+///     local mesh = KOVAMesh.new()
+///     mesh:setVertexBuffer(vbo)
+///     mesh:setPrimType(KOVAMesh.GL_TRIANGLES)
+///     mesh:setTexture("skin.png")
+///     prop:setDeck(mesh)
 void KOVAMesh::FillClassTable(KOVALuaState& state) {
 	KOVADeck::FillClassTable(state);
 	state.SetField(-1, "GL_POINTS", (uint32_t)GL_POINTS_MODE);
@@ -107,35 +118,40 @@ void KOVAMesh::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: mesh:setIndexBuffer(buffer) -> nil   (anything but an index buffer clears it)
+/// Lua: mesh:setIndexBuffer([buffer: KOVAIndexBuffer]) -> nil
+/// Draws the vertices in the order of an index buffer; anything but an index buffer clears it (the vertices are drawn in order).
 int KOVAMesh::_setIndexBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "U")
 	self->SetIndexBuffer(state.GetLuaObject<KOVAIndexBuffer>(2, true));
 	return 0;
 }
 
-/// Lua: mesh:setPenWidth([width = 1]) -> nil   (line width of line primitives)
+/// Lua: mesh:setPenWidth(width: number) -> nil
+/// Sets the line width, in pixels, of line primitives.
 int KOVAMesh::_setPenWidth(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
 	self->mPenWidth = state.GetFloat(2, 1.0f);
 	return 0;
 }
 
-/// Lua: mesh:setPointSize([size = 1]) -> nil
+/// Lua: mesh:setPointSize(size: number) -> nil
+/// Stores a point size; point sizes come from the shader.
 int KOVAMesh::_setPointSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
 	self->mPointSize = state.GetFloat(2, 1.0f);
 	return 0;
 }
 
-/// Lua: mesh:setPrimType([type = GL_POINTS]) -> nil
+/// Lua: mesh:setPrimType(type: integer) -> nil
+/// Sets the primitive type the vertices are drawn as (a GL_ constant of this class).
 int KOVAMesh::_setPrimType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
 	self->mPrimType = state.GetUInt(2, 0);
 	return 0;
 }
 
-/// Lua: mesh:setVertexBuffer(buffer) -> nil   (anything but a vertex buffer clears it)
+/// Lua: mesh:setVertexBuffer([buffer: KOVAVertexBuffer]) -> nil
+/// Sets the vertices drawn; anything but a vertex buffer clears it (nothing is drawn).
 int KOVAMesh::_setVertexBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "U")
 	self->SetVertexBuffer(state.GetLuaObject<KOVAVertexBuffer>(2, true));

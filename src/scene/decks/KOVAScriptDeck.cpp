@@ -75,6 +75,17 @@ void KOVAScriptDeck::RenderItem(uint32_t item, float xOff, float yOff, float zOf
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAScriptDeck : KOVADeck
+/// Area: Scene
+/// A deck whose items are drawn by a Lua function (with KOVADraw and the pen of KOVAGfxDevice), for debug views and procedural shapes; its bounds are a rectangle or come from callbacks.
+/// Made by: KOVAScriptDeck.new()
+/// Example:
+///     local deck = KOVAScriptDeck.new()
+///     deck:setRect(-50, -50, 50, 50)
+///     deck:setDrawCallback(function(item, xOff, yOff, xScale, yScale)
+///         KOVADraw.drawRect(-50, -50, 50, 50)
+///     end)
+///     prop:setDeck(deck)
 void KOVAScriptDeck::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -87,14 +98,16 @@ void KOVAScriptDeck::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:setDrawCallback(func) -> nil   (func(item, xOff, yOff, xScale, yScale))
+/// Lua: deck:setDrawCallback(callback: fun(item: integer, xOff: number, yOff: number, xScale: number, yScale: number)) -> nil
+/// Sets the function that draws an item, called with its number and the offset and scale of a grid tile (0, 0, 1, 1 for a plain prop), in model coordinates.
 int KOVAScriptDeck::_setDrawCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnDraw);
 	return 0;
 }
 
-/// Lua: deck:setRect([x0, y0, x1, y1 = 0]) -> nil   (the bounds without callbacks)
+/// Lua: deck:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets the bounds of every item, in model units, used without a rectangle callback.
 int KOVAScriptDeck::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UNNNN")
 	self->mRect = state.GetRect<float>(2);
@@ -102,14 +115,16 @@ int KOVAScriptDeck::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setRectCallback(func) -> nil   (func(item) -> x0, y0, x1, y1)
+/// Lua: deck:setRectCallback(callback: function) -> nil
+/// Sets the function that gives an item's bounds: called with the item number, it returns x0, y0, x1, y1 in model units.
 int KOVAScriptDeck::_setRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnRect);
 	return 0;
 }
 
-/// Lua: deck:setTotalRectCallback(func) -> nil   (func() -> x0, y0, x1, y1)
+/// Lua: deck:setTotalRectCallback(callback: function) -> nil
+/// Sets the function that gives the bounds covering every item: called with no arguments, it returns x0, y0, x1, y1 in model units.
 int KOVAScriptDeck::_setTotalRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnTotalRect);

@@ -151,6 +151,24 @@ void KOVAStretchPatch2D::RenderItem(uint32_t item, float xOff, float yOff, float
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAStretchPatch2D : KOVADeck
+/// Area: Scene
+/// A nine-patch style deck: the rectangle is split into rows and columns, some fixed, some stretching, so scaling the prop stretches only the stretching ones (frames, buttons, dialog boxes). Item n draws with UV rectangle n.
+/// Made by: KOVAStretchPatch2D.new()
+/// Example:
+///     local patch = KOVAStretchPatch2D.new()
+///     patch:setTexture("frame.png")
+///     patch:reserveRows(3)
+///     patch:setRow(1, 0.25, false)
+///     patch:setRow(2, 0.5, true)
+///     patch:setRow(3, 0.25, false)
+///     patch:reserveColumns(3)
+///     patch:setColumn(1, 0.25, false)
+///     patch:setColumn(2, 0.5, true)
+///     patch:setColumn(3, 0.25, false)
+///     patch:reserveUVRects(1)
+///     patch:setUVRect(1, 0, 1, 1, 0)
+///     patch:setRect(-32, -32, 32, 32)
 void KOVAStretchPatch2D::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -166,7 +184,8 @@ void KOVAStretchPatch2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: patch:reserveColumns([count = 0]) -> nil   (columns of size 0 that do not stretch)
+/// Lua: patch:reserveColumns(count: integer) -> nil
+/// Makes count columns (from the left), each of size 0 and fixed. A bad count logs a line and changes nothing.
 int KOVAStretchPatch2D::_reserveColumns(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
 	uint32_t count;
@@ -174,7 +193,8 @@ int KOVAStretchPatch2D::_reserveColumns(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:reserveRows([count = 0]) -> nil   (rows of size 0 that do not stretch)
+/// Lua: patch:reserveRows(count: integer) -> nil
+/// Makes count rows (from the bottom up), each of size 0 and fixed. A bad count logs a line and changes nothing.
 int KOVAStretchPatch2D::_reserveRows(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
 	uint32_t count;
@@ -182,7 +202,8 @@ int KOVAStretchPatch2D::_reserveRows(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:reserveUVRects([count = 0]) -> nil   (each u 0..1, v 1..0)
+/// Lua: patch:reserveUVRects(count: integer) -> nil
+/// Makes count texture rectangles (items 1 to count), each u 0 to 1, v 1 to 0. A bad count logs a line and changes nothing.
 int KOVAStretchPatch2D::_reserveUVRects(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
 	uint32_t count;
@@ -190,7 +211,8 @@ int KOVAStretchPatch2D::_reserveUVRects(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:setColumn([index = 1, size = 0, canStretch = false]) -> nil   (size: a fraction of the width)
+/// Lua: patch:setColumn(index: integer, size: number, canStretch: boolean) -> nil
+/// Sets column index (from 1): its share of the width and whether it stretches. An index outside logs the index-out-of-range message.
 int KOVAStretchPatch2D::_setColumn(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNB")
 	uint32_t index = state.GetUInt(2, 1) - 1u;
@@ -199,14 +221,16 @@ int KOVAStretchPatch2D::_setColumn(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:setRect([x0, y0, x1, y1 = 0]) -> nil   (the outline at scale 1)
+/// Lua: patch:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets the patch's outline at scale 1, in model units.
 int KOVAStretchPatch2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNNN")
 	self->SetRect(state.GetRect<float>(2));
 	return 0;
 }
 
-/// Lua: patch:setRow([index = 1, size = 0, canStretch = false]) -> nil   (size: a fraction of the height)
+/// Lua: patch:setRow(index: integer, size: number, canStretch: boolean) -> nil
+/// Sets row index (from 1, bottom up): its share of the height and whether it stretches. An index outside logs the index-out-of-range message.
 int KOVAStretchPatch2D::_setRow(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNB")
 	uint32_t index = state.GetUInt(2, 1) - 1u;
@@ -215,7 +239,8 @@ int KOVAStretchPatch2D::_setRow(lua_State* L) {
 	return 0;
 }
 
-/// Lua: patch:setUVRect([index = 1, u0, v0, u1, v1 = 0]) -> nil
+/// Lua: patch:setUVRect(index: integer, u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets texture rectangle index (from 1). An index outside logs the index-out-of-range message.
 int KOVAStretchPatch2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1u;

@@ -58,6 +58,10 @@ USBox KOVASurfaceDeck2D::ComputeItemBounds(uint32_t item) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVASurfaceDeck2D : KOVADeck
+/// Area: Scene
+/// A deck of collision surfaces, not pictures: item n is list n of edges (line segments), found by partition queries for surfaces, for platforms and walls in a tile world.
+/// Made by: KOVASurfaceDeck2D.new()
 void KOVASurfaceDeck2D::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -69,7 +73,8 @@ void KOVASurfaceDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:reserveSurfaceLists([count = 0]) -> nil   (count empty lists)
+/// Lua: deck:reserveSurfaceLists(count: integer) -> nil
+/// Makes count empty surface lists (items 1 to count). A bad count logs a line and changes nothing.
 int KOVASurfaceDeck2D::_reserveSurfaceLists(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UN")
 	uint32_t count;
@@ -77,7 +82,8 @@ int KOVASurfaceDeck2D::_reserveSurfaceLists(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:reserveSurfaces([list = 1, count = 0]) -> nil   (a missing list is ignored)
+/// Lua: deck:reserveSurfaces(list: integer, count: integer) -> nil
+/// Makes count edges, all at the origin, in list (from 1); a missing list is ignored.
 int KOVASurfaceDeck2D::_reserveSurfaces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNN")
 	uint32_t count;
@@ -85,8 +91,8 @@ int KOVASurfaceDeck2D::_reserveSurfaces(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setSurface([list = 1, surface = 1, x0, y0, x1, y1 = 0]) -> nil
-/// (set surface 1 of a list first: it restarts the list's bounds)
+/// Lua: deck:setSurface(list: integer, surface: integer, x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets edge surface of list (both from 1) to run from (x0, y0) to (x1, y1), in model units. Set edge 1 first: it restarts the list's bounds, which the others grow.
 int KOVASurfaceDeck2D::_setSurface(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNNNNNN")
 	USEdge2D edge;

@@ -60,6 +60,17 @@ void KOVATileDeck2D::SaveSerialized(KOVALuaState& state, KOVASerializer& seriali
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATileDeck2D : KOVADeck, KOVAGridSpace
+/// Area: Scene
+/// A deck of tiles cut from a texture laid out as a grid: item n is the n-th tile, counted along rows from the top left, each drawn on one quad. The deck of grids' tile maps and of simple sprite sheets.
+/// Made by: KOVATileDeck2D.new()
+/// Example:
+///     local tiles = KOVATileDeck2D.new()
+///     tiles:setTexture("tiles.png")
+///     tiles:setSize(8, 8)
+///     tiles:setRect(-16, -16, 16, 16)
+///     prop:setDeck(tiles)
+///     prop:setIndex(3)
 void KOVATileDeck2D::FillClassTable(KOVALuaState& state) {
 	KOVAGridSpace::FillClassTable(state);
 }
@@ -80,7 +91,8 @@ void KOVATileDeck2D::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: deck:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil   (the brush's corners)
+/// Lua: deck:setQuad(x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
+/// Sets the four corners every tile is drawn on, in model units.
 int KOVATileDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNNNNNN")
 	ReadQuad(state, 2, self->mQuad.mVtx);
@@ -88,7 +100,8 @@ int KOVATileDeck2D::_setQuad(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setRect(x0, y0, x1, y1) -> nil   (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0))
+/// Lua: deck:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
+/// Sets the rectangle every tile is drawn on, in model units.
 int KOVATileDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNN")
 	self->mQuad.SetVertexRect(state.GetRect<float>(2));
@@ -96,9 +109,8 @@ int KOVATileDeck2D::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setSize([width, height = 0, cellWidth = 1 / width, cellHeight = 1 / height,
-///                    xOff, yOff = 0, tileWidth = cellWidth, tileHeight = cellHeight]) -> nil
-/// The tiles in texture coordinates; sizes the grid refuses leave the deck unchanged.
+/// Lua: deck:setSize(width: integer, height: integer, [cellWidth: number = 1 / width], [cellHeight: number = 1 / height], [xOff: number = 0], [yOff: number = 0], [tileWidth: number = cellWidth], [tileHeight: number = cellHeight]) -> nil
+/// Cuts the texture into width by height tiles, in texture coordinates (0-1): the spacing of the cells, the offset of the first and the size of each tile within its cell. Sizes below 0 or with too many tiles log a line and leave the deck unchanged.
 int KOVATileDeck2D::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNN")
 	double width = state.GetDouble(2, 0.0);
@@ -122,21 +134,24 @@ int KOVATileDeck2D::_setSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3) -> nil   (relative to the tile centre, in tile sizes)
+/// Lua: deck:setUVQuad(u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
+/// Sets the corners' texture coordinates relative to the tile's centre, in tile sizes.
 int KOVATileDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNNNNNN")
 	ReadQuad(state, 2, self->mQuad.mUV);
 	return 0;
 }
 
-/// Lua: deck:setUVRect(u0, v0, u1, v1) -> nil   (the mapping of setRect)
+/// Lua: deck:setUVRect(u0: number, v0: number, u1: number, v1: number) -> nil
+/// Sets the texture rectangle relative to the tile, in tile sizes.
 int KOVATileDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNN")
 	self->mQuad.SetUVRect(state.GetRect<float>(2));
 	return 0;
 }
 
-/// Lua: deck:transform(transform) -> nil   (bakes its local-to-world matrix into the corners)
+/// Lua: deck:transform(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to the tile quad's corners once.
 int KOVATileDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
@@ -146,7 +161,8 @@ int KOVATileDeck2D::_transform(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:transformUV(transform) -> nil   (as transform, for the UV corners)
+/// Lua: deck:transformUV(transform: KOVATransformBase) -> nil
+/// Applies the transform's current matrix to the tile quad's texture coordinates once.
 int KOVATileDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);

@@ -201,6 +201,10 @@ void KOVABitmapFontReader::RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVABitmapFontReader
+/// Area: Text
+/// A font reader that takes glyphs from images: each page is an image of the characters, found as equal cells or as boxes framed by a marker colour, stored per size.
+/// Made by: KOVABitmapFontReader.new()
 void KOVABitmapFontReader::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"loadPage", _loadPage},
@@ -209,9 +213,8 @@ void KOVABitmapFontReader::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: reader:loadPage(source [, characters = "", points = 0, dpi = 72, trim = true, cells = false]) -> nil
-/// source: a KOVADataBuffer holding an image file, or the path of an image file. The page
-/// is stored under points x dpi / 72 (replacing a page of that size).
+/// Lua: reader:loadPage(source: KOVADataBuffer|string, [characters: string = ""], [points: number = 0], [dpi: number = 72], [trim: boolean = true], [cells: boolean = false]) -> nil
+/// Loads a page image (a data buffer holding an image file, or a file path) for the characters (UTF-8, in order), stored under the size points x dpi / 72, replacing a page of that size. cells cuts the image into equal cells, else boxes are found by their frame colour; trim shrinks each box to its visible pixels. Another kind of source changes nothing.
 int KOVABitmapFontReader::_loadPage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABitmapFontReader, "U")
 	USChunkedStream stream;

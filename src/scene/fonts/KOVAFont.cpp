@@ -465,6 +465,18 @@ void KOVAFont::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAFont
+/// Area: Text
+/// A font for text boxes: a file (or data buffer) read by a font reader into glyphs, kept by size in a glyph cache whose pages are textures. A TrueType font needs a reader and a dynamic cache set by the script; a BMFont description or an image of glyphs makes a static cache itself. Sizes are points at a dpi (72 by default), so points equal pixels at 72 dpi.
+/// Made by: KOVAFont.new()
+/// Constant: FONT_AUTOLOAD_KERNING: flag: read the kerning pairs of glyphs as they are rendered
+/// Constant: DEFAULT_FLAGS: the flags a font starts with (FONT_AUTOLOAD_KERNING)
+/// Example:
+///     local font = KOVAFont.new()
+///     font:load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+///     font:setReader(KOVAFreeTypeFontReader.new())
+///     font:setCache(KOVAGlyphCache.new())
+///     font:preloadGlyphs("0123456789", 24)
 void KOVAFont::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "DEFAULT_FLAGS", DEFAULT_FLAGS);
 	state.SetField(-1, "FONT_AUTOLOAD_KERNING", FONT_AUTOLOAD_KERNING);
@@ -491,28 +503,32 @@ void KOVAFont::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: font:getDefaultSize() -> number
+/// Lua: font:getDefaultSize() -> size: number
+/// Returns the size used when a style asks for size 0 (0 while none is set).
 int KOVAFont::_getDefaultSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushFloat(self->mDefaultSize);
 	return 1;
 }
 
-/// Lua: font:getFilename() -> string
+/// Lua: font:getFilename() -> path: string
+/// Returns the absolute path of the file loaded ("" before load).
 int KOVAFont::_getFilename(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushString(self->mFilename);
 	return 1;
 }
 
-/// Lua: font:getFlags() -> number
+/// Lua: font:getFlags() -> flags: integer
+/// Returns the font's flags (FONT_AUTOLOAD_KERNING or 0).
 int KOVAFont::_getFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushUInt(self->mFlags);
 	return 1;
 }
 
-/// Lua: font:getImage() -> KOVAImage or nothing   (a new image of every cache page)
+/// Lua: font:getImage() -> image: KOVAImage?
+/// Returns a new image holding every page of the glyph cache, or nothing without cached glyphs.
 int KOVAFont::_getImage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAImage* image = self->ComposeImage();
@@ -521,17 +537,16 @@ int KOVAFont::_getImage(lua_State* L) {
 	return 1;
 }
 
-/// Lua: font:load(path) -> nil   (records the absolute path of an existing file; a missing
-/// one changes nothing and logs "File not found: <absolute path>")
+/// Lua: font:load(path: string) -> nil
+/// Records the absolute path of the font file for the reader to open at the next rendering; a missing file logs "File not found" with its absolute path and changes nothing.
 int KOVAFont::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
 	self->Load(state.GetString(2, ""), L);
 	return 0;
 }
 
-/// Lua: font:loadFromBMFont(path [, text, textures]) -> nil
-/// text, when a string, is the description itself (path gives only the pages' folder);
-/// textures[1] is the texture of page 0, and so on.
+/// Lua: font:loadFromBMFont(path: string, [text: string], [textures: KOVATextureBase[]]) -> nil
+/// Loads a BMFont text description (text itself when given, else the file at path) into a new static cache; its page images come from textures (textures[1] is page 0) or from the files it names, beside path. A file that cannot be read changes nothing.
 int KOVAFont::_loadFromBMFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
 	const char* path = state.GetString(2, "");
@@ -551,7 +566,8 @@ int KOVAFont::_loadFromBMFont(lua_State* L) {
 	return 0;
 }
 
-/// Lua: font:loadFromBuffer(buffer) -> nil   (the buffer's bytes become the font's source)
+/// Lua: font:loadFromBuffer(buffer: KOVADataBuffer) -> nil
+/// Makes the bytes of a data buffer the font's source, read by the reader instead of a file.
 int KOVAFont::_loadFromBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "UU")
 	KOVADataBuffer* data = state.GetLuaObject<KOVADataBuffer>(2, true);
@@ -559,7 +575,8 @@ int KOVAFont::_loadFromBuffer(lua_State* L) {
 	return 0;
 }
 
-/// Lua: font:preloadGlyphs(characters, points [, dpi = 72]) -> nil
+/// Lua: font:preloadGlyphs(characters: string, points: number, [dpi: number = 72]) -> nil
+/// Renders the glyphs of the characters (UTF-8) at a size now, so text using them needs no rendering later; nothing without a dynamic cache.
 int KOVAFont::_preloadGlyphs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "USN")
 	float size = PointsToSize(state.GetFloat(3, 0.0f), state.GetFloat(4, 72.0f));
@@ -568,7 +585,8 @@ int KOVAFont::_preloadGlyphs(lua_State* L) {
 	return 0;
 }
 
-/// Lua: font:rebuildKerningTables([points, dpi = 72]) -> nil   (every size without points)
+/// Lua: font:rebuildKerningTables([points: number], [dpi: number = 72]) -> nil
+/// Reads the kerning pairs again for the glyphs rendered at a size, or at every size when none is given; nothing without a reader.
 int KOVAFont::_rebuildKerningTables(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	if (!self->mReader) return 0;
@@ -580,7 +598,8 @@ int KOVAFont::_rebuildKerningTables(lua_State* L) {
 	return 0;
 }
 
-/// Lua: font:setCache(cache or nil) -> nil
+/// Lua: font:setCache([cache: KOVAGlyphCache|KOVAStaticGlyphCache]) -> nil
+/// Sets the glyph cache (KOVAGlyphCache grows as text asks for glyphs); nil drops it. Another kind of value changes nothing.
 int KOVAFont::_setCache(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAGlyphCacheBase* cache = state.GetLuaObject<KOVAGlyphCacheBase>(2, true);
@@ -588,22 +607,24 @@ int KOVAFont::_setCache(lua_State* L) {
 	return 0;
 }
 
-/// Lua: font:setDefaultSize([points = 0, dpi = 72]) -> nil
+/// Lua: font:setDefaultSize([points: number = 0], [dpi: number = 72]) -> nil
+/// Sets the size used when a style asks for size 0.
 int KOVAFont::_setDefaultSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	self->mDefaultSize = PointsToSize(state.GetFloat(2, 0.0f), state.GetFloat(3, 72.0f));
 	return 0;
 }
 
-/// Lua: font:setFlags([flags = DEFAULT_FLAGS]) -> nil
+/// Lua: font:setFlags([flags: integer = KOVAFont.DEFAULT_FLAGS]) -> nil
+/// Sets the font's flags (FONT_AUTOLOAD_KERNING or 0).
 int KOVAFont::_setFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	self->mFlags = state.GetUInt(2, DEFAULT_FLAGS);
 	return 0;
 }
 
-/// Lua: font:setImage(image) -> nil
-/// Gives the font a static cache when it has none; that cache cuts the image into pages.
+/// Lua: font:setImage(image: KOVAImage) -> nil
+/// Uses an image of glyphs as the cache's pages, making a static cache when the font has none. An image still loading in the background is refused.
 int KOVAFont::_setImage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "UU")
 	KOVAImage* image = state.GetLuaObject<KOVAImage>(2, true);
@@ -612,7 +633,8 @@ int KOVAFont::_setImage(lua_State* L) {
 	return 0;
 }
 
-/// Lua: font:setReader(reader or nil) -> nil
+/// Lua: font:setReader([reader: KOVAFreeTypeFontReader|KOVABitmapFontReader|KOVASCFontReader]) -> nil
+/// Sets the reader that opens the font and renders glyphs; nil drops it. Another kind of value changes nothing.
 int KOVAFont::_setReader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAFontReader* reader = state.GetLuaObject<KOVAFontReader>(2, true);

@@ -233,6 +233,10 @@ void KOVAFreeTypeFontReader::RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAFreeTypeFontReader
+/// Area: Text
+/// The font reader for TrueType and OpenType files (and data buffers): renders glyphs and reads kerning with FreeType. Give it to a font with font:setReader.
+/// Made by: KOVAFreeTypeFontReader.new()
 void KOVAFreeTypeFontReader::FillMethodTable(KOVALuaState& state) {
 	(void)state;
 }

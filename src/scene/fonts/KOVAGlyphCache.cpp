@@ -84,6 +84,10 @@ void KOVAGlyphCache::ReserveGlyphSpace(KOVAFont& font, KOVAGlyph& glyph) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGlyphCache : KOVAGlyphCacheBase
+/// Area: Text
+/// A dynamic glyph cache: glyphs are rendered by the font's reader when text first needs them and packed onto pages that are added as they fill.
+/// Made by: KOVAGlyphCache.new()
 void KOVAGlyphCache::FillMethodTable(KOVALuaState& state) {
 	KOVAGlyphCacheBase::FillMethodTable(state);
 }

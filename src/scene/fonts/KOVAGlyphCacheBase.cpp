@@ -21,6 +21,10 @@ bool KOVAGlyphCacheBase::SetColorFormat(uint32_t colorFormat) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVAGlyphCacheBase
+/// Area: Text
+/// The base of glyph caches: where a font keeps its glyphs' pixels, as page textures.
+/// Made by: KOVAGlyphCache.new(), KOVAStaticGlyphCache.new()
 void KOVAGlyphCacheBase::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"setColorFormat", _setColorFormat},
@@ -29,9 +33,8 @@ void KOVAGlyphCacheBase::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: cache:setColorFormat([format = COLOR_FMT_A_8]) -> nil
-/// Pages made from now on use the format; pages that exist keep theirs. An unknown format
-/// is reported and ignored.
+/// Lua: cache:setColorFormat([format: integer = KOVAImage.COLOR_FMT_A_8]) -> nil
+/// Sets the colour format (a KOVAImage COLOR_FMT_ constant) of the pages made from now on; pages that exist keep theirs. An unknown format logs a line and is ignored.
 int KOVAGlyphCacheBase::_setColorFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGlyphCacheBase, "U")
 	uint32_t format = state.GetUInt(2, 0);

@@ -267,6 +267,10 @@ void KOVASCFontReader::DrawSystemText(KOVAImage& image, const char* text, const 
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVASCFontReader
+/// Area: Text
+/// A font reader for the system's installed faces: the font's file name is taken as a face name looked up with fontconfig, and each character is drawn into a square cell.
+/// Made by: KOVASCFontReader.new()
 void KOVASCFontReader::FillMethodTable(KOVALuaState& state) {
 	(void)state;
 }

@@ -66,6 +66,10 @@ void KOVAStaticGlyphCache::AdoptImage(KOVAFont& font, const KOVAImage& image) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAStaticGlyphCache : KOVAGlyphCacheBase
+/// Area: Text
+/// A fixed glyph cache: its pages are the textures of a BMFont or an image cut into square pages; nothing is rendered on demand. Fonts make one themselves for loadFromBMFont and setImage.
+/// Made by: KOVAStaticGlyphCache.new()
 void KOVAStaticGlyphCache::FillMethodTable(KOVALuaState& state) {
 	KOVAGlyphCacheBase::FillMethodTable(state);
 }

@@ -143,6 +143,17 @@ void KOVAGrid::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGrid : KOVAGridSpace
+/// Area: Scene
+/// A tile map: one index word per cell (a deck item from 1, 0 for none, plus flip and hide bits), shown by a prop given the grid and a deck.
+/// Made by: KOVAGrid.new()
+/// Example:
+///     local grid = KOVAGrid.new()
+///     grid:setSize(4, 2, 32, 32)
+///     grid:setRow(1, 1, 2, 2, 1)
+///     grid:setRow(2, 3, 3, 3, 3)
+///     prop:setDeck(tiles)
+///     prop:setGrid(grid)
 void KOVAGrid::FillMethodTable(KOVALuaState& state) {
 	KOVAGridSpace::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -184,27 +195,32 @@ int KOVAGrid::TileFlagsBinding(lua_State* L, int op) {
 	return 0;
 }
 
-/// Lua: grid:clearTileFlags([column = 1, row = 1, mask = 0]) -> nil   (tile = tile AND NOT mask)
+/// Lua: grid:clearTileFlags(column: integer, row: integer, mask: integer) -> nil
+/// Clears the bits of mask in a cell's word (column and row from 1).
 int KOVAGrid::_clearTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_CLEAR); }
 
-/// Lua: grid:fill([value = 1]) -> nil
+/// Lua: grid:fill(value: integer) -> nil
+/// Sets every cell to a value.
 int KOVAGrid::_fill(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UN")
 	self->Fill(state.GetUInt(2, 1));
 	return 0;
 }
 
-/// Lua: grid:getTile([column = 1, row = 1]) -> value   (0 outside the grid)
+/// Lua: grid:getTile(column: integer, row: integer) -> value: integer
+/// Returns a cell's word (column and row from 1); 0 outside the grid.
 int KOVAGrid::_getTile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UNN")
 	state.PushUInt(self->TileAt(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1))));
 	return 1;
 }
 
-/// Lua: grid:getTileFlags([column = 1, row = 1, mask = 0]) -> tile AND mask
+/// Lua: grid:getTileFlags(column: integer, row: integer, mask: integer) -> flags: integer
+/// Returns a cell's word masked by mask (0 without a mask).
 int KOVAGrid::_getTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_GET); }
 
-/// Lua: grid:setRow([row = 1], values...) -> nil   (columns 1, 2, ... in order; values past the width are ignored)
+/// Lua: grid:setRow(row: integer, ...: integer) -> nil
+/// Sets the cells of a row (from 1), columns 1, 2, ... in order; values past the width are ignored.
 int KOVAGrid::_setRow(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UN")
 	int32_t row = FromLuaIndex(state.GetInt(2, 1));
@@ -215,17 +231,20 @@ int KOVAGrid::_setRow(lua_State* L) {
 	return 0;
 }
 
-/// Lua: grid:setTile([column = 1, row = 1, value = 0]) -> nil   (ignored outside the grid)
+/// Lua: grid:setTile(column: integer, row: integer, value: integer) -> nil
+/// Sets a cell's word (column and row from 1); ignored outside the grid.
 int KOVAGrid::_setTile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UNNN")
 	self->SetTile(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)), state.GetUInt(4, 0));
 	return 0;
 }
 
-/// Lua: grid:setTileFlags([column = 1, row = 1, mask = 0]) -> nil   (tile = tile OR mask)
+/// Lua: grid:setTileFlags(column: integer, row: integer, mask: integer) -> nil
+/// Sets the bits of mask in a cell's word (TILE_X_FLIP, TILE_HIDE, ...).
 int KOVAGrid::_setTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_SET); }
 
-/// Lua: grid:streamTilesIn(stream) -> bytes read   (width x height little-endian words)
+/// Lua: grid:streamTilesIn(stream: KOVAStream) -> bytes: integer?
+/// Reads width times height little-endian 32-bit words from the stream into the cells, along rows; returns the bytes read.
 int KOVAGrid::_streamTilesIn(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UU")
 	KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true);
@@ -235,7 +254,8 @@ int KOVAGrid::_streamTilesIn(lua_State* L) {
 	return 1;
 }
 
-/// Lua: grid:streamTilesOut(stream) -> bytes written
+/// Lua: grid:streamTilesOut(stream: KOVAStream) -> bytes: integer?
+/// Writes the cells to the stream as little-endian 32-bit words, along rows; returns the bytes written.
 int KOVAGrid::_streamTilesOut(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UU")
 	KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true);
@@ -245,5 +265,6 @@ int KOVAGrid::_streamTilesOut(lua_State* L) {
 	return 1;
 }
 
-/// Lua: grid:toggleTileFlags([column = 1, row = 1, mask = 0]) -> nil   (tile = tile XOR mask)
+/// Lua: grid:toggleTileFlags(column: integer, row: integer, mask: integer) -> nil
+/// Flips the bits of mask in a cell's word.
 int KOVAGrid::_toggleTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_TOGGLE); }

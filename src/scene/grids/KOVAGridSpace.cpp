@@ -347,6 +347,14 @@ void KOVAGridSpace::SaveSerialized(KOVALuaState& state, KOVASerializer& serializ
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAGridSpace
+/// Area: Scene
+/// The geometry of a grid of cells (rectangular, diamond, oblique or hexagonal): its size in cells, cell and tile sizes, offset and repeat, with conversions between world locations, cells (column and row from 1) and cell addresses (from 1, along rows).
+/// Made by: KOVAGridSpace.new() (geometry alone); KOVAGrid.new() and KOVATileDeck2D.new() add tiles
+/// Constants: TILE_X_FLIP, TILE_Y_FLIP, TILE_XY_FLIP: index-word bits that draw a tile or prop item mirrored
+/// Constant: TILE_HIDE: index-word bit that hides a tile or prop item
+/// Constants: TILE_LEFT_TOP, TILE_RIGHT_TOP, TILE_LEFT_BOTTOM, TILE_RIGHT_BOTTOM, TILE_LEFT_CENTER, TILE_RIGHT_CENTER, TILE_TOP_CENTER, TILE_BOTTOM_CENTER, TILE_CENTER: points of a tile, for getTileLoc
+/// Constants: RECT_SHAPE, DIAMOND_SHAPE, OBLIQUE_SHAPE, HEX_SHAPE: cell shapes
 void KOVAGridSpace::FillClassTable(KOVALuaState& state) {
 	KOVALuaObject::FillClassTable(state);
 	state.SetField(-1, "TILE_X_FLIP", (uint32_t)0x20000000);
@@ -418,14 +426,16 @@ bool ReadSize(KOVALuaState& state, int idx, KOVAGridSpace& grid, const char* met
 
 } // namespace
 
-/// Lua: grid:cellAddrToCoord([address = 1]) -> column, row
+/// Lua: grid:cellAddrToCoord(address: integer) -> column: integer, row: integer
+/// Returns the cell (from 1) of a cell address (from 1, counted along rows).
 int KOVAGridSpace::_cellAddrToCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UN")
 	PushCoord(state, self->CoordFromAddress(state.GetUInt(2, 1) - 1u));
 	return 2;
 }
 
-/// Lua: grid:getCellAddr([column = 1, row = 1]) -> address   (wrapped; 1 when the grid has no cells)
+/// Lua: grid:getCellAddr(column: integer, row: integer) -> address: integer
+/// Returns the address (from 1) of a cell, wrapped into the grid; 1 when the grid has no cells.
 int KOVAGridSpace::_getCellAddr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	KOVACellCoord cell(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)));
@@ -433,7 +443,8 @@ int KOVAGridSpace::_getCellAddr(lua_State* L) {
 	return 1;
 }
 
-/// Lua: grid:getCellSize() -> width, height
+/// Lua: grid:getCellSize() -> width: number, height: number
+/// Returns the spacing of the cells, in model units.
 int KOVAGridSpace::_getCellSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushFloat(self->mCellWidth);
@@ -441,7 +452,8 @@ int KOVAGridSpace::_getCellSize(lua_State* L) {
 	return 2;
 }
 
-/// Lua: grid:getOffset() -> x, y
+/// Lua: grid:getOffset() -> x: number, y: number
+/// Returns the offset of the first cell, in model units.
 int KOVAGridSpace::_getOffset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushFloat(self->mXOff);
@@ -449,7 +461,8 @@ int KOVAGridSpace::_getOffset(lua_State* L) {
 	return 2;
 }
 
-/// Lua: grid:getSize() -> width, height   (in cells)
+/// Lua: grid:getSize() -> width: integer, height: integer
+/// Returns the grid's size in cells.
 int KOVAGridSpace::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushInt(self->mWidth);
@@ -457,7 +470,8 @@ int KOVAGridSpace::_getSize(lua_State* L) {
 	return 2;
 }
 
-/// Lua: grid:getTileLoc([column = 1, row = 1, position = TILE_CENTER]) -> x, y
+/// Lua: grid:getTileLoc(column: integer, row: integer, [position: integer = KOVAGridSpace.TILE_CENTER]) -> x: number, y: number
+/// Returns the model location of a point of a cell's tile (a TILE_ position constant).
 int KOVAGridSpace::_getTileLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	KOVACellCoord cell(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)));
@@ -467,7 +481,8 @@ int KOVAGridSpace::_getTileLoc(lua_State* L) {
 	return 2;
 }
 
-/// Lua: grid:getTileSize() -> width, height
+/// Lua: grid:getTileSize() -> width: number, height: number
+/// Returns the size of the tile drawn in each cell, in model units.
 int KOVAGridSpace::_getTileSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushFloat(self->mTileWidth);
@@ -497,19 +512,24 @@ int KOVAGridSpace::InitGridBinding(lua_State* L, uint32_t shape) {
 	return 0;
 }
 
-/// Lua: grid:initDiamondGrid([width, height = 0], [tileWidth, tileHeight = 1], [xGutter, yGutter = 0]) -> nil
+/// Lua: grid:initDiamondGrid(width: integer, height: integer, [tileWidth: number = 1], [tileHeight: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
+/// Makes a diamond (isometric) grid of width by height cells of the tile size, with gutters between tiles. Sizes below 0 or with too many cells log a line and change nothing.
 int KOVAGridSpace::_initDiamondGrid(lua_State* L) { return InitGridBinding(L, DIAMOND_SHAPE); }
 
-/// Lua: grid:initHexGrid([width, height = 0], [radius = 1], [xGutter, yGutter = 0]) -> nil
+/// Lua: grid:initHexGrid(width: integer, height: integer, [radius: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
+/// Makes a hexagonal grid of width by height cells of the radius given. Bad sizes log a line and change nothing.
 int KOVAGridSpace::_initHexGrid(lua_State* L) { return InitGridBinding(L, HEX_SHAPE); }
 
-/// Lua: grid:initObliqueGrid([width, height = 0], [tileWidth, tileHeight = 1], [xGutter, yGutter = 0]) -> nil
+/// Lua: grid:initObliqueGrid(width: integer, height: integer, [tileWidth: number = 1], [tileHeight: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
+/// Makes an oblique (slanted) grid of width by height cells. Bad sizes log a line and change nothing.
 int KOVAGridSpace::_initObliqueGrid(lua_State* L) { return InitGridBinding(L, OBLIQUE_SHAPE); }
 
-/// Lua: grid:initRectGrid([width, height = 0], [tileWidth, tileHeight = 1], [xGutter, yGutter = 0]) -> nil
+/// Lua: grid:initRectGrid(width: integer, height: integer, [tileWidth: number = 1], [tileHeight: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
+/// Makes a rectangular grid of width by height cells of the tile size, with gutters between tiles. Bad sizes log a line and change nothing.
 int KOVAGridSpace::_initRectGrid(lua_State* L) { return InitGridBinding(L, RECT_SHAPE); }
 
-/// Lua: grid:locToCellAddr([x, y = 0]) -> address   (of the wrapped cell; 1 when the grid has no cells)
+/// Lua: grid:locToCellAddr(x: number, y: number) -> address: integer
+/// Returns the address (from 1) of the cell at a model location, wrapped into the grid; 1 when the grid has no cells.
 int KOVAGridSpace::_locToCellAddr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	KOVACellCoord cell = self->LocToCoord(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -517,14 +537,16 @@ int KOVAGridSpace::_locToCellAddr(lua_State* L) {
 	return 1;
 }
 
-/// Lua: grid:locToCoord([x, y = 0]) -> column, row   (not wrapped or clamped)
+/// Lua: grid:locToCoord(x: number, y: number) -> column: integer, row: integer
+/// Returns the cell (from 1) at a model location, neither wrapped nor clamped (it may lie outside the grid).
 int KOVAGridSpace::_locToCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	PushCoord(state, self->LocToCoord(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f)));
 	return 2;
 }
 
-/// Lua: grid:setRepeat([repeatX = true, repeatY = repeatX]) -> nil
+/// Lua: grid:setRepeat([repeatX: boolean = true], [repeatY: boolean = repeatX]) -> nil
+/// Makes the grid repeat without end along x and y (its bounds then cover everything).
 int KOVAGridSpace::_setRepeat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	bool x = state.GetBool(2, true);
@@ -532,15 +554,16 @@ int KOVAGridSpace::_setRepeat(lua_State* L) {
 	return 0;
 }
 
-/// Lua: grid:setShape([shape = RECT_SHAPE]) -> nil   (any value is stored)
+/// Lua: grid:setShape([shape: integer = KOVAGridSpace.RECT_SHAPE]) -> nil
+/// Sets the cell shape (a _SHAPE constant; any value is stored).
 int KOVAGridSpace::_setShape(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	self->SetShape(state.GetUInt(2, RECT_SHAPE));
 	return 0;
 }
 
-/// Lua: grid:setSize([width, height = 0], [cellWidth, cellHeight = 1], [xOff, yOff = 0],
-///                   [tileWidth = cellWidth, tileHeight = cellHeight]) -> nil
+/// Lua: grid:setSize(width: integer, height: integer, [cellWidth: number = 1], [cellHeight: number = 1], [xOff: number = 0], [yOff: number = 0], [tileWidth: number = cellWidth], [tileHeight: number = cellHeight]) -> nil
+/// Sets the size in cells, the cell spacing, the first cell's offset and the tile size, in model units. Bad sizes log a line and change nothing.
 int KOVAGridSpace::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	int32_t width, height;
@@ -554,7 +577,8 @@ int KOVAGridSpace::_setSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: grid:wrapCoord([column = 1, row = 1]) -> column, row
+/// Lua: grid:wrapCoord(column: integer, row: integer) -> column: integer, row: integer
+/// Returns the cell wrapped into the grid.
 int KOVAGridSpace::_wrapCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	PushCoord(state, self->WrapCoord(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1))));

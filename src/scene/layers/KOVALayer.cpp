@@ -348,6 +348,23 @@ void KOVALayer::RenderLayer() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVALayer : KOVAProp, KOVAClearableView
+/// Area: Scene
+/// A set of props drawn together into a viewport, seen through an optional camera, sorted by a sort mode; put layers in a frame buffer's render table to show them. A layer is itself a prop, so it can be placed in another layer. Without a viewport it draws nothing.
+/// Made by: KOVALayer.new()
+/// Constant: SORT_NONE: props in the order the partition gives them
+/// Constant: SORT_ISO: isometric order
+/// Constants: SORT_PRIORITY_ASCENDING, SORT_PRIORITY_DESCENDING: by the props' priority (the default is ascending)
+/// Constants: SORT_X_ASCENDING, SORT_X_DESCENDING, SORT_Y_ASCENDING, SORT_Y_DESCENDING, SORT_Z_ASCENDING, SORT_Z_DESCENDING: by world location on one axis
+/// Constants: SORT_VECTOR_ASCENDING, SORT_VECTOR_DESCENDING: by x, y, z and priority weighted with the sort scale
+/// Example:
+///     local viewport = KOVAViewport.new()
+///     viewport:setSize(320, 480)
+///     viewport:setScale(320, 480)
+///     local layer = KOVALayer.new()
+///     layer:setViewport(viewport)
+///     KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
+///     layer:insertProp(prop)
 void KOVALayer::FillClassTable(KOVALuaState& state) {
 	KOVAProp::FillClassTable(state);
 	PublishClassMembers(state);
@@ -400,13 +417,15 @@ void KOVALayer::FillMethodTable(KOVALuaState& state) {
 }
 
 /// Lua: layer:clear() -> nil
+/// Removes every prop from the layer's partition.
 int KOVALayer::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	if (self->mDrawnPartition) self->mDrawnPartition->Clear();
 	return 0;
 }
 
-/// Lua: layer:getFitting(x0, y0, x1, y1, [xPad = 0, yPad = 0]) -> x, y, scale
+/// Lua: layer:getFitting(x0: number, y0: number, x1: number, y1: number, [xPad: number = 0], [yPad: number = 0]) -> x: number, y: number, scale: number
+/// Returns the centre of the world rectangle and the camera scale at which it, padded, fits the viewport (1 without camera or viewport).
 int KOVALayer::_getFitting(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNNNN")
 	float x0 = state.GetFloat(2, 0.0f);
@@ -422,7 +441,8 @@ int KOVALayer::_getFitting(lua_State* L) {
 	return 3;
 }
 
-/// Lua: layer:getPartition() -> partition or nil
+/// Lua: layer:getPartition() -> partition: KOVAPartition?
+/// Returns the partition holding the layer's props, or nothing before one was set or made by insertProp.
 int KOVALayer::_getPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	if (!self->mDrawnPartition) return 0;
@@ -430,14 +450,16 @@ int KOVALayer::_getPartition(lua_State* L) {
 	return 1;
 }
 
-/// Lua: layer:getSortMode() -> number
+/// Lua: layer:getSortMode() -> mode: integer
+/// Returns the sort mode (a SORT_ constant).
 int KOVALayer::_getSortMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	state.PushDouble((double)self->mSortMode);
 	return 1;
 }
 
-/// Lua: layer:getSortScale() -> x, y, priority
+/// Lua: layer:getSortScale() -> x: number, y: number, priority: number
+/// Returns the weights of x, y and priority used by the vector sorts.
 int KOVALayer::_getSortScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	state.PushFloat(self->mSortScale[0]);
@@ -446,7 +468,8 @@ int KOVALayer::_getSortScale(lua_State* L) {
 	return 3;
 }
 
-/// Lua: layer:insertProp(prop) -> nil   (the layer itself, or a layer that draws it, is refused)
+/// Lua: layer:insertProp(prop: KOVAProp) -> nil
+/// Adds a prop to the layer (making its partition on first use); a prop is in one layer at a time. The layer itself, or a layer that draws this one, is refused.
 int KOVALayer::_insertProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -457,7 +480,8 @@ int KOVALayer::_insertProp(lua_State* L) {
 	return 0;
 }
 
-/// Lua: layer:removeProp(prop) -> nil
+/// Lua: layer:removeProp(prop: KOVAProp) -> nil
+/// Takes a prop out of the layer; one not in it changes nothing.
 int KOVALayer::_removeProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -467,35 +491,40 @@ int KOVALayer::_removeProp(lua_State* L) {
 	return 0;
 }
 
-/// Lua: layer:setBox2DWorld([world]) -> nil   (any object that draws a layer debug view)
+/// Lua: layer:setBox2DWorld([world: KOVABox2DWorld]) -> nil
+/// Draws the world's debug view over the layer's props while showDebugLines is on; nil drops it.
 int KOVALayer::_setBox2DWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetBox2DWorld(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
 	return 0;
 }
 
-/// Lua: layer:setCamera([camera]) -> nil
+/// Lua: layer:setCamera([camera: KOVACamera]) -> nil
+/// Sets the camera the layer is seen through; nil shows the world from the origin.
 int KOVALayer::_setCamera(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetCamera(state.GetLuaObject<KOVACamera>(2, true));
 	return 0;
 }
 
-/// Lua: layer:setCpSpace([space]) -> nil   (any object that draws a layer debug view)
+/// Lua: layer:setCpSpace([space: KOVACpSpace]) -> nil
+/// Draws the space's debug view over the layer's props while showDebugLines is on; nil drops it.
 int KOVALayer::_setCpSpace(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetCpSpace(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
 	return 0;
 }
 
-/// Lua: layer:setParallax([x = 1, y = 1, z = 1]) -> nil
+/// Lua: layer:setParallax([x: number = 1], [y: number = 1], [z: number = 1]) -> nil
+/// Scales how far the camera's movement moves this layer, per axis: below 1 for distant backgrounds, 0 for a fixed one.
 int KOVALayer::_setParallax(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetParallax(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f), state.GetFloat(4, 1.0f));
 	return 0;
 }
 
-/// Lua: layer:setPartition([partition]) -> nil
+/// Lua: layer:setPartition([partition: KOVAPartition]) -> nil
+/// Sets the partition whose props the layer draws; nil clears it. One that would draw the layer inside itself logs a line and changes nothing.
 int KOVALayer::_setPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	if (!self->SetDrawnPartition(state.GetLuaObject<KOVAPartition>(2, true))) {
@@ -504,21 +533,24 @@ int KOVALayer::_setPartition(lua_State* L) {
 	return 0;
 }
 
-/// Lua: layer:setPartitionCull2D([flag = false]) -> nil
+/// Lua: layer:setPartitionCull2D([cull2D: boolean = false]) -> nil
+/// true finds the props to draw by the view's bounding box only (faster for flat 2D scenes); false by the full view volume.
 int KOVALayer::_setPartitionCull2D(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->mPartitionCull2D = state.GetBool(2, false);
 	return 0;
 }
 
-/// Lua: layer:setSortMode([mode = SORT_PRIORITY_ASCENDING]) -> nil
+/// Lua: layer:setSortMode([mode: integer = KOVALayer.SORT_PRIORITY_ASCENDING]) -> nil
+/// Sets the order props are drawn in (a SORT_ constant).
 int KOVALayer::_setSortMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->mSortMode = state.GetUInt(2, KOVAPartitionResultList::SORT_PRIORITY_ASCENDING);
 	return 0;
 }
 
-/// Lua: layer:setSortScale([x = 0, y = 0, z = 0, priority = 1]) -> nil
+/// Lua: layer:setSortScale([x: number = 0], [y: number = 0], [z: number = 0], [priority: number = 1]) -> nil
+/// Sets the weights of the vector sorts: the key is x times the x weight plus y, z and priority likewise.
 int KOVALayer::_setSortScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->mSortScale[0] = state.GetFloat(2, 0.0f);
@@ -528,21 +560,24 @@ int KOVALayer::_setSortScale(lua_State* L) {
 	return 0;
 }
 
-/// Lua: layer:setViewport([viewport]) -> nil
+/// Lua: layer:setViewport([viewport: KOVAViewport]) -> nil
+/// Sets the viewport the layer draws into; without one it draws nothing.
 int KOVALayer::_setViewport(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetViewport(state.GetLuaObject<KOVAViewport>(2, true));
 	return 0;
 }
 
-/// Lua: layer:showDebugLines([flag = true]) -> nil
+/// Lua: layer:showDebugLines([show: boolean = true]) -> nil
+/// Turns the layer's debug drawing on or off (off at first): the props' outlines in the styles KOVADebugLines shows, and the physics debug views set with setBox2DWorld and setCpSpace.
 int KOVALayer::_showDebugLines(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->ShowDebugLines(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: layer:wndToWorld([x = 0, y = 0, z = 0]) -> x, y, z, dx, dy, dz
+/// Lua: layer:wndToWorld(x: number, y: number, [z: number = 0]) -> x: number, y: number, z: number, dx: number, dy: number, dz: number
+/// Converts a window point (pixels, y down) to the layer's world coordinates, with the world direction in which window depth grows.
 int KOVALayer::_wndToWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNN")
 	USMetaVec3D<float> wnd(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -558,7 +593,8 @@ int KOVALayer::_wndToWorld(lua_State* L) {
 	return 6;
 }
 
-/// Lua: layer:worldToWnd([x = 0, y = 0, z = 0]) -> x, y, z
+/// Lua: layer:worldToWnd(x: number, y: number, [z: number = 0]) -> x: number, y: number, z: number
+/// Converts a point in the layer's world coordinates to window pixels (y down).
 int KOVALayer::_worldToWnd(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNN")
 	USMetaVec3D<float> wnd = self->WorldToWnd(

@@ -69,6 +69,14 @@ void KOVALayerBridge::Carry(KOVATransformBase& transform, KOVALayer& sourceLayer
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVALayerBridge : KOVATransform
+/// Area: Scene
+/// A transform that carries a transform seen in one layer into another layer's coordinates, so that, say, a HUD marker in a screen-fixed layer stays over a prop in a scrolling one; it follows both layers' cameras. It holds none of the three objects.
+/// Made by: KOVALayerBridge.new()
+/// Example:
+///     local bridge = KOVALayerBridge.new()
+///     bridge:init(enemyProp, worldLayer, hudLayer)
+///     marker:setParent(bridge)
 void KOVALayerBridge::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);
 }
@@ -82,8 +90,8 @@ void KOVALayerBridge::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: bridge:init(transform, sourceLayer, destLayer) -> nil
-/// Changes nothing unless all three are of the right classes.
+/// Lua: bridge:init(transform: KOVATransformBase, sourceLayer: KOVALayer, destLayer: KOVALayer) -> nil
+/// Sets the transform to follow, the layer it is seen through and the layer it is carried into; changes nothing unless all three are of those classes.
 int KOVALayerBridge::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayerBridge, "UUUU")
 	KOVATransformBase* transform = state.GetLuaObject<KOVATransformBase>(2, true);

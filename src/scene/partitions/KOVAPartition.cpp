@@ -207,6 +207,14 @@ uint32_t KOVAPartition::QueryViewVolume(KOVAPartitionResultList& results, const 
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAPartition
+/// Area: Scene
+/// A spatial index of props, filed by their world bounds in grid levels of different cell sizes (props too large for every level go in a global list), which answers which props are at a point, along a ray or in a rectangle. A layer keeps its props in one. Sort modes are KOVALayer's SORT_ constants.
+/// Made by: KOVAPartition.new(), or layer:getPartition()
+/// Constants: PLANE_XY, PLANE_XZ, PLANE_YZ: the plane the cell grids lie in
+/// Example:
+///     local hits = { layer:getPartition():propListForPoint(x, y, 0, KOVALayer.SORT_PRIORITY_DESCENDING) }
+///     if hits[1] then print("top prop", hits[1]) end
 void KOVAPartition::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "PLANE_XY", (uint32_t)PLANE_XY);
 	state.SetField(-1, "PLANE_XZ", (uint32_t)PLANE_XZ);
@@ -254,13 +262,15 @@ int KOVAPartition::SortAndPush(KOVALuaState& state, KOVAPartitionResultList& res
 }
 
 /// Lua: partition:clear() -> nil
+/// Removes every prop.
 int KOVAPartition::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "U")
 	self->Clear();
 	return 0;
 }
 
-/// Lua: partition:insertProp(prop) -> nil   (anything but a prop is ignored)
+/// Lua: partition:insertProp(prop: KOVAProp) -> nil
+/// Adds a prop (taking it from any partition it was in); anything but a prop is ignored.
 int KOVAPartition::_insertProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -270,8 +280,8 @@ int KOVAPartition::_insertProp(lua_State* L) {
 	return 0;
 }
 
-/// Lua: partition:propForPoint(x, y, [z = 0, sortMode = 3, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> prop or nil
-/// The prop with the largest key for the mode (keys are made, nothing is sorted).
+/// Lua: partition:propForPoint(x: number, y: number, [z: number = 0], [sortMode: integer = KOVALayer.SORT_PRIORITY_ASCENDING], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> prop: KOVAProp?
+/// Returns the prop whose bounds hold the world point and whose key is largest for the sort mode (by default the highest priority, the one drawn on top); nothing when none.
 int KOVAPartition::_propForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -284,8 +294,8 @@ int KOVAPartition::_propForPoint(lua_State* L) {
 	return 1;
 }
 
-/// Lua: partition:propForRay(x, y, [z = 0, dx = 0, dy = 0, dz = 0]) -> prop or nil
-/// The hit with the largest entry distance: the farthest along the ray.
+/// Lua: partition:propForRay(x: number, y: number, [z: number = 0], [dx: number = 0], [dy: number = 0], [dz: number = 0]) -> prop: KOVAProp?
+/// Returns, of the props whose bounds the ray from (x, y, z) along (dx, dy, dz) enters, the one it enters last (the farthest); nothing when none or for a zero direction.
 int KOVAPartition::_propForRay(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> origin;
@@ -298,7 +308,8 @@ int KOVAPartition::_propForRay(lua_State* L) {
 	return 1;
 }
 
-/// Lua: partition:propListForPoint(x, y, [z = 0, sortMode = 0, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
+/// Lua: partition:propListForPoint(x: number, y: number, [z: number = 0], [sortMode: integer = KOVALayer.SORT_NONE], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> ...: KOVAProp
+/// Returns every prop whose bounds hold the world point, one result each, in the sort mode's order.
 int KOVAPartition::_propListForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -307,8 +318,8 @@ int KOVAPartition::_propListForPoint(lua_State* L) {
 	return SortAndPush(state, lease.List(), 5, KOVAPartitionResultList::SORT_NONE);
 }
 
-/// Lua: partition:propListForRay(x, y, [z = 0, dx = 0, dy = 0, dz = 0, sortMode = 2, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
-/// The default mode orders the hits by entry distance, nearest first.
+/// Lua: partition:propListForRay(x: number, y: number, [z: number = 0], [dx: number = 0], [dy: number = 0], [dz: number = 0], [sortMode: integer = 2], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> ...: KOVAProp
+/// Returns every prop whose bounds the ray enters, one result each; the default mode (2) orders them by where the ray enters, nearest first.
 int KOVAPartition::_propListForRay(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> origin;
@@ -319,8 +330,8 @@ int KOVAPartition::_propListForRay(lua_State* L) {
 	return SortAndPush(state, lease.List(), 8, KOVAPartitionResultList::SORT_KEY);
 }
 
-/// Lua: partition:propListForRect(xMin, yMin, xMax, yMax, [sortMode = 0, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
-/// The box spans z 0 .. 0.
+/// Lua: partition:propListForRect(xMin: number, yMin: number, xMax: number, yMax: number, [sortMode: integer = KOVALayer.SORT_NONE], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> ...: KOVAProp
+/// Returns every prop whose bounds meet the rectangle (at z 0), one result each, in the sort mode's order.
 int KOVAPartition::_propListForRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNNNN")
 	USBox box;
@@ -331,7 +342,8 @@ int KOVAPartition::_propListForRect(lua_State* L) {
 	return SortAndPush(state, lease.List(), 6, KOVAPartitionResultList::SORT_NONE);
 }
 
-/// Lua: partition:removeProp(prop) -> nil   (a prop of another partition stays there, but is scheduled)
+/// Lua: partition:removeProp(prop: KOVAProp) -> nil
+/// Removes a prop from this partition; a prop of another partition stays there.
 int KOVAPartition::_removeProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -341,14 +353,16 @@ int KOVAPartition::_removeProp(lua_State* L) {
 	return 0;
 }
 
-/// Lua: partition:reserveLevels([count = 0]) -> nil
+/// Lua: partition:reserveLevels(count: integer) -> nil
+/// Makes count grid levels, dropping the old ones (their props are filed again).
 int KOVAPartition::_reserveLevels(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UN")
 	self->ReserveLevels(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: partition:setLevel([levelID = 1, cellSize = 1, xCells = 0, yCells = 0]) -> nil   (levelID from 1)
+/// Lua: partition:setLevel(levelID: integer, cellSize: number, xCells: integer, yCells: integer) -> nil
+/// Sets level levelID (from 1) to a grid of xCells by yCells cells of cellSize world units. Props are filed in the smallest level whose cells hold them.
 int KOVAPartition::_setLevel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNNNN")
 	uint32_t levelID = state.GetUInt(2, 1);
@@ -357,7 +371,8 @@ int KOVAPartition::_setLevel(lua_State* L) {
 	return 0;
 }
 
-/// Lua: partition:setPlane([plane = PLANE_XY]) -> nil
+/// Lua: partition:setPlane([plane: integer = KOVAPartition.PLANE_XY]) -> nil
+/// Sets the plane the cell grids lie in (PLANE_XY for 2D games).
 int KOVAPartition::_setPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "U")
 	self->SetPlane(state.GetUInt(2, PLANE_XY));

@@ -356,6 +356,16 @@ void KOVAProfilerReportBox::RenderProp(int32_t subItem) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAProfilerReportBox : KOVAProp
+/// Area: Scene
+/// A prop that draws the engine profiler's report as an overlay: memory figures and a table of timed scopes, in a rectangle of window pixels, with its own font and colours.
+/// Made by: KOVAProfilerReportBox.new()
+/// Example:
+///     local report = KOVAProfilerReportBox.new()
+///     report:setFont(font)
+///     report:setRect(0, 0, 320, 240)
+///     report:enableProfiling()
+///     hudLayer:insertProp(report)
 void KOVAProfilerReportBox::FillClassTable(KOVALuaState& state) {
 	KOVAProp::FillClassTable(state);
 }
@@ -400,6 +410,7 @@ int PushColor(KOVALuaState& state, uint32_t rgba) {
 } // namespace
 
 /// Lua: box:disableProfiling() -> nil
+/// Turns the engine's profiler off.
 int KOVAProfilerReportBox::_disableProfiling(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	if (KOVAProfiler* profiler = KOVAGlobals::GetGlobal<KOVAProfiler>()) profiler->Enable(false);
@@ -407,19 +418,22 @@ int KOVAProfilerReportBox::_disableProfiling(lua_State* L) {
 }
 
 /// Lua: box:enableProfiling() -> nil
+/// Turns the engine's profiler on, so the report has figures.
 int KOVAProfilerReportBox::_enableProfiling(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	if (KOVAProfiler* profiler = KOVAGlobals::GetGlobal<KOVAProfiler>()) profiler->Enable(true);
 	return 0;
 }
 
-/// Lua: box:getBackgroundColor() -> r, g, b, a
+/// Lua: box:getBackgroundColor() -> r: number, g: number, b: number, a: number
+/// Returns the background colour, each component 0-1.
 int KOVAProfilerReportBox::_getBackgroundColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	return PushColor(state, self->mBackgroundColor);
 }
 
-/// Lua: box:getFont() -> font or nothing
+/// Lua: box:getFont() -> font: KOVAFont?
+/// Returns the font, or nothing (also once the font was collected).
 int KOVAProfilerReportBox::_getFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	KOVAFont* font = self->mFont.Get();
@@ -428,21 +442,24 @@ int KOVAProfilerReportBox::_getFont(lua_State* L) {
 	return 1;
 }
 
-/// Lua: box:getFontSize() -> size
+/// Lua: box:getFontSize() -> size: number
+/// Returns the text size (0 or less: the font's default size).
 int KOVAProfilerReportBox::_getFontSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	state.PushFloat(self->mFontSize);
 	return 1;
 }
 
-/// Lua: box:getOrientation() -> number
+/// Lua: box:getOrientation() -> orientation: integer
+/// Returns the orientation (0 upright; 1 and 2 turn the overlay a quarter each way).
 int KOVAProfilerReportBox::_getOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	state.PushDouble(self->mOrientation);
 	return 1;
 }
 
-/// Lua: box:getRect() -> xMin, yMin, xMax, yMax   (each pair ordered)
+/// Lua: box:getRect() -> xMin: number, yMin: number, xMax: number, yMax: number
+/// Returns the rectangle, in window pixels, each pair ordered.
 int KOVAProfilerReportBox::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	const USMetaRect<float>& r = self->mRect;
@@ -453,68 +470,78 @@ int KOVAProfilerReportBox::_getRect(lua_State* L) {
 	return 4;
 }
 
-/// Lua: box:getRowColor() -> r, g, b, a
+/// Lua: box:getRowColor() -> r: number, g: number, b: number, a: number
+/// Returns the colour of the alternate row bands, each component 0-1.
 int KOVAProfilerReportBox::_getRowColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	return PushColor(state, self->mRowColor);
 }
 
-/// Lua: box:getTextColor() -> r, g, b, a
+/// Lua: box:getTextColor() -> r: number, g: number, b: number, a: number
+/// Returns the text colour, each component 0-1.
 int KOVAProfilerReportBox::_getTextColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	return PushColor(state, self->mTextColor);
 }
 
-/// Lua: box:setBackgroundColor(r, g, b, [a = 1]) -> nil
+/// Lua: box:setBackgroundColor(r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets the background colour (0-1 components).
 int KOVAProfilerReportBox::_setBackgroundColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNN")
 	self->mBackgroundColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
 	return 0;
 }
 
-/// Lua: box:setFont([font]) -> nil   (the box does not keep the font alive)
+/// Lua: box:setFont([font: KOVAFont]) -> nil
+/// Sets the font of the text; the box does not keep the font alive, so keep a reference.
 int KOVAProfilerReportBox::_setFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	self->SetFont(state.GetLuaObject<KOVAFont>(2, true));
 	return 0;
 }
 
-/// Lua: box:setFontSize([size = 0]) -> nil   (0 or less: the font's default size)
+/// Lua: box:setFontSize(size: number) -> nil
+/// Sets the text size (0 or less: the font's default size).
 int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mFontSize = state.GetFloat(2, 0.0f);
 	return 0;
 }
 
-/// Lua: box:setOrientation([value = 0]) -> nil   (1 and 2 turn the overlay)
+/// Lua: box:setOrientation(orientation: integer) -> nil
+/// Sets the orientation: 0 upright, 1 and 2 turn the overlay a quarter turn each way.
 int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mOrientation = state.GetUInt8(2, 0);
 	return 0;
 }
 
-/// Lua: box:setRect(x1, y1, x2, y2) -> nil   (stored as given)
+/// Lua: box:setRect(x1: number, y1: number, x2: number, y2: number) -> nil
+/// Sets the rectangle the overlay fills, in window pixels (stored as given).
 int KOVAProfilerReportBox::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
 	return 0;
 }
 
-/// Lua: box:setRowColor(r, g, b, [a = 1]) -> nil
+/// Lua: box:setRowColor(r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets the colour of the alternate row bands (0-1 components).
 int KOVAProfilerReportBox::_setRowColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNN")
 	self->mRowColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
 	return 0;
 }
 
-/// Lua: box:setTextColor(r, g, b, [a = 1]) -> nil
+/// Lua: box:setTextColor(r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets the text colour (0-1 components).
 int KOVAProfilerReportBox::_setTextColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNN")
 	self->mTextColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
 	return 0;
 }
 
-/// Lua: box:setUserMemory([bytes = 0]) -> nil
+/// Lua: box:setUserMemory(bytes: integer) -> nil
+/// Sets a memory figure of the game's own, in bytes, shown as "usr".
 int KOVAProfilerReportBox::_setUserMemory(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mUserMemory = state.GetUInt(2, 0);

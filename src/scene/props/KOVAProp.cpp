@@ -360,6 +360,30 @@ void KOVAProp::LoadSerialized(KOVALuaState& state, KOVADeserializer& deserialize
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAProp : KOVATransform, KOVAColor
+/// Area: Scene
+/// The drawable scene object: shows one item of its deck (or a grid of items) at its transform, in its colour, when a layer holds it. Its index word picks the item (from 1) and may add TILE_X_FLIP, TILE_Y_FLIP and TILE_HIDE bits (KOVAGridSpace's).
+/// Made by: KOVAProp.new()
+/// Constant: ATTR_INDEX: attribute id of the index word (animate it to flip through a deck's items)
+/// Constant: ATTR_PARTITION: attribute id of the partition the prop is in (for links)
+/// Constant: ATTR_SHADER: attribute id of the shader (for links)
+/// Constant: ATTR_BLEND_MODE: attribute id of the blend mode (for links)
+/// Constant: ATTR_LOCAL_VISIBLE: attribute id of the prop's own visibility (1 or 0)
+/// Constant: ATTR_VISIBLE: attribute id of the resulting visibility, own and parent's (read only)
+/// Constant: INHERIT_VISIBLE: link destination taking a parent's ATTR_VISIBLE (what setParent links)
+/// Constants: INHERIT_FRAME, FRAME_TRAIT: attribute ids published for frame links; nothing handles them today
+/// Constant: BLEND_NORMAL: blending for premultiplied alpha (one, one minus source alpha)
+/// Constant: BLEND_ADD: additive blending (source alpha, one)
+/// Constant: BLEND_MULTIPLY: multiplying blending (destination colour, zero)
+/// Constants: GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT: blend equations
+/// Constants: GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE: blend factors
+/// Constants: DEPTH_TEST_DISABLE, DEPTH_TEST_NEVER, DEPTH_TEST_LESS, DEPTH_TEST_EQUAL, DEPTH_TEST_LESS_EQUAL, DEPTH_TEST_GREATER, DEPTH_TEST_NOTEQUAL, DEPTH_TEST_GREATER_EQUAL, DEPTH_TEST_ALWAYS: depth test functions (DISABLE: no depth test)
+/// Constants: CULL_NONE, CULL_ALL, CULL_BACK, CULL_FRONT: which faces are not drawn
+/// Example:
+///     local prop = KOVAProp.new()
+///     prop:setDeck(deck)
+///     prop:setLoc(0, 0)
+///     layer:insertProp(prop)
 void KOVAProp::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);
 	KOVAColor::FillClassTable(state);
@@ -462,7 +486,8 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 
 } // namespace
 
-/// Lua: prop:getBounds() -> xMin, yMin, zMin, xMax, yMax, zMax or nothing   (model space)
+/// Lua: prop:getBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
+/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty or cover everything.
 int KOVAProp::_getBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
@@ -471,7 +496,8 @@ int KOVAProp::_getBounds(lua_State* L) {
 	return 6;
 }
 
-/// Lua: prop:getDims() -> width, height, depth or nothing
+/// Lua: prop:getDims() -> width: number?, height: number?, depth: number?
+/// Returns the size of the model-space bounds; nothing when they are empty or cover everything.
 int KOVAProp::_getDims(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
@@ -482,7 +508,8 @@ int KOVAProp::_getDims(lua_State* L) {
 	return 3;
 }
 
-/// Lua: prop:getGrid() -> grid or nothing
+/// Lua: prop:getGrid() -> grid: KOVAGrid?
+/// Returns the grid the prop shows, or nothing.
 int KOVAProp::_getGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (!self->mGrid) return 0;
@@ -490,14 +517,16 @@ int KOVAProp::_getGrid(lua_State* L) {
 	return 1;
 }
 
-/// Lua: prop:getIndex() -> index word
+/// Lua: prop:getIndex() -> index: integer
+/// Returns the index word (item number from 1 plus any flip and hide bits).
 int KOVAProp::_getIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	state.PushUInt(self->mIndex);
 	return 1;
 }
 
-/// Lua: prop:getPriority() -> priority or nothing while it is unset
+/// Lua: prop:getPriority() -> priority: integer?
+/// Returns the draw priority, or nothing while none is set (a partition gives one when the prop is added).
 int KOVAProp::_getPriority(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (self->mPriority == PRIORITY_UNSET) return 0;
@@ -505,8 +534,8 @@ int KOVAProp::_getPriority(lua_State* L) {
 	return 1;
 }
 
-/// Lua: prop:getWorldBounds() -> xMin, yMin, zMin, xMax, yMax, zMax or nothing
-/// Only for a prop in a partition, brought up to date first; nothing for empty or global bounds.
+/// Lua: prop:getWorldBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
+/// Returns the prop's bounds in world space, updated first; nothing unless the prop is in a layer and its bounds are a box.
 int KOVAProp::_getWorldBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (!self->mPartition) return 0;
@@ -517,7 +546,8 @@ int KOVAProp::_getWorldBounds(lua_State* L) {
 	return 6;
 }
 
-/// Lua: prop:inside([x = 0, y = 0, z = 0, pad = 0]) -> boolean   (x, y, z in world space)
+/// Lua: prop:inside([x: number = 0], [y: number = 0], [z: number = 0], [pad: number = 0]) -> inside: boolean
+/// True when the world point lies within the prop's bounds grown by pad on every side (always for bounds that cover everything, never for empty ones). Use it for hit tests.
 int KOVAProp::_inside(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -525,14 +555,16 @@ int KOVAProp::_inside(lua_State* L) {
 	return 1;
 }
 
-/// Lua: prop:setBillboard([flag = false]) -> nil
+/// Lua: prop:setBillboard([billboard: boolean = false]) -> nil
+/// true draws the prop turned to face the camera.
 int KOVAProp::_setBillboard(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetBillboard(state.GetBool(2, false));
 	return 0;
 }
 
-/// Lua: prop:setBlendEquation([equation = GL_FUNC_ADD]) -> nil
+/// Lua: prop:setBlendEquation([equation: integer = KOVAProp.GL_FUNC_ADD]) -> nil
+/// Sets the blend equation (GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT).
 int KOVAProp::_setBlendEquation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mBlendMode.SetEquation(state.GetUInt(2, GL_FUNC_ADD));
@@ -540,8 +572,9 @@ int KOVAProp::_setBlendEquation(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setBlendMode([preset = BLEND_NORMAL]) -> nil
-/// Lua: prop:setBlendMode(sourceFactor, destFactor) -> nil   (the equation is kept either way)
+/// Lua: prop:setBlendMode([preset: integer = KOVAProp.BLEND_NORMAL]) -> nil
+/// Lua: prop:setBlendMode(sourceFactor: integer, destFactor: integer) -> nil
+/// Sets blending from a preset (BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY) or from two GL blend factors; the equation is kept.
 int KOVAProp::_setBlendMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.HasType(2, LUA_TNUMBER) && state.HasType(3, LUA_TNUMBER)) {
@@ -553,7 +586,9 @@ int KOVAProp::_setBlendMode(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setBounds([xMin, yMin, zMin, xMax, yMax, zMax]) -> nil   (no six numbers: the override is cleared)
+/// Lua: prop:setBounds(xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nil
+/// Lua: prop:setBounds() -> nil
+/// Replaces the prop's model-space bounds (used for culling, hit tests and sorting) with a box; without six numbers, goes back to the measured ones, though the call also logs the parameter-type message.
 int KOVAProp::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.VerifyParams(2, "NNNNNN", true)) {
@@ -565,49 +600,56 @@ int KOVAProp::_setBounds(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setCullMode([mode = CULL_NONE]) -> nil
+/// Lua: prop:setCullMode([mode: integer = KOVAProp.CULL_NONE]) -> nil
+/// Sets which faces are not drawn (CULL_NONE, CULL_BACK, CULL_FRONT, CULL_ALL).
 int KOVAProp::_setCullMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mCullMode = (uint32_t)state.GetInt(2, 0);
 	return 0;
 }
 
-/// Lua: prop:setDeck([deck]) -> nil   (the query mask becomes the deck's, 0 without one)
+/// Lua: prop:setDeck([deck: KOVADeck]) -> nil
+/// Shows items of this deck; nil shows nothing. The prop's query mask becomes the deck's. Any value that is not a deck clears it (an engine object of another class also logs the bad-cast message).
 int KOVAProp::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetDeck(state.GetLuaObject<KOVADeck>(2, true));
 	return 0;
 }
 
-/// Lua: prop:setScissorRect([scissorRect]) -> nil   (nil or another class: not clipped)
+/// Lua: prop:setScissorRect([scissorRect: KOVAScissorRect]) -> nil
+/// Clips the prop's drawing to the scissor rectangle; nil (or another class) draws it unclipped.
 int KOVAProp::_setScissorRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetScissorRect(state.GetLuaObject<KOVAScissorRect>(2, true));
 	return 0;
 }
 
-/// Lua: prop:setDepthMask([flag = true]) -> nil
+/// Lua: prop:setDepthMask([write: boolean = true]) -> nil
+/// Whether drawing the prop writes the depth buffer.
 int KOVAProp::_setDepthMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mDepthMask = state.GetBool(2, true);
 	return 0;
 }
 
-/// Lua: prop:setDepthTest([function = DEPTH_TEST_DISABLE]) -> nil
+/// Lua: prop:setDepthTest([func: integer = KOVAProp.DEPTH_TEST_DISABLE]) -> nil
+/// Sets the depth test the prop is drawn with (a DEPTH_TEST_ constant; DISABLE turns it off).
 int KOVAProp::_setDepthTest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mDepthTest = state.GetUInt(2, 0);
 	return 0;
 }
 
-/// Lua: prop:setExpandForSort([flag = false]) -> nil
+/// Lua: prop:setExpandForSort([expand: boolean = false]) -> nil
+/// true makes a prop showing a grid sort each visible tile separately among the layer's props (for isometric and top-down scenes).
 int KOVAProp::_setExpandForSort(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetExpandForSort(state.GetBool(2, false));
 	return 0;
 }
 
-/// Lua: prop:setGrid(grid) -> nil   (anything but a grid leaves the grid as it is)
+/// Lua: prop:setGrid(grid: KOVAGrid) -> nil
+/// Shows the grid's tiles, each an item of the deck, instead of one item; anything but a grid leaves the grid as it is.
 int KOVAProp::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	KOVAGrid* grid = state.GetLuaObject<KOVAGrid>(2, true);
@@ -615,28 +657,32 @@ int KOVAProp::_setGrid(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setGridScale([x = 1, y = 1]) -> nil
+/// Lua: prop:setGridScale([x: number = 1], [y: number = 1]) -> nil
+/// Stores a scale for the grid's tiles; nothing reads it today.
 int KOVAProp::_setGridScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mGridScale.Init(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
 	return 0;
 }
 
-/// Lua: prop:setIndex([index = 1]) -> nil   (the whole index word: item, flips, hide)
+/// Lua: prop:setIndex([index: integer = 1]) -> nil
+/// Sets the index word: the deck item (from 1) plus any TILE_X_FLIP, TILE_Y_FLIP or TILE_HIDE bits.
 int KOVAProp::_setIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetIndex(state.GetUInt(2, 1));
 	return 0;
 }
 
-/// Lua: prop:setParent([parent]) -> nil   (colour, transform and visibility follow the parent)
+/// Lua: prop:setParent([parent: KOVANode]) -> nil
+/// Makes the prop follow parent's transform, colour and visibility (whichever it has); nil drops the links.
 int KOVAProp::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
 	return 0;
 }
 
-/// Lua: prop:setPriority([priority]) -> nil   (no number: the partition's next priority)
+/// Lua: prop:setPriority([priority: integer]) -> nil
+/// Sets the draw priority for the priority sorts; without a number the partition gives it the next one in order of insertion.
 int KOVAProp::_setPriority(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.HasType(2, LUA_TNUMBER)) {
@@ -647,7 +693,8 @@ int KOVAProp::_setPriority(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setRemapper([remapper]) -> nil
+/// Lua: prop:setRemapper([remapper: KOVADeckRemapper]) -> nil
+/// Maps the prop's item numbers through a remapper before drawing (for animating tiles); nil drops it.
 int KOVAProp::_setRemapper(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetRemapper(state.GetLuaObject<KOVADeckRemapper>(2, true));
@@ -666,8 +713,8 @@ void LogWrongKind(KOVALuaState& state, int idx, const char* expected) {
 
 } // namespace
 
-/// Lua: prop:setShader([shader]) -> nil   (nil clears; any other kind is refused, logged and
-///      changes nothing)
+/// Lua: prop:setShader([shader: KOVAShader]) -> nil
+/// Draws the prop with this shader instead of the deck's; nil clears it. Another kind of value logs the parameter-type message and changes nothing.
 int KOVAProp::_setShader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (lua_isnoneornil(L, 2)) {
@@ -683,10 +730,8 @@ int KOVAProp::_setShader(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setTexture([texture]) -> texture or nothing
-///      (a texture, multi-texture or texture list as it is, or a file name, image, data buffer
-///      or stream loaded into a new texture, as deck:setTexture takes them; nil clears; any
-///      other kind is refused, logged and changes nothing)
+/// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Draws the prop with this texture instead of the deck's, loading a file name, image, data buffer or stream into a new texture, and returns it; nil clears it. Another kind of value logs the parameter-type message and changes nothing.
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (lua_isnoneornil(L, 2)) {
@@ -703,21 +748,24 @@ int KOVAProp::_setTexture(lua_State* L) {
 	return 1;
 }
 
-/// Lua: prop:setUVTransform([transform]) -> nil
+/// Lua: prop:setUVTransform([transform: KOVATransformBase]) -> nil
+/// Moves, turns or scales the texture coordinates by a transform (for scrolling textures); nil drops it.
 int KOVAProp::_setUVTransform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetUVTransform(state.GetLuaObject<KOVATransformBase>(2, true));
 	return 0;
 }
 
-/// Lua: prop:setVisible([flag = true]) -> nil
+/// Lua: prop:setVisible([visible: boolean = true]) -> nil
+/// Shows or hides the prop (and the props that inherit its visibility).
 int KOVAProp::_setVisible(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetVisible(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: prop:reserveShaderAttr([count = 0]) -> nil   (count zeros)
+/// Lua: prop:reserveShaderAttr(count: integer) -> nil
+/// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn.
 int KOVAProp::_reserveShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UN")
 	int32_t count = state.GetInt(2, 0);
@@ -725,7 +773,8 @@ int KOVAProp::_reserveShaderAttr(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setShaderAttr([index = 0, value = 0]) -> nil   (index from 1; others ignored)
+/// Lua: prop:setShaderAttr(index: integer, value: number) -> nil
+/// Sets value index (from 1) handed to the shader's uniform of that number; an index outside the reserved ones is ignored.
 int KOVAProp::_setShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UNN")
 	self->SetShaderValue(state.GetUInt(2, 0), state.GetFloat(3, 0.0f));

@@ -19,6 +19,10 @@ void KOVASCTextTexture::SaveSerialized(KOVALuaState&, KOVASerializer&) {}
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVASCTextTexture : KOVATexture
+/// Area: Text
+/// A texture meant to show a string drawn with a system face; on this platform it draws nothing yet, and behaves as a plain KOVATexture.
+/// Made by: KOVASCTextTexture.new()
 void KOVASCTextTexture::FillClassTable(KOVALuaState& state) {
 	KOVATexture::FillClassTable(state);
 }
@@ -33,7 +37,8 @@ void KOVASCTextTexture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: texture:sayHello() -> nil   (prints "KOVASCTextTexture:Hello")
+/// Lua: texture:sayHello() -> nil
+/// Prints "KOVASCTextTexture:Hello" to standard output (a check that the class is present).
 int KOVASCTextTexture::_sayHello(lua_State* L) {
 	(void)L;
 	std::printf("KOVASCTextTexture:Hello\n");
@@ -41,7 +46,8 @@ int KOVASCTextTexture::_sayHello(lua_State* L) {
 	return 0;
 }
 
-/// Lua: texture:setString(text, faceName, size) -> nil   (the texture is unchanged)
+/// Lua: texture:setString(text: string, faceName: string, size: number) -> nil
+/// Accepts a string, a face name and a size, and changes nothing: the texture is left as it was.
 int KOVASCTextTexture::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASCTextTexture, "USSN")
 	(void)state.GetString(2, "");

@@ -506,6 +506,21 @@ void KOVATextBox::ApplyHighlights() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATextBox : KOVAProp, KOVAAction
+/// Area: Text
+/// A prop that lays out and draws text in a rectangle with styles (markup <name>...</> picks a named style), page by page, and as an action can reveal it a few glyphs at a time ("spooling"). Indices and sizes are in bytes of the UTF-8 string, from 1.
+/// Made by: KOVATextBox.new()
+/// Constants: LEFT_JUSTIFY, CENTER_JUSTIFY, RIGHT_JUSTIFY: alignments (vertically: top, centre, bottom)
+/// Constant: WORD_BREAK_NONE: lines break only between words (a word too long for a line is cut off)
+/// Constant: WORD_BREAK_CHAR: a word too long for a line is broken between characters
+/// Example:
+///     local box = KOVATextBox.new()
+///     box:setStyle(style)
+///     box:setRect(-150, -50, 150, 50)
+///     box:setAlignment(KOVATextBox.CENTER_JUSTIFY, KOVATextBox.CENTER_JUSTIFY)
+///     box:setYFlip(true)
+///     box:setString("Hello, world!")
+///     layer:insertProp(box)
 void KOVATextBox::FillClassTable(KOVALuaState& state) {
 	KOVAProp::FillClassTable(state);
 	KOVAAction::FillClassTable(state);
@@ -582,8 +597,8 @@ bool KOVATextBox::ReadNamedStyle(KOVALuaState& state, int idx, STLString& name, 
 	return style || state.IsNil(styleIdx);
 }
 
-/// Lua: KOVATextBox.getDefaultStyle([name]) -> style or nothing
-///      (an unknown name gives the default of the empty name)
+/// Lua: KOVATextBox.getDefaultStyle([name: string]) -> style: KOVATextStyle?
+/// Returns the style that new text boxes start with under a name (the unnamed one by default; an unknown name gives the unnamed one), or nothing.
 int KOVATextBox::_getDefaultStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("")
 	KOVATextStyleSet* set = AffirmDefaultStyleSet();
@@ -596,7 +611,8 @@ int KOVATextBox::_getDefaultStyle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVATextBox.setDefaultStyle([name,] style or nil) -> nil   (nil removes the name)
+/// Lua: KOVATextBox.setDefaultStyle([name: string], [style: KOVATextStyle]) -> nil
+/// Sets the style new text boxes start with, under a name or unnamed; nil removes it.
 int KOVATextBox::_setDefaultStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("")
 	STLString name;
@@ -608,12 +624,14 @@ int KOVATextBox::_setDefaultStyle(lua_State* L) {
 }
 
 /// Lua: KOVATextBox.resetDefaultStyleSet() -> nil
+/// Forgets every default style.
 int KOVATextBox::_resetDefaultStyleSet(lua_State* L) {
 	ClearDefaultStyleSet();
 	return 0;
 }
 
-/// Lua: box:clearHighlights() -> nil   (lays out again)
+/// Lua: box:clearHighlights() -> nil
+/// Removes every highlight and lays the text out again.
 int KOVATextBox::_clearHighlights(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->ClearHighlights();
@@ -622,28 +640,32 @@ int KOVATextBox::_clearHighlights(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:getGlyphScale() -> number
+/// Lua: box:getGlyphScale() -> scale: number
+/// Returns the scale applied to every glyph.
 int KOVATextBox::_getGlyphScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushFloat(self->mGlyphScale);
 	return 1;
 }
 
-/// Lua: box:getCharSpacing() -> number
+/// Lua: box:getCharSpacing() -> spacing: number
+/// Returns the extra space between characters, in model units.
 int KOVATextBox::_getCharSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushFloat(self->mCharSpacing);
 	return 1;
 }
 
-/// Lua: box:getLineSpacing() -> number
+/// Lua: box:getLineSpacing() -> spacing: number
+/// Returns the extra space between lines, in model units.
 int KOVATextBox::_getLineSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushFloat(self->mLineSpacing);
 	return 1;
 }
 
-/// Lua: box:getRect() -> xMin, yMin, xMax, yMax
+/// Lua: box:getRect() -> xMin: number, yMin: number, xMax: number, yMax: number
+/// Returns the frame the text is laid out in, in model units.
 int KOVATextBox::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	const USMetaRect<float>& r = self->mRect;
@@ -654,8 +676,8 @@ int KOVATextBox::_getRect(lua_State* L) {
 	return 4;
 }
 
-/// Lua: box:getStringBounds([index = 1], [size = 0]) -> xMin, yMin, xMax, yMax or nothing
-///      (bytes index .. index + size - 1 on the current page; glyph boxes at scale 1)
+/// Lua: box:getStringBounds(index: integer, size: integer) -> xMin: number?, yMin: number?, xMax: number?, yMax: number?
+/// Returns the box around the glyphs of bytes index to index + size - 1 on the current page, laying out first; nothing when none of them is on the page.
 int KOVATextBox::_getStringBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
 	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
@@ -678,7 +700,8 @@ int KOVATextBox::_getStringBounds(lua_State* L) {
 	return 4;
 }
 
-/// Lua: box:getStyle([name]) -> style or nothing
+/// Lua: box:getStyle([name: string]) -> style: KOVATextStyle?
+/// Returns the box's style of that name (the default style without one), or nothing.
 int KOVATextBox::_getStyle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	STLString name = state.HasType(2, LUA_TSTRING) ? STLString(state.GetString(2, "")) : STLString();
@@ -688,14 +711,16 @@ int KOVATextBox::_getStyle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: box:more() -> boolean   (text remains after this page)
+/// Lua: box:more() -> more: boolean
+/// True when text remains after the current page.
 int KOVATextBox::_more(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushBool(self->mMore);
 	return 1;
 }
 
-/// Lua: box:nextPage([reveal = true]) -> nil   (after the last page: the first again)
+/// Lua: box:nextPage([reveal: boolean = true]) -> nil
+/// Moves to the next page (after the last, the first again); reveal false hides it for spooling.
 int KOVATextBox::_nextPage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->NextPage(state.GetBool(2, true));
@@ -703,8 +728,8 @@ int KOVATextBox::_nextPage(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:reserveCurves([count = 0]) -> nil   (releases every curve; a negative or huge
-///      count is refused, logged and changes nothing)
+/// Lua: box:reserveCurves(count: integer) -> nil
+/// Makes count empty curve slots, dropping the curves held. A bad count logs a line and changes nothing.
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	uint32_t count = 0;
@@ -713,13 +738,15 @@ int KOVATextBox::_reserveCurves(lua_State* L) {
 }
 
 /// Lua: box:revealAll() -> nil
+/// Shows every glyph of the page at once.
 int KOVATextBox::_revealAll(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->mReveal = REVEAL_ALL;
 	return 0;
 }
 
-/// Lua: box:setAlignment([h = LEFT_JUSTIFY], [v = LEFT_JUSTIFY]) -> nil   (v: top, centre, bottom)
+/// Lua: box:setAlignment(h: integer, [v: integer = KOVATextBox.LEFT_JUSTIFY]) -> nil
+/// Sets the horizontal and vertical alignment (for v: LEFT is top, CENTER centre, RIGHT bottom) and lays out again.
 int KOVATextBox::_setAlignment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->SetAlignment(state.GetUInt(2, LEFT_JUSTIFY), state.GetUInt(3, LEFT_JUSTIFY));
@@ -728,7 +755,9 @@ int KOVATextBox::_setAlignment(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setCurve() -> nil (releases every curve), or box:setCurve([slot = 1], curve) -> nil
+/// Lua: box:setCurve(slot: integer, curve: KOVAAnimCurve) -> nil
+/// Lua: box:setCurve() -> nil
+/// Puts a curve in slot (from 1): line n is bent along curve n (cycling through the slots), each glyph raised by the curve's value at its place across the frame (0 to 1). Without arguments, drops every curve.
 int KOVATextBox::_setCurve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	if (state.Top() < 2) {
@@ -743,15 +772,16 @@ int KOVATextBox::_setCurve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setGlyphScale([scale = 1]) -> nil   (used by the next layout)
+/// Lua: box:setGlyphScale([scale: number = 1]) -> nil
+/// Scales every glyph; used by the next layout.
 int KOVATextBox::_setGlyphScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->mGlyphScale = state.GetFloat(2, 1.0f);
 	return 0;
 }
 
-/// Lua: box:setHighlight([index = 1], [size = 0], [r, g, b, a = 1]) -> nil
-///      (with a colour: highlights bytes index .. index + size - 1; without: unhighlights them)
+/// Lua: box:setHighlight(index: integer, size: integer, [r: number], [g: number], [b: number], [a: number = 1]) -> nil
+/// Colours bytes index to index + size - 1 with a colour (0-1 components); without a colour, removes the highlight from them.
 int KOVATextBox::_setHighlight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
 	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
@@ -773,7 +803,8 @@ int KOVATextBox::_setHighlight(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setCharSpacing([spacing = 0]) -> nil
+/// Lua: box:setCharSpacing([spacing: number = 0]) -> nil
+/// Sets extra space between characters, in model units, and lays out again.
 int KOVATextBox::_setCharSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->SetCharSpacing(state.GetFloat(2, 0.0f));
@@ -782,7 +813,8 @@ int KOVATextBox::_setCharSpacing(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setLineSpacing([spacing = 0]) -> nil   (negative counts as 0)
+/// Lua: box:setLineSpacing([spacing: number = 0]) -> nil
+/// Sets extra space between lines, in model units (negative counts as 0), and lays out again.
 int KOVATextBox::_setLineSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->SetLineSpacing(state.GetFloat(2, 0.0f));
@@ -791,7 +823,8 @@ int KOVATextBox::_setLineSpacing(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setRect(xMin, yMin, xMax, yMax) -> nil
+/// Lua: box:setRect(xMin: number, yMin: number, xMax: number, yMax: number) -> nil
+/// Sets the frame the text is laid out in, in model units, and lays out again.
 int KOVATextBox::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
@@ -800,21 +833,24 @@ int KOVATextBox::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setReveal([count]) -> nil   (sprites shown)
+/// Lua: box:setReveal(count: integer) -> nil
+/// Shows only the first count glyphs of the page.
 int KOVATextBox::_setReveal(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->SetReveal(state.GetUInt(2, self->mReveal));
 	return 0;
 }
 
-/// Lua: box:setSpeed([speed]) -> nil   (sprites revealed per second of spooling)
+/// Lua: box:setSpeed(speed: number) -> nil
+/// Sets how many glyphs spooling reveals per second (24 at first).
 int KOVATextBox::_setSpeed(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->mSpeed = state.GetFloat(2, self->mSpeed);
 	return 0;
 }
 
-/// Lua: box:setString([text = ""]) -> nil   (markup allowed; back to the first page)
+/// Lua: box:setString(text: string) -> nil
+/// Sets the text (UTF-8, style markup allowed) and goes back to the first page.
 int KOVATextBox::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "US")
 	size_t length = 0;
@@ -827,7 +863,8 @@ int KOVATextBox::_setString(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setStyle([name,] style or nil) -> nil   (without a name: the box's default style)
+/// Lua: box:setStyle([name: string], [style: KOVATextStyle]) -> nil
+/// Sets the box's default style, or the style of a name for markup; nil removes it. Lays out again.
 int KOVATextBox::_setStyle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	STLString name;
@@ -840,14 +877,16 @@ int KOVATextBox::_setStyle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setWordBreak([mode = WORD_BREAK_NONE]) -> nil   (used by the next layout)
+/// Lua: box:setWordBreak([mode: integer = KOVATextBox.WORD_BREAK_NONE]) -> nil
+/// Sets how a word too long for a line is handled; used by the next layout.
 int KOVATextBox::_setWordBreak(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->mWordBreak = state.GetUInt(2, WORD_BREAK_NONE);
 	return 0;
 }
 
-/// Lua: box:setYFlip([flip]) -> nil   (mirrors the text vertically inside the frame)
+/// Lua: box:setYFlip(flip: boolean) -> nil
+/// Mirrors the text vertically inside the frame. Text is laid out with y pointing down, so a box in a layer whose y points up (the usual viewport) needs setYFlip(true).
 int KOVATextBox::_setYFlip(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UB")
 	self->mYFlip = state.GetBool(2, self->mYFlip);
@@ -855,7 +894,8 @@ int KOVATextBox::_setYFlip(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:spool([count = 0]) -> the last argument   (reveals from count on, as an action)
+/// Lua: box:spool([count: integer = 0]) -> last: any
+/// Reveals the page from count glyphs on, speed glyphs per second, running as an action under the root until every glyph shows. Returns its last argument (the box itself when called without a count).
 int KOVATextBox::_spool(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->SetReveal(state.GetUInt(2, 0));

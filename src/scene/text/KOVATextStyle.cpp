@@ -62,6 +62,16 @@ void KOVATextStyle::CopyFrom(const KOVATextStyle& other) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATextStyle : KOVANode
+/// Area: Text
+/// How a run of text looks in a text box: its font, size, scale, colour and outline colour. A text box has a default style and named styles that markup like <name>text</> selects.
+/// Made by: KOVATextStyle.new()
+/// Example:
+///     local style = KOVATextStyle.new()
+///     style:setFont(font)
+///     style:setSize(24)
+///     style:setColor(1, 1, 0)
+///     textbox:setStyle(style)
 void KOVATextStyle::FillMethodTable(KOVALuaState& state) {
 	KOVANode::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -80,14 +90,16 @@ void KOVATextStyle::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: style:getColor() -> r, g, b, a   (each channel byte / 255)
+/// Lua: style:getColor() -> r: number, g: number, b: number, a: number
+/// Returns the text colour, each component 0-1.
 int KOVATextStyle::_getColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	PushPackedColor(state, self->mColor);
 	return 4;
 }
 
-/// Lua: style:getFont() -> font or nothing
+/// Lua: style:getFont() -> font: KOVAFont?
+/// Returns the font, or nothing without one.
 int KOVATextStyle::_getFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	if (!self->mFont) return 0;
@@ -95,28 +107,32 @@ int KOVATextStyle::_getFont(lua_State* L) {
 	return 1;
 }
 
-/// Lua: style:getScale() -> number
+/// Lua: style:getScale() -> scale: number
+/// Returns the scale applied to the glyphs.
 int KOVATextStyle::_getScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	state.PushFloat(self->mScale);
 	return 1;
 }
 
-/// Lua: style:getSize() -> number   (the stored size: points × dpi / 72)
+/// Lua: style:getSize() -> size: number
+/// Returns the size as stored: points x dpi / 72.
 int KOVATextStyle::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	state.PushFloat(self->mSize);
 	return 1;
 }
 
-/// Lua: style:setColor(r, g, b, [a = 1]) -> nil   (read at drawing; no new layout)
+/// Lua: style:setColor(r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets the text colour (0-1 components), read at drawing; the text is not laid out again.
 int KOVATextStyle::_setColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "UNNN")
 	self->mColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
 	return 0;
 }
 
-/// Lua: style:setFont([font]) -> nil   (text boxes using the style lay out again)
+/// Lua: style:setFont([font: KOVAFont]) -> nil
+/// Sets the font; text boxes using the style lay out again. Another kind of value changes nothing.
 int KOVATextStyle::_setFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	KOVAFont* font = state.GetLuaObject<KOVAFont>(2, true);
@@ -126,14 +142,16 @@ int KOVATextStyle::_setFont(lua_State* L) {
 	return 0;
 }
 
-/// Lua: style:setScale([scale = 1]) -> nil   (takes effect at the next layout)
+/// Lua: style:setScale([scale: number = 1]) -> nil
+/// Scales the glyphs (drawn larger or smaller than their rendered size); takes effect at the next layout.
 int KOVATextStyle::_setScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	self->mScale = state.GetFloat(2, 1.0f);
 	return 0;
 }
 
-/// Lua: style:setSize(points, [dpi = 72]) -> nil   (text boxes using the style lay out again)
+/// Lua: style:setSize(points: number, [dpi: number = 72]) -> nil
+/// Sets the glyph size in points at a dpi; text boxes using the style lay out again.
 int KOVATextStyle::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "UN")
 	float points = state.GetFloat(2, 0.0f);
@@ -143,14 +161,16 @@ int KOVATextStyle::_setSize(lua_State* L) {
 	return 0;
 }
 
-/// Lua: style:setBingingColor(r, g, b, [a = 1]) -> nil   (outline colour; 0, 0, 0, 0 = none)
+/// Lua: style:setBingingColor(r: number, g: number, b: number, [a: number = 1]) -> nil
+/// Sets the colour of an outline drawn around the glyphs (0-1 components); 0, 0, 0, 0 draws none.
 int KOVATextStyle::_setBingingColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "UNNN")
 	self->mOutlineColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
 	return 0;
 }
 
-/// Lua: style:getBingingColor() -> r, g, b, a
+/// Lua: style:getBingingColor() -> r: number, g: number, b: number, a: number
+/// Returns the outline colour, each component 0-1.
 int KOVATextStyle::_getBingingColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	PushPackedColor(state, self->mOutlineColor);

@@ -130,6 +130,18 @@ void KOVAParser::Traverse() {
 	}
 }
 
+/// Lua class: KOVAParser
+/// Area: Network and data
+/// A table-driven parser: loads compiled grammar tables (LALR tables and a DFA tokenizer), parses
+/// a text into a syntax tree and walks the tree through three Lua callbacks.
+/// Made by: KOVAParser.new()
+/// Example:
+///     local parser = KOVAParser.new()
+///     parser:loadRules("grammar/expr.tables")
+///     parser:loadString("1 + 2 * 3")
+///     parser:setCallbacks(nil, nil, function(symbol, line, text) print(line, text) end)
+///     parser:traverse()
+
 void KOVAParser::FillClassTable(KOVALuaState& state) {}
 
 void KOVAParser::FillMethodTable(KOVALuaState& state) {
@@ -147,9 +159,9 @@ void KOVAParser::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: parser:loadFile([fileName = ""]) -> nil   (parses the file with the loaded tables;
-/// the result, or nothing when the text does not fit the grammar, becomes the tree; a missing
-/// file is reported and keeps the tree)
+/// Lua: parser:loadFile(fileName: string) -> nil
+/// Parses the file with the loaded tables; the result becomes the tree, or no tree when the text
+/// does not fit the grammar. A missing file logs the missing-file message and keeps the tree.
 int KOVAParser::_loadFile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	const char* fileName = state.GetString(2, "");
@@ -158,8 +170,9 @@ int KOVAParser::_loadFile(lua_State* L) {
 	return 0;
 }
 
-/// Lua: parser:loadRules([fileName = ""]) -> nil   (loads compiled grammar tables; a missing
-/// file is reported, a damaged one is refused with a log line, and either keeps the tables)
+/// Lua: parser:loadRules(fileName: string) -> nil
+/// Loads compiled grammar tables from a file. A missing file logs the missing-file message; a
+/// damaged one is refused with a log line; either keeps the tables loaded before.
 int KOVAParser::_loadRules(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	const char* fileName = state.GetString(2, "");
@@ -168,8 +181,9 @@ int KOVAParser::_loadRules(lua_State* L) {
 	return 0;
 }
 
-/// Lua: parser:loadString(text) -> nil   (parses all of the string's bytes; the result, or
-/// nothing when the text does not fit the grammar, becomes the tree)
+/// Lua: parser:loadString(text: string) -> nil
+/// Parses all of the string's bytes with the loaded tables; the result becomes the tree, or no
+/// tree when the text does not fit the grammar.
 int KOVAParser::_loadString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	size_t size = 0;
@@ -178,17 +192,17 @@ int KOVAParser::_loadString(lua_State* L) {
 	return 0;
 }
 
-/// Lua: parser:setCallbacks([onStartNonterminal, onEndNonterminal, onTerminal]) -> nil
-///   onStartNonterminal(ruleIndex, line, headName), onEndNonterminal(ruleIndex),
-///   onTerminal(symbolIndex, line, text); nil leaves that one out of the walk
+/// Lua: parser:setCallbacks([onStartNonterminal: fun(rule: integer, line: integer, head: string), onEndNonterminal: fun(rule: integer), onTerminal: fun(symbol: integer, line: integer, text: string)]) -> nil
+/// Sets the functions traverse calls: entering a rule (its index, source line and head symbol's
+/// name), leaving it, and at each token (symbol index, line, text). nil leaves that one out.
 int KOVAParser::_setCallbacks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "U")
 	self->SetCallbacks(state, 2);
 	return 0;
 }
 
-/// Lua: parser:traverse() -> nil   (walks the last parse's tree through the callbacks;
-/// nothing when there is no tree)
+/// Lua: parser:traverse() -> nil
+/// Walks the last parse's tree depth first through the callbacks; does nothing when there is no tree.
 int KOVAParser::_traverse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "U")
 	self->Traverse();

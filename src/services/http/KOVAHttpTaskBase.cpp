@@ -23,6 +23,13 @@ KOVAHttpTaskBase::~KOVAHttpTaskBase() {
 	ReleaseHeldObject(stream);
 }
 
+/// Lua type: KOVAHttpTaskBase
+/// Area: Network and data
+/// The methods of an HTTP request: set it up (URL, verb, headers, body, limits), run it in the
+/// background or blocking, then read the response code, headers and body. Setters called while
+/// a transfer runs change nothing.
+/// Constants: HTTP_GET, HTTP_HEAD, HTTP_POST, HTTP_PUT, HTTP_DELETE: request verbs for setVerb
+
 void KOVAHttpTaskBase::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "HTTP_GET", (uint32_t)HTTP_GET);
 	state.SetField(-1, "HTTP_HEAD", (uint32_t)HTTP_HEAD);
@@ -134,21 +141,25 @@ bool KOVAHttpTaskBase::SetBodyFromArg(KOVALuaState& state, KOVAHttpTaskBase& tas
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: task:getProgress() -> number   (0..1)
+/// Lua: task:getProgress() -> progress: number
+/// The download's progress, 0–1.
 int KOVAHttpTaskBase::_getProgress(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushFloat(self->mProgress);
 	return 1;
 }
 
-/// Lua: task:getResponseCode() -> number   (0 when no response came)
+/// Lua: task:getResponseCode() -> code: integer
+/// The HTTP status code of the last response; 0 when no response came.
 int KOVAHttpTaskBase::_getResponseCode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushUInt(self->mResponseCode);
 	return 1;
 }
 
-/// Lua: task:getResponseHeader(name) -> string or nil   (names are case-sensitive)
+/// Lua: task:getResponseHeader(name: string) -> value: string?
+/// The value of a response header; names are matched case-sensitively, as the server sent
+/// them. nil when there is no such header.
 int KOVAHttpTaskBase::_getResponseHeader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	const STLString* value = self->FindResponseHeader(state.GetString(2, ""));
@@ -160,14 +171,16 @@ int KOVAHttpTaskBase::_getResponseHeader(lua_State* L) {
 	return 1;
 }
 
-/// Lua: task:getSize() -> number of body bytes held by the task
+/// Lua: task:getSize() -> bytes: integer
+/// The number of body bytes the task holds.
 int KOVAHttpTaskBase::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushUInt(self->mData.Size());
 	return 1;
 }
 
-/// Lua: task:getString() -> the body as a string, or nothing when it is empty
+/// Lua: task:getString() -> body: string?
+/// The response body as a string; nothing when it is empty (or went to a stream).
 int KOVAHttpTaskBase::_getString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	if (self->mData.Size() == 0) return 0;
@@ -175,7 +188,9 @@ int KOVAHttpTaskBase::_getString(lua_State* L) {
 	return 1;
 }
 
-/// Lua: task:httpGet(url [, userAgent = default, verbose = false, blocking = false]) -> nil
+/// Lua: task:httpGet(url: string, [userAgent: string, verbose: boolean = false, blocking: boolean = false]) -> nil
+/// Sets the URL, the verb GET, the user agent (the engine's own by default) and verbosity, then
+/// starts the transfer: in the background, or blocking until the callback has run.
 int KOVAHttpTaskBase::_httpGet(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetUrl(state.GetString(2, ""));
@@ -186,9 +201,10 @@ int KOVAHttpTaskBase::_httpGet(lua_State* L) {
 	return 0;
 }
 
-/// Lua: task:httpPost(url, body [, userAgent = default, verbose = false, blocking = false]) -> nil
-///   body: a string or a KOVADataBuffer; with anything else no setting changes and the
-///   transfer starts with what the task held before.
+/// Lua: task:httpPost(url: string, body: string|KOVADataBuffer, [userAgent: string, verbose: boolean = false, blocking: boolean = false]) -> nil
+/// Sets the URL, the verb POST, the body, the user agent and verbosity, then starts the
+/// transfer as httpGet does. With a body of another type no setting changes and the transfer
+/// starts with what the task held.
 int KOVAHttpTaskBase::_httpPost(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	bool hasBody = state.HasType(3, LUA_TSTRING) || state.GetLuaObject<KOVADataBuffer>(3, false);
@@ -203,14 +219,17 @@ int KOVAHttpTaskBase::_httpPost(lua_State* L) {
 	return 0;
 }
 
-/// Lua: task:isBusy() -> boolean
+/// Lua: task:isBusy() -> busy: boolean
+/// True from the start of a transfer until its end.
 int KOVAHttpTaskBase::_isBusy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushBool(self->mBusy);
 	return 1;
 }
 
-/// Lua: task:parseXml() -> table (nil when the body is not XML), or nothing when there is no body
+/// Lua: task:parseXml() -> root: table?
+/// Parses the body as XML, into tables as KOVAXmlParser.parseString does (nil when it is not
+/// XML); nothing when there is no body.
 int KOVAHttpTaskBase::_parseXml(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	if (self->mData.Size() == 0) return 0;
@@ -218,7 +237,8 @@ int KOVAHttpTaskBase::_parseXml(lua_State* L) {
 	return 1;
 }
 
-/// Lua: task:performAsync() -> nil   (the callback runs in a later frame)
+/// Lua: task:performAsync() -> nil
+/// Starts the transfer in the background; the callback runs in a later frame.
 int KOVAHttpTaskBase::_performAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->mBusy = true;
@@ -226,7 +246,8 @@ int KOVAHttpTaskBase::_performAsync(lua_State* L) {
 	return 0;
 }
 
-/// Lua: task:performSync() -> nil   (blocks; the callback has run when it returns)
+/// Lua: task:performSync() -> nil
+/// Runs the transfer and blocks until it ends; the callback has run when it returns.
 int KOVAHttpTaskBase::_performSync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->mBusy = true;
@@ -234,56 +255,65 @@ int KOVAHttpTaskBase::_performSync(lua_State* L) {
 	return 0;
 }
 
-/// Lua: task:setBody(string or KOVADataBuffer) -> nil   (other values do nothing)
+/// Lua: task:setBody(body: string|KOVADataBuffer) -> nil
+/// The bytes to send (for POST and PUT); another type of value does nothing.
 int KOVAHttpTaskBase::_setBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	SetBodyFromArg(state, *self, 2);
 	return 0;
 }
 
-/// Lua: task:setCallback(function) -> nil   (called as callback(task, responseCode))
+/// Lua: task:setCallback(callback: fun(task: KOVAHttpTaskCurl, code: integer)) -> nil
+/// The function called when a transfer ends, with the task and the response code (0 when no
+/// response came). Errors in it are reported by the runtime's error handler.
 int KOVAHttpTaskBase::_setCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UF")
 	self->SetCallback(state, 2);
 	return 0;
 }
 
-/// Lua: task:setCookieDst(path) -> nil   (cookies are read from this file)
+/// Lua: task:setCookieDst(path: string) -> nil
+/// A file cookies are read from and sent with the request.
 int KOVAHttpTaskBase::_setCookieDst(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetCookieDst(state.GetString(2, ""));
 	return 0;
 }
 
-/// Lua: task:setCookieSrc(path) -> nil   (cookies are written to this file when the task goes)
+/// Lua: task:setCookieSrc(path: string) -> nil
+/// A file the cookies received are written to when the task is collected.
 int KOVAHttpTaskBase::_setCookieSrc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetCookieSrc(state.GetString(2, ""));
 	return 0;
 }
 
-/// Lua: task:setFailOnError(flag) -> nil
+/// Lua: task:setFailOnError(fail: boolean) -> nil
+/// When true (the default), a response code of 400 or more ends the transfer without a body.
 int KOVAHttpTaskBase::_setFailOnError(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UB")
 	self->SetFailOnError(state.GetBool(2, false));
 	return 0;
 }
 
-/// Lua: task:setFollowRedirects(flag) -> nil
+/// Lua: task:setFollowRedirects(follow: boolean) -> nil
+/// Whether redirects (to http and https only) are followed; off by default.
 int KOVAHttpTaskBase::_setFollowRedirects(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UB")
 	self->mFollowRedirects = state.GetBool(2, false);
 	return 0;
 }
 
-/// Lua: task:setHeader(name, value) -> nil   (replaces an earlier value of the same name)
+/// Lua: task:setHeader(name: string, value: string) -> nil
+/// Adds a request header, replacing an earlier value of the same name.
 int KOVAHttpTaskBase::_setHeader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetHeader(state.GetString(2, ""), state.GetString(3, ""));
 	return 0;
 }
 
-/// Lua: task:setStream(stream or nil) -> nil   (nil stops writing the body to a stream)
+/// Lua: task:setStream([stream: KOVAStream]) -> nil
+/// Writes the response body to a stream instead of keeping it; nil keeps it in the task again.
 int KOVAHttpTaskBase::_setStream(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	if (state.IsNil(2)) {
@@ -294,35 +324,40 @@ int KOVAHttpTaskBase::_setStream(lua_State* L) {
 	return 0;
 }
 
-/// Lua: task:setTimeout(seconds) -> nil   (whole-transfer limit)
+/// Lua: task:setTimeout(seconds: integer) -> nil
+/// The limit of a whole transfer, in seconds (15 by default).
 int KOVAHttpTaskBase::_setTimeout(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UN")
 	self->mTimeout = state.GetUInt(2, DEFAULT_TIMEOUT);
 	return 0;
 }
 
-/// Lua: task:setUrl(url) -> nil
+/// Lua: task:setUrl(url: string) -> nil
+/// The address of the request; http and https only.
 int KOVAHttpTaskBase::_setUrl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetUrl(state.GetString(2, ""));
 	return 0;
 }
 
-/// Lua: task:setUserAgent([text = default]) -> nil
+/// Lua: task:setUserAgent([text: string]) -> nil
+/// The User-Agent header; without an argument the engine's own.
 int KOVAHttpTaskBase::_setUserAgent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->SetUserAgent(state.GetString(2, DEFAULT_USER_AGENT));
 	return 0;
 }
 
-/// Lua: task:setVerb(code) -> nil   (HTTP_GET, HTTP_HEAD, HTTP_POST, HTTP_PUT or HTTP_DELETE)
+/// Lua: task:setVerb(verb: integer) -> nil
+/// The request's verb: HTTP_GET, HTTP_HEAD, HTTP_POST, HTTP_PUT or HTTP_DELETE.
 int KOVAHttpTaskBase::_setVerb(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UN")
 	self->SetVerb(state.GetUInt(2, HTTP_GET));
 	return 0;
 }
 
-/// Lua: task:setVerbose([flag = false]) -> nil   (libcurl's trace on standard error)
+/// Lua: task:setVerbose([verbose: boolean = false]) -> nil
+/// Prints the transfer's trace on standard error.
 int KOVAHttpTaskBase::_setVerbose(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->SetVerbose(state.GetBool(2, false));

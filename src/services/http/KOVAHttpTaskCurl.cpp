@@ -35,6 +35,16 @@ const char* const kWebSchemes = "http,https";
 
 } // namespace
 
+/// Lua class: KOVAHttpTaskCurl : KOVAHttpTaskBase
+/// Area: Network and data
+/// An HTTP or HTTPS request made with the system's transfer library, peers verified against
+/// the trusted roots. Its methods are those of KOVAHttpTaskBase.
+/// Made by: KOVAHttpTaskCurl.new()
+/// Example:
+///     local task = KOVAHttpTaskCurl.new()
+///     task:setCallback(function(t, code) print(code, t:getString()) end)
+///     task:httpGet("https://example.com/scores.json")
+
 KOVAHttpTaskCurl::KOVAHttpTaskCurl() {
 	RTTI_BEGIN(KOVAHttpTaskCurl)
 		RTTI_EXTEND(KOVAHttpTaskBase)

@@ -174,6 +174,22 @@ KOVAJsonParser::KOVAJsonParser() {
 
 KOVAJsonParser::~KOVAJsonParser() {}
 
+/// Lua singleton: KOVAJsonParser
+/// Area: Network and data
+/// Turns JSON text into Lua tables and back. Neither function raises or logs an error: a value
+/// that cannot be converted gives no result.
+/// Field: JSON_NULL: lightuserdata: a null light userdata; encode writes it as JSON null (decode drops nulls)
+/// Constant: JSON_INDENT: encode flag: pretty-prints with an indent of 4 spaces
+/// Constant: JSON_COMPACT: encode flag: no spaces after separators
+/// Constant: JSON_ENSURE_ASCII: encode flag: writes every non-ASCII character as a \u escape
+/// Constant: JSON_SORT_KEYS: encode flag: writes object keys in sorted order
+/// Constant: JSON_PRESERVE_ORDER: encode flag: writes object keys in insertion order
+/// Constant: JSON_ENCODE_ANY: encode flag: accepted for compatibility (encode takes tables only)
+/// Example:
+///     local t = KOVAJsonParser.decode('{"name": "kova", "levels": [1, 2, 3]}')
+///     print(t.name, #t.levels)
+///     print(KOVAJsonParser.encode(t, KOVAJsonParser.JSON_SORT_KEYS))
+
 void KOVAJsonParser::FillClassTable(KOVALuaState& state) {
 	lua_pushlightuserdata(state, nullptr);
 	lua_setfield(state, -2, "JSON_NULL");
@@ -228,7 +244,10 @@ bool KOVAJsonParser::Encode(KOVALuaState& state, int idx, uint32_t flags) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAJsonParser.decode(text) -> value or nothing   (no error is raised or logged)
+/// Lua: KOVAJsonParser.decode(text: string) -> value: table?
+/// Decodes the JSON object or array at the start of text (what follows it is ignored) into a
+/// table: arrays from key 1, null left out (a hole in an array). Returns nothing for text that
+/// is not an object or array, or a value that is not a string.
 int KOVAJsonParser::_decode(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
@@ -237,7 +256,11 @@ int KOVAJsonParser::_decode(lua_State* L) {
 	return Decode(state, text, size) ? 1 : 0;
 }
 
-/// Lua: KOVAJsonParser.encode(table [, flags = 0]) -> text or nothing   (no error is raised or logged)
+/// Lua: KOVAJsonParser.encode(value: table, [flags: integer = 0]) -> text: string?
+/// Encodes a table: one with a sequence part (#t > 0) as an array of t[1] to t[#t], any other as
+/// an object of its string keys; flags adds the JSON_ constants together. Functions, userdata
+/// other than JSON_NULL and non-finite numbers are left out (in an array they end it). Returns
+/// nothing for a table inside itself, nesting too deep, or a value that is not a table.
 int KOVAJsonParser::_encode(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TTABLE) return 0;

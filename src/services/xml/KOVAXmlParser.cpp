@@ -127,6 +127,15 @@ KOVAXmlParser::KOVAXmlParser() {
 
 KOVAXmlParser::~KOVAXmlParser() {}
 
+/// Lua singleton: KOVAXmlParser
+/// Area: Network and data
+/// Reads an XML document into nested tables: each element is { type = name, attributes =
+/// { name = value }, children = { childName = { element, ... } }, value = text }, where
+/// attributes, children and value are present only when the element has them.
+/// Example:
+///     local root = KOVAXmlParser.parseString('<level name="one"><enemy hp="3"/><enemy hp="5"/></level>')
+///     print(root.type, root.attributes.name, #root.children.enemy)
+
 void KOVAXmlParser::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"parseFile", _parseFile},
@@ -170,7 +179,10 @@ void KOVAXmlParser::PushDocument(KOVALuaState& state, const char* text, size_t s
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: KOVAXmlParser.parseFile(fileName) -> table or nil   (nothing when the file is missing)
+/// Lua: KOVAXmlParser.parseFile(fileName: string) -> root: table?
+/// Reads and parses a file (mounted archives included) and returns its root element's table;
+/// nil when the file cannot be read or is not well-formed XML, nothing (and the missing-file
+/// message) when it does not exist.
 int KOVAXmlParser::_parseFile(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	const char* fileName = state.GetString(1, "");
@@ -192,7 +204,9 @@ int KOVAXmlParser::_parseFile(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAXmlParser.parseString(xml) -> table or nil
+/// Lua: KOVAXmlParser.parseString(xml: string) -> root: table?
+/// Parses XML text and returns its root element's table; nil when the text is empty or not
+/// well-formed. Child lists are grouped by name in ascending name order, document order within a name.
 int KOVAXmlParser::_parseString(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	size_t size = 0;

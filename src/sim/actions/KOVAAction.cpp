@@ -244,6 +244,16 @@ void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool 
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAAction : KOVAInstanceEventSource
+/// Area: Simulation
+/// A unit of work in the action tree, updated each step while it is attached under a running parent (the root by default); the base of timers, animations, ease drivers and coroutines, and a plain group of child actions on its own.
+/// Made by: KOVAAction.new()
+/// Constant: EVENT_UPDATE: event id kept for subclasses; the base action never raises it
+/// Event: EVENT_STOP(action: KOVAAction): the action left the tree (it finished, was stopped or detached)
+/// Example:
+///     local group = KOVAAction.new()
+///     group:addChild(prop:seekLoc(100, 0, 0, 2))
+///     group:start()
 void KOVAAction::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_UPDATE", (uint32_t)EVENT_UPDATE);
 	state.SetField(-1, "EVENT_STOP", (uint32_t)EVENT_STOP);
@@ -276,7 +286,8 @@ void KOVAAction::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: action:addChild(child) -> self   (a child that is not an action is ignored)
+/// Lua: action:addChild(child: KOVAAction) -> self: KOVAAction
+/// Attaches child under this action, taking it from any parent it had; a value that is not an action is ignored.
 int KOVAAction::_addChild(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "UU")
 	KOVAAction* child = state.GetLuaObject<KOVAAction>(2, true);
@@ -285,7 +296,8 @@ int KOVAAction::_addChild(lua_State* L) {
 	return 1;
 }
 
-/// Lua: action:attach([parent]) -> self   (no parent detaches)
+/// Lua: action:attach([parent: KOVAAction]) -> self: KOVAAction
+/// Attaches this action under parent; nil detaches it (raising EVENT_STOP).
 int KOVAAction::_attach(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetParentAction(state.GetLuaObject<KOVAAction>(2, true));
@@ -293,7 +305,8 @@ int KOVAAction::_attach(lua_State* L) {
 	return 1;
 }
 
-/// Lua: action:clear() -> self   (detaches every child it has now)
+/// Lua: action:clear() -> self: KOVAAction
+/// Detaches every child this action has now; each raises its EVENT_STOP.
 int KOVAAction::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	// Bounded by the count at entry: a stop listener that re-adds its action to this
@@ -308,7 +321,8 @@ int KOVAAction::_clear(lua_State* L) {
 	return 1;
 }
 
-/// Lua: action:detach() -> self
+/// Lua: action:detach() -> self: KOVAAction
+/// Takes this action out of the tree, raising EVENT_STOP.
 int KOVAAction::_detach(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetParentAction(nullptr);
@@ -316,49 +330,56 @@ int KOVAAction::_detach(lua_State* L) {
 	return 1;
 }
 
-/// Lua: action:getInterval() -> number   (seconds)
+/// Lua: action:getInterval() -> interval: number
+/// Returns the step interval in seconds (0: updated every step).
 int KOVAAction::_getInterval(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushDouble(self->mInterval);
 	return 1;
 }
 
-/// Lua: KOVAAction.getIntervalDefault() -> number   (seconds)
+/// Lua: KOVAAction.getIntervalDefault() -> interval: number
+/// Returns the step interval, in seconds, that new actions made by the engine (ease drivers of moves and seeks) get.
 int KOVAAction::_getIntervalDefault(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushDouble(sDefaultInterval);
 	return 1;
 }
 
-/// Lua: action:isActive() -> boolean   (attached)
+/// Lua: action:isActive() -> active: boolean
+/// True while the action is attached in the tree.
 int KOVAAction::_isActive(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushBool(self->IsAttached());
 	return 1;
 }
 
-/// Lua: action:isBusy() -> boolean   (attached and not finished)
+/// Lua: action:isBusy() -> busy: boolean
+/// True while the action is attached and not finished.
 int KOVAAction::_isBusy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushBool(self->IsRunning());
 	return 1;
 }
 
-/// Lua: action:isDone() -> boolean
+/// Lua: action:isDone() -> done: boolean
+/// True once the action has finished its work.
 int KOVAAction::_isDone(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushBool(self->IsFinished());
 	return 1;
 }
 
-/// Lua: action:pause([pause = true]) -> nil
+/// Lua: action:pause([pause: boolean = true]) -> nil
+/// Pauses the action and its children (false resumes); a paused action stays attached but gets no updates.
 int KOVAAction::_pause(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetPaused(state.GetBool(2, true));
 	return 0;
 }
 
-/// Lua: action:setInterval([interval = 0]) -> self   (seconds; ignored by coroutines)
+/// Lua: action:setInterval([interval: number = 0]) -> self: KOVAAction
+/// Sets the step interval in seconds: the action is updated once per interval instead of every step (0 every step). Coroutines ignore it.
 int KOVAAction::_setInterval(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetStepInterval(state.GetDouble(2, 0.0));
@@ -366,14 +387,16 @@ int KOVAAction::_setInterval(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVAAction.setIntervalDefault([interval = 0]) -> nil   (seconds)
+/// Lua: KOVAAction.setIntervalDefault([interval: number = 0]) -> nil
+/// Sets the step interval, in seconds, that ease drivers made by moves and seeks get.
 int KOVAAction::_setIntervalDefault(lua_State* L) {
 	KOVALuaState state(L);
 	sDefaultInterval = state.GetDouble(1, 0.0);
 	return 0;
 }
 
-/// Lua: action:start([parent]) -> self   (under the root when no parent is given)
+/// Lua: action:start([parent: KOVAAction]) -> self: KOVAAction
+/// Attaches the action under parent, or under the root action when none is given, and unpauses it.
 int KOVAAction::_start(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	KOVAAction* parent = state.GetLuaObject<KOVAAction>(2, true);
@@ -387,7 +410,8 @@ int KOVAAction::_start(lua_State* L) {
 	return 1;
 }
 
-/// Lua: action:stop() -> self
+/// Lua: action:stop() -> self: KOVAAction
+/// Stops the action and takes it out of the tree, raising EVENT_STOP.
 int KOVAAction::_stop(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->Halt();
@@ -395,7 +419,8 @@ int KOVAAction::_stop(lua_State* L) {
 	return 1;
 }
 
-/// Lua: action:throttle([factor = 1]) -> self
+/// Lua: action:throttle([factor: number = 1]) -> self: KOVAAction
+/// Scales the time the action and its children see each step (2 runs twice as fast, 0.5 half speed).
 int KOVAAction::_throttle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetThrottle(state.GetFloat(2, 1.0f));

@@ -68,6 +68,9 @@ void KOVAActionMgr::RunPasses(float step) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua singleton: KOVAActionMgr
+/// Area: Simulation
+/// Keeps the root of the action tree that the simulation updates each step; actions started without a parent go under it. Its functions work with a dot or a colon.
 void KOVAActionMgr::FillClassTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getRoot", _getRoot},
@@ -82,14 +85,16 @@ void KOVAActionMgr::FillClassTable(KOVALuaState& state) {
 // Each function reads its one argument from the top of the stack, so the dot and the
 // colon call forms both work.
 
-/// Lua: KOVAActionMgr.getRoot() -> action   (made on first use)
+/// Lua: KOVAActionMgr.getRoot() -> root: KOVAAction
+/// Returns the root action, made (as a plain action) on first use.
 int KOVAActionMgr::_getRoot(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushObject(Get().GetRootAction());
 	return 1;
 }
 
-/// Lua: KOVAActionMgr.setRoot(action or nil) -> nil
+/// Lua: KOVAActionMgr.setRoot([root: KOVAAction]) -> nil
+/// Replaces the root action; nil drops it, and a new plain root is made on next use.
 int KOVAActionMgr::_setRoot(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAction* root = state.Top() > 0 ? state.GetLuaObject<KOVAAction>(-1, false) : nullptr;
@@ -97,14 +102,16 @@ int KOVAActionMgr::_setRoot(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAActionMgr.setProfilingEnabled([enable = false]) -> nil
+/// Lua: KOVAActionMgr.setProfilingEnabled([enable: boolean = false]) -> nil
+/// Turns on profiling: every action update that takes 5 ms or more is logged with its class, step and time.
 int KOVAActionMgr::_setProfilingEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	Get().SetProfilingEnabled(state.Top() > 0 && state.GetBool(-1, false));
 	return 0;
 }
 
-/// Lua: KOVAActionMgr.setThreadInfoEnabled([enable = false]) -> nil
+/// Lua: KOVAActionMgr.setThreadInfoEnabled([enable: boolean = false]) -> nil
+/// Makes KOVACoroutine:run record where its function comes from, so profiling lines name it.
 int KOVAActionMgr::_setThreadInfoEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	Get().SetThreadInfoEnabled(state.Top() > 0 && state.GetBool(-1, false));

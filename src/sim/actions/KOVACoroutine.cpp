@@ -116,6 +116,17 @@ void KOVACoroutine::Describe(KOVALuaState& state, int funcIdx) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACoroutine : KOVAAction
+/// Area: Simulation
+/// Class table: own
+/// An action that runs a Lua function as a thread, resumed once per step while attached, so a script can wait across frames (coroutine.yield() waits one step). Its method table also carries create and resume, copies of coroutine.create and coroutine.resume.
+/// Made by: KOVACoroutine.new()
+/// Example:
+///     local thread = KOVACoroutine.new()
+///     thread:run(function()
+///         KOVACoroutine.blockOnAction(prop:seekRot(0, 0, 90, 1))
+///         print("turned")
+///     end)
 void KOVACoroutine::FillClassTable(KOVALuaState& state) {
 	// Only these two: the action constants are read from KOVAAction.
 	luaL_Reg regTable[] = {
@@ -144,8 +155,14 @@ void KOVACoroutine::FillMethodTable(KOVALuaState& state) {
 	lua_pop(state, 1);
 }
 
-/// Lua: coroutine:run(func, ...) -> nil
-/// Runs func(...) in a new thread under the root action; a running function is replaced.
+/// Lua: thread:create(func: function) -> co: thread
+/// The standard coroutine.create, copied into the method table: it takes no receiver, so call it with a dot (thread.create(func)); with a colon it is given the object as its function and raises a Lua error.
+
+/// Lua: thread:resume(co: thread, ...: any) -> ok: boolean, ...: any
+/// The standard coroutine.resume, copied into the method table: it takes no receiver, so call it with a dot (thread.resume(co, ...)).
+
+/// Lua: thread:run(func: function, ...: any) -> nil
+/// Runs func(...) in a new Lua thread and starts this action under the root action; a function already running is replaced. The function is resumed every step until it returns.
 int KOVACoroutine::_run(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACoroutine, "UF")
 	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
@@ -165,9 +182,8 @@ int KOVACoroutine::_run(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVACoroutine.blockOnAction(action) -> the step, once the action is done
-/// Returns at once (nothing) when the action is not running. Only the function of the
-/// coroutine being updated can wait; any other caller gets an error.
+/// Lua: KOVACoroutine.blockOnAction(action: KOVAAction) -> nil
+/// Suspends the calling coroutine's function until action is done; returns at once when the action is not running or is the coroutine itself. Called from anywhere else than the function of the coroutine being updated, it raises a Lua error.
 int KOVACoroutine::_blockOnAction(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("U")
 	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
@@ -184,7 +200,8 @@ int KOVACoroutine::_blockOnAction(lua_State* L) {
 	return lua_yield(L, 0);
 }
 
-/// Lua: KOVACoroutine.currentThread() -> the coroutine whose function runs now, or nothing
+/// Lua: KOVACoroutine.currentThread() -> action: KOVAAction?
+/// Returns the action being updated now (the coroutine whose function calls it), or nothing outside an update.
 int KOVACoroutine::_currentThread(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();

@@ -124,6 +124,20 @@ void KOVAAnim::ApplyAt(float t) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAAnim : KOVATimer
+/// Area: Simulation
+/// A timer that drives attributes of other nodes from animation curves: each link applies one curve, read at the timer's time, to one attribute of a target node, as an absolute value or as a change.
+/// Made by: KOVAAnim.new()
+/// Example:
+///     local curve = KOVAAnimCurve.new()
+///     curve:reserveKeys(2)
+///     curve:setKey(1, 0, 0)
+///     curve:setKey(2, 1, 360)
+///     local anim = KOVAAnim.new()
+///     anim:reserveLinks(1)
+///     anim:setLink(1, curve, prop, KOVATransform.ATTR_Z_ROT)
+///     anim:setMode(KOVATimer.LOOP)
+///     anim:start()
 void KOVAAnim::FillClassTable(KOVALuaState& state) {
 	KOVATimer::FillClassTable(state);
 }
@@ -140,9 +154,8 @@ void KOVAAnim::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: anim:apply([t1 = 0], [t2 = t1]) -> nil
-/// One time: absolute links take their value there. Two times: relative links also add
-/// their change between them.
+/// Lua: anim:apply([t1: number = 0], [t2: number = t1]) -> nil
+/// Applies the links at once without running: with one time, absolute links take their curve's value there; with two, relative links also add their curve's change between the two times.
 int KOVAAnim::_apply(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "U")
 	float t1 = state.GetFloat(2, 0.0f);
@@ -150,23 +163,24 @@ int KOVAAnim::_apply(lua_State* L) {
 	return 0;
 }
 
-/// Lua: anim:getLength() -> seconds   (the longest curve linked so far)
+/// Lua: anim:getLength() -> length: number
+/// Returns the length in seconds of the longest curve linked so far.
 int KOVAAnim::_getLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "U")
 	state.PushFloat(self->mLength);
 	return 1;
 }
 
-/// Lua: anim:reserveLinks([count = 0]) -> nil   (discards every link)
+/// Lua: anim:reserveLinks(count: integer) -> nil
+/// Makes room for count links, discarding every link there was.
 int KOVAAnim::_reserveLinks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "UN")
 	self->ReserveLinks(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: anim:setLink([index = 1], curve, target, [attrID = 0], [relative = false]) -> nil
-/// Ignored when index is beyond the reserved links, target is no node or does not have
-/// the attribute.
+/// Lua: anim:setLink(index: integer, curve: KOVAAnimCurveBase, target: KOVANode, attrID: integer, [relative: boolean = false]) -> nil
+/// Sets link index (from 1) to apply curve to the target's attribute; relative links add the curve's change each step instead of setting its value. Ignored when index is beyond the reserved links or the target lacks the attribute.
 int KOVAAnim::_setLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "UNUUN")
 	KOVAAnimCurveBase* curve = state.GetLuaObject<KOVAAnimCurveBase>(3, true);

@@ -24,6 +24,10 @@ float KOVAAnimCurve::KeyValue(uint32_t index) const {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAAnimCurve : KOVAAnimCurveBase
+/// Area: Simulation
+/// An animation curve of numbers, eased between keys; linked by animations to one attribute, or used by a timer for keyframe events.
+/// Made by: KOVAAnimCurve.new()
 void KOVAAnimCurve::FillClassTable(KOVALuaState& state) {
 	KOVAAnimCurveBase::FillClassTable(state);
 }
@@ -38,15 +42,16 @@ void KOVAAnimCurve::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getValueAtTime([time = 0]) -> number
+/// Lua: curve:getValueAtTime(time: number) -> value: number
+/// Returns the curve's value at a time in seconds, after the wrap mode (0 without keys).
 int KOVAAnimCurve::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurve, "UN")
 	state.PushFloat(self->ValueAt(state.GetFloat(2, 0.0f)));
 	return 1;
 }
 
-/// Lua: curve:setKey([index = 1, time = 0, value = 0, mode = SMOOTH, weight = 1]) -> nil
-/// An index outside the reserved keys is reported and changes nothing.
+/// Lua: curve:setKey(index: integer, time: number, [value: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
+/// Sets key index (from 1) to a value at a time in seconds, with the ease used from it to the next key and the ease's weight. An index outside the reserved keys logs the index message and changes nothing.
 int KOVAAnimCurve::_setKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurve, "UNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

@@ -142,6 +142,16 @@ bool KOVAAnimCurveBase::KeyIndexInRangeOrReport(uint32_t index, lua_State* L) co
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVAAnimCurveBase : KOVANode
+/// Area: Simulation
+/// The base of animation curves: a list of keys (time, value, ease mode, weight) sampled at a time, with a wrap mode for times outside the keys. As a node it samples itself at ATTR_TIME into ATTR_VALUE, so a timer's time can be linked in.
+/// Made by: KOVAAnimCurve.new(), KOVAAnimCurveVec.new(), KOVAAnimCurveQuat.new()
+/// Constant: ATTR_TIME: attribute id of the time the curve is sampled at, in seconds
+/// Constant: ATTR_VALUE: attribute id of the value sampled at ATTR_TIME
+/// Constant: CLAMP: times before the first key or after the last take the end keys' values
+/// Constant: WRAP: times outside the keys wrap around, repeating the curve
+/// Constant: MIRROR: times outside the keys reflect, playing the curve back and forth
+/// Constant: APPEND: the curve repeats, each repetition adding the change of one whole curve
 void KOVAAnimCurveBase::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	state.SetField(-1, "ATTR_TIME", AttrID(ATTR_TIME));
@@ -163,21 +173,24 @@ void KOVAAnimCurveBase::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getLength() -> number   (last key time minus first; 0 without keys)
+/// Lua: curve:getLength() -> length: number
+/// Returns the time of the last key minus that of the first, in seconds (0 without keys).
 int KOVAAnimCurveBase::_getLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "U")
 	state.PushFloat(self->GetLength());
 	return 1;
 }
 
-/// Lua: curve:reserveKeys([count = 0]) -> nil   (discards every key and value)
+/// Lua: curve:reserveKeys(count: integer) -> nil
+/// Makes room for count keys, discarding every key there was; set each with setKey.
 int KOVAAnimCurveBase::_reserveKeys(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "UN")
 	self->ReserveKeys(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: curve:setWrapMode([mode = CLAMP]) -> nil   (CLAMP, WRAP, MIRROR or APPEND)
+/// Lua: curve:setWrapMode([mode: integer = KOVAAnimCurveBase.CLAMP]) -> nil
+/// Sets how times outside the keys are read: CLAMP, WRAP, MIRROR or APPEND.
 int KOVAAnimCurveBase::_setWrapMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "U")
 	self->SetWrapMode(state.GetUInt(2, CLAMP));

@@ -33,6 +33,10 @@ KOVAAnimCurveQuat::~KOVAAnimCurveQuat() {}
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAAnimCurveQuat : KOVAAnimCurveBase
+/// Area: Simulation
+/// An animation curve of rotations, kept as quaternions and blended spherically between keys.
+/// Made by: KOVAAnimCurveQuat.new()
 void KOVAAnimCurveQuat::FillClassTable(KOVALuaState& state) {
 	KOVAAnimCurveBase::FillClassTable(state);
 }
@@ -49,7 +53,8 @@ void KOVAAnimCurveQuat::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z   (Euler angles in degrees)
+/// Lua: curve:getValueAtTime(time: number) -> x: number, y: number, z: number
+/// Returns the rotation at a time in seconds as Euler angles in degrees.
 int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
 	USQuaternion q = self->ValueAt(state.GetFloat(2, 0.0f));
@@ -61,7 +66,8 @@ int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
 	return 3;
 }
 
-/// Lua: curve:getValueQuatAtTime([time = 0]) -> x, y, z, w   (vector part, then scalar)
+/// Lua: curve:getValueQuatAtTime(time: number) -> x: number, y: number, z: number, w: number
+/// Returns the rotation at a time in seconds as a quaternion: the vector part, then the scalar.
 int KOVAAnimCurveQuat::_getValueQuatAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
 	USQuaternion q = self->ValueAt(state.GetFloat(2, 0.0f));
@@ -72,8 +78,8 @@ int KOVAAnimCurveQuat::_getValueQuatAtTime(lua_State* L) {
 	return 4;
 }
 
-/// Lua: curve:setKey([index = 1, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1]) -> nil
-/// The rotation is given as Euler angles in degrees.
+/// Lua: curve:setKey(index: integer, time: number, x: number, y: number, [z: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
+/// Sets key index (from 1) to a rotation given as Euler angles in degrees, at a time in seconds. An index outside the reserved keys logs the index message and changes nothing.
 int KOVAAnimCurveQuat::_setKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;
@@ -84,8 +90,8 @@ int KOVAAnimCurveQuat::_setKey(lua_State* L) {
 	return 0;
 }
 
-/// Lua: curve:setKeyQuat([index = 1, time = 0, x = 0, y = 0, z = 0, w = 0, mode = SMOOTH, weight = 1]) -> nil
-/// The rotation is the quaternion with vector part (x, y, z) and scalar w, taken as given.
+/// Lua: curve:setKeyQuat(index: integer, time: number, x: number, y: number, z: number, [w: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
+/// Sets key index (from 1) to the quaternion with vector part (x, y, z) and scalar w, taken as given (not normalised). An index outside the reserved keys logs the index message and changes nothing.
 int KOVAAnimCurveQuat::_setKeyQuat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UNNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

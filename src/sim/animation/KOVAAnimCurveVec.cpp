@@ -23,6 +23,10 @@ KOVAAnimValueOps<USMetaVec3D<float>>::Vec KOVAAnimValueOps<USMetaVec3D<float>>::
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAAnimCurveVec : KOVAAnimCurveBase
+/// Area: Simulation
+/// An animation curve of 3D vectors, each component eased between keys.
+/// Made by: KOVAAnimCurveVec.new()
 void KOVAAnimCurveVec::FillClassTable(KOVALuaState& state) {
 	KOVAAnimCurveBase::FillClassTable(state);
 }
@@ -37,7 +41,8 @@ void KOVAAnimCurveVec::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z
+/// Lua: curve:getValueAtTime(time: number) -> x: number, y: number, z: number
+/// Returns the curve's vector at a time in seconds, after the wrap mode.
 int KOVAAnimCurveVec::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UN")
 	Vec v = self->ValueAt(state.GetFloat(2, 0.0f));
@@ -47,7 +52,8 @@ int KOVAAnimCurveVec::_getValueAtTime(lua_State* L) {
 	return 3;
 }
 
-/// Lua: curve:setKey([index = 1, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1]) -> nil
+/// Lua: curve:setKey(index: integer, time: number, x: number, y: number, [z: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
+/// Sets key index (from 1) to a vector at a time in seconds, with the ease to the next key. An index outside the reserved keys logs the index message and changes nothing.
 int KOVAAnimCurveVec::_setKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

@@ -151,6 +151,16 @@ void KOVAEaseDriver::Tick(float step) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAEaseDriver : KOVATimer
+/// Area: Simulation
+/// A timer that eases attributes of nodes over its span: each link adds a change, or follows another node's attribute, with an ease mode. The moves and seeks of transforms and colours return one, already started.
+/// Made by: KOVAEaseDriver.new(), or returned by moveLoc, seekColor, moveAttr and the like
+/// Example:
+///     local driver = KOVAEaseDriver.new()
+///     driver:reserveLinks(1)
+///     driver:setLink(1, prop, KOVATransform.ATTR_X_LOC, 100, KOVAEaseType.EASE_IN)
+///     driver:setSpan(2)
+///     driver:start()
 void KOVAEaseDriver::FillClassTable(KOVALuaState& state) {
 	KOVATimer::FillClassTable(state);
 }
@@ -165,16 +175,17 @@ void KOVAEaseDriver::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: driver:reserveLinks([count = 0]) -> nil   (discards every link)
+/// Lua: driver:reserveLinks(count: integer) -> nil
+/// Makes room for count links, discarding every link there was.
 int KOVAEaseDriver::_reserveLinks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAEaseDriver, "UN")
 	self->ResizeLinks(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: driver:setLink(index, dest, [destAttr = 0], source, [sourceAttr], [mode = SMOOTH]) -> nil
-///      driver:setLink(index, dest, [destAttr = 0], [amount = 0], [mode = SMOOTH]) -> nil
-/// Indices count from 1; an index beyond the reserved links is ignored.
+/// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, source: KOVANode, [sourceAttr: integer], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
+/// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, [amount: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
+/// Sets link index (from 1): either eases dest's attribute toward source's attribute over the span, or adds amount to it over the span. An index beyond the reserved links is ignored.
 int KOVAEaseDriver::_setLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAEaseDriver, "UNUN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

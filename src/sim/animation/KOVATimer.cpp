@@ -369,6 +369,28 @@ void KOVATimer::StepPingPong(float t0, float span) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATimer : KOVAAction, KOVANode
+/// Area: Simulation
+/// An action that runs a time value across a span (0 to 1 second by default) at a speed, in one of the play modes, raising events at the span's ends and at the keys of an optional curve; its time is the ATTR_TIME attribute, which other nodes can link to.
+/// Made by: KOVATimer.new()
+/// Constant: ATTR_TIME: attribute id of the timer's time, in seconds
+/// Constant: NORMAL: play the span once forward, then stop
+/// Constant: REVERSE: play the span once backward, then stop
+/// Constant: CONTINUE: play forward without end, the time growing by the span's length each pass
+/// Constant: CONTINUE_REVERSE: play backward without end, the time falling by the span's length each pass
+/// Constant: LOOP: play forward and wrap to the start at the end
+/// Constant: LOOP_REVERSE: play backward and wrap to the end at the start
+/// Constant: PING_PONG: play forward and back, turning at each end
+/// Event: EVENT_TIMER_KEYFRAME(timer: KOVATimer, key: integer, timesExecuted: integer, time: number, value: number): the time passed a key of the timer's curve (key index from 1)
+/// Event: EVENT_TIMER_LOOP(timer: KOVATimer): the time wrapped or turned at an end of the span
+/// Event: EVENT_TIMER_BEGIN_SPAN(timer: KOVATimer, timesExecuted: integer): a pass over the span began (also on start)
+/// Event: EVENT_TIMER_END_SPAN(timer: KOVATimer, timesExecuted: integer): a pass over the span ended; the count rises after the listener
+/// Example:
+///     local timer = KOVATimer.new()
+///     timer:setSpan(2)
+///     timer:setMode(KOVATimer.LOOP)
+///     timer:setListener(KOVATimer.EVENT_TIMER_LOOP, function() print("two seconds") end)
+///     timer:start()
 void KOVATimer::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	KOVAAction::FillClassTable(state);
@@ -402,22 +424,24 @@ void KOVATimer::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: timer:getTime() -> number   (in the CONTINUE modes the completed spans count too)
+/// Lua: timer:getTime() -> time: number
+/// Returns the time in seconds; in the CONTINUE modes the completed spans are counted in.
 int KOVATimer::_getTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	state.PushFloat(self->GetTime());
 	return 1;
 }
 
-/// Lua: timer:getTimesExecuted() -> number   (spans completed since the timer started)
+/// Lua: timer:getTimesExecuted() -> count: integer
+/// Returns how many passes over the span were completed since the timer started.
 int KOVATimer::_getTimesExecuted(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	state.PushUInt(self->mTimesExecuted);
 	return 1;
 }
 
-/// Lua: timer:setCurve([curve]) -> nil   (nil clears; keys of the curve raise keyframe events)
-/// A userdata that is not a float curve is reported and changes nothing.
+/// Lua: timer:setCurve([curve: KOVAAnimCurve]) -> nil
+/// Sets the curve whose keys raise EVENT_TIMER_KEYFRAME as the time passes them; nil clears it. A userdata that is not a float curve changes nothing.
 int KOVATimer::_setCurve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(2, true);
@@ -426,15 +450,17 @@ int KOVATimer::_setCurve(lua_State* L) {
 	return 0;
 }
 
-/// Lua: timer:setMode([mode = NORMAL]) -> nil
+/// Lua: timer:setMode(mode: integer) -> nil
+/// Sets the play mode (NORMAL, REVERSE, CONTINUE, CONTINUE_REVERSE, LOOP, LOOP_REVERSE, PING_PONG).
 int KOVATimer::_setMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
 	self->SetMode(state.GetUInt(2, NORMAL));
 	return 0;
 }
 
-/// Lua: timer:setSpan([end = 1]) -> nil  or  timer:setSpan(start, end) -> nil
-/// Reversed bounds are swapped.
+/// Lua: timer:setSpan(length: number) -> nil
+/// Lua: timer:setSpan(startTime: number, endTime: number) -> nil
+/// Sets the span in seconds: from 0 to length, or from startTime to endTime (reversed bounds are swapped).
 int KOVATimer::_setSpan(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
 	if (state.VerifyParams(3, "N", false)) {
@@ -445,14 +471,16 @@ int KOVATimer::_setSpan(lua_State* L) {
 	return 0;
 }
 
-/// Lua: timer:setSpeed([speed = 1]) -> nil
+/// Lua: timer:setSpeed(speed: number) -> nil
+/// Sets how fast the time runs against the simulation's (2 twice as fast; negative runs backward).
 int KOVATimer::_setSpeed(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
 	self->SetSpeed(state.GetFloat(2, 1.0f));
 	return 0;
 }
 
-/// Lua: timer:setTime([time = 0]) -> nil   (placed inside the span by the mode)
+/// Lua: timer:setTime([time: number = 0]) -> nil
+/// Sets the time in seconds, placed inside the span the way the mode does (wrapped, reflected or clamped).
 int KOVATimer::_setTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	self->SetTime(state.GetFloat(2, 0.0f));

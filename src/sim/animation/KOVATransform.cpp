@@ -387,6 +387,23 @@ void KOVATransform::SaveSerialized(KOVALuaState& state, KOVASerializer& serializ
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATransform : KOVATransformBase
+/// Area: Simulation
+/// A node with a location, a pivot, a rotation (degrees about x, y and z), a scale and a shear, from which it builds its local-to-world matrix; it can inherit a parent's transform. The base of props, cameras and other placed objects.
+/// Made by: KOVATransform.new()
+/// Constants: ATTR_X_PIV, ATTR_Y_PIV, ATTR_Z_PIV: attribute ids of the pivot
+/// Constants: ATTR_X_LOC, ATTR_Y_LOC, ATTR_Z_LOC: attribute ids of the location
+/// Constants: ATTR_X_ROT, ATTR_Y_ROT, ATTR_Z_ROT: attribute ids of the rotation, in degrees
+/// Constants: ATTR_X_SCL, ATTR_Y_SCL, ATTR_Z_SCL: attribute ids of the scale
+/// Constant: ATTR_ROTATE_QUAT: attribute id of the rotation as a quaternion (for links; adding composes a rotation)
+/// Constant: ATTR_TRANSLATE: attribute id of the location as one vector (for links)
+/// Constant: INHERIT_LOC: link destination that takes only the location from a parent's TRANSFORM_TRAIT
+/// Constant: INHERIT_TRANSFORM: link destination that takes the whole transform from a parent's TRANSFORM_TRAIT (what setParent links)
+/// Example:
+///     local t = KOVATransform.new()
+///     t:setLoc(100, 50)
+///     prop:setParent(t)
+///     t:moveRot(0, 0, 360, 3)
 void KOVATransform::FillClassTable(KOVALuaState& state) {
 	KOVATransformBase::FillClassTable(state);
 	state.SetField(-1, "ATTR_X_PIV", AttrID(ATTR_X_PIV));
@@ -460,7 +477,8 @@ USMetaVec3D<float> ReadVec(KOVALuaState& state, int idx, float x, float y, float
 
 } // namespace
 
-/// Lua: KOVATransform.convQuatToRPY([x, y, z, w = 0]) -> a, b, c   (degrees)
+/// Lua: KOVATransform.convQuatToRPY([x: number = 0], [y: number = 0], [z: number = 0], [w: number = 0]) -> rx: number, ry: number, rz: number
+/// Converts the quaternion with vector part (x, y, z) and scalar w to Euler angles in degrees.
 int KOVATransform::_convQuatToRPY(lua_State* L) {
 	KOVALuaState state(L);
 	USQuaternion q;
@@ -473,7 +491,8 @@ int KOVATransform::_convQuatToRPY(lua_State* L) {
 	return 3;
 }
 
-/// Lua: KOVATransform.convRPYToQuat([x, y, z = 0]) -> x, y, z, w   (angles in degrees)
+/// Lua: KOVATransform.convRPYToQuat([rx: number = 0], [ry: number = 0], [rz: number = 0]) -> x: number, y: number, z: number, w: number
+/// Converts Euler angles in degrees to a quaternion: the vector part, then the scalar.
 int KOVATransform::_convRPYToQuat(lua_State* L) {
 	KOVALuaState state(L);
 	USQuaternion q;
@@ -485,7 +504,8 @@ int KOVATransform::_convRPYToQuat(lua_State* L) {
 	return 4;
 }
 
-/// Lua: transform:addLoc([dx, dy, dz = 0]) -> nil
+/// Lua: transform:addLoc([dx: number = 0], [dy: number = 0], [dz: number = 0]) -> nil
+/// Adds to the location, in the parent's units, and schedules the update.
 int KOVATransform::_addLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mLoc.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
@@ -493,7 +513,8 @@ int KOVATransform::_addLoc(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:addPiv([dx, dy, dz = 0]) -> nil
+/// Lua: transform:addPiv([dx: number = 0], [dy: number = 0], [dz: number = 0]) -> nil
+/// Adds to the pivot (the point, in model units, that rotation and scale turn around).
 int KOVATransform::_addPiv(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mPiv.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
@@ -501,7 +522,8 @@ int KOVATransform::_addPiv(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:addRot([dx, dy, dz = 0]) -> nil   (degrees)
+/// Lua: transform:addRot([dx: number = 0], [dy: number = 0], [dz: number = 0]) -> nil
+/// Adds to the rotation, in degrees about each axis.
 int KOVATransform::_addRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mRot.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
@@ -509,7 +531,8 @@ int KOVATransform::_addRot(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:addScl([dx = 0, dy = dx, dz = 0]) -> nil
+/// Lua: transform:addScl([dx: number = 0], [dy: number = dx], [dz: number = 0]) -> nil
+/// Adds to the scale factors.
 int KOVATransform::_addScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	float dx = state.GetFloat(2, 0.0f);
@@ -518,35 +541,40 @@ int KOVATransform::_addScl(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:getLoc() -> x, y, z
+/// Lua: transform:getLoc() -> x: number, y: number, z: number
+/// Returns the location.
 int KOVATransform::_getLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mLoc);
 	return 3;
 }
 
-/// Lua: transform:getPiv() -> x, y, z
+/// Lua: transform:getPiv() -> x: number, y: number, z: number
+/// Returns the pivot.
 int KOVATransform::_getPiv(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mPiv);
 	return 3;
 }
 
-/// Lua: transform:getRot() -> x, y, z   (degrees)
+/// Lua: transform:getRot() -> rx: number, ry: number, rz: number
+/// Returns the rotation in degrees about x, y and z.
 int KOVATransform::_getRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mRot);
 	return 3;
 }
 
-/// Lua: transform:getScl() -> x, y, z
+/// Lua: transform:getScl() -> sx: number, sy: number, sz: number
+/// Returns the scale factors.
 int KOVATransform::_getScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mScale);
 	return 3;
 }
 
-/// Lua: transform:modelToWorld([x, y, z = 0]) -> x, y, z   (as of the last update)
+/// Lua: transform:modelToWorld([x: number = 0], [y: number = 0], [z: number = 0]) -> x: number, y: number, z: number
+/// Converts a point from this node's model space to world space, with the matrix of the last update.
 int KOVATransform::_modelToWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -555,7 +583,8 @@ int KOVATransform::_modelToWorld(lua_State* L) {
 	return 3;
 }
 
-/// Lua: transform:worldToModel([x, y, z = 0]) -> x, y, z   (as of the last update)
+/// Lua: transform:worldToModel([x: number = 0], [y: number = 0], [z: number = 0]) -> x: number, y: number, z: number
+/// Converts a point from world space to this node's model space, with the matrix of the last update.
 int KOVATransform::_worldToModel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -564,7 +593,8 @@ int KOVATransform::_worldToModel(lua_State* L) {
 	return 3;
 }
 
-/// Lua: transform:setLoc([x, y, z = 0]) -> nil
+/// Lua: transform:setLoc([x: number = 0], [y: number = 0], [z: number = 0]) -> nil
+/// Sets the location, in the parent's units (world units without a parent).
 int KOVATransform::_setLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -572,7 +602,8 @@ int KOVATransform::_setLoc(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setPiv([x, y, z = 0]) -> nil
+/// Lua: transform:setPiv([x: number = 0], [y: number = 0], [z: number = 0]) -> nil
+/// Sets the pivot, in model units: the point that rotation and scale turn around and that is placed at the location.
 int KOVATransform::_setPiv(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -580,7 +611,8 @@ int KOVATransform::_setPiv(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setRot([x, y, z = 0]) -> nil   (degrees)
+/// Lua: transform:setRot([rx: number = 0], [ry: number = 0], [rz: number = 0]) -> nil
+/// Sets the rotation in degrees about x, y and z (a 2D game turns about z).
 int KOVATransform::_setRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -588,7 +620,8 @@ int KOVATransform::_setRot(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setScl([x = 0, y = x, z = 1]) -> nil
+/// Lua: transform:setScl([sx: number = 0], [sy: number = sx], [sz: number = 1]) -> nil
+/// Sets the scale factors; one value scales x and y alike.
 int KOVATransform::_setScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	float x = state.GetFloat(2, 0.0f);
@@ -596,16 +629,16 @@ int KOVATransform::_setScl(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setParent([parent]) -> nil
-/// nil or a value that is no node drops the parent link. A parent that is this transform
-/// or inherits from it is refused: the link stays as it was.
+/// Lua: transform:setParent([parent: KOVANode]) -> nil
+/// Makes this transform follow parent's transform (links INHERIT_TRANSFORM to its TRANSFORM_TRAIT); nil or a node without a transform drops the link. A parent that is this transform or inherits from it is refused and the link stays as it was.
 int KOVATransform::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
 	return 0;
 }
 
-/// Lua: transform:setShear(axis, [a, b, c = 0]) -> nil   (axis 1, 2, 3: column x, y, z)
+/// Lua: transform:setShear(axis: integer, [a: number = 0], [b: number = 0], [c: number = 0]) -> nil
+/// Sets the shear of one matrix column (axis 1, 2 or 3 for x, y, z); other axes are ignored.
 int KOVATransform::_setShear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	int32_t axis = state.GetInt(2, 0);
@@ -614,7 +647,8 @@ int KOVATransform::_setShear(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setShearByX([a, b = 0]) -> nil   (the image of x gets y = a, z = b)
+/// Lua: transform:setShearByX([a: number = 0], [b: number = 0]) -> nil
+/// Shears by x: the image of the x axis gets y = a and z = b. Takes effect at the next update.
 int KOVATransform::_setShearByX(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mShear[1] = state.GetFloat(2, 0.0f);
@@ -622,7 +656,8 @@ int KOVATransform::_setShearByX(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setShearByY([a, b = 0]) -> nil   (the image of y gets x = a, z = b)
+/// Lua: transform:setShearByY([a: number = 0], [b: number = 0]) -> nil
+/// Shears by y: the image of the y axis gets x = a and z = b. Takes effect at the next update.
 int KOVATransform::_setShearByY(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mShear[3] = state.GetFloat(2, 0.0f);
@@ -630,7 +665,8 @@ int KOVATransform::_setShearByY(lua_State* L) {
 	return 0;
 }
 
-/// Lua: transform:setShearByZ([a, b = 0]) -> nil   (the image of z gets x = a, y = b)
+/// Lua: transform:setShearByZ([a: number = 0], [b: number = 0]) -> nil
+/// Shears by z: the image of the z axis gets x = a and y = b. Takes effect at the next update.
 int KOVATransform::_setShearByZ(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mShear[6] = state.GetFloat(2, 0.0f);
@@ -721,23 +757,33 @@ int KOVATransform::MoveOrSeek(lua_State* L, uint32_t groups, bool seek) {
 	return 0;
 }
 
-/// Lua: transform:move([dx, dy, dz, drx, dry, drz, dsx, dsy, dsz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:move(dx: number, dy: number, dz: number, drx: number, dry: number, drz: number, dsx: number, dsy: number, dsz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to location, rotation (degrees) and scale over length seconds; returns the started ease driver, or applies at once and returns nothing when length is 0 or less. Every value must be given for the length to be read from its place; a missing value counts as 0.
 int KOVATransform::_move(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, false); }
-/// Lua: transform:moveLoc([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:moveLoc(dx: number, dy: number, dz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the location over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing. The length is the fourth argument: dz must be given.
 int KOVATransform::_moveLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, false); }
-/// Lua: transform:movePiv([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:movePiv(dx: number, dy: number, dz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the pivot over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing.
 int KOVATransform::_movePiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, false); }
-/// Lua: transform:moveRot([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil   (degrees)
+/// Lua: transform:moveRot(drx: number, dry: number, drz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds degrees to the rotation over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing. Angles are not wrapped.
 int KOVATransform::_moveRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, false); }
-/// Lua: transform:moveScl([dx, dy, dz = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:moveScl(dsx: number, dsy: number, dsz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds to the scale over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing.
 int KOVATransform::_moveScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, false); }
-/// Lua: transform:seek([x, y, z, rx, ry, rz = 0], [sx, sy, sz = 1], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seek(x: number, y: number, z: number, rx: number, ry: number, rz: number, sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases location, rotation (degrees) and scale to the values given over length seconds, returning the started ease driver; length 0 or less sets them at once and returns nothing. A missing value reads as 0 (1 for the scale).
 int KOVATransform::_seek(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, true); }
-/// Lua: transform:seekLoc([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seekLoc(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the location to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. The length is the fourth argument: z must be given.
 int KOVATransform::_seekLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, true); }
-/// Lua: transform:seekPiv([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seekPiv(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the pivot to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once.
 int KOVATransform::_seekPiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, true); }
-/// Lua: transform:seekRot([x, y, z = 0], [length = 0], [mode = SMOOTH]) -> driver or nil   (degrees, unwrapped)
+/// Lua: transform:seekRot(rx: number, ry: number, rz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the rotation to the angles in degrees over length seconds, returning the started ease driver; length 0 or less sets it at once. Angles are not wrapped: 350 to 10 turns back 340 degrees.
 int KOVATransform::_seekRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, true); }
-/// Lua: transform:seekScl([x, y, z = 1], [length = 0], [mode = SMOOTH]) -> driver or nil
+/// Lua: transform:seekScl(sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the scale to the factors given over length seconds (a missing one reads as 1), returning the started ease driver; length 0 or less sets it at once.
 int KOVATransform::_seekScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, true); }

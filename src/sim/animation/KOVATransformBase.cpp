@@ -61,6 +61,14 @@ bool KOVATransformBase::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, u
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVATransformBase : KOVANode
+/// Area: Simulation
+/// The base of nodes with a place in the world (transforms, props, cameras): it keeps the local-to-world matrix its subclass builds and answers where the node ends up in world space.
+/// Made by: KOVATransform.new(), KOVAProp.new(), KOVACamera.new() and other subclasses
+/// Constants: ATTR_WORLD_X_LOC, ATTR_WORLD_Y_LOC, ATTR_WORLD_Z_LOC: attribute ids of the world location (read only)
+/// Constant: ATTR_WORLD_Z_ROT: attribute id of the world rotation about z, in degrees (read only)
+/// Constants: ATTR_WORLD_X_SCL, ATTR_WORLD_Y_SCL, ATTR_WORLD_Z_SCL: attribute ids of the world scale (read only)
+/// Constant: TRANSFORM_TRAIT: attribute id of the whole local-to-world matrix, the source a child's INHERIT_TRANSFORM links to
 void KOVATransformBase::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 	state.SetField(-1, "ATTR_WORLD_X_LOC", AttrID(ATTR_WORLD_X_LOC));
@@ -85,7 +93,8 @@ void KOVATransformBase::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: transform:getWorldDir() -> x, y, z
+/// Lua: transform:getWorldDir() -> x: number, y: number, z: number
+/// Returns the direction the node's local x axis points to in world space, as a unit vector.
 int KOVATransformBase::_getWorldDir(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	USMetaVec3D<float> dir = self->GetWorldDir();
@@ -95,7 +104,8 @@ int KOVATransformBase::_getWorldDir(lua_State* L) {
 	return 3;
 }
 
-/// Lua: transform:getWorldLoc() -> x, y, z   (the translation of local-to-world)
+/// Lua: transform:getWorldLoc() -> x: number, y: number, z: number
+/// Returns the node's origin in world coordinates, as of its last update.
 int KOVATransformBase::_getWorldLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	const float* m = self->mLocalToWorld.m;
@@ -105,14 +115,16 @@ int KOVATransformBase::_getWorldLoc(lua_State* L) {
 	return 3;
 }
 
-/// Lua: transform:getWorldRot() -> degrees   (read as ATTR_WORLD_Z_ROT is)
+/// Lua: transform:getWorldRot() -> degrees: number
+/// Returns the node's rotation about z in world space, in degrees.
 int KOVATransformBase::_getWorldRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	state.PushFloat(self->GetWorldZRot());
 	return 1;
 }
 
-/// Lua: transform:getWorldScl() -> x, y, z   (lengths of the three axis columns)
+/// Lua: transform:getWorldScl() -> x: number, y: number, z: number
+/// Returns the node's scale in world space (the lengths of the matrix's axes).
 int KOVATransformBase::_getWorldScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	USMetaVec3D<float> stretch = self->mLocalToWorld.GetStretch();

@@ -31,6 +31,10 @@ void KOVAButtonSensor::ClearFrameState() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAButtonSensor : KOVASensor
+/// Area: Input
+/// A button (a mouse button, for one) that is down or up; its callback gets (down: boolean) on each press and release.
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAButtonSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"down", _down},
@@ -43,28 +47,32 @@ void KOVAButtonSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:down() -> true when the button went down in this frame
+/// Lua: sensor:down() -> wentDown: boolean
+/// True when the button went down during this step's input.
 int KOVAButtonSensor::_down(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & WENT_DOWN) != 0);
 	return 1;
 }
 
-/// Lua: sensor:isDown() -> boolean
+/// Lua: sensor:isDown() -> down: boolean
+/// True while the button is held.
 int KOVAButtonSensor::_isDown(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & IS_DOWN) != 0);
 	return 1;
 }
 
-/// Lua: sensor:isUp() -> boolean
+/// Lua: sensor:isUp() -> up: boolean
+/// True while the button is not held.
 int KOVAButtonSensor::_isUp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & IS_DOWN) == 0);
 	return 1;
 }
 
-/// Lua: sensor:up() -> true when the button went up in this frame
+/// Lua: sensor:up() -> wentUp: boolean
+/// True when the button went up during this step's input.
 int KOVAButtonSensor::_up(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & WENT_UP) != 0);

@@ -21,6 +21,10 @@ void KOVACompassSensor::ReadEvent(USStreamBase& stream) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVACompassSensor : KOVASensor
+/// Area: Input
+/// The device's compass heading; its callback gets (heading: number) on each reading.
+/// Made by: KOVAInputMgr.device.compass (new() only logs the no-new message)
 void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getHeading", _getHeading},
@@ -30,7 +34,8 @@ void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:getHeading() -> heading
+/// Lua: sensor:getHeading() -> heading: number
+/// Returns the last heading reported, in degrees as the platform gives it (0 before any).
 int KOVACompassSensor::_getHeading(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACompassSensor, "U")
 	state.PushFloat(self->mHeading);

@@ -23,6 +23,10 @@ void KOVAJoystickSensor::ReadEvent(USStreamBase& stream) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAJoystickSensor : KOVASensor
+/// Area: Input
+/// A two-axis stick; its callback gets (x: number, y: number) on each change.
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAJoystickSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getVector", _getVector},
@@ -32,7 +36,8 @@ void KOVAJoystickSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:getVector() -> x, y
+/// Lua: sensor:getVector() -> x: number, y: number
+/// Returns the stick's last position, each axis as reported (usually -1 to 1).
 int KOVAJoystickSensor::_getVector(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAJoystickSensor, "U")
 	state.PushFloat(self->mX);

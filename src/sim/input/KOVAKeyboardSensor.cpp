@@ -45,6 +45,17 @@ void KOVAKeyboardSensor::ClearFrameState() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAKeyboardSensor : KOVASensor
+/// Area: Input
+/// The keyboard: keys by code (characters by their byte, 256 to 258 for the modifiers); its callback gets (key: integer, down: boolean) on each press and release.
+/// Made by: KOVAInputMgr.device.keyboard (new() only logs the no-new message)
+/// Constant: SHIFT: key code of either shift key (256)
+/// Constant: CONTROL: key code of either control key (257)
+/// Constant: ALT: key code of either alt key (258)
+/// Example:
+///     local kb = KOVAInputMgr.device.keyboard
+///     if kb:keyIsDown("a") then print("a held") end
+///     local left, right = kb:keyDown("jl")
 void KOVAKeyboardSensor::FillClassTable(KOVALuaState& state) {
 	KOVASensor::FillClassTable(state);
 	state.SetField(-1, "SHIFT", SHIFT);
@@ -87,7 +98,15 @@ int KOVAKeyboardSensor::PushKeyMarks(lua_State* L, uint32_t mask, bool invert) {
 	return 0;
 }
 
+/// Lua: sensor:keyDown(key: integer|string) -> ...: boolean
+/// True for each key that went down during this step's input: one result for a key code, one per character for a string. A code outside the table gives false; any other argument gives nothing.
 int KOVAKeyboardSensor::_keyDown(lua_State* L) { return PushKeyMarks(L, WENT_DOWN, false); }
+/// Lua: sensor:keyIsDown(key: integer|string) -> ...: boolean
+/// True for each key that is held: one result for a key code, one per character for a string.
 int KOVAKeyboardSensor::_keyIsDown(lua_State* L) { return PushKeyMarks(L, IS_DOWN, false); }
+/// Lua: sensor:keyIsUp(key: integer|string) -> ...: boolean
+/// True for each key that is not held: one result for a key code, one per character for a string (a code outside the table gives false).
 int KOVAKeyboardSensor::_keyIsUp(lua_State* L) { return PushKeyMarks(L, IS_DOWN, true); }
+/// Lua: sensor:keyUp(key: integer|string) -> ...: boolean
+/// True for each key that went up during this step's input: one result for a key code, one per character for a string.
 int KOVAKeyboardSensor::_keyUp(lua_State* L) { return PushKeyMarks(L, WENT_UP, false); }

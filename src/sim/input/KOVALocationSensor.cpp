@@ -36,6 +36,10 @@ void KOVALocationSensor::ReadEvent(USStreamBase& stream) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVALocationSensor : KOVASensor
+/// Area: Input
+/// The device's geographic location; its callback gets (longitude, latitude, hAccuracy, altitude, vAccuracy, speed), all numbers, on each fix.
+/// Made by: KOVAInputMgr.device.location (new() only logs the no-new message)
 void KOVALocationSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLocation", _getLocation},
@@ -45,7 +49,8 @@ void KOVALocationSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:getLocation() -> longitude, latitude, hAccuracy, altitude, vAccuracy, speed
+/// Lua: sensor:getLocation() -> longitude: number, latitude: number, hAccuracy: number, altitude: number, vAccuracy: number, speed: number
+/// Returns the last fix as the platform reported it (degrees for longitude and latitude; all 0 before any).
 int KOVALocationSensor::_getLocation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALocationSensor, "U")
 	self->PushLocation(state);

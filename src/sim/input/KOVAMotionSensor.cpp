@@ -25,6 +25,10 @@ void KOVAMotionSensor::ReadEvent(USStreamBase& stream) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAMotionSensor : KOVASensor
+/// Area: Input
+/// The device's level (accelerometer): a three-axis vector; its callback gets (x: number, y: number, z: number) on each reading.
+/// Made by: KOVAInputMgr.device.level (new() only logs the no-new message)
 void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLevel", _getLevel},
@@ -34,7 +38,8 @@ void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:getLevel() -> x, y, z
+/// Lua: sensor:getLevel() -> x: number, y: number, z: number
+/// Returns the last reading of the three axes, as the platform gives them (0 before any).
 int KOVAMotionSensor::_getLevel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMotionSensor, "U")
 	state.PushFloat(self->mX);

@@ -21,6 +21,15 @@ void KOVAOsSensor::ReadEvent(USStreamBase& stream) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAOsSensor : KOVASensor
+/// Area: Input
+/// Events of the operating system's life cycle for the app; its callback gets (event: integer), one of the constants.
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
+/// Constant: START: the app started
+/// Constant: PAUSE: the app went to the background
+/// Constant: RESUME: the app came back
+/// Constant: STOP: the app is stopping
+/// Constant: RESIZE: the app's surface changed size
 void KOVAOsSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"setCallback", _setCallback},

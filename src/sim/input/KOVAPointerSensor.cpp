@@ -23,6 +23,10 @@ void KOVAPointerSensor::ReadEvent(USStreamBase& stream) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAPointerSensor : KOVASensor
+/// Area: Input
+/// A pointer (mouse) position in window coordinates; its callback gets (x: integer, y: integer) on each move.
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLoc", _getLoc},
@@ -32,7 +36,8 @@ void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:getLoc() -> x, y
+/// Lua: sensor:getLoc() -> x: integer, y: integer
+/// Returns the pointer's last position in window coordinates (0, 0 before any).
 int KOVAPointerSensor::_getLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPointerSensor, "U")
 	state.PushInt(self->mX);

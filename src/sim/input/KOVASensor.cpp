@@ -27,11 +27,16 @@ void KOVASensor::CallCallback(KOVALuaStateGuard& state, int nargs) {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua type: KOVASensor
+/// Area: Input
+/// The base of the input sensors a device holds (KOVAInputMgr.device.keyboard, .touch, ...): the host names them at start-up and queues their events, which are read at the start of each simulation step, updating the sensor and calling its callback. Scripts do not make sensors: new() logs the not-supported message.
+/// Made by: a field of an input device, such as KOVAInputMgr.device.touch (new() only logs the no-new message)
 void KOVASensor::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }
 
-/// Lua: sensor:setCallback(fn | nil) -> nil   (nil clears; the callback is kept strongly)
+/// Lua: sensor:setCallback([callback: function]) -> nil
+/// Sets the function called with each of the sensor's events (its arguments are given on each sensor class); nil clears it. The function is held by the sensor.
 int KOVASensor::_setCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASensor, "U")
 	self->mCallback.AssignStrong(state, 2);

@@ -141,6 +141,18 @@ void KOVATouchSensor::ClearFrameState() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVATouchSensor : KOVASensor
+/// Area: Input
+/// Touches, each in a slot (0 to 15) from down to up, with tap counting; on the desktop the mouse's left button is touch. The callback gets (eventType: integer, slot: integer, x: number, y: number, tapCount: integer), or (TOUCH_CANCEL) alone when setAcceptCancel is on. Coordinates are pixels from the window's top left (points times the screen scale).
+/// Made by: KOVAInputMgr.device.touch (new() only logs the no-new message)
+/// Constant: TOUCH_DOWN: a touch began
+/// Constant: TOUCH_MOVE: a held touch moved
+/// Constant: TOUCH_UP: a touch ended
+/// Constant: TOUCH_CANCEL: the platform cancelled every touch
+/// Example:
+///     KOVAInputMgr.device.touch:setCallback(function(event, slot, x, y, taps)
+///         if event == KOVATouchSensor.TOUCH_DOWN then print("down at", x, y, taps) end
+///     end)
 void KOVATouchSensor::FillClassTable(KOVALuaState& state) {
 	KOVASensor::FillClassTable(state);
 	state.SetField(-1, "TOUCH_DOWN", (uint32_t)TOUCH_DOWN);
@@ -170,6 +182,8 @@ uint32_t KOVATouchSensor::GetSlotArg(KOVALuaState& state) const {
 	return state.GetUInt(2, DefaultSlot());
 }
 
+/// Lua: sensor:down([slot: integer]) -> wentDown: boolean?
+/// True when the touch in slot (the first active touch by default) began during this step's input; nothing for a slot past 15.
 int KOVATouchSensor::_down(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = self->GetSlotArg(state);
@@ -178,6 +192,8 @@ int KOVATouchSensor::_down(lua_State* L) {
 	return 1;
 }
 
+/// Lua: sensor:getActiveTouches() -> ...: integer
+/// Returns the slots of the active touches (those held, and those that ended during this step), one result each, oldest first.
 int KOVATouchSensor::_getActiveTouches(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	if (!lua_checkstack(L, (int)self->mActiveCount)) return 0;
@@ -185,6 +201,8 @@ int KOVATouchSensor::_getActiveTouches(lua_State* L) {
 	return (int)self->mActiveCount;
 }
 
+/// Lua: sensor:getTouch([slot: integer = 0]) -> x: number?, y: number?, tapCount: integer?
+/// Returns the position and tap count of the touch in slot; nothing for a slot past 15.
 int KOVATouchSensor::_getTouch(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = state.GetUInt(2, 0);
@@ -196,12 +214,16 @@ int KOVATouchSensor::_getTouch(lua_State* L) {
 	return 3;
 }
 
+/// Lua: sensor:hasTouches() -> any: boolean
+/// True while any touch is active.
 int KOVATouchSensor::_hasTouches(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	state.PushBool(self->mActiveCount > 0);
 	return 1;
 }
 
+/// Lua: sensor:isDown([slot: integer]) -> down: boolean?
+/// True while the touch in slot (the first active touch by default) is held; nothing for a slot past 15.
 int KOVATouchSensor::_isDown(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = self->GetSlotArg(state);
@@ -210,24 +232,32 @@ int KOVATouchSensor::_isDown(lua_State* L) {
 	return 1;
 }
 
+/// Lua: sensor:setAcceptCancel(accept: boolean) -> nil
+/// Whether a cancellation of every touch is passed to the callback as (TOUCH_CANCEL); it always clears the touches.
 int KOVATouchSensor::_setAcceptCancel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UB")
 	self->mAcceptCancel = state.GetBool(2, self->mAcceptCancel);
 	return 0;
 }
 
+/// Lua: sensor:setTapMargin(margin: number) -> nil
+/// Sets how far apart, in pixels, two taps may be to count as one multi-tap (50 at first).
 int KOVATouchSensor::_setTapMargin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UN")
 	self->mTapMargin = state.GetFloat(2, 50.0f);
 	return 0;
 }
 
+/// Lua: sensor:setTapTime(seconds: number) -> nil
+/// Sets how long after one tap the next still counts toward a multi-tap, in seconds (0.6 at first).
 int KOVATouchSensor::_setTapTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UN")
 	self->mTapTime = state.GetFloat(2, 0.6f);
 	return 0;
 }
 
+/// Lua: sensor:up([slot: integer]) -> wentUp: boolean?
+/// True when the touch in slot (the first active touch by default) ended during this step's input; nothing for a slot past 15.
 int KOVATouchSensor::_up(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = self->GetSlotArg(state);

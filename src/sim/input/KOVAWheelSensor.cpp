@@ -26,6 +26,10 @@ void KOVAWheelSensor::ClearFrameState() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAWheelSensor : KOVASensor
+/// Area: Input
+/// A scroll wheel; its callback gets (delta: number) on each turn.
+/// Made by: a field of an input device the host defines (new() only logs the no-new message)
 void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getValue", _getValue},
@@ -36,14 +40,16 @@ void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: sensor:getValue() -> the sum of every delta so far
+/// Lua: sensor:getValue() -> value: number
+/// Returns the sum of every delta reported so far.
 int KOVAWheelSensor::_getValue(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWheelSensor, "U")
 	state.PushFloat(self->mValue);
 	return 1;
 }
 
-/// Lua: sensor:getDelta() -> the last delta of this frame (0 when none)
+/// Lua: sensor:getDelta() -> delta: number
+/// Returns the last delta reported during this step's input (0 when none).
 int KOVAWheelSensor::_getDelta(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWheelSensor, "U")
 	state.PushFloat(self->mDelta);

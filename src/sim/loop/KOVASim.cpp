@@ -249,6 +249,28 @@ void KOVASim::ResumeLoop() {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
+/// Lua singleton: KOVASim
+/// Area: Simulation
+/// The simulation loop: it steps the game at a fixed step (1/60 second by default), catching up with real time under the loop flags' rules, and answers questions about time, memory, objects and the window.
+/// Event: EVENT_FINALIZE(): the context is closing, still whole
+/// Event: EVENT_PAUSE(): the loop was paused (pauseTimer)
+/// Event: EVENT_RESUME(): the paused loop resumed; its clock restarts so the pause is not caught up
+/// Constant: SIM_LOOP_FORCE_STEP: step at least once every frame, even when no step is due
+/// Constant: SIM_LOOP_ALLOW_BOOST: when behind by more than the boost threshold, run one long step covering the whole backlog
+/// Constant: SIM_LOOP_ALLOW_SPIN: run as many steps in a frame as are due, within the CPU budget
+/// Constant: SIM_LOOP_NO_DEFICIT: forget a backlog of a step or more at the end of each frame
+/// Constant: SIM_LOOP_NO_SURPLUS: never let the simulation run ahead of the clock
+/// Constant: SIM_LOOP_RESET_CLOCK: restart the clock at the next frame (cleared once used)
+/// Constant: SIM_LOOP_ALLOW_SOAK: spend the time left in the frame's budget waiting, to even out frames
+/// Constant: LOOP_FLAGS_DEFAULT: the default flags: spin to catch up, one step after a long delay
+/// Constant: LOOP_FLAGS_FIXED: exactly one step per frame (FORCE_STEP, NO_DEFICIT, NO_SURPLUS)
+/// Constant: LOOP_FLAGS_MULTISTEP: catch up with several steps per frame, never ahead (ALLOW_SPIN, NO_SURPLUS)
+/// Constant: LOOP_FLAGS_SOAK: one step after a long delay, and soak the rest of the frame
+/// Constant: DEFAULT_STEPS_PER_SECOND: the default step rate, 60
+/// Constant: DEFAULT_BOOST_THRESHOLD: the default boost threshold, 3 steps
+/// Constant: DEFAULT_LONG_DELAY_THRESHOLD: the default long-delay threshold, 10 steps
+/// Constant: DEFAULT_CPU_BUDGET: the default CPU budget, 2 steps of stepping time per frame
+/// Constant: DEFAULT_STEP_MULTIPLIER: the default steps per stepping call, 1
 void KOVASim::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_FINALIZE", (uint32_t)EVENT_FINALIZE);
 	state.SetField(-1, "EVENT_PAUSE", (uint32_t)EVENT_PAUSE);
@@ -318,20 +340,26 @@ void KOVASim::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVASim.clearLoopFlags([mask = 0xFFFFFFFF]) -> nil   (flags &= ~mask)
+/// Lua: KOVASim.setListener(eventID: integer, [listener: function]) -> nil
+/// Sets the function called (with no arguments) when the simulation raises the event: EVENT_PAUSE, EVENT_RESUME or EVENT_FINALIZE; nil removes it. Works with a dot or a colon; a call without a number id changes nothing.
+
+/// Lua: KOVASim.clearLoopFlags([mask: integer = 0xFFFFFFFF]) -> nil
+/// Clears the loop flags in mask (all by default).
 int KOVASim::_clearLoopFlags(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().ClearLoopFlags(state.GetUInt(1, 0xFFFFFFFF));
 	return 0;
 }
 
-/// Lua: KOVASim.crash() -> does not return   (abnormal termination, nothing finalised)
+/// Lua: KOVASim.crash() -> nil
+/// Ends the process at once, abnormally, finalising nothing: for testing crash handling.
 int KOVASim::_crash(lua_State* L) {
 	abort();
 	return 0;
 }
 
-/// Lua: KOVASim.enableMeature([enable = false]) -> nil   (frame and step timing lines)
+/// Lua: KOVASim.enableMeature([enable: boolean = false]) -> nil
+/// Turns on log lines with the timing of each frame and step.
 int KOVASim::_enableMeature(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAFrameHooks::SetFrameTiming(state.GetBool(1, false));
@@ -339,6 +367,7 @@ int KOVASim::_enableMeature(lua_State* L) {
 }
 
 /// Lua: KOVASim.enterFullscreenMode() -> nil
+/// Asks the host to make the window full screen; nothing without a host that can.
 int KOVASim::_enterFullscreenMode(lua_State* L) {
 	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
 	if (callbacks && callbacks->mEnterFullscreenMode) callbacks->mEnterFullscreenMode();
@@ -346,13 +375,15 @@ int KOVASim::_enterFullscreenMode(lua_State* L) {
 }
 
 /// Lua: KOVASim.exitFullscreenMode() -> nil
+/// Asks the host to leave full screen; nothing without a host that can.
 int KOVASim::_exitFullscreenMode(lua_State* L) {
 	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
 	if (callbacks && callbacks->mExitFullscreenMode) callbacks->mExitFullscreenMode();
 	return 0;
 }
 
-/// Lua: KOVASim.forceGarbageCollection([rounds = 0, steps = 0]) -> nil
+/// Lua: KOVASim.forceGarbageCollection([rounds: integer = 0], [steps: integer = 0]) -> nil
+/// Runs the pending node updates, then collects Lua garbage: full collections (steps 0) or rounds of incremental steps, repeating while anything is freed (rounds 0: until nothing is).
 int KOVASim::_forceGarbageCollection(lua_State* L) {
 	KOVALuaState state(L);
 	int32_t rounds = state.GetInt(1, 0);
@@ -362,39 +393,45 @@ int KOVASim::_forceGarbageCollection(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASim.framesToTime(frames) -> seconds
+/// Lua: KOVASim.framesToTime(frames: number) -> seconds: number
+/// Converts a number of steps to seconds at the current step.
 int KOVASim::_framesToTime(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	state.PushDouble(state.GetDouble(1, 0.0) * KOVASim::Get().mStep);
 	return 1;
 }
 
-/// Lua: KOVASim.getDeviceTime() -> seconds
+/// Lua: KOVASim.getDeviceTime() -> seconds: number
+/// Returns the monotonic clock's time in seconds (real time, not simulation time).
 int KOVASim::_getDeviceTime(lua_State* L) {
 	lua_pushnumber(L, USTimeSource::Get().GetSeconds());
 	return 1;
 }
 
-/// Lua: KOVASim.getElapsedFrames() -> simulation time / step
+/// Lua: KOVASim.getElapsedFrames() -> frames: number
+/// Returns the simulation time in steps.
 int KOVASim::_getElapsedFrames(lua_State* L) {
 	KOVASim& sim = KOVASim::Get();
 	lua_pushnumber(L, sim.mSimTime / sim.mStep);
 	return 1;
 }
 
-/// Lua: KOVASim.getElapsedTime() -> seconds of simulation time
+/// Lua: KOVASim.getElapsedTime() -> seconds: number
+/// Returns the simulation time in seconds: the sum of every step run.
 int KOVASim::_getElapsedTime(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mSimTime);
 	return 1;
 }
 
-/// Lua: KOVASim.getGCStepsPerFrame() -> number
+/// Lua: KOVASim.getGCStepsPerFrame() -> steps: number
+/// Returns the incremental garbage-collection steps run after each frame (100 by default).
 int KOVASim::_getGCStepsPerFrame(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mGCStepsPerFrame);
 	return 1;
 }
 
-/// Lua: KOVASim.getHistogram() -> table   (class name -> live objects)
+/// Lua: KOVASim.getHistogram() -> histogram: table?
+/// Returns a table of class name to the count of live objects; nil unless setHistogramEnabled(true) was called.
 int KOVASim::_getHistogram(lua_State* L) {
 	KOVALuaState state(L);
 	int top = state.Top();
@@ -402,19 +439,22 @@ int KOVASim::_getHistogram(lua_State* L) {
 	return state.Top() - top;
 }
 
-/// Lua: KOVASim.getLoopFlags() -> number
+/// Lua: KOVASim.getLoopFlags() -> flags: integer
+/// Returns the loop flags (a sum of SIM_LOOP_ constants).
 int KOVASim::_getLoopFlags(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mLoopFlags);
 	return 1;
 }
 
-/// Lua: KOVASim.getLuaObjectCount() -> number
+/// Lua: KOVASim.getLuaObjectCount() -> count: integer
+/// Returns the number of engine objects that live with a Lua side.
 int KOVASim::_getLuaObjectCount(lua_State* L) {
 	lua_pushnumber(L, KOVALuaRuntime::Get().GetObjectCount());
 	return 1;
 }
 
-/// Lua: KOVASim.getMemoryUsage([unit]) -> table   ('K' or 'k': KB, 'M' or 'm': MB, else bytes)
+/// Lua: KOVASim.getMemoryUsage([unit: string]) -> usage: table
+/// Returns a table with lua, texture and total memory (and _sys_vs, _sys_rss for the process where it can be read), in bytes, or in KB or MB when unit starts with "K" or "M".
 int KOVASim::_getMemoryUsage(lua_State* L) {
 	KOVALuaState state(L);
 	float divisor = 1.0f;
@@ -443,40 +483,45 @@ int KOVASim::_getMemoryUsage(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVASim.getPerformance() -> frames per second (mean of the last 30 samples)
+/// Lua: KOVASim.getPerformance() -> fps: number
+/// Returns the frame rate, the mean of the last 30 frames.
 int KOVASim::_getPerformance(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mFrameRate);
 	return 1;
 }
 
-/// Lua: KOVASim.getRenderPerformance() -> renders per second
+/// Lua: KOVASim.getRenderPerformance() -> rps: number
+/// Returns the renders per second (0 without a renderer).
 int KOVASim::_getRenderPerformance(lua_State* L) {
 	KOVAFrameHooks* hooks = KOVAFrameHooks::Current();
 	lua_pushnumber(L, hooks ? (float)hooks->Ask(KOVAFrameHooks::QUERY_RENDER_PERFORMANCE) : 0.0f);
 	return 1;
 }
 
-/// Lua: KOVASim.getStep() -> seconds
+/// Lua: KOVASim.getStep() -> seconds: number
+/// Returns the length of a simulation step in seconds.
 int KOVASim::_getStep(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mStep);
 	return 1;
 }
 
-/// Lua: KOVASim.getTaskSubscriber() -> KOVATaskSubscriber
+/// Lua: KOVASim.getTaskSubscriber() -> subscriber: KOVATaskSubscriber
+/// Returns the task subscriber whose finished background tasks are delivered at the start of each frame.
 int KOVASim::_getTaskSubscriber(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushObject(KOVASim::Get().mTaskSubscriber);
 	return 1;
 }
 
-/// Lua: KOVASim.getVersion() -> string
+/// Lua: KOVASim.getVersion() -> version: string
+/// Returns the engine's version string.
 int KOVASim::_getVersion(lua_State* L) {
 	lua_pushstring(L, KOVA_VERSION);
 	return 1;
 }
 
-/// Lua: KOVASim.openWindow(title [, width = 320, height = 480]) -> nil   (the size in points;
-/// the host refuses sizes it cannot give, with a log line, and nothing changes)
+/// Lua: KOVASim.openWindow(title: string, width: number, height: number) -> nil
+/// Opens the game's window with a title and a size in points, and sizes the frame buffer to match; a size the host cannot give (not finite, or outside 1 to 8,192 points a side) is refused with a log line and nothing changes, and a size asked for during full screen is the window's when full screen ends. Nothing happens without a host that opens windows. Wrong argument types log the parameter-type message.
 int KOVASim::_openWindow(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SNN")
 	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
@@ -491,7 +536,8 @@ int KOVASim::_openWindow(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASim.pauseTimer([pause = true]) -> nil
+/// Lua: KOVASim.pauseTimer([pause: boolean = true]) -> nil
+/// Pauses the simulation loop, raising EVENT_PAUSE; false resumes a paused loop, raising EVENT_RESUME, without catching up the pause.
 int KOVASim::_pauseTimer(lua_State* L) {
 	KOVALuaState state(L);
 	if (state.GetBool(1, true)) {
@@ -502,14 +548,16 @@ int KOVASim::_pauseTimer(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASim.reportHistogram() -> nil   (to the log file)
+/// Lua: KOVASim.reportHistogram() -> nil
+/// Writes the live object counts by class to the log (with histogram tracking on).
 int KOVASim::_reportHistogram(lua_State* L) {
 	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
 	KOVALuaRuntime::Get().PrintClassHistogram(log ? log->GetFile() : nullptr);
 	return 0;
 }
 
-/// Lua: KOVASim.reportLeaks([clear = false]) -> nil   (to the log file)
+/// Lua: KOVASim.reportLeaks([clear: boolean = false]) -> nil
+/// Writes the live objects with where each was made to the log (with leak tracking on); clear forgets the traces reported.
 int KOVASim::_reportLeaks(lua_State* L) {
 	KOVALuaState state(L);
 	bool clear = state.GetBool(1, false);
@@ -520,70 +568,80 @@ int KOVASim::_reportLeaks(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASim.setBoostThreshold([threshold = 3]) -> nil   (in steps)
+/// Lua: KOVASim.setBoostThreshold([threshold: number = KOVASim.DEFAULT_BOOST_THRESHOLD]) -> nil
+/// Sets the backlog, in steps, past which SIM_LOOP_ALLOW_BOOST runs one long step.
 int KOVASim::_setBoostThreshold(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetBoostThreshold(state.GetDouble(1, DEFAULT_BOOST_THRESHOLD));
 	return 0;
 }
 
-/// Lua: KOVASim.setCpuBudget([budget = 2]) -> nil   (whole steps; fractions are dropped)
+/// Lua: KOVASim.setCpuBudget([budget: integer = KOVASim.DEFAULT_CPU_BUDGET]) -> nil
+/// Sets how much stepping a frame may do, in whole steps' worth of time (fractions are dropped).
 int KOVASim::_setCpuBudget(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetCpuBudget(state.GetUInt(1, (uint32_t)DEFAULT_CPU_BUDGET));
 	return 0;
 }
 
-/// Lua: KOVASim.setGCStepsPerFrame([steps = 0]) -> nil   (0 or less: no per-frame collection)
+/// Lua: KOVASim.setGCStepsPerFrame([steps: integer = 0]) -> nil
+/// Sets the incremental garbage-collection steps run after each frame; 0 or less runs none.
 int KOVASim::_setGCStepsPerFrame(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetGCStepsPerFrame(state.GetInt(1, 0));
 	return 0;
 }
 
-/// Lua: KOVASim.setHistogramEnabled([enable = false]) -> nil
+/// Lua: KOVASim.setHistogramEnabled([enable: boolean = false]) -> nil
+/// Turns on counting live objects by class, for getHistogram and reportHistogram.
 int KOVASim::_setHistogramEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().SetObjectTracking(state.GetBool(1, false));
 	return 0;
 }
 
-/// Lua: KOVASim.setInputEnabled([enable = true]) -> nil
+/// Lua: KOVASim.setInputEnabled([enable: boolean = true]) -> nil
+/// Turns input on or off: while off, the host's input events are dropped.
 int KOVASim::_setInputEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAInputMgr::Get().SetInputEnabled(state.GetBool(1, true));
 	return 0;
 }
 
-/// Lua: KOVASim.setLeakTrackingEnabled([enable = false]) -> nil
+/// Lua: KOVASim.setLeakTrackingEnabled([enable: boolean = false]) -> nil
+/// Turns on recording where each object is made, for reportLeaks (slows object creation).
 int KOVASim::_setLeakTrackingEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().SetTraceTracking(state.GetBool(1, false));
 	return 0;
 }
 
-/// Lua: KOVASim.setLongDelayThreshold([threshold = 10]) -> nil   (in steps)
+/// Lua: KOVASim.setLongDelayThreshold([threshold: number = KOVASim.DEFAULT_LONG_DELAY_THRESHOLD]) -> nil
+/// Sets the gap, in steps, past which a frame counts as a long delay: one step is run and the rest of the gap dropped.
 int KOVASim::_setLongDelayThreshold(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetLongDelayThreshold(state.GetDouble(1, DEFAULT_LONG_DELAY_THRESHOLD));
 	return 0;
 }
 
-/// Lua: KOVASim.setLoopFlags([flags = 0]) -> nil   (flags are added: flags |= mask)
+/// Lua: KOVASim.setLoopFlags([flags: integer = 0]) -> nil
+/// Adds the flags given to the loop flags (clear with clearLoopFlags).
 int KOVASim::_setLoopFlags(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetLoopFlags(state.GetUInt(1, 0));
 	return 0;
 }
 
-/// Lua: KOVASim.setLuaAllocLogEnabled([enable = false]) -> nil
+/// Lua: KOVASim.setLuaAllocLogEnabled([enable: boolean = false]) -> nil
+/// Turns on logging of Lua memory allocations.
 int KOVASim::_setLuaAllocLogEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().SetAllocLogEnabled(state.GetBool(1, false));
 	return 0;
 }
 
-/// Lua: KOVASim.setStep([step = 1/60]) -> nil   (seconds; a step that is not above 0 is refused)
+/// Lua: KOVASim.setStep([step: number = 1/60]) -> nil
+/// Sets the length of a simulation step in seconds. A step that is not above 0 logs a line and leaves the step unchanged.
 int KOVASim::_setStep(lua_State* L) {
 	KOVALuaState state(L);
 	double step = state.GetDouble(1, 1.0 / DEFAULT_STEPS_PER_SECOND);
@@ -593,28 +651,32 @@ int KOVASim::_setStep(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASim.setStepMultiplier([multiplier = 1]) -> nil
+/// Lua: KOVASim.setStepMultiplier([multiplier: integer = 1]) -> nil
+/// Sets how many steps each stepping call runs.
 int KOVASim::_setStepMultiplier(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetStepMultiplier(state.GetUInt(1, DEFAULT_STEP_MULTIPLIER));
 	return 0;
 }
 
-/// Lua: KOVASim.setTimerError([error = 0]) -> nil   (fraction of a step)
+/// Lua: KOVASim.setTimerError([error: number = 0]) -> nil
+/// Sets a tolerance, as a fraction of a step: a frame's time within it of a whole number of steps is snapped to that number, smoothing clock jitter.
 int KOVASim::_setTimerError(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetTimerError(state.GetDouble(1, 0.0));
 	return 0;
 }
 
-/// Lua: KOVASim.setTraceback(function) -> nil   (the runtime's custom traceback function)
+/// Lua: KOVASim.setTraceback([traceback: function]) -> nil
+/// Sets the function called with the message of a Lua error reported by the engine (a failing callback, for one), in place of printing the message; the stack trace is printed after it still. nil restores plain printing.
 int KOVASim::_setTraceback(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().CustomTracebackRef().AssignStrong(state, 1);
 	return 0;
 }
 
-/// Lua: KOVASim.timeToFrames(seconds) -> frames
+/// Lua: KOVASim.timeToFrames(seconds: number) -> frames: number
+/// Converts seconds to a number of steps at the current step.
 int KOVASim::_timeToFrames(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	state.PushDouble(state.GetDouble(1, 0.0) / KOVASim::Get().mStep);

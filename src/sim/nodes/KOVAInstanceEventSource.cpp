@@ -38,6 +38,10 @@ bool KOVAInstanceEventSource::FetchListenerWithSelf(uint32_t eventID, KOVALuaSta
 	return true;
 }
 
+/// Lua type: KOVAInstanceEventSource
+/// Area: Simulation
+/// The base of objects that raise events to a listener of their own (actions, timers, sensors, layers, text boxes): each object keeps one function per event id.
+/// Made by: the new() of a published subclass (KOVAAction.new(), KOVATimer.new(), ...)
 void KOVAInstanceEventSource::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"setListener", _setListener},
@@ -49,7 +53,8 @@ void KOVAInstanceEventSource::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: object:setListener(eventID, function or nil) -> nil
+/// Lua: object:setListener(eventID: integer, [listener: function]) -> nil
+/// Sets the function called when this object raises the event (the class's EVENT_ constants); nil removes it. The listener's arguments are given with each event.
 int KOVAInstanceEventSource::_setListener(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAInstanceEventSource, "UN")
 	self->StoreListener(state, 2);

@@ -338,6 +338,11 @@ bool ReadAttrIDOrReport(KOVALuaState& state, KOVANode* node, int index, uint32_t
 
 } // namespace
 
+/// Lua type: KOVANode
+/// Area: Simulation
+/// The base of every object in the dependency graph (transforms, colours, props, actions that drive values): it holds attributes, addressed by the ATTR_ ids of its class, that can be read, set, eased and linked to another node's attributes so a change upstream updates it.
+/// Made by: any of its published subclasses' new() (KOVATransform.new(), KOVAProp.new(), KOVAAnim.new(), ...)
+/// Constant: EVENT_UPDATE: event id 0, kept for node classes; no node raises it today (plain nodes have no setListener)
 void KOVANode::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_UPDATE", (uint32_t)EVENT_UPDATE);
 }
@@ -360,14 +365,16 @@ void KOVANode::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: node:clearAttrLink([attrID = 0]) -> nil
+/// Lua: node:clearAttrLink(attrID: integer) -> nil
+/// Drops the input link of one attribute (set by setAttrLink); the attribute keeps its last value.
 int KOVANode::_clearAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
 	self->DropInputLink(state.GetUInt(2, 0));
 	return 0;
 }
 
-/// Lua: node:clearNodeLink(sourceNode) -> nil
+/// Lua: node:clearNodeLink(sourceNode: KOVANode) -> nil
+/// Drops the plain dependency on sourceNode set by setNodeLink; nil or an unlinked node changes nothing.
 int KOVANode::_clearNodeLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UU")
 	self->DropNodeLink(state.GetLuaObject<KOVANode>(2, true));
@@ -375,13 +382,15 @@ int KOVANode::_clearNodeLink(lua_State* L) {
 }
 
 /// Lua: node:forceUpdate() -> nil
+/// Updates this node now (outside the graph's pass), so its attributes and results are current at once.
 int KOVANode::_forceUpdate(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "U")
 	self->UpdateNow();
 	return 0;
 }
 
-/// Lua: node:getAttr([attrID = 0]) -> number   (0 when the value is not a number)
+/// Lua: node:getAttr(attrID: integer) -> value: number?
+/// Returns an attribute's value (0 when the value is not a number). An id the node does not have logs the attribute-not-found message and returns nothing.
 int KOVANode::_getAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
 	Attr attr;
@@ -393,8 +402,8 @@ int KOVANode::_getAttr(lua_State* L) {
 	return 1;
 }
 
-/// Lua: node:getAttrLink([attrID = 0]) -> sourceNode [, sourceAttrID]   (nothing without a link)
-/// The source id is returned as stored, with its access bits.
+/// Lua: node:getAttrLink(attrID: integer) -> sourceNode: KOVANode?, sourceAttrID: integer?
+/// Returns the node an attribute is linked to and the source attribute id as stored (with its access bits); nothing when the attribute has no link, the node alone for a whole-node link.
 int KOVANode::_getAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
 	KOVANodeLink* link = self->FindAttrLink(state.GetUInt(2, 0));
@@ -427,9 +436,8 @@ static int EaseAttribute(KOVALuaState& state, KOVANode* node, uint32_t attrID, f
 	return 1;
 }
 
-/// Lua: node:moveAttr(attrID, delta, length, [mode = SMOOTH]) -> driver
-/// Adds delta to the attribute over length seconds; a length of 0 or less adds it at once
-/// and returns nothing.
+/// Lua: node:moveAttr(attrID: integer, delta: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Adds delta to the attribute over length seconds with the given ease, returning the started ease driver; a length of 0 or less adds it at once and returns nothing. An unknown attribute logs the attribute-not-found message and returns nothing.
 int KOVANode::_moveAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNNN")
 	uint32_t attrID;
@@ -439,10 +447,8 @@ int KOVANode::_moveAttr(lua_State* L) {
 	                     state.GetUInt(5, KOVAEaseDriver::DEFAULT_MODE));
 }
 
-/// Lua: node:seekAttr(attrID, target, length, [mode = SMOOTH]) -> driver
-/// Moves the attribute from its current value to target over length seconds; a length of
-/// 0 or less sets it at once and returns nothing. An attribute that cannot be read returns
-/// nothing.
+/// Lua: node:seekAttr(attrID: integer, target: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
+/// Eases the attribute from its current value to target over length seconds, returning the started ease driver; a length of 0 or less sets it at once and returns nothing. An unknown or unreadable attribute logs a message and returns nothing.
 int KOVANode::_seekAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNNN")
 	uint32_t attrID;
@@ -456,13 +462,15 @@ int KOVANode::_seekAttr(lua_State* L) {
 }
 
 /// Lua: node:scheduleUpdate() -> nil
+/// Marks the node for update in the graph's next pass.
 int KOVANode::_scheduleUpdate(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "U")
 	self->RequestUpdate();
 	return 0;
 }
 
-/// Lua: node:setAttr(attrID, [value = 0]) -> nil   (drops the attribute's input link)
+/// Lua: node:setAttr(attrID: integer, value: number) -> nil
+/// Sets an attribute's value, dropping its input link, and schedules the node. An unknown attribute logs the attribute-not-found message and changes nothing.
 int KOVANode::_setAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNN")
 	uint32_t attrID;
@@ -473,8 +481,8 @@ int KOVANode::_setAttr(lua_State* L) {
 	return 0;
 }
 
-/// Lua: node:setAttrLink(attrID, sourceNode, [sourceAttrID = attrID]) -> nil
-/// A missing source attribute is reported and drops the link.
+/// Lua: node:setAttrLink(attrID: integer, sourceNode: KOVANode, [sourceAttrID: integer = attrID]) -> nil
+/// Links an attribute to another node's attribute, so each update reads it from there. A source attribute the node does not have logs the attribute-not-found message and the link reads nothing.
 int KOVANode::_setAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNU")
 	uint32_t attrID = state.GetUInt(2, 0);
@@ -487,7 +495,8 @@ int KOVANode::_setAttrLink(lua_State* L) {
 	return 0;
 }
 
-/// Lua: node:setNodeLink(sourceNode) -> nil
+/// Lua: node:setNodeLink(sourceNode: KOVANode) -> nil
+/// Makes this node depend on sourceNode: it is updated after sourceNode whenever that one changes.
 int KOVANode::_setNodeLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UU")
 	self->LinkNode(state.GetLuaObject<KOVANode>(2, true));

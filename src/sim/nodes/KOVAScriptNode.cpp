@@ -40,6 +40,15 @@ void KOVAScriptNode::OnGraphUpdate() {
 // --- Lua binding ---
 //================================================================//
 
+/// Lua class: KOVAScriptNode : KOVANode
+/// Area: Simulation
+/// A node whose attributes are plain numbers reserved by the script (ids 0 to count - 1) and whose update calls a Lua function, so a script can take part in the dependency graph: link its attributes to other nodes and compute on each change.
+/// Made by: KOVAScriptNode.new()
+/// Example:
+///     local node = KOVAScriptNode.new()
+///     node:reserveAttrs(1)
+///     node:setAttrLink(0, prop, KOVATransform.ATTR_X_LOC)
+///     node:setCallback(function(n) print("x is", n:getAttr(0)) end)
 void KOVAScriptNode::FillClassTable(KOVALuaState& state) {
 	KOVANode::FillClassTable(state);
 }
@@ -54,8 +63,8 @@ void KOVAScriptNode::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: node:reserveAttrs([count = 0]) -> nil   (count float attributes, all 0)
-/// A negative count or one above 65536 is reported and changes nothing.
+/// Lua: node:reserveAttrs(count: integer) -> nil
+/// Makes count number attributes, ids 0 to count - 1, all 0 (the old ones are dropped). A negative count or one above 65,536 logs the index-out-of-range message and changes nothing.
 int KOVAScriptNode::_reserveAttrs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptNode, "UN")
 	double count = std::trunc(state.GetDouble(2, 0.0));
@@ -68,7 +77,8 @@ int KOVAScriptNode::_reserveAttrs(lua_State* L) {
 	return 0;
 }
 
-/// Lua: node:setCallback(func) -> nil   (called with the node on every update)
+/// Lua: node:setCallback(callback: fun(node: KOVAScriptNode)) -> nil
+/// Sets the function called with the node each time the graph updates it.
 int KOVAScriptNode::_setCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptNode, "UF")
 	self->SetLocalValue(state, 2, self->mCallback);

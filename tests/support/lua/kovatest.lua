@@ -4,30 +4,47 @@
 -- frame: a script passes only once it reached done() and every case it started finished.
 local M = {}
 
+--- Lua module: kovatest
+--- Area: Host
+--- The test module of `kova --test` scripts (require "kovatest"): checks, cases that run as
+--- coroutines one simulation step at a time, and input made into the window's events. A
+--- test passes only when it reached done() and every case it started finished.
+--- Example:
+---     local T = require("kovatest")
+---     T.case("moves", function()
+---         T.wait(10)
+---         T.check(prop:getLoc() > 0, "the prop moved")
+---     end)
+---     T.done()
+
 local open = {}       -- started cases not yet finished, in start order
 local byThread = {}   -- running case thread -> its case
 local reachedDone = false
 
---- check(cond, message): raises message (at the caller's line) when cond is false or nil;
---- returns cond.
+--- Lua: kovatest.check(cond: any, [message: string]) -> cond: any
+--- Raises message ("check failed" without one) at the caller's line when cond is false or
+--- nil; returns cond.
 function M.check(cond, message)
 	if not cond then error(message == nil and "check failed" or tostring(message), 2) end
 	return cond
 end
 
---- near(a, b, tolerance = 1e-5): true when a and b are numbers at most tolerance apart.
+--- Lua: kovatest.near(a: number, b: number, [tolerance: number = 1e-5]) -> near: boolean
+--- True when a and b are numbers at most tolerance apart; false for anything else.
 function M.near(a, b, tolerance)
 	if type(a) ~= "number" or type(b) ~= "number" then return false end
 	return math.abs(a - b) <= (tolerance or 1e-5)
 end
 
---- pack(...) -> a table of the arguments with their count in n (nils kept).
+--- Lua: kovatest.pack(...: any) -> packed: table
+--- A table of the arguments with their count in n (nils kept), for results().
 function M.pack(...)
 	return { n = select("#", ...), ... }
 end
 
---- results(got, expected, what): checks two packed result lists (see pack) are equal in
---- count and in every value.
+--- Lua: kovatest.results(got: table, expected: table, what: string) -> nil
+--- Raises an error naming what unless two packed result lists (see pack) are equal in count
+--- and in every value.
 function M.results(got, expected, what)
 	if got.n ~= expected.n then
 		error(string.format("%s: %d results, expected %d", what, got.n, expected.n), 2)
@@ -39,8 +56,9 @@ function M.results(got, expected, what)
 	end
 end
 
---- case(name, fn, ...): runs fn(...) in a new KOVACoroutine from the next simulation step on;
---- returns the coroutine. An error in fn is raised again with the case's name in front.
+--- Lua: kovatest.case(name: string, fn: function, ...: any) -> coroutine: KOVACoroutine
+--- Runs fn(...) in a new KOVACoroutine from the next simulation step on; an error in fn is
+--- raised again with the case's name in front, and fails the test.
 function M.case(name, fn, ...)
 	M.check(type(name) == "string" and type(fn) == "function", "kovatest.case(name, fn, ...)")
 	local entry = { name = name }
@@ -62,9 +80,11 @@ function M.case(name, fn, ...)
 	return co
 end
 
---- wait(steps [, label]) or wait(predicate [, label]): inside a case, yields one simulation
---- step at a time, steps times or until predicate() is true. The label names what the case
---- waits for when the frames run out first.
+--- Lua: kovatest.wait(steps: number, [label: string]) -> nil
+--- Lua: kovatest.wait(predicate: fun(): boolean, [label: string]) -> nil
+--- Inside a case, yields one simulation step at a time, steps times or until predicate()
+--- is true; outside a case it raises an error. The label names what the case waits for when
+--- the frames run out first.
 function M.wait(what, label)
 	local thread = coroutine.running()
 	M.check(thread ~= nil, "kovatest.wait: only a case can wait")
@@ -97,18 +117,21 @@ local function keyCode(key)
 	error("kovatest: a key is one character or a key code", 3)
 end
 
---- touch(x, y [, down = true [, id = 1]]): a touch going down (or moving while down), or,
---- with down false, lifting; touch 1 is the mouse's left button, higher ids fingers.
+--- Lua: kovatest.touch(x: number, y: number, [down: boolean = true] [id: integer = 1]) -> nil
+--- A touch going down (or moving while down), or, with down false, lifting, at window
+--- pixels; touch 1 is the mouse's left button, higher ids fingers.
 function M.touch(x, y, down, id)
 	input().touch(id or 1, down ~= false, x, y)
 end
 
---- cancelTouches(): every touch in progress ends as cancelled.
+--- Lua: kovatest.cancelTouches() -> nil
+--- Every touch in progress ends as cancelled.
 function M.cancelTouches()
 	input().cancel()
 end
 
---- tap(x, y [, id = 1]): inside a case, a touch down, one step, the touch up, one step.
+--- Lua: kovatest.tap(x: number, y: number, [id: integer = 1]) -> nil
+--- Inside a case: a touch down at window pixels, one step, the touch up, one step.
 function M.tap(x, y, id)
 	M.touch(x, y, true, id)
 	M.wait(1, "a tap's touch to go down")
@@ -116,15 +139,17 @@ function M.tap(x, y, id)
 	M.wait(1, "a tap's touch to go up")
 end
 
---- key(key [, down = true]) -> who got it: "game", "field", "alert" or "nobody". A key goes
---- down or up; key is one character ("d") or a key code of the keyboard sensor
---- (KOVAKeyboard.KEY_RETURN...). "nobody" when the game would hear nothing of it: a release
---- of a key it never heard go down, a second press without a release.
+--- Lua: kovatest.key(key: string|integer, [down: boolean = true]) -> owner: string
+--- A key goes down or up; key is one character ("d") or a key code of the keyboard sensor
+--- (KOVAKeyboard.KEY_RETURN...). Returns who got it: "game", "field", "alert", or "nobody"
+--- when the game would hear nothing of it (a release of a key it never heard go down, a
+--- second press without a release).
 function M.key(key, down)
 	return input().key(keyCode(key), down ~= false)
 end
 
---- press(key): inside a case, the key down, one step, the key up, one step.
+--- Lua: kovatest.press(key: string|integer) -> nil
+--- Inside a case: the key down, one step, the key up, one step.
 function M.press(key)
 	M.key(key, true)
 	M.wait(1, "a key to go down")
@@ -132,10 +157,11 @@ function M.press(key)
 	M.wait(1, "a key to go up")
 end
 
---- mouse(x, y [, button [, down = true]]) -> who got it: "game", "alert" or "nobody".
---- Without a button the mouse moves to (x, y) (the "pointer" sensor; touch 1 moves too while
---- the left button is down); with "left", "right" or "middle" that button goes down, or up
---- with down false, at (x, y).
+--- Lua: kovatest.mouse(x: number, y: number, [button: string, [down: boolean = true]]) -> owner: string
+--- Without a button the mouse moves to (x, y) in window pixels (the "pointer" sensor; touch 1
+--- moves too while the left button is down); with "left", "right" or "middle" that button goes
+--- down, or up with down false, at (x, y). Returns who got it: "game", "alert" or "nobody". Any
+--- other button name raises a Lua error.
 function M.mouse(x, y, button, down)
 	if button ~= nil and button ~= "left" and button ~= "right" and button ~= "middle" then
 		error("kovatest.mouse: the button is \"left\", \"right\" or \"middle\"", 2)
@@ -143,8 +169,9 @@ function M.mouse(x, y, button, down)
 	return input().mouse(x, y, button, down ~= false)
 end
 
---- click(x, y [, button = "left"]): inside a case, the mouse moves to (x, y), the button goes
---- down, one step, the button up, one step.
+--- Lua: kovatest.click(x: number, y: number, [button: string = "left"]) -> nil
+--- Inside a case: the mouse moves to (x, y), the button goes down, one step, the button goes
+--- up, one step.
 function M.click(x, y, button)
 	button = button or "left"
 	M.mouse(x, y)
@@ -154,25 +181,29 @@ function M.click(x, y, button)
 	M.wait(1, "a click's button to go up")
 end
 
---- wheel(delta) -> who got it: "game", "alert" or "nobody". The mouse wheel turns delta
---- notches, positive away from the player (fractions as a smooth wheel sends them).
+--- Lua: kovatest.wheel(delta: number) -> owner: string
+--- The mouse wheel turns delta notches, positive away from the player (fractions as a smooth
+--- wheel sends them). Returns who got it: "game", "alert" or "nobody"; a delta that is not a
+--- number raises a Lua error.
 function M.wheel(delta)
 	if type(delta) ~= "number" then error("kovatest.wheel: a number of notches", 2) end
 	return input().wheel(delta)
 end
 
---- text(utf8) -> true when the keyboard's text field took the text, typed as the window
---- sends it.
+--- Lua: kovatest.text(utf8: string) -> taken: boolean
+--- Types the text as the window sends it; true when the keyboard's text field took it.
 function M.text(utf8)
 	return input().text(utf8)
 end
 
---- done(): the script reached its end; it passes when every case it started finished too.
+--- Lua: kovatest.done() -> nil
+--- Marks that the script reached its end; it passes when every case it started finished too.
 function M.done()
 	reachedDone = true
 end
 
---- finish() -> nil when complete, else what is missing. The host calls it after the last frame.
+--- Lua: kovatest.finish() -> missing: string?
+--- Nil when the test is complete, else what is missing; the host calls it after the last frame.
 function M.finish()
 	local missing = {}
 	if not reachedDone then missing[#missing + 1] = "the script never reached done()" end

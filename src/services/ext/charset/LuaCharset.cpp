@@ -9,6 +9,14 @@
 
 namespace {
 
+/// Lua module: lc
+/// Area: Extension modules
+/// Converts text between UTF-8, GBK and "wide" strings (UCS-2 code units, two bytes each, low
+/// byte first), and shows bytes in hex. The global lc, also loaded by require("lc").
+/// Example:
+///     local gbk, size = lc.u82gbk("中文")
+///     print(lc.bstr(gbk, size))   -- 0xd6 0xd0 0xce 0xc4
+
 /// Wide strings are code units, two bytes each, low byte first.
 std::u16string BytesToWide(const char* bytes, size_t size) {
 	std::u16string wide(size / 2, u'\0');
@@ -71,8 +79,30 @@ std::string GbkToUtf8(const char* s, size_t size) {
 	return out;
 }
 
-/// Lua: lc.u82w(s), lc.w2u8(w), lc.gbk2w(s), lc.w2gbk(w), lc.u82gbk(s), lc.gbk2u8(s)
-///      -> converted string, its length in bytes | nothing
+/// Lua: lc.u82w(s: string) -> converted: string?, size: integer?
+/// Converts UTF-8 to a wide string; returns the result and its length in
+/// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+
+/// Lua: lc.w2u8(s: string) -> converted: string?, size: integer?
+/// Converts a wide string to UTF-8; returns the result and its length in
+/// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+
+/// Lua: lc.gbk2w(s: string) -> converted: string?, size: integer?
+/// Converts GBK to a wide string; returns the result and its length in
+/// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+
+/// Lua: lc.w2gbk(s: string) -> converted: string?, size: integer?
+/// Converts a wide string to GBK (ending at the first zero code
+/// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+
+/// Lua: lc.u82gbk(s: string) -> converted: string?, size: integer?
+/// Converts UTF-8 to GBK (ending at the first zero code
+/// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+
+/// Lua: lc.gbk2u8(s: string) -> converted: string?, size: integer?
+/// Converts GBK to UTF-8; returns the result and its length in
+/// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+
 template <std::string (*Convert)(const char*, size_t)>
 int _convert(lua_State* L) {
 	if (!lua_isstring(L, 1)) return 0;
@@ -86,8 +116,9 @@ int _convert(lua_State* L) {
 	return 2;
 }
 
-/// Lua: lc.bstr(s [, count=0]) -> "0x41 0x42 " for the first count bytes, or s itself when
-/// it is empty or count is 0
+/// Lua: lc.bstr(s: string, [count: integer = 0]) -> text: string
+/// The first count bytes of s as hex, each like "0x41 "; s itself when it is empty, not a
+/// string, or count is 0 or not a number.
 int _bstr(lua_State* L) {
 	size_t size = 0;
 	const char* s = lua_isstring(L, 1) ? lua_tolstring(L, 1, &size) : nullptr;

@@ -55,6 +55,19 @@ void LuaCrypto::RegisterMetatable(lua_State* L, const char* name, const luaL_Reg
 	lua_pop(L, 1);
 }
 
+/// Lua module: crypto
+/// Area: Extension modules
+/// Message digests, HMACs and random bytes from the system's OpenSSL, in the tables crypto.evp,
+/// crypto.hmac and crypto.rand. Loaded as the global crypto and by require("crypto"). Digest
+/// types are OpenSSL's names: "md5", "sha1", "sha256", "sha512", ...
+/// Field: _VERSION: string: the module's version
+/// Field: _COPYRIGHT: string: the module's copyright line
+/// Field: _DESCRIPTION: string: what the module is
+/// Example:
+///     print(crypto.evp.digest("sha256", "hello"))
+///     print(crypto.hmac.digest("sha1", "message", "key"))
+///     local salt = crypto.rand.bytes(16)
+
 int luaopen_crypto(lua_State* L) {
 	// OpenSSL 3 finds every digest by name without the old explicit registration.
 	LuaCryptoDigest::Register(L);

@@ -45,7 +45,24 @@ void Finish(lua_State* L, EVP_MD_CTX* ctx, bool raw) {
 	LuaCrypto::PushDigest(L, digest, size, raw);
 }
 
-/// Lua: crypto.evp.digest(type, s [, raw]) -> digest of s
+/// Lua module: crypto.evp
+/// Area: Extension modules
+/// Message digests (hashes) of strings, at once or piece by piece. A type OpenSSL does not know
+/// raises the "invalid digest type" argument error.
+
+/// Lua type: crypto.evp.context
+/// Area: Extension modules
+/// A digest being computed: add strings with update, read the digest of all added so far at
+/// any time. Using one after it was collected raises an error.
+/// Made by: crypto.evp.new(type), ctx:clone()
+
+/// Lua: ctx:tostring() -> text: string
+/// "crypto.evp" and the context's address (also what tostring(ctx) gives).
+
+/// Lua module: crypto.evp
+
+/// Lua: crypto.evp.digest(type: string, s: string, [raw: boolean = false]) -> digest: string
+/// The digest of s as lower-case hex, or as raw bytes when raw is true.
 int _digest(lua_State* L) {
 	const EVP_MD* md = LuaCrypto::CheckDigest(L, 1);
 	size_t size;
@@ -57,14 +74,18 @@ int _digest(lua_State* L) {
 	return 1;
 }
 
-/// Lua: crypto.evp.new(type) -> digest object
+/// Lua: crypto.evp.new(type: string) -> ctx: crypto.evp.context
+/// A new digest of that type with nothing added.
 int _new(lua_State* L) {
 	const EVP_MD* md = LuaCrypto::CheckDigest(L, 1);
 	PushObject(L, StartContext(L, md, 1), md);
 	return 1;
 }
 
-/// Lua: d:update(s) -> d
+/// Lua type: crypto.evp.context
+
+/// Lua: ctx:update(s: string) -> ctx: crypto.evp.context
+/// Adds the string's bytes; returns the context, so calls chain.
 int _update(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	size_t size;
@@ -74,7 +95,9 @@ int _update(lua_State* L) {
 	return 1;
 }
 
-/// Lua: d:digest([s [, raw]]) -> digest of everything added so far; d can go on
+/// Lua: ctx:digest([s: string, raw: boolean = false]) -> digest: string
+/// Adds s when given, then returns the digest of everything added so far as hex (or raw bytes);
+/// the context goes on and can take more.
 int _objectDigest(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
@@ -90,7 +113,8 @@ int _objectDigest(lua_State* L) {
 	return 1;
 }
 
-/// Lua: d:reset() -> nothing; starts over with the same digest type
+/// Lua: ctx:reset() -> nil
+/// Starts over with the same digest type.
 int _reset(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	EVP_MD_CTX_reset(object->mContext);
@@ -98,7 +122,8 @@ int _reset(lua_State* L) {
 	return 0;
 }
 
-/// Lua: d:clone() -> an independent copy of d
+/// Lua: ctx:clone() -> copy: crypto.evp.context
+/// An independent copy of the context with what it has added so far.
 int _clone(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	ContextPtr copy(EVP_MD_CTX_new());

@@ -75,7 +75,23 @@ void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
 	Objects::Push(L, ctx.release())->mFinished = finished;
 }
 
-/// Lua: crypto.hmac.digest(type, s, key [, raw]) -> HMAC of s under key
+/// Lua module: crypto.hmac
+/// Area: Extension modules
+/// Keyed message authentication codes (HMAC) of strings under a digest type, at once or piece by
+/// piece. A type OpenSSL does not know, or cannot make an HMAC with, raises "invalid digest type".
+
+/// Lua type: crypto.hmac.context
+/// Area: Extension modules
+/// An HMAC being computed under one key. Reading its result finishes it until reset.
+/// Made by: crypto.hmac.new(type, key), ctx:clone()
+
+/// Lua: ctx:tostring() -> text: string
+/// "crypto.hmac" and the context's address (also what tostring(ctx) gives).
+
+/// Lua module: crypto.hmac
+
+/// Lua: crypto.hmac.digest(type: string, s: string, key: string, [raw: boolean = false]) -> hmac: string
+/// The HMAC of s under key as lower-case hex, or as raw bytes when raw is true.
 int _digest(lua_State* L) {
 	size_t size;
 	luaL_checkstring(L, 1);
@@ -86,13 +102,17 @@ int _digest(lua_State* L) {
 	return 1;
 }
 
-/// Lua: crypto.hmac.new(type, key) -> HMAC object
+/// Lua: crypto.hmac.new(type: string, key: string) -> ctx: crypto.hmac.context
+/// A new HMAC of that digest type under key, with nothing added.
 int _new(lua_State* L) {
 	PushObject(L, StartContext(L, 1, 2), false);
 	return 1;
 }
 
-/// Lua: h:update(s) -> h
+/// Lua type: crypto.hmac.context
+
+/// Lua: ctx:update(s: string) -> ctx: crypto.hmac.context
+/// Adds the string's bytes; returns the context, so calls chain. On a finished context raises an error.
 int _update(lua_State* L) {
 	HmacObject* object = CheckOpenObject(L);
 	size_t size;
@@ -102,7 +122,9 @@ int _update(lua_State* L) {
 	return 1;
 }
 
-/// Lua: h:digest([s [, raw]]) -> the HMAC; finishes h (reset it before further use)
+/// Lua: ctx:digest([s: string, raw: boolean = false]) -> hmac: string
+/// Adds s when given and returns the HMAC as hex (or raw bytes). This finishes the context:
+/// update and digest raise an error until reset.
 int _objectDigest(lua_State* L) {
 	HmacObject* object = CheckOpenObject(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
@@ -115,7 +137,8 @@ int _objectDigest(lua_State* L) {
 	return 1;
 }
 
-/// Lua: h:reset() -> nothing; starts over with the same key and digest type
+/// Lua: ctx:reset() -> nil
+/// Starts over with the same key and digest type.
 int _reset(lua_State* L) {
 	HmacObject* object = CheckObject(L);
 	// No key: OpenSSL starts over with the one it was given.
@@ -124,7 +147,8 @@ int _reset(lua_State* L) {
 	return 0;
 }
 
-/// Lua: h:clone() -> an independent copy of h
+/// Lua: ctx:clone() -> copy: crypto.hmac.context
+/// An independent copy of the context, finished or not as it is.
 int _clone(lua_State* L) {
 	HmacObject* object = CheckObject(L);
 	ContextPtr copy(EVP_MAC_CTX_dup(object->mContext));

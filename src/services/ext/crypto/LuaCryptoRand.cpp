@@ -34,18 +34,29 @@ int PushRandomBytes(lua_State* L, int count) {
 	return 1;
 }
 
-/// Lua: crypto.rand.bytes(n) -> n strong random bytes | nil, error text
+/// Lua module: crypto.rand
+/// Area: Extension modules
+/// Random bytes from OpenSSL's generator, seeded by the system.
+
+/// Lua: crypto.rand.bytes(n: integer) -> bytes: string|nil, message: string?
+/// n cryptographically strong random bytes; nil and OpenSSL's error text when the generator
+/// fails. n must be a whole number from 0 up (else an argument error).
 int _bytes(lua_State* L) {
 	return PushRandomBytes(L, CheckCount(L));
 }
 
-/// Lua: crypto.rand.pseudo_bytes(n) -> n random bytes | nil, error text
+/// Lua: crypto.rand.pseudo_bytes(n: integer) -> bytes: string|nil, message: string?
+/// The same as crypto.rand.bytes (one generator serves both).
 int _pseudo_bytes(lua_State* L) {
 	// OpenSSL 3 draws pseudo-random bytes from the same generator as strong ones.
 	return PushRandomBytes(L, CheckCount(L));
 }
 
-/// Lua: crypto.rand.add(s [, entropy=#s]) -> nothing; also crypto.rand.seed
+/// Lua: crypto.rand.seed(s: string, [entropy: number = #s]) -> nil
+/// The same as crypto.rand.add.
+
+/// Lua: crypto.rand.add(s: string, [entropy: number = #s]) -> nil
+/// Mixes the string into the generator's state, counting entropy bytes of randomness.
 int _add(lua_State* L) {
 	size_t size;
 	const char* s = luaL_checklstring(L, 1, &size);
@@ -54,7 +65,8 @@ int _add(lua_State* L) {
 	return 0;
 }
 
-/// Lua: crypto.rand.status() -> true when the generator is seeded
+/// Lua: crypto.rand.status() -> seeded: boolean
+/// True when the generator has enough randomness.
 int _status(lua_State* L) {
 	lua_pushboolean(L, RAND_status() == 1);
 	return 1;
@@ -68,7 +80,10 @@ const char* FileArgument(lua_State* L, char* buffer, size_t size) {
 	return RAND_file_name(buffer, size);
 }
 
-/// Lua: crypto.rand.load([file]) -> bytes read (at most 1024) | nil, error text
+/// Lua: crypto.rand.load([file: string]) -> bytes: integer|nil, message: string?
+/// Mixes up to 1,024 bytes of the file (OpenSSL's default random file when none is given) into
+/// the generator; returns how many were read. A file that cannot be read gives -1; nil and the
+/// error text come when nothing was read or no default file is known.
 int _load(lua_State* L) {
 	char name[1024];
 	const char* file = FileArgument(L, name, sizeof(name));
@@ -79,7 +94,10 @@ int _load(lua_State* L) {
 	return 1;
 }
 
-/// Lua: crypto.rand.write([file]) -> bytes written | nil, error text
+/// Lua: crypto.rand.write([file: string]) -> bytes: integer|nil, message: string?
+/// Writes random bytes to the file (OpenSSL's default random file when none is given) for a
+/// later load; returns how many. A file that cannot be written gives -1; nil and the error
+/// text come when no default file is known.
 int _write(lua_State* L) {
 	char name[1024];
 	const char* file = FileArgument(L, name, sizeof(name));
@@ -90,7 +108,8 @@ int _write(lua_State* L) {
 	return 1;
 }
 
-/// Lua: crypto.rand.cleanup() -> nothing
+/// Lua: crypto.rand.cleanup() -> nil
+/// Does nothing: OpenSSL frees its generator when the process ends.
 int _cleanup(lua_State* L) {
 	// OpenSSL 3 owns its generator's state and releases it when the process ends.
 	return 0;

@@ -283,7 +283,69 @@ int SetStringList(lua_State* L, LuaCurlEasy* self, int list, long option) {
 	return PushCurlResult(L, code);
 }
 
-/// Lua: curl.new() -> a curl object with a fresh easy handle
+/// Lua module: curl
+/// Area: Extension modules
+/// Transfers with the system's libcurl through its easy interface: make a handle with curl.new,
+/// set options with setopt, run it with perform. Loaded as the global curl and by
+/// require("curl"). Option and info numbers follow libcurl 7.19.7; options since gone from
+/// libcurl give libcurl's unknown-option error.
+/// Constants: OK, FAILED_INIT, UNSUPPORTED_PROTOCOL, URL_MALFORMAT, URL_MALFORMAT_USER, COULDNT_RESOLVE_PROXY, COULDNT_RESOLVE_HOST, COULDNT_CONNECT, FTP_WEIRD_SERVER_REPLY, FTP_ACCESS_DENIED, FTP_USER_PASSWORD_INCORRECT, FTP_WEIRD_PASS_REPLY: error codes (OK is 0): the third result of a failed setopt, perform or getinfo
+/// Constants: FTP_WEIRD_USER_REPLY, FTP_WEIRD_PASV_REPLY, FTP_WEIRD_227_FORMAT, FTP_CANT_GET_HOST, FTP_CANT_RECONNECT, FTP_COULDNT_SET_BINARY, PARTIAL_FILE, FTP_COULDNT_RETR_FILE, FTP_WRITE_ERROR, FTP_QUOTE_ERROR, HTTP_RETURNED_ERROR, WRITE_ERROR: error codes (OK is 0): the third result of a failed setopt, perform or getinfo
+/// Constants: MALFORMAT_USER, FTP_COULDNT_STOR_FILE, READ_ERROR, OUT_OF_MEMORY, OPERATION_TIMEOUTED, FTP_COULDNT_SET_ASCII, FTP_PORT_FAILED, FTP_COULDNT_USE_REST, FTP_COULDNT_GET_SIZE, HTTP_RANGE_ERROR, HTTP_POST_ERROR, SSL_CONNECT_ERROR: error codes (OK is 0): the third result of a failed setopt, perform or getinfo
+/// Constants: BAD_DOWNLOAD_RESUME, FILE_COULDNT_READ_FILE, LDAP_CANNOT_BIND, LDAP_SEARCH_FAILED, LIBRARY_NOT_FOUND, FUNCTION_NOT_FOUND, ABORTED_BY_CALLBACK, BAD_FUNCTION_ARGUMENT, BAD_CALLING_ORDER, INTERFACE_FAILED, BAD_PASSWORD_ENTERED, TOO_MANY_REDIRECTS: error codes (OK is 0): the third result of a failed setopt, perform or getinfo
+/// Constants: UNKNOWN_TELNET_OPTION, TELNET_OPTION_SYNTAX, SSL_PEER_CERTIFICATE, GOT_NOTHING, SSL_ENGINE_NOTFOUND, SSL_ENGINE_SETFAILED, SEND_ERROR, RECV_ERROR, SHARE_IN_USE, SSL_CERTPROBLEM, SSL_CIPHER, SSL_CACERT: error codes (OK is 0): the third result of a failed setopt, perform or getinfo
+/// Constants: BAD_CONTENT_ENCODING, LDAP_INVALID_URL, FILESIZE_EXCEEDED, FTP_SSL_FAILED, SEND_FAIL_REWIND, SSL_ENGINE_INITFAILED, LOGIN_DENIED: error codes (OK is 0): the third result of a failed setopt, perform or getinfo
+/// Constants: OPT_URL, OPT_PROXY, OPT_USERPWD, OPT_PROXYUSERPWD, OPT_RANGE, OPT_POSTFIELDS, OPT_REFERER, OPT_FTPPORT, OPT_USERAGENT, OPT_COOKIE, OPT_SSLCERT, OPT_SSLKEYPASSWD: options of setopt taking a string
+/// Constants: OPT_COOKIEFILE, OPT_CUSTOMREQUEST, OPT_WRITEINFO, OPT_INTERFACE, OPT_KRB4LEVEL, OPT_CAINFO, OPT_RANDOM_FILE, OPT_EGDSOCKET, OPT_COOKIEJAR, OPT_SSL_CIPHER_LIST, OPT_SSLCERTTYPE, OPT_SSLKEY: options of setopt taking a string
+/// Constants: OPT_SSLKEYTYPE, OPT_SSLENGINE, OPT_CAPATH, OPT_ENCODING, OPT_NETRC_FILE, OPT_SOURCE_USERPWD, OPT_SOURCE_URL, OPT_FTP_ACCOUNT: options of setopt taking a string
+/// Constants: OPT_PORT, OPT_TIMEOUT, OPT_INFILESIZE, OPT_LOW_SPEED_LIMIT, OPT_LOW_SPEED_TIME, OPT_RESUME_FROM, OPT_SSLVERSION, OPT_TIMECONDITION, OPT_TIMEVALUE, OPT_NETRC, OPT_PROXYPORT, OPT_POSTFIELDSIZE: options of setopt taking a whole number
+/// Constants: OPT_MAXREDIRS, OPT_MAXCONNECTS, OPT_CLOSEPOLICY, OPT_CONNECTTIMEOUT, OPT_SSL_VERIFYHOST, OPT_HTTP_VERSION, OPT_DNS_CACHE_TIMEOUT, OPT_BUFFERSIZE, OPT_PROXYTYPE, OPT_HTTPAUTH, OPT_PROXYAUTH, OPT_FTP_RESPONSE_TIMEOUT: options of setopt taking a whole number
+/// Constants: OPT_IPRESOLVE, OPT_MAXFILESIZE, OPT_FTP_SSL, OPT_FTPSSLAUTH: options of setopt taking a whole number
+/// Constants: OPT_INFILESIZE_LARGE, OPT_RESUME_FROM_LARGE, OPT_MAXFILESIZE_LARGE, OPT_POSTFIELDSIZE_LARGE: options of setopt taking a whole number of 64 bits (sizes and offsets)
+/// Constants: OPT_CRLF, OPT_VERBOSE, OPT_HEADER, OPT_NOPROGRESS, OPT_NOBODY, OPT_FAILONERROR, OPT_UPLOAD, OPT_POST, OPT_FTPLISTONLY, OPT_FTPAPPEND, OPT_FOLLOWLOCATION, OPT_TRANSFERTEXT: options of setopt taking a boolean (another value raises an argument error)
+/// Constants: OPT_PUT, OPT_AUTOREFERER, OPT_HTTPPROXYTUNNEL, OPT_SSL_VERIFYPEER, OPT_FILETIME, OPT_FRESH_CONNECT, OPT_FORBID_REUSE, OPT_HTTPGET, OPT_FTP_USE_EPSV, OPT_SSLENGINE_DEFAULT, OPT_DNS_USE_GLOBAL_CACHE, OPT_COOKIESESSION: options of setopt taking a boolean (another value raises an argument error)
+/// Constants: OPT_NOSIGNAL, OPT_UNRESTRICTED_AUTH, OPT_FTP_USE_EPRT, OPT_FTP_CREATE_MISSING_DIRS, OPT_TCP_NODELAY: options of setopt taking a boolean (another value raises an argument error)
+/// Constants: OPT_HTTPHEADER, OPT_QUOTE, OPT_POSTQUOTE, OPT_TELNETOPTIONS, OPT_PREQUOTE, OPT_HTTP200ALIASES, OPT_SOURCE_PREQUOTE, OPT_SOURCE_POSTQUOTE, OPT_SOURCE_QUOTE: options of setopt taking one or more strings, as further arguments (a list such as headers)
+/// Constants: OPT_WRITEFUNCTION, OPT_READFUNCTION, OPT_PROGRESSFUNCTION, OPT_HEADERFUNCTION, OPT_IOCTLFUNCTION: options of setopt taking the Lua function called during perform (see curl.easy)
+/// Constants: OPT_WRITEDATA, OPT_READDATA, OPT_HEADERDATA, OPT_PROGRESSDATA, OPT_IOCTLDATA: options of setopt taking any value, passed as the first argument of that option's function
+/// Constants: OPT_HTTPPOST: the multipart-form option: setopt raises "Not supported curl option" for it
+/// Constant: READFUNC_ABORT: what a read function returns to abort the transfer
+/// Constants: IOE_OK, IOE_UNKNOWNCMD, IOE_FAILRESTART: results of an ioctl function
+/// Constants: IOCMD_NOP, IOCMD_RESTARTREAD: commands an ioctl function is given
+/// Constants: PROXY_HTTP, PROXY_SOCKS4, PROXY_SOCKS5: values of OPT_PROXYTYPE
+/// Constants: AUTH_NONE, AUTH_BASIC, AUTH_DIGEST, AUTH_GSSNEGOTIATE, AUTH_NTLM, AUTH_ANY, AUTH_ANYSAFE: values of OPT_HTTPAUTH and OPT_PROXYAUTH, added together (AUTH_ANY and AUTH_ANYSAFE are the old signed masks -1 and -2)
+/// Constants: FTPSSL_NONE, FTPSSL_TRY, FTPSSL_CONTROL, FTPSSL_ALL: values of OPT_FTP_SSL
+/// Constants: FTPAUTH_DEFAULT, FTPAUTH_SSL, FTPAUTH_TLS: values of OPT_FTPSSLAUTH
+/// Constants: IPRESOLVE_WHATEVER, IPRESOLVE_V4, IPRESOLVE_V6: values of OPT_IPRESOLVE
+/// Constants: HTTP_VERSION_NONE, HTTP_VERSION_1_0, HTTP_VERSION_1_1: values of OPT_HTTP_VERSION
+/// Constants: NETRC_IGNORED, NETRC_OPTIONAL, NETRC_REQUIRED: values of OPT_NETRC
+/// Constants: SSLVERSION_DEFAULT, SSLVERSION_TLSv1, SSLVERSION_SSLv2, SSLVERSION_SSLv3: values of OPT_SSLVERSION
+/// Constants: TIMECOND_NONE, TIMECOND_IFMODSINCE, TIMECOND_IFUNMODSINCE, TIMECOND_LASTMOD: values of OPT_TIMECONDITION
+/// Constants: COPYNAME, PTRNAME, NAMELENGTH, COPYCONTENTS, PTRCONTENTS, CONTENTSLENGTH, FILECONTENT, ARRAY, OBSOLETE, FILE, BUFFER, BUFFERPTR: names of multipart-form parts, kept for old scripts (no call here builds a form); OBSOLETE is 9, this group's value, not the error code 50
+/// Constants: BUFFERLENGTH, CONTENTTYPE, CONTENTHEADER, FILENAME, END, OBSOLETE2: names of multipart-form parts, kept for old scripts (no call here builds a form); OBSOLETE is 9, this group's value, not the error code 50
+/// Constants: CURL_FORMADD_OK, CURL_FORMADD_MEMORY, CURL_FORMADD_OPTION_TWICE, CURL_FORMADD_NULL, CURL_FORMADD_UNKNOWN_OPTION, CURL_FORMADD_INCOMPLETE, CURL_FORMADD_ILLEGAL_ARRAY, CURL_FORMADD_DISABLED: results of building a multipart form, kept for old scripts
+/// Constants: CLOSEPOLICY_OLDEST, CLOSEPOLICY_LEAST_RECENTLY_USED, CLOSEPOLICY_LEAST_TRAFFIC, CLOSEPOLICY_SLOWEST, CLOSEPOLICY_CALLBACK: values of OPT_CLOSEPOLICY, kept for old scripts (libcurl ignores the option)
+/// Constants: INFO_NONE, INFO_EFFECTIVE_URL, INFO_RESPONSE_CODE, INFO_TOTAL_TIME, INFO_NAMELOOKUP_TIME, INFO_CONNECT_TIME, INFO_PRETRANSFER_TIME, INFO_SIZE_UPLOAD, INFO_SIZE_DOWNLOAD, INFO_SPEED_DOWNLOAD, INFO_SPEED_UPLOAD, INFO_HEADER_SIZE: what getinfo reads: the type of the answer is in the value (a string, a number, or a list of strings for INFO_SSL_ENGINES and INFO_COOKIELIST)
+/// Constants: INFO_REQUEST_SIZE, INFO_SSL_VERIFYRESULT, INFO_FILETIME, INFO_CONTENT_LENGTH_DOWNLOAD, INFO_CONTENT_LENGTH_UPLOAD, INFO_STARTTRANSFER_TIME, INFO_CONTENT_TYPE, INFO_REDIRECT_TIME, INFO_REDIRECT_COUNT, INFO_PRIVATE, INFO_HTTP_CONNECTCODE, INFO_HTTPAUTH_AVAIL: what getinfo reads: the type of the answer is in the value (a string, a number, or a list of strings for INFO_SSL_ENGINES and INFO_COOKIELIST)
+/// Constants: INFO_PROXYAUTH_AVAIL, INFO_OS_ERRNO, INFO_NUM_CONNECTS, INFO_SSL_ENGINES, INFO_COOKIELIST, INFO_LASTSOCKET: what getinfo reads: the type of the answer is in the value (a string, a number, or a list of strings for INFO_SSL_ENGINES and INFO_COOKIELIST)
+/// Field: _NAME: string: the module's name, "luacurl"
+/// Field: _VERSION: string: the module's version
+/// Field: _COPYRIGHT: string: the module's copyright line
+/// Field: _DESCRIPTION: string: what the module is
+/// Field: _CURLVERSION: string: the version text of the libcurl in use
+/// Field: _SUPPORTED_CURLVERSION: string: the libcurl version whose option and constant numbers the module follows ("7.19.7")
+/// Example:
+///     local c = curl.new()
+///     local parts = {}
+///     c:setopt(curl.OPT_URL, "https://example.com/")
+///     c:setopt(curl.OPT_WRITEFUNCTION, function(_, bytes) parts[#parts + 1] = bytes return #bytes end)
+///     print(c:perform())
+///     print(c:getinfo(curl.INFO_RESPONSE_CODE), #table.concat(parts))
+///     c:close()
+
+/// Lua: curl.new() -> handle: curl.easy
+/// A new handle with libcurl's default options; if libcurl cannot make one, the handle behaves
+/// as closed.
 int _new(lua_State* L) {
 	void* memory = NewExtUserdata<LuaCurlEasy>(L);
 	LuaCurlEasy* self = new (memory) LuaCurlEasy();
@@ -293,7 +355,8 @@ int _new(lua_State* L) {
 	return 1;
 }
 
-/// Lua: curl.escape(s) -> URL-escaped s
+/// Lua: curl.escape(s: string) -> escaped: string
+/// The string with every byte but letters, digits and -._~ written as %XX.
 int _escape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;
@@ -306,7 +369,18 @@ int _escape(lua_State* L) {
 	return 1;
 }
 
-/// Lua: curl.unescape(s) -> s with its %XX escapes decoded
+/// Lua: curl.unescape(s: string) -> plain: string
+/// The string with its %XX escapes decoded.
+
+/// Lua type: curl.easy
+/// Area: Extension modules
+/// One libcurl easy handle: its options, a transfer, and what the transfer found out. Functions
+/// set with setopt are called during perform with the option's data value first: write and
+/// header functions fn(data, bytes) return the number of bytes they took (less stops the
+/// transfer); a read function fn(data, size) returns a string of at most size bytes ("" at the
+/// end) or curl.READFUNC_ABORT; a progress function fn(data, dltotal, dlnow, ultotal, ulnow)
+/// returns non-zero to abort; an ioctl function fn(data, command) returns an IOE_ constant.
+/// Made by: curl.new()
 int _unescape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;
@@ -320,7 +394,10 @@ int _unescape(lua_State* L) {
 	return 1;
 }
 
-/// Lua: c:setopt(option, value [, ...]) -> true | nil, error text, error code
+/// Lua: handle:setopt(option: integer, value: any, ...: string) -> ok: boolean?, message: string?, code: integer?
+/// Sets an option (an OPT_ constant) to a value of the type the option takes; list options take
+/// all further arguments. Returns true, or nil, libcurl's message and its error code. A value of
+/// the wrong type, an unknown option or a call from the handle's own callback raises an error.
 int _setopt(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	int top = lua_gettop(L);
@@ -402,7 +479,10 @@ int _setopt(lua_State* L) {
 	return luaL_error(L, "Not supported curl option %d", (int)option);
 }
 
-/// Lua: c:perform() -> true | nil, error text, error code; raises a callback's error
+/// Lua: handle:perform() -> ok: boolean?, message: string?, code: integer?
+/// Runs the transfer the options describe, blocking until it ends; returns true, or nil,
+/// libcurl's message and its error code. An error raised by a callback stops the transfer and
+/// is raised again here.
 int _perform(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	self->mState = L;
@@ -415,7 +495,10 @@ int _perform(lua_State* L) {
 	return PushCurlResult(L, code);
 }
 
-/// Lua: c:getinfo(info) -> value | nil, error text, error code
+/// Lua: handle:getinfo(info: integer) -> value: string|number|string[]|nil, message: string?, code: integer?
+/// Reads what the last transfer found out (an INFO_ constant): a string, a number, or a list of
+/// strings. A failure returns nil, libcurl's message and its error code; an unknown info nil,
+/// a message and -1.
 int _getinfo(lua_State* L) {
 	LuaCurlEasy* self = CheckOpen(L);
 	long info = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
@@ -472,7 +555,9 @@ int _getinfo(lua_State* L) {
 	return 3;
 }
 
-/// Lua: c:close() -> true
+/// Lua: handle:close() -> ok: boolean
+/// Frees the handle and the values it holds; returns true. Further calls raise "attempt to use
+/// closed curl object"; collecting the handle closes it too.
 int _close(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	self->Close(L);

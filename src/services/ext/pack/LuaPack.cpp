@@ -82,6 +82,22 @@ uint64_t GetBytes(const unsigned char* at, int width, bool little) {
 	return value;
 }
 
+/// Lua module: string
+/// Area: Extension modules
+/// The engine adds pack and unpack to Lua's string library: binary records written and read by
+/// a format of item letters, each with an optional decimal count. Letters: z (zero-ended
+/// string), a, p, P (string after a 4-, 1- or 2-byte length), A (string; in unpack the count is
+/// its length), b and c (unsigned and signed byte), h and H (signed and unsigned 16-bit), i, l
+/// and I, L (signed and unsigned 32-bit), f (float), d and n (double). "<", ">" and "=" set
+/// little-endian, big-endian or the host's order for the items after them; spaces and commas
+/// are skipped; an unknown letter raises "bad code".
+/// Example:
+///     local record = string.pack("<Hz", 7, "hero")
+///     local nextPos, id, name = string.unpack(record, "<Hz")
+
+/// Lua: string.pack(format: string, ...: number|string) -> data: string
+/// Writes the values, one per item (a count repeats the item), in the format's order and byte
+/// order. A value of the wrong type raises an argument error.
 int Pack(lua_State* L) {
 	size_t formatSize;
 	const char* format = luaL_checklstring(L, 1, &formatSize);
@@ -141,6 +157,9 @@ void MakeRoom(lua_State* L) {
 	luaL_checkstack(L, 2, "too many values to unpack");
 }
 
+/// Lua: string.unpack(data: string, format: string, [init: integer = 1]) -> nextPos: integer, ...: number|string
+/// Reads items of the format from data starting at byte init; returns the position after the
+/// last item read, then the values. Reading stops at the first item the data is too short for.
 int Unpack(lua_State* L) {
 	size_t size;
 	const unsigned char* s = (const unsigned char*)luaL_checklstring(L, 1, &size);

@@ -61,8 +61,28 @@ constexpr int kDefaultOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 /// The module's version: the lsqlite3 release whose API it follows.
 const char* const kModuleVersion = "0.9.5";
 
-/// Lua: sqlite3.open(filename [, flags]) -> db | nil, error code, error message; flags are
-/// sums of sqlite3.OPEN_* (default OPEN_READWRITE + OPEN_CREATE)
+/// Lua module: sqlite3
+/// Area: Extension modules
+/// SQLite databases from scripts: open a file or memory database, run SQL, prepare statements
+/// and iterate rows, add SQL functions and hooks. The global sqlite3, also loaded by
+/// require("sqlite3") and require("lsqlite3"); its API follows lsqlite3 0.9.5. Functions that
+/// fail return nil, a result code and a message; wrong argument types raise Lua errors.
+/// Constants: OK, ERROR, INTERNAL, PERM, ABORT, BUSY, LOCKED, NOMEM, READONLY, INTERRUPT, IOERR, CORRUPT, NOTFOUND, FULL, CANTOPEN, PROTOCOL, EMPTY, SCHEMA, TOOBIG, CONSTRAINT, MISMATCH, MISUSE, NOLFS, FORMAT, RANGE, NOTADB: result codes (OK is 0)
+/// Constants: ROW, DONE: result codes of stmt:step: a row is ready; the statement has finished
+/// Constants: INTEGER, FLOAT, TEXT, BLOB, NULL: SQLite's storage types of a value
+/// Constants: OPEN_READONLY, OPEN_READWRITE, OPEN_CREATE, OPEN_URI, OPEN_MEMORY, OPEN_NOMUTEX, OPEN_FULLMUTEX, OPEN_SHAREDCACHE, OPEN_PRIVATECACHE: flags of sqlite3.open, added together
+/// Constants: CREATE_INDEX, CREATE_TABLE, CREATE_TEMP_INDEX, CREATE_TEMP_TABLE, CREATE_TEMP_TRIGGER, CREATE_TEMP_VIEW, CREATE_TRIGGER, CREATE_VIEW, DROP_INDEX, DROP_TABLE, DROP_TEMP_INDEX, DROP_TEMP_TABLE, DROP_TEMP_TRIGGER, DROP_TEMP_VIEW, DROP_TRIGGER, DROP_VIEW, PRAGMA, READ, SELECT, TRANSACTION, ATTACH, DETACH, ALTER_TABLE, REINDEX, ANALYZE, CREATE_VTABLE, DROP_VTABLE, FUNCTION, SAVEPOINT: SQLite's action codes of statements
+/// Constants: INSERT, UPDATE, DELETE: action codes, and the operations db:update_hook's function is given
+/// Example:
+///     local db = sqlite3.open_memory()
+///     db:exec("CREATE TABLE scores (name TEXT, points INTEGER)")
+///     db:exec("INSERT INTO scores VALUES ('ada', 120)")
+///     for row in db:nrows("SELECT * FROM scores") do print(row.name, row.points) end
+///     db:close()
+
+/// Lua: sqlite3.open(filename: string, [flags: integer]) -> db: sqlite3.db|nil, code: integer?, message: string?
+/// Opens (and by default creates) a database file; flags adds OPEN_ constants (default
+/// OPEN_READWRITE + OPEN_CREATE). On failure returns nil, the result code and a message.
 int _open(lua_State* L) {
 	const char* filename = luaL_checkstring(L, 1);
 	lua_Number flags = luaL_optnumber(L, 2, kDefaultOpenFlags);
@@ -70,20 +90,23 @@ int _open(lua_State* L) {
 	return LuaSqlite3Db::Open(L, filename, (int)flags & kOpenFlags);
 }
 
-/// Lua: sqlite3.open_memory() -> db | nil, error code, error message
+/// Lua: sqlite3.open_memory() -> db: sqlite3.db|nil, code: integer?, message: string?
+/// Opens a new empty database held in memory; on failure nil, the result code and a message.
 int _open_memory(lua_State* L) {
 	return LuaSqlite3Db::Open(L, ":memory:", kDefaultOpenFlags);
 }
 
-/// Lua: sqlite3.open_ptr(handle) -> db; handle is a light userdata from db:get_ptr() of a
-/// database still open (in any Lua state of the process)
+/// Lua: sqlite3.open_ptr(handle: lightuserdata) -> db: sqlite3.db
+/// A second database object on a connection that is still open, given by db:get_ptr() (in any
+/// Lua state of the process). Another value raises an error.
 int _open_ptr(lua_State* L) {
 	luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
 	return LuaSqlite3Db::OpenPointer(L, lua_touserdata(L, 1));
 }
 
-/// Lua: sqlite3.temp_directory([dir]) -> the folder SQLite kept temporary files in before
-/// the call (nil: its default); with dir, sets the folder (nil: back to the default)
+/// Lua: sqlite3.temp_directory([dir: string?]) -> previous: string?
+/// Returns the folder SQLite kept temporary files in (nil: its default); with an argument, sets
+/// it first (nil goes back to the default).
 int _temp_directory(lua_State* L) {
 	std::string previous = sqlite3_temp_directory ? sqlite3_temp_directory : "";
 	bool hadPrevious = sqlite3_temp_directory != nullptr;
@@ -99,19 +122,23 @@ int _temp_directory(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sqlite3.complete(sql) -> true when sql ends with a complete statement
+/// Lua: sqlite3.complete(sql: string) -> complete: boolean
+/// True when the text ends with a complete SQL statement (a semicolon outside strings,
+/// comments and triggers).
 int _complete(lua_State* L) {
 	lua_pushboolean(L, sqlite3_complete(luaL_checkstring(L, 1)) != 0);
 	return 1;
 }
 
-/// Lua: sqlite3.version() -> the SQLite library's version text
+/// Lua: sqlite3.version() -> version: string
+/// The SQLite library's version, such as "3.40.1".
 int _version(lua_State* L) {
 	lua_pushstring(L, sqlite3_libversion());
 	return 1;
 }
 
-/// Lua: sqlite3.lversion() -> the module's version text
+/// Lua: sqlite3.lversion() -> version: string
+/// The version of the lsqlite3 API this module follows ("0.9.5").
 int _lversion(lua_State* L) {
 	lua_pushstring(L, kModuleVersion);
 	return 1;

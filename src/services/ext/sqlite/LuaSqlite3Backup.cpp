@@ -24,8 +24,17 @@ LuaSqlite3Backup* CheckBackup(lua_State* L) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: backup:step([pages]) -> result code (sqlite3.OK, DONE, BUSY, LOCKED or an error);
-/// copies up to pages pages, all that remain when pages is negative or absent
+/// Lua type: sqlite3.backup
+/// Area: Extension modules
+/// An online copy of one database into another, made page by page.
+/// Made by: sqlite3.backup_init(target, targetName, source, sourceName)
+/// Example:
+///     local backup = sqlite3.backup_init(fileDb, "main", memoryDb, "main")
+///     if backup then backup:step(-1) backup:finish() end
+
+/// Lua: backup:step([pages: integer = -1]) -> code: integer
+/// Copies up to that many pages, or all that remain when negative; returns sqlite3.OK (more to
+/// copy), DONE, BUSY, LOCKED or an error code. Raises an error on a finished backup or a closed database.
 int _step(lua_State* L) {
 	LuaSqlite3Backup* backup = CheckBackup(L);
 	if (backup->mStepping) return luaL_error(L, "attempt to step an sqlite backup while it steps");
@@ -47,19 +56,23 @@ int _step(lua_State* L) {
 	return 1;
 }
 
-/// Lua: backup:remaining() -> pages still to copy
+/// Lua: backup:remaining() -> pages: integer
+/// The pages still to copy, as of the last step.
 int _remaining(lua_State* L) {
 	lua_pushnumber(L, sqlite3_backup_remaining(CheckBackup(L)->mBackup));
 	return 1;
 }
 
-/// Lua: backup:pagecount() -> pages of the source database
+/// Lua: backup:pagecount() -> pages: integer
+/// The source database's page count, as of the last step.
 int _pagecount(lua_State* L) {
 	lua_pushnumber(L, sqlite3_backup_pagecount(CheckBackup(L)->mBackup));
 	return 1;
 }
 
-/// Lua: backup:finish() -> result code of the backup's last step (sqlite3.OK once done)
+/// Lua: backup:finish() -> code: integer
+/// Ends the backup and frees it; the result of its last step (sqlite3.OK once done). Collecting
+/// the object finishes it too.
 int _finish(lua_State* L) {
 	LuaSqlite3Backup* backup = ToBackup(L);
 	if (backup->mStepping) return luaL_error(L, "attempt to finish an sqlite backup while it steps");
@@ -103,6 +116,12 @@ void LuaSqlite3Backup::Register(lua_State* L) {
 	lua_pop(L, 1);
 }
 
+/// Lua module: sqlite3
+
+/// Lua: sqlite3.backup_init(target: sqlite3.db, targetName: string, source: sqlite3.db, sourceName: string) -> backup: sqlite3.backup?
+/// Starts copying the source database called sourceName ("main", "temp" or an attached name)
+/// into the target's targetName; nothing when SQLite refuses (see target:errmsg()). Closed
+/// databases raise an error.
 int LuaSqlite3Backup::_backup_init(lua_State* L) {
 	LuaSqlite3Db* target = LuaSqlite3Db::CheckOpen(L, 1);
 	const char* targetName = luaL_checkstring(L, 2);

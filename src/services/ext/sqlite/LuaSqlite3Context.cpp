@@ -24,8 +24,15 @@ int* AggregateSlot(LuaSqlite3Context* context, bool create) {
 	return (int*)sqlite3_aggregate_context(context->mContext, create ? (int)sizeof(int) : 0);
 }
 
-/// Lua: ctx:result(value) -> nothing; nil gives NULL, a whole number an integer, another
-/// number a float, a boolean 1 or 0, a string text
+/// Lua type: sqlite3.context
+/// Area: Extension modules
+/// What an SQL function made by db:create_function or db:create_aggregate is called with: sets
+/// the function's result and keeps an aggregate's data. Valid only during that call.
+/// Made by: the engine, as the first argument of the SQL function's Lua functions
+
+/// Lua: ctx:result([value: nil|boolean|number|string]) -> nil
+/// Sets the result: nil as NULL, a whole number as an integer, another number as a float, a
+/// boolean as 1 or 0, a string as text. Another type raises an error.
 int _result(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	switch (lua_type(L, 2)) {
@@ -53,20 +60,26 @@ int _result(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ctx:result_null() -> nothing
+/// Lua: ctx:result_null() -> nil
+/// Sets the result to NULL.
 int _result_null(lua_State* L) {
 	sqlite3_result_null(CheckContext(L)->mContext);
 	return 0;
 }
 
-/// Lua: ctx:result_number(n) -> nothing; also ctx:result_double(n)
+/// Lua: ctx:result_double(n: number) -> nil
+/// The same as ctx:result_number.
+
+/// Lua: ctx:result_number(n: number) -> nil
+/// Sets the result to a float.
 int _result_number(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	sqlite3_result_double(ctx, luaL_checknumber(L, 2));
 	return 0;
 }
 
-/// Lua: ctx:result_int(n) -> nothing; n truncated to an integer
+/// Lua: ctx:result_int(n: integer) -> nil
+/// Sets the result to n truncated to a 32-bit integer; out of that range raises an error.
 int _result_int(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	lua_Number n = luaL_checknumber(L, 2);
@@ -75,7 +88,8 @@ int _result_int(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ctx:result_text(s) -> nothing
+/// Lua: ctx:result_text(s: string) -> nil
+/// Sets the result to text.
 int _result_text(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	size_t size;
@@ -84,7 +98,8 @@ int _result_text(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ctx:result_blob(s) -> nothing
+/// Lua: ctx:result_blob(s: string) -> nil
+/// Sets the result to a blob of the string's bytes.
 int _result_blob(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	size_t size;
@@ -93,7 +108,8 @@ int _result_blob(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ctx:result_error(message) -> nothing; the SQL statement fails with the message
+/// Lua: ctx:result_error(message: string) -> nil
+/// Makes the SQL statement fail with the message.
 int _result_error(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	size_t size;
@@ -102,7 +118,8 @@ int _result_error(lua_State* L) {
 	return 0;
 }
 
-/// Lua: ctx:user_data() -> the value given when the function was created
+/// Lua: ctx:user_data() -> udata: any
+/// The udata given when the function was created (nil when none).
 int _user_data(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);
 	int ref = context->mFunction->mUserData;
@@ -111,14 +128,16 @@ int _user_data(lua_State* L) {
 	return 1;
 }
 
-/// Lua: ctx:aggregate_count() -> rows the aggregate has stepped through so far
+/// Lua: ctx:aggregate_count() -> rows: integer
+/// The rows the aggregate has stepped through so far; 0 in a plain function.
 int _aggregate_count(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);
 	lua_pushnumber(L, context->mFunction->mAggregate ? sqlite3_aggregate_count(context->mContext) : 0);
 	return 1;
 }
 
-/// Lua: ctx:get_aggregate_data() -> the aggregate's data, nil until set
+/// Lua: ctx:get_aggregate_data() -> data: any
+/// The value set_aggregate_data kept for this group; nil until set.
 int _get_aggregate_data(lua_State* L) {
 	int* slot = AggregateSlot(CheckContext(L), false);
 	if (slot && *slot > 0) lua_rawgeti(L, LUA_REGISTRYINDEX, *slot);
@@ -126,7 +145,9 @@ int _get_aggregate_data(lua_State* L) {
 	return 1;
 }
 
-/// Lua: ctx:set_aggregate_data(value) -> nothing; kept until the aggregate's final call
+/// Lua: ctx:set_aggregate_data(data: any) -> nil
+/// Keeps a value for the aggregate's current group until its final call; in a plain function
+/// raises an error.
 int _set_aggregate_data(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);
 	if (!context->mFunction->mAggregate) return luaL_error(L, "not an aggregate function");

@@ -270,16 +270,29 @@ void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnInde
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: db:isopen() -> true while the database is open
+/// Lua type: sqlite3.db
+/// Area: Extension modules
+/// An open SQLite database connection. Its methods raise a Lua error once it is closed (except
+/// isopen and close); collecting it closes it.
+/// Made by: sqlite3.open(filename), sqlite3.open_memory(), sqlite3.open_ptr(handle)
+/// Example:
+///     local db = sqlite3.open("save.db")
+///     local stmt = db:prepare("INSERT INTO scores VALUES (?, ?)")
+///     stmt:bind_values("ada", 120)
+///     stmt:step()
+///     stmt:finalize()
+
+/// Lua: db:isopen() -> open: boolean
+/// True until the database is closed.
 int _isopen(lua_State* L) {
 	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	lua_pushboolean(L, db->mDb != nullptr);
 	return 1;
 }
 
-/// Lua: db:close() -> result code; finalizes the database's statements first. Inside a
-/// callback of SQL running on its connection it answers sqlite3.BUSY and leaves the database
-/// open.
+/// Lua: db:close() -> code: integer
+/// Finalizes the database's statements and closes it; returns the result code. Called from a
+/// callback of SQL running on its connection, it returns sqlite3.BUSY and leaves it open.
 int _close(lua_State* L) {
 	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	bool running = db->mConnection && db->mConnection->mState;
@@ -287,8 +300,12 @@ int _close(lua_State* L) {
 	return 1;
 }
 
-/// Lua: db:exec(sql [, fn [, udata]]) -> result code; fn(udata, columns, values, names) is
-/// called for every row and stops the query by returning a non-zero number
+/// Lua: db:execute(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
+/// The same as db:exec.
+
+/// Lua: db:exec(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
+/// Runs one or more SQL statements and returns the result code; the callback is called for
+/// each result row and stops the query by returning a non-zero number.
 int _exec(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -308,8 +325,9 @@ int _exec(lua_State* L) {
 	return 1;
 }
 
-/// Lua: db:prepare(sql) -> statement, the SQL after its first statement | nil, error code,
-/// error message
+/// Lua: db:prepare(sql: string) -> stmt: sqlite3.stmt|nil, tail: string|integer, message: string?
+/// Compiles the first statement of the text; returns it and the text after it, or nil, the
+/// result code and a message.
 int _prepare(lua_State* L) {
 	CheckDb(L);
 	size_t size;
@@ -327,44 +345,60 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 	return LuaSqlite3Stmt::PushIterator(L, lua_gettop(L) - 1, mode, true);
 }
 
-/// Lua: db:rows(sql) -> iterator giving each row as an array of its values
+/// Lua: db:rows(sql: string) -> iterator: fun(): any[]
+/// An iterator for a generic for over the query's rows, each an array of its values; a failed
+/// prepare or step raises an error.
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
-/// Lua: db:nrows(sql) -> iterator giving each row as a table keyed by column name
+/// Lua: db:nrows(sql: string) -> iterator: fun(): table
+/// An iterator over the query's rows, each a table keyed by column name; errors as rows.
 int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
-/// Lua: db:urows(sql) -> iterator giving each row's values as separate results
+/// Lua: db:urows(sql: string) -> iterator: fun(): any
+/// An iterator over the query's rows giving the values of each row as separate results.
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
 
-/// Lua: db:errcode() -> the last result code; also db:error_code()
+/// Lua: db:error_code() -> code: integer
+/// The same as db:errcode.
+
+/// Lua: db:errcode() -> code: integer
+/// The result code of the last failed call on the connection (sqlite3.OK when none failed).
 int _errcode(lua_State* L) {
 	lua_pushnumber(L, sqlite3_errcode(CheckDb(L)->mDb));
 	return 1;
 }
 
-/// Lua: db:errmsg() -> the last error message; also db:error_message()
+/// Lua: db:error_message() -> message: string
+/// The same as db:errmsg.
+
+/// Lua: db:errmsg() -> message: string
+/// The English message of the last failed call on the connection.
 int _errmsg(lua_State* L) {
 	lua_pushstring(L, sqlite3_errmsg(CheckDb(L)->mDb));
 	return 1;
 }
 
-/// Lua: db:changes() -> rows changed by the last statement
+/// Lua: db:changes() -> rows: integer
+/// The rows changed by the last INSERT, UPDATE or DELETE.
 int _changes(lua_State* L) {
 	lua_pushnumber(L, sqlite3_changes(CheckDb(L)->mDb));
 	return 1;
 }
 
-/// Lua: db:total_changes() -> rows changed since the database was opened
+/// Lua: db:total_changes() -> rows: integer
+/// The rows changed since the database was opened.
 int _total_changes(lua_State* L) {
 	lua_pushnumber(L, sqlite3_total_changes(CheckDb(L)->mDb));
 	return 1;
 }
 
-/// Lua: db:last_insert_rowid() -> the row id of the last insert
+/// Lua: db:last_insert_rowid() -> rowid: integer
+/// The row id of the last successful INSERT on the connection.
 int _last_insert_rowid(lua_State* L) {
 	lua_pushnumber(L, (lua_Number)sqlite3_last_insert_rowid(CheckDb(L)->mDb));
 	return 1;
 }
 
-/// Lua: db:interrupt() -> nothing; stops the running operation
+/// Lua: db:interrupt() -> nil
+/// Makes the running operation stop at its next opportunity, with sqlite3.INTERRUPT.
 int _interrupt(lua_State* L) {
 	sqlite3_interrupt(CheckDb(L)->mDb);
 	return 0;
@@ -402,16 +436,18 @@ int CreateFunction(lua_State* L, bool aggregate) {
 	return 1;
 }
 
-/// Lua: db:create_function(name, nargs, fn [, udata]) -> true | false;
-/// fn(ctx, ...) sets its result through ctx
+/// Lua: db:create_function(name: string, nargs: integer, fn: fun(ctx: sqlite3.context, ...: any), [udata: any]) -> ok: boolean
+/// Adds (or replaces) an SQL function taking nargs arguments (-1: any number); fn sets its
+/// result through ctx. Returns false when SQLite refuses it.
 int _create_function(lua_State* L) { return CreateFunction(L, false); }
 
-/// Lua: db:create_aggregate(name, nargs, step, final [, udata]) -> true | false;
-/// step(ctx, ...) per row, final(ctx) sets the result
+/// Lua: db:create_aggregate(name: string, nargs: integer, step: fun(ctx: sqlite3.context, ...: any), final: fun(ctx: sqlite3.context), [udata: any]) -> ok: boolean
+/// Adds an aggregate SQL function: step is called per row, final sets the result through ctx.
+/// Returns false when SQLite refuses it.
 int _create_aggregate(lua_State* L) { return CreateFunction(L, true); }
 
-/// Lua: db:create_collation(name, fn) -> nothing; fn(a, b) returns a number below, equal to
-/// or above 0
+/// Lua: db:create_collation(name: string, fn: fun(a: string, b: string): integer) -> nil
+/// Adds a collating sequence for COLLATE name: fn returns a number below, equal to or above 0.
 int _create_collation(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -427,35 +463,38 @@ int _create_collation(lua_State* L) {
 	return 0;
 }
 
-/// Lua: db:commit_hook(fn [, udata]) -> nothing; fn(udata) returning true turns the commit
-/// into a rollback; nil removes the hook
+/// Lua: db:commit_hook([fn: fun(udata: any): boolean?, udata: any]) -> nil
+/// Calls fn before each commit; returning true turns the commit into a rollback. nil removes it.
 int _commit_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::COMMIT, 2);
 	return 0;
 }
 
-/// Lua: db:rollback_hook(fn [, udata]) -> nothing; fn(udata)
+/// Lua: db:rollback_hook([fn: fun(udata: any), udata: any]) -> nil
+/// Calls fn at each rollback; nil removes it.
 int _rollback_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::ROLLBACK, 2);
 	return 0;
 }
 
-/// Lua: db:update_hook(fn [, udata]) -> nothing; fn(udata, op, database, table, rowid) with
-/// op sqlite3.INSERT, UPDATE or DELETE
+/// Lua: db:update_hook([fn: fun(udata: any, op: integer, database: string, tbl: string, rowid: integer), udata: any]) -> nil
+/// Calls fn for each row inserted, updated or deleted (op sqlite3.INSERT, UPDATE or DELETE); nil
+/// removes it.
 int _update_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::UPDATE, 2);
 	return 0;
 }
 
-/// Lua: db:trace(fn [, udata]) -> nothing; fn(udata, sql) as each statement starts
+/// Lua: db:trace([fn: fun(udata: any, sql: string), udata: any]) -> nil
+/// Calls fn with each statement's SQL as it starts; nil removes it.
 int _trace(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::TRACE, 2);
 	return 0;
 }
 
-/// Lua: db:progress_handler(n, fn [, udata]) -> nothing; fn(udata) every n virtual machine
-/// steps, returning true or raising an error interrupts the operation. db:progress_handler(),
-/// db:progress_handler(nil) and a nil fn remove the handler.
+/// Lua: db:progress_handler([n: integer, fn: fun(udata: any): boolean?, udata: any]) -> nil
+/// Calls fn every n virtual machine steps of a query; returning true (or raising an error)
+/// interrupts it. Without arguments, with nil, or with a nil fn the handler is removed.
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	if (lua_isnoneornil(L, 2)) {
@@ -467,13 +506,16 @@ int _progress_handler(lua_State* L) {
 	return 0;
 }
 
-/// Lua: db:busy_handler(fn [, udata]) -> nothing; fn(udata, tries) returning true retries
+/// Lua: db:busy_handler([fn: fun(udata: any, tries: integer): boolean?, udata: any]) -> nil
+/// Calls fn when a table is locked; returning true tries again, anything else gives up with
+/// sqlite3.BUSY. nil removes it.
 int _busy_handler(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::BUSY, 2);
 	return 0;
 }
 
-/// Lua: db:busy_timeout(ms) -> nothing; replaces the busy handler
+/// Lua: db:busy_timeout(ms: integer) -> nil
+/// Waits up to ms milliseconds for a lock before giving up; replaces the busy handler.
 int _busy_timeout(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	int ms = CheckInt(L, 2);
@@ -483,8 +525,8 @@ int _busy_timeout(lua_State* L) {
 	return 0;
 }
 
-/// Lua: db:close_vm([temponly]) -> nothing; finalizes the database's statements (only those
-/// of its row iterators when temponly is true)
+/// Lua: db:close_vm([temponly: boolean = false]) -> nil
+/// Finalizes the database's statements; with temponly only those of its row iterators.
 int _close_vm(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -492,22 +534,25 @@ int _close_vm(lua_State* L) {
 	return 0;
 }
 
-/// Lua: db:get_ptr() -> the connection handle as light userdata, for sqlite3.open_ptr
+/// Lua: db:get_ptr() -> handle: lightuserdata
+/// The connection's handle, for sqlite3.open_ptr.
 int _get_ptr(lua_State* L) {
 	lua_pushlightuserdata(L, CheckDb(L)->mDb);
 	return 1;
 }
 
-/// Lua: db:db_filename(name) -> file name of the attached database name ("main", "temp"...),
-/// "" for one in memory, nil for no such database
+/// Lua: db:db_filename(name: string) -> filename: string?
+/// The file of the attached database called name ("main", "temp", ...): "" for one in memory,
+/// nil when there is no such database.
 int _db_filename(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	lua_pushstring(L, sqlite3_db_filename(db->mDb, luaL_checkstring(L, 2)));
 	return 1;
 }
 
-/// Lua: db:load_extension([file [, entry]]) -> true | false, message; loads a native
-/// extension; with no file, turns extension loading off again
+/// Lua: db:load_extension([file: string, entry: string]) -> ok: boolean, message: string?
+/// Loads a native SQLite extension library from the file (with its entry point, or the default
+/// one); without a file turns extension loading off again. SQL's own load_extension() stays off.
 int _load_extension(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);

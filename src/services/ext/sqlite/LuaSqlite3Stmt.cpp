@@ -114,20 +114,31 @@ int IterateRows(lua_State* L) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: stmt:isopen() -> true until finalized
+/// Lua type: sqlite3.stmt
+/// Area: Extension modules
+/// A prepared SQL statement: bind its parameters, step through its rows and read their columns.
+/// Its methods raise a Lua error once it is finalized (except isopen and finalize); collecting
+/// it finalizes it.
+/// Made by: db:prepare(sql)
+
+/// Lua: stmt:isopen() -> open: boolean
+/// True until the statement is finalized.
 int _isopen(lua_State* L) {
 	lua_pushboolean(L, ToStmt(L, 1)->mStmt != nullptr);
 	return 1;
 }
 
-/// Lua: stmt:step() -> result code (sqlite3.ROW, sqlite3.DONE or an error)
+/// Lua: stmt:step() -> code: integer
+/// Runs the statement to its next row: sqlite3.ROW (a row is ready), sqlite3.DONE, or an error
+/// code; sqlite3.MISUSE when called from a callback of its own step.
 int _step(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_pushnumber(L, Step(L, stmt));
 	return 1;
 }
 
-/// Lua: stmt:reset() -> result code
+/// Lua: stmt:reset() -> code: integer
+/// Rewinds the statement to run again, keeping its bindings.
 int _reset(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	stmt->mDb->CheckUsable(L);
@@ -135,7 +146,8 @@ int _reset(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:finalize() -> result code
+/// Lua: stmt:finalize() -> code: integer
+/// Frees the statement; returns the result code of its last step.
 int _finalize(lua_State* L) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
 	if (stmt->mDb) stmt->mDb->CheckUsable(L);
@@ -143,7 +155,9 @@ int _finalize(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:bind(n [, value]) -> result code; parameters count from 1
+/// Lua: stmt:bind(n: integer, [value: nil|boolean|number|string]) -> code: integer
+/// Binds parameter n (from 1): nil as NULL, a boolean as 1 or 0, a whole number as an integer,
+/// another number as a float, a string as text. Another type raises an error.
 int _bind(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_Number n = luaL_checknumber(L, 2);
@@ -152,7 +166,8 @@ int _bind(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:bind_blob(n, blob) -> result code
+/// Lua: stmt:bind_blob(n: integer, blob: string) -> code: integer
+/// Binds the string's bytes to parameter n (from 1) as a blob.
 int _bind_blob(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_Number n = luaL_checknumber(L, 2);
@@ -163,7 +178,9 @@ int _bind_blob(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:bind_values(v1, v2, ...) -> result code; binds parameters 1 up
+/// Lua: stmt:bind_values(...: nil|boolean|number|string) -> code: integer
+/// Binds the values to parameters 1, 2, ... as bind does; a count other than the statement's
+/// parameter count raises an error.
 int _bind_values(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	int count = lua_gettop(L) - 1;
@@ -182,8 +199,8 @@ int _bind_values(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:bind_names(t) -> result code; named parameters (:x, $x, @x) take t.x, the
-/// others t[n]
+/// Lua: stmt:bind_names(values: table) -> code: integer
+/// Binds each named parameter (:x, $x or @x) to values.x and each unnamed one to values[n].
 int _bind_names(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	luaL_checktype(L, 2, LUA_TTABLE);
@@ -203,13 +220,15 @@ int _bind_names(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:bind_parameter_count() -> number of parameters
+/// Lua: stmt:bind_parameter_count() -> count: integer
+/// The number of parameters of the statement.
 int _bind_parameter_count(lua_State* L) {
 	lua_pushnumber(L, sqlite3_bind_parameter_count(CheckStmt(L)->mStmt));
 	return 1;
 }
 
-/// Lua: stmt:bind_parameter_name(n) -> the parameter's name with its prefix, or nil
+/// Lua: stmt:bind_parameter_name(n: integer) -> name: string?
+/// The name of parameter n (from 1) with its prefix (":x"); nil for an unnamed one.
 int _bind_parameter_name(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_Number n = luaL_checknumber(L, 2);
@@ -218,27 +237,31 @@ int _bind_parameter_name(lua_State* L) {
 	return 1;
 }
 
-/// Lua: stmt:columns() -> number of columns of the result
+/// Lua: stmt:columns() -> count: integer
+/// The number of columns of the statement's result.
 int _columns(lua_State* L) {
 	lua_pushnumber(L, sqlite3_column_count(CheckStmt(L)->mStmt));
 	return 1;
 }
 
-/// Lua: stmt:get_value(n) -> value of column n (from 0) of the current row
+/// Lua: stmt:get_value(n: integer) -> value: any
+/// The value of column n (from 0) of the current row: a number, a string (text and blobs) or nil.
 int _get_value(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	LuaSqlite3::PushColumn(L, stmt->mStmt, CheckColumn(L, stmt, 2));
 	return 1;
 }
 
-/// Lua: stmt:get_name(n) -> name of column n (from 0)
+/// Lua: stmt:get_name(n: integer) -> name: string
+/// The name of column n (from 0).
 int _get_name(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_pushstring(L, sqlite3_column_name(stmt->mStmt, CheckColumn(L, stmt, 2)));
 	return 1;
 }
 
-/// Lua: stmt:get_type(n) -> declared type of column n (from 0), or nil
+/// Lua: stmt:get_type(n: integer) -> type: string?
+/// The declared type of column n (from 0); nil for an expression.
 int _get_type(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	PushDeclType(L, stmt->mStmt, CheckColumn(L, stmt, 2));
@@ -255,21 +278,50 @@ int _get_type(lua_State* L) {
 		return PushEach(L, s, [&](int i) { pushOneExpr; });                                  \
 	}
 
-/// Lua: stmt:get_values() -> array of the current row's values; get_uvalues() -> the values
+/// Lua: stmt:idata() -> values: any[]
+/// The same as stmt:get_values.
+
+/// Lua: stmt:get_uvalues() -> ...: any
+/// The current row's values as separate results.
+
+/// Lua: stmt:get_values() -> values: any[]
+/// The current row's values in an array from 1.
 KOVA_SQLITE_ROW_GETTERS(value, LuaSqlite3::PushColumn(L, s, i))
-/// Lua: stmt:get_names() -> array of the column names; get_unames() -> the names
+/// Lua: stmt:inames() -> names: string[]
+/// The same as stmt:get_names.
+
+/// Lua: stmt:get_unames() -> ...: string
+/// The column names as separate results.
+
+/// Lua: stmt:get_names() -> names: string[]
+/// The column names in an array from 1.
 KOVA_SQLITE_ROW_GETTERS(name, lua_pushstring(L, sqlite3_column_name(s, i)))
-/// Lua: stmt:get_types() -> array of the declared types; get_utypes() -> the types
+/// Lua: stmt:itypes() -> types: string[]
+/// The same as stmt:get_types.
+
+/// Lua: stmt:get_utypes() -> ...: string?
+/// The columns' declared types as separate results (nil for an expression).
+
+/// Lua: stmt:get_types() -> types: string[]
+/// The columns' declared types in an array from 1 (nil for an expression, leaving a hole).
 KOVA_SQLITE_ROW_GETTERS(type, PushDeclType(L, s, i))
 #undef KOVA_SQLITE_ROW_GETTERS
 
-/// Lua: stmt:get_named_values() -> table of the current row's values by column name
+/// Lua: stmt:data() -> values: table
+/// The same as stmt:get_named_values.
+
+/// Lua: stmt:get_named_values() -> values: table
+/// The current row's values in a table keyed by column name.
 int _get_named_values(lua_State* L) {
 	sqlite3_stmt* s = CheckStmt(L)->mStmt;
 	return PushNamed(L, s, [&](int i) { LuaSqlite3::PushColumn(L, s, i); });
 }
 
-/// Lua: stmt:get_named_types() -> table of the declared types by column name
+/// Lua: stmt:type() -> types: table
+/// The same as stmt:get_named_types.
+
+/// Lua: stmt:get_named_types() -> types: table
+/// The columns' declared types in a table keyed by column name.
 int _get_named_types(lua_State* L) {
 	sqlite3_stmt* s = CheckStmt(L)->mStmt;
 	return PushNamed(L, s, [&](int i) { PushDeclType(L, s, i); });
@@ -280,14 +332,19 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 	return LuaSqlite3Stmt::PushIterator(L, 1, mode, false);
 }
 
-/// Lua: stmt:rows() -> iterator over the rows as arrays (the statement is reset at the end)
+/// Lua: stmt:rows() -> iterator: fun(): any[]
+/// An iterator over the remaining rows, each an array of its values; the statement is reset at
+/// the end, and a failed step raises an error.
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
-/// Lua: stmt:nrows() -> iterator over the rows as tables keyed by column name
+/// Lua: stmt:nrows() -> iterator: fun(): table
+/// An iterator over the remaining rows, each a table keyed by column name.
 int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
-/// Lua: stmt:urows() -> iterator over the rows' values as separate results
+/// Lua: stmt:urows() -> iterator: fun(): any
+/// An iterator over the remaining rows giving each row's values as separate results.
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
 
-/// Lua: stmt:last_insert_rowid() -> the database's last inserted row id
+/// Lua: stmt:last_insert_rowid() -> rowid: integer
+/// The row id of the last successful INSERT on the statement's connection.
 int _last_insert_rowid(lua_State* L) {
 	lua_pushnumber(L, (lua_Number)sqlite3_last_insert_rowid(CheckStmt(L)->mDb->mDb));
 	return 1;

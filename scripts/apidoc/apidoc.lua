@@ -1,0 +1,1251 @@
+-- apidoc.lua: reads the description blocks of the Lua API beside the bindings (the format is in
+-- docs/api-format.md) and makes from them the reference pages, the Lua language server's
+-- definition files and the luacheck standard; checks them against what a started context
+-- publishes. Plain LuaJIT, no modules: run `luajit scripts/apidoc/apidoc.lua --help`.
+
+local USAGE = [[
+usage: luajit scripts/apidoc/apidoc.lua COMMAND [arguments]
+
+  lint [PATH...]          reads every block of src/ and reports, as file:line: message, each
+                          block of the given files or folders (default: all) it cannot read;
+                          exit status 1 when there is one
+  generate [--pages DIR] [--defs DIR]
+                          writes the reference pages (default docs/api) and the language
+                          server's definition files with the luacheck standard (default
+                          build/lua-api); either can be left out with "-"
+  check-pages DIR         regenerates the pages into a temporary folder and compares them with
+                          DIR (docs/api): exit status 1 on any difference
+  check-published DUMP    compares what a started context published (DUMP, written by
+                          tests/docs/dump_api.lua) with the descriptions: every published name
+                          described, every described name published
+  calls OUT               writes OUT, the table of calls the argument-type check makes
+  stats                   counts of described classes, functions and constants
+  missing DUMP [PREFIX]   lists the published names that have no description, by source area
+
+The root of the source tree is found from this script's path; --root DIR sets another.]]
+
+----------------------------------------------------------------
+-- Small helpers
+
+local function trim(s) return (s:gsub("^%s+", ""):gsub("%s+$", "")) end
+
+local function readFile(path)
+	local f = io.open(path, "rb")
+	if not f then return nil end
+	local text = f:read("*a")
+	f:close()
+	return text
+end
+
+local function writeFile(path, text)
+	local f = assert(io.open(path, "wb"))
+	f:write(text)
+	f:close()
+end
+
+local function shellQuote(s) return "'" .. s:gsub("'", "'\\''") .. "'" end
+
+local function listFiles(root, path)
+	-- Files under a folder of the root (or the file itself), sorted, as paths relative to the
+	-- root, for the extensions that hold blocks.
+	local out = {}
+	local p = io.popen("cd " .. shellQuote(root) .. " && find " .. shellQuote(path) .. " -type f \\( -name '*.cpp' -o -name '*.lua' \\) 2>/dev/null | LC_ALL=C sort")
+	for line in p:lines() do out[#out + 1] = line end
+	p:close()
+	return out
+end
+
+local function sortedKeys(t)
+	local keys = {}
+	for k in pairs(t) do keys[#keys + 1] = k end
+	table.sort(keys)
+	return keys
+end
+
+local function mkdirs(path) os.execute("mkdir -p " .. shellQuote(path)) end
+
+----------------------------------------------------------------
+-- Types: the language server's notation, checked against the names described.
+
+local BASIC_TYPES = {
+	number = true, integer = true, string = true, boolean = true, table = true, ["function"] = true,
+	userdata = true, lightuserdata = true, thread = true, any = true, ["nil"] = true,
+	self = true, unknown = true,
+}
+
+local AREAS = {
+	"Core", "Simulation", "Input", "Graphics", "Scene", "Text", "Particles", "Physics (Box2D)",
+	"Physics (Chipmunk)", "Path finding", "Network and data", "Audio", "Platform", "Host",
+	"Extension modules",
+}
+-- Lua's own libraries, which a block may extend (string.pack)
+local LUA_LIBRARIES = { string = true, table = true, math = true, io = true, os = true, debug = true,
+	coroutine = true, package = true, bit = true, jit = true }
+
+local AREA_SET = {}
+for _, a in ipairs(AREAS) do AREA_SET[a] = true end
+
+-- Parses a type expression from s at position i; returns the end position (exclusive) or nil,
+-- message. Collects identifiers into names. Stops at a top-level ',', ']', ')', ' =' or end.
+local parseType
+
+local function skipSpace(s, i)
+	while i <= #s and s:sub(i, i):match("%s") do i = i + 1 end
+	return i
+end
+
+local parseParams -- forward
+
+local function parsePrimary(s, i, names)
+	i = skipSpace(s, i)
+	local c = s:sub(i, i)
+	if c == "(" then
+		local j, err = parseType(s, i + 1, names)
+		if not j then return nil, err end
+		j = skipSpace(s, j)
+		if s:sub(j, j) ~= ")" then return nil, "')' expected in type at column " .. j end
+		return j + 1
+	elseif c == '"' then
+		local j = s:find('"', i + 1, true)
+		if not j then return nil, "unterminated string in type" end
+		return j + 1
+	end
+	local id = s:match("^[%a_][%w_%.]*", i)
+	if not id then return nil, "type expected at column " .. i .. ": '" .. s:sub(i, i + 15) .. "'" end
+	local j = i + #id
+	if id == "fun" and s:sub(j, j) == "(" then
+		local params, k = parseParams(s, j + 1, ")", names)
+		if not params then return nil, k end
+		k = skipSpace(s, k)
+		if s:sub(k, k) ~= ")" then return nil, "')' expected after fun parameters" end
+		k = k + 1
+		local m = skipSpace(s, k)
+		if s:sub(m, m) == ":" then
+			-- returns of a function type: one type (a list would be ambiguous in a parameter list)
+			local r, err = parseType(s, m + 1, names)
+			if not r then return nil, err end
+			k = r
+		end
+		return k
+	elseif id == "table" and s:sub(j, j) == "<" then
+		local k, err = parseType(s, j + 1, names)
+		if not k then return nil, err end
+		k = skipSpace(s, k)
+		if s:sub(k, k) ~= "," then return nil, "',' expected in table<K, V>" end
+		k, err = parseType(s, k + 1, names)
+		if not k then return nil, err end
+		k = skipSpace(s, k)
+		if s:sub(k, k) ~= ">" then return nil, "'>' expected in table<K, V>" end
+		return k + 1
+	end
+	names[#names + 1] = id
+	return j
+end
+
+parseType = function(s, i, names)
+	while true do
+		local j, err = parsePrimary(s, i, names)
+		if not j then return nil, err end
+		while true do
+			if s:sub(j, j + 1) == "[]" then j = j + 2
+			elseif s:sub(j, j) == "?" then j = j + 1
+			else break end
+		end
+		local k = skipSpace(s, j)
+		if s:sub(k, k) == "|" then
+			i = k + 1
+		else
+			return j
+		end
+	end
+end
+
+-- Parameter lists: items separated by commas or by an opening bracket, optional groups in
+-- square brackets (nested). Returns a list of {name, type, optional, default} and the position
+-- of the closing character (exclusive end), or nil, message.
+parseParams = function(s, i, closer, names, optional, out)
+	out = out or {}
+	i = skipSpace(s, i)
+	if s:sub(i, i) == closer then return out, i end
+	while true do
+		i = skipSpace(s, i)
+		local c = s:sub(i, i)
+		if c == "[" then
+			local _, j = parseParams(s, i + 1, "]", names, true, out)
+			if not _ then return nil, j end
+			if s:sub(j, j) ~= "]" then return nil, "']' expected at column " .. j end
+			i = j + 1
+		else
+			local name = s:match("^%.%.%.", i) or s:match("^[%a_][%w_]*", i)
+			if not name then return nil, "parameter name expected at column " .. i .. ": '" .. s:sub(i, i + 15) .. "'" end
+			local j = skipSpace(s, i + #name)
+			if s:sub(j, j) ~= ":" then return nil, "':' and a type expected after parameter '" .. name .. "'" end
+			local tstart = j + 1
+			local k, err = parseType(s, tstart, names)
+			if not k then return nil, err .. " (parameter '" .. name .. "')" end
+			local p = { name = name, type = trim(s:sub(tstart, k - 1)), optional = optional or false }
+			k = skipSpace(s, k)
+			if s:sub(k, k) == "=" then
+				local d = s:match("^=%s*([^,%]%[]+)", k)
+				if not d then return nil, "default expected after '=' for '" .. name .. "'" end
+				p.default = trim(d)
+				k = k + #s:match("^=%s*[^,%]%[]+", k)
+				k = skipSpace(s, k)
+			end
+			out[#out + 1] = p
+			i = k
+		end
+		i = skipSpace(s, i)
+		c = s:sub(i, i)
+		if c == closer or (closer == "" and i > #s) then return out, i end
+		if c == "," then
+			i = i + 1
+		elseif c ~= "[" then
+			return nil, "',' or '" .. closer .. "' expected at column " .. i .. ": '" .. s:sub(i, i + 15) .. "'"
+		end
+	end
+end
+
+-- Returns: "nil", or comma-separated "name: type" or "type".
+local function parseReturns(s, names)
+	s = trim(s)
+	if s == "nil" then return {} end
+	local out = {}
+	local i = 1
+	while i <= #s do
+		i = skipSpace(s, i)
+		local name = s:match("^([%a_][%w_]*)%s*:", i)
+		local r = { }
+		if name and not s:match("^fun%s*%(", i) then
+			r.name = name
+			i = s:find(":", i, true) + 1
+		elseif s:match("^%.%.%.%s*:", i) then
+			r.name = "..."
+			i = s:find(":", i, true) + 1
+		end
+		local tstart = i
+		local k, err = parseType(s, i, names)
+		if not k then return nil, err end
+		r.type = trim(s:sub(tstart, k - 1))
+		out[#out + 1] = r
+		k = skipSpace(s, k)
+		if k > #s then break end
+		if s:sub(k, k) ~= "," then return nil, "',' expected in returns at: '" .. s:sub(k, k + 15) .. "'" end
+		i = k + 1
+	end
+	return out
+end
+
+----------------------------------------------------------------
+-- Reading the blocks
+
+local KINDS = { class = true, singleton = true, module = true, type = true }
+local KEYWORDS = { Area = true, ["Made by"] = true, Constant = true, Constants = true, Event = true,
+	Field = true, Example = true, ["Class table"] = true }
+
+local DB_ROOT = "." -- the root the files' relative paths start from
+
+local function fileBlocks(path)
+	-- Consecutive doc-comment lines: "///" in C++, "---" in Lua (not "----" rules).
+	local text = readFile(DB_ROOT .. "/" .. path)
+	if not text then return {} end
+	local lua = path:match("%.lua$")
+	local blocks, cur = {}, nil
+	local n = 0
+	for line in (text .. "\n"):gmatch("([^\n]*)\n") do
+		n = n + 1
+		local body
+		if lua then
+			body = line:match("^%s*%-%-%-(.*)$")
+			if body and body:match("^%-") then body = nil end
+		else
+			body = line:match("^%s*///(.*)$")
+			if body and body:match("^/") then body = nil end
+		end
+		if body then
+			if body:sub(1, 1) == " " then body = body:sub(2) end
+			if not cur then
+				cur = { file = path, line = n, lines = {} }
+				blocks[#blocks + 1] = cur
+			end
+			cur.lines[#cur.lines + 1] = { text = body, line = n }
+		else
+			cur = nil
+		end
+	end
+	return blocks
+end
+
+
+local function newDB()
+	return { classes = {}, order = {}, problems = {}, pending = {} }
+end
+
+local function problem(db, file, line, msg)
+	db.problems[#db.problems + 1] = { file = file, line = line, msg = msg }
+end
+
+local function parseClassBlock(db, b, kind, rest)
+	local name, bases = rest:match("^([%a_][%w_%.]*)%s*:%s*(.+)$")
+	if not name then name = rest:match("^([%a_][%w_%.]*)%s*$") end
+	if not name then
+		problem(db, b.file, b.line, "class line: 'Lua " .. kind .. ": Name [: Base, ...]' expected")
+		return nil
+	end
+	local cls = { kind = kind, name = name, bases = {}, file = b.file, line = b.line, prose = {},
+		consts = {}, constOrder = {}, fields = {}, events = {}, fns = {}, meths = {},
+		fnOrder = {}, methOrder = {}, example = {} }
+	if bases then
+		for base in bases:gmatch("[^,]+") do
+			base = trim(base)
+			if not base:match("^[%a_][%w_%.]*$") then
+				problem(db, b.file, b.line, "base class name expected, got '" .. base .. "'")
+			else
+				cls.bases[#cls.bases + 1] = base
+			end
+		end
+	end
+	local marker = #b.lines == 1
+	local inExample = false
+	for idx = 2, #b.lines do
+		local l = b.lines[idx]
+		local t = l.text
+		local key, value = t:match("^([%a][%a ]-):%s*(.*)$")
+		if inExample and (t:match("^    ") or t == "") then
+			cls.example[#cls.example + 1] = t:sub(5)
+		elseif key and KEYWORDS[key] then
+			inExample = false
+			if key == "Area" then
+				if not AREA_SET[value] then
+					problem(db, b.file, l.line, "unknown area '" .. value .. "' (see docs/api-format.md)")
+				end
+				cls.area = value
+			elseif key == "Made by" then
+				cls.madeBy = value
+			elseif key == "Class table" then
+				if value ~= "own" then
+					problem(db, b.file, l.line, "'Class table: own' is the one form")
+				end
+				cls.ownClassTable = true
+			elseif key == "Constant" or key == "Constants" then
+				local list, meaning = value:match("^([%u%d_][%w_,%s]-):%s*(.+)$")
+				if not list then
+					problem(db, l.file or b.file, l.line, "'" .. key .. ": NAME[, NAME...]: meaning' expected")
+				else
+					for c in list:gmatch("[^,]+") do
+						c = trim(c)
+						if not c:match("^[%a_][%w_]*$") then
+							problem(db, b.file, l.line, "constant name expected, got '" .. c .. "'")
+						else
+							if cls.consts[c] then problem(db, b.file, l.line, "constant " .. c .. " described twice") end
+							cls.consts[c] = { meaning = meaning, group = list, line = l.line }
+							cls.constOrder[#cls.constOrder + 1] = c
+						end
+					end
+				end
+			elseif key == "Event" then
+				local ename, args, meaning = value:match("^([%u%d_]+)%((.-)%)%s*:%s*(.+)$")
+				if not ename then
+					problem(db, b.file, l.line, "'Event: EVENT_NAME(arg: type, ...): meaning' expected")
+				else
+					local names = {}
+					local params, err = parseParams(args, 1, "", names)
+					if not params then
+						problem(db, b.file, l.line, "event arguments: " .. err)
+						params = {}
+					end
+					cls.events[ename] = { args = args, params = params, meaning = meaning, line = l.line, typeNames = names }
+					if cls.consts[ename] then problem(db, b.file, l.line, "constant " .. ename .. " described twice") end
+					cls.consts[ename] = { meaning = meaning, event = true, line = l.line }
+					cls.constOrder[#cls.constOrder + 1] = ename
+				end
+			elseif key == "Field" then
+				local fname, ftype, meaning = value:match("^([%a_][%w_]*)%s*:%s*(.-)%s*:%s+(.+)$")
+				if not fname then
+					problem(db, b.file, l.line, "'Field: NAME: type: meaning' expected")
+				else
+					local names = {}
+					local ok, err = parseType(ftype, 1, names)
+					if not ok or skipSpace(ftype, ok) <= #ftype then
+						problem(db, b.file, l.line, "field type: " .. (err or ("cannot read '" .. ftype .. "'")))
+					end
+					cls.fields[fname] = { type = ftype, meaning = meaning, line = l.line, typeNames = names }
+					cls.constOrder[#cls.constOrder + 1] = fname
+				end
+			elseif key == "Example" then
+				inExample = true
+				if value ~= "" then cls.example[#cls.example + 1] = value end
+			end
+		elseif t:match("^Lua:") or t:match("^Lua %a+:") then
+			problem(db, b.file, l.line, "a 'Lua' line inside a class block: leave an empty line between blocks")
+		else
+			inExample = false
+			cls.prose[#cls.prose + 1] = t
+		end
+	end
+	cls.marker = marker
+	return cls
+end
+
+local function parseSignature(db, b, l, sig)
+	-- name ( params ) -> returns
+	local name, rest = sig:match("^([%a_][%w_%.]*[:%.][%a_][%w_]*)%s*%((.*)$")
+	if not name then
+		name, rest = sig:match("^([%a_][%w_]*)%s*%((.*)$")
+		if not name then
+			problem(db, b.file, l.line, "signature: 'receiver:method(...)' or 'Name.function(...)' expected")
+			return nil
+		end
+	end
+	local names = {}
+	local params, j = parseParams(rest, 1, ")", names)
+	if not params then
+		problem(db, b.file, l.line, "parameters: " .. j)
+		return nil
+	end
+	local after = rest:sub(j + 1)
+	local returns = after:match("^%s*%->%s*(.-)%s*$")
+	if not returns then
+		problem(db, b.file, l.line, "' -> returns' expected after the parameters (nil when there are none)")
+		return nil
+	end
+	if returns:match("%s%s%(") or returns:match("^%(") then
+		problem(db, b.file, l.line, "remarks after the returns: put them in the prose")
+		return nil
+	end
+	local rets, err = parseReturns(returns, names)
+	if not rets then
+		problem(db, b.file, l.line, "returns: " .. err)
+		return nil
+	end
+	local receiver, sep, fname = name:match("^(.*)([:%.])([%a_][%w_]*)$")
+	return { name = name, receiver = receiver, sep = sep, fname = fname, params = params,
+		returns = rets, text = sig, typeNames = names, line = l.line }
+end
+
+local function readBlocks(db, path)
+	local current -- the class block methods belong to
+	for _, b in ipairs(fileBlocks(path)) do
+		local first = b.lines[1].text
+		local kind, rest = first:match("^Lua (%a+):%s*(.*)$")
+		if kind and KINDS[kind] then
+			local cls = parseClassBlock(db, b, kind, rest)
+			if cls then
+				current = cls
+				if not cls.marker then
+					local old = db.classes[cls.name]
+					if old and not old.marker then
+						problem(db, b.file, b.line, cls.name .. " is already described at " .. old.file .. ":" .. old.line)
+					else
+						db.classes[cls.name] = cls
+						db.order[#db.order + 1] = cls.name
+					end
+				end
+			end
+		elseif kind then
+			problem(db, b.file, b.line, "unknown kind 'Lua " .. kind .. ":' (class, singleton, module or type)")
+		elseif first:match("^Lua:") then
+			local fn = { file = b.file, line = b.line, sigs = {}, prose = {} }
+			local i = 1
+			while i <= #b.lines and b.lines[i].text:match("^Lua:") do
+				local sig = parseSignature(db, b, b.lines[i], trim(b.lines[i].text:sub(5)))
+				if sig then fn.sigs[#fn.sigs + 1] = sig end
+				i = i + 1
+			end
+			for k = i, #b.lines do
+				local t = b.lines[k].text
+				if t:match("^Lua:") or t:match("^Lua %a+:") then
+					problem(db, b.file, b.lines[k].line, "a 'Lua' line after the prose: a block's signatures come first")
+				else
+					fn.prose[#fn.prose + 1] = t
+				end
+			end
+			if #fn.sigs > 0 then
+				fn.current = current and current.name
+				db.pending[#db.pending + 1] = fn
+			end
+		else
+			for k = 2, #b.lines do
+				local t = b.lines[k].text
+				if t:match("^Lua:") or t:match("^Lua %a+:") then
+					problem(db, b.file, b.lines[k].line, "a 'Lua' line inside another comment block: start the block with it")
+				end
+			end
+		end
+	end
+end
+
+local ROOT_OBJECT, ROOT_SINGLETON = "KOVALuaObject", "KOVALuaSingleton"
+
+-- The implicit root of a class, or nil.
+local function implicitRoot(cls)
+	if cls.name == ROOT_OBJECT or cls.name == ROOT_SINGLETON then return nil end
+	if cls.kind == "class" then return ROOT_OBJECT end
+	if cls.kind == "type" and cls.name:match("^KOVA") then return ROOT_OBJECT end
+	if cls.kind == "singleton" then return ROOT_SINGLETON end
+	return nil
+end
+
+local function allBases(cls)
+	local out = {}
+	for _, b in ipairs(cls.bases) do out[#out + 1] = b end
+	local root = implicitRoot(cls)
+	if root and #cls.bases == 0 then out[#out + 1] = root end
+	return out
+end
+
+local function resolve(db)
+	-- Functions go to the class their name gives (longest described prefix) or, for
+	-- methods, the class block above them.
+	for _, fn in ipairs(db.pending) do
+		local first = fn.sigs[1]
+		local owner, kindOf
+		if first.sep == ":" then
+			owner = fn.current
+			if first.receiver:match("^%u") and db.classes[first.receiver] then owner = first.receiver end
+			kindOf = "meths"
+			if not owner then
+				problem(db, fn.file, fn.line, "method " .. first.name .. " has no class block above it in this file")
+			end
+		else
+			local recv = first.receiver
+			while recv and recv ~= "" and not db.classes[recv] do
+				recv = recv:match("^(.*)%.[^%.]+$")
+			end
+			if recv and db.classes[recv] and recv == first.receiver then
+				owner = recv
+			elseif recv and db.classes[recv] then
+				problem(db, fn.file, fn.line, first.name .. ": no class or module " .. first.receiver .. " is described")
+			else
+				problem(db, fn.file, fn.line, first.name .. ": no class or module " .. first.receiver .. " is described")
+			end
+			kindOf = "fns"
+		end
+		for k = 2, #fn.sigs do
+			if fn.sigs[k].fname ~= first.fname or fn.sigs[k].sep ~= first.sep then
+				problem(db, fn.file, fn.sigs[k].line, "an overload names another function: " .. fn.sigs[k].name)
+			end
+		end
+		if #fn.prose == 0 then
+			problem(db, fn.file, fn.line, first.name .. ": a sentence or two of prose is missing")
+		end
+		if owner then
+			local cls = db.classes[owner]
+			fn.owner = owner
+			fn.name = first.fname
+			fn.method = kindOf == "meths"
+			local t = cls[kindOf]
+			if t[fn.name] then
+				problem(db, fn.file, fn.line, first.name .. " is already described at " .. t[fn.name].file .. ":" .. t[fn.name].line)
+			else
+				t[fn.name] = fn
+				local order = kindOf == "meths" and cls.methOrder or cls.fnOrder
+				order[#order + 1] = fn.name
+			end
+		end
+	end
+	-- Types and bases name described things.
+	local function checkType(names, file, line)
+		for _, n in ipairs(names) do
+			if not BASIC_TYPES[n] and not db.classes[n] then
+				problem(db, file, line, "unknown type '" .. n .. "'")
+			end
+		end
+	end
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		for _, b in ipairs(cls.bases) do
+			if not db.classes[b] then problem(db, cls.file, cls.line, "base " .. b .. " is not described") end
+		end
+		if not cls.area then problem(db, cls.file, cls.line, name .. ": 'Area:' is missing") end
+		if #cls.prose == 0 then problem(db, cls.file, cls.line, name .. ": a sentence or two of prose is missing") end
+		for _, ev in pairs(cls.events) do checkType(ev.typeNames, cls.file, ev.line) end
+		for _, f in pairs(cls.fields) do checkType(f.typeNames, cls.file, f.line) end
+		for _, t in ipairs({ cls.fns, cls.meths }) do
+			for _, fn in pairs(t) do
+				for _, sig in ipairs(fn.sigs) do checkType(sig.typeNames, fn.file, sig.line) end
+			end
+		end
+	end
+end
+
+local function loadAll(root, extra)
+	local db = newDB()
+	DB_ROOT = root
+	local files = listFiles(root, "src")
+	local kt = "tests/support/lua/kovatest.lua"
+	if readFile(root .. "/" .. kt) then files[#files + 1] = kt end
+	for _, f in ipairs(extra or {}) do files[#files + 1] = f end
+	for _, f in ipairs(files) do readBlocks(db, f) end
+	resolve(db)
+	return db
+end
+
+----------------------------------------------------------------
+-- Inherited members
+
+local function lineage(db, name, seen, out)
+	-- The class and its bases, depth first, nearest first, each once.
+	seen = seen or {}
+	out = out or {}
+	if seen[name] then return out end
+	seen[name] = true
+	local cls = db.classes[name]
+	if not cls then return out end
+	out[#out + 1] = cls
+	for _, b in ipairs(allBases(cls)) do lineage(db, b, seen, out) end
+	return out
+end
+
+local function members(db, name)
+	-- Every function, method, constant and field a class has, own or inherited: name -> {cls, item}
+	local fns, meths, consts, fields = {}, {}, {}, {}
+	local top = db.classes[name]
+	for i, cls in ipairs(lineage(db, name)) do
+		-- "Class table: own": the bases lend their methods only (the root still lends its
+		-- class functions)
+		local lends = i == 1 or not (top and top.ownClassTable) or cls.name == ROOT_OBJECT or cls.name == ROOT_SINGLETON
+		for n, f in pairs(cls.meths) do if not meths[n] then meths[n] = { cls = cls, item = f } end end
+		if lends then
+			for n, f in pairs(cls.fns) do if not fns[n] then fns[n] = { cls = cls, item = f } end end
+			for n, c in pairs(cls.consts) do if not consts[n] then consts[n] = { cls = cls, item = c } end end
+			for n, c in pairs(cls.fields) do if not fields[n] then fields[n] = { cls = cls, item = c } end end
+		end
+	end
+	return fns, meths, consts, fields
+end
+
+----------------------------------------------------------------
+-- Reference pages (Markdown)
+
+local function slug(s) return (s:gsub("[^%w]+", "-"):gsub("^%-+", ""):gsub("%-+$", ""):lower()) end
+
+local function pageName(name) return name .. ".md" end
+
+local function linkType(db, t)
+	-- Links the described names in a type expression.
+	return (t:gsub("[%a_][%w_%.]*", function(id)
+		local c = db.classes[id]
+		if c then return "[" .. id .. "](" .. pageName(id) .. ")" end
+		return id
+	end))
+end
+
+local function sigText(sig)
+	return sig.text
+end
+
+local function proseText(lines)
+	return table.concat(lines, " "):gsub("%s+", " ")
+end
+
+local function fnMarkdown(db, out, fn)
+	out[#out + 1] = "### " .. fn.sigs[1].fname
+	out[#out + 1] = ""
+	out[#out + 1] = "```lua"
+	for _, sig in ipairs(fn.sigs) do out[#out + 1] = sigText(sig) end
+	out[#out + 1] = "```"
+	out[#out + 1] = ""
+	out[#out + 1] = proseText(fn.prose)
+	out[#out + 1] = ""
+end
+
+local function classPage(db, cls)
+	local out = {}
+	out[#out + 1] = "# " .. cls.name
+	out[#out + 1] = ""
+	local kindText = ({ class = "Class", singleton = "Singleton", module = "Module", type = "Type" })[cls.kind]
+	local meta = "*" .. kindText .. "*, " .. (cls.area or "?")
+	local bases = allBases(cls)
+	if #bases > 0 then
+		local links = {}
+		for _, b in ipairs(bases) do links[#links + 1] = "[" .. b .. "](" .. pageName(b) .. ")" end
+		meta = meta .. ". Bases: " .. table.concat(links, ", ")
+	end
+	out[#out + 1] = meta .. ". Described in `" .. cls.file .. "`."
+	out[#out + 1] = ""
+	out[#out + 1] = proseText(cls.prose)
+	out[#out + 1] = ""
+	if cls.madeBy then
+		out[#out + 1] = "Made by: `" .. cls.madeBy .. "`"
+		out[#out + 1] = ""
+	end
+	if #cls.example > 0 then
+		out[#out + 1] = "## Example"
+		out[#out + 1] = ""
+		out[#out + 1] = "```lua"
+		for _, l in ipairs(cls.example) do out[#out + 1] = l end
+		out[#out + 1] = "```"
+		out[#out + 1] = ""
+	end
+	-- constants, grouped as written
+	local constLines, events, fieldLines = {}, {}, {}
+	local doneGroup = {}
+	for _, n in ipairs(cls.constOrder) do
+		local c = cls.consts[n]
+		if c and c.event then
+			local ev = cls.events[n]
+			events[#events + 1] = "- `" .. n .. "(" .. ev.args .. ")`: " .. ev.meaning
+		elseif c then
+			if not doneGroup[c.group] then
+				doneGroup[c.group] = true
+				local names = {}
+				for g in c.group:gmatch("[^,]+") do names[#names + 1] = "`" .. trim(g) .. "`" end
+				constLines[#constLines + 1] = "- " .. table.concat(names, ", ") .. ": " .. c.meaning
+			end
+		elseif cls.fields[n] then
+			local f = cls.fields[n]
+			fieldLines[#fieldLines + 1] = "- `" .. n .. "` (" .. linkType(db, f.type) .. "): " .. f.meaning
+		end
+	end
+	if #constLines > 0 then
+		out[#out + 1] = "## Constants"
+		out[#out + 1] = ""
+		for _, l in ipairs(constLines) do out[#out + 1] = l end
+		out[#out + 1] = ""
+	end
+	if #fieldLines > 0 then
+		out[#out + 1] = "## Fields"
+		out[#out + 1] = ""
+		for _, l in ipairs(fieldLines) do out[#out + 1] = l end
+		out[#out + 1] = ""
+	end
+	if #events > 0 then
+		out[#out + 1] = "## Events"
+		out[#out + 1] = ""
+		for _, l in ipairs(events) do out[#out + 1] = l end
+		out[#out + 1] = ""
+	end
+	local fnNames = sortedKeys(cls.fns)
+	if #fnNames > 0 then
+		out[#out + 1] = "## Functions"
+		out[#out + 1] = ""
+		for _, n in ipairs(fnNames) do fnMarkdown(db, out, cls.fns[n]) end
+	end
+	local methNames = sortedKeys(cls.meths)
+	if #methNames > 0 then
+		out[#out + 1] = "## Methods"
+		out[#out + 1] = ""
+		for _, n in ipairs(methNames) do fnMarkdown(db, out, cls.meths[n]) end
+	end
+	-- inherited, by base
+	local inherited = {}
+	for i, base in ipairs(lineage(db, cls.name)) do
+		if i > 1 then
+			local names = {}
+			for _, n in ipairs(sortedKeys(base.fns)) do names[#names + 1] = "`" .. base.name .. "." .. n .. "`" end
+			for _, n in ipairs(sortedKeys(base.meths)) do names[#names + 1] = "`" .. n .. "`" end
+			if #names > 0 then
+				inherited[#inherited + 1] = "- from [" .. base.name .. "](" .. pageName(base.name) .. "): " .. table.concat(names, ", ")
+			end
+		end
+	end
+	if #inherited > 0 then
+		out[#out + 1] = "## Inherited"
+		out[#out + 1] = ""
+		for _, l in ipairs(inherited) do out[#out + 1] = l end
+		out[#out + 1] = ""
+	end
+	return table.concat(out, "\n"):gsub("\n+$", "") .. "\n"
+end
+
+local function indexPage(db)
+	local out = { "# The kova Lua API", "",
+		"Generated by `scripts/apidoc/apidoc.lua` from the description blocks beside the bindings",
+		"(format: [docs/api-format.md](../api-format.md)); do not edit these pages by hand.", "" }
+	local byArea = {}
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		local a = cls.area or "Other"
+		byArea[a] = byArea[a] or {}
+		table.insert(byArea[a], cls)
+	end
+	local areas = {}
+	for _, a in ipairs(AREAS) do areas[#areas + 1] = a end
+	if byArea.Other then areas[#areas + 1] = "Other" end
+	for _, a in ipairs(areas) do
+		local list = byArea[a]
+		if list then
+			table.sort(list, function(x, y) return x.name < y.name end)
+			out[#out + 1] = "## " .. a
+			out[#out + 1] = ""
+			for _, cls in ipairs(list) do
+				local first = proseText(cls.prose):match("^(.-%.)%s") or proseText(cls.prose)
+				out[#out + 1] = "- [" .. cls.name .. "](" .. pageName(cls.name) .. ") (" .. cls.kind .. "): " .. first
+			end
+			out[#out + 1] = ""
+		end
+	end
+	return table.concat(out, "\n"):gsub("\n+$", "") .. "\n"
+end
+
+local function generatePages(db, dir)
+	mkdirs(dir)
+	local files = {}
+	for _, name in ipairs(db.order) do
+		files[pageName(name)] = classPage(db, db.classes[name])
+	end
+	files["README.md"] = indexPage(db)
+	-- pages of classes no longer described go away
+	local p = io.popen("ls " .. shellQuote(dir) .. " 2>/dev/null")
+	for f in p:lines() do
+		if f:match("%.md$") and not files[f] then os.remove(dir .. "/" .. f) end
+	end
+	p:close()
+	for name, text in pairs(files) do
+		if readFile(dir .. "/" .. name) ~= text then writeFile(dir .. "/" .. name, text) end
+	end
+	return files
+end
+
+----------------------------------------------------------------
+-- Language server definitions and the luacheck standard
+
+local function luaIdent(name) return (name:gsub("%.", "_")) end
+
+local function lsParam(p)
+	local n = p.name
+	if n == "..." then return "---@param ... " .. p.type end
+	if n == "end" or n == "function" or n == "repeat" or n == "then" or n == "in" or n == "local" then n = n .. "_" end
+	return "---@param " .. n .. (p.optional and "?" or "") .. " " .. p.type
+end
+
+local function paramName(p)
+	local n = p.name
+	if n == "end" or n == "function" or n == "repeat" or n == "then" or n == "in" or n == "local" then n = n .. "_" end
+	return n
+end
+
+local function funType(sig, selfType)
+	local ps = {}
+	if selfType then ps[#ps + 1] = "self: " .. selfType end
+	for _, p in ipairs(sig.params) do
+		ps[#ps + 1] = paramName(p) .. (p.optional and p.name ~= "..." and "?" or "") .. ": " .. p.type
+	end
+	local rs = {}
+	for _, r in ipairs(sig.returns) do rs[#rs + 1] = r.type end
+	local t = "fun(" .. table.concat(ps, ", ") .. ")"
+	if #rs > 0 then t = t .. ": " .. table.concat(rs, ", ") end
+	return t
+end
+
+local function lsFunction(out, holder, cls, fn, method)
+	local prose = proseText(fn.prose)
+	out[#out + 1] = "--- " .. prose
+	local sig = fn.sigs[1]
+	for _, p in ipairs(sig.params) do
+		local line = lsParam(p)
+		if p.default then line = line .. " (default " .. p.default .. ")" end
+		out[#out + 1] = line
+	end
+	for _, r in ipairs(sig.returns) do
+		out[#out + 1] = "---@return " .. r.type .. (r.name and r.name ~= "..." and (" " .. r.name) or "")
+	end
+	for k = 2, #fn.sigs do
+		out[#out + 1] = "---@overload " .. funType(fn.sigs[k], method and cls.name or nil)
+	end
+	local names = {}
+	for _, p in ipairs(sig.params) do names[#names + 1] = paramName(p) end
+	out[#out + 1] = "function " .. holder .. (method and ":" or ".") .. sig.fname .. "(" .. table.concat(names, ", ") .. ") end"
+	out[#out + 1] = ""
+end
+
+local function lsClass(db, out, cls)
+	local bases = allBases(cls)
+	local head = "---@class " .. cls.name
+	if #bases > 0 then head = head .. " : " .. table.concat(bases, ", ") end
+	out[#out + 1] = "--- " .. proseText(cls.prose)
+	out[#out + 1] = head
+	for _, n in ipairs(cls.constOrder) do
+		local c = cls.consts[n]
+		if c then
+			out[#out + 1] = "---@field " .. n .. " integer " .. (c.event and ("event: listener(" .. cls.events[n].args .. "); ") or "") .. c.meaning
+		elseif cls.fields[n] then
+			out[#out + 1] = "---@field " .. n .. " " .. cls.fields[n].type .. " " .. cls.fields[n].meaning
+		end
+	end
+	local holder = cls.name
+	local global = not cls.name:find(".", 1, true) and cls.kind ~= "type"
+	if LUA_LIBRARIES[cls.name] then
+		-- functions the engine adds to one of Lua's libraries: the library stays the
+		-- language server's own, only the functions are declared
+		out[#out - 1] = "-- " .. cls.name .. ": functions the engine adds"
+		out[#out] = nil
+	elseif global then
+		out[#out + 1] = cls.name .. " = {}"
+	elseif cls.kind == "type" then
+		holder = luaIdent(cls.name)
+		out[#out + 1] = "local " .. holder .. " = {}"
+	else
+		out[#out + 1] = cls.name .. " = {}"
+	end
+	out[#out + 1] = ""
+	-- a class's own `new` (inherited from the root) gives an object of the class
+	if cls.kind == "class" and not cls.fns.new then
+		local rootNew = db.classes[ROOT_OBJECT] and db.classes[ROOT_OBJECT].fns.new
+		out[#out + 1] = "--- " .. (rootNew and proseText(rootNew.prose) or "Makes an object of the class.")
+		out[#out + 1] = "---@return " .. cls.name
+		out[#out + 1] = "function " .. holder .. ".new() end"
+		out[#out + 1] = ""
+	end
+	for _, n in ipairs(sortedKeys(cls.fns)) do lsFunction(out, holder, cls, cls.fns[n], false) end
+	for _, n in ipairs(sortedKeys(cls.meths)) do lsFunction(out, holder, cls, cls.meths[n], true) end
+end
+
+local function areaFile(area) return "kova-" .. slug(area) .. ".lua" end
+
+local function generateDefs(db, dir)
+	mkdirs(dir)
+	local byArea = {}
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		local a = cls.area or "Other"
+		byArea[a] = byArea[a] or {}
+		table.insert(byArea[a], cls)
+	end
+	local written = {}
+	for a, list in pairs(byArea) do
+		table.sort(list, function(x, y) return x.name < y.name end)
+		local out = { "---@meta", "-- The kova engine's Lua API: " .. a .. ". Generated by apidoc.lua; do not edit.", "" }
+		for _, cls in ipairs(list) do lsClass(db, out, cls) end
+		local f = areaFile(a)
+		local text = table.concat(out, "\n")
+		-- every definition file is valid Lua (the language server reads it as code)
+		local ok, err = loadstring(text, "=" .. f)
+		if not ok then error("apidoc: " .. f .. " is not valid Lua: " .. err) end
+		writeFile(dir .. "/" .. f, text)
+		written[#written + 1] = f
+	end
+	-- luacheck standard: the engine's globals and their fields (functions, constants, fields),
+	-- inherited ones included; instance methods are not globals' fields.
+	local std = { "-- The kova engine's globals for luacheck: `luacheck --std luajit+kova` with",
+		"-- `stds.kova = dofile(\"<this file>\")` in .luacheckrc. Generated by apidoc.lua.",
+		"return {", "\tread_globals = {" }
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		if cls.kind ~= "type" and not name:find(".", 1, true) then
+			local fns, _, consts, fields = members(db, name)
+			local keys = {}
+			for n in pairs(fns) do keys[#keys + 1] = n end
+			for n in pairs(consts) do keys[#keys + 1] = n end
+			for n in pairs(fields) do keys[#keys + 1] = n end
+			-- a module's described sub-modules (kova.ScreenLayer) are fields too
+			for _, other in ipairs(db.order) do
+				local sub = other:match("^" .. name:gsub("%p", "%%%0") .. "%.([%a_][%w_]*)$")
+				if sub and db.classes[other].kind ~= "type" then keys[#keys + 1] = sub end
+			end
+			table.sort(keys)
+			local parts = {}
+			local last
+			for _, k in ipairs(keys) do
+				if k ~= last then
+					local sub = db.classes[name .. "." .. k]
+					if sub and sub.kind ~= "type" then
+						local subKeys = {}
+						for n in pairs(sub.fns) do subKeys[#subKeys + 1] = string.format("[%q] = {}", n) end
+						table.sort(subKeys)
+						parts[#parts + 1] = string.format("[%q] = { other_fields = false, fields = { %s } }", k, table.concat(subKeys, ", "))
+					elseif fields[k] then
+						-- a value field (a string, a table, an object): its own fields and
+						-- methods are not the engine's to list
+						parts[#parts + 1] = string.format("[%q] = { other_fields = true }", k)
+					else
+						parts[#parts + 1] = string.format("[%q] = {}", k)
+					end
+				end
+				last = k
+			end
+			-- no other fields: a misspelt function or constant is a warning (a field a game sets
+			-- on a class table is one too; its .luacheckrc can add it)
+			std[#std + 1] = string.format("\t\t[%q] = { other_fields = %s, fields = { %s } },", name,
+				"false", table.concat(parts, ", "))
+		end
+	end
+	std[#std + 1] = "\t},"
+	std[#std + 1] = "}"
+	writeFile(dir .. "/kova_std.lua", table.concat(std, "\n") .. "\n")
+	written[#written + 1] = "kova_std.lua"
+	table.sort(written)
+	return written
+end
+
+----------------------------------------------------------------
+-- Checks against a dump of a started context
+
+local function loadDump(path)
+	local chunk, err = loadfile(path)
+	if not chunk then error("cannot read the dump " .. path .. ": " .. tostring(err)) end
+	return chunk()
+end
+
+-- Published names that need no description: Debian's LuaSocket modules are described as
+-- modules (names and where to read more) rather than function by function.
+local MODULE_ONLY = { ["socket"] = true, ["socket.core"] = true, ["socket.ftp"] = true,
+	["socket.headers"] = true, ["socket.http"] = true, ["socket.smtp"] = true, ["socket.tp"] = true,
+	["socket.url"] = true, ["mime"] = true, ["mime.core"] = true, ["ltn12"] = true }
+
+local function comparePublished(db, dump, report)
+	local missing, extra = {}, {}
+	local described = {}
+	local function miss(what, src) missing[#missing + 1] = what .. (src and ("    [" .. src .. "]") or "") end
+	for name, pub in pairs(dump) do
+		local cls = db.classes[name]
+		if not cls then
+			miss(name .. " (" .. (pub.kind or "?") .. ")", pub.source)
+		elseif not MODULE_ONLY[name] then
+			described[name] = true
+			local fns, meths, consts, fields = members(db, name)
+			for _, n in ipairs(pub.fns or {}) do
+				if not fns[n] and not (db.classes[name .. "." .. n]) then miss(name .. "." .. n .. " (function)", cls.file) end
+			end
+			for _, n in ipairs(pub.meths or {}) do
+				if not meths[n] then miss(name .. ":" .. n .. " (method)", cls.file) end
+			end
+			for _, n in ipairs(pub.consts or {}) do
+				if not consts[n] and not fields[n] then miss(name .. "." .. n .. " (constant)", cls.file) end
+			end
+			for _, n in ipairs(pub.fields or {}) do
+				if not fields[n] and not consts[n] and not db.classes[name .. "." .. n] then miss(name .. "." .. n .. " (field)", cls.file) end
+			end
+			-- described but not published
+			local pf, pm, pc = {}, {}, {}
+			for _, n in ipairs(pub.fns or {}) do pf[n] = true end
+			for _, n in ipairs(pub.meths or {}) do pm[n] = true end
+			for _, n in ipairs(pub.consts or {}) do pc[n] = true end
+			for _, n in ipairs(pub.fields or {}) do pc[n] = true end
+			for n, f in pairs(fns) do
+				if not pf[n] then extra[#extra + 1] = name .. "." .. n .. " (function, " .. f.item.file .. ":" .. f.item.line .. ")" end
+			end
+			if pub.meths then
+				for n, f in pairs(meths) do
+					if not pm[n] then extra[#extra + 1] = name .. ":" .. n .. " (method, " .. f.item.file .. ":" .. f.item.line .. ")" end
+				end
+			end
+			for n, c in pairs(consts) do
+				if not pc[n] then extra[#extra + 1] = name .. "." .. n .. " (constant, " .. c.cls.file .. ":" .. (c.item.line or 0) .. ")" end
+			end
+			-- fields are values the host sets when it has them (KOVAEnvironment's
+			-- appDisplayName, countryCode...): a described one may be absent on this machine
+		end
+	end
+	-- described classes, singletons and modules that nothing publishes (types are reached
+	-- through objects and bases; their members are checked through the classes that have them)
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		if cls.kind ~= "type" and not dump[name] and not MODULE_ONLY[name] then
+			extra[#extra + 1] = name .. " (" .. cls.kind .. ", " .. cls.file .. ":" .. cls.line .. ")"
+		end
+	end
+	table.sort(missing)
+	table.sort(extra)
+	return missing, extra
+end
+
+----------------------------------------------------------------
+-- The call table of the argument-type check
+
+local function sampleValue(t, db)
+	-- A Lua expression for a value of type t (the first alternative that can be made), or nil.
+	t = trim(t):gsub("%?$", "")
+	local first = t:match("^([^|]+)") or t
+	first = trim(first)
+	if first:match("%[%]$") then return "{}" end
+	if first:match("^fun") or first == "function" then return "function() end" end
+	if first:match("^table") then return "{}" end
+	local simple = {
+		number = "1", integer = "1", string = '"a"', boolean = "true", any = "1",
+		["nil"] = "nil",
+	}
+	if simple[first] then return simple[first] end
+	if first:match('^"') then return first end
+	local cls = db.classes[first]
+	if cls then return "OBJ(" .. string.format("%q", first) .. ")" end
+	return nil
+end
+
+local function writeCalls(db, out)
+	local lines = { "-- Generated by apidoc.lua calls: each described function with arguments of its types,",
+		"-- and, for each class and type, the published classes whose objects stand for it.",
+		"return {", "calls = {" }
+	local n = 0
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		for _, kind in ipairs({ "fns", "meths" }) do
+			for _, fname in ipairs(sortedKeys(cls[kind])) do
+				local fn = cls[kind][fname]
+				for si, sig in ipairs(fn.sigs) do
+					-- the shortest call (required parameters) and the full one (optional ones too)
+					local args, full, ok = {}, {}, true
+					for _, p in ipairs(sig.params) do
+						if p.name ~= "..." then
+							local v = sampleValue(p.type, db)
+							if not v then ok = false break end
+							if not p.optional then args[#args + 1] = v end
+							full[#full + 1] = v
+						end
+					end
+					if ok then
+						n = n + 1
+						local function fnText(list)
+							if #list == 0 then return "function() return end" end
+							return "function(OBJ) return " .. table.concat(list, ", ") .. " end"
+						end
+						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, name = %q, sig = %d, where = %q, args = %s, full = %s },",
+							name, cls.kind, tostring(kind == "meths"), fname, si, fn.file .. ":" .. sig.line, fnText(args), fnText(full))
+					end
+				end
+			end
+		end
+	end
+	lines[#lines + 1] = "},"
+	-- makers: a class stands for itself; a type or unpublished base for its described subclasses
+	lines[#lines + 1] = "makers = {"
+	local subs = {}
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		if cls.kind == "class" then
+			for _, anc in ipairs(lineage(db, name)) do
+				subs[anc.name] = subs[anc.name] or {}
+				table.insert(subs[anc.name], name)
+			end
+		end
+	end
+	for _, name in ipairs(sortedKeys(subs)) do
+		local list = subs[name]
+		table.sort(list, function(a, b)
+			if a == name then return true elseif b == name then return false end
+			return a < b
+		end)
+		local q = {}
+		for _, s2 in ipairs(list) do q[#q + 1] = string.format("%q", s2) end
+		lines[#lines + 1] = string.format("\t[%q] = { %s },", name, table.concat(q, ", "))
+	end
+	lines[#lines + 1] = "},"
+	lines[#lines + 1] = "}"
+	writeFile(out, table.concat(lines, "\n") .. "\n")
+	return n
+end
+
+----------------------------------------------------------------
+-- Commands
+
+local function scriptRoot()
+	local here = arg and arg[0] or "scripts/apidoc/apidoc.lua"
+	local dir = here:match("^(.*)/[^/]*$") or "."
+	return dir .. "/../.."
+end
+
+local function main(argv)
+	local root = scriptRoot()
+	local args = {}
+	local i = 1
+	while i <= #argv do
+		if argv[i] == "--root" then root = argv[i + 1]; i = i + 2
+		else args[#args + 1] = argv[i]; i = i + 1 end
+	end
+	local cmd = args[1]
+	if not cmd or cmd == "--help" or cmd == "-h" or cmd == "help" then
+		print(USAGE)
+		return 0
+	end
+	if cmd == "lint" then
+		local db = loadAll(root)
+		local filters = {}
+		local function absolute(p)
+			local h = io.popen("realpath -m " .. shellQuote(p))
+			local r = h:read("*l")
+			h:close()
+			return r or p
+		end
+		local absRoot = absolute(root)
+		for k = 2, #args do
+			-- paths as given, from the current folder, made relative to the root
+			local p = absolute(args[k])
+			if p:sub(1, #absRoot + 1) == absRoot .. "/" then p = p:sub(#absRoot + 2) end
+			filters[#filters + 1] = p
+		end
+		local function wanted(file)
+			if #filters == 0 then return true end
+			for _, f in ipairs(filters) do
+				f = f:gsub("^%./", "")
+				if file == f or file:sub(1, #f + 1) == f .. "/" or f:sub(-#file - 1) == "/" .. file then
+					return true
+				end
+			end
+			return false
+		end
+		local count = 0
+		table.sort(db.problems, function(a, b) if a.file ~= b.file then return a.file < b.file end return a.line < b.line end)
+		for _, p in ipairs(db.problems) do
+			if wanted(p.file) then
+				print(p.file .. ":" .. p.line .. ": " .. p.msg)
+				count = count + 1
+			end
+		end
+		io.stderr:write(string.format("apidoc lint: %d problem(s)\n", count))
+		return count == 0 and 0 or 1
+	elseif cmd == "generate" then
+		local pages, defs = root .. "/docs/api", root .. "/build/lua-api"
+		for k = 2, #args do
+			if args[k] == "--pages" then pages = args[k + 1] elseif args[k] == "--defs" then defs = args[k + 1] end
+		end
+		local db = loadAll(root)
+		if pages ~= "-" then generatePages(db, pages) end
+		if defs ~= "-" then generateDefs(db, defs) end
+		return 0
+	elseif cmd == "check-pages" then
+		local dir = args[2] or (root .. "/docs/api")
+		local db = loadAll(root)
+		local tmp = os.tmpname()
+		os.remove(tmp)
+		mkdirs(tmp)
+		generatePages(db, tmp)
+		local rc = os.execute("diff -r -u " .. shellQuote(dir) .. " " .. shellQuote(tmp))
+		os.execute("rm -rf " .. shellQuote(tmp))
+		if rc ~= 0 and rc ~= true then
+			io.stderr:write("apidoc: the pages in " .. dir .. " are not what the descriptions make today;\n"
+				.. "run `luajit scripts/apidoc/apidoc.lua generate` and commit docs/api\n")
+			return 1
+		end
+		print("apidoc: the pages are up to date")
+		return 0
+	elseif cmd == "check-published" or cmd == "missing" then
+		local db = loadAll(root)
+		local dump = loadDump(args[2])
+		local missing, extra = comparePublished(db, dump)
+		if cmd == "missing" then
+			for _, m in ipairs(missing) do print(m) end
+			return 0
+		end
+		for _, m in ipairs(missing) do print("published but not described: " .. m) end
+		for _, m in ipairs(extra) do print("described but not published: " .. m) end
+		print(string.format("apidoc: %d published name(s) without a description, %d described name(s) not published",
+			#missing, #extra))
+		return (#missing + #extra == 0) and 0 or 1
+	elseif cmd == "calls" then
+		local db = loadAll(root)
+		local n = writeCalls(db, args[2])
+		print(string.format("apidoc: %d call(s) written to %s", n, args[2]))
+		return 0
+	elseif cmd == "stats" then
+		local db = loadAll(root)
+		local classes, fns, consts = 0, 0, 0
+		local kinds = {}
+		for _, name in ipairs(db.order) do
+			local cls = db.classes[name]
+			classes = classes + 1
+			kinds[cls.kind] = (kinds[cls.kind] or 0) + 1
+			for _ in pairs(cls.fns) do fns = fns + 1 end
+			for _ in pairs(cls.meths) do fns = fns + 1 end
+			for _ in pairs(cls.consts) do consts = consts + 1 end
+			for _ in pairs(cls.fields) do consts = consts + 1 end
+		end
+		print(string.format("classes, singletons, modules and types: %d (%d classes, %d singletons, %d modules, %d types); functions and methods: %d; constants and fields: %d; problems: %d",
+			classes, kinds.class or 0, kinds.singleton or 0, kinds.module or 0, kinds.type or 0, fns, consts, #db.problems))
+		return 0
+	end
+	io.stderr:write("apidoc: unknown command " .. cmd .. "\n" .. USAGE .. "\n")
+	return 2
+end
+
+os.exit(main(arg or {}))

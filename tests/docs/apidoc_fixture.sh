@@ -1,0 +1,34 @@
+#!/bin/sh
+# apidoc_fixture.sh ROOT WORK: the generator on a fixture tree (tests/docs/fixtures): lint
+# reports each broken block at its line and nothing else, and the definition files and the
+# luacheck standard hold what the good blocks say.
+set -eu
+root=$1
+work=$2
+apidoc="luajit $root/scripts/apidoc/apidoc.lua --root $root/tests/docs/fixtures"
+rm -rf "$work"
+mkdir -p "$work"
+if $apidoc lint > "$work/lint.txt" 2>/dev/null; then
+  echo "lint passed a tree with broken blocks"
+  exit 1
+fi
+diff -u "$root/tests/docs/fixtures/lint_expected.txt" "$work/lint.txt"
+$apidoc generate --pages "$work/pages" --defs "$work/defs"
+cat "$work"/defs/kova-*.lua > "$work/defs.txt"
+defs="$work/defs.txt"
+for line in \
+  '---@class KOVAWidget : KOVABase' \
+  '---@field EVENT_PRESS integer event: listener(widget: KOVAWidget, x: number); pressed' \
+  '---@field label string the label' \
+  '---@param w? number (default 0)' \
+  '---@overload fun(self: KOVAWidget, size: table)' \
+  '---@return KOVAWidget' \
+  'function KOVAWidget:setSize(w, h, d) end' \
+  '---@param callback fun(a: integer): boolean' \
+  '---@return boolean? ok'; do
+  grep -q -F -x -- "$line" "$defs" || { echo "missing from the definitions: $line"; exit 1; }
+done
+grep -q -F '["KOVAWidget"] = { other_fields = false, fields = { ["EVENT_PRESS"] = {}, ["LARGE"] = {}, ["SMALL"] = {}, ["label"] = { other_fields = true } } }' "$work/defs/kova_std.lua" \
+  || { echo "the luacheck standard lacks KOVAWidget's fields"; cat "$work/defs/kova_std.lua"; exit 1; }
+test -f "$work/pages/KOVAWidget.md" && test -f "$work/pages/README.md"
+echo "apidoc: the fixture's blocks read, report and generate as expected"
