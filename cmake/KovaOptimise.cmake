@@ -37,8 +37,10 @@ elseif(KOVA_PGO STREQUAL "use")
   endif()
   # The profiles are named after each object's path, so they are read by the build folder that
   # wrote them. Code the training never ran is optimised as without profiles rather than for size
-  # (-fprofile-partial-training), and files it never reached are no warning.
-  add_compile_options(-fprofile-use=${KOVA_PGO_DIR} -fprofile-partial-training -Wno-missing-profile)
+  # (-fprofile-partial-training); files it never reached are no warning, and a function changed
+  # since the training is built without its profile, with a warning instead of GCC's error.
+  add_compile_options(-fprofile-use=${KOVA_PGO_DIR} -fprofile-partial-training -Wno-missing-profile
+    -Wno-error=coverage-mismatch)
   add_link_options(-fprofile-use=${KOVA_PGO_DIR} -fprofile-partial-training)
 elseif(NOT KOVA_PGO STREQUAL "")
   message(FATAL_ERROR "KOVA_PGO must be empty, generate or use (is \"${KOVA_PGO}\")")
