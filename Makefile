@@ -53,14 +53,17 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOVA_FUZZ=ON -DKOVA_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 
-# The package's programs and every benchmark, built as users get them: -O3 with link-time
-# optimisation, in a folder of its own so that `make test` keeps its quick links.
+# The package's programs and the sprite benchmark (what bench/scene/bunny_compare.sh measures),
+# built as users get them: -O3 with link-time optimisation, in a folder of its own so that
+# `make test` keeps its quick links.
 release: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DKOVA_LTO=ON
-	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kova_package kova_benchmarks
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kova_package kova_bench_bunnymark
 
-# Every benchmark at full length, in the release build.
+# Every benchmark at full length, in the release build (the first time, each of the 25 links
+# optimises the whole engine: allow an hour of CPU).
 bench: release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kova_benchmarks
 	for b in $(RELEASE_BUILD)/bin/kova_bench_*; do $$b || exit 1; done
 
 # A Debian package of the host program in $(RELEASE_BUILD)/package (CPack): builds only what
