@@ -74,8 +74,9 @@ N_SWEEP = (4000, 11000)
 def engine(runs, target, frames=FRAMES, bench=BENCH):
     """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
     # The first run in a benchmark process draws up to twice as slowly as the same run after it
-    # (setLoc at 4,000 sprites in a window: 33 ms first, 17-25 ms second and third; ease 21
-    # against 15), all through its frames, not just in its warm-up. The first run of the sweep
+    # (setLoc at 4,000 sprites in a window, four processes on a loaded machine: 33 ms first,
+    # 17-26 ms second and third; ease 21 against 15), all through its frames, not just in its
+    # warm-up. The first run of the sweep
     # is the low sprite count, so its frame time rose towards the high count's: the line
     # through the two flattened, and in one round of three, on a quiet machine, sloped the wrong
     # way (no 60-fps count for setLoc). A copy of the first run goes ahead and is thrown away.
