@@ -1,5 +1,9 @@
 # Entry points: `make run` and `make test` do all set-up on a fresh Debian machine.
 BUILD ?= build
+# The builds users get: -O3 with link-time optimisation (the package and the benchmarks), and
+# the same trained on the benchmark and the samples (profile-guided; `make deb-pgo`).
+RELEASE_BUILD ?= build-release
+PGO_BUILD ?= build-pgo
 SAN_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
@@ -12,7 +16,7 @@ FUZZ_TARGETS = kova_zip_fuzz kova_inflate_fuzz kova_base64_fuzz kova_hex_fuzz \
 # Every test entry stops after this long unless it sets its own time-out.
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 120
 
-.PHONY: deps configure build run test sanitize tsan fuzz bench deb ci clean
+.PHONY: deps configure build run test sanitize tsan fuzz release bench deb deb-pgo ci clean
 
 deps:
 	@scripts/install-deps.sh
@@ -49,19 +53,41 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOVA_FUZZ=ON -DKOVA_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 
-# Every benchmark at full length.
-bench: build
-	for b in $(BUILD)/bin/kova_bench_*; do $$b || exit 1; done
+# The package's programs and the sprite benchmark (what bench/scene/bunny_compare.sh measures),
+# built as users get them: -O3 with link-time optimisation, in a folder of its own so that
+# `make test` keeps its quick links.
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DKOVA_LTO=ON
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kova_package kova_bench_bunnymark
 
-# A Debian package of the host program in $(BUILD)/package (CPack): builds only what the
-# package holds (kova_package), not the tests.
-deb: configure
-	cmake --build $(BUILD) -j $(JOBS) --target kova_package
-	cd $(BUILD) && cpack -G DEB -B package
+# Every benchmark at full length, in the release build (the first time, each of the 25 links
+# optimises the whole engine: allow an hour of CPU).
+bench: release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kova_benchmarks
+	for b in $(RELEASE_BUILD)/bin/kova_bench_*; do $$b || exit 1; done
+
+# A Debian package of the host program in $(RELEASE_BUILD)/package (CPack): builds only what
+# the package holds (kova_package), not the tests, with link-time optimisation.
+deb: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DKOVA_LTO=ON
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kova_package
+	cd $(RELEASE_BUILD) && cpack -G DEB -B package
+
+# The same package profile-guided, in $(PGO_BUILD)/package: an instrumented build, trained by
+# scripts/pgo-train.sh on the sprite benchmark and the samples, then built again with the
+# profiles it wrote (every file compiles twice; the training takes a minute or two).
+deb-pgo: deps
+	rm -rf $(PGO_BUILD)/pgo-profile
+	cmake -S . -B $(PGO_BUILD) -G Ninja -DKOVA_LTO=ON -DKOVA_PGO=generate
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target kova_package kova_bench_bunnymark
+	scripts/pgo-train.sh $(PGO_BUILD)
+	cmake -S . -B $(PGO_BUILD) -DKOVA_PGO=use
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target kova_package kova_bench_bunnymark
+	cd $(PGO_BUILD) && cpack -G DEB -B package
 
 # What CI runs.
 ci:
 	.ci/run
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(PGO_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -3,15 +3,19 @@
 # bunnymark and the raw GLES2 batch program), interleaved in one run on one machine, median
 # of the rounds; prints each side's figures and the ratios the performance targets are set in,
 # each ratio with its spread (the lowest and highest of the rounds' own ratios).
-#   bench/scene/bunny_compare.sh [rounds=5] [frames=600] [build=build] [before=<another build>] [callgrind=1]
+#   bench/scene/bunny_compare.sh [rounds=5] [frames=600] [build=build-release] [before=<another build>] [callgrind=1]
+# build= is the build measured: by default the one users get (`make release`: -O3 with
+# link-time optimisation); build=build-pgo measures the profile-guided one (`make deb-pgo`),
+# build=build the developer's.
 # frames= is how many frames each program times per figure (after a tenth as many warm-up
 # frames; the static 5,000-sprite figures, each frame of them tens of milliseconds long, take a
 # fifth as many); the 60-fps count is read from two sprite counts' median frames, and the spread
 # line says whether this run's rounds agreed within 15 %. Each round's figures are printed to
 # standard error as it ends.
 # callgrind=1 adds the engine alone's instructions per sprite and frame (update and render, both
-# motions, 20,000 sprites, 1 x 1 scissor), counted by valgrind's callgrind: figures that do not
-# move with the machine's load (a few minutes more).
+# motions, 20,000 sprites, 1 x 1 scissor), counted by valgrind's callgrind between the entry and
+# return of AKUUpdate and AKURender (which no build inlines): figures that do not move with the
+# machine's load (a few minutes more). A build whose count is zero stops the script.
 # before= runs a second build of the engine (an older tree, say) in the same rounds and prints
 # its figures beside this one's.
 # Needs: a built kova_bench_bunnymark, love, xvfb-run, and the anchors folder (KOVA_ANCHORS,
@@ -26,7 +30,7 @@ fi
 ROUNDS=5
 FRAMES=600
 CALLGRIND=0
-BUILD=build
+BUILD=build-release
 for arg in "$@"; do
 	case "$arg" in
 		rounds=*) ROUNDS=${arg#rounds=} ;;
@@ -43,6 +47,9 @@ ANCHORS=${KOVA_ANCHORS:-$ROOT/../shared/anchors}
 [ -d "$ANCHORS" ] || ANCHORS=$ROOT/../../shared/anchors
 [ -d "$ANCHORS" ] || { echo "anchors not found (set KOVA_ANCHORS)" >&2; exit 2; }
 ANCHORS=$(cd "$ANCHORS" && pwd)
+for bench in "$BUILD" ${BEFORE:+"$BEFORE"}; do
+	[ -x "$bench/bin/kova_bench_bunnymark" ] || { echo "$bench/bin/kova_bench_bunnymark is not built (make release builds build-release)" >&2; exit 2; }
+done
 [ -x "$BUILD/anchors/raw_gles2" ] || make -s -C "$ANCHORS/raw-gles2" O="$BUILD/anchors" >&2
 export ROOT BUILD ANCHORS ROUNDS FRAMES CALLGRIND BEFORE
 exec python3 - <<'EOF'
@@ -66,11 +73,19 @@ N_SWEEP = (4000, 11000)
 
 def engine(runs, target, frames=FRAMES, bench=BENCH):
     """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
+    # The first run in a benchmark process draws up to twice as slowly as the same run after it
+    # (setLoc at 4,000 sprites in a window, four processes on a loaded machine: 33 ms first,
+    # 17-26 ms second and third; ease 21 against 15), all through its frames, not just in its
+    # warm-up. The first run of the sweep
+    # is the low sprite count, so its frame time rose towards the high count's: the line
+    # through the two flattened, and in one round of three, on a quiet machine, sloped the wrong
+    # way (no 60-fps count for setLoc). A copy of the first run goes ahead and is thrown away.
+    runs = [runs[0]] + list(runs)
     env = dict(os.environ, KOVA_BUNNY_TARGET=target, KOVA_BUNNY_FRAMES=str(frames),
                KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs))
     out = subprocess.run([bench, "--benchmark_format=json"],
                          env=env, capture_output=True, text=True, check=True).stdout
-    return json.loads(out)["benchmarks"]
+    return json.loads(out)["benchmarks"][1:]
 
 def result_line(cmd):
     out = subprocess.run(cmd, capture_output=True, text=True, timeout=600).stdout
@@ -121,6 +136,17 @@ def n_at_60(points):
     slope = (t1 - t0) / (n1 - n0)
     return n0 + (FRAME_60 - t0) / slope if slope > 0 else float("nan")
 
+def at_60(name, measure, tries=3):
+    """measure() -> [60-fps counts]; measured again (at most tries times in all) while one of
+    them has no figure because the load changed between its two sprite counts, so that every
+    round has its figure; the retries are reported."""
+    for attempt in range(tries):
+        counts = measure()
+        if all(c == c for c in counts):
+            break
+        print("  %s: a 60-fps count sloped the wrong way (%s); measured again" % (name, counts), file=sys.stderr)
+    return counts
+
 rows = {}
 def add(key, value):
     rows.setdefault(key, []).append(value)
@@ -146,20 +172,24 @@ for round_ in range(ROUNDS):
             add(name + " %s alone render ns" % motion, m["render_ms"] * 50)
             add(name + " %s alone frame ns" % motion, m["median_ms"] * 50)
         # Full render in a 320 x 240 window under Xvfb.
-        e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0)], "sdl", bench=bench)
-        add(name + " setLoc 60fps n", n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]))
-        add(name + " ease 60fps n", n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])]))
+        def sweep():
+            e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0)], "sdl", bench=bench)
+            return [n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]),
+                    n_at_60([(N_SWEEP[0], e[2]["median_ms"]), (N_SWEEP[1], e[3]["median_ms"])])]
+        set_loc_n, ease_n = at_60(name, sweep)
+        add(name + " setLoc 60fps n", set_loc_n)
+        add(name + " ease 60fps n", ease_n)
         add(name + " static 5000 ms", engine([(5000, 2, 0)], "sdl", FRAMES_STATIC, bench=bench)[0]["median_ms"])
     add("love batch clip ms", love(20000, "batch", 1))
     add("love draw clip ms", love(20000, "draw", 1))
     add("love draw ns", rows["love draw clip ms"][-1] * 50)
     add("raw clip ms", raw(20000, 1, "egl"))
-    add("raw 60fps n", n_at_60([(n, raw(n)) for n in N_SWEEP]))
+    add("raw 60fps n", at_60("raw", lambda: [n_at_60([(n, raw(n)) for n in N_SWEEP])])[0])
     add("raw 5000 ms", raw(5000, frames=FRAMES_STATIC))
     # The raw program's single draw of 32-bit indices costs the driver more to set up than
     # draws of 16-bit indices (the engine's batches): the raw figure with those, beside it.
     add("raw 5000 idx16 ms", raw(5000, idx=16, frames=FRAMES_STATIC))
-    add("love 60fps n", n_at_60([(n, love(n)) for n in N_SWEEP]))
+    add("love 60fps n", at_60("love", lambda: [n_at_60([(n, love(n)) for n in N_SWEEP])])[0])
     print("  " + ", ".join("%s %.3f" % (k, v[-1]) for k, v in sorted(rows.items())), file=sys.stderr, flush=True)
 
 # Every sprite drawn: the pixels a frame covers, the engine's read back beside the raw program's
@@ -189,11 +219,22 @@ def instructions(motion, bench=BENCH, n=20000, frames=(2, 6)):
                 m = re.match(r"\s*([\d,]+)\s.*\b(AKUUpdate|AKURender)\b", line)
                 if m and m.group(2) not in found:
                     found[m.group(2)] = int(m.group(1).replace(",", ""))
+            # Both entry points are kept out of line (AKU.h) so that every build counts the
+            # same work between their entry and return; a build that inlined them anyway
+            # collects nothing, which is a broken measurement, not a figure.
+            missing = [f for f in ("AKUUpdate", "AKURender") if not found.get(f)]
+            if missing:
+                sys.exit("callgrind counted no instructions in %s of %s (inlined into the benchmark's loop?)"
+                         % (" or ".join(missing), bench))
             counts.append((found["AKUUpdate"], found["AKURender"]))
-    return tuple((b - a) / float(frames[1] - frames[0]) / n for a, b in zip(counts[0], counts[1]))
+    per = tuple((b - a) / float(frames[1] - frames[0]) / n for a, b in zip(counts[0], counts[1]))
+    if min(per) <= 0:
+        sys.exit("callgrind: %s counted no work per frame (update %.0f, render %.0f)" % (bench, per[0], per[1]))
+    return per
 
-# A round whose two sprite counts timed the wrong way round (the load changed between them) has
-# no 60-fps count (NaN): it is left out of the medians, ratios and spreads.
+# A round whose two sprite counts still timed the wrong way round after three tries (the load
+# changed between them each time) has no 60-fps count (NaN): it is left out of the medians,
+# ratios and spreads.
 known = lambda values: [x for x in values if x == x] or [float("nan")]
 med = {k: statistics.median(known(v)) for k, v in rows.items()}
 print("\nmedian of %d interleaved rounds (ms are median frame times)" % ROUNDS)

@@ -91,8 +91,11 @@ int AKURunMemoryChunk(const void* data, int size);
 /// Returns 0 on success, -1 when the file is missing, otherwise the Lua status.
 int AKURunScriptFile(const char* path);
 void AKUSetPaused(int paused);
-void AKUUpdate();
-void AKURender();
+/// One frame's simulation step and render. Never inlined into the host's loop, even by
+/// link-time optimisation: profilers (bench/scene/bunny_compare.sh callgrind=1) count a
+/// frame's work between their entry and return. One call a frame: the cost is nil.
+[[gnu::noinline]] void AKUUpdate();
+[[gnu::noinline]] void AKURender();
 
 /// Lua errors reported by the current context's traceback handler since it was created, or,
 /// with no context current (after AKUShutdown, say), by every context of the process; lets a
