@@ -8,11 +8,8 @@
 #include <sim/nodes/KOVAGlobalEventSource.h>
 
 class KOVAEnvironment : public KOVAGlobalClass<KOVAEnvironment, KOVAGlobalEventSource> {
-	/// Lua: KOVAEnvironment.generateGUID() -> string   (random version-4 GUID, lower case)
 	static int _generateGUID(lua_State* L);
-	/// Lua: KOVAEnvironment.getMACAddress() -> string   (12 upper-case hex digits; zeros when none)
 	static int _getMACAddress(lua_State* L);
-	/// Lua: KOVAEnvironment.setValue(key, value) -> nil   (nothing unless key is a string)
 	static int _setValue(lua_State* L);
 
 public:

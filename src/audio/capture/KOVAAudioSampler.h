@@ -46,17 +46,13 @@ private:
 	/// Closes the device (no callback runs after this) and frees the ring.
 	void CloseDevice();
 
-	/// Lua: sampler:setFrequency([rate = 44100]) -> nil
 	static int _setFrequency(lua_State* L);
-	/// Lua: sampler:setNumChannels([channels = 2]) -> nil
 	static int _setNumChannels(lua_State* L);
-	/// Lua: sampler:prepareBuffer([secondsPerSlot = 1.0], [slots = 5]) -> nil
 	static int _prepareBuffer(lua_State* L);
 	static int _start(lua_State* L);
 	static int _stop(lua_State* L);
 	static int _pause(lua_State* L);
 	static int _resume(lua_State* L);
-	/// Lua: sampler:read([format = "float"]) -> table or string, or nil
 	static int _read(lua_State* L);
 
 public:

@@ -11,17 +11,11 @@ class KOVAOrvoSampleBuffer : public virtual KOVALuaObject {
 	std::shared_ptr<std::vector<float>> mSamples;  ///< null until loaded or prepared
 	ORVO::SoundInfo mInfo;
 
-	/// Lua: buffer:load([path = ""]) -> nil
 	static int _load(lua_State* L);
-	/// Lua: buffer:getInfo() -> bits, channels, frames, sampleRate, length
 	static int _getInfo(lua_State* L);
-	/// Lua: buffer:getData() -> table
 	static int _getData(lua_State* L);
-	/// Lua: buffer:setData(values, [startIndex = 1]) -> nil
 	static int _setData(lua_State* L);
-	/// Lua: buffer:setRawData(bytes, [byteLength = 0], [startIndex = 1]) -> nil
 	static int _setRawData(lua_State* L);
-	/// Lua: buffer:prepareBuffer([channels = 1], [frames = 0], [sampleRate = 44100]) -> nil
 	static int _prepareBuffer(lua_State* L);
 
 public:

@@ -15,7 +15,6 @@ class KOVAOrvoSound : public virtual KOVANode {
 	bool mInMemory = false;                         ///< of the last load
 	KOVAOrvoSampleBuffer* mSampleBuffer = nullptr;  ///< held while its samples play
 
-	/// Lua: sound:load(sampleBuffer) -> nil  or  sound:load(path, [inMemory = true]) -> nil
 	static int _load(lua_State* L);
 	static int _play(lua_State* L);
 	static int _pause(lua_State* L);

@@ -5,15 +5,10 @@
 #include <core/lua/KOVALuaSingletonClass.h>
 
 class KOVAOrvoSystem : public KOVAGlobalClass<KOVAOrvoSystem, KOVALuaObject> {
-	/// Lua: KOVAOrvoSystem.initialize([sampleRate = 44100, framesPerBuffer = 8192, options = 0]) -> nil
 	static int _initialize(lua_State* L);
-	/// Lua: KOVAOrvoSystem.getSampleRate() -> number, or nothing before initialize
 	static int _getSampleRate(lua_State* L);
-	/// Lua: KOVAOrvoSystem.setSampleRate([rate = 44100]) -> nil   (changes nothing)
 	static int _setSampleRate(lua_State* L);
-	/// Lua: KOVAOrvoSystem.setVolume([volume = 1]) -> nil   (clamped to [0, 1])
 	static int _setVolume(lua_State* L);
-	/// Lua: KOVAOrvoSystem.getVolume() -> number, or nothing before initialize
 	static int _getVolume(lua_State* L);
 
 public:

@@ -82,35 +82,20 @@ private:
 	/// bytes are then unchanged).
 	bool TransformLocked(Transform transform, int level, int windowBits);
 
-	/// Lua: buffer:clear() -> nil
 	static int _clear(lua_State* L);
-	/// Lua: buffer:getSize() -> number of bytes
 	static int _getSize(lua_State* L);
-	/// Lua: buffer:getString() -> the bytes as a string
 	static int _getString(lua_State* L);
-	/// Lua: buffer:load(fileName [, mode = NO_INFLATE, windowBits = -15]) -> boolean
 	static int _load(lua_State* L);
-	/// Lua: buffer:loadAsync(fileName, queue, callback [, mode, inflateOnWorker, windowBits]) -> KOVADataIOTask
 	static int _loadAsync(lua_State* L);
-	/// Lua: buffer:save(fileName) -> boolean
 	static int _save(lua_State* L);
-	/// Lua: buffer:saveAsync(fileName, queue, callback) -> KOVADataIOTask
 	static int _saveAsync(lua_State* L);
-	/// Lua: buffer:setString(string) -> nil
 	static int _setString(lua_State* L);
-	/// Lua: KOVADataBuffer.base64Decode(string) -> string | (buffer [, string]) -> nil
 	static int _base64Decode(lua_State* L);
-	/// Lua: KOVADataBuffer.base64Encode(string) -> string | (buffer [, string]) -> nil
 	static int _base64Encode(lua_State* L);
-	/// Lua: KOVADataBuffer.hexDecode(string) -> string | (buffer [, string]) -> nil
 	static int _hexDecode(lua_State* L);
-	/// Lua: KOVADataBuffer.hexEncode(string) -> string | (buffer [, string]) -> nil
 	static int _hexEncode(lua_State* L);
-	/// Lua: KOVADataBuffer.deflate(string or buffer [, level = 9, windowBits = -15]) -> string | boolean
 	static int _deflate(lua_State* L);
-	/// Lua: KOVADataBuffer.inflate(string or buffer [, windowBits = -15]) -> string | boolean
 	static int _inflate(lua_State* L);
-	/// Lua: KOVADataBuffer.toCppHeader(string or buffer, name [, columns = 12]) -> string
 	static int _toCppHeader(lua_State* L);
 
 	/// The shared body of the six dual (string or buffer) class functions.

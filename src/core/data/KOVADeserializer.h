@@ -7,9 +7,7 @@
 #include <cstdint>
 
 class KOVADeserializer : public KOVASerializerBase {
-	/// Lua: deserializer:initObject(object, fieldTable or nil, memberTable) -> nil
 	static int _initObject(lua_State* L);
-	/// Lua: deserializer:registerObjectID(object, memberID) -> object
 	static int _registerObjectID(lua_State* L);
 
 public:

@@ -41,15 +41,10 @@ class KOVASerializer : public KOVASerializerBase {
 	/// The key part; false (and a log line) for keys that are neither numbers nor strings.
 	bool FormatKey(KOVALuaState& state, int idx, const char* prefix, bool member, STLString& text);
 
-	/// Lua: serializer:exportToFile(fileName) -> nil
 	static int _exportToFile(lua_State* L);
-	/// Lua: serializer:exportToString() -> string
 	static int _exportToString(lua_State* L);
-	/// Lua: serializer:serialize(value) -> nil
 	static int _serialize(lua_State* L);
-	/// Lua: KOVASerializer.serializeToFile(fileName, value) -> nil
 	static int _serializeToFile(lua_State* L);
-	/// Lua: KOVASerializer.serializeToString(value) -> string
 	static int _serializeToString(lua_State* L);
 
 public:

@@ -4,35 +4,20 @@
 #include <core/lua/KOVALuaSingletonClass.h>
 
 class KOVAFileSystem : public virtual KOVALuaObject {
-	/// Lua: KOVAFileSystem.affirmPath(path) -> nil
 	static int _affirmPath(lua_State* L);
-	/// Lua: KOVAFileSystem.checkFileExists(path) -> boolean
 	static int _checkFileExists(lua_State* L);
-	/// Lua: KOVAFileSystem.checkPathExists(path) -> boolean
 	static int _checkPathExists(lua_State* L);
-	/// Lua: KOVAFileSystem.copy(source, destination) -> boolean
 	static int _copy(lua_State* L);
-	/// Lua: KOVAFileSystem.deleteDirectory(path [, recursive = false]) -> boolean
 	static int _deleteDirectory(lua_State* L);
-	/// Lua: KOVAFileSystem.deleteFile(path) -> boolean
 	static int _deleteFile(lua_State* L);
-	/// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path) -> string
 	static int _getAbsoluteDirectoryPath(lua_State* L);
-	/// Lua: KOVAFileSystem.getAbsoluteFilePath(path) -> string
 	static int _getAbsoluteFilePath(lua_State* L);
-	/// Lua: KOVAFileSystem.getRelativePath(path) -> string
 	static int _getRelativePath(lua_State* L);
-	/// Lua: KOVAFileSystem.getWorkingDirectory() -> string
 	static int _getWorkingDirectory(lua_State* L);
-	/// Lua: KOVAFileSystem.listDirectories([path]) -> table of names, or nothing
 	static int _listDirectories(lua_State* L);
-	/// Lua: KOVAFileSystem.listFiles([path]) -> table of names, or nothing
 	static int _listFiles(lua_State* L);
-	/// Lua: KOVAFileSystem.mountVirtualDirectory(path [, archive]) -> boolean
 	static int _mountVirtualDirectory(lua_State* L);
-	/// Lua: KOVAFileSystem.rename(oldPath, newPath) -> boolean
 	static int _rename(lua_State* L);
-	/// Lua: KOVAFileSystem.setWorkingDirectory(path) -> boolean
 	static int _setWorkingDirectory(lua_State* L);
 
 	/// Pushes a table of the folder (or file) names of path (the working directory when

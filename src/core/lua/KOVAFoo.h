@@ -4,9 +4,7 @@
 #include <core/lua/KOVALuaFactoryClass.h>
 
 class KOVAFoo : public virtual KOVALuaObject {
-	/// Lua: KOVAFoo.classHello() -> nil
 	static int _classHello(lua_State* L);
-	/// Lua: foo:instanceHello() -> nil
 	static int _instanceHello(lua_State* L);
 
 public:

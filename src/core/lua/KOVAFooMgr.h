@@ -5,7 +5,6 @@
 #include <core/lua/KOVALuaSingletonClass.h>
 
 class KOVAFooMgr : public KOVAGlobalClass<KOVAFooMgr, KOVALuaObject> {
-	/// Lua: KOVAFooMgr.singletonHello() -> nil
 	static int _singletonHello(lua_State* L);
 
 public:

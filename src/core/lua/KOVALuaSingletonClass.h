@@ -10,7 +10,6 @@
 
 template <typename TYPE>
 class KOVALuaSingletonClass : public KOVALuaClassBase {
-	/// Lua: Singleton.getClassName() -> string
 	static int _getClassName(lua_State* L) {
 		lua_pushstring(L, TYPE::StaticClassName());
 		return 1;

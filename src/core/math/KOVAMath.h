@@ -8,9 +8,7 @@
 class KOVAMath : public KOVAGlobalClass<KOVAMath, KOVALuaObject> {
 	SFMTState* mSFMT;  ///< zero-filled engine-heap block, owned; unseeded until "seedSFMT"
 
-	/// Lua: KOVAMath.randSFMT([lower = 0,] [upper = 1]) -> number in [lower, upper]
 	static int _randSFMT(lua_State* L);
-	/// Lua: KOVAMath.seedSFMT([seed = 0]) -> nil
 	static int _seedSFMT(lua_State* L);
 
 public:

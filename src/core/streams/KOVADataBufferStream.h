@@ -11,9 +11,7 @@ class KOVADataBufferStream : public KOVAStream {
 	USBlockStream mBlock;
 	KOVADataBuffer* mBuffer = nullptr;  ///< held and pinned while open
 
-	/// Lua: stream:close() -> nil   (lets go of the buffer)
 	static int _close(lua_State* L);
-	/// Lua: stream:open(dataBuffer) -> boolean
 	static int _open(lua_State* L);
 
 public:

@@ -8,9 +8,7 @@
 class KOVAFileStream : public KOVAStream {
 	USFileHandleStream mFile;
 
-	/// Lua: stream:close() -> nil
 	static int _close(lua_State* L);
-	/// Lua: stream:open(fileName [, mode = READ]) -> boolean
 	static int _open(lua_State* L);
 
 public:

@@ -28,15 +28,10 @@ private:
 	void DetachTarget();
 	static int OpenAlgorithm(lua_State* L, Algorithm algorithm);
 
-	/// Lua: writer:close() -> nil   (finishes the digest)
 	static int _close(lua_State* L);
-	/// Lua: writer:getChecksum() -> number (Adler-32 and CRC-32; 0 for the others)
 	static int _getChecksum(lua_State* L);
-	/// Lua: writer:getHash() -> the result bytes as a string
 	static int _getHash(lua_State* L);
-	/// Lua: writer:getHashBase64() -> the result bytes as base64 text
 	static int _getHashBase64(lua_State* L);
-	/// Lua: writer:getHashHex() -> the result as lower-case hex (closes first)
 	static int _getHashHex(lua_State* L);
 	static int _openAdler32(lua_State* L);
 	static int _openCRC32(lua_State* L);
@@ -48,7 +43,6 @@ private:
 	static int _openSHA384(lua_State* L);
 	static int _openSHA512(lua_State* L);
 	static int _openWhirlpool(lua_State* L);
-	/// Lua: writer:setHMACKey(key) -> nil   (right after an open, before any data)
 	static int _setHMACKey(lua_State* L);
 
 public:

@@ -7,11 +7,8 @@
 class KOVAMemStream : public KOVAStream {
 	USChunkedStream mMemory;
 
-	/// Lua: stream:close() -> nil   (frees the memory)
 	static int _close(lua_State* L);
-	/// Lua: stream:getString() -> all the bytes as a string, or nothing when empty
 	static int _getString(lua_State* L);
-	/// Lua: stream:open([reserve = 0, chunkSize = 2048]) -> boolean
 	static int _open(lua_State* L);
 
 public:

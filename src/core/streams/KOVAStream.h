@@ -50,36 +50,27 @@ private:
 	/// Streams attached to this one; each holds this object while attached.
 	std::vector<KOVAStream*> mDependents;
 
-	/// Lua: stream:flush() -> nil
 	static int _flush(lua_State* L);
-	/// Lua: stream:getCursor() -> number
 	static int _getCursor(lua_State* L);
-	/// Lua: stream:getLength() -> number
 	static int _getLength(lua_State* L);
-	/// Lua: stream:read([size = length]) -> string or nil, count
 	static int _read(lua_State* L);
 	static int _read8(lua_State* L);
 	static int _read16(lua_State* L);
 	static int _read32(lua_State* L);
 	static int _readDouble(lua_State* L);
 	static int _readFloat(lua_State* L);
-	/// Lua: stream:readFormat(format) -> one value (or nil) per token, total count
 	static int _readFormat(lua_State* L);
 	static int _readU8(lua_State* L);
 	static int _readU16(lua_State* L);
 	static int _readU32(lua_State* L);
-	/// Lua: stream:seek([offset = 0, origin = SEEK_SET]) -> nil
 	static int _seek(lua_State* L);
-	/// Lua: stream:write(bytes [, size]) -> count
 	static int _write(lua_State* L);
 	static int _write8(lua_State* L);
 	static int _write16(lua_State* L);
 	static int _write32(lua_State* L);
 	static int _writeDouble(lua_State* L);
 	static int _writeFloat(lua_State* L);
-	/// Lua: stream:writeFormat(format, values...) -> count
 	static int _writeFormat(lua_State* L);
-	/// Lua: stream:writeStream(source [, size]) -> count
 	static int _writeStream(lua_State* L);
 	static int _writeU8(lua_State* L);
 	static int _writeU16(lua_State* L);

@@ -8,11 +8,8 @@
 /// Close destroys the filter and lets go of the source; Attach(source, filter) takes the filter
 /// (owned from now on) and opens it on the source's engine stream (KOVAFilterStream).
 class KOVAStreamReader : public KOVAFilterStream<USFilterReader> {
-	/// Lua: reader:close() -> nil
 	static int _close(lua_State* L);
-	/// Lua: reader:openBase64(source) -> boolean
 	static int _openBase64(lua_State* L);
-	/// Lua: reader:openDeflate(source [, windowBits = -15]) -> boolean
 	static int _openDeflate(lua_State* L);
 
 public:

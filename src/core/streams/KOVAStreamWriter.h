@@ -9,11 +9,8 @@
 /// target; Attach(target, filter) takes the filter (owned from now on) and opens it on the
 /// target's engine stream (KOVAFilterStream).
 class KOVAStreamWriter : public KOVAFilterStream<USFilterWriter> {
-	/// Lua: writer:close() -> nil
 	static int _close(lua_State* L);
-	/// Lua: writer:openBase64(target) -> boolean
 	static int _openBase64(lua_State* L);
-	/// Lua: writer:openDeflate(target [, level = 9, windowBits = -15]) -> boolean
 	static int _openDeflate(lua_State* L);
 
 public:

@@ -29,9 +29,7 @@ public:
 private:
 	Style mStyles[TOTAL_STYLES];
 
-	/// Lua: KOVADebugLines.setStyle(styleID, [width = 1, r = 1, g = 1, b = 1, a = 1]) -> nil
 	static int _setStyle(lua_State* L);
-	/// Lua: KOVADebugLines.showStyle(styleID, [show = true]) -> nil
 	static int _showStyle(lua_State* L);
 
 public:

@@ -17,33 +17,19 @@ class KOVALuaState;
 class KOVAGfxState;
 
 class KOVADraw : public KOVAGlobalClass<KOVADraw, KOVALuaObject> {
-	/// Lua: KOVADraw.drawAnimCurve(curve, [resolution = 1]) -> nil
 	static int _drawAnimCurve(lua_State* L);
-	/// Lua: KOVADraw.drawBoxOutline(x0, y0, z0, [x1 = x0, y1 = y0, z1 = z0]) -> nil
 	static int _drawBoxOutline(lua_State* L);
-	/// Lua: KOVADraw.drawCircle(x, y, radius, [steps = 64]) -> nil
 	static int _drawCircle(lua_State* L);
-	/// Lua: KOVADraw.drawEllipse(x, y, xRadius, yRadius, [steps = 64]) -> nil
 	static int _drawEllipse(lua_State* L);
-	/// Lua: KOVADraw.drawLine({x0, y0, x1, y1, ...}) -> nil, or KOVADraw.drawLine(x0, y0, x1, y1, ...) -> nil
 	static int _drawLine(lua_State* L);
-	/// Lua: KOVADraw.drawPoints({x0, y0, ...}) -> nil, or KOVADraw.drawPoints(x0, y0, ...) -> nil
 	static int _drawPoints(lua_State* L);
-	/// Lua: KOVADraw.drawRay(x, y, dx, dy) -> nil
 	static int _drawRay(lua_State* L);
-	/// Lua: KOVADraw.drawRect(x0, y0, x1, y1) -> nil
 	static int _drawRect(lua_State* L);
-	/// Lua: KOVADraw.drawText(...) -> nil   (draws nothing)
 	static int _drawText(lua_State* L);
-	/// Lua: KOVADraw.drawTexture(x0, y0, x1, y1, texture [, transform [, debugName]]) -> nil
 	static int _drawTexture(lua_State* L);
-	/// Lua: KOVADraw.fillCircle(x, y, radius, [steps = 64]) -> nil
 	static int _fillCircle(lua_State* L);
-	/// Lua: KOVADraw.fillEllipse(x, y, xRadius, yRadius, [steps = 64]) -> nil
 	static int _fillEllipse(lua_State* L);
-	/// Lua: KOVADraw.fillFan({x0, y0, ...}) -> nil, or KOVADraw.fillFan(x0, y0, ...) -> nil
 	static int _fillFan(lua_State* L);
-	/// Lua: KOVADraw.fillRect(x0, y0, x1, y1) -> nil
 	static int _fillRect(lua_State* L);
 
 	/// The points of a Lua call as one primitive: the table at position 1 walked in its

@@ -231,50 +231,27 @@ public:
 
 private:
 	//----------------------------------------------------------------//
-	/// Lua: image:bleedRect(xMin, yMin, xMax, yMax) -> nil
 	static int _bleedRect(lua_State* L);
-	/// Lua: image:compare(other) -> boolean
 	static int _compare(lua_State* L);
-	/// Lua: image:convertColors([colorFormat = COLOR_FMT_RGBA_8888]) -> KOVAImage
 	static int _convertColors(lua_State* L);
-	/// Lua: image:copy() -> KOVAImage
 	static int _copy(lua_State* L);
-	/// Lua: image:copyBits(source, srcX, srcY, destX, destY, width, height) -> nil
 	static int _copyBits(lua_State* L);
-	/// Lua: image:copyRect(source, srcXMin, srcYMin, srcXMax, srcYMax, destXMin, destYMin [, destXMax, destYMax, filter]) -> nil
 	static int _copyRect(lua_State* L);
-	/// Lua: image:fillCircle(x, y, radius [, r, g, b, a]) -> nil
 	static int _fillCircle(lua_State* L);
-	/// Lua: image:fillRect(xMin, yMin, xMax, yMax [, r, g, b, a]) -> nil
 	static int _fillRect(lua_State* L);
-	/// Lua: image:getColor32(x, y) -> number
 	static int _getColor32(lua_State* L);
-	/// Lua: image:getFormat() -> colour format
 	static int _getFormat(lua_State* L);
-	/// Lua: image:getRGBA(x, y) -> r, g, b, a
 	static int _getRGBA(lua_State* L);
-	/// Lua: image:getSize() -> width, height
 	static int _getSize(lua_State* L);
-	/// Lua: image:init(width, height [, colorFormat = COLOR_FMT_RGBA_8888]) -> nil
 	static int _init(lua_State* L);
-	/// Lua: image:load(fileName [, transform = 0]) -> nil
 	static int _load(lua_State* L);
-	/// Lua: image:loadAsync(fileName [, transform = 0]) -> nil
 	static int _loadAsync(lua_State* L);
-	/// Lua: image:loadFromBuffer(buffer [, transform = 0]) -> nil
 	static int _loadFromBuffer(lua_State* L);
-	/// Lua: image:loadFromBufferAsync(buffer [, transform = 0]) -> nil
 	static int _loadFromBufferAsync(lua_State* L);
-	/// Lua: image:padToPow2() -> KOVAImage
 	static int _padToPow2(lua_State* L);
-	/// Lua: image:resize(width, height [, filter = FILTER_LINEAR]) -> KOVAImage
 	static int _resize(lua_State* L);
-	/// Lua: image:resizeCanvas(width, height) or (xMin, yMin, xMax, yMax) -> KOVAImage
 	static int _resizeCanvas(lua_State* L);
-	/// Lua: image:setColor32(x, y, color) -> nil
 	static int _setColor32(lua_State* L);
-	/// Lua: image:setRGBA(x, y, r, g, b [, a = 1]) -> nil
 	static int _setRGBA(lua_State* L);
-	/// Lua: image:writePNG(fileName) -> nil
 	static int _writePNG(lua_State* L);
 };

@@ -39,11 +39,8 @@ protected:
 	/// The transform's rebuild, then a new stamp.
 	void OnGraphUpdate() override;
 
-	/// Lua: scissor:getRect() -> x0, y0, x1, y1
 	static int _getRect(lua_State* L);
-	/// Lua: scissor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
 	static int _setRect(lua_State* L);
-	/// Lua: scissor:setScissorRect([parent]) -> nil   (nil or another class drops the parent)
 	static int _setScissorRect(lua_State* L);
 
 public:

@@ -15,14 +15,9 @@ class KOVAViewport : public virtual KOVALuaObject {
 	USMetaVec2D<float> mOffset;  ///< normalised device units; 0, 0 at first
 	float mRotation = 0.0f;      ///< degrees about the view axis
 
-	/// Lua: viewport:setOffset([x = 0, y = 0]) -> nil   (normalised device units)
 	static int _setOffset(lua_State* L);
-	/// Lua: viewport:setRotation([degrees = 0]) -> nil
 	static int _setRotation(lua_State* L);
-	/// Lua: viewport:setScale([x = 0, y = 0]) -> nil   (world units across; 0 follows the other axis)
 	static int _setScale(lua_State* L);
-	/// Lua: viewport:setSize([width = 0, height = 0]) -> nil
-	/// Lua: viewport:setSize(x0, y0, x1, y1) -> nil
 	static int _setSize(lua_State* L);
 
 public:

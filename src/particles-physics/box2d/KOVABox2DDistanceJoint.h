@@ -29,8 +29,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by [, frequency = 0, damping = 0,
-	///      collideConnected = false]) -> joint   (anchors in world coordinates)
 	static int _addDistanceJoint(lua_State* L);
 
 	/// Anchors in world coordinates (script units); length = their distance.

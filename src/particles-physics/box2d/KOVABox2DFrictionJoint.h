@@ -16,7 +16,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addFrictionJoint(bodyA, bodyB, x, y [, maxForce = 0, maxTorque = 0]) -> joint
 	static int _addFrictionJoint(lua_State* L);
 
 	/// One anchor in world coordinates; maximum force × u, maximum torque × u². Negative or

@@ -23,7 +23,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addGearJoint(jointA, jointB, ratio) -> joint   (revolute or prismatic joints)
 	static int _addGearJoint(lua_State* L);
 
 	/// Body A = joint A's body A, body B = joint B's body B. Refused (13) without both

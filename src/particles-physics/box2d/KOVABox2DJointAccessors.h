@@ -39,7 +39,6 @@ inline bool Accept(lua_State* L, KOVABox2DCheck check, float value) {
 	return check == KOVABox2DCheck::LIMIT ? KOVABox2DLimitOrReport(L, value) : KOVABox2DFiniteOrReport(L, {value});
 }
 
-/// Lua: joint:getX() -> number   (the physics value in script units)
 template <typename CLASS, typename B2, float (B2::*GET)() const, KOVABox2DUnit UNIT>
 int _getFloat(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(CLASS, B2)
@@ -47,7 +46,6 @@ int _getFloat(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:isX() -> boolean
 template <typename CLASS, typename B2, bool (B2::*GET)() const>
 int _getFlag(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(CLASS, B2)
@@ -55,7 +53,6 @@ int _getFlag(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:setX([value = 0]) -> nil   (in script units; checked)
 template <typename CLASS, typename B2, void (B2::*SET)(float), KOVABox2DUnit UNIT, KOVABox2DCheck CHECK>
 int _setFloat(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(CLASS, B2)
@@ -64,7 +61,6 @@ int _setFloat(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setXEnabled([flag = true]) -> nil
 template <typename CLASS, typename B2, void (B2::*SET)(bool)>
 int _setFlag(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(CLASS, B2)
@@ -72,7 +68,6 @@ int _setFlag(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setLimit([lower = 0, upper = 0]) -> nil   (in script units; switches the limit
 /// on; lower above upper is refused)
 template <typename CLASS, typename B2, KOVABox2DUnit UNIT>
 int _setLimit(lua_State* L) {
@@ -90,7 +85,6 @@ int _setLimit(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:setMotor([speed = 0, maxForceOrTorque = 0, forceOn = false]) -> nil   (in script
 /// units; the motor runs when forceOn is true or the speed is not 0)
 template <typename CLASS, typename B2, KOVABox2DUnit SPEED_UNIT, void (B2::*SET_MAX)(float), KOVABox2DUnit MAX_UNIT>
 int _setMotor(lua_State* L) {

@@ -26,8 +26,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addMouseJoint(bodyA, bodyB, targetX, targetY [, maxForce = 0, frequency = 5,
-	///      damping = 0.7]) -> joint
 	static int _addMouseJoint(lua_State* L);
 
 	/// Target in world coordinates; maximum force × u (negative refused, 7).

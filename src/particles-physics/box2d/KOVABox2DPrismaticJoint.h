@@ -17,7 +17,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
 	static int _addPrismaticJoint(lua_State* L);
 
 	/// Anchor in world coordinates; the axis (unconverted) turned into body A's frame.

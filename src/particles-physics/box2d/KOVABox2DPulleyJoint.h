@@ -18,8 +18,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay,
-	///      bx, by, ratio [, lengthA = 0, lengthB = 0]) -> joint
 	/// The two lengths may be left out (they are 0 then), so the type check stops at the ratio.
 	static int _addPulleyJoint(lua_State* L);
 

@@ -17,7 +17,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addRevoluteJoint(bodyA, bodyB, x, y) -> joint
 	static int _addRevoluteJoint(lua_State* L);
 
 	/// Anchor in world coordinates; reference angle = angle B - angle A.

@@ -30,8 +30,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addRopeJoint(bodyA, bodyB [, maxLength = 1, localAX = 0, localAY = 0,
-	///      localBX = 0, localBY = 0, collideConnected = false]) -> joint   (body-local anchors)
 	static int _addRopeJoint(lua_State* L);
 
 	/// Anchors are body-local points (script units); maximum length × u.

@@ -13,7 +13,6 @@ public:
 	~KOVABox2DWeldJoint() override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addWeldJoint(bodyA, bodyB, x, y) -> joint
 	static int _addWeldJoint(lua_State* L);
 
 	/// Anchor in world coordinates; reference angle = angle B - angle A; rigid.

@@ -26,7 +26,6 @@ public:
 	void FillMethodTable(KOVALuaState& state) override;
 
 	/// The world's method that makes this joint, kept beside it.
-	/// Lua: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY) -> joint
 	static int _addWheelJoint(lua_State* L);
 
 	/// Anchor in world coordinates; the axis (unconverted) in body A's frame.

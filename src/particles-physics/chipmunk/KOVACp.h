@@ -14,17 +14,11 @@ class KOVACp : public KOVAGlobalClass<KOVACp, KOVALuaObject> {
 	static float sCollisionSlop;        ///< overlap allowed without correction, >= 0
 	static uint32_t sContactPersistence;  ///< steps a contact outlives its touching
 
-	/// Lua: KOVACp.getBiasCoefficient() -> number
 	static int _getBiasCoefficient(lua_State* L);
-	/// Lua: KOVACp.getCollisionSlop() -> number
 	static int _getCollisionSlop(lua_State* L);
-	/// Lua: KOVACp.getContactPersistence() -> number
 	static int _getContactPersistence(lua_State* L);
-	/// Lua: KOVACp.setBiasCoefficient([value = current]) -> nil
 	static int _setBiasCoefficient(lua_State* L);
-	/// Lua: KOVACp.setCollisionSlop([value = current]) -> nil
 	static int _setCollisionSlop(lua_State* L);
-	/// Lua: KOVACp.setContactPersistence([steps = current]) -> nil
 	static int _setContactPersistence(lua_State* L);
 
 public:

@@ -10,9 +10,7 @@ class KOVAParticleDistanceEmitter : public KOVAParticleEmitter {
 	float mDistanceRange[2] = {0.0f, 0.0f};
 	float mThreshold = 0.0f;  ///< distance to travel before the next batch
 
-	/// Lua: emitter:reset() -> nil
 	static int _reset(lua_State* L);
-	/// Lua: emitter:setDistance([min = 0, max = min]) -> nil
 	static int _setDistance(lua_State* L);
 
 protected:

@@ -31,19 +31,12 @@ private:
 	uint32_t mPending = 0;              ///< particles to emit at the next node update
 	KOVAParticleSystem* mSystem = nullptr;  ///< held
 
-	/// Lua: emitter:setAngle([min = 0, max = 360]) -> nil
 	static int _setAngle(lua_State* L);
-	/// Lua: emitter:setEmission([min = 1, max = min]) -> nil
 	static int _setEmission(lua_State* L);
-	/// Lua: emitter:setMagnitude([min = 1, max = min]) -> nil
 	static int _setMagnitude(lua_State* L);
-	/// Lua: emitter:setRadius(radius) or emitter:setRadius(min, max) -> nil
 	static int _setRadius(lua_State* L);
-	/// Lua: emitter:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
 	static int _setRect(lua_State* L);
-	/// Lua: emitter:setSystem([system]) -> nil
 	static int _setSystem(lua_State* L);
-	/// Lua: emitter:surge([count]) -> nil
 	static int _surge(lua_State* L);
 
 protected:

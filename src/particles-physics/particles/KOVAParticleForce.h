@@ -33,15 +33,10 @@ private:
 	float mRadius = 0.0f;     ///< reach of an attractor, scale of a basin
 	float mMagnitude = 0.0f;  ///< pull of the point shapes
 
-	/// Lua: force:initAttractor([radius = 0, magnitude = 0]) -> nil
 	static int _initAttractor(lua_State* L);
-	/// Lua: force:initBasin([radius = 0, magnitude = 0]) -> nil
 	static int _initBasin(lua_State* L);
-	/// Lua: force:initLinear([x = 0, y = 0]) -> nil
 	static int _initLinear(lua_State* L);
-	/// Lua: force:initRadial([magnitude = 0]) -> nil
 	static int _initRadial(lua_State* L);
-	/// Lua: force:setType([type]) -> nil
 	static int _setType(lua_State* L);
 
 protected:

@@ -92,25 +92,15 @@ private:
 		return ranged.mRegister >= 0 ? plugin[ranged.mRegister] : ranged.mValue;
 	}
 
-	/// Lua: KOVAParticlePexPlugin.load(fileName) -> plugin or nothing
 	static int _load(lua_State* L);
-	/// Lua: KOVAParticlePexPlugin.loadString(fileName, xml) -> plugin or nothing
 	static int _loadString(lua_State* L);
-	/// Lua: plugin:getBlendMode() -> source, destination
 	static int _getBlendMode(lua_State* L);
-	/// Lua: plugin:getDuration() -> seconds
 	static int _getDuration(lua_State* L);
-	/// Lua: plugin:getEmission() -> count
 	static int _getEmission(lua_State* L);
-	/// Lua: plugin:getFrequency() -> seconds
 	static int _getFrequency(lua_State* L);
-	/// Lua: plugin:getLifespan() -> min, max
 	static int _getLifespan(lua_State* L);
-	/// Lua: plugin:getMaxParticles() -> count
 	static int _getMaxParticles(lua_State* L);
-	/// Lua: plugin:getRect() -> xMin, yMin, xMax, yMax
 	static int _getRect(lua_State* L);
-	/// Lua: plugin:getTextureName() -> path
 	static int _getTextureName(lua_State* L);
 
 public:

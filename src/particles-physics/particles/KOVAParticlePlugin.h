@@ -8,7 +8,6 @@
 #include <cstdint>
 
 class KOVAParticlePlugin : public virtual KOVALuaObject {
-	/// Lua: plugin:getSize() -> number
 	static int _getSize(lua_State* L);
 
 protected:

@@ -34,23 +34,14 @@ class KOVAParticleState : public virtual KOVALuaObject {
 	bool PluginRuns(const KOVAParticleSystem& system);
 	KOVAWeakPtr<KOVAParticleState> mNext;
 
-	/// Lua: state:clearForces() -> nil
 	static int _clearForces(lua_State* L);
-	/// Lua: state:pushForce(force) -> nil
 	static int _pushForce(lua_State* L);
-	/// Lua: state:setDamping([damping = 0]) -> nil
 	static int _setDamping(lua_State* L);
-	/// Lua: state:setInitScript([script]) -> nil
 	static int _setInitScript(lua_State* L);
-	/// Lua: state:setMass([min = 0, max = min]) -> nil
 	static int _setMass(lua_State* L);
-	/// Lua: state:setPlugin([plugin]) -> nil
 	static int _setPlugin(lua_State* L);
-	/// Lua: state:setNext([state]) -> nil
 	static int _setNext(lua_State* L);
-	/// Lua: state:setRenderScript([script]) -> nil
 	static int _setRenderScript(lua_State* L);
-	/// Lua: state:setTerm([min = 0, max = min]) -> nil
 	static int _setTerm(lua_State* L);
 
 	/// Holds object in member (releasing the old one) when it differs.

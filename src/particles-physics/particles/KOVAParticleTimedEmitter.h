@@ -9,7 +9,6 @@ class KOVAParticleTimedEmitter : public KOVAParticleEmitter {
 	float mNextEmission = 0.0f;  ///< clock time of the next emission
 	float mFrequencyRange[2] = {1.0f, 1.0f};  ///< seconds between emissions
 
-	/// Lua: emitter:setFrequency([min = 1, max = min]) -> nil
 	static int _setFrequency(lua_State* L);
 
 protected:

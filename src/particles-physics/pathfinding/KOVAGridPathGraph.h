@@ -28,7 +28,6 @@ public:
 private:
 	KOVAGrid* mGrid = nullptr;  ///< held
 
-	/// Lua: graph:setGrid([grid]) -> nil
 	static int _setGrid(lua_State* L);
 
 public:

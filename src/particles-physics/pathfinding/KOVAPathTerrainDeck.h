@@ -12,15 +12,10 @@ class KOVAPathTerrainDeck : public virtual KOVALuaObject {
 	uint32_t mDeckSize = 0;
 	uint32_t mVectorSize = 0;
 
-	/// Lua: deck:getMask([index = 1]) -> mask or nil
 	static int _getMask(lua_State* L);
-	/// Lua: deck:getTerrainVec([index = 1]) -> values...
 	static int _getTerrainVec(lua_State* L);
-	/// Lua: deck:reserve([deckSize = 0, vectorSize = 0]) -> nil
 	static int _reserve(lua_State* L);
-	/// Lua: deck:setMask([index = 1, mask = 0]) -> nil
 	static int _setMask(lua_State* L);
-	/// Lua: deck:setTerrainVec([index = 1], values...) -> nil
 	static int _setTerrainVec(lua_State* L);
 
 public:

@@ -36,20 +36,12 @@ private:
 	std::unique_ptr<ReachabilityListener> mReachability;
 	KOVALuaRef mCameraCallback;                ///< strong; the function given to takeCamera
 
-	/// Lua: KOVAAppIOS.getDirectoryInDomain([kind=0]) -> string   (made when missing; "" on failure)
 	static int _getDirectoryInDomain(lua_State* L);
-	/// Lua: KOVAAppIOS.getNetworkState() -> number   (a NETWORK_TYPE_* value)
 	static int _getNetworkState(lua_State* L);
-	/// Lua: KOVAAppIOS.getUTCTime() -> number   (seconds since 1970-01-01 UTC, with fractions)
 	static int _getUTCTime(lua_State* L);
-	/// Lua: KOVAAppIOS.luaRpcCall([text=""]) -> string   (the host's reply; "" without a bridge)
 	static int _luaRpcCall(lua_State* L);
-	/// Lua: KOVAAppIOS.sendMail([recipient, subject, body]) -> nil   (opens the mail client)
 	static int _sendMail(lua_State* L);
-	/// Lua: KOVAAppIOS.setListener([eventID=4], function) -> nil   (ids 0..3; nil clears)
 	static int _setListener(lua_State* L);
-	/// Lua: KOVAAppIOS.takeCamera([callback, source=0, x=0, y=0, w, h]) -> nil
-	///   (callback(path) once a picture is picked; without a function the earlier one stays)
 	static int _takeCamera(lua_State* L);
 
 public:

@@ -37,23 +37,14 @@ private:
 	};
 	std::shared_ptr<State> mState;
 
-	/// Lua: KOVAGameCenterIOS.authenticatePlayer() -> nil
 	static int _authenticatePlayer(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> string or nil
 	static int _getPlayerAlias(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.getScores([category, playerScope=0, timeScope=2, first=1, count=10]) -> nil
 	static int _getScores(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.isSupported() -> boolean
 	static int _isSupported(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.reportAchievementProgress(identifier, percent) -> nil
 	static int _reportAchievementProgress(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.reportScore(value, category) -> nil
 	static int _reportScore(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.setGetScoresCallback(function) -> nil
 	static int _setGetScoresCallback(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.showDefaultAchievements() -> nil
 	static int _showDefaultAchievements(lua_State* L);
-	/// Lua: KOVAGameCenterIOS.showDefaultLeaderboard() -> nil
 	static int _showDefaultLeaderboard(lua_State* L);
 
 	static void DeliverScores(State& state, const std::vector<KOVALeaderboards::Score>& scores);

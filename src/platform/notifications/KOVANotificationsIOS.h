@@ -30,17 +30,11 @@ private:
 	int mBadgeNumber = 0;
 	bool mBadgeLoaded = false;    ///< mBadgeNumber holds what the settings folder kept
 
-	/// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number
 	static int _getAppIconBadgeNumber(lua_State* L);
-	/// Lua: KOVANotificationsIOS.localNotificationInSeconds([seconds=0, message="", userInfo]) -> nil
 	static int _localNotificationInSeconds(lua_State* L);
-	/// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types=0]) -> nil
 	static int _registerForRemoteNotifications(lua_State* L);
-	/// Lua: KOVANotificationsIOS.setAppIconBadgeNumber([number=0]) -> nil
 	static int _setAppIconBadgeNumber(lua_State* L);
-	/// Lua: KOVANotificationsIOS.setListener([event=3], function) -> nil   (events 0..2; nil clears)
 	static int _setListener(lua_State* L);
-	/// Lua: KOVANotificationsIOS.unregisterForRemoteNotifications() -> nil
 	static int _unregisterForRemoteNotifications(lua_State* L);
 
 	void RaiseRegistration(uint32_t result, const char* token);

@@ -15,7 +15,6 @@ public:
 	};
 
 private:
-	/// Lua: KOVABq58IOS.init([appId=10010, appKey="", landscape=false, debug=false]) -> nil
 	static int _init(lua_State* L);
 
 public:

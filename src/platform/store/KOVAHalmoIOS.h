@@ -15,7 +15,6 @@ public:
 	};
 
 private:
-	/// Lua: KOVAHalmoIOS.init() -> nil
 	static int _init(lua_State* L);
 
 public:

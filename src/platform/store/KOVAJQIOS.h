@@ -13,7 +13,6 @@ public:
 	};
 
 private:
-	/// Lua: KOVAJQIOS.init([appId=10010, appKey="", landscape=false, debug=false]) -> nil
 	static int _init(lua_State* L);
 
 public:

@@ -25,13 +25,11 @@ template <typename TYPE>
 class KOVAStoreAccountBinding : public KOVAGlobalClass<TYPE, KOVALuaObject> {
 	KOVAStoreListeners mListeners;
 
-	/// Lua: TYPE.<page>() -> nil   (the message is the closure's upvalue)
 	static int _openPage(lua_State* L) {
 		KOVAStoreListeners::Send(TYPE::StaticClassName(), lua_tostring(L, lua_upvalueindex(1)));
 		return 0;
 	}
 
-	/// Lua: TYPE.setListener([event=0], function) -> nil   (ids below TOTAL_EVENTS; nil clears)
 	static int _setListener(lua_State* L) {
 		if (TYPE* self = KOVAGlobals::GetGlobal<TYPE>()) self->mListeners.SetFromLua(L);
 		return 0;

@@ -17,7 +17,6 @@ public:
 	};
 
 private:
-	/// Lua: KOVAVyIOS.init([id=0, gameId=0, serverId=0, debug=false]) -> nil
 	static int _init(lua_State* L);
 
 public:

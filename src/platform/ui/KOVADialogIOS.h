@@ -35,8 +35,6 @@ private:
 	};
 	std::shared_ptr<Alerts> mAlerts;
 
-	/// Lua: KOVADialogIOS.showDialog([title="", message="", positive, neutral, negative,
-	///   cancelable=false, callback]) -> nil   (callback(result) on a later frame)
 	static int _showDialog(lua_State* L);
 
 public:

@@ -39,10 +39,7 @@ private:
 	uint32_t mRangeStart = 0;   ///< the last edit's range
 	uint32_t mRangeLength = 0;
 
-	/// Lua: KOVAKeyboardIOS.getText() -> string or nil   (nil without a text field)
 	static int _getText(lua_State* L);
-	/// Lua: KOVAKeyboardIOS.showKeyboard([text="", keyboardType=0, returnKeyType=0, secure=false,
-	///   autocap=0, appearance=0]) -> nil
 	static int _showKeyboard(lua_State* L);
 
 	void Edit(uint32_t start, uint32_t length, const std::u16string& replacement);

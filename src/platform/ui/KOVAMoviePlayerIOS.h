@@ -34,17 +34,11 @@ private:
 	KOVAListenerSlot mListeners[TOTAL_EVENTS];
 	uint32_t mControlStyle = CONTROL_NONE;
 
-	/// Lua: KOVAMoviePlayerIOS.init([url=""]) -> nil
 	static int _init(lua_State* L);
-	/// Lua: KOVAMoviePlayerIOS.pause() -> nil
 	static int _pause(lua_State* L);
-	/// Lua: KOVAMoviePlayerIOS.play() -> nil
 	static int _play(lua_State* L);
-	/// Lua: KOVAMoviePlayerIOS.setControlStyle([style=0]) -> nil
 	static int _setControlStyle(lua_State* L);
-	/// Lua: KOVAMoviePlayerIOS.setListener([event=2], function) -> nil   (events 0 and 1; nil clears)
 	static int _setListener(lua_State* L);
-	/// Lua: KOVAMoviePlayerIOS.stop() -> nil
 	static int _stop(lua_State* L);
 
 	void TearDown();

@@ -8,9 +8,7 @@
 #include <string>
 
 class KOVASafariIOS : public KOVAGlobalClass<KOVASafariIOS, KOVALuaObject> {
-	/// Lua: KOVASafariIOS.openURL([url=""]) -> nil   (nothing for "" or another scheme)
 	static int _openURL(lua_State* L);
-	/// Lua: KOVASafariIOS.openURLWithParams(url, params) -> nil   (params: string keys and values)
 	static int _openURLWithParams(lua_State* L);
 
 public:

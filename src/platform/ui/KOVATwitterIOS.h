@@ -22,11 +22,8 @@ private:
 	};
 	std::shared_ptr<Listeners> mListeners;
 
-	/// Lua: KOVATwitterIOS.canTweet() -> boolean
 	static int _canTweet(lua_State* L);
-	/// Lua: KOVATwitterIOS.composeTweet([text="", url=""]) -> nil
 	static int _composeTweet(lua_State* L);
-	/// Lua: KOVATwitterIOS.setListener([event=2], function) -> nil   (events 0 and 1; nil clears)
 	static int _setListener(lua_State* L);
 
 public:

@@ -40,56 +40,31 @@ private:
 	void ApplyHidden();
 	void ApplyOptions();
 
-	/// Lua: KOVAWebViewIOS.openUrlInSafari(url) -> nil   (http, https and mailto only)
 	static int _openUrlInSafari(lua_State* L);
 
-	/// Lua: web:canGoBack() -> boolean
 	static int _canGoBack(lua_State* L);
-	/// Lua: web:canGoForward() -> boolean
 	static int _canGoForward(lua_State* L);
-	/// Lua: web:clickBack() -> nil
 	static int _clickBack(lua_State* L);
-	/// Lua: web:clickForward() -> nil
 	static int _clickForward(lua_State* L);
-	/// Lua: web:clickRefresh() -> nil
 	static int _clickRefresh(lua_State* L);
-	/// Lua: web:clickStop() -> nil
 	static int _clickStop(lua_State* L);
-	/// Lua: web:closeWebView() -> nil
 	static int _closeWebView(lua_State* L);
-	/// Lua: web:getAllowsInlineMediaPlayback() -> boolean
 	static int _getAllowsInlineMediaPlayback(lua_State* L);
-	/// Lua: web:getCurrentRequest() -> string or nil
 	static int _getCurrentRequest(lua_State* L);
-	/// Lua: web:getMediaPlaybackRequiresAction() -> boolean
 	static int _getMediaPlaybackRequiresAction(lua_State* L);
-	/// Lua: web:getScalesPageToFit() -> boolean
 	static int _getScalesPageToFit(lua_State* L);
-	/// Lua: web:hasToolBar([flag=false]) -> nil   (for the next initWebView)
 	static int _hasToolBar(lua_State* L);
-	/// Lua: web:hideWebView() -> nil
 	static int _hideWebView(lua_State* L);
-	/// Lua: web:initWebView([left=0, top=0, width=0, height=0, hidden=false]) -> nil
 	static int _initWebView(lua_State* L);
-	/// Lua: web:isHidden() -> boolean
 	static int _isHidden(lua_State* L);
-	/// Lua: web:isLoading() -> boolean
 	static int _isLoading(lua_State* L);
-	/// Lua: web:loadData(...) -> nil   (does nothing)
 	static int _loadData(lua_State* L);
-	/// Lua: web:loadHTML(html [, baseURL]) -> nil
 	static int _loadHTML(lua_State* L);
-	/// Lua: web:loadRequest(url) -> nil
 	static int _loadRequest(lua_State* L);
-	/// Lua: web:runJavaScript(script) -> string or nil
 	static int _runJavaScript(lua_State* L);
-	/// Lua: web:setAllowsInlineMediaPLayback([flag=false]) -> nil
 	static int _setAllowsInlineMediaPLayback(lua_State* L);
-	/// Lua: web:setMediaPlaybackRequiresAction([flag=false]) -> nil
 	static int _setMediaPlaybackRequiresAction(lua_State* L);
-	/// Lua: web:setScalesPageToFit([flag=false]) -> nil
 	static int _setScalesPageToFit(lua_State* L);
-	/// Lua: web:show() -> nil
 	static int _show(lua_State* L);
 
 public:

@@ -26,9 +26,7 @@ class KOVATextBundle : public virtual KOVALuaObject {
 	bool Validate() const;
 	void Reset();
 
-	/// Lua: bundle:load(bufferOrPath) -> bool
 	static int _load(lua_State* L);
-	/// Lua: bundle:lookup(key) -> text, found
 	static int _lookup(lua_State* L);
 
 public:

@@ -9,9 +9,7 @@ class KOVACameraAnchor2D : public virtual KOVANode {
 	USMetaRect<float> mRect;      ///< relative to the location; as set, not reordered
 	USMetaVec3D<float> mLoc;      ///< the parent's translation as of the last update
 
-	/// Lua: anchor:setParent([parent]) -> nil
 	static int _setParent(lua_State* L);
-	/// Lua: anchor:setRect([x0 = 0, y0 = 0, x1 = 0, y1 = 0]) -> nil
 	static int _setRect(lua_State* L);
 
 protected:

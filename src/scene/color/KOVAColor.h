@@ -11,13 +11,9 @@ class KOVAColor : public virtual KOVANode, public virtual KOVAColorSource {
 	USColorVec mColor;           ///< the own colour; 1, 1, 1, 1 at first
 	USColorVec mResultingColor;  ///< after inheritance; refreshed by the node update only
 
-	/// Lua: color:moveColor(dr, dg, db, da, [length = 0], [mode = SMOOTH]) -> driver or nil
 	static int _moveColor(lua_State* L);
-	/// Lua: color:seekColor(r, g, b, a, [length = 0], [mode = SMOOTH]) -> driver or nil
 	static int _seekColor(lua_State* L);
-	/// Lua: color:setColor(r, g, b, [a = 1]) -> nil
 	static int _setColor(lua_State* L);
-	/// Lua: color:setParent([parent]) -> nil
 	static int _setParent(lua_State* L);
 
 	/// The eased or immediate move (seek: towards targets) behind moveColor and seekColor.

@@ -9,11 +9,8 @@ class KOVADeckRemapper : public virtual KOVANode {
 	uint32_t mBase = 0;               ///< lowest zero-based item that is remapped
 	USLeanArray<uint32_t> mRemap;     ///< entry i: the whole word that replaces item i + 1
 
-	/// Lua: remapper:reserve([size = 0]) -> nil
 	static int _reserve(lua_State* L);
-	/// Lua: remapper:setBase([base = 0]) -> nil
 	static int _setBase(lua_State* L);
-	/// Lua: remapper:setRemap(index, [remap = index - 1]) -> nil
 	static int _setRemap(lua_State* L);
 
 public:

@@ -11,17 +11,11 @@ class KOVAGfxQuad2D : public KOVADeck {
 	USBox mMeasuredBounds;
 	bool mMeasured = false;
 
-	/// Lua: quad:setQuad(x0, y0, x1, y1, x2, y2, x3, y3) -> nil
 	static int _setQuad(lua_State* L);
-	/// Lua: quad:setRect(x0, y0, x1, y1) -> nil
 	static int _setRect(lua_State* L);
-	/// Lua: quad:setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3) -> nil
 	static int _setUVQuad(lua_State* L);
-	/// Lua: quad:setUVRect(u0, v0, u1, v1) -> nil
 	static int _setUVRect(lua_State* L);
-	/// Lua: quad:transform(transform) -> nil
 	static int _transform(lua_State* L);
-	/// Lua: quad:transformUV(transform) -> nil
 	static int _transformUV(lua_State* L);
 
 public:

@@ -31,7 +31,6 @@ class KOVABitmapFontReader : public KOVAFontReader {
 	std::map<float, KOVABitmapFontPage> mPages;
 	KOVABitmapFontPage* mSelected = nullptr;
 
-	/// Lua: reader:loadPage(source [, characters = "", points = 0, dpi = 72, trim = true, cells = false]) -> nil
 	static int _loadPage(lua_State* L);
 
 public:

@@ -15,7 +15,6 @@ protected:
 	/// Image colour format of pages made from now on (COLOR_FMT_A_8 0 ... RGBA_8888 5).
 	uint32_t mColorFormat = 0;
 
-	/// Lua: cache:setColorFormat([format = COLOR_FMT_A_8]) -> nil
 	static int _setColorFormat(lua_State* L);
 
 public:

@@ -27,43 +27,24 @@ class KOVALayer : public KOVAClearableView, public KOVAProp {
 	bool mPartitionCull2D = true;
 	bool mRendering = false;                      ///< set while drawing: a layer never draws inside itself
 
-	/// Lua: layer:clear() -> nil
 	static int _clear(lua_State* L);
-	/// Lua: layer:getFitting(x0, y0, x1, y1, [xPad = 0, yPad = 0]) -> x, y, scale
 	static int _getFitting(lua_State* L);
-	/// Lua: layer:getPartition() -> partition or nil
 	static int _getPartition(lua_State* L);
-	/// Lua: layer:getSortMode() -> number
 	static int _getSortMode(lua_State* L);
-	/// Lua: layer:getSortScale() -> x, y, priority
 	static int _getSortScale(lua_State* L);
-	/// Lua: layer:insertProp(prop) -> nil
 	static int _insertProp(lua_State* L);
-	/// Lua: layer:removeProp(prop) -> nil
 	static int _removeProp(lua_State* L);
-	/// Lua: layer:setBox2DWorld([world]) -> nil
 	static int _setBox2DWorld(lua_State* L);
-	/// Lua: layer:setCamera([camera]) -> nil
 	static int _setCamera(lua_State* L);
-	/// Lua: layer:setCpSpace([space]) -> nil
 	static int _setCpSpace(lua_State* L);
-	/// Lua: layer:setParallax([x = 1, y = 1, z = 1]) -> nil
 	static int _setParallax(lua_State* L);
-	/// Lua: layer:setPartition([partition]) -> nil
 	static int _setPartition(lua_State* L);
-	/// Lua: layer:setPartitionCull2D([flag = false]) -> nil
 	static int _setPartitionCull2D(lua_State* L);
-	/// Lua: layer:setSortMode([mode = SORT_PRIORITY_ASCENDING]) -> nil
 	static int _setSortMode(lua_State* L);
-	/// Lua: layer:setSortScale([x = 0, y = 0, z = 0, priority = 1]) -> nil
 	static int _setSortScale(lua_State* L);
-	/// Lua: layer:setViewport([viewport]) -> nil
 	static int _setViewport(lua_State* L);
-	/// Lua: layer:showDebugLines([flag = true]) -> nil
 	static int _showDebugLines(lua_State* L);
-	/// Lua: layer:wndToWorld([x = 0, y = 0, z = 0]) -> x, y, z, dx, dy, dz
 	static int _wndToWorld(lua_State* L);
-	/// Lua: layer:worldToWnd([x = 0, y = 0, z = 0]) -> x, y, z
 	static int _worldToWnd(lua_State* L);
 
 	/// Swaps a held member.

@@ -23,7 +23,6 @@ class KOVALayerBridge : public KOVATransform {
 	/// world-to-window matrix, then back through the destination layer's.
 	void Carry(KOVATransformBase& transform, KOVALayer& sourceLayer, KOVALayer& destLayer);
 
-	/// Lua: bridge:init(transform, sourceLayer, destLayer) -> nil
 	static int _init(lua_State* L);
 
 protected:

@@ -39,27 +39,16 @@ private:
 	uint32_t mWalkDepth = 0;
 	std::vector<KOVAProp*> mWalkReleases;
 
-	/// Lua: partition:clear() -> nil
 	static int _clear(lua_State* L);
-	/// Lua: partition:insertProp(prop) -> nil
 	static int _insertProp(lua_State* L);
-	/// Lua: partition:propForPoint(x, y, [z = 0, sortMode = 3, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> prop or nil
 	static int _propForPoint(lua_State* L);
-	/// Lua: partition:propForRay(x, y, [z = 0, dx = 0, dy = 0, dz = 0]) -> prop or nil
 	static int _propForRay(lua_State* L);
-	/// Lua: partition:propListForPoint(x, y, [z = 0, sortMode = 0, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
 	static int _propListForPoint(lua_State* L);
-	/// Lua: partition:propListForRay(x, y, [z = 0, dx = 0, dy = 0, dz = 0, sortMode = 2, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
 	static int _propListForRay(lua_State* L);
-	/// Lua: partition:propListForRect(xMin, yMin, xMax, yMax, [sortMode = 0, xScale = 0, yScale = 0, zScale = 0, priorityScale = 1]) -> props...
 	static int _propListForRect(lua_State* L);
-	/// Lua: partition:removeProp(prop) -> nil
 	static int _removeProp(lua_State* L);
-	/// Lua: partition:reserveLevels([count = 0]) -> nil
 	static int _reserveLevels(lua_State* L);
-	/// Lua: partition:setLevel([levelID = 1, cellSize = 1, xCells = 0, yCells = 0]) -> nil
 	static int _setLevel(lua_State* L);
-	/// Lua: partition:setPlane([plane = PLANE_XY]) -> nil
 	static int _setPlane(lua_State* L);
 
 	/// Makes keys for the mode and scales read from argument idx on, sorts, and pushes

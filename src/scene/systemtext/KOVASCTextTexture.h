@@ -5,9 +5,7 @@
 #include <gfx/textures/KOVATexture.h>
 
 class KOVASCTextTexture : public KOVATexture {
-	/// Lua: texture:sayHello() -> nil
 	static int _sayHello(lua_State* L);
-	/// Lua: texture:setString(text, faceName, size) -> nil
 	static int _setString(lua_State* L);
 
 public:

@@ -14,25 +14,15 @@ class KOVATextStyle : public virtual KOVANode {
 	uint32_t mColor = 0xFFFFFFFF;    ///< packed RGBA8, red in the low byte
 	uint32_t mOutlineColor = 0;      ///< packed; 0 = no outline
 
-	/// Lua: style:getColor() -> r, g, b, a
 	static int _getColor(lua_State* L);
-	/// Lua: style:getFont() -> font or nothing
 	static int _getFont(lua_State* L);
-	/// Lua: style:getScale() -> number
 	static int _getScale(lua_State* L);
-	/// Lua: style:getSize() -> number
 	static int _getSize(lua_State* L);
-	/// Lua: style:setColor(r, g, b, [a = 1]) -> nil
 	static int _setColor(lua_State* L);
-	/// Lua: style:setFont([font]) -> nil
 	static int _setFont(lua_State* L);
-	/// Lua: style:setScale([scale = 1]) -> nil
 	static int _setScale(lua_State* L);
-	/// Lua: style:setSize(points, [dpi = 72]) -> nil
 	static int _setSize(lua_State* L);
-	/// Lua: style:setBingingColor(r, g, b, [a = 1]) -> nil   (the outline colour)
 	static int _setBingingColor(lua_State* L);
-	/// Lua: style:getBingingColor() -> r, g, b, a
 	static int _getBingingColor(lua_State* L);
 
 public:

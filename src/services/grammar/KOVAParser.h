@@ -23,15 +23,10 @@ class KOVAParser : public virtual KOVALuaObject {
 	/// Pushes the callback and reports whether there is one to call (nothing pushed if not).
 	bool PushCallback(KOVALuaState& state, KOVALuaLocal& callback);
 
-	/// Lua: parser:loadFile([fileName = ""]) -> nil
 	static int _loadFile(lua_State* L);
-	/// Lua: parser:loadRules([fileName = ""]) -> nil
 	static int _loadRules(lua_State* L);
-	/// Lua: parser:loadString(text) -> nil
 	static int _loadString(lua_State* L);
-	/// Lua: parser:setCallbacks([onStartNonterminal, onEndNonterminal, onTerminal]) -> nil
 	static int _setCallbacks(lua_State* L);
-	/// Lua: parser:traverse() -> nil
 	static int _traverse(lua_State* L);
 
 public:

@@ -44,53 +44,29 @@ protected:
 	void Finish();
 
 private:
-	/// Lua: task:getProgress() -> number
 	static int _getProgress(lua_State* L);
-	/// Lua: task:getResponseCode() -> number
 	static int _getResponseCode(lua_State* L);
-	/// Lua: task:getResponseHeader(name) -> string or nil
 	static int _getResponseHeader(lua_State* L);
-	/// Lua: task:getSize() -> number
 	static int _getSize(lua_State* L);
-	/// Lua: task:getString() -> string, or nothing when there is no body
 	static int _getString(lua_State* L);
-	/// Lua: task:httpGet(url [, userAgent, verbose = false, blocking = false]) -> nil
 	static int _httpGet(lua_State* L);
-	/// Lua: task:httpPost(url, body [, userAgent, verbose = false, blocking = false]) -> nil
 	static int _httpPost(lua_State* L);
-	/// Lua: task:isBusy() -> boolean
 	static int _isBusy(lua_State* L);
-	/// Lua: task:parseXml() -> table, or nothing when there is no body
 	static int _parseXml(lua_State* L);
-	/// Lua: task:performAsync() -> nil
 	static int _performAsync(lua_State* L);
-	/// Lua: task:performSync() -> nil
 	static int _performSync(lua_State* L);
-	/// Lua: task:setBody(string or KOVADataBuffer) -> nil
 	static int _setBody(lua_State* L);
-	/// Lua: task:setCallback(function) -> nil
 	static int _setCallback(lua_State* L);
-	/// Lua: task:setCookieDst(path) -> nil
 	static int _setCookieDst(lua_State* L);
-	/// Lua: task:setCookieSrc(path) -> nil
 	static int _setCookieSrc(lua_State* L);
-	/// Lua: task:setFailOnError(flag) -> nil
 	static int _setFailOnError(lua_State* L);
-	/// Lua: task:setFollowRedirects(flag) -> nil
 	static int _setFollowRedirects(lua_State* L);
-	/// Lua: task:setHeader(name, value) -> nil
 	static int _setHeader(lua_State* L);
-	/// Lua: task:setStream(stream or nil) -> nil
 	static int _setStream(lua_State* L);
-	/// Lua: task:setTimeout(seconds) -> nil
 	static int _setTimeout(lua_State* L);
-	/// Lua: task:setUrl(url) -> nil
 	static int _setUrl(lua_State* L);
-	/// Lua: task:setUserAgent([text = default]) -> nil
 	static int _setUserAgent(lua_State* L);
-	/// Lua: task:setVerb(code) -> nil
 	static int _setVerb(lua_State* L);
-	/// Lua: task:setVerbose([flag = false]) -> nil
 	static int _setVerbose(lua_State* L);
 
 	/// Reads a body argument (a data buffer, under its lock, or a string) and hands it to

@@ -18,9 +18,7 @@
 /// valid UTF-8. A table that contains itself, or tables nested deeper than MAX_DEPTH, make
 /// the whole encode fail.
 class KOVAJsonParser : public KOVAGlobalClass<KOVAJsonParser, KOVALuaObject> {
-	/// Lua: KOVAJsonParser.decode(text) -> value or nothing
 	static int _decode(lua_State* L);
-	/// Lua: KOVAJsonParser.encode(table [, flags = 0]) -> text or nothing
 	static int _encode(lua_State* L);
 
 public:

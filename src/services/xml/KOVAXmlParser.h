@@ -18,9 +18,7 @@ class XMLNode;
 /// Depth: tinyxml2 refuses documents nested deeper than its element limit (100 levels), so
 /// such a document has no root element and converts to nil, like any malformed document.
 class KOVAXmlParser : public KOVAGlobalClass<KOVAXmlParser, KOVALuaObject> {
-	/// Lua: KOVAXmlParser.parseFile(fileName) -> table or nil
 	static int _parseFile(lua_State* L);
-	/// Lua: KOVAXmlParser.parseString(xml) -> table or nil
 	static int _parseString(lua_State* L);
 
 public:

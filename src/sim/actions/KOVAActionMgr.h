@@ -28,13 +28,9 @@ private:
 	uint32_t mUpdateSerial = 0;            ///< counts RunPasses calls
 	bool mPassCapReported = false;
 
-	/// Lua: KOVAActionMgr.getRoot() -> action
 	static int _getRoot(lua_State* L);
-	/// Lua: KOVAActionMgr.setRoot(action or nil) -> nil
 	static int _setRoot(lua_State* L);
-	/// Lua: KOVAActionMgr.setProfilingEnabled(enable = false) -> nil
 	static int _setProfilingEnabled(lua_State* L);
-	/// Lua: KOVAActionMgr.setThreadInfoEnabled(enable = false) -> nil
 	static int _setThreadInfoEnabled(lua_State* L);
 
 public:

@@ -18,11 +18,8 @@ class KOVACoroutine : public KOVAAction {
 	void ReportError(lua_State* thread);
 	void Describe(KOVALuaState& state, int funcIdx);
 
-	/// Lua: coroutine:run(func, ...) -> nil
 	static int _run(lua_State* L);
-	/// Lua: KOVACoroutine.blockOnAction(action) -> the step, once the action is done
 	static int _blockOnAction(lua_State* L);
-	/// Lua: KOVACoroutine.currentThread() -> the coroutine whose function runs now, or nothing
 	static int _currentThread(lua_State* L);
 
 protected:

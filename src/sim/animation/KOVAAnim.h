@@ -22,13 +22,9 @@ class KOVAAnim : public KOVATimer {
 	float mLength = 0.0f;  ///< the longest curve linked so far; never shrinks
 	USLeanArray<KOVAAnimLink> mLinks;
 
-	/// Lua: anim:apply([t1 = 0], [t2 = t1]) -> nil
 	static int _apply(lua_State* L);
-	/// Lua: anim:getLength() -> seconds
 	static int _getLength(lua_State* L);
-	/// Lua: anim:reserveLinks([count = 0]) -> nil
 	static int _reserveLinks(lua_State* L);
-	/// Lua: anim:setLink([index = 1], curve, target, [attrID = 0], [relative = false]) -> nil
 	static int _setLink(lua_State* L);
 
 	/// Fills attr with the change of link's curve from t1 to t2 (see the .cpp).

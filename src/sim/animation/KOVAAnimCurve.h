@@ -16,9 +16,7 @@ struct KOVAAnimValueOps<float> {
 };
 
 class KOVAAnimCurve : public KOVAAnimCurveValues<float> {
-	/// Lua: curve:getValueAtTime([time = 0]) -> number
 	static int _getValueAtTime(lua_State* L);
-	/// Lua: curve:setKey([index = 1, time = 0, value = 0, mode = SMOOTH, weight = 1]) -> nil
 	static int _setKey(lua_State* L);
 
 public:

@@ -19,13 +19,9 @@ struct KOVAAnimValueOps<USQuaternion> {
 };
 
 class KOVAAnimCurveQuat : public KOVAAnimCurveValues<USQuaternion> {
-	/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z   (Euler angles in degrees)
 	static int _getValueAtTime(lua_State* L);
-	/// Lua: curve:getValueQuatAtTime([time = 0]) -> x, y, z, w
 	static int _getValueQuatAtTime(lua_State* L);
-	/// Lua: curve:setKey([index = 1, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1]) -> nil
 	static int _setKey(lua_State* L);
-	/// Lua: curve:setKeyQuat([index = 1, time = 0, x = 0, y = 0, z = 0, w = 0, mode = SMOOTH, weight = 1]) -> nil
 	static int _setKeyQuat(lua_State* L);
 
 public:

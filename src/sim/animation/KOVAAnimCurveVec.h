@@ -21,9 +21,7 @@ public:
 	using Vec = USMetaVec3D<float>;
 
 private:
-	/// Lua: curve:getValueAtTime([time = 0]) -> x, y, z
 	static int _getValueAtTime(lua_State* L);
-	/// Lua: curve:setKey([index = 1, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1]) -> nil
 	static int _setKey(lua_State* L);
 
 public:

@@ -29,10 +29,7 @@ struct KOVAEaseDriverLink {
 class KOVAEaseDriver : public KOVATimer {
 	USLeanArray<KOVAEaseDriverLink> mLinks;
 
-	/// Lua: driver:reserveLinks([count = 0]) -> nil
 	static int _reserveLinks(lua_State* L);
-	/// Lua: driver:setLink(index, dest, [destAttr = 0], source, [sourceAttr], [mode = SMOOTH]) -> nil
-	///      driver:setLink(index, dest, [destAttr = 0], [amount = 0], [mode = SMOOTH]) -> nil
 	static int _setLink(lua_State* L);
 
 protected:

@@ -6,13 +6,9 @@
 #include <core/math/USMetaAffine3D.h>
 
 class KOVATransformBase : public virtual KOVANode {
-	/// Lua: transform:getWorldDir() -> x, y, z   (the model x axis in the world, unit length)
 	static int _getWorldDir(lua_State* L);
-	/// Lua: transform:getWorldLoc() -> x, y, z
 	static int _getWorldLoc(lua_State* L);
-	/// Lua: transform:getWorldRot() -> degrees
 	static int _getWorldRot(lua_State* L);
-	/// Lua: transform:getWorldScl() -> x, y, z
 	static int _getWorldScl(lua_State* L);
 
 protected:

@@ -5,13 +5,9 @@
 class KOVAButtonSensor : public KOVASensor {
 	uint32_t mState = 0;
 
-	/// Lua: sensor:down() -> went down this frame
 	static int _down(lua_State* L);
-	/// Lua: sensor:isDown() -> boolean
 	static int _isDown(lua_State* L);
-	/// Lua: sensor:isUp() -> boolean
 	static int _isUp(lua_State* L);
-	/// Lua: sensor:up() -> went up this frame
 	static int _up(lua_State* L);
 
 public:

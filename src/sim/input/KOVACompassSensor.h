@@ -5,7 +5,6 @@
 class KOVACompassSensor : public KOVASensor {
 	float mHeading = 0.0f;
 
-	/// Lua: sensor:getHeading() -> heading
 	static int _getHeading(lua_State* L);
 
 public:

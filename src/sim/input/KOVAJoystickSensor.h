@@ -6,7 +6,6 @@ class KOVAJoystickSensor : public KOVASensor {
 	float mX = 0.0f;
 	float mY = 0.0f;
 
-	/// Lua: sensor:getVector() -> x, y
 	static int _getVector(lua_State* L);
 
 public:

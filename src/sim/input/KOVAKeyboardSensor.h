@@ -20,13 +20,9 @@ private:
 	/// marks contain mask (or do not, with invert); returns the count pushed.
 	static int PushKeyMarks(lua_State* L, uint32_t mask, bool invert);
 
-	/// Lua: keyboard:keyDown(keys) -> boolean...   (went down this frame)
 	static int _keyDown(lua_State* L);
-	/// Lua: keyboard:keyIsDown(keys) -> boolean...
 	static int _keyIsDown(lua_State* L);
-	/// Lua: keyboard:keyIsUp(keys) -> boolean...
 	static int _keyIsUp(lua_State* L);
-	/// Lua: keyboard:keyUp(keys) -> boolean...   (went up this frame)
 	static int _keyUp(lua_State* L);
 
 public:

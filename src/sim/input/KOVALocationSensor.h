@@ -13,7 +13,6 @@ class KOVALocationSensor : public KOVASensor {
 	/// Longitude, latitude, horizontal accuracy, altitude, vertical accuracy, speed.
 	void PushLocation(KOVALuaState& state);
 
-	/// Lua: sensor:getLocation() -> longitude, latitude, hAccuracy, altitude, vAccuracy, speed
 	static int _getLocation(lua_State* L);
 
 public:

@@ -7,7 +7,6 @@ class KOVAMotionSensor : public KOVASensor {
 	float mY = 0.0f;
 	float mZ = 0.0f;
 
-	/// Lua: sensor:getLevel() -> x, y, z
 	static int _getLevel(lua_State* L);
 
 public:

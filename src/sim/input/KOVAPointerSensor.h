@@ -6,7 +6,6 @@ class KOVAPointerSensor : public KOVASensor {
 	int32_t mX = 0;
 	int32_t mY = 0;
 
-	/// Lua: sensor:getLoc() -> x, y
 	static int _getLoc(lua_State* L);
 
 public:

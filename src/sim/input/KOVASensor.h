@@ -31,7 +31,6 @@ protected:
 	/// a Lua error is reported by the traceback handler and the drain goes on.
 	void CallCallback(KOVALuaStateGuard& state, int nargs);
 
-	/// Lua: sensor:setCallback(fn | nil) -> nil
 	static int _setCallback(lua_State* L);
 
 public:

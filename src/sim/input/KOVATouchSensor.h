@@ -55,23 +55,14 @@ private:
 	/// The slot argument at index 2 (the first active touch when absent).
 	uint32_t GetSlotArg(KOVALuaState& state) const;
 
-	/// Lua: touch:down([slot]) -> went down this frame   (nothing for a slot above 15)
 	static int _down(lua_State* L);
-	/// Lua: touch:getActiveTouches() -> slot...   (oldest first)
 	static int _getActiveTouches(lua_State* L);
-	/// Lua: touch:getTouch([slot = 0]) -> x, y, tapCount   (nothing for a slot above 15)
 	static int _getTouch(lua_State* L);
-	/// Lua: touch:hasTouches() -> boolean
 	static int _hasTouches(lua_State* L);
-	/// Lua: touch:isDown([slot]) -> boolean   (nothing for a slot above 15)
 	static int _isDown(lua_State* L);
-	/// Lua: touch:setAcceptCancel([accept]) -> nil   (absent keeps the current value)
 	static int _setAcceptCancel(lua_State* L);
-	/// Lua: touch:setTapMargin([margin = 50]) -> nil
 	static int _setTapMargin(lua_State* L);
-	/// Lua: touch:setTapTime([seconds = 0.6]) -> nil
 	static int _setTapTime(lua_State* L);
-	/// Lua: touch:up([slot]) -> went up this frame   (nothing for a slot above 15)
 	static int _up(lua_State* L);
 
 public:

@@ -6,9 +6,7 @@ class KOVAWheelSensor : public KOVASensor {
 	float mValue = 0.0f;
 	float mDelta = 0.0f;
 
-	/// Lua: sensor:getValue() -> accumulated value
 	static int _getValue(lua_State* L);
-	/// Lua: sensor:getDelta() -> last delta of this frame, 0 when none
 	static int _getDelta(lua_State* L);
 
 public:

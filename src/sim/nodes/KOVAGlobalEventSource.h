@@ -17,7 +17,6 @@ public:
 	/// Releases the listener table.
 	~KOVAGlobalEventSource() override;
 
-	/// Lua: Singleton.setListener(eventID, function) or Singleton:setListener(eventID, function)
 	/// The event id is argument 1 when that is a number, else argument 2 (so both the dot
 	/// and the colon form work); the listener is the argument after it.
 	template <typename TYPE>

@@ -7,7 +7,6 @@
 class KOVAInstanceEventSource : public virtual KOVAEventSource {
 	KOVALuaLocal mListenerTable; ///< key of the listener table in the private table; empty until first use
 
-	/// Lua: object:setListener(eventID, function or nil) -> nil
 	static int _setListener(lua_State* L);
 
 protected:

@@ -9,9 +9,7 @@ class KOVAScriptNode : public virtual KOVANode {
 	KOVALuaLocal mCallback;            ///< in the private table
 	USLeanArray<float> mAttributes;
 
-	/// Lua: node:reserveAttrs([count = 0]) -> nil
 	static int _reserveAttrs(lua_State* L);
-	/// Lua: node:setCallback(func) -> nil
 	static int _setCallback(lua_State* L);
 
 protected:

@@ -10,7 +10,6 @@
 /// `Free(Context*)`, and a first field `Context* mContext`: owned, null once collected.
 template <typename OBJECT>
 class LuaCryptoObject {
-	/// Lua: o:tostring() -> "<NAME> 0x..."
 	static int _tostring(lua_State* L) {
 		auto* object = CheckExtUserdata<OBJECT>(L, 1, OBJECT::NAME);
 		lua_pushfstring(L, "%s %p", OBJECT::NAME, (void*)object->mContext);

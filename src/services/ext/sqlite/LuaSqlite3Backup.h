@@ -18,7 +18,6 @@ public:
 
 	/// Registers the metatable "sqlite3.backup".
 	static void Register(lua_State* L);
-	/// Lua: sqlite3.backup_init(target, targetName, source, sourceName) -> backup | nothing
 	/// (the reason is in the target's errcode and errmsg)
 	static int _backup_init(lua_State* L);
 
