@@ -219,6 +219,12 @@ std::string SceneScript(uint32_t seed) {
 		lua << "  " << (i % 5 == 4 ? "inner" : "layer") << ":insertProp(p) props[#props + 1] = p end\n";
 	}
 
+	// A stretched patch in plain sight, its texture moved and scaled by the UV transform.
+	lua << "do local p = KOVAProp.new() p:setDeck(patch) p:setPriority(" << count + 1 << ") p:setLoc(" << camX << ", "
+	    << camY << ")\n"
+	    << "  p:setScl(" << zoom * uniform(1, 2) << ", " << zoom * uniform(1, 2) << ") p:setUVTransform(uvTransform)\n"
+	    << "  layer:insertProp(p) props[#props + 1] = p end\n";
+
 	// A curve driven by a timer, its value linked to a prop's rotation: the timer's node must
 	// be scheduled for the time to reach the curve.
 	lua << "timer = KOVATimer.new() timer:setSpan(" << uniform(0.05, 0.1) << ") timer:setMode(KOVATimer.LOOP)\n"
@@ -306,6 +312,7 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 	sim->ClearLoopFlags(0xFFFFFFFF);
 	sim->SetLoopFlags(KOVASim::LOOP_FLAGS_FIXED);
 	const std::string script = SceneScript(seed);
+	if (getenv("DUMPSCENE")) printf("SCENE %u\n%s\n", seed, script.c_str());
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
 		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
