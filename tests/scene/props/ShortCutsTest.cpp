@@ -157,12 +157,12 @@ std::string SceneScript(uint32_t seed) {
 	const int count = 28;
 	const int innerAt = 4 + pick(count - 8);
 	for (int i = 0; i < count; ++i) {
-		if (i == innerAt) lua << "inner:setPriority(" << i + 1 << ") layer:insertProp(inner)\n";
+		if (i == innerAt) lua << "inner:setPriority(" << 2 * i + 1 << ") layer:insertProp(inner)\n";
 		const int kind = pick(3);
 		const int deck = kind == 1 ? 0 : 1 + pick(decks);
 		std::string deckName = deck == decks ? "patch" : "deck" + std::to_string(deck);
 		if (kind != 1 && pick(6) == 0) deckName = "meshes[" + std::to_string(1 + pick(2)) + "]";
-		lua << "do local p = KOVAProp.new() p:setDeck(" << deckName << ") p:setPriority(" << i + 1 << ")\n";
+		lua << "do local p = KOVAProp.new() p:setDeck(" << deckName << ") p:setPriority(" << 2 * i + 2 << ")\n";
 		double x, y;
 		switch (kind) {
 			case 0:  // inside
@@ -190,7 +190,7 @@ std::string SceneScript(uint32_t seed) {
 		if (pick(3) == 0) lua << "  p:setShader(shader) p:reserveShaderAttr(1) p:setShaderAttr(1, " << uniform(0, 1) << ")\n";
 		else if (pick(4) == 0) lua << "  p:setShader(shader2)\n";
 		if (pick(4) == 0) lua << "  p:setTexture(textures[" << 1 + pick(2) << "])\n";
-		if (pick(3) == 0) lua << "  p:setScissorRect(scissors[" << 1 + pick(2) << "])\n";
+		if (pick(2) == 0) lua << "  p:setScissorRect(scissors[" << 1 + pick(2) << "])\n";
 		if (pick(4) == 0) lua << "  p:setUVTransform(uvTransform)\n";
 		switch (kind == 1 ? 4 : pick(5)) {
 			case 0:
@@ -219,8 +219,21 @@ std::string SceneScript(uint32_t seed) {
 		lua << "  " << (i % 5 == 4 ? "inner" : "layer") << ":insertProp(p) props[#props + 1] = p end\n";
 	}
 
+	// A prop drawn by a script among the others: a filled rectangle (the other vertex preset)
+	// and a texture (a 2D quad), and a new rectangle for the outer scissor while the layer
+	// draws, in the middle of the list: the props after it are clipped by the new one.
+	lua << "painter = KOVAScriptDeck.new() painter:setRect(-8, -8, 8, 8) draws = 0\n"
+	    << "painter:setDrawCallback(function()\n"
+	       "  draws = draws + 1\n"
+	       "  KOVADraw.fillRect(-6, -6, 2, 2) KOVADraw.drawTexture(-2, -2, 6, 6, textures[2])\n"
+	       "  local w, h = 10 + draws % 3 * 8, 8 + draws % 2 * 12\n"
+	    << "  scissors[1]:setRect(" << camX << " - w, " << camY << " - h, " << camX << " + w, " << camY << " + h) end)\n"
+	    << "do local p = KOVAProp.new() p:setDeck(painter) p:setPriority(" << 2 * (innerAt == count / 2 ? count / 2 + 1 : count / 2) + 1 << ") p:setLoc("
+	    << camX + uniform(-20, 20) * zoom << ", " << camY + uniform(-14, 14) * zoom << ")\n"
+	    << "  layer:insertProp(p) props[#props + 1] = p end\n";
+
 	// A stretched patch in plain sight, its texture moved and scaled by the UV transform.
-	lua << "do local p = KOVAProp.new() p:setDeck(patch) p:setPriority(" << count + 1 << ") p:setLoc(" << camX << ", "
+	lua << "do local p = KOVAProp.new() p:setDeck(patch) p:setPriority(" << 2 * count + 2 << ") p:setLoc(" << camX << ", "
 	    << camY << ")\n"
 	    << "  p:setScl(" << zoom * uniform(1, 2) << ", " << zoom * uniform(1, 2) << ") p:setUVTransform(uvTransform)\n"
 	    << "  layer:insertProp(p) props[#props + 1] = p end\n";
