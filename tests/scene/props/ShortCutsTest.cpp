@@ -71,8 +71,8 @@ std::string SceneScript(uint32_t seed) {
 	       "  s:declareUniform(2, 'pen', KOVAShader.UNIFORM_PEN_COLOR)\n"
 	       "  s:setVertexAttribute(1, 'position') s:setVertexAttribute(2, 'uv') s:setVertexAttribute(3, 'color')\n"
 	       "  s:load(vertex, 'precision mediump float; uniform vec4 pen; uniform float v; uniform sampler2D s;'\n"
-	       "    .. ' varying vec2 t; varying vec4 c;'\n"
-	       "    .. ' void main() { gl_FragColor = texture2D(s, t) * c * vec4(v, 1.0 - v, 1.0, 1.0) * (0.5 + 0.5 * pen); }')\n"
+	       "    .. ' varying vec2 t; varying vec4 c; void main() {'\n"
+	       "    .. ' gl_FragColor = texture2D(s, t) * c * vec4(v, 1.0 - v, 1.0, 1.0) * (0.5 + 0.5 * pen); }')\n"
 	       "  return s end\n"
 	       // The pen colour reaches these shaders as a uniform: a prop of the same colour as the
 	       // one before it, under another shader, must still send its colour.
@@ -228,8 +228,9 @@ std::string SceneScript(uint32_t seed) {
 	       "  KOVADraw.fillRect(-6, -6, 2, 2) KOVADraw.drawTexture(-2, -2, 6, 6, textures[2])\n"
 	       "  local w, h = 10 + draws % 3 * 8, 8 + draws % 2 * 12\n"
 	    << "  scissors[1]:setRect(" << camX << " - w, " << camY << " - h, " << camX << " + w, " << camY << " + h) end)\n"
-	    << "do local p = KOVAProp.new() p:setDeck(painter) p:setPriority(" << 2 * (innerAt == count / 2 ? count / 2 + 1 : count / 2) + 1 << ") p:setLoc("
-	    << camX + uniform(-20, 20) * zoom << ", " << camY + uniform(-14, 14) * zoom << ")\n"
+	    << "do local p = KOVAProp.new() p:setDeck(painter) p:setPriority("
+	    << 2 * (innerAt == count / 2 ? count / 2 + 1 : count / 2) + 1 << ") p:setLoc(" << camX + uniform(-20, 20) * zoom
+	    << ", " << camY + uniform(-14, 14) * zoom << ")\n"
 	    << "  layer:insertProp(p) props[#props + 1] = p end\n";
 
 	// A stretched patch in plain sight, its texture moved and scaled by the UV transform.
@@ -325,7 +326,6 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 	sim->ClearLoopFlags(0xFFFFFFFF);
 	sim->SetLoopFlags(KOVASim::LOOP_FLAGS_FIXED);
 	const std::string script = SceneScript(seed);
-	if (getenv("DUMPSCENE")) printf("SCENE %u\n%s\n", seed, script.c_str());
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
 		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
@@ -378,6 +378,13 @@ std::string FirstDifference(const std::string& fast, const std::string& general)
 
 } // namespace
 
+// Each short cut kept wrong on purpose fails here: the 2D quad write and its UV transform
+// (the patch and the script's texture), the quad's kept bounds (deck rectangles changed), both
+// scissor caches (camera moves, a scissor changed while the layer draws), the kept world-to-
+// window matrix (its stamp, or kept across a camera move), the ease curve kept across modes,
+// the pen colour across a shader change (meshes and shaders with the pen colour as a uniform,
+// palette colours), the vertex preset across a mesh's buffer, the ambient colour (the layers'
+// colours change), visibility under hidden parents, linked inputs and a linked timer.
 // Would have caught the clip-edge snap: sprites whose corners landed a rounding step outside
 // the window had them moved onto its edge by a short cut, and whole rows of texels changed.
 TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {
