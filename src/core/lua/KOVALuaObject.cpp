@@ -180,8 +180,9 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	lua_pushlightuserdata(L, (void*)&sUserdataKey);
 	lua_pushvalue(L, userdata);
 	lua_rawset(L, privateTable);
+	lua_pushliteral(L, "__metatable");
 	lua_pushboolean(L, 0);
-	lua_setfield(L, privateTable, "__metatable");
+	lua_rawset(L, privateTable);
 	if (classObject && classObject->PushInterfaceTable(state)) {
 		lua_pushvalue(L, -1);
 		lua_setmetatable(L, privateTable);
