@@ -11,12 +11,7 @@ class KOVALuaFactoryClass : public KOVALuaClassBase {
 	/// Lua: Class.new() -> object   (arguments are ignored)
 	static int _new(lua_State* L) {
 		KOVALuaState state(L);
-		TYPE* object = new TYPE();
-		KOVALuaObject* luaObject = static_cast<KOVALuaObject*>(object);
-		luaObject->BindToNewUserdata(state);
-		if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {
-			runtime->RecordCreationTrace(luaObject);
-		}
+		KOVALuaObject::PushNewObject(state, static_cast<KOVALuaObject*>(new TYPE()));
 		return 1;
 	}
 

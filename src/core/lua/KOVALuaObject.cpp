@@ -34,14 +34,17 @@ bool IsReservedField(lua_State* L, int idx) {
 // in its block, say). The foreign-function library reaches all memory and is beyond any
 // such check. Neither the seal nor its complement may be what a zeroed (or all-ones) block
 // holds.
-uintptr_t DrawSeal() {
+uintptr_t DrawSeal(uintptr_t other = 0) {
 	std::random_device device;
 	uintptr_t seal = 0;
-	while (seal == 0 || ~seal == 0) {
+	while (seal == 0 || ~seal == 0 || seal == other || seal == ~other) {
 		seal = ((uintptr_t)device() << 32) ^ (uintptr_t)device();
 	}
 	return seal;
 }
+
+// The private table's key for the userdata it belongs to (a light userdata: the address).
+const char sUserdataKey = 0;
 
 KOVALuaUserdataBlock* NewBlock(lua_State* L, KOVALuaObject* object, uintptr_t seal) {
 	auto* block = static_cast<KOVALuaUserdataBlock*>(lua_newuserdata(L, sizeof(KOVALuaUserdataBlock)));
@@ -58,6 +61,7 @@ void PrintDashes(FILE* file) {
 } // namespace
 
 const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
+const uintptr_t KOVALuaObject::sRetiredSeal = DrawSeal(KOVALuaObject::sObjectSeal);
 
 KOVALuaObject::KOVALuaObject() {
 	RTTI_BEGIN(KOVALuaObject)
@@ -136,9 +140,24 @@ void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
 
 bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	lua_State* L = state;
+	// While the state closes no reference can be kept: a block made now would name the
+	// object after it died.
+	if (!OpenRuntime()) {
+		lua_pushnil(L);
+		return false;
+	}
+	if (mBlock) {
+		// The engine's finalizer never ran on the last block: a script put another in its
+		// place. When that one kept the userdata, its block stops naming this object.
+		if (KOVALuaUserdataBlock* old = PushOwnUserdata(state)) {
+			old->mObject = nullptr;
+			lua_pop(L, 1);
+		}
+		Unbind();
+	}
 	KOVALuaClassBase* classObject = GetClassObject();
 
-	NewBlock(L, this, sObjectSeal);
+	mBlock = NewBlock(L, this, sObjectSeal);
 	int userdata = lua_gettop(L);
 
 	// Field table F: the userdata's metatable, where script fields land.
@@ -155,6 +174,15 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	int privateTable = lua_gettop(L);
 	lua_pushvalue(L, privateTable);
 	lua_setmetatable(L, fieldTable);
+	// P keeps its userdata (a cycle the collector frees whole), so that a userdata whose
+	// finalizer a script replaced can still be found and cut from the object; and P is hidden
+	// from getmetatable, so no script removes it.
+	lua_pushlightuserdata(L, (void*)&sUserdataKey);
+	lua_pushvalue(L, userdata);
+	lua_rawset(L, privateTable);
+	lua_pushliteral(L, "__metatable");
+	lua_pushboolean(L, 0);
+	lua_rawset(L, privateTable);
 	if (classObject && classObject->PushInterfaceTable(state)) {
 		lua_pushvalue(L, -1);
 		lua_setmetatable(L, privateTable);
@@ -168,7 +196,50 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	return mUserdata.AssignWeak(state, userdata);
 }
 
+void KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
+	if (!object->BindToNewUserdata(state)) {
+		if (object->StrongCount() == 0 && !object->IsBound()) delete object;
+		return;
+	}
+	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->RecordCreationTrace(object);
+}
+
+KOVALuaUserdataBlock* KOVALuaObject::PushOwnUserdata(KOVALuaState& state) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+	if (!mUserdata.Push(state)) {
+		lua_pop(L, 1);
+		if (!mFieldTable.Push(state) || !lua_getmetatable(L, -1)) {
+			lua_settop(L, top);
+			return nullptr;
+		}
+		lua_pushlightuserdata(L, (void*)&sUserdataKey);
+		lua_rawget(L, -2);
+	}
+	KOVALuaUserdataBlock* block = lua_type(L, -1) == LUA_TUSERDATA ? GetOwnBlock(L, -1) : nullptr;
+	if (!block || block->mObject != this) {
+		lua_settop(L, top);
+		return nullptr;
+	}
+	if (lua_gettop(L) > top + 1) {  // found through the private table: drop the tables
+		lua_replace(L, top + 1);
+		lua_settop(L, top + 1);
+	}
+	return block;
+}
+
+void KOVALuaObject::Unbind() {
+	mBlock = nullptr;
+	EraseLocal(mHeldObjects);
+	mUserdata.Reset();
+	mFieldTable.Reset();
+}
+
 void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
+	if (!OpenRuntime()) {
+		lua_pushnil(state);  // the state is closing: nothing can be bound
+		return;
+	}
 	bool wasBound = !mUserdata.IsEmpty();
 	if (mUserdata.Push(state)) return;
 	lua_pop(state, 1);
@@ -216,13 +287,13 @@ void KOVALuaObject::PushClassTable(KOVALuaState& state) {
 }
 
 void KOVALuaObject::OrphanUserdata() {
-	if (mUserdata.IsEmpty()) return;
+	if (mUserdata.IsEmpty() && !mBlock) return;
 	KOVALuaRuntime* runtime = OpenRuntime();
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
-	if (mUserdata.Push(state)) {
-		if (KOVALuaUserdataBlock* block = GetSealedBlock(L, -1, sObjectSeal)) block->mObject = nullptr;
+	if (KOVALuaUserdataBlock* block = PushOwnUserdata(state)) {
+		block->mObject = nullptr;
 		lua_newtable(L);
 		lua_pushcfunction(L, _missingInstance);
 		lua_setfield(L, -2, "__index");
@@ -233,6 +304,7 @@ void KOVALuaObject::OrphanUserdata() {
 		lua_setmetatable(L, -2);
 	}
 	mUserdata.Reset();
+	mBlock = nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -349,16 +421,32 @@ void KOVALuaObject::AdoptFieldTable(KOVALuaState& state, int idx) {
 
 /// Metamethod "__gc" of every engine userdata.
 int KOVALuaObject::_gc(lua_State* L) {
-	// Only an engine userdata with a live object: a script may call this on anything.
-	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetSealedBlock(L, 1, sObjectSeal) : nullptr;
+	// Only an engine userdata with a live object: a script may call this on anything. A block
+	// names an object only while the object lives and is bound to it.
+	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetOwnBlock(L, 1) : nullptr;
 	KOVALuaObject* object = block ? block->mObject : nullptr;
 	if (!object) return 0;
+	if (block != object->mBlock) {
+		block->mObject = nullptr;
+		return 0;
+	}
+	// The collector finalizes only a userdata the reference no longer holds. One it still
+	// holds was handed in by a script: the block is retired, so every method refuses it as
+	// after a finalization, but the object stays bound until the collector's call, and so is
+	// never deleted under one of its own methods (a listener finalizing its sender).
+	if (OpenRuntime()) {
+		KOVALuaState state(L);
+		bool held = object->mUserdata.Push(state) && lua_rawequal(L, 1, -1);
+		lua_pop(L, 1);
+		if (held) {
+			block->mSeal = sRetiredSeal;
+			return 0;
+		}
+	}
 	block->mObject = nullptr;  // a second call (or any later access) finds no object
 
 	uint32_t strongCount = object->StrongCount();
-	object->EraseLocal(object->mHeldObjects);
-	object->mUserdata.Reset();
-	object->mFieldTable.Reset();
+	object->Unbind();
 	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->ForgetCreationTrace(object);
 	if (strongCount == 0) delete object;
 	return 0;

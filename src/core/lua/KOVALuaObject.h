@@ -39,8 +39,19 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	KOVALuaLocal mHeldObjects;
 	KOVALuaRef mFieldTable;  ///< weak for bound objects, strong for singletons
 	KOVALuaRef mUserdata;
+	/// The block of the userdata this object is bound to; null while unbound. Only compared,
+	/// never read through: a finalizer put in place of the engine's (by a script) leaves it
+	/// set while the collector may free the block.
+	KOVALuaUserdataBlock* mBlock = nullptr;
 
 	void OrphanUserdata();
+	/// Forgets the userdata: its held-objects table, both references and the block.
+	void Unbind();
+	/// Pushes the live userdata whose block names this object and returns the block: the one
+	/// the reference holds, else the one the private table keeps (the reference lost it when a
+	/// finalizer other than the engine's ran on it, which may have kept it). Pushes nothing
+	/// and returns null when neither lives.
+	KOVALuaUserdataBlock* PushOwnUserdata(KOVALuaState& state);
 	/// Sets F."__index", F."__newindex", F."__gc" and F."__tostring" on the table at idx.
 	static void InstallFieldTableMetamethods(KOVALuaState& state, int idx);
 
@@ -79,7 +90,13 @@ public:
 	//----------------------------------------------------------------//
 	// Binding and pushing
 	/// Creates the userdata and its chain, leaves it on top; true when the reference was kept.
+	/// A block the object was bound to before and that still lives (its finalizer was replaced
+	/// and it was kept) stops naming the object. While the state closes no reference can be
+	/// kept, so nothing is bound: nil is pushed and the result is false.
 	bool BindToNewUserdata(KOVALuaState& state);
+	/// Binds an object made for a script (strong count 0) and records its creation trace;
+	/// while the state closes the object is deleted instead and nil pushed.
+	static void PushNewObject(KOVALuaState& state, KOVALuaObject* object);
 	/// Pushes the userdata, binding a new one when needed.
 	void PushBoundUserdata(KOVALuaState& state);
 	/// A guard on the runtime's main state with the userdata pushed into it.
@@ -144,6 +161,15 @@ private:
 	/// A random word drawn once per process; objects' blocks carry it, singleton handles
 	/// its complement.
 	static const uintptr_t sObjectSeal;
+	/// Another, carried by a block a script finalized while it still lived (see _gc): every
+	/// method refuses it, and only the collector's finalizer unbinds it.
+	static const uintptr_t sRetiredSeal;
+
+	/// The block of an engine userdata, live or retired (only for a full userdata).
+	static KOVALuaUserdataBlock* GetOwnBlock(lua_State* L, int idx) {
+		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
+		return block ? block : GetSealedBlock(L, idx, sRetiredSeal);
+	}
 
 	/// The block of the full userdata at idx when it has a block's size and carries seal,
 	/// else null. The size is checked first: a smaller block is never read.

@@ -299,11 +299,6 @@ void KOVALuaState::PushObject(KOVALuaObject* object) {
 	else lua_pushnil(mState);
 }
 
-void KOVALuaState::PushPointerUserdata(void* ptr) {
-	void** block = (void**)lua_newuserdata(mState, sizeof(void*));
-	*block = ptr;
-}
-
 namespace {
 
 // Indexing anything but a table, or a userdata whose metatable answers it, would raise

@@ -174,8 +174,6 @@ public:
 	void PushCFunction(lua_CFunction fn);
 	/// The object's userdata, bound on first use; null pushes nil.
 	void PushObject(KOVALuaObject* object);
-	/// A new full userdata of pointer size holding ptr, with no metatable.
-	void PushPointerUserdata(void* ptr);
 	void PushField(int idx, const char* key);
 	void PushIndexedField(int idx, int key);
 	/// Push the field and return true when it has the type; otherwise push nothing.

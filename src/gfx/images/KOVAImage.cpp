@@ -523,6 +523,10 @@ template <typename BUILD>
 int PushNewImage(KOVALuaState& state, BUILD build) {
 	KOVAImage* image = new KOVAImage();
 	state.PushObject(image);
+	if (!image->IsBound()) {
+		delete image;  // the state is closing: nothing could own it (nil was pushed)
+		return 1;
+	}
 	build(*image);
 	return 1;
 }

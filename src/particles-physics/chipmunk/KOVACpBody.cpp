@@ -445,8 +445,7 @@ namespace {
 	if (!body) return 0;
 
 int PushNewBody(KOVALuaState& state, KOVACpBody* body) {
-	static_cast<KOVALuaObject*>(body)->BindToNewUserdata(state);
-	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr()) runtime->RecordCreationTrace(body);
+	KOVALuaObject::PushNewObject(state, body);
 	return 1;
 }
 

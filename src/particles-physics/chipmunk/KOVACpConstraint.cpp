@@ -157,8 +157,7 @@ bool KOVACpConstraint::ReadBodies(KOVALuaState& state, const char* who, KOVACpBo
 int KOVACpConstraint::Finish(KOVALuaState& state, KOVACpBody* a, KOVACpBody* b, cpConstraint* constraint, Solve solve) {
 	KOVACpConstraint* binding = new KOVACpConstraint();
 	binding->Adopt(a, b, constraint, solve);
-	static_cast<KOVALuaObject*>(binding)->BindToNewUserdata(state);
-	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr()) runtime->RecordCreationTrace(binding);
+	KOVALuaObject::PushNewObject(state, binding);
 	return 1;
 }
 

@@ -230,11 +230,12 @@ KOVAPartition* KOVALayer::AffirmPartition() {
 	if (mDrawnPartition) return mDrawnPartition;
 	KOVAPartition* partition = new KOVAPartition();
 	SetDrawnPartition(partition);
-	// Bound at once, so it lives under the collector like one a script made.
-	KOVALuaStateGuard state(KOVALuaRuntime::Get().GetMainState());
-	int top = lua_gettop(state);
+	// Bound at once, so it lives under the collector like one a script made; while the state
+	// closes (a finalizer inserting a prop) the layer alone keeps it.
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime || !runtime->IsOpen()) return partition;
+	KOVALuaStateGuard state(runtime->GetMainState());
 	partition->PushBoundUserdata(state);
-	state.SetTop(top);
 	return partition;
 }
 

@@ -3,6 +3,7 @@
 // start-up and shutdown.
 #include <support/LeakCheck.h>
 #include <support/TestContext.h>
+#include <support/TestTempDir.h>
 #include <aku/AKU.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAGlobals.h>
@@ -20,8 +21,10 @@
 #include <services/xml/KOVAXmlParser.h>
 #include <sim/input/KOVAInputMgr.h>
 #include <sim/loop/KOVASim.h>
+#include <sim/nodes/KOVANodeMgr.h>
 #include <openssl/ssl.h>
 #include <regex>
+#include <unistd.h>
 
 namespace {
 
@@ -558,4 +561,151 @@ TEST_F(LuaObjectTest, SetLocReadsNumbersAndDefaultsTheRest) {
 		Exec(std::string("t:setLoc(9, 9, 9) t:setLoc(") + args + ")");
 		EXPECT_EQ(Results("t:getLoc()"), loc);
 	}
+}
+
+//----------------------------------------------------------------//
+// Userdata that outlive or lose their object
+
+namespace {
+
+// Made while the state is open: a finalizer at the state's close calls every method of an
+// object of every creatable class (enumerated from the globals) with plausible arguments,
+// once before and once after the objects' own finalizers, and asks every class for a new
+// object. What a method binds then cannot be owned by the closing state.
+const char* const kCloseSweep = R"(
+local image = KOVAImage.new(); image:init(4, 4); image:writePNG('file.png')
+local classes, objects = {}, {}
+for name, class in pairs(_G) do
+  if type(class) == 'table' and type(rawget(class, 'new')) == 'function' and type(rawget(class, 'getInterfaceTable')) == 'function' then
+    classes[#classes + 1] = name
+  end
+end
+table.sort(classes)
+local function sweep()
+  local prop, deck, layer = KOVAProp.new(), KOVAGfxQuad2D.new(), KOVALayer.new()
+  local samples = {prop, deck, layer, KOVAAction.new(), KOVATexture.new(), KOVATransform.new()}
+  for _, name in ipairs(classes) do
+    local class, object = _G[name], objects[name]
+    pcall(class.new)
+    if object then
+      local args = {{}, {0}, {1, 2, 3, 4}, {'file.png'}, {'file.png', 1, 2}, {object}, {function() end}}
+      for _, sample in ipairs(samples) do args[#args + 1] = {sample}; args[#args + 1] = {sample, 1} end
+      for method, f in pairs(class.getInterfaceTable()) do
+        if type(f) == 'function' then
+          for _, list in ipairs(args) do pcall(f, object, unpack(list)) end
+        end
+      end
+    end
+  end
+  deck:setTexture('file.png'); deck:setTexture(0)
+  layer:insertProp(prop)
+end
+local function sweeper()
+  local proxy = newproxy(true)
+  getmetatable(proxy).__gc = sweep
+  return proxy
+end
+closeSweepers = {sweeper()}
+for _, name in ipairs(classes) do
+  local ok, object = pcall(_G[name].new)
+  if ok and type(object) == 'userdata' then objects[name] = object end
+end
+closeSweepers[2] = sweeper()
+closeSweepObjects = objects
+if sweepNow then sweep(); closeSweepers = nil; closeSweepObjects = nil end
+)";
+
+} // namespace
+
+TEST_F(LuaObjectTest, UserdataThatOutliveTheirObjectAreRefused) {
+	TestTempDir folder;  // the close sweep writes and reads 'file.png' here
+	char saved[4096];
+	ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+	ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+	AKUChangeWorkingDirectory(folder.Path().c_str());
+
+	// A deck held by a prop, whose finalizer a script replaced with one that keeps the
+	// userdata ('kept'); 'engineGc' is the engine's own finalizer.
+	const char* const resurrect =
+		"holder = KOVAProp.new()\n"
+		"local d = KOVAGfxQuad2D.new(); d:setRect(1, 2, 3, 4)\n"
+		"engineGc = getmetatable(d).__gc\n"
+		"rawset(getmetatable(d), '__gc', function(u) kept = u end)\n"
+		"d = nil; collectgarbage(); collectgarbage(); assert(kept)\n";
+	// A method of an object that is gone or no longer bound to the block gives nothing.
+	const char* const refused = "assert(select('#', kept:getClassName()) == 0 and select('#', kept:setRect(0, 0, 1, 1)) == 0)\n";
+	struct Case {
+		const char* name;
+		std::string chunk;
+		bool close;  ///< the state closes after the chunk
+	};
+	const Case cases[] = {
+		{"resurrected block after its object was bound again, then freed",
+		 std::string(resurrect) + "holder:setDeck(kept)\n" + refused +
+			 "holder:setDeck(nil); collectgarbage(); collectgarbage()\n" + refused,
+		 false},
+		{"engine finalizer on the resurrected block after the object was bound again",
+		 std::string(resurrect) + "holder:setDeck(kept); engineGc(kept); engineGc(kept)\n" + refused +
+			 "holder:setDeck(nil); collectgarbage(); collectgarbage()\n" + refused,
+		 false},
+		{"engine finalizer on the resurrected block before the object was bound again",
+		 std::string(resurrect) + "assert(kept:getClassName() == 'KOVAGfxQuad2D'); engineGc(kept)\n" + refused +
+			 "holder:setDeck(kept)\n" + refused,
+		 false},
+		{"an action finalized by its own stop listener",
+		 "local a = KOVAAction.new()\n"
+		 "a:setListener(KOVAAction.EVENT_STOP, function(self) getmetatable(self).__gc(self); getmetatable(self).__gc(self) end)\n"
+		 "a:start(); a:stop()\n"
+		 "assert(select('#', a:isActive()) == 0 and select('#', a:getClassName()) == 0)\n"
+		 "a = nil; collectgarbage(); collectgarbage()",
+		 false},
+		// The sweep's hostile arguments tie some objects to each other (an object held by what
+		// it holds), which no collector frees: this case counts nothing, the sanitizers check it.
+		{"every class's methods from finalizers at the state's close", kCloseSweep, true},
+	};
+	// The root action (made on first use) and the classes' first objects are made outside the counts.
+	Exec("local a = KOVAAction.new(); a:start(); a:stop(); a = nil; collectgarbage()");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		uint32_t base = Runtime().GetObjectCount();
+		int status = 0;
+		std::string out = RunCapture(c.chunk + "\nholder = nil; kept = nil; engineGc = nil", &status);
+		EXPECT_EQ(status, 0) << out;
+		if (c.close) {
+			Runtime().DestroyState();
+		} else {
+			Runtime().CollectGarbage(0, 0);
+		}
+		// Whatever the case made is freed, once.
+		if (!c.close) {
+			EXPECT_EQ(Runtime().GetObjectCount(), base);
+		}
+	}
+	ASSERT_EQ(chdir(saved), 0);
+}
+
+// Objects a finalizer makes or binds while the state closes: a texture a deck makes from a
+// file name and drops again, a layer's first partition, a class's new object. None can be
+// owned by the closing state: each is refused or kept by native code alone, and freed with it.
+TEST_F(LuaObjectTest, ObjectsBoundWhileTheStateClosesAreRefusedOrOwned) {
+	TestTempDir folder;
+	char saved[4096];
+	ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+	ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+	AKUChangeWorkingDirectory(folder.Path().c_str());
+	uint32_t base = Runtime().GetObjectCount();
+	Exec("local image = KOVAImage.new(); image:init(4, 4); image:writePNG('file.png'); image = nil\n"
+	     "local deck, layer, prop = KOVAGfxQuad2D.new(), KOVALayer.new(), KOVAProp.new()\n"
+	     "closing = newproxy(true)\n"
+	     "getmetatable(closing).__gc = function()\n"
+	     "  deck:setTexture('file.png'); deck:setTexture(0); deck:setTexture('file.png')\n"
+	     "  layer:insertProp(prop); layer:removeProp(prop); layer:insertProp(prop)\n"
+	     "  assert(KOVAProp.new() == nil and KOVAGfxQuad2D.new() == nil)\n"
+	     "end\n"
+	     "collectgarbage()");
+	Runtime().DestroyState();
+	// The prop filed last waits in the update queue, which holds it until the next run.
+	KOVAGlobals::GetGlobal<KOVANodeMgr>()->RunQueue();
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+	ASSERT_EQ(chdir(saved), 0);
 }
