@@ -8,14 +8,12 @@
 
 template <typename TYPE>
 class KOVALuaFactoryClass : public KOVALuaClassBase {
-	/// Lua: Class.new() -> object   (arguments are ignored)
 	static int _new(lua_State* L) {
 		KOVALuaState state(L);
 		KOVALuaObject::PushNewObject(state, static_cast<KOVALuaObject*>(new TYPE()));
 		return 1;
 	}
 
-	/// Lua: Class.getClassName() -> string   (a static name: no object is built)
 	static int _getClassName(lua_State* L) {
 		lua_pushstring(L, TYPE::StaticClassName());
 		return 1;
