@@ -15,6 +15,12 @@ bool KOVABinding::CheckParams(KOVALuaState& state, const char* types) {
 	return state.VerifyParams(1, types, true);
 }
 
+bool KOVABinding::CheckParamsFrom(KOVALuaState& state, int start, const char* types) {
+	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
+	if (log && !log->IsTypeCheckOn()) return true;
+	return state.VerifyParams(start, types, true);
+}
+
 RTTIBase* KOVABinding::CheckSelf(KOVALuaState& state, const char* types) {
 	// Every method call of every script comes through here: one look at each argument.
 	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();

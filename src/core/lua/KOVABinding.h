@@ -1,6 +1,7 @@
 // KOVABinding.h: what every Lua binding needs and nothing more: the method prologues, the
 // log entry points, a Lua stack-balance guard and a table-driven enum reader.
 #pragma once
+#include <core/lua/KOVALuaObject.h>
 #include <core/lua/KOVALuaState.h>
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,25 @@ bool CheckParams(KOVALuaState& state, const char* types);
 /// (null, with nothing more logged, when the check failed or position 1 holds none).
 RTTIBase* CheckSelf(KOVALuaState& state, const char* types);
 
+/// The prologue's type check of the arguments after self: types from position start
+/// (skipped while scripts have turned checks off); a mismatch logs message 8.
+bool CheckParamsFrom(KOVALuaState& state, int start, const char* types);
+
 /// The method prologue: checks the types and fetches self as TYPE. Null means "return 0";
 /// self of another class logs message 0.
 template <typename TYPE>
 TYPE* Setup(KOVALuaState& state, const char* types) {
+	// Every method call of every script starts here. When self is a live engine object of
+	// the right class, the check of position 1 is already made by reading its block, so
+	// the rest of types is checked from position 2 (nothing more for "U", which the
+	// compiler sees in the literal). Any other case takes the full path below, which
+	// repeats every check in order and reports the first that fails.
+	if (types && types[0] == 'U') {
+		if (KOVALuaObject* self = KOVALuaObject::GetEngineObjectOfAny(state, 1)) {
+			if (types[1] != '\0' && !CheckParamsFrom(state, 2, types + 1)) return nullptr;
+			if (TYPE* result = static_cast<RTTIBase*>(self)->AsType<TYPE>()) return result;
+		}
+	}
 	RTTIBase* object = CheckSelf(state, types);
 	if (!object) return nullptr;
 	TYPE* result = object->AsType<TYPE>();

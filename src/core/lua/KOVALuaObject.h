@@ -146,6 +146,16 @@ public:
 		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
 		return block ? block->mObject : nullptr;
 	}
+	/// The object of the value at idx when it is an engine userdata, else null (also once the
+	/// object was finalized): any value, read with two calls into Lua and no type query. A
+	/// light userdata has no block (its length reads 0), so the size check also tells a full
+	/// userdata from a light one. The method prologue's first read of self.
+	static KOVALuaObject* GetEngineObjectOfAny(lua_State* L, int idx) {
+		void* data = lua_touserdata(L, idx);
+		if (!data || lua_objlen(L, idx) != sizeof(KOVALuaUserdataBlock)) return nullptr;
+		auto* block = static_cast<KOVALuaUserdataBlock*>(data);
+		return block->mSeal == sObjectSeal ? block->mObject : nullptr;
+	}
 	/// Pushes a singleton global's userdata: a block sealed apart from objects' blocks (its
 	/// finalizer, methods and the prologue never take it for an object), with no metatable.
 	static void PushSingletonHandle(KOVALuaState& state, KOVALuaObject* singleton);

@@ -471,7 +471,10 @@ void PushVec(KOVALuaState& state, const USMetaVec3D<float>& v) {
 	state.PushFloat(v.mZ);
 }
 
-USMetaVec3D<float> ReadVec(KOVALuaState& state, int idx, float x, float y, float z) {
+// Inlined into every setter: setLoc runs thousands of times a frame, and the call and the
+// returned vector cost more than the reads.
+__attribute__((always_inline)) inline USMetaVec3D<float> ReadVec(KOVALuaState& state, int idx, float x, float y,
+                                                                  float z) {
 	return USMetaVec3D<float>(state.GetFloat(idx, x), state.GetFloat(idx + 1, y), state.GetFloat(idx + 2, z));
 }
 

@@ -514,6 +514,8 @@ TEST_F(LuaObjectTest, MethodPrologueReportsWrongSelvesAndArgumentsAsBefore) {
 		{"load(other)", "load", "Param type mismatch at position 2: expected a 'string' but got a 'nil'", ""},
 		{"load(other, {})", "load", "Param type mismatch at position 2: expected a 'string' but got a 'table'", ""},
 		{"load(foo, 'x')", "load", castFoo, castFoo},
+		// Both wrong: the arguments are checked before self's class.
+		{"load(foo, 5)", "load", "Param type mismatch at position 2: expected a 'string' but got a 'number'", castFoo},
 		{"load({}, 'x')", "load", kSelf + std::string("'table'"), ""},
 		{"setLoc(foo, 1, 2)", "setLoc", castFoo, castFoo},
 		{"setLoc(other, 1)", "setLoc", castData, castData},
