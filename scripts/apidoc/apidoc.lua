@@ -639,6 +639,15 @@ local function proseText(lines)
 	return table.concat(lines, " "):gsub("%s+", " ")
 end
 
+-- A page's section of list lines under its heading; nothing when there are none.
+local function listSection(out, title, lines)
+	if #lines == 0 then return end
+	out[#out + 1] = "## " .. title
+	out[#out + 1] = ""
+	for _, l in ipairs(lines) do out[#out + 1] = l end
+	out[#out + 1] = ""
+end
+
 local function fnMarkdown(db, out, fn)
 	out[#out + 1] = "### " .. fn.sigs[1].fname
 	out[#out + 1] = ""
@@ -698,24 +707,9 @@ local function classPage(db, cls)
 			fieldLines[#fieldLines + 1] = "- `" .. n .. "` (" .. linkType(db, f.type) .. "): " .. f.meaning
 		end
 	end
-	if #constLines > 0 then
-		out[#out + 1] = "## Constants"
-		out[#out + 1] = ""
-		for _, l in ipairs(constLines) do out[#out + 1] = l end
-		out[#out + 1] = ""
-	end
-	if #fieldLines > 0 then
-		out[#out + 1] = "## Fields"
-		out[#out + 1] = ""
-		for _, l in ipairs(fieldLines) do out[#out + 1] = l end
-		out[#out + 1] = ""
-	end
-	if #events > 0 then
-		out[#out + 1] = "## Events"
-		out[#out + 1] = ""
-		for _, l in ipairs(events) do out[#out + 1] = l end
-		out[#out + 1] = ""
-	end
+	listSection(out, "Constants", constLines)
+	listSection(out, "Fields", fieldLines)
+	listSection(out, "Events", events)
 	local fnNames = sortedKeys(cls.fns)
 	if #fnNames > 0 then
 		out[#out + 1] = "## Functions"
@@ -740,12 +734,7 @@ local function classPage(db, cls)
 			end
 		end
 	end
-	if #inherited > 0 then
-		out[#out + 1] = "## Inherited"
-		out[#out + 1] = ""
-		for _, l in ipairs(inherited) do out[#out + 1] = l end
-		out[#out + 1] = ""
-	end
+	listSection(out, "Inherited", inherited)
 	return table.concat(out, "\n"):gsub("\n+$", "") .. "\n"
 end
 
