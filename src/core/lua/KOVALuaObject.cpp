@@ -196,12 +196,13 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	return mUserdata.AssignWeak(state, userdata);
 }
 
-void KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
+bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
 	if (!object->BindToNewUserdata(state)) {
 		if (object->StrongCount() == 0 && !object->IsBound()) delete object;
-		return;
+		return false;
 	}
 	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->RecordCreationTrace(object);
+	return true;
 }
 
 KOVALuaUserdataBlock* KOVALuaObject::PushOwnUserdata(KOVALuaState& state) {

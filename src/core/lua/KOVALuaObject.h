@@ -95,8 +95,9 @@ public:
 	/// kept, so nothing is bound: nil is pushed and the result is false.
 	bool BindToNewUserdata(KOVALuaState& state);
 	/// Binds an object made for a script (strong count 0) and records its creation trace;
-	/// while the state closes the object is deleted instead and nil pushed.
-	static void PushNewObject(KOVALuaState& state, KOVALuaObject* object);
+	/// while the state closes the object is deleted instead and nil pushed. Returns whether
+	/// it was bound; when not, the object is gone and must not be touched.
+	static bool PushNewObject(KOVALuaState& state, KOVALuaObject* object);
 	/// Pushes the userdata, binding a new one when needed.
 	void PushBoundUserdata(KOVALuaState& state);
 	/// A guard on the runtime's main state with the userdata pushed into it.

@@ -522,12 +522,7 @@ bool CheckColorFormat(lua_State* L, uint32_t colorFormat) {
 template <typename BUILD>
 int PushNewImage(KOVALuaState& state, BUILD build) {
 	KOVAImage* image = new KOVAImage();
-	state.PushObject(image);
-	if (!image->IsBound()) {
-		delete image;  // the state is closing: nothing could own it (nil was pushed)
-		return 1;
-	}
-	build(*image);
+	if (KOVALuaObject::PushNewObject(state, image)) build(*image);  // nil while the state closes
 	return 1;
 }
 
