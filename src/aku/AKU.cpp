@@ -315,6 +315,18 @@ void AKUAddWheelSensor(uint8_t device, uint8_t sensor, const char* name) {
 	KOVAGlobals::AffirmGlobal<KOVAInputMgr>()->DefineSensor(device, sensor, name, KOVASensor::WHEEL);
 }
 // Posting may come from any thread: look the manager up, never create it there.
+namespace {
+// Queues an event of the sensor kinds that read a packed record: the values in order, each
+// in its own width.
+template <typename... VALUES>
+void QueueRecord(uint8_t device, uint8_t sensor, uint32_t type, VALUES... values) {
+	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
+	if (!input) return;
+	KOVAInputMgr::Record payload;
+	(payload.Put(values), ...);
+	input->QueueRawEvent(device, sensor, type, payload.mBytes, payload.mSize);
+}
+} // namespace
 void AKUPostCompassEvent(uint8_t device, uint8_t sensor, float heading) {
 	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueCompassEvent(device, sensor, heading);
 }
@@ -336,34 +348,16 @@ void AKUPostTouchCancel(uint8_t device, uint8_t sensor) {
 	if (KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>()) input->QueueTouchCancel(device, sensor);
 }
 void AKUPostKeyboardEvent(uint8_t device, uint8_t sensor, uint32_t key, bool down) {
-	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
-	if (!input) return;
-	KOVAInputMgr::Record payload;
-	payload.Put<uint32_t>(key);
-	payload.Put<uint8_t>(down ? 1 : 0);
-	input->QueueRawEvent(device, sensor, KOVASensor::KEYBOARD, payload.mBytes, payload.mSize);
+	QueueRecord(device, sensor, KOVASensor::KEYBOARD, key, (uint8_t)(down ? 1 : 0));
 }
 void AKUPostButtonEvent(uint8_t device, uint8_t sensor, bool down) {
-	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
-	if (!input) return;
-	KOVAInputMgr::Record payload;
-	payload.Put<uint8_t>(down ? 1 : 0);
-	input->QueueRawEvent(device, sensor, KOVASensor::BUTTON, payload.mBytes, payload.mSize);
+	QueueRecord(device, sensor, KOVASensor::BUTTON, (uint8_t)(down ? 1 : 0));
 }
 void AKUPostPointerEvent(uint8_t device, uint8_t sensor, int32_t x, int32_t y) {
-	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
-	if (!input) return;
-	KOVAInputMgr::Record payload;
-	payload.Put<int32_t>(x);
-	payload.Put<int32_t>(y);
-	input->QueueRawEvent(device, sensor, KOVASensor::POINTER, payload.mBytes, payload.mSize);
+	QueueRecord(device, sensor, KOVASensor::POINTER, x, y);
 }
 void AKUPostWheelEvent(uint8_t device, uint8_t sensor, float delta) {
-	KOVAInputMgr* input = KOVAGlobals::GetGlobal<KOVAInputMgr>();
-	if (!input) return;
-	KOVAInputMgr::Record payload;
-	payload.Put<float>(delta);
-	input->QueueRawEvent(device, sensor, KOVASensor::WHEEL, payload.mBytes, payload.mSize);
+	QueueRecord(device, sensor, KOVASensor::WHEEL, delta);
 }
 
 //----------------------------------------------------------------//
