@@ -19,7 +19,9 @@ usage: luajit scripts/apidoc/apidoc.lua COMMAND [arguments]
                           tests/docs/dump_api.lua) with the descriptions: every published name
                           described, every described name published
   calls OUT               writes OUT, the table of calls the argument-type check makes
-  stats                   counts of described classes, functions and constants
+  stats [--untold]        counts of described classes, functions and constants, and the share
+                          of parameters and returns with a text of their own (three words or
+                          more); --untold lists those without one, as file:line
   missing DUMP [PREFIX]   lists the published names that have no description, by source area
 
 The root of the source tree is found from this script's path; --root DIR sets another.]]
@@ -452,10 +454,27 @@ local function readBlocks(db, path)
 				if sig then fn.sigs[#fn.sigs + 1] = sig end
 				i = i + 1
 			end
+			-- prose, then "Param:" and "Return:" lines (each may continue on the lines after it)
+			fn.paramText, fn.returnText, fn.textLines = {}, {}, {}
+			local last
 			for k = i, #b.lines do
 				local t = b.lines[k].text
+				local kw, name, text = t:match("^(%a+):%s*([%a_%.][%w_%.]*)%s*:%s*(.-)%s*$")
+				if kw ~= "Param" and kw ~= "Return" then kw = nil end
 				if t:match("^Lua:") or t:match("^Lua %a+:") then
 					problem(db, b.file, b.lines[k].line, "a 'Lua' line after the prose: a block's signatures come first")
+				elseif kw then
+					local into = kw == "Param" and fn.paramText or fn.returnText
+					if into[name] then
+						problem(db, b.file, b.lines[k].line, "'" .. kw .. ": " .. name .. "' is written twice")
+					end
+					into[name] = text
+					fn.textLines[#fn.textLines + 1] = { kw = kw, name = name, line = b.lines[k].line }
+					last = { into = into, name = name }
+				elseif t:match("^Param:") or t:match("^Return:") then
+					problem(db, b.file, b.lines[k].line, "'Param: name: text' or 'Return: name: text' expected")
+				elseif last then
+					last.into[last.name] = trim(last.into[last.name] .. " " .. t)
 				else
 					fn.prose[#fn.prose + 1] = t
 				end
@@ -528,6 +547,18 @@ local function resolve(db)
 		end
 		if #fn.prose == 0 then
 			problem(db, fn.file, fn.line, first.name .. ": a sentence or two of prose is missing")
+		end
+		-- a parameter's or return's text names one of the signatures' parameters or returns
+		local known = { Param = {}, Return = {} }
+		for _, sig in ipairs(fn.sigs) do
+			for _, p in ipairs(sig.params) do known.Param[p.name] = true end
+			for _, r in ipairs(sig.returns) do if r.name then known.Return[r.name] = true end end
+		end
+		for _, tl in ipairs(fn.textLines) do
+			if not known[tl.kw][tl.name] then
+				problem(db, fn.file, tl.line, first.name .. ": '" .. tl.kw .. ": " .. tl.name .. "' names no "
+					.. (tl.kw == "Param" and "parameter" or "named return") .. " of its signatures")
+			end
 		end
 		if owner then
 			local cls = db.classes[owner]
@@ -648,6 +679,56 @@ local function listSection(out, title, lines)
 	out[#out + 1] = ""
 end
 
+-- A function's parameters and named returns over all its signatures, each name once, in the
+-- order they first appear: { name, types (in order, each once), default, optional }.
+local function fnItems(fn, what)
+	local list, byName = {}, {}
+	for _, sig in ipairs(fn.sigs) do
+		for _, it in ipairs(sig[what]) do
+			local name = it.name
+			if name then
+				local e = byName[name]
+				if not e then
+					e = { name = name, types = {}, seenType = {}, default = it.default, optional = it.optional }
+					byName[name] = e
+					list[#list + 1] = e
+				end
+				if not e.seenType[it.type] then
+					e.seenType[it.type] = true
+					e.types[#e.types + 1] = it.type
+				end
+			end
+		end
+	end
+	return list
+end
+
+local function cell(s) return (s:gsub("|", "\\|")) end
+
+-- The table of a function's parameters or returns under its prose; nothing when it has none.
+local function itemTable(db, out, fn, what, texts)
+	local items = fnItems(fn, what)
+	if #items == 0 then return end
+	if what == "params" then
+		out[#out + 1] = "| Parameter | Type | Default | Description |"
+		out[#out + 1] = "|---|---|---|---|"
+	else
+		out[#out + 1] = "| Returns | Type | Description |"
+		out[#out + 1] = "|---|---|---|"
+	end
+	for _, it in ipairs(items) do
+		local types = {}
+		for _, t in ipairs(it.types) do types[#types + 1] = cell(linkType(db, t)) end
+		local row = { "`" .. it.name .. "`", table.concat(types, " or ") }
+		if what == "params" then
+			row[#row + 1] = it.default and ("`" .. cell(it.default) .. "`") or (it.optional and "optional" or "")
+		end
+		row[#row + 1] = cell(texts[it.name] or "")
+		out[#out + 1] = "| " .. table.concat(row, " | ") .. " |"
+	end
+	out[#out + 1] = ""
+end
+
 local function fnMarkdown(db, out, fn)
 	out[#out + 1] = "### " .. fn.sigs[1].fname
 	out[#out + 1] = ""
@@ -657,6 +738,8 @@ local function fnMarkdown(db, out, fn)
 	out[#out + 1] = ""
 	out[#out + 1] = proseText(fn.prose)
 	out[#out + 1] = ""
+	itemTable(db, out, fn, "params", fn.paramText)
+	itemTable(db, out, fn, "returns", fn.returnText)
 end
 
 local function classPage(db, cls)
@@ -798,11 +881,12 @@ end
 
 local function luaIdent(name) return (name:gsub("%.", "_")) end
 
-local function lsParam(p)
+local function lsParam(p, text)
 	local n = p.name
-	if n == "..." then return "---@param ... " .. p.type end
+	local tail = text and text ~= "" and (" " .. text) or ""
+	if n == "..." then return "---@param ... " .. p.type .. tail end
 	if n == "end" or n == "function" or n == "repeat" or n == "then" or n == "in" or n == "local" then n = n .. "_" end
-	return "---@param " .. n .. (p.optional and "?" or "") .. " " .. p.type
+	return "---@param " .. n .. (p.optional and "?" or "") .. " " .. p.type .. tail
 end
 
 local function paramName(p)
@@ -829,12 +913,14 @@ local function lsFunction(out, holder, cls, fn, method)
 	out[#out + 1] = "--- " .. prose
 	local sig = fn.sigs[1]
 	for _, p in ipairs(sig.params) do
-		local line = lsParam(p)
+		local line = lsParam(p, fn.paramText[p.name])
 		if p.default then line = line .. " (default " .. p.default .. ")" end
 		out[#out + 1] = line
 	end
 	for _, r in ipairs(sig.returns) do
+		local text = r.name and fn.returnText[r.name]
 		out[#out + 1] = "---@return " .. r.type .. (r.name and r.name ~= "..." and (" " .. r.name) or "")
+			.. (text and text ~= "" and ((r.name == "..." and " ... " or " ") .. text) or "")
 	end
 	for k = 2, #fn.sigs do
 		out[#out + 1] = "---@overload " .. funType(fn.sigs[k], method and cls.name or nil)
@@ -1231,6 +1317,45 @@ local function main(argv)
 		end
 		print(string.format("classes, singletons, modules and types: %d (%d classes, %d singletons, %d modules, %d types); functions and methods: %d; constants and fields: %d; problems: %d",
 			classes, kinds.class or 0, kinds.singleton or 0, kinds.module or 0, kinds.type or 0, fns, consts, #db.problems))
+		-- texts of their own: a parameter or return counts when its text has three words or more
+		local function words(t) local n = 0 for _ in (t or ""):gmatch("%S+") do n = n + 1 end return n end
+		local c = { params = 0, paramsTold = 0, returns = 0, returnsTold = 0, variants = 0 }
+		local untold = {}
+		for _, name in ipairs(db.order) do
+			local cls = db.classes[name]
+			for _, t in ipairs({ cls.fns, cls.meths }) do
+				for _, fname in ipairs(sortedKeys(t)) do
+					local fn = t[fname]
+					if #fn.sigs > 1 then c.variants = c.variants + 1 end
+					for _, p in ipairs(fnItems(fn, "params")) do
+						c.params = c.params + 1
+						if words(fn.paramText[p.name]) >= 3 then c.paramsTold = c.paramsTold + 1
+						else untold[#untold + 1] = fn.file .. ":" .. fn.line .. ": parameter " .. p.name end
+					end
+					-- every return counts, named or not (an unnamed one has no text)
+					local rets = fnItems(fn, "returns")
+					local unnamed = 0
+					for _, sig in ipairs(fn.sigs) do
+						local n = 0
+						for _, r in ipairs(sig.returns) do if not r.name then n = n + 1 end end
+						unnamed = math.max(unnamed, n)
+					end
+					c.returns = c.returns + #rets + unnamed
+					for _ = 1, unnamed do untold[#untold + 1] = fn.file .. ":" .. fn.line .. ": an unnamed return" end
+					for _, r in ipairs(rets) do
+						if words(fn.returnText[r.name]) >= 3 then c.returnsTold = c.returnsTold + 1
+						else untold[#untold + 1] = fn.file .. ":" .. fn.line .. ": return " .. r.name end
+					end
+				end
+			end
+		end
+		local function pct(a, b) return b == 0 and 100 or 100 * a / b end
+		print(string.format("parameters with a text of their own: %d of %d (%.1f %%); returns: %d of %d (%.1f %%); functions with variants: %d of %d (%.1f %%)",
+			c.paramsTold, c.params, pct(c.paramsTold, c.params), c.returnsTold, c.returns, pct(c.returnsTold, c.returns),
+			c.variants, fns, pct(c.variants, fns)))
+		if args[2] == "--untold" then
+			for _, u in ipairs(untold) do print(u) end
+		end
 		return 0
 	end
 	io.stderr:write("apidoc: unknown command " .. cmd .. "\n" .. USAGE .. "\n")
