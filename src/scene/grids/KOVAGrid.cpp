@@ -227,7 +227,7 @@ int KOVAGrid::_getTile(lua_State* L) {
 /// Param: column: the cell's column, from 1
 /// Param: row: the cell's row, from 1
 /// Param: mask: the bits to read
-/// Return: flags: the cell's word and mask; 0 outside the grid
+/// Return: flags: the cell's word masked by mask; 0 outside the grid
 int KOVAGrid::_getTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_GET); }
 
 /// Lua: grid:setRow(row: integer, ...: integer) -> nil
