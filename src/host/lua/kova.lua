@@ -55,6 +55,7 @@ if Camera ~= nil and rawget(_G, "KOVACamera2D") == nil then
 
 	--- Lua: KOVACamera2D.new() -> camera: KOVACamera
 	--- A new KOVACamera, orthographic, with its near plane at -1.
+	--- Return: camera: a new orthographic KOVACamera with its near plane at -1
 	function Camera2D.new()
 		local camera = Camera.new()
 		camera:setOrtho(true)
