@@ -278,7 +278,7 @@ int KOVAAudioSampler::_resume(lua_State* L) {
 /// Takes the oldest full slot: "float" gives numbers (sample ÷ 32768), "short" integers, "char"
 /// integers (sample ÷ 256), "raw" a string of 16-bit little-endian samples. nil when no slot is
 /// full or the format is unknown (which takes nothing).
-/// Param: format: "float", "short", "char" or "raw"; absent means "float"
+/// Param: format: the result's kind, "float", "short", "char" or "raw"; absent means "float"
 /// Return: samples: an array of samples, or a string for "raw"; nil when no slot is full or the format is unknown
 int KOVAAudioSampler::_read(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")

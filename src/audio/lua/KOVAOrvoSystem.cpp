@@ -46,7 +46,7 @@ void KOVAOrvoSystem::FillClassTable(KOVALuaState& state) {
 /// options is 0 or RECORDABLE. Only the first call in the process has an effect.
 /// Param: sampleRate: the output's sample rate, in Hz; absent means 44,100
 /// Param: framesPerBuffer: the frames in the mixing buffer; absent means 8,192
-/// Param: options: 0 or RECORDABLE; absent means 0
+/// Param: options: the engine's options, 0 or RECORDABLE; absent means 0
 int KOVAOrvoSystem::_initialize(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine::create(state.GetUInt(1, DEFAULT_SAMPLE_RATE), state.GetUInt(2, DEFAULT_FRAMES_PER_BUFFER),

@@ -138,7 +138,7 @@ int PostText(lua_State* L) {
 /// them. Returns who got it: "game", "alert" or "nobody".
 /// Param: x: the mouse's x, in window pixels from the left
 /// Param: y: the mouse's y, in window pixels from the top
-/// Param: button: "left", "right" or "middle"; absent only moves the mouse
+/// Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
 /// Param: down: true presses the button, false releases it
 /// Return: owner: who got the event: "game", "alert" or "nobody"
 int PostMouse(lua_State* L) {

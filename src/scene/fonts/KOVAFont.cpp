@@ -523,7 +523,7 @@ int KOVAFont::_getFilename(lua_State* L) {
 
 /// Lua: font:getFlags() -> flags: integer
 /// Returns the font's flags (FONT_AUTOLOAD_KERNING or 0).
-/// Return: flags: FONT_AUTOLOAD_KERNING or 0
+/// Return: flags: the font's flags, FONT_AUTOLOAD_KERNING or 0
 int KOVAFont::_getFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushUInt(self->mFlags);
@@ -634,7 +634,7 @@ int KOVAFont::_setDefaultSize(lua_State* L) {
 
 /// Lua: font:setFlags([flags: integer = KOVAFont.DEFAULT_FLAGS]) -> nil
 /// Sets the font's flags (FONT_AUTOLOAD_KERNING or 0).
-/// Param: flags: FONT_AUTOLOAD_KERNING or 0; absent means DEFAULT_FLAGS
+/// Param: flags: the font's flags, FONT_AUTOLOAD_KERNING or 0; absent means DEFAULT_FLAGS
 int KOVAFont::_setFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	self->mFlags = state.GetUInt(2, DEFAULT_FLAGS);

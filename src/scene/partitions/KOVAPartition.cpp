@@ -427,7 +427,7 @@ int KOVAPartition::_setLevel(lua_State* L) {
 
 /// Lua: partition:setPlane([plane: integer = KOVAPartition.PLANE_XY]) -> nil
 /// Sets the plane the cell grids lie in (PLANE_XY for 2D games).
-/// Param: plane: PLANE_XY, PLANE_XZ or PLANE_YZ; absent means PLANE_XY
+/// Param: plane: the grids' plane, PLANE_XY, PLANE_XZ or PLANE_YZ; absent means PLANE_XY
 int KOVAPartition::_setPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "U")
 	self->SetPlane(state.GetUInt(2, PLANE_XY));

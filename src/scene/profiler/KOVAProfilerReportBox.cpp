@@ -458,7 +458,7 @@ int KOVAProfilerReportBox::_getFontSize(lua_State* L) {
 
 /// Lua: box:getOrientation() -> orientation: integer
 /// Returns the orientation (0 upright; 1 and 2 turn the overlay a quarter each way).
-/// Return: orientation: 0 upright, 1 or 2 for a quarter turn either way
+/// Return: orientation: the overlay's turn: 0 upright, 1 or 2 a quarter turn either way
 int KOVAProfilerReportBox::_getOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	state.PushDouble(self->mOrientation);
@@ -535,7 +535,7 @@ int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 
 /// Lua: box:setOrientation(orientation: integer) -> nil
 /// Sets the orientation: 0 upright, 1 and 2 turn the overlay a quarter turn each way.
-/// Param: orientation: 0 upright, 1 or 2 for a quarter turn either way
+/// Param: orientation: the overlay's turn: 0 upright, 1 or 2 a quarter turn either way
 int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mOrientation = state.GetUInt8(2, 0);

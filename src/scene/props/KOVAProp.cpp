@@ -600,7 +600,7 @@ int KOVAProp::_setBlendEquation(lua_State* L) {
 /// Lua: prop:setBlendMode([preset: integer = KOVAProp.BLEND_NORMAL]) -> nil
 /// Lua: prop:setBlendMode(sourceFactor: integer, destFactor: integer) -> nil
 /// Sets blending from a preset (BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY) or from two GL blend factors; the equation is kept.
-/// Param: preset: BLEND_NORMAL, BLEND_ADD or BLEND_MULTIPLY; absent means BLEND_NORMAL
+/// Param: preset: a blending preset, BLEND_NORMAL, BLEND_ADD or BLEND_MULTIPLY; absent means BLEND_NORMAL
 /// Param: sourceFactor: the GL blend factor for the source colour (a GL_ constant)
 /// Param: destFactor: the GL blend factor for the destination colour (a GL_ constant)
 int KOVAProp::_setBlendMode(lua_State* L) {

@@ -770,8 +770,8 @@ int KOVATextBox::_revealAll(lua_State* L) {
 
 /// Lua: box:setAlignment(h: integer, [v: integer = KOVATextBox.LEFT_JUSTIFY]) -> nil
 /// Sets the horizontal and vertical alignment (for v: LEFT is top, CENTER centre, RIGHT bottom) and lays out again.
-/// Param: h: LEFT_JUSTIFY, CENTER_JUSTIFY or RIGHT_JUSTIFY for the lines
-/// Param: v: LEFT_JUSTIFY (top), CENTER_JUSTIFY or RIGHT_JUSTIFY (bottom); absent means LEFT_JUSTIFY
+/// Param: h: the lines' alignment, LEFT_JUSTIFY, CENTER_JUSTIFY or RIGHT_JUSTIFY
+/// Param: v: the vertical alignment, LEFT_JUSTIFY (top), CENTER_JUSTIFY or RIGHT_JUSTIFY (bottom); absent means LEFT_JUSTIFY
 int KOVATextBox::_setAlignment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->SetAlignment(state.GetUInt(2, LEFT_JUSTIFY), state.GetUInt(3, LEFT_JUSTIFY));
@@ -925,7 +925,7 @@ int KOVATextBox::_setStyle(lua_State* L) {
 
 /// Lua: box:setWordBreak([mode: integer = KOVATextBox.WORD_BREAK_NONE]) -> nil
 /// Sets how a word too long for a line is handled; used by the next layout.
-/// Param: mode: WORD_BREAK_NONE or WORD_BREAK_CHAR; absent means WORD_BREAK_NONE
+/// Param: mode: the word breaking, WORD_BREAK_NONE or WORD_BREAK_CHAR; absent means WORD_BREAK_NONE
 int KOVATextBox::_setWordBreak(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->mWordBreak = state.GetUInt(2, WORD_BREAK_NONE);

@@ -194,7 +194,7 @@ end
 --- other button name raises a Lua error.
 --- Param: x: the mouse's x, in window pixels from the left
 --- Param: y: the mouse's y, in window pixels from the top
---- Param: button: "left", "right" or "middle"; absent only moves the mouse
+--- Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
 --- Param: down: true presses the button, false releases it; absent means true
 --- Return: owner: who got the event: "game", "alert" or "nobody"
 function M.mouse(x, y, button, down)
@@ -209,7 +209,7 @@ end
 --- up, one step.
 --- Param: x: the click's x, in window pixels from the left
 --- Param: y: the click's y, in window pixels from the top
---- Param: button: "left", "right" or "middle"; absent means "left"
+--- Param: button: the button, "left", "right" or "middle"; absent means "left"
 function M.click(x, y, button)
 	button = button or "left"
 	M.mouse(x, y)
