@@ -214,6 +214,7 @@ void KOVAAudioSampler::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sampler:setFrequency(rate: integer) -> nil
 /// The recording sample rate in Hz, used by the next prepareBuffer.
+/// Param: rate: the recording sample rate, in Hz
 int KOVAAudioSampler::_setFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UN")
 	self->SetFrequency(state.GetUInt(2, 44100));
@@ -222,6 +223,7 @@ int KOVAAudioSampler::_setFrequency(lua_State* L) {
 
 /// Lua: sampler:setNumChannels(channels: integer) -> nil
 /// The number of recorded channels (1 to 255), used by the next prepareBuffer.
+/// Param: channels: the number of channels to record, 1 to 255
 int KOVAAudioSampler::_setNumChannels(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UN")
 	self->SetNumChannels(state.GetUInt(2, 2));
@@ -232,6 +234,8 @@ int KOVAAudioSampler::_setNumChannels(lua_State* L) {
 /// Opens the microphone and makes a ring of slots of that many seconds each, dropping what was
 /// recorded. Failures print "AudioQueueNewInput failed" (no microphone, bad settings) or
 /// "invalid arg?" (a ring over 1 GiB) to standard output.
+/// Param: secondsPerSlot: the length of each slot, in seconds
+/// Param: slots: the number of slots in the ring
 int KOVAAudioSampler::_prepareBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "UNN")
 	self->PrepareBuffer(state.GetFloat(2, 1.0f), state.GetUInt(3, 5));
@@ -274,6 +278,8 @@ int KOVAAudioSampler::_resume(lua_State* L) {
 /// Takes the oldest full slot: "float" gives numbers (sample ÷ 32768), "short" integers, "char"
 /// integers (sample ÷ 256), "raw" a string of 16-bit little-endian samples. nil when no slot is
 /// full or the format is unknown (which takes nothing).
+/// Param: format: the result's kind, "float", "short", "char" or "raw"; absent means "float"
+/// Return: samples: an array of samples, or a string for "raw"; nil when no slot is full or the format is unknown
 int KOVAAudioSampler::_read(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAudioSampler, "U")
 	Format format;

@@ -106,6 +106,7 @@ void KOVAOrvoSampleBuffer::FillMethodTable(KOVALuaState& state) {
 /// Lua: buffer:load(path: string) -> nil
 /// Decodes a whole sound file into the buffer; on failure prints "error creating sample buffer"
 /// to standard output and keeps the samples it had.
+/// Param: path: the sound file's path
 int KOVAOrvoSampleBuffer::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "US")
 	if (!self->Load(state.GetString(2, ""))) {
@@ -117,6 +118,11 @@ int KOVAOrvoSampleBuffer::_load(lua_State* L) {
 
 /// Lua: buffer:getInfo() -> bits: integer, channels: integer, frames: integer, sampleRate: number, length: number
 /// The format: bits per sample, channel count, frames, sample rate in Hz and length in seconds.
+/// Return: bits: the bits per sample
+/// Return: channels: the number of channels
+/// Return: frames: the number of frames (samples per channel)
+/// Return: sampleRate: the sample rate, in Hz
+/// Return: length: the length, in seconds
 int KOVAOrvoSampleBuffer::_getInfo(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "U")
 	const ORVO::SoundInfo& info = self->mInfo;
@@ -130,6 +136,7 @@ int KOVAOrvoSampleBuffer::_getInfo(lua_State* L) {
 
 /// Lua: buffer:getData() -> samples: number[]
 /// A new table of all samples (channels × frames, interleaved) at keys 1 to n.
+/// Return: samples: a new array of every sample, channels interleaved, usually -1 to 1
 int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "U")
 	size_t count = self->SampleCount();
@@ -145,6 +152,8 @@ int KOVAOrvoSampleBuffer::_getData(lua_State* L) {
 /// Lua: buffer:setData(values: number[], startIndex: integer) -> nil
 /// Writes the table's values (array part first, in order) to consecutive samples from
 /// startIndex (1-based); values that are not numbers write 0, and writing stops at the last sample.
+/// Param: values: the samples to write, usually -1 to 1; non-numbers write 0
+/// Param: startIndex: the sample the first value goes to, from 1; below 1 skips as many leading values
 int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UTN")
 	int64_t start = state.GetSaturated<int64_t>(3, 1);
@@ -167,6 +176,9 @@ int KOVAOrvoSampleBuffer::_setData(lua_State* L) {
 /// Lua: buffer:setRawData(bytes: string, byteLength: integer, startIndex: integer) -> nil
 /// Reads byteLength ÷ 2 signed 16-bit little-endian samples from bytes (at most as many as the
 /// string holds) and writes each ÷ 32767 from sample startIndex on.
+/// Param: bytes: the samples, signed 16-bit little-endian
+/// Param: byteLength: the number of bytes to read from bytes
+/// Param: startIndex: the sample the first value goes to, from 1
 int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "USNN")
 	size_t size = 0;
@@ -178,6 +190,9 @@ int KOVAOrvoSampleBuffer::_setRawData(lua_State* L) {
 /// Lua: buffer:prepareBuffer(channels: integer, frames: integer, sampleRate: number) -> nil
 /// Replaces the samples with channels × frames zeros at a sample rate in Hz; a buffer too large
 /// is refused with "sample buffer too large" on standard output.
+/// Param: channels: the number of channels
+/// Param: frames: the number of frames (samples per channel)
+/// Param: sampleRate: the sample rate, in Hz
 int KOVAOrvoSampleBuffer::_prepareBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSampleBuffer, "UNNN")
 	if (!self->Prepare(state.GetUInt(2, 1), state.GetUInt(3, 0), state.GetDouble(4, 44100.0))) {

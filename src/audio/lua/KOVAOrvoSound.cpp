@@ -119,6 +119,9 @@ void KOVAOrvoSound::FillMethodTable(KOVALuaState& state) {
 /// Loads a sample buffer, which plays in place and is held by the sound, or a file, decoded
 /// whole (inMemory) or streamed from disk. A missing file logs "File not found"; any other value
 /// unloads; before KOVAOrvoSystem.initialize the sound stays empty.
+/// Param: buffer: the sample buffer to play in place
+/// Param: path: the sound file's path
+/// Param: inMemory: true decodes the whole file now, false streams it; absent means true
 int KOVAOrvoSound::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAOrvoSound, "U")
 	if (KOVAOrvoSampleBuffer* buffer = state.GetLuaObject<KOVAOrvoSampleBuffer>(2, false)) {
@@ -157,6 +160,7 @@ int KOVAOrvoSound::_stop(lua_State* L) {
 
 /// Lua: sound:isPlaying() -> playing: boolean
 /// True while the sound plays (not paused, not stopped).
+/// Return: playing: true while the sound plays; nil before a sound is loaded
 int KOVAOrvoSound::_isPlaying(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushBool(sound->isPlaying());
@@ -165,6 +169,7 @@ int KOVAOrvoSound::_isPlaying(lua_State* L) {
 
 /// Lua: sound:isPaused() -> paused: boolean
 /// True while the sound is paused.
+/// Return: paused: true while the sound is paused; nil before a sound is loaded
 int KOVAOrvoSound::_isPaused(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushBool(sound->isPaused());
@@ -173,6 +178,7 @@ int KOVAOrvoSound::_isPaused(lua_State* L) {
 
 /// Lua: sound:isLooping() -> looping: boolean
 /// True when the sound starts over at its end (or its loop end point).
+/// Return: looping: true when the sound loops; nil before a sound is loaded
 int KOVAOrvoSound::_isLooping(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushBool(sound->isLooping());
@@ -181,6 +187,7 @@ int KOVAOrvoSound::_isLooping(lua_State* L) {
 
 /// Lua: sound:setLooping([looping: boolean = false]) -> nil
 /// Makes the sound loop or play once.
+/// Param: looping: true loops the sound, false plays it once; absent means false
 int KOVAOrvoSound::_setLooping(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setLooping(state.GetBool(2, false));
@@ -190,6 +197,8 @@ int KOVAOrvoSound::_setLooping(lua_State* L) {
 /// Lua: sound:setLoopPoints([start: number = 0, stop: number = 0]) -> nil
 /// Sets the looped span in seconds, clamped to the sound's length; equal points clear it (the
 /// whole sound loops), and a start after the stop changes nothing.
+/// Param: start: where the loop starts, in seconds; absent means 0
+/// Param: stop: where the loop ends, in seconds; absent means 0
 int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setLoopPoints(state.GetDouble(2, 0.0), state.GetDouble(3, 0.0));
@@ -198,6 +207,7 @@ int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
 
 /// Lua: sound:getPosition() -> seconds: number
 /// The play position in seconds from the start.
+/// Return: seconds: the play position, in seconds from the start; nil before a sound is loaded
 int KOVAOrvoSound::_getPosition(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushDouble(sound->getPosition());
@@ -206,6 +216,7 @@ int KOVAOrvoSound::_getPosition(lua_State* L) {
 
 /// Lua: sound:setPosition([seconds: number = 0]) -> nil
 /// Moves the play position, in seconds, clamped to the sound's length.
+/// Param: seconds: the new play position, in seconds from the start; absent means 0
 int KOVAOrvoSound::_setPosition(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setPosition(state.GetDouble(2, 0.0));
@@ -214,6 +225,7 @@ int KOVAOrvoSound::_setPosition(lua_State* L) {
 
 /// Lua: sound:getLength() -> seconds: number
 /// The sound's length in seconds.
+/// Return: seconds: the sound's length, in seconds; nil before a sound is loaded
 int KOVAOrvoSound::_getLength(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	ORVO::SoundInfo info;
@@ -224,6 +236,7 @@ int KOVAOrvoSound::_getLength(lua_State* L) {
 
 /// Lua: sound:getVolume() -> volume: number
 /// The sound's volume, 0–1.
+/// Return: volume: the sound's volume, 0 to 1; nil before a sound is loaded
 int KOVAOrvoSound::_getVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	state.PushFloat(sound->getVolume());
@@ -232,6 +245,7 @@ int KOVAOrvoSound::_getVolume(lua_State* L) {
 
 /// Lua: sound:setVolume([volume: number = 0]) -> nil
 /// Sets the volume, clamped to 0–1, at once (no node update is scheduled).
+/// Param: volume: the new volume, 0 to 1 (clamped); absent means 0
 int KOVAOrvoSound::_setVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
 	sound->setVolume(state.GetFloat(2, 0.0f));
@@ -258,6 +272,10 @@ int KOVAOrvoSound::EaseVolume(KOVALuaState& state, KOVAOrvoSound* self, float de
 /// Lua: sound:moveVolume(delta: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds delta to the volume over the seconds with an ease driver of that KOVAEaseType mode and
 /// returns the driver; 0 seconds adds it at once and returns nothing.
+/// Param: delta: the amount added to the volume (0 to 1 scale)
+/// Param: seconds: the time to take, in seconds; 0 or less adds at once
+/// Param: mode: a KOVAEaseType constant; absent means SMOOTH
+/// Return: driver: the ease driver running the change; nil when seconds is 0 or less
 int KOVAOrvoSound::_moveVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("UNN")
 	return EaseVolume(state, self, state.GetFloat(2, 0.0f), 0.0f, false);
@@ -266,6 +284,10 @@ int KOVAOrvoSound::_moveVolume(lua_State* L) {
 /// Lua: sound:seekVolume(target: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Moves the volume to target over the seconds with an ease driver of that KOVAEaseType mode and
 /// returns the driver; 0 seconds sets it at once and returns nothing.
+/// Param: target: the volume to reach, 0 to 1
+/// Param: seconds: the time to take, in seconds; 0 or less sets at once
+/// Param: mode: a KOVAEaseType constant; absent means SMOOTH
+/// Return: driver: the ease driver running the change; nil when seconds is 0 or less
 int KOVAOrvoSound::_seekVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("UNN")
 	float target = state.GetFloat(2, 0.0f);

@@ -44,6 +44,9 @@ void KOVAOrvoSystem::FillClassTable(KOVALuaState& state) {
 /// Lua: KOVAOrvoSystem.initialize([sampleRate: integer = 44100, framesPerBuffer: integer = 8192, options: integer = 0]) -> nil
 /// Starts the audio engine at a sample rate (Hz) with a mixing buffer of that many frames;
 /// options is 0 or RECORDABLE. Only the first call in the process has an effect.
+/// Param: sampleRate: the output's sample rate, in Hz; absent means 44,100
+/// Param: framesPerBuffer: the frames in the mixing buffer; absent means 8,192
+/// Param: options: the engine's options, 0 or RECORDABLE; absent means 0
 int KOVAOrvoSystem::_initialize(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine::create(state.GetUInt(1, DEFAULT_SAMPLE_RATE), state.GetUInt(2, DEFAULT_FRAMES_PER_BUFFER),
@@ -53,6 +56,7 @@ int KOVAOrvoSystem::_initialize(lua_State* L) {
 
 /// Lua: KOVAOrvoSystem.getSampleRate() -> rate: integer?
 /// The engine's sample rate in Hz; nothing before initialize.
+/// Return: rate: the output's sample rate, in Hz; nil before initialize
 int KOVAOrvoSystem::_getSampleRate(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
@@ -63,6 +67,7 @@ int KOVAOrvoSystem::_getSampleRate(lua_State* L) {
 
 /// Lua: KOVAOrvoSystem.setSampleRate([rate: integer = 44100]) -> nil
 /// Changes nothing: the output keeps the rate initialize opened it with (getSampleRate).
+/// Param: rate: a sample rate in Hz, ignored; absent means 44,100
 int KOVAOrvoSystem::_setSampleRate(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
@@ -73,6 +78,7 @@ int KOVAOrvoSystem::_setSampleRate(lua_State* L) {
 
 /// Lua: KOVAOrvoSystem.setVolume([volume: number = 1]) -> nil
 /// Sets the master volume, clamped to 0–1. Does nothing before initialize.
+/// Param: volume: the master volume, 0 to 1 (clamped); absent means 1
 int KOVAOrvoSystem::_setVolume(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();
@@ -83,6 +89,7 @@ int KOVAOrvoSystem::_setVolume(lua_State* L) {
 
 /// Lua: KOVAOrvoSystem.getVolume() -> volume: number?
 /// The master volume (0–1); nothing before initialize.
+/// Return: volume: the master volume, 0 to 1; nil before initialize
 int KOVAOrvoSystem::_getVolume(lua_State* L) {
 	KOVALuaState state(L);
 	AudioEngine* engine = AudioEngine::get();

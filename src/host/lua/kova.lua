@@ -55,6 +55,7 @@ if Camera ~= nil and rawget(_G, "KOVACamera2D") == nil then
 
 	--- Lua: KOVACamera2D.new() -> camera: KOVACamera
 	--- A new KOVACamera, orthographic, with its near plane at -1.
+	--- Return: camera: a new orthographic KOVACamera with its near plane at -1
 	function Camera2D.new()
 		local camera = Camera.new()
 		camera:setOrtho(true)
@@ -121,6 +122,8 @@ end
 --- Lua: kova.pushRenderPass(pass: any) -> pass: any
 --- Puts a renderable (a layer, a table of renderables...) on top of the screen's stack of
 --- render passes and returns it; nil raises an error.
+--- Param: pass: the renderable to draw last (on top); nil raises an error
+--- Return: pass: the same renderable, passed through
 function kova.pushRenderPass(pass)
 	if pass == nil then
 		error("pushRenderPass: a render pass is needed", 2)
@@ -132,6 +135,7 @@ end
 
 --- Lua: kova.popRenderPass() -> pass: any
 --- Takes the top pass off the stack and returns it (nil when the stack is empty).
+--- Return: pass: the pass taken off; nil when the stack was empty
 function kova.popRenderPass()
 	local pass = table.remove(passes)
 	applyPasses()
@@ -140,6 +144,8 @@ end
 
 --- Lua: kova.removeRenderPass(pass: any) -> removed: boolean
 --- Takes every occurrence of a pass off the stack; returns whether there was one.
+--- Param: pass: the renderable to take off, every occurrence of it
+--- Return: removed: true when at least one was on the stack
 function kova.removeRenderPass(pass)
 	local removed = false
 	for i = #passes, 1, -1 do
@@ -161,6 +167,7 @@ end
 
 --- Lua: kova.getRenderPasses() -> passes: table
 --- A copy of the stack, bottom first.
+--- Return: passes: a new array of the passes, bottom first
 function kova.getRenderPasses()
 	return copyPasses()
 end
@@ -184,6 +191,10 @@ kova.ScreenLayer = {}
 --- Lua: kova.ScreenLayer.new([width: number, height: number]) -> layer: KOVALayer, viewport: KOVAViewport
 --- A new layer and its viewport, width by height pixels (the screen's size by default, read
 --- from KOVAEnvironment; 320 by 480 without one). Raises an error on a build without layers.
+--- Param: width: the viewport's width in pixels; absent means the screen's (320 without an environment)
+--- Param: height: the viewport's height in pixels; absent means the screen's (480 without an environment)
+--- Return: layer: the new layer, with its viewport and a partition set
+--- Return: viewport: the new viewport covering width by height pixels
 function kova.ScreenLayer.new(width, height)
 	local Layer, Viewport, Partition = rawget(_G, "KOVALayer"), rawget(_G, "KOVAViewport"), rawget(_G, "KOVAPartition")
 	if not (Layer and Viewport and Partition) then

@@ -39,6 +39,10 @@ SDL_Event Blank(Uint32 type) {
 /// Lua: kovatest.input.touch(id: integer, down: boolean, x: number, y: number) -> nil
 /// Touch 1 is the mouse's left button (down, moves while down, up), higher ids touch-screen
 /// fingers; x and y in window pixels. An id below 1 raises an error.
+/// Param: id: the touch id, from 1 (1 is the mouse's left button)
+/// Param: down: true while the touch is held, false to end it
+/// Param: x: the touch's x, in window pixels from the left
+/// Param: y: the touch's y, in window pixels from the top
 int PostTouch(lua_State* L) {
 	int id = (int)luaL_checkinteger(L, 1);
 	bool down = lua_toboolean(L, 2) != 0;
@@ -89,6 +93,9 @@ int PostTouchCancel(lua_State* L) {
 /// who got it ("game", "field", "alert", or "nobody" when the game's turn it was but it hears
 /// nothing of it, as a release of a key it never heard go down). A code no key has raises an
 /// error.
+/// Param: code: the key code, as the keyboard sensor reports it
+/// Param: down: true presses the key, false releases it
+/// Return: owner: who got the key: "game", "field", "alert" or "nobody"
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -105,6 +112,8 @@ int PostKey(lua_State* L) {
 /// Lua: kovatest.input.text(utf8: string) -> taken: boolean
 /// Types the text as the window sends it (in pieces of whole characters); true when the
 /// keyboard's text field took it.
+/// Param: utf8: the text to type, in UTF-8
+/// Return: taken: true when the text field took all of it; false for empty text
 int PostText(lua_State* L) {
 	size_t length = 0;
 	const char* text = luaL_checklstring(L, 1, &length);
@@ -127,6 +136,11 @@ int PostText(lua_State* L) {
 /// Without a button the mouse moves to (x, y); with "left", "right" or "middle" that button
 /// goes down (down true) or up there. x and y in window pixels, as the pointer sensor reports
 /// them. Returns who got it: "game", "alert" or "nobody".
+/// Param: x: the mouse's x, in window pixels from the left
+/// Param: y: the mouse's y, in window pixels from the top
+/// Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
+/// Param: down: true presses the button, false releases it
+/// Return: owner: who got the event: "game", "alert" or "nobody"
 int PostMouse(lua_State* L) {
 	static const char* const buttons[] = {"left", "middle", "right", nullptr};  // SDL's order, from 1
 	float x = (float)luaL_checknumber(L, 1);
@@ -157,6 +171,8 @@ int PostMouse(lua_State* L) {
 /// Lua: kovatest.input.wheel(delta: number) -> owner: string
 /// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
 /// sends them). Returns who got it: "game", "alert" or "nobody".
+/// Param: delta: the notches turned, positive away from the player (-1e6 to 1e6)
+/// Return: owner: who got the event: "game", "alert" or "nobody"
 int PostWheel(lua_State* L) {
 	lua_Number delta = luaL_checknumber(L, 1);
 	if (!(delta >= -1e6 && delta <= 1e6)) return luaL_argerror(L, 1, "a finite number of notches");

@@ -183,6 +183,7 @@ void KOVAGridPathGraph::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: graph:setGrid([grid: KOVAGrid]) -> nil
 /// The grid whose cells the graph joins; another class is reported and counts as none.
+/// Param: grid: the grid whose cells are joined; nil or another class means none
 int KOVAGridPathGraph::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridPathGraph, "U")
 	self->SetGrid(state.GetLuaObject<KOVAGrid>(2, true));

@@ -223,6 +223,8 @@ void KOVAPathFinder::FillMethodTable(KOVALuaState& state) {
 /// Goes on with the search for up to that many steps (-1: until it ends); true while it is
 /// not finished. The path found is read with getPathSize and getPathEntry. Without a graph it
 /// logs a line and returns false.
+/// Param: iterations: the most search steps to take now; absent or -1 means until the search ends
+/// Return: searching: true while the search is not finished; false when done or without a graph
 int KOVAPathFinder::_findPath(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	if (!self->mGraph) {
@@ -236,6 +238,7 @@ int KOVAPathFinder::_findPath(lua_State* L) {
 
 /// Lua: finder:getGraph() -> graph: KOVAGridPathGraph?
 /// The graph searched; nothing without one.
+/// Return: graph: the graph searched; nil when none is set
 int KOVAPathFinder::_getGraph(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	if (!self->mGraph) return 0;
@@ -246,6 +249,8 @@ int KOVAPathFinder::_getGraph(lua_State* L) {
 /// Lua: finder:getPathEntry(index: integer) -> node: integer?
 /// Node index (from 1) of the path found, from start to target; for a grid, its cell address.
 /// Nothing outside the path.
+/// Param: index: the entry of the path, from 1 at the start
+/// Return: node: the node id from 1 (a grid's cell address); nil outside the path
 int KOVAPathFinder::_getPathEntry(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
 	uint32_t index = state.GetUInt(2, 1);
@@ -256,6 +261,7 @@ int KOVAPathFinder::_getPathEntry(lua_State* L) {
 
 /// Lua: finder:getPathSize() -> size: integer
 /// The number of nodes in the path found (0 when none was).
+/// Return: size: the number of nodes in the path; 0 when none was found
 int KOVAPathFinder::_getPathSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	state.PushUInt(self->mPath.Size());
@@ -264,6 +270,8 @@ int KOVAPathFinder::_getPathSize(lua_State* L) {
 
 /// Lua: finder:init(start: integer, target: integer) -> nil
 /// Starts a new search from node start to node target (ids from 1; for a grid, cell addresses).
+/// Param: start: the node to start from, from 1 (a grid's cell address)
+/// Param: target: the node to reach, from 1 (a grid's cell address)
 int KOVAPathFinder::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UNN")
 	self->Init(state.GetUInt(2, 1) - 1, state.GetUInt(3, 1) - 1);
@@ -272,6 +280,7 @@ int KOVAPathFinder::_init(lua_State* L) {
 
 /// Lua: finder:reserveTerrainWeights(count: integer) -> nil
 /// Makes room for count terrain weights; too many are refused with a log line.
+/// Param: count: the number of weights, at most 1,048,576
 int KOVAPathFinder::_reserveTerrainWeights(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -284,6 +293,7 @@ int KOVAPathFinder::_reserveTerrainWeights(lua_State* L) {
 
 /// Lua: finder:setFlags([flags: integer = 0]) -> nil
 /// Search flags: KOVAGridPathGraph.NO_DIAGONALS keeps paths off the diagonals.
+/// Param: flags: search flags such as KOVAGridPathGraph.NO_DIAGONALS; absent means 0
 int KOVAPathFinder::_setFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetFlags(state.GetUInt(2, 0));
@@ -293,6 +303,7 @@ int KOVAPathFinder::_setFlags(lua_State* L) {
 /// Lua: finder:setGraph([graph: KOVAGrid|KOVAGridPathGraph]) -> nil
 /// Searches a grid (through a new grid path graph over it) or a grid path graph; anything
 /// else leaves the finder without a graph.
+/// Param: graph: the grid or grid path graph to search; another value leaves none
 int KOVAPathFinder::_setGraph(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetGraph(nullptr);
@@ -309,6 +320,7 @@ int KOVAPathFinder::_setGraph(lua_State* L) {
 /// Lua: finder:setHeuristic([kind: integer = KOVAGridPathGraph.MANHATTAN_DISTANCE]) -> nil
 /// How the distance left is estimated: KOVAGridPathGraph.MANHATTAN_DISTANCE, DIAGONAL_DISTANCE
 /// or EUCLIDEAN_DISTANCE.
+/// Param: kind: a KOVAGridPathGraph _DISTANCE constant; absent means MANHATTAN_DISTANCE
 int KOVAPathFinder::_setHeuristic(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetHeuristic(state.GetUInt(2, KOVAGridPathGraph::MANHATTAN_DISTANCE));
@@ -317,6 +329,7 @@ int KOVAPathFinder::_setHeuristic(lua_State* L) {
 
 /// Lua: finder:setTerrainDeck([deck: KOVAPathTerrainDeck]) -> nil
 /// The terrains of the tiles (tile n is terrain n); another class is reported and counts as none.
+/// Param: deck: the deck of the tiles' terrains; nil or another class means none
 int KOVAPathFinder::_setTerrainDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetTerrainDeck(state.GetLuaObject<KOVAPathTerrainDeck>(2, true));
@@ -325,6 +338,7 @@ int KOVAPathFinder::_setTerrainDeck(lua_State* L) {
 
 /// Lua: finder:setTerrainMask([mask: integer = 0xFFFFFFFF]) -> nil
 /// The bits a terrain's mask must share with this mask for its cells to be passable.
+/// Param: mask: the bits a passable terrain's mask must share; absent means 0xFFFFFFFF
 int KOVAPathFinder::_setTerrainMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetTerrainMask(state.GetUInt(2, 0xFFFFFFFF));
@@ -334,6 +348,9 @@ int KOVAPathFinder::_setTerrainMask(lua_State* L) {
 /// Lua: finder:setTerrainWeight(index: integer, first: number, second: number) -> nil
 /// Keeps a pair of weights for terrain vector entry index (from 1), ignored past the reserved
 /// count; the grid graph's step costs do not use them.
+/// Param: index: the terrain vector entry, from 1
+/// Param: first: the first weight kept for the entry
+/// Param: second: the second weight kept for the entry
 int KOVAPathFinder::_setTerrainWeight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "UNNN")
 	self->SetTerrainWeight(state.GetUInt(2, 1) - 1, state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -342,6 +359,8 @@ int KOVAPathFinder::_setTerrainWeight(lua_State* L) {
 
 /// Lua: finder:setWeight([gWeight: number = 1, hWeight: number = 1]) -> nil
 /// Scales the cost so far (g) and the estimate (h); a larger hWeight searches faster but less exactly.
+/// Param: gWeight: the factor on the cost so far; absent means 1
+/// Param: hWeight: the factor on the estimate of the cost left; absent means 1
 int KOVAPathFinder::_setWeight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetWeights(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));

@@ -71,6 +71,8 @@ void KOVAPathTerrainDeck::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:getMask(index: integer) -> mask: integer?
 /// The mask of terrain index; nothing for a terrain the deck does not have.
+/// Param: index: the terrain, from 1
+/// Return: mask: the terrain's mask; nil for a terrain the deck lacks
 int KOVAPathTerrainDeck::_getMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	uint32_t mask;
@@ -82,6 +84,8 @@ int KOVAPathTerrainDeck::_getMask(lua_State* L) {
 /// Lua: deck:getTerrainVec(index: integer) -> ...: number
 /// The numbers of terrain index's vector, as separate results; none for a terrain the deck
 /// does not have.
+/// Param: index: the terrain, from 1
+/// Return: ...: the numbers of the terrain's vector; none for a terrain the deck lacks
 int KOVAPathTerrainDeck::_getTerrainVec(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	const float* vector = self->VectorOf(state.GetUInt(2, 1));
@@ -93,6 +97,8 @@ int KOVAPathTerrainDeck::_getTerrainVec(lua_State* L) {
 /// Lua: deck:reserve(deckSize: integer, [vectorSize: integer = 0]) -> nil
 /// Makes deckSize terrains with masks 0xFFFFFFFF and vectors of vectorSize zeros; too large a
 /// deck is refused with a log line.
+/// Param: deckSize: the number of terrains
+/// Param: vectorSize: the numbers in each terrain's vector (at most 16,777,216 in all); absent means 0
 int KOVAPathTerrainDeck::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	uint32_t deckSize = state.GetUInt(2, 0);
@@ -106,6 +112,8 @@ int KOVAPathTerrainDeck::_reserve(lua_State* L) {
 
 /// Lua: deck:setMask(index: integer, mask: integer) -> nil
 /// Sets the mask of terrain index; ignored for a terrain the deck does not have.
+/// Param: index: the terrain, from 1
+/// Param: mask: the terrain's new mask bits
 int KOVAPathTerrainDeck::_setMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UNN")
 	self->SetMask(state.GetUInt(2, 1), state.GetUInt(3, 0));
@@ -115,6 +123,8 @@ int KOVAPathTerrainDeck::_setMask(lua_State* L) {
 /// Lua: deck:setTerrainVec(index: integer, ...: number) -> nil
 /// Sets the first numbers of terrain index's vector from the values given (as many as both
 /// have); ignored for a terrain the deck does not have.
+/// Param: index: the terrain, from 1
+/// Param: ...: the vector's numbers, from its first
 int KOVAPathTerrainDeck::_setTerrainVec(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathTerrainDeck, "UN")
 	float* vector = self->VectorOf(state.GetUInt(2, 1));

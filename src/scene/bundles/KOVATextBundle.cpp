@@ -172,6 +172,8 @@ void KOVATextBundle::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: bundle:load(source: KOVADataBuffer|string) -> ok: boolean
 /// Replaces the catalogue with a copy of a data buffer's bytes or of a file; false, loading nothing, for a catalogue that is short, of another kind or broken, or for any other argument.
+/// Param: source: a data buffer holding the catalogue, or a catalogue file's path
+/// Return: ok: true when the catalogue was loaded
 int KOVATextBundle::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBundle, "U")
 	bool ok = false;
@@ -186,6 +188,9 @@ int KOVATextBundle::_load(lua_State* L) {
 
 /// Lua: bundle:lookup(key: string) -> text: string, found: boolean
 /// Returns the translation of key and true, or key itself and false when the catalogue has none.
+/// Param: key: the text to translate
+/// Return: text: the translation; key itself when there is none
+/// Return: found: true when the catalogue has a translation
 int KOVATextBundle::_lookup(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBundle, "US")
 	const char* key = state.GetString(2, nullptr);

@@ -123,6 +123,7 @@ void KOVACamera::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: camera:getFarPlane() -> far: number
 /// Returns the distance of the far clipping plane, in world units.
+/// Return: far: the far plane's distance from the camera, in world units
 int KOVACamera::_getFarPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	state.PushFloat(self->mFarPlane);
@@ -131,6 +132,7 @@ int KOVACamera::_getFarPlane(lua_State* L) {
 
 /// Lua: camera:getFieldOfView() -> degrees: number
 /// Returns the horizontal field of view in degrees.
+/// Return: degrees: the horizontal field of view, in degrees
 int KOVACamera::_getFieldOfView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	state.PushFloat(self->mFieldOfView);
@@ -139,6 +141,8 @@ int KOVACamera::_getFieldOfView(lua_State* L) {
 
 /// Lua: camera:getFocalLength(width: number) -> length: number
 /// Returns the distance at which a span of width world units fills the view across, for the field of view (so a perspective camera there shows the same as an orthographic one).
+/// Param: width: the span to fill across the view, in world units
+/// Return: length: the distance from the camera, in world units
 int KOVACamera::_getFocalLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "UN")
 	state.PushFloat(self->GetFocalLength(state.GetFloat(2, 0.0f)));
@@ -147,6 +151,7 @@ int KOVACamera::_getFocalLength(lua_State* L) {
 
 /// Lua: camera:getNearPlane() -> near: number
 /// Returns the distance of the near clipping plane, in world units.
+/// Return: near: the near plane's distance from the camera, in world units
 int KOVACamera::_getNearPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	state.PushFloat(self->mNearPlane);
@@ -155,6 +160,7 @@ int KOVACamera::_getNearPlane(lua_State* L) {
 
 /// Lua: camera:setFarPlane([far: number = 10000]) -> nil
 /// Sets the distance of the far clipping plane, in world units.
+/// Param: far: the far plane's distance, in world units; absent means 10,000
 int KOVACamera::_setFarPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mFarPlane = state.GetFloat(2, DEFAULT_FAR_PLANE);
@@ -163,6 +169,7 @@ int KOVACamera::_setFarPlane(lua_State* L) {
 
 /// Lua: camera:setFieldOfView([degrees: number = 60]) -> nil
 /// Sets the horizontal field of view of the perspective projection, in degrees.
+/// Param: degrees: the horizontal field of view, in degrees; absent means 60
 int KOVACamera::_setFieldOfView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mFieldOfView = state.GetFloat(2, DEFAULT_FIELD_OF_VIEW);
@@ -171,6 +178,7 @@ int KOVACamera::_setFieldOfView(lua_State* L) {
 
 /// Lua: camera:setNearPlane([near: number = 1]) -> nil
 /// Sets the distance of the near clipping plane, in world units.
+/// Param: near: the near plane's distance, in world units; absent means 1
 int KOVACamera::_setNearPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mNearPlane = state.GetFloat(2, DEFAULT_NEAR_PLANE);
@@ -179,6 +187,7 @@ int KOVACamera::_setNearPlane(lua_State* L) {
 
 /// Lua: camera:setOrtho([ortho: boolean = true]) -> nil
 /// true projects orthographically (sizes do not change with distance, as 2D games want); false in perspective.
+/// Param: ortho: true for orthographic, false for perspective; absent means true
 int KOVACamera::_setOrtho(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACamera, "U")
 	self->mOrtho = state.GetBool(2, true);

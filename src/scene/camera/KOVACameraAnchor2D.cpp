@@ -62,6 +62,7 @@ void KOVACameraAnchor2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: anchor:setParent([parent: KOVANode]) -> nil
 /// Makes the rectangle follow parent's world location; nil or a node without a transform drops the link.
+/// Param: parent: the node whose world location the rectangle follows; nil drops the link
 int KOVACameraAnchor2D::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraAnchor2D, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
@@ -70,6 +71,10 @@ int KOVACameraAnchor2D::_setParent(lua_State* L) {
 
 /// Lua: anchor:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the rectangle to keep in view, in world units around the parent's location (reversed edges are swapped).
+/// Param: x0: the x of one edge, in world units from the parent's location
+/// Param: y0: the y of one edge, in world units from the parent's location
+/// Param: x1: the x of the opposite edge, in world units from the parent's location
+/// Param: y1: the y of the opposite edge, in world units from the parent's location
 int KOVACameraAnchor2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraAnchor2D, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));

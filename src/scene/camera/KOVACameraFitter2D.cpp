@@ -276,6 +276,7 @@ int KOVACameraFitter2D::_clearAnchors(lua_State* L) {
 
 /// Lua: fitter:clearFitMode([mask: integer = KOVACameraFitter2D.FITTING_MODE_MASK]) -> nil
 /// Turns off the mode bits in mask (all by default).
+/// Param: mask: the FITTING_MODE_ bits to turn off; absent means all of them
 int KOVACameraFitter2D::_clearFitMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->ClearFitMode(state.GetUInt(2, FITTING_MODE_MASK));
@@ -284,6 +285,7 @@ int KOVACameraFitter2D::_clearFitMode(lua_State* L) {
 
 /// Lua: fitter:getFitDistance() -> distance: number
 /// Returns how far the camera still is from the target (location and scale together); 0 once there or without a camera.
+/// Return: distance: the combined distance in location (world units) and scale; 0 when there or without camera
 int KOVACameraFitter2D::_getFitDistance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->GetFitDistance());
@@ -292,6 +294,8 @@ int KOVACameraFitter2D::_getFitDistance(lua_State* L) {
 
 /// Lua: fitter:getFitLoc() -> x: number, y: number
 /// Returns the location of the last fit, in world units.
+/// Return: x: the x of the fitted location, in world units
+/// Return: y: the y of the fitted location, in world units
 int KOVACameraFitter2D::_getFitLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mFitLoc.mX);
@@ -301,6 +305,7 @@ int KOVACameraFitter2D::_getFitLoc(lua_State* L) {
 
 /// Lua: fitter:getFitMode() -> mask: integer
 /// Returns the mode bits (FITTING_MODE_ constants).
+/// Return: mask: the FITTING_MODE_ bits now on
 int KOVACameraFitter2D::_getFitMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushDouble(self->mFittingMode);
@@ -309,6 +314,7 @@ int KOVACameraFitter2D::_getFitMode(lua_State* L) {
 
 /// Lua: fitter:getFitScale() -> scale: number
 /// Returns the camera scale of the last fit.
+/// Return: scale: the camera's x and y scale of the last fit
 int KOVACameraFitter2D::_getFitScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mFitScale);
@@ -317,6 +323,8 @@ int KOVACameraFitter2D::_getFitScale(lua_State* L) {
 
 /// Lua: fitter:getTargetLoc() -> x: number, y: number
 /// Returns the location the camera moves toward (the fit, kept inside the bounds).
+/// Return: x: the x the camera moves toward, in world units
+/// Return: y: the y the camera moves toward, in world units
 int KOVACameraFitter2D::_getTargetLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mTargetLoc.mX);
@@ -326,6 +334,7 @@ int KOVACameraFitter2D::_getTargetLoc(lua_State* L) {
 
 /// Lua: fitter:getTargetScale() -> scale: number
 /// Returns the scale the camera moves toward.
+/// Return: scale: the camera's x and y scale it moves toward
 int KOVACameraFitter2D::_getTargetScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	state.PushFloat(self->mTargetScale);
@@ -334,6 +343,7 @@ int KOVACameraFitter2D::_getTargetScale(lua_State* L) {
 
 /// Lua: fitter:insertAnchor(anchor: KOVACameraAnchor2D) -> nil
 /// Adds an anchor to keep in view (once; adding it again changes nothing).
+/// Param: anchor: the anchor whose rectangle is kept in view
 int KOVACameraFitter2D::_insertAnchor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "UU")
 	self->AddAnchor(state.GetLuaObject<KOVACameraAnchor2D>(2, true));
@@ -342,6 +352,7 @@ int KOVACameraFitter2D::_insertAnchor(lua_State* L) {
 
 /// Lua: fitter:removeAnchor(anchor: KOVACameraAnchor2D) -> nil
 /// Removes an anchor; one not added changes nothing.
+/// Param: anchor: the anchor to stop keeping in view
 int KOVACameraFitter2D::_removeAnchor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "UU")
 	self->RemoveAnchor(state.GetLuaObject<KOVACameraAnchor2D>(2, true));
@@ -351,6 +362,10 @@ int KOVACameraFitter2D::_removeAnchor(lua_State* L) {
 /// Lua: fitter:setBounds(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Lua: fitter:setBounds() -> nil
 /// Sets the world rectangle the view is kept inside and turns bounds mode on; without four numbers, turns it off (the call also logs the parameter-type message).
+/// Param: x0: the left edge of the bounds, in world units
+/// Param: y0: the bottom edge of the bounds, in world units
+/// Param: x1: the right edge of the bounds, in world units
+/// Param: y1: the top edge of the bounds, in world units
 int KOVACameraFitter2D::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	if (state.VerifyParams(2, "NNNN", true)) {
@@ -363,6 +378,7 @@ int KOVACameraFitter2D::_setBounds(lua_State* L) {
 
 /// Lua: fitter:setCamera([camera: KOVATransform]) -> nil
 /// Sets the transform moved and scaled (a KOVACamera usually); nil drops it.
+/// Param: camera: the transform to move and scale; nil drops it
 int KOVACameraFitter2D::_setCamera(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetCamera(state.GetLuaObject<KOVATransform>(2, true));
@@ -371,6 +387,7 @@ int KOVACameraFitter2D::_setCamera(lua_State* L) {
 
 /// Lua: fitter:setDamper([damper: number = 0]) -> nil
 /// Sets the share (0-1) of the remaining distance kept after each step: 0 snaps to the target, near 1 follows slowly.
+/// Param: damper: the share of the distance kept each step, 0 to 1 (clamped); absent means 0
 int KOVACameraFitter2D::_setDamper(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetDamper(state.GetFloat(2, 0.0f));
@@ -378,7 +395,10 @@ int KOVACameraFitter2D::_setDamper(lua_State* L) {
 }
 
 /// Lua: fitter:setFitLoc([x: number = 0], [y: number = 0], [snap: boolean = false]) -> nil
-/// Sets the location to fit to when anchor mode is off; snap moves the camera there at once.
+/// Sets the location to fit to and turns anchor mode off; snap moves the camera to the target at once.
+/// Param: x: the x to fit to, in world units; absent means 0
+/// Param: y: the y to fit to, in world units; absent means 0
+/// Param: snap: true moves the camera to the target at once; absent means false
 int KOVACameraFitter2D::_setFitLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetFitLoc(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -390,6 +410,7 @@ int KOVACameraFitter2D::_setFitLoc(lua_State* L) {
 
 /// Lua: fitter:setFitMode([mask: integer = KOVACameraFitter2D.FITTING_MODE_DEFAULT]) -> nil
 /// Turns on the mode bits in mask.
+/// Param: mask: the FITTING_MODE_ bits to turn on; absent means FITTING_MODE_DEFAULT
 int KOVACameraFitter2D::_setFitMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetFitMode(state.GetUInt(2, FITTING_MODE_DEFAULT));
@@ -397,7 +418,9 @@ int KOVACameraFitter2D::_setFitMode(lua_State* L) {
 }
 
 /// Lua: fitter:setFitScale([scale: number = 1], [snap: boolean = false]) -> nil
-/// Sets the scale to fit to when anchor mode is off; snap scales the camera at once.
+/// Sets the scale to fit to and turns anchor mode off; snap scales the camera to the target at once.
+/// Param: scale: the camera's x and y scale to fit to; absent means 1
+/// Param: snap: true scales the camera to the target at once; absent means false
 int KOVACameraFitter2D::_setFitScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetFitScale(state.GetFloat(2, 1.0f));
@@ -409,6 +432,7 @@ int KOVACameraFitter2D::_setFitScale(lua_State* L) {
 
 /// Lua: fitter:setMin([minimum: number = 0]) -> nil
 /// Sets the smallest width and height, in world units, of the area fitted to the anchors (so the camera does not zoom in too far).
+/// Param: minimum: the least width and height of the fitted area, in world units; 0 or absent sets none
 int KOVACameraFitter2D::_setMin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetMin(state.GetFloat(2, 0.0f));
@@ -417,6 +441,7 @@ int KOVACameraFitter2D::_setMin(lua_State* L) {
 
 /// Lua: fitter:setViewport([viewport: KOVAViewport]) -> nil
 /// Sets the viewport whose shape and scale the fit is made for; nil drops it.
+/// Param: viewport: the viewport the fit is made for; nil drops it
 int KOVACameraFitter2D::_setViewport(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SetViewport(state.GetLuaObject<KOVAViewport>(2, true));
@@ -425,6 +450,7 @@ int KOVACameraFitter2D::_setViewport(lua_State* L) {
 
 /// Lua: fitter:snapToTarget([transform: KOVATransform]) -> nil
 /// Puts transform (the fitter's camera by default) at the target location and scale at once.
+/// Param: transform: the transform to put at the target; absent means the fitter's camera
 int KOVACameraFitter2D::_snapToTarget(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
 	self->SnapToTarget(state.GetLuaObject<KOVATransform>(2, true));

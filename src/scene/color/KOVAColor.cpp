@@ -167,14 +167,32 @@ int KOVAColor::MoveOrSeek(lua_State* L, bool seek) {
 
 /// Lua: color:moveColor(dr: number, dg: number, db: number, da: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds to the four components over length seconds, returning the started ease driver; length 0 or less adds at once (unclamped) and returns nothing.
+/// Param: dr: the amount added to red (components 0-1)
+/// Param: dg: the amount added to green (components 0-1)
+/// Param: db: the amount added to blue (components 0-1)
+/// Param: da: the amount added to alpha (components 0-1)
+/// Param: length: the time to take, in seconds; 0 or less adds at once
+/// Param: mode: a KOVAEaseType constant; absent means SMOOTH
+/// Return: driver: the ease driver running the change; nil when length is 0 or less
 int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
 
 /// Lua: color:seekColor(r: number, g: number, b: number, a: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the colour to the components given (0-1) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing.
+/// Param: r: the red to reach, 0 to 1
+/// Param: g: the green to reach, 0 to 1
+/// Param: b: the blue to reach, 0 to 1
+/// Param: a: the alpha to reach, 0 to 1
+/// Param: length: the time to take, in seconds; 0 or less sets at once
+/// Param: mode: a KOVAEaseType constant; absent means SMOOTH
+/// Return: driver: the ease driver running the change; nil when length is 0 or less
 int KOVAColor::_seekColor(lua_State* L) { return MoveOrSeek(L, true); }
 
 /// Lua: color:setColor(r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets the colour, components 0-1 (stored as given, unclamped).
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAColor::_setColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAColor, "UNNN")
 	USColorVec v = state.GetColorVecFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -184,6 +202,7 @@ int KOVAColor::_setColor(lua_State* L) {
 
 /// Lua: color:setParent([parent: KOVANode]) -> nil
 /// Multiplies this colour by parent's resulting colour (links INHERIT_COLOR to its COLOR_TRAIT); nil or a node without a colour drops the link.
+/// Param: parent: the node whose colour multiplies this one; nil drops the link
 int KOVAColor::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAColor, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));

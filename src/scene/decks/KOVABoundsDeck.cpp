@@ -71,6 +71,7 @@ void KOVABoundsDeck::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:reserveBounds(count: integer) -> nil
 /// Makes count boxes, each from -0.5 to 0.5 on every axis. A negative, non-finite or too large count (over 16,777,216) logs a line and changes nothing.
+/// Param: count: the number of boxes, 0 to 16,777,216
 int KOVABoundsDeck::_reserveBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	uint32_t count;
@@ -80,6 +81,7 @@ int KOVABoundsDeck::_reserveBounds(lua_State* L) {
 
 /// Lua: deck:reserveIndices(count: integer) -> nil
 /// Makes count item entries, item i using box i. A bad count logs a line and changes nothing.
+/// Param: count: the number of item entries, 0 to 16,777,216
 int KOVABoundsDeck::_reserveIndices(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	uint32_t count;
@@ -89,6 +91,13 @@ int KOVABoundsDeck::_reserveIndices(lua_State* L) {
 
 /// Lua: deck:setBounds(index: integer, xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nil
 /// Sets box index (from 1); each axis's ends are put in order. An index outside the boxes is ignored.
+/// Param: index: the box to set, from 1
+/// Param: xMin: one x end of the box, in model units
+/// Param: yMin: one y end of the box, in model units
+/// Param: zMin: one z end of the box, in model units
+/// Param: xMax: the other x end, in model units
+/// Param: yMax: the other y end, in model units
+/// Param: zMax: the other z end, in model units
 int KOVABoundsDeck::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	USBox box;
@@ -100,6 +109,8 @@ int KOVABoundsDeck::_setBounds(lua_State* L) {
 
 /// Lua: deck:setIndex(item: integer, [box: integer = 1]) -> nil
 /// Makes item (from 1) use box box (from 1). An item outside the entries is ignored.
+/// Param: item: the deck item, from 1
+/// Param: box: the box it uses, from 1; absent means 1
 int KOVABoundsDeck::_setIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABoundsDeck, "UN")
 	self->SetIndex(state.GetUInt(2, 1) - 1u, state.GetUInt(3, 1) - 1u);

@@ -151,6 +151,7 @@ void KOVADeck::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:setBoundsDeck([boundsDeck: KOVABoundsDeck]) -> nil
 /// Takes the items' bounds from a bounds deck instead of measuring them; anything else clears it.
+/// Param: boundsDeck: the deck giving each item's bounds; nil or another value clears it
 int KOVADeck::_setBoundsDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")
 	self->SetBoundsDeck(state.GetLuaObject<KOVABoundsDeck>(2, true));
@@ -159,6 +160,7 @@ int KOVADeck::_setBoundsDeck(lua_State* L) {
 
 /// Lua: deck:setShader(shader: KOVAShader) -> nil
 /// Draws the deck's items with this shader instead of the default one; any other userdata clears it.
+/// Param: shader: the shader to draw the items with; another userdata clears it
 int KOVADeck::_setShader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "UU")
 	self->SetShader(state.GetLuaObject<KOVAShader>(2, false));
@@ -167,6 +169,8 @@ int KOVADeck::_setShader(lua_State* L) {
 
 /// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Sets the texture the items are drawn with, loading a file name, image, data buffer or stream into a new texture, and returns it; anything else clears the texture and returns nothing.
+/// Param: texture: a texture, or a file name, image, data buffer or stream to load one from
+/// Return: texture: the texture now set; nil when the value was cleared or failed to load
 int KOVADeck::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")
 	KOVAGfxState* texture = KOVATexture::AffirmBoundTexture(state, 2);

@@ -67,6 +67,7 @@ void KOVADeckRemapper::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: remapper:reserve([size: integer = 0]) -> nil
 /// Makes size entries, entry i mapping item i to itself. A negative or too large size logs a line and changes nothing.
+/// Param: size: the number of entries, 0 to 16,777,216; absent means 0
 int KOVADeckRemapper::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
 	uint32_t size = 0;
@@ -76,6 +77,7 @@ int KOVADeckRemapper::_reserve(lua_State* L) {
 
 /// Lua: remapper:setBase([base: integer = 0]) -> nil
 /// Sets the lowest item remapped, counted from 0 (items below it are drawn as they are).
+/// Param: base: the lowest item remapped, counted from 0; absent means 0
 int KOVADeckRemapper::_setBase(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
 	self->SetBase(state.GetUInt(2, 0));
@@ -84,6 +86,8 @@ int KOVADeckRemapper::_setBase(lua_State* L) {
 
 /// Lua: remapper:setRemap(index: integer, [remap: integer = index - 1]) -> nil
 /// Makes item index (from 1) draw as index word remap (an item from 1, with any flip and hide bits); an index outside the table is ignored. Note the default maps the item to the one before it, not to itself.
+/// Param: index: the item to remap, from 1
+/// Param: remap: the index word drawn instead: item from 1 plus any flip or hide bits; absent means index - 1
 int KOVADeckRemapper::_setRemap(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "UN")
 	uint32_t index = state.GetUInt(2, 1);

@@ -91,6 +91,14 @@ void ReadCorners(KOVALuaState& state, int idx, USMetaVec2D<float>* corners) {
 
 /// Lua: quad:setQuad(x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
 /// Sets the four corners of the quad (corner 0 to 3), in model units.
+/// Param: x0: the x of corner 0, in model units
+/// Param: y0: the y of corner 0, in model units
+/// Param: x1: the x of corner 1, in model units
+/// Param: y1: the y of corner 1, in model units
+/// Param: x2: the x of corner 2, in model units
+/// Param: y2: the y of corner 2, in model units
+/// Param: x3: the x of corner 3, in model units
+/// Param: y3: the y of corner 3, in model units
 int KOVAGfxQuad2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
 	ReadCorners(state, 2, self->mQuad.mVtx.mV);
@@ -100,6 +108,10 @@ int KOVAGfxQuad2D::_setQuad(lua_State* L) {
 
 /// Lua: quad:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the quad to a rectangle between two corners, in model units (corners (x0, y1), (x1, y1), (x1, y0), (x0, y0)).
+/// Param: x0: the x of one corner, in model units
+/// Param: y0: the y of one corner, in model units
+/// Param: x1: the x of the opposite corner, in model units
+/// Param: y1: the y of the opposite corner, in model units
 int KOVAGfxQuad2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNN")
 	self->mQuad.SetVertexRect(state.GetRect<float>(2));
@@ -109,6 +121,14 @@ int KOVAGfxQuad2D::_setRect(lua_State* L) {
 
 /// Lua: quad:setUVQuad(u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
 /// Sets the texture coordinates of the four corners (0-1).
+/// Param: u0: the u of corner 0, in texture coordinates (0-1)
+/// Param: v0: the v of corner 0, in texture coordinates (0-1)
+/// Param: u1: the u of corner 1, in texture coordinates (0-1)
+/// Param: v1: the v of corner 1, in texture coordinates (0-1)
+/// Param: u2: the u of corner 2, in texture coordinates (0-1)
+/// Param: v2: the v of corner 2, in texture coordinates (0-1)
+/// Param: u3: the u of corner 3, in texture coordinates (0-1)
+/// Param: v3: the v of corner 3, in texture coordinates (0-1)
 int KOVAGfxQuad2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNNNNNN")
 	ReadCorners(state, 2, self->mQuad.mUV.mV);
@@ -117,6 +137,10 @@ int KOVAGfxQuad2D::_setUVQuad(lua_State* L) {
 
 /// Lua: quad:setUVRect(u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets the texture coordinates to a rectangle, mapped to the corners as setRect does (0, 0, 1, 1 shows the whole texture).
+/// Param: u0: the u of one corner, in texture coordinates (0-1)
+/// Param: v0: the v of one corner, in texture coordinates (0-1)
+/// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
+/// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAGfxQuad2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UNNNN")
 	self->mQuad.SetUVRect(state.GetRect<float>(2));
@@ -125,6 +149,7 @@ int KOVAGfxQuad2D::_setUVRect(lua_State* L) {
 
 /// Lua: quad:transform(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to the corners once (baked in; later changes to the transform do nothing).
+/// Param: transform: the transform whose matrix is baked into the corners
 int KOVAGfxQuad2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
@@ -136,6 +161,7 @@ int KOVAGfxQuad2D::_transform(lua_State* L) {
 
 /// Lua: quad:transformUV(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to the texture coordinates once.
+/// Param: transform: the transform whose matrix is baked into the texture coordinates
 int KOVAGfxQuad2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuad2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);

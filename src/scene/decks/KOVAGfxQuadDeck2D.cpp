@@ -81,6 +81,7 @@ void KOVAGfxQuadDeck2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:reserve(count: integer) -> nil
 /// Makes count quads (items 1 to count), each a default one. A negative, non-finite or too large count logs a line and changes nothing.
+/// Param: count: the number of quads, 0 to 16,777,216
 int KOVAGfxQuadDeck2D::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UN")
 	uint32_t count;
@@ -90,6 +91,15 @@ int KOVAGfxQuadDeck2D::_reserve(lua_State* L) {
 
 /// Lua: deck:setQuad(index: integer, x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
 /// Sets the four corners of quad index (from 1), in model units. An index outside the quads logs the index-out-of-range message.
+/// Param: index: the quad to set, from 1
+/// Param: x0: the x of corner 1, in model units
+/// Param: y0: the y of corner 1, in model units
+/// Param: x1: the x of corner 2, in model units
+/// Param: y1: the y of corner 2, in model units
+/// Param: x2: the x of corner 3, in model units
+/// Param: y2: the y of corner 3, in model units
+/// Param: x3: the x of corner 4, in model units
+/// Param: y3: the y of corner 4, in model units
 int KOVAGfxQuadDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) {
@@ -101,6 +111,11 @@ int KOVAGfxQuadDeck2D::_setQuad(lua_State* L) {
 
 /// Lua: deck:setRect(index: integer, x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets quad index (from 1) to a rectangle between two corners, in model units. An index outside the quads logs the index-out-of-range message.
+/// Param: index: the quad to set, from 1
+/// Param: x0: the x of one corner, in model units
+/// Param: y0: the y of one corner, in model units
+/// Param: x1: the x of the opposite corner, in model units
+/// Param: y1: the y of the opposite corner, in model units
 int KOVAGfxQuadDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) {
@@ -112,6 +127,15 @@ int KOVAGfxQuadDeck2D::_setRect(lua_State* L) {
 
 /// Lua: deck:setUVQuad(index: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
 /// Sets the texture coordinates of the four corners of quad index (from 1).
+/// Param: index: the quad to set, from 1
+/// Param: u0: the u of corner 1, in texture coordinates (0-1)
+/// Param: v0: the v of corner 1, in texture coordinates (0-1)
+/// Param: u1: the u of corner 2, in texture coordinates (0-1)
+/// Param: v1: the v of corner 2, in texture coordinates (0-1)
+/// Param: u2: the u of corner 3, in texture coordinates (0-1)
+/// Param: v2: the v of corner 3, in texture coordinates (0-1)
+/// Param: u3: the u of corner 4, in texture coordinates (0-1)
+/// Param: v3: the v of corner 4, in texture coordinates (0-1)
 int KOVAGfxQuadDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) ReadQuad(state, 3, brush->mUV);
@@ -120,6 +144,11 @@ int KOVAGfxQuadDeck2D::_setUVQuad(lua_State* L) {
 
 /// Lua: deck:setUVRect(index: integer, u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets the texture coordinates of quad index (from 1) to a rectangle (0-1), mapped as setRect maps corners.
+/// Param: index: the quad to set, from 1
+/// Param: u0: the u of one corner, in texture coordinates (0-1)
+/// Param: v0: the v of one corner, in texture coordinates (0-1)
+/// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
+/// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAGfxQuadDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UNNNNN")
 	if (KOVAQuadBrush* brush = EntryAt(state, 2, self->mBrushes)) brush->SetUVRect(state.GetRect<float>(3));
@@ -128,6 +157,7 @@ int KOVAGfxQuadDeck2D::_setUVRect(lua_State* L) {
 
 /// Lua: deck:transform(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to every quad's corners once.
+/// Param: transform: the transform whose matrix is baked into the corners
 int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
 	auto bake = [](KOVAQuadBrush& brush, const USMetaAffine3D<float>& mtx) { brush.TransformVerts(mtx); };
@@ -137,6 +167,7 @@ int KOVAGfxQuadDeck2D::_transform(lua_State* L) {
 
 /// Lua: deck:transformUV(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to every quad's texture coordinates once.
+/// Param: transform: the transform whose matrix is baked into the texture coordinates
 int KOVAGfxQuadDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadDeck2D, "UU")
 	auto bake = [](KOVAQuadBrush& brush, const USMetaAffine3D<float>& mtx) { brush.TransformUVs(mtx); };

@@ -158,6 +158,7 @@ void KOVAGfxQuadListDeck2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:reserveLists(count: integer) -> nil
 /// Makes count lists (items 1 to count), each empty. A bad count logs a line and changes nothing.
+/// Param: count: the number of lists, 0 to 16,777,216
 int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -167,6 +168,7 @@ int KOVAGfxQuadListDeck2D::_reserveLists(lua_State* L) {
 
 /// Lua: deck:reservePairs(count: integer) -> nil
 /// Makes count pairs, each joining UV quad 1 and quad 1. A bad count logs a line and changes nothing.
+/// Param: count: the number of pairs, 0 to 16,777,216
 int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -176,6 +178,7 @@ int KOVAGfxQuadListDeck2D::_reservePairs(lua_State* L) {
 
 /// Lua: deck:reserveQuads(count: integer) -> nil
 /// Makes count geometry quads. A bad count logs a line and changes nothing.
+/// Param: count: the number of geometry quads, 0 to 16,777,216
 int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -185,6 +188,7 @@ int KOVAGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
 
 /// Lua: deck:reserveUVQuads(count: integer) -> nil
 /// Makes count UV quads. A bad count logs a line and changes nothing.
+/// Param: count: the number of UV quads, 0 to 16,777,216
 int KOVAGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UN")
 	uint32_t count;
@@ -194,6 +198,9 @@ int KOVAGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
 
 /// Lua: deck:setList(list: integer, firstPair: integer, count: integer) -> nil
 /// Makes item list (from 1) draw count pairs from firstPair (from 1), wrapping at the end of the pairs; list and firstPair wrap around their tables, and nothing happens while either table is empty.
+/// Param: list: the list (deck item) to set, from 1
+/// Param: firstPair: the first pair it draws, from 1
+/// Param: count: how many pairs it draws
 int KOVAGfxQuadListDeck2D::_setList(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNN")
 	self->SetList(state.GetUInt(2, 1) - 1u, state.GetUInt(3, 1) - 1u, state.GetUInt(4, 0));
@@ -202,6 +209,9 @@ int KOVAGfxQuadListDeck2D::_setList(lua_State* L) {
 
 /// Lua: deck:setPair(pair: integer, uvQuad: integer, quad: integer) -> nil
 /// Makes pair (from 1) draw UV quad uvQuad on geometry quad quad (both from 1). An index outside its table logs the index-out-of-range message.
+/// Param: pair: the pair to set, from 1
+/// Param: uvQuad: the UV quad it draws, from 1
+/// Param: quad: the geometry quad it draws on, from 1
 int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNN")
 	uint32_t pair = state.GetUInt(2, 1) - 1u;
@@ -217,6 +227,15 @@ int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
 
 /// Lua: deck:setQuad(quad: integer, x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
 /// Sets the four corners of geometry quad quad (from 1), in model units. An index outside logs the index-out-of-range message.
+/// Param: quad: the geometry quad to set, from 1
+/// Param: x0: the x of corner 1, in model units
+/// Param: y0: the y of corner 1, in model units
+/// Param: x1: the x of corner 2, in model units
+/// Param: y1: the y of corner 2, in model units
+/// Param: x2: the x of corner 3, in model units
+/// Param: y2: the y of corner 3, in model units
+/// Param: x3: the x of corner 4, in model units
+/// Param: y3: the y of corner 4, in model units
 int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
 	if (USQuad* quad = EntryAt(state, 2, self->mQuads)) {
@@ -228,6 +247,11 @@ int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
 
 /// Lua: deck:setRect(quad: integer, x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets geometry quad quad (from 1) to a rectangle between two corners, in model units.
+/// Param: quad: the geometry quad to set, from 1
+/// Param: x0: the x of one corner, in model units
+/// Param: y0: the y of one corner, in model units
+/// Param: x1: the x of the opposite corner, in model units
+/// Param: y1: the y of the opposite corner, in model units
 int KOVAGfxQuadListDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
 	if (USQuad* quad = EntryAt(state, 2, self->mQuads)) {
@@ -239,6 +263,15 @@ int KOVAGfxQuadListDeck2D::_setRect(lua_State* L) {
 
 /// Lua: deck:setUVQuad(uvQuad: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
 /// Sets the texture coordinates of the four corners of UV quad uvQuad (from 1).
+/// Param: uvQuad: the UV quad to set, from 1
+/// Param: u0: the u of corner 1, in texture coordinates (0-1)
+/// Param: v0: the v of corner 1, in texture coordinates (0-1)
+/// Param: u1: the u of corner 2, in texture coordinates (0-1)
+/// Param: v1: the v of corner 2, in texture coordinates (0-1)
+/// Param: u2: the u of corner 3, in texture coordinates (0-1)
+/// Param: v2: the v of corner 3, in texture coordinates (0-1)
+/// Param: u3: the u of corner 4, in texture coordinates (0-1)
+/// Param: v3: the v of corner 4, in texture coordinates (0-1)
 int KOVAGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNNNNNN")
 	if (USQuad* uvQuad = EntryAt(state, 2, self->mUVQuads)) ReadQuad(state, 3, *uvQuad);
@@ -247,6 +280,11 @@ int KOVAGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
 
 /// Lua: deck:setUVRect(uvQuad: integer, u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets UV quad uvQuad (from 1) to a rectangle of texture coordinates (0-1).
+/// Param: uvQuad: the UV quad to set, from 1
+/// Param: u0: the u of one corner, in texture coordinates (0-1)
+/// Param: v0: the v of one corner, in texture coordinates (0-1)
+/// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
+/// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAGfxQuadListDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UNNNNN")
 	if (USQuad* uvQuad = EntryAt(state, 2, self->mUVQuads)) uvQuad->Init(state.GetRect<float>(3));
@@ -255,6 +293,7 @@ int KOVAGfxQuadListDeck2D::_setUVRect(lua_State* L) {
 
 /// Lua: deck:transform(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to every geometry quad once.
+/// Param: transform: the transform whose matrix is baked into the quads
 int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
 	auto bake = [](USQuad& quad, const USMetaAffine3D<float>& mtx) { quad.TransformCorners(mtx); };
@@ -264,6 +303,7 @@ int KOVAGfxQuadListDeck2D::_transform(lua_State* L) {
 
 /// Lua: deck:transformUV(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to every UV quad once.
+/// Param: transform: the transform whose matrix is baked into the UV quads
 int KOVAGfxQuadListDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListDeck2D, "UU")
 	auto bake = [](USQuad& uvQuad, const USMetaAffine3D<float>& mtx) { uvQuad.TransformCorners(mtx); };

@@ -142,6 +142,7 @@ void KOVAGfxQuadListExDeck2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:reserveShaders(count: integer) -> nil
 /// Makes count shader slots, one per texture-list entry, all empty (the default shader). A bad count logs a line and changes nothing.
+/// Param: count: the number of shader slots, 0 to 16,777,216
 int KOVAGfxQuadListExDeck2D::_reserveShaders(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UN")
 	uint32_t count;
@@ -151,6 +152,7 @@ int KOVAGfxQuadListExDeck2D::_reserveShaders(lua_State* L) {
 
 /// Lua: deck:setActiveTextureIndex(texture: integer) -> nil
 /// Sets the texture-list entry (from 1) that setUVQuad and setUVRect give the UV quads they set.
+/// Param: texture: the texture-list entry, from 1
 int KOVAGfxQuadListExDeck2D::_setActiveTextureIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UN")
 	self->SetActiveTextureIndex(state.GetUInt(2, 1) - 1u);
@@ -159,6 +161,7 @@ int KOVAGfxQuadListExDeck2D::_setActiveTextureIndex(lua_State* L) {
 
 /// Lua: deck:setCullEnabled([enabled: boolean = false]) -> nil
 /// true skips sprites that lie outside the view when drawing.
+/// Param: enabled: true skips sprites outside the view; absent means false
 int KOVAGfxQuadListExDeck2D::_setCullEnabled(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "U")
 	self->SetCullEnabled(state.GetBool(2, false));
@@ -167,6 +170,8 @@ int KOVAGfxQuadListExDeck2D::_setCullEnabled(lua_State* L) {
 
 /// Lua: deck:setShader(slot: integer, shader: KOVAShader) -> nil
 /// Sets the shader used with texture-list entry slot (from 1); another class empties the slot (the default shader). A slot outside the table is ignored.
+/// Param: slot: the texture-list entry the shader goes with, from 1
+/// Param: shader: the shader to use; another value empties the slot
 int KOVAGfxQuadListExDeck2D::_setShaderSlot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNU")
 	self->SetShaderSlot(state.GetUInt(2, 1) - 1u, state.GetLuaObject<KOVAShader>(3, false));
@@ -185,6 +190,15 @@ bool ReadUVQuad(KOVALuaState& state, uint32_t size, lua_State* L, uint32_t& uvQu
 
 /// Lua: deck:setUVQuad(uvQuad: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
 /// Sets the corners' texture coordinates of UV quad uvQuad (from 1) and makes it sample the active texture entry. An index outside logs the index-out-of-range message.
+/// Param: uvQuad: the UV quad to set, from 1
+/// Param: u0: the u of corner 1, in texture coordinates (0-1)
+/// Param: v0: the v of corner 1, in texture coordinates (0-1)
+/// Param: u1: the u of corner 2, in texture coordinates (0-1)
+/// Param: v1: the v of corner 2, in texture coordinates (0-1)
+/// Param: u2: the u of corner 3, in texture coordinates (0-1)
+/// Param: v2: the v of corner 3, in texture coordinates (0-1)
+/// Param: u3: the u of corner 4, in texture coordinates (0-1)
+/// Param: v3: the v of corner 4, in texture coordinates (0-1)
 int KOVAGfxQuadListExDeck2D::_setUVQuadStamped(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNNNNNN")
 	uint32_t uvQuad;
@@ -196,6 +210,16 @@ int KOVAGfxQuadListExDeck2D::_setUVQuadStamped(lua_State* L) {
 
 /// Lua: deck:setUVQuadEx(uvQuad: integer, texture: integer, u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
 /// Sets UV quad uvQuad (from 1) and the texture-list entry (from 1) it samples; 0 or below samples whatever texture is bound.
+/// Param: uvQuad: the UV quad to set, from 1
+/// Param: texture: the texture-list entry it samples, from 1; 0 or below means the bound texture
+/// Param: u0: the u of corner 1, in texture coordinates (0-1)
+/// Param: v0: the v of corner 1, in texture coordinates (0-1)
+/// Param: u1: the u of corner 2, in texture coordinates (0-1)
+/// Param: v1: the v of corner 2, in texture coordinates (0-1)
+/// Param: u2: the u of corner 3, in texture coordinates (0-1)
+/// Param: v2: the v of corner 3, in texture coordinates (0-1)
+/// Param: u3: the u of corner 4, in texture coordinates (0-1)
+/// Param: v3: the v of corner 4, in texture coordinates (0-1)
 int KOVAGfxQuadListExDeck2D::_setUVQuadEx(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNNNNNN")
 	uint32_t uvQuad;
@@ -207,6 +231,11 @@ int KOVAGfxQuadListExDeck2D::_setUVQuadEx(lua_State* L) {
 
 /// Lua: deck:setUVRect(uvQuad: integer, u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets UV quad uvQuad (from 1) to a rectangle and makes it sample the active texture entry.
+/// Param: uvQuad: the UV quad to set, from 1
+/// Param: u0: the u of one corner, in texture coordinates (0-1)
+/// Param: v0: the v of one corner, in texture coordinates (0-1)
+/// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
+/// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAGfxQuadListExDeck2D::_setUVRectStamped(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNN")
 	uint32_t uvQuad;
@@ -218,6 +247,12 @@ int KOVAGfxQuadListExDeck2D::_setUVRectStamped(lua_State* L) {
 
 /// Lua: deck:setUVRectEx(uvQuad: integer, texture: integer, u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets UV quad uvQuad (from 1) to a rectangle and the texture-list entry (from 1) it samples.
+/// Param: uvQuad: the UV quad to set, from 1
+/// Param: texture: the texture-list entry it samples, from 1; 0 or below means the bound texture
+/// Param: u0: the u of one corner, in texture coordinates (0-1)
+/// Param: v0: the v of one corner, in texture coordinates (0-1)
+/// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
+/// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAGfxQuadListExDeck2D::_setUVRectEx(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNN")
 	uint32_t uvQuad;

@@ -146,6 +146,7 @@ void KOVAGridDeck2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:reserveBrushes(count: integer) -> nil
 /// Makes count brushes (items 1 to count), each empty. A bad count logs a line and changes nothing.
+/// Param: count: the number of brushes, 0 to 16,777,216
 int KOVAGridDeck2D::_reserveBrushes(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "UN")
 	uint32_t count;
@@ -155,6 +156,13 @@ int KOVAGridDeck2D::_reserveBrushes(lua_State* L) {
 
 /// Lua: deck:setBrush(index: integer, column: integer, row: integer, width: integer, height: integer, [xOff: number = 0], [yOff: number = 0]) -> nil
 /// Makes brush index (from 1) the window of width by height cells from cell (column, row) (from 1), its minimum corner drawn at the offset in model units. An index outside the brushes is ignored.
+/// Param: index: the brush to set, from 1
+/// Param: column: the first cell's column in the grid, from 1
+/// Param: row: the first cell's row in the grid, from 1
+/// Param: width: the window's width, in cells
+/// Param: height: the window's height, in cells
+/// Param: xOff: the x the window's minimum corner is drawn at, in model units; absent means 0
+/// Param: yOff: the y the window's minimum corner is drawn at, in model units; absent means 0
 int KOVAGridDeck2D::_setBrush(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "UNNNNN")
 	KOVACellCoord first((int32_t)((uint32_t)state.GetInt(3, 1) - 1u), (int32_t)((uint32_t)state.GetInt(4, 1) - 1u));
@@ -165,6 +173,7 @@ int KOVAGridDeck2D::_setBrush(lua_State* L) {
 
 /// Lua: deck:setDeck([deck: KOVADeck]) -> nil
 /// Sets the deck that draws each tile; anything but a deck clears it. This deck itself, or a deck that draws through it, logs a line and changes nothing.
+/// Param: deck: the deck drawing each tile; nil or another value clears it
 int KOVAGridDeck2D::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")
 	if (!self->SetDeck(state.GetLuaObject<KOVADeck>(2, true))) {
@@ -175,6 +184,7 @@ int KOVAGridDeck2D::_setDeck(lua_State* L) {
 
 /// Lua: deck:setGrid([grid: KOVAGrid]) -> nil
 /// Sets the grid the brushes take their tiles from; anything but a grid clears it.
+/// Param: grid: the grid of tile values; nil or another value clears it
 int KOVAGridDeck2D::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")
 	self->SetGrid(state.GetLuaObject<KOVAGrid>(2, true));
@@ -183,6 +193,7 @@ int KOVAGridDeck2D::_setGrid(lua_State* L) {
 
 /// Lua: deck:setRemapper([remapper: KOVADeckRemapper]) -> nil
 /// Maps each tile value through a remapper before drawing; anything but a remapper clears it.
+/// Param: remapper: the remapper tile values go through; nil or another value clears it
 int KOVAGridDeck2D::_setRemapper(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")
 	self->SetRemapper(state.GetLuaObject<KOVADeckRemapper>(2, true));

@@ -120,6 +120,7 @@ void KOVAMesh::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: mesh:setIndexBuffer([buffer: KOVAIndexBuffer]) -> nil
 /// Draws the vertices in the order of an index buffer; anything but an index buffer clears it (the vertices are drawn in order).
+/// Param: buffer: the index buffer giving the vertex order; nil or another value clears it
 int KOVAMesh::_setIndexBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "U")
 	self->SetIndexBuffer(state.GetLuaObject<KOVAIndexBuffer>(2, true));
@@ -128,6 +129,7 @@ int KOVAMesh::_setIndexBuffer(lua_State* L) {
 
 /// Lua: mesh:setPenWidth(width: number) -> nil
 /// Sets the line width, in pixels, of line primitives.
+/// Param: width: the line width, in pixels
 int KOVAMesh::_setPenWidth(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
 	self->mPenWidth = state.GetFloat(2, 1.0f);
@@ -136,6 +138,7 @@ int KOVAMesh::_setPenWidth(lua_State* L) {
 
 /// Lua: mesh:setPointSize(size: number) -> nil
 /// Stores a point size; point sizes come from the shader.
+/// Param: size: the stored point size, in pixels
 int KOVAMesh::_setPointSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
 	self->mPointSize = state.GetFloat(2, 1.0f);
@@ -144,6 +147,7 @@ int KOVAMesh::_setPointSize(lua_State* L) {
 
 /// Lua: mesh:setPrimType(type: integer) -> nil
 /// Sets the primitive type the vertices are drawn as (a GL_ constant of this class).
+/// Param: type: a GL_ primitive constant of KOVAMesh
 int KOVAMesh::_setPrimType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "UN")
 	self->mPrimType = state.GetUInt(2, 0);
@@ -152,6 +156,7 @@ int KOVAMesh::_setPrimType(lua_State* L) {
 
 /// Lua: mesh:setVertexBuffer([buffer: KOVAVertexBuffer]) -> nil
 /// Sets the vertices drawn; anything but a vertex buffer clears it (nothing is drawn).
+/// Param: buffer: the vertex buffer to draw; nil or another value clears it
 int KOVAMesh::_setVertexBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMesh, "U")
 	self->SetVertexBuffer(state.GetLuaObject<KOVAVertexBuffer>(2, true));

@@ -100,6 +100,7 @@ void KOVAScriptDeck::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:setDrawCallback(callback: fun(item: integer, xOff: number, yOff: number, xScale: number, yScale: number)) -> nil
 /// Sets the function that draws an item, called with its number and the offset and scale of a grid tile (0, 0, 1, 1 for a plain prop), in model coordinates.
+/// Param: callback: the function called to draw an item
 int KOVAScriptDeck::_setDrawCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnDraw);
@@ -108,6 +109,10 @@ int KOVAScriptDeck::_setDrawCallback(lua_State* L) {
 
 /// Lua: deck:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the bounds of every item, in model units, used without a rectangle callback.
+/// Param: x0: the x of one corner of each item's bounds, in model units
+/// Param: y0: the y of one corner of each item's bounds, in model units
+/// Param: x1: the x of the opposite corner, in model units
+/// Param: y1: the y of the opposite corner, in model units
 int KOVAScriptDeck::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UNNNN")
 	self->mRect = state.GetRect<float>(2);
@@ -117,6 +122,7 @@ int KOVAScriptDeck::_setRect(lua_State* L) {
 
 /// Lua: deck:setRectCallback(callback: function) -> nil
 /// Sets the function that gives an item's bounds: called with the item number, it returns x0, y0, x1, y1 in model units.
+/// Param: callback: the function giving one item's bounds
 int KOVAScriptDeck::_setRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnRect);
@@ -125,6 +131,7 @@ int KOVAScriptDeck::_setRectCallback(lua_State* L) {
 
 /// Lua: deck:setTotalRectCallback(callback: function) -> nil
 /// Sets the function that gives the bounds covering every item: called with no arguments, it returns x0, y0, x1, y1 in model units.
+/// Param: callback: the function giving the bounds of all items
 int KOVAScriptDeck::_setTotalRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnTotalRect);

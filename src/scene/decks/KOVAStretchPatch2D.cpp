@@ -186,6 +186,7 @@ void KOVAStretchPatch2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: patch:reserveColumns(count: integer) -> nil
 /// Makes count columns (from the left), each of size 0 and fixed. A bad count logs a line and changes nothing.
+/// Param: count: the number of columns, 0 to 16,777,216
 int KOVAStretchPatch2D::_reserveColumns(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
 	uint32_t count;
@@ -195,6 +196,7 @@ int KOVAStretchPatch2D::_reserveColumns(lua_State* L) {
 
 /// Lua: patch:reserveRows(count: integer) -> nil
 /// Makes count rows (from the bottom up), each of size 0 and fixed. A bad count logs a line and changes nothing.
+/// Param: count: the number of rows, 0 to 16,777,216
 int KOVAStretchPatch2D::_reserveRows(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
 	uint32_t count;
@@ -204,6 +206,7 @@ int KOVAStretchPatch2D::_reserveRows(lua_State* L) {
 
 /// Lua: patch:reserveUVRects(count: integer) -> nil
 /// Makes count texture rectangles (items 1 to count), each u 0 to 1, v 1 to 0. A bad count logs a line and changes nothing.
+/// Param: count: the number of texture rectangles, 0 to 16,777,216
 int KOVAStretchPatch2D::_reserveUVRects(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UN")
 	uint32_t count;
@@ -213,6 +216,9 @@ int KOVAStretchPatch2D::_reserveUVRects(lua_State* L) {
 
 /// Lua: patch:setColumn(index: integer, size: number, canStretch: boolean) -> nil
 /// Sets column index (from 1): its share of the width and whether it stretches. An index outside logs the index-out-of-range message.
+/// Param: index: the column to set, from 1 at the left
+/// Param: size: the column's share of the width
+/// Param: canStretch: true when the column stretches with the patch
 int KOVAStretchPatch2D::_setColumn(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNB")
 	uint32_t index = state.GetUInt(2, 1) - 1u;
@@ -223,6 +229,10 @@ int KOVAStretchPatch2D::_setColumn(lua_State* L) {
 
 /// Lua: patch:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the patch's outline at scale 1, in model units.
+/// Param: x0: the x of one corner, in model units
+/// Param: y0: the y of one corner, in model units
+/// Param: x1: the x of the opposite corner, in model units
+/// Param: y1: the y of the opposite corner, in model units
 int KOVAStretchPatch2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNNN")
 	self->SetRect(state.GetRect<float>(2));
@@ -231,6 +241,9 @@ int KOVAStretchPatch2D::_setRect(lua_State* L) {
 
 /// Lua: patch:setRow(index: integer, size: number, canStretch: boolean) -> nil
 /// Sets row index (from 1, bottom up): its share of the height and whether it stretches. An index outside logs the index-out-of-range message.
+/// Param: index: the row to set, from 1 at the bottom
+/// Param: size: the row's share of the height
+/// Param: canStretch: true when the row stretches with the patch
 int KOVAStretchPatch2D::_setRow(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNB")
 	uint32_t index = state.GetUInt(2, 1) - 1u;
@@ -241,6 +254,11 @@ int KOVAStretchPatch2D::_setRow(lua_State* L) {
 
 /// Lua: patch:setUVRect(index: integer, u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets texture rectangle index (from 1). An index outside logs the index-out-of-range message.
+/// Param: index: the texture rectangle to set, from 1
+/// Param: u0: the u of one corner, in texture coordinates (0-1)
+/// Param: v0: the v of one corner, in texture coordinates (0-1)
+/// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
+/// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAStretchPatch2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStretchPatch2D, "UNNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1u;

@@ -75,6 +75,7 @@ void KOVASurfaceDeck2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:reserveSurfaceLists(count: integer) -> nil
 /// Makes count empty surface lists (items 1 to count). A bad count logs a line and changes nothing.
+/// Param: count: the number of surface lists, 0 to 16,777,216
 int KOVASurfaceDeck2D::_reserveSurfaceLists(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UN")
 	uint32_t count;
@@ -84,6 +85,8 @@ int KOVASurfaceDeck2D::_reserveSurfaceLists(lua_State* L) {
 
 /// Lua: deck:reserveSurfaces(list: integer, count: integer) -> nil
 /// Makes count edges, all at the origin, in list (from 1); a missing list is ignored.
+/// Param: list: the surface list, from 1
+/// Param: count: the number of edges, 0 to 16,777,216
 int KOVASurfaceDeck2D::_reserveSurfaces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNN")
 	uint32_t count;
@@ -93,6 +96,12 @@ int KOVASurfaceDeck2D::_reserveSurfaces(lua_State* L) {
 
 /// Lua: deck:setSurface(list: integer, surface: integer, x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets edge surface of list (both from 1) to run from (x0, y0) to (x1, y1), in model units. Set edge 1 first: it restarts the list's bounds, which the others grow.
+/// Param: list: the surface list, from 1
+/// Param: surface: the edge in the list, from 1
+/// Param: x0: the x of the edge's start, in model units
+/// Param: y0: the y of the edge's start, in model units
+/// Param: x1: the x of the edge's end, in model units
+/// Param: y1: the y of the edge's end, in model units
 int KOVASurfaceDeck2D::_setSurface(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASurfaceDeck2D, "UNNNNNN")
 	USEdge2D edge;

@@ -93,6 +93,14 @@ void KOVATileDeck2D::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: deck:setQuad(x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nil
 /// Sets the four corners every tile is drawn on, in model units.
+/// Param: x0: the x of corner 1, in model units
+/// Param: y0: the y of corner 1, in model units
+/// Param: x1: the x of corner 2, in model units
+/// Param: y1: the y of corner 2, in model units
+/// Param: x2: the x of corner 3, in model units
+/// Param: y2: the y of corner 3, in model units
+/// Param: x3: the x of corner 4, in model units
+/// Param: y3: the y of corner 4, in model units
 int KOVATileDeck2D::_setQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNNNNNN")
 	ReadQuad(state, 2, self->mQuad.mVtx);
@@ -102,6 +110,10 @@ int KOVATileDeck2D::_setQuad(lua_State* L) {
 
 /// Lua: deck:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the rectangle every tile is drawn on, in model units.
+/// Param: x0: the x of one corner, in model units
+/// Param: y0: the y of one corner, in model units
+/// Param: x1: the x of the opposite corner, in model units
+/// Param: y1: the y of the opposite corner, in model units
 int KOVATileDeck2D::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNN")
 	self->mQuad.SetVertexRect(state.GetRect<float>(2));
@@ -111,6 +123,14 @@ int KOVATileDeck2D::_setRect(lua_State* L) {
 
 /// Lua: deck:setSize(width: integer, height: integer, [cellWidth: number = 1 / width], [cellHeight: number = 1 / height], [xOff: number = 0], [yOff: number = 0], [tileWidth: number = cellWidth], [tileHeight: number = cellHeight]) -> nil
 /// Cuts the texture into width by height tiles, in texture coordinates (0-1): the spacing of the cells, the offset of the first and the size of each tile within its cell. Sizes below 0 or with too many tiles log a line and leave the deck unchanged.
+/// Param: width: the number of tile columns, 0 or more
+/// Param: height: the number of tile rows, 0 or more (at most 16,777,216 tiles in all)
+/// Param: cellWidth: the horizontal cell spacing, in texture coordinates; absent means 1 / width
+/// Param: cellHeight: the vertical cell spacing, in texture coordinates; absent means 1 / height
+/// Param: xOff: the first cell's u offset, in texture coordinates; absent means 0
+/// Param: yOff: the first cell's v offset, in texture coordinates; absent means 0
+/// Param: tileWidth: the tile's width within its cell, in texture coordinates; absent means cellWidth
+/// Param: tileHeight: the tile's height within its cell, in texture coordinates; absent means cellHeight
 int KOVATileDeck2D::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNN")
 	double width = state.GetDouble(2, 0.0);
@@ -136,6 +156,14 @@ int KOVATileDeck2D::_setSize(lua_State* L) {
 
 /// Lua: deck:setUVQuad(u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nil
 /// Sets the corners' texture coordinates relative to the tile's centre, in tile sizes.
+/// Param: u0: the u of corner 1, relative to the tile's centre, in tile sizes
+/// Param: v0: the v of corner 1, relative to the tile's centre, in tile sizes
+/// Param: u1: the u of corner 2, relative to the tile's centre, in tile sizes
+/// Param: v1: the v of corner 2, relative to the tile's centre, in tile sizes
+/// Param: u2: the u of corner 3, relative to the tile's centre, in tile sizes
+/// Param: v2: the v of corner 3, relative to the tile's centre, in tile sizes
+/// Param: u3: the u of corner 4, relative to the tile's centre, in tile sizes
+/// Param: v3: the v of corner 4, relative to the tile's centre, in tile sizes
 int KOVATileDeck2D::_setUVQuad(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNNNNNN")
 	ReadQuad(state, 2, self->mQuad.mUV);
@@ -144,6 +172,10 @@ int KOVATileDeck2D::_setUVQuad(lua_State* L) {
 
 /// Lua: deck:setUVRect(u0: number, v0: number, u1: number, v1: number) -> nil
 /// Sets the texture rectangle relative to the tile, in tile sizes.
+/// Param: u0: the u of one corner, relative to the tile, in tile sizes
+/// Param: v0: the v of one corner, relative to the tile, in tile sizes
+/// Param: u1: the u of the opposite corner, relative to the tile, in tile sizes
+/// Param: v1: the v of the opposite corner, relative to the tile, in tile sizes
 int KOVATileDeck2D::_setUVRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UNNNN")
 	self->mQuad.SetUVRect(state.GetRect<float>(2));
@@ -152,6 +184,7 @@ int KOVATileDeck2D::_setUVRect(lua_State* L) {
 
 /// Lua: deck:transform(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to the tile quad's corners once.
+/// Param: transform: the transform whose matrix is baked into the corners
 int KOVATileDeck2D::_transform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);
@@ -163,6 +196,7 @@ int KOVATileDeck2D::_transform(lua_State* L) {
 
 /// Lua: deck:transformUV(transform: KOVATransformBase) -> nil
 /// Applies the transform's current matrix to the tile quad's texture coordinates once.
+/// Param: transform: the transform whose matrix is baked into the texture coordinates
 int KOVATileDeck2D::_transformUV(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATileDeck2D, "UU")
 	const USMetaAffine3D<float>* mtx = ReadTransform(state, 2);

@@ -215,6 +215,12 @@ void KOVABitmapFontReader::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: reader:loadPage(source: KOVADataBuffer|string, [characters: string = ""], [points: number = 0], [dpi: number = 72], [trim: boolean = true], [cells: boolean = false]) -> nil
 /// Loads a page image (a data buffer holding an image file, or a file path) for the characters (UTF-8, in order), stored under the size points x dpi / 72, replacing a page of that size. cells cuts the image into equal cells, else boxes are found by their frame colour; trim shrinks each box to its visible pixels. Another kind of source changes nothing.
+/// Param: source: a data buffer holding an image file, or an image file's path
+/// Param: characters: the characters the boxes hold, in UTF-8, in order; absent means none
+/// Param: points: the size the page is stored under, in points; absent means 0
+/// Param: dpi: the dots per inch the points are taken at; absent means 72
+/// Param: trim: true shrinks each box to its visible pixels; absent means true
+/// Param: cells: true cuts the image into equal cells; absent means false (frame colour)
 int KOVABitmapFontReader::_loadPage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABitmapFontReader, "U")
 	USChunkedStream stream;

@@ -505,6 +505,7 @@ void KOVAFont::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: font:getDefaultSize() -> size: number
 /// Returns the size used when a style asks for size 0 (0 while none is set).
+/// Return: size: the default size, points x dpi / 72; 0 while none is set
 int KOVAFont::_getDefaultSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushFloat(self->mDefaultSize);
@@ -513,6 +514,7 @@ int KOVAFont::_getDefaultSize(lua_State* L) {
 
 /// Lua: font:getFilename() -> path: string
 /// Returns the absolute path of the file loaded ("" before load).
+/// Return: path: the absolute path of the font file; "" before load
 int KOVAFont::_getFilename(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushString(self->mFilename);
@@ -521,6 +523,7 @@ int KOVAFont::_getFilename(lua_State* L) {
 
 /// Lua: font:getFlags() -> flags: integer
 /// Returns the font's flags (FONT_AUTOLOAD_KERNING or 0).
+/// Return: flags: the font's flags, FONT_AUTOLOAD_KERNING or 0
 int KOVAFont::_getFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	state.PushUInt(self->mFlags);
@@ -529,6 +532,7 @@ int KOVAFont::_getFlags(lua_State* L) {
 
 /// Lua: font:getImage() -> image: KOVAImage?
 /// Returns a new image holding every page of the glyph cache, or nothing without cached glyphs.
+/// Return: image: a new image of the cache's pages; nil without cached glyphs
 int KOVAFont::_getImage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAImage* image = self->ComposeImage();
@@ -539,6 +543,7 @@ int KOVAFont::_getImage(lua_State* L) {
 
 /// Lua: font:load(path: string) -> nil
 /// Records the absolute path of the font file for the reader to open at the next rendering; a missing file logs "File not found" with its absolute path and changes nothing.
+/// Param: path: the font file's path, relative to the working folder or absolute
 int KOVAFont::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
 	self->Load(state.GetString(2, ""), L);
@@ -547,6 +552,9 @@ int KOVAFont::_load(lua_State* L) {
 
 /// Lua: font:loadFromBMFont(path: string, [text: string], [textures: KOVATextureBase[]]) -> nil
 /// Loads a BMFont text description (text itself when given, else the file at path) into a new static cache; its page images come from textures (textures[1] is page 0) or from the files it names, beside path. A file that cannot be read changes nothing.
+/// Param: path: the description file's path; its folder is where page files are looked for
+/// Param: text: the description itself; absent means it is read from path
+/// Param: textures: the page textures, textures[1] for page 0; absent means the files the description names
 int KOVAFont::_loadFromBMFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")
 	const char* path = state.GetString(2, "");
@@ -568,6 +576,7 @@ int KOVAFont::_loadFromBMFont(lua_State* L) {
 
 /// Lua: font:loadFromBuffer(buffer: KOVADataBuffer) -> nil
 /// Makes the bytes of a data buffer the font's source, read by the reader instead of a file.
+/// Param: buffer: the data buffer holding the font file's bytes
 int KOVAFont::_loadFromBuffer(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "UU")
 	KOVADataBuffer* data = state.GetLuaObject<KOVADataBuffer>(2, true);
@@ -577,6 +586,9 @@ int KOVAFont::_loadFromBuffer(lua_State* L) {
 
 /// Lua: font:preloadGlyphs(characters: string, points: number, [dpi: number = 72]) -> nil
 /// Renders the glyphs of the characters (UTF-8) at a size now, so text using them needs no rendering later; nothing without a dynamic cache.
+/// Param: characters: the characters to render, in UTF-8
+/// Param: points: the glyph size, in points
+/// Param: dpi: the dots per inch the points are taken at; absent means 72
 int KOVAFont::_preloadGlyphs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "USN")
 	float size = PointsToSize(state.GetFloat(3, 0.0f), state.GetFloat(4, 72.0f));
@@ -587,6 +599,8 @@ int KOVAFont::_preloadGlyphs(lua_State* L) {
 
 /// Lua: font:rebuildKerningTables([points: number], [dpi: number = 72]) -> nil
 /// Reads the kerning pairs again for the glyphs rendered at a size, or at every size when none is given; nothing without a reader.
+/// Param: points: the size whose glyphs are read again, in points; absent means every size
+/// Param: dpi: the dots per inch the points are taken at; absent means 72
 int KOVAFont::_rebuildKerningTables(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	if (!self->mReader) return 0;
@@ -600,6 +614,7 @@ int KOVAFont::_rebuildKerningTables(lua_State* L) {
 
 /// Lua: font:setCache([cache: KOVAGlyphCache|KOVAStaticGlyphCache]) -> nil
 /// Sets the glyph cache (KOVAGlyphCache grows as text asks for glyphs); nil drops it. Another kind of value changes nothing.
+/// Param: cache: the glyph cache; nil drops it
 int KOVAFont::_setCache(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAGlyphCacheBase* cache = state.GetLuaObject<KOVAGlyphCacheBase>(2, true);
@@ -609,6 +624,8 @@ int KOVAFont::_setCache(lua_State* L) {
 
 /// Lua: font:setDefaultSize([points: number = 0], [dpi: number = 72]) -> nil
 /// Sets the size used when a style asks for size 0.
+/// Param: points: the default size, in points; absent means 0 (none)
+/// Param: dpi: the dots per inch the points are taken at; absent means 72
 int KOVAFont::_setDefaultSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	self->mDefaultSize = PointsToSize(state.GetFloat(2, 0.0f), state.GetFloat(3, 72.0f));
@@ -617,6 +634,7 @@ int KOVAFont::_setDefaultSize(lua_State* L) {
 
 /// Lua: font:setFlags([flags: integer = KOVAFont.DEFAULT_FLAGS]) -> nil
 /// Sets the font's flags (FONT_AUTOLOAD_KERNING or 0).
+/// Param: flags: the font's flags, FONT_AUTOLOAD_KERNING or 0; absent means DEFAULT_FLAGS
 int KOVAFont::_setFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	self->mFlags = state.GetUInt(2, DEFAULT_FLAGS);
@@ -625,6 +643,7 @@ int KOVAFont::_setFlags(lua_State* L) {
 
 /// Lua: font:setImage(image: KOVAImage) -> nil
 /// Uses an image of glyphs as the cache's pages, making a static cache when the font has none. An image still loading in the background is refused.
+/// Param: image: the image holding the glyphs' pages
 int KOVAFont::_setImage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "UU")
 	KOVAImage* image = state.GetLuaObject<KOVAImage>(2, true);
@@ -635,6 +654,7 @@ int KOVAFont::_setImage(lua_State* L) {
 
 /// Lua: font:setReader([reader: KOVAFreeTypeFontReader|KOVABitmapFontReader|KOVASCFontReader]) -> nil
 /// Sets the reader that opens the font and renders glyphs; nil drops it. Another kind of value changes nothing.
+/// Param: reader: the reader that opens the font; nil drops it
 int KOVAFont::_setReader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAFontReader* reader = state.GetLuaObject<KOVAFontReader>(2, true);

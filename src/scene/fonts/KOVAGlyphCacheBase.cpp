@@ -35,6 +35,7 @@ void KOVAGlyphCacheBase::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: cache:setColorFormat([format: integer = KOVAImage.COLOR_FMT_A_8]) -> nil
 /// Sets the colour format (a KOVAImage COLOR_FMT_ constant) of the pages made from now on; pages that exist keep theirs. An unknown format logs a line and is ignored.
+/// Param: format: a KOVAImage COLOR_FMT_ constant; absent means COLOR_FMT_A_8
 int KOVAGlyphCacheBase::_setColorFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGlyphCacheBase, "U")
 	uint32_t format = state.GetUInt(2, 0);

@@ -197,10 +197,14 @@ int KOVAGrid::TileFlagsBinding(lua_State* L, int op) {
 
 /// Lua: grid:clearTileFlags(column: integer, row: integer, mask: integer) -> nil
 /// Clears the bits of mask in a cell's word (column and row from 1).
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Param: mask: the bits to clear
 int KOVAGrid::_clearTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_CLEAR); }
 
 /// Lua: grid:fill(value: integer) -> nil
 /// Sets every cell to a value.
+/// Param: value: the word every cell is set to
 int KOVAGrid::_fill(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UN")
 	self->Fill(state.GetUInt(2, 1));
@@ -209,6 +213,9 @@ int KOVAGrid::_fill(lua_State* L) {
 
 /// Lua: grid:getTile(column: integer, row: integer) -> value: integer
 /// Returns a cell's word (column and row from 1); 0 outside the grid.
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Return: value: the cell's word: item number plus flag bits; 0 outside
 int KOVAGrid::_getTile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UNN")
 	state.PushUInt(self->TileAt(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1))));
@@ -217,10 +224,16 @@ int KOVAGrid::_getTile(lua_State* L) {
 
 /// Lua: grid:getTileFlags(column: integer, row: integer, mask: integer) -> flags: integer
 /// Returns a cell's word masked by mask (0 without a mask).
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Param: mask: the bits to read
+/// Return: flags: the cell's word masked by mask; 0 outside the grid
 int KOVAGrid::_getTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_GET); }
 
 /// Lua: grid:setRow(row: integer, ...: integer) -> nil
 /// Sets the cells of a row (from 1), columns 1, 2, ... in order; values past the width are ignored.
+/// Param: row: the row to set, from 1
+/// Param: ...: the words of columns 1, 2 and on
 int KOVAGrid::_setRow(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UN")
 	int32_t row = FromLuaIndex(state.GetInt(2, 1));
@@ -233,6 +246,9 @@ int KOVAGrid::_setRow(lua_State* L) {
 
 /// Lua: grid:setTile(column: integer, row: integer, value: integer) -> nil
 /// Sets a cell's word (column and row from 1); ignored outside the grid.
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Param: value: the word: item number plus any flag bits
 int KOVAGrid::_setTile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UNNN")
 	self->SetTile(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)), state.GetUInt(4, 0));
@@ -241,10 +257,15 @@ int KOVAGrid::_setTile(lua_State* L) {
 
 /// Lua: grid:setTileFlags(column: integer, row: integer, mask: integer) -> nil
 /// Sets the bits of mask in a cell's word (TILE_X_FLIP, TILE_HIDE, ...).
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Param: mask: the bits to set
 int KOVAGrid::_setTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_SET); }
 
 /// Lua: grid:streamTilesIn(stream: KOVAStream) -> bytes: integer?
 /// Reads width times height little-endian 32-bit words from the stream into the cells, along rows; returns the bytes read.
+/// Param: stream: the stream to read the words from
+/// Return: bytes: the number of bytes read; nil when stream is not a stream
 int KOVAGrid::_streamTilesIn(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UU")
 	KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true);
@@ -256,6 +277,8 @@ int KOVAGrid::_streamTilesIn(lua_State* L) {
 
 /// Lua: grid:streamTilesOut(stream: KOVAStream) -> bytes: integer?
 /// Writes the cells to the stream as little-endian 32-bit words, along rows; returns the bytes written.
+/// Param: stream: the stream to write the words to
+/// Return: bytes: the number of bytes written; nil when stream is not a stream
 int KOVAGrid::_streamTilesOut(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UU")
 	KOVAStream* stream = state.GetLuaObject<KOVAStream>(2, true);
@@ -267,4 +290,7 @@ int KOVAGrid::_streamTilesOut(lua_State* L) {
 
 /// Lua: grid:toggleTileFlags(column: integer, row: integer, mask: integer) -> nil
 /// Flips the bits of mask in a cell's word.
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Param: mask: the bits to flip
 int KOVAGrid::_toggleTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_TOGGLE); }

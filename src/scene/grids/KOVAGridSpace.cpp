@@ -428,6 +428,9 @@ bool ReadSize(KOVALuaState& state, int idx, KOVAGridSpace& grid, const char* met
 
 /// Lua: grid:cellAddrToCoord(address: integer) -> column: integer, row: integer
 /// Returns the cell (from 1) of a cell address (from 1, counted along rows).
+/// Param: address: the cell address, from 1, counted along rows
+/// Return: column: the cell's column, from 1
+/// Return: row: the cell's row, from 1
 int KOVAGridSpace::_cellAddrToCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UN")
 	PushCoord(state, self->CoordFromAddress(state.GetUInt(2, 1) - 1u));
@@ -436,6 +439,9 @@ int KOVAGridSpace::_cellAddrToCoord(lua_State* L) {
 
 /// Lua: grid:getCellAddr(column: integer, row: integer) -> address: integer
 /// Returns the address (from 1) of a cell, wrapped into the grid; 1 when the grid has no cells.
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Return: address: the cell address, from 1, counted along rows
 int KOVAGridSpace::_getCellAddr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	KOVACellCoord cell(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)));
@@ -445,6 +451,8 @@ int KOVAGridSpace::_getCellAddr(lua_State* L) {
 
 /// Lua: grid:getCellSize() -> width: number, height: number
 /// Returns the spacing of the cells, in model units.
+/// Return: width: the horizontal cell spacing, in model units
+/// Return: height: the vertical cell spacing, in model units
 int KOVAGridSpace::_getCellSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushFloat(self->mCellWidth);
@@ -454,6 +462,8 @@ int KOVAGridSpace::_getCellSize(lua_State* L) {
 
 /// Lua: grid:getOffset() -> x: number, y: number
 /// Returns the offset of the first cell, in model units.
+/// Return: x: the first cell's x offset, in model units
+/// Return: y: the first cell's y offset, in model units
 int KOVAGridSpace::_getOffset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushFloat(self->mXOff);
@@ -463,6 +473,8 @@ int KOVAGridSpace::_getOffset(lua_State* L) {
 
 /// Lua: grid:getSize() -> width: integer, height: integer
 /// Returns the grid's size in cells.
+/// Return: width: the number of columns
+/// Return: height: the number of rows
 int KOVAGridSpace::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushInt(self->mWidth);
@@ -472,6 +484,11 @@ int KOVAGridSpace::_getSize(lua_State* L) {
 
 /// Lua: grid:getTileLoc(column: integer, row: integer, [position: integer = KOVAGridSpace.TILE_CENTER]) -> x: number, y: number
 /// Returns the model location of a point of a cell's tile (a TILE_ position constant).
+/// Param: column: the cell's column, from 1
+/// Param: row: the cell's row, from 1
+/// Param: position: a TILE_ position constant (corner, edge or centre); absent means TILE_CENTER
+/// Return: x: the point's x, in model units
+/// Return: y: the point's y, in model units
 int KOVAGridSpace::_getTileLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	KOVACellCoord cell(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1)));
@@ -483,6 +500,8 @@ int KOVAGridSpace::_getTileLoc(lua_State* L) {
 
 /// Lua: grid:getTileSize() -> width: number, height: number
 /// Returns the size of the tile drawn in each cell, in model units.
+/// Return: width: the drawn tile's width, in model units
+/// Return: height: the drawn tile's height, in model units
 int KOVAGridSpace::_getTileSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	state.PushFloat(self->mTileWidth);
@@ -514,22 +533,48 @@ int KOVAGridSpace::InitGridBinding(lua_State* L, uint32_t shape) {
 
 /// Lua: grid:initDiamondGrid(width: integer, height: integer, [tileWidth: number = 1], [tileHeight: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
 /// Makes a diamond (isometric) grid of width by height cells of the tile size, with gutters between tiles. Sizes below 0 or with too many cells log a line and change nothing.
+/// Param: width: the number of columns, 0 or more
+/// Param: height: the number of rows, 0 or more (at most 16,777,216 cells)
+/// Param: tileWidth: the width of a diamond, in model units; absent means 1
+/// Param: tileHeight: the height of a diamond, in model units; absent means 1
+/// Param: xGutter: the horizontal gap taken from each tile, in model units; absent means 0
+/// Param: yGutter: the vertical gap taken from each tile, in model units; absent means 0
 int KOVAGridSpace::_initDiamondGrid(lua_State* L) { return InitGridBinding(L, DIAMOND_SHAPE); }
 
 /// Lua: grid:initHexGrid(width: integer, height: integer, [radius: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
 /// Makes a hexagonal grid of width by height cells of the radius given. Bad sizes log a line and change nothing.
+/// Param: width: the number of columns, 0 or more
+/// Param: height: the number of rows, 0 or more (at most 16,777,216 cells)
+/// Param: radius: the hexagon's corner radius, in model units; absent means 1
+/// Param: xGutter: the horizontal gap taken from each tile, in model units; absent means 0
+/// Param: yGutter: the vertical gap taken from each tile, in model units; absent means 0
 int KOVAGridSpace::_initHexGrid(lua_State* L) { return InitGridBinding(L, HEX_SHAPE); }
 
 /// Lua: grid:initObliqueGrid(width: integer, height: integer, [tileWidth: number = 1], [tileHeight: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
 /// Makes an oblique (slanted) grid of width by height cells. Bad sizes log a line and change nothing.
+/// Param: width: the number of columns, 0 or more
+/// Param: height: the number of rows, 0 or more (at most 16,777,216 cells)
+/// Param: tileWidth: the width of a tile, in model units; absent means 1
+/// Param: tileHeight: the height of a tile, in model units; absent means 1
+/// Param: xGutter: the horizontal gap taken from each tile, in model units; absent means 0
+/// Param: yGutter: the vertical gap taken from each tile, in model units; absent means 0
 int KOVAGridSpace::_initObliqueGrid(lua_State* L) { return InitGridBinding(L, OBLIQUE_SHAPE); }
 
 /// Lua: grid:initRectGrid(width: integer, height: integer, [tileWidth: number = 1], [tileHeight: number = 1], [xGutter: number = 0], [yGutter: number = 0]) -> nil
 /// Makes a rectangular grid of width by height cells of the tile size, with gutters between tiles. Bad sizes log a line and change nothing.
+/// Param: width: the number of columns, 0 or more
+/// Param: height: the number of rows, 0 or more (at most 16,777,216 cells)
+/// Param: tileWidth: the width of a tile, in model units; absent means 1
+/// Param: tileHeight: the height of a tile, in model units; absent means 1
+/// Param: xGutter: the horizontal gap taken from each tile, in model units; absent means 0
+/// Param: yGutter: the vertical gap taken from each tile, in model units; absent means 0
 int KOVAGridSpace::_initRectGrid(lua_State* L) { return InitGridBinding(L, RECT_SHAPE); }
 
 /// Lua: grid:locToCellAddr(x: number, y: number) -> address: integer
 /// Returns the address (from 1) of the cell at a model location, wrapped into the grid; 1 when the grid has no cells.
+/// Param: x: the x of the location, in model units
+/// Param: y: the y of the location, in model units
+/// Return: address: the cell address, from 1, counted along rows
 int KOVAGridSpace::_locToCellAddr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	KOVACellCoord cell = self->LocToCoord(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -539,6 +584,10 @@ int KOVAGridSpace::_locToCellAddr(lua_State* L) {
 
 /// Lua: grid:locToCoord(x: number, y: number) -> column: integer, row: integer
 /// Returns the cell (from 1) at a model location, neither wrapped nor clamped (it may lie outside the grid).
+/// Param: x: the x of the location, in model units
+/// Param: y: the y of the location, in model units
+/// Return: column: the cell's column, from 1 (may be outside the grid)
+/// Return: row: the cell's row, from 1 (may be outside the grid)
 int KOVAGridSpace::_locToCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	PushCoord(state, self->LocToCoord(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f)));
@@ -547,6 +596,8 @@ int KOVAGridSpace::_locToCoord(lua_State* L) {
 
 /// Lua: grid:setRepeat([repeatX: boolean = true], [repeatY: boolean = repeatX]) -> nil
 /// Makes the grid repeat without end along x and y (its bounds then cover everything).
+/// Param: repeatX: true repeats along x; absent means true
+/// Param: repeatY: true repeats along y; absent means repeatX
 int KOVAGridSpace::_setRepeat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	bool x = state.GetBool(2, true);
@@ -556,6 +607,7 @@ int KOVAGridSpace::_setRepeat(lua_State* L) {
 
 /// Lua: grid:setShape([shape: integer = KOVAGridSpace.RECT_SHAPE]) -> nil
 /// Sets the cell shape (a _SHAPE constant; any value is stored).
+/// Param: shape: a _SHAPE constant of KOVAGridSpace; absent means RECT_SHAPE
 int KOVAGridSpace::_setShape(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "U")
 	self->SetShape(state.GetUInt(2, RECT_SHAPE));
@@ -564,6 +616,14 @@ int KOVAGridSpace::_setShape(lua_State* L) {
 
 /// Lua: grid:setSize(width: integer, height: integer, [cellWidth: number = 1], [cellHeight: number = 1], [xOff: number = 0], [yOff: number = 0], [tileWidth: number = cellWidth], [tileHeight: number = cellHeight]) -> nil
 /// Sets the size in cells, the cell spacing, the first cell's offset and the tile size, in model units. Bad sizes log a line and change nothing.
+/// Param: width: the number of columns, 0 or more
+/// Param: height: the number of rows, 0 or more (at most 16,777,216 cells)
+/// Param: cellWidth: the horizontal cell spacing, in model units; absent means 1
+/// Param: cellHeight: the vertical cell spacing, in model units; absent means 1
+/// Param: xOff: the first cell's x offset, in model units; absent means 0
+/// Param: yOff: the first cell's y offset, in model units; absent means 0
+/// Param: tileWidth: the drawn tile's width, in model units; absent means cellWidth
+/// Param: tileHeight: the drawn tile's height, in model units; absent means cellHeight
 int KOVAGridSpace::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	int32_t width, height;
@@ -579,6 +639,10 @@ int KOVAGridSpace::_setSize(lua_State* L) {
 
 /// Lua: grid:wrapCoord(column: integer, row: integer) -> column: integer, row: integer
 /// Returns the cell wrapped into the grid.
+/// Param: column: the cell's column, from 1, anywhere
+/// Param: row: the cell's row, from 1, anywhere
+/// Return: column: the column wrapped into the grid, from 1
+/// Return: row: the row wrapped into the grid, from 1
 int KOVAGridSpace::_wrapCoord(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridSpace, "UNN")
 	PushCoord(state, self->WrapCoord(FromLuaIndex(state.GetInt(2, 1)), FromLuaIndex(state.GetInt(3, 1))));

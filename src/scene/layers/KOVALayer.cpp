@@ -427,6 +427,15 @@ int KOVALayer::_clear(lua_State* L) {
 
 /// Lua: layer:getFitting(x0: number, y0: number, x1: number, y1: number, [xPad: number = 0], [yPad: number = 0]) -> x: number, y: number, scale: number
 /// Returns the centre of the world rectangle and the camera scale at which it, padded, fits the viewport (1 without camera or viewport).
+/// Param: x0: the x of one corner of the rectangle, in world units
+/// Param: y0: the y of one corner of the rectangle, in world units
+/// Param: x1: the x of the opposite corner, in world units
+/// Param: y1: the y of the opposite corner, in world units
+/// Param: xPad: margin kept free on the left and right, in viewport units; absent means 0
+/// Param: yPad: margin kept free at the top and bottom, in viewport units; absent means 0
+/// Return: x: the x of the rectangle's centre, in world units
+/// Return: y: the y of the rectangle's centre, in world units
+/// Return: scale: the smaller ratio of padded viewport size to rectangle size; 1 without camera or viewport
 int KOVALayer::_getFitting(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNNNN")
 	float x0 = state.GetFloat(2, 0.0f);
@@ -444,6 +453,7 @@ int KOVALayer::_getFitting(lua_State* L) {
 
 /// Lua: layer:getPartition() -> partition: KOVAPartition?
 /// Returns the partition holding the layer's props, or nothing before one was set or made by insertProp.
+/// Return: partition: the partition of the layer's props; nil before one is set or made
 int KOVALayer::_getPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	if (!self->mDrawnPartition) return 0;
@@ -453,6 +463,7 @@ int KOVALayer::_getPartition(lua_State* L) {
 
 /// Lua: layer:getSortMode() -> mode: integer
 /// Returns the sort mode (a SORT_ constant).
+/// Return: mode: the SORT_ constant props are drawn in order of
 int KOVALayer::_getSortMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	state.PushDouble((double)self->mSortMode);
@@ -461,6 +472,9 @@ int KOVALayer::_getSortMode(lua_State* L) {
 
 /// Lua: layer:getSortScale() -> x: number, y: number, priority: number
 /// Returns the weights of x, y and priority used by the vector sorts.
+/// Return: x: the weight of the x coordinate in the vector sorts
+/// Return: y: the weight of the y coordinate in the vector sorts
+/// Return: priority: the weight of the priority in the vector sorts
 int KOVALayer::_getSortScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	state.PushFloat(self->mSortScale[0]);
@@ -471,6 +485,7 @@ int KOVALayer::_getSortScale(lua_State* L) {
 
 /// Lua: layer:insertProp(prop: KOVAProp) -> nil
 /// Adds a prop to the layer (making its partition on first use); a prop is in one layer at a time. The layer itself, or a layer that draws this one, is refused.
+/// Param: prop: the prop to add to the layer
 int KOVALayer::_insertProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -483,6 +498,7 @@ int KOVALayer::_insertProp(lua_State* L) {
 
 /// Lua: layer:removeProp(prop: KOVAProp) -> nil
 /// Takes a prop out of the layer; one not in it changes nothing.
+/// Param: prop: the prop to take out of the layer
 int KOVALayer::_removeProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -494,6 +510,7 @@ int KOVALayer::_removeProp(lua_State* L) {
 
 /// Lua: layer:setBox2DWorld([world: KOVABox2DWorld]) -> nil
 /// Draws the world's debug view over the layer's props while showDebugLines is on; nil drops it.
+/// Param: world: the Box2D world whose debug view is drawn; nil drops it
 int KOVALayer::_setBox2DWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetBox2DWorld(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
@@ -502,6 +519,7 @@ int KOVALayer::_setBox2DWorld(lua_State* L) {
 
 /// Lua: layer:setCamera([camera: KOVACamera]) -> nil
 /// Sets the camera the layer is seen through; nil shows the world from the origin.
+/// Param: camera: the camera to see through; nil views from the origin
 int KOVALayer::_setCamera(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetCamera(state.GetLuaObject<KOVACamera>(2, true));
@@ -510,6 +528,7 @@ int KOVALayer::_setCamera(lua_State* L) {
 
 /// Lua: layer:setCpSpace([space: KOVACpSpace]) -> nil
 /// Draws the space's debug view over the layer's props while showDebugLines is on; nil drops it.
+/// Param: space: the Chipmunk space whose debug view is drawn; nil drops it
 int KOVALayer::_setCpSpace(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetCpSpace(state.GetLuaObject<KOVALayerDebugDrawable>(2, true));
@@ -518,6 +537,9 @@ int KOVALayer::_setCpSpace(lua_State* L) {
 
 /// Lua: layer:setParallax([x: number = 1], [y: number = 1], [z: number = 1]) -> nil
 /// Scales how far the camera's movement moves this layer, per axis: below 1 for distant backgrounds, 0 for a fixed one.
+/// Param: x: the share of the camera's x movement applied; absent means 1
+/// Param: y: the share of the camera's y movement applied; absent means 1
+/// Param: z: the share of the camera's z movement applied; absent means 1
 int KOVALayer::_setParallax(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetParallax(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f), state.GetFloat(4, 1.0f));
@@ -526,6 +548,7 @@ int KOVALayer::_setParallax(lua_State* L) {
 
 /// Lua: layer:setPartition([partition: KOVAPartition]) -> nil
 /// Sets the partition whose props the layer draws; nil clears it. One that would draw the layer inside itself logs a line and changes nothing.
+/// Param: partition: the partition whose props are drawn; nil clears it
 int KOVALayer::_setPartition(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	if (!self->SetDrawnPartition(state.GetLuaObject<KOVAPartition>(2, true))) {
@@ -536,6 +559,7 @@ int KOVALayer::_setPartition(lua_State* L) {
 
 /// Lua: layer:setPartitionCull2D([cull2D: boolean = false]) -> nil
 /// true finds the props to draw by the view's bounding box only (faster for flat 2D scenes); false by the full view volume.
+/// Param: cull2D: true to cull by the bounding box only; absent means false
 int KOVALayer::_setPartitionCull2D(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->mPartitionCull2D = state.GetBool(2, false);
@@ -544,6 +568,7 @@ int KOVALayer::_setPartitionCull2D(lua_State* L) {
 
 /// Lua: layer:setSortMode([mode: integer = KOVALayer.SORT_PRIORITY_ASCENDING]) -> nil
 /// Sets the order props are drawn in (a SORT_ constant).
+/// Param: mode: a SORT_ constant; absent means SORT_PRIORITY_ASCENDING
 int KOVALayer::_setSortMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->mSortMode = state.GetUInt(2, KOVAPartitionResultList::SORT_PRIORITY_ASCENDING);
@@ -552,6 +577,10 @@ int KOVALayer::_setSortMode(lua_State* L) {
 
 /// Lua: layer:setSortScale([x: number = 0], [y: number = 0], [z: number = 0], [priority: number = 1]) -> nil
 /// Sets the weights of the vector sorts: the key is x times the x weight plus y, z and priority likewise.
+/// Param: x: the weight of the x coordinate; absent means 0
+/// Param: y: the weight of the y coordinate; absent means 0
+/// Param: z: the weight of the z coordinate; absent means 0
+/// Param: priority: the weight of the priority; absent means 1
 int KOVALayer::_setSortScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->mSortScale[0] = state.GetFloat(2, 0.0f);
@@ -563,6 +592,7 @@ int KOVALayer::_setSortScale(lua_State* L) {
 
 /// Lua: layer:setViewport([viewport: KOVAViewport]) -> nil
 /// Sets the viewport the layer draws into; without one it draws nothing.
+/// Param: viewport: the viewport drawn into; nil draws nothing
 int KOVALayer::_setViewport(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->SetViewport(state.GetLuaObject<KOVAViewport>(2, true));
@@ -571,6 +601,7 @@ int KOVALayer::_setViewport(lua_State* L) {
 
 /// Lua: layer:showDebugLines([show: boolean = true]) -> nil
 /// Turns the layer's debug drawing on or off (off at first): the props' outlines in the styles KOVADebugLines shows, and the physics debug views set with setBox2DWorld and setCpSpace.
+/// Param: show: true turns debug drawing on; absent means true
 int KOVALayer::_showDebugLines(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "U")
 	self->ShowDebugLines(state.GetBool(2, true));
@@ -579,6 +610,15 @@ int KOVALayer::_showDebugLines(lua_State* L) {
 
 /// Lua: layer:wndToWorld(x: number, y: number, [z: number = 0]) -> x: number, y: number, z: number, dx: number, dy: number, dz: number
 /// Converts a window point (pixels, y down) to the layer's world coordinates, with the world direction in which window depth grows.
+/// Param: x: the x of the window point, in pixels from the left
+/// Param: y: the y of the window point, in pixels from the top
+/// Param: z: the window depth of the point; absent means 0
+/// Return: x: the x of the world point, in world units
+/// Return: y: the y of the world point, in world units
+/// Return: z: the z of the world point, in world units
+/// Return: dx: the x of the unit direction in which window depth grows
+/// Return: dy: the y of the unit direction in which window depth grows
+/// Return: dz: the z of the unit direction in which window depth grows
 int KOVALayer::_wndToWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNN")
 	USMetaVec3D<float> wnd(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -596,6 +636,12 @@ int KOVALayer::_wndToWorld(lua_State* L) {
 
 /// Lua: layer:worldToWnd(x: number, y: number, [z: number = 0]) -> x: number, y: number, z: number
 /// Converts a point in the layer's world coordinates to window pixels (y down).
+/// Param: x: the x of the world point, in world units
+/// Param: y: the y of the world point, in world units
+/// Param: z: the z of the world point; absent means 0
+/// Return: x: the x in the window, in pixels from the left
+/// Return: y: the y in the window, in pixels from the top
+/// Return: z: the point's window depth
 int KOVALayer::_worldToWnd(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayer, "UNN")
 	USMetaVec3D<float> wnd = self->WorldToWnd(

@@ -92,6 +92,9 @@ void KOVALayerBridge::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: bridge:init(transform: KOVATransformBase, sourceLayer: KOVALayer, destLayer: KOVALayer) -> nil
 /// Sets the transform to follow, the layer it is seen through and the layer it is carried into; changes nothing unless all three are of those classes.
+/// Param: transform: the transform to follow
+/// Param: sourceLayer: the layer the transform is seen through
+/// Param: destLayer: the layer it is carried into
 int KOVALayerBridge::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALayerBridge, "UUUU")
 	KOVATransformBase* transform = state.GetLuaObject<KOVATransformBase>(2, true);

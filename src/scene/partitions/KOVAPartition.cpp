@@ -271,6 +271,7 @@ int KOVAPartition::_clear(lua_State* L) {
 
 /// Lua: partition:insertProp(prop: KOVAProp) -> nil
 /// Adds a prop (taking it from any partition it was in); anything but a prop is ignored.
+/// Param: prop: the prop to file in this partition
 int KOVAPartition::_insertProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -282,6 +283,15 @@ int KOVAPartition::_insertProp(lua_State* L) {
 
 /// Lua: partition:propForPoint(x: number, y: number, [z: number = 0], [sortMode: integer = KOVALayer.SORT_PRIORITY_ASCENDING], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> prop: KOVAProp?
 /// Returns the prop whose bounds hold the world point and whose key is largest for the sort mode (by default the highest priority, the one drawn on top); nothing when none.
+/// Param: x: the x of the point, in world units
+/// Param: y: the y of the point, in world units
+/// Param: z: the z of the point, in world units; absent means 0
+/// Param: sortMode: a KOVALayer SORT_ constant picking the key; absent means SORT_PRIORITY_ASCENDING
+/// Param: xScale: the weight of x in the vector sorts; absent means 0
+/// Param: yScale: the weight of y in the vector sorts; absent means 0
+/// Param: zScale: the weight of z in the vector sorts; absent means 0
+/// Param: priorityScale: the weight of priority in the vector sorts; absent means 1
+/// Return: prop: the prop with the largest key; nil when no bounds hold the point
 int KOVAPartition::_propForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -296,6 +306,13 @@ int KOVAPartition::_propForPoint(lua_State* L) {
 
 /// Lua: partition:propForRay(x: number, y: number, [z: number = 0], [dx: number = 0], [dy: number = 0], [dz: number = 0]) -> prop: KOVAProp?
 /// Returns, of the props whose bounds the ray from (x, y, z) along (dx, dy, dz) enters, the one it enters last (the farthest); nothing when none or for a zero direction.
+/// Param: x: the x of the ray's origin, in world units
+/// Param: y: the y of the ray's origin, in world units
+/// Param: z: the z of the ray's origin, in world units; absent means 0
+/// Param: dx: the x of the ray's direction; absent means 0
+/// Param: dy: the y of the ray's direction; absent means 0
+/// Param: dz: the z of the ray's direction; absent means 0
+/// Return: prop: the prop entered last; nil when the ray meets none
 int KOVAPartition::_propForRay(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> origin;
@@ -310,6 +327,15 @@ int KOVAPartition::_propForRay(lua_State* L) {
 
 /// Lua: partition:propListForPoint(x: number, y: number, [z: number = 0], [sortMode: integer = KOVALayer.SORT_NONE], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> ...: KOVAProp
 /// Returns every prop whose bounds hold the world point, one result each, in the sort mode's order.
+/// Param: x: the x of the point, in world units
+/// Param: y: the y of the point, in world units
+/// Param: z: the z of the point, in world units; absent means 0
+/// Param: sortMode: a KOVALayer SORT_ constant; absent means SORT_NONE (gathering order)
+/// Param: xScale: the weight of x in the vector sorts; absent means 0
+/// Param: yScale: the weight of y in the vector sorts; absent means 0
+/// Param: zScale: the weight of z in the vector sorts; absent means 0
+/// Param: priorityScale: the weight of priority in the vector sorts; absent means 1
+/// Return: ...: the props whose bounds hold the point; none when no prop does
 int KOVAPartition::_propListForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -320,6 +346,18 @@ int KOVAPartition::_propListForPoint(lua_State* L) {
 
 /// Lua: partition:propListForRay(x: number, y: number, [z: number = 0], [dx: number = 0], [dy: number = 0], [dz: number = 0], [sortMode: integer = 2], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> ...: KOVAProp
 /// Returns every prop whose bounds the ray enters, one result each; the default mode (2) orders them by where the ray enters, nearest first.
+/// Param: x: the x of the ray's origin, in world units
+/// Param: y: the y of the ray's origin, in world units
+/// Param: z: the z of the ray's origin, in world units; absent means 0
+/// Param: dx: the x of the ray's direction; absent means 0
+/// Param: dy: the y of the ray's direction; absent means 0
+/// Param: dz: the z of the ray's direction; absent means 0
+/// Param: sortMode: a KOVALayer SORT_ constant; absent means 2 (by entry distance)
+/// Param: xScale: the weight of x in the vector sorts; absent means 0
+/// Param: yScale: the weight of y in the vector sorts; absent means 0
+/// Param: zScale: the weight of z in the vector sorts; absent means 0
+/// Param: priorityScale: the weight of priority in the vector sorts; absent means 1
+/// Return: ...: the props whose bounds the ray enters; none when no prop is met
 int KOVAPartition::_propListForRay(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNN")
 	USMetaVec3D<float> origin;
@@ -332,6 +370,16 @@ int KOVAPartition::_propListForRay(lua_State* L) {
 
 /// Lua: partition:propListForRect(xMin: number, yMin: number, xMax: number, yMax: number, [sortMode: integer = KOVALayer.SORT_NONE], [xScale: number = 0], [yScale: number = 0], [zScale: number = 0], [priorityScale: number = 1]) -> ...: KOVAProp
 /// Returns every prop whose bounds meet the rectangle (at z 0), one result each, in the sort mode's order.
+/// Param: xMin: the left edge of the rectangle, in world units
+/// Param: yMin: the bottom edge of the rectangle, in world units
+/// Param: xMax: the right edge of the rectangle, in world units
+/// Param: yMax: the top edge of the rectangle, in world units
+/// Param: sortMode: a KOVALayer SORT_ constant; absent means SORT_NONE (gathering order)
+/// Param: xScale: the weight of x in the vector sorts; absent means 0
+/// Param: yScale: the weight of y in the vector sorts; absent means 0
+/// Param: zScale: the weight of z in the vector sorts; absent means 0
+/// Param: priorityScale: the weight of priority in the vector sorts; absent means 1
+/// Return: ...: the props whose bounds meet the rectangle; none when no prop does
 int KOVAPartition::_propListForRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNNNN")
 	USBox box;
@@ -344,6 +392,7 @@ int KOVAPartition::_propListForRect(lua_State* L) {
 
 /// Lua: partition:removeProp(prop: KOVAProp) -> nil
 /// Removes a prop from this partition; a prop of another partition stays there.
+/// Param: prop: the prop to take out of this partition
 int KOVAPartition::_removeProp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UU")
 	KOVAProp* prop = state.GetLuaObject<KOVAProp>(2, true);
@@ -355,6 +404,7 @@ int KOVAPartition::_removeProp(lua_State* L) {
 
 /// Lua: partition:reserveLevels(count: integer) -> nil
 /// Makes count grid levels, dropping the old ones (their props are filed again).
+/// Param: count: the number of levels, at most 1,024 (more logs and changes nothing)
 int KOVAPartition::_reserveLevels(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UN")
 	self->ReserveLevels(state.GetUInt(2, 0));
@@ -363,6 +413,10 @@ int KOVAPartition::_reserveLevels(lua_State* L) {
 
 /// Lua: partition:setLevel(levelID: integer, cellSize: number, xCells: integer, yCells: integer) -> nil
 /// Sets level levelID (from 1) to a grid of xCells by yCells cells of cellSize world units. Props are filed in the smallest level whose cells hold them.
+/// Param: levelID: the level to set, from 1 to the reserved count (others are ignored)
+/// Param: cellSize: the side of a cell, in world units
+/// Param: xCells: the number of columns (at most 4,194,304 cells in all)
+/// Param: yCells: the number of rows (at most 4,194,304 cells in all)
 int KOVAPartition::_setLevel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "UNNNN")
 	uint32_t levelID = state.GetUInt(2, 1);
@@ -373,6 +427,7 @@ int KOVAPartition::_setLevel(lua_State* L) {
 
 /// Lua: partition:setPlane([plane: integer = KOVAPartition.PLANE_XY]) -> nil
 /// Sets the plane the cell grids lie in (PLANE_XY for 2D games).
+/// Param: plane: the grids' plane, PLANE_XY, PLANE_XZ or PLANE_YZ; absent means PLANE_XY
 int KOVAPartition::_setPlane(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPartition, "U")
 	self->SetPlane(state.GetUInt(2, PLANE_XY));

@@ -427,6 +427,10 @@ int KOVAProfilerReportBox::_enableProfiling(lua_State* L) {
 
 /// Lua: box:getBackgroundColor() -> r: number, g: number, b: number, a: number
 /// Returns the background colour, each component 0-1.
+/// Return: r: the red component, 0 to 1
+/// Return: g: the green component, 0 to 1
+/// Return: b: the blue component, 0 to 1
+/// Return: a: the alpha component, 0 to 1
 int KOVAProfilerReportBox::_getBackgroundColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	return PushColor(state, self->mBackgroundColor);
@@ -434,6 +438,7 @@ int KOVAProfilerReportBox::_getBackgroundColor(lua_State* L) {
 
 /// Lua: box:getFont() -> font: KOVAFont?
 /// Returns the font, or nothing (also once the font was collected).
+/// Return: font: the font of the text; nil when none is set or it was collected
 int KOVAProfilerReportBox::_getFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	KOVAFont* font = self->mFont.Get();
@@ -444,6 +449,7 @@ int KOVAProfilerReportBox::_getFont(lua_State* L) {
 
 /// Lua: box:getFontSize() -> size: number
 /// Returns the text size (0 or less: the font's default size).
+/// Return: size: the text size in points; 0 or less means the font's default
 int KOVAProfilerReportBox::_getFontSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	state.PushFloat(self->mFontSize);
@@ -452,6 +458,7 @@ int KOVAProfilerReportBox::_getFontSize(lua_State* L) {
 
 /// Lua: box:getOrientation() -> orientation: integer
 /// Returns the orientation (0 upright; 1 and 2 turn the overlay a quarter each way).
+/// Return: orientation: the overlay's turn: 0 upright, 1 or 2 a quarter turn either way
 int KOVAProfilerReportBox::_getOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	state.PushDouble(self->mOrientation);
@@ -460,6 +467,10 @@ int KOVAProfilerReportBox::_getOrientation(lua_State* L) {
 
 /// Lua: box:getRect() -> xMin: number, yMin: number, xMax: number, yMax: number
 /// Returns the rectangle, in window pixels, each pair ordered.
+/// Return: xMin: the left edge, in window pixels
+/// Return: yMin: the smaller y edge, in window pixels
+/// Return: xMax: the right edge, in window pixels
+/// Return: yMax: the larger y edge, in window pixels
 int KOVAProfilerReportBox::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	const USMetaRect<float>& r = self->mRect;
@@ -472,6 +483,10 @@ int KOVAProfilerReportBox::_getRect(lua_State* L) {
 
 /// Lua: box:getRowColor() -> r: number, g: number, b: number, a: number
 /// Returns the colour of the alternate row bands, each component 0-1.
+/// Return: r: the red component, 0 to 1
+/// Return: g: the green component, 0 to 1
+/// Return: b: the blue component, 0 to 1
+/// Return: a: the alpha component, 0 to 1
 int KOVAProfilerReportBox::_getRowColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	return PushColor(state, self->mRowColor);
@@ -479,6 +494,10 @@ int KOVAProfilerReportBox::_getRowColor(lua_State* L) {
 
 /// Lua: box:getTextColor() -> r: number, g: number, b: number, a: number
 /// Returns the text colour, each component 0-1.
+/// Return: r: the red component, 0 to 1
+/// Return: g: the green component, 0 to 1
+/// Return: b: the blue component, 0 to 1
+/// Return: a: the alpha component, 0 to 1
 int KOVAProfilerReportBox::_getTextColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	return PushColor(state, self->mTextColor);
@@ -486,6 +505,10 @@ int KOVAProfilerReportBox::_getTextColor(lua_State* L) {
 
 /// Lua: box:setBackgroundColor(r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets the background colour (0-1 components).
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAProfilerReportBox::_setBackgroundColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNN")
 	self->mBackgroundColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -494,6 +517,7 @@ int KOVAProfilerReportBox::_setBackgroundColor(lua_State* L) {
 
 /// Lua: box:setFont([font: KOVAFont]) -> nil
 /// Sets the font of the text; the box does not keep the font alive, so keep a reference.
+/// Param: font: the font to write the report in; nil clears it
 int KOVAProfilerReportBox::_setFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "U")
 	self->SetFont(state.GetLuaObject<KOVAFont>(2, true));
@@ -502,6 +526,7 @@ int KOVAProfilerReportBox::_setFont(lua_State* L) {
 
 /// Lua: box:setFontSize(size: number) -> nil
 /// Sets the text size (0 or less: the font's default size).
+/// Param: size: the text size in points; 0 or less means the font's default
 int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mFontSize = state.GetFloat(2, 0.0f);
@@ -510,6 +535,7 @@ int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 
 /// Lua: box:setOrientation(orientation: integer) -> nil
 /// Sets the orientation: 0 upright, 1 and 2 turn the overlay a quarter turn each way.
+/// Param: orientation: the overlay's turn: 0 upright, 1 or 2 a quarter turn either way
 int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mOrientation = state.GetUInt8(2, 0);
@@ -518,6 +544,10 @@ int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 
 /// Lua: box:setRect(x1: number, y1: number, x2: number, y2: number) -> nil
 /// Sets the rectangle the overlay fills, in window pixels (stored as given).
+/// Param: x1: the x of one corner, in window pixels
+/// Param: y1: the y of one corner, in window pixels
+/// Param: x2: the x of the opposite corner, in window pixels
+/// Param: y2: the y of the opposite corner, in window pixels
 int KOVAProfilerReportBox::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
@@ -526,6 +556,10 @@ int KOVAProfilerReportBox::_setRect(lua_State* L) {
 
 /// Lua: box:setRowColor(r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets the colour of the alternate row bands (0-1 components).
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAProfilerReportBox::_setRowColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNN")
 	self->mRowColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -534,6 +568,10 @@ int KOVAProfilerReportBox::_setRowColor(lua_State* L) {
 
 /// Lua: box:setTextColor(r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets the text colour (0-1 components).
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAProfilerReportBox::_setTextColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNN")
 	self->mTextColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -542,6 +580,7 @@ int KOVAProfilerReportBox::_setTextColor(lua_State* L) {
 
 /// Lua: box:setUserMemory(bytes: integer) -> nil
 /// Sets a memory figure of the game's own, in bytes, shown as "usr".
+/// Param: bytes: the game's own memory figure, in bytes
 int KOVAProfilerReportBox::_setUserMemory(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mUserMemory = state.GetUInt(2, 0);

@@ -488,6 +488,12 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 
 /// Lua: prop:getBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
 /// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty or cover everything.
+/// Return: xMin: the left edge of the model-space bounds, in model units; nil when empty or unbounded
+/// Return: yMin: the bottom edge of the model-space bounds, in model units; nil when empty or unbounded
+/// Return: zMin: the near edge of the model-space bounds, in model units; nil when empty or unbounded
+/// Return: xMax: the right edge of the model-space bounds, in model units; nil when empty or unbounded
+/// Return: yMax: the top edge of the model-space bounds, in model units; nil when empty or unbounded
+/// Return: zMax: the far edge of the model-space bounds, in model units; nil when empty or unbounded
 int KOVAProp::_getBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
@@ -498,6 +504,9 @@ int KOVAProp::_getBounds(lua_State* L) {
 
 /// Lua: prop:getDims() -> width: number?, height: number?, depth: number?
 /// Returns the size of the model-space bounds; nothing when they are empty or cover everything.
+/// Return: width: the bounds' extent along x, in model units; nil when empty or unbounded
+/// Return: height: the bounds' extent along y, in model units; nil when empty or unbounded
+/// Return: depth: the bounds' extent along z, in model units; nil when empty or unbounded
 int KOVAProp::_getDims(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
@@ -510,6 +519,7 @@ int KOVAProp::_getDims(lua_State* L) {
 
 /// Lua: prop:getGrid() -> grid: KOVAGrid?
 /// Returns the grid the prop shows, or nothing.
+/// Return: grid: the grid set by setGrid; nil when the prop shows one item
 int KOVAProp::_getGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (!self->mGrid) return 0;
@@ -519,6 +529,7 @@ int KOVAProp::_getGrid(lua_State* L) {
 
 /// Lua: prop:getIndex() -> index: integer
 /// Returns the index word (item number from 1 plus any flip and hide bits).
+/// Return: index: the index word: item number from 1, plus any TILE_X_FLIP, TILE_Y_FLIP or TILE_HIDE bits
 int KOVAProp::_getIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	state.PushUInt(self->mIndex);
@@ -527,6 +538,7 @@ int KOVAProp::_getIndex(lua_State* L) {
 
 /// Lua: prop:getPriority() -> priority: integer?
 /// Returns the draw priority, or nothing while none is set (a partition gives one when the prop is added).
+/// Return: priority: the draw priority; nil while none is set
 int KOVAProp::_getPriority(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (self->mPriority == PRIORITY_UNSET) return 0;
@@ -536,6 +548,12 @@ int KOVAProp::_getPriority(lua_State* L) {
 
 /// Lua: prop:getWorldBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
 /// Returns the prop's bounds in world space, updated first; nothing unless the prop is in a layer and its bounds are a box.
+/// Return: xMin: the left edge of the world-space bounds, in world units; nil when not a box in a layer
+/// Return: yMin: the bottom edge of the world-space bounds, in world units; nil when not a box in a layer
+/// Return: zMin: the near edge of the world-space bounds, in world units; nil when not a box in a layer
+/// Return: xMax: the right edge of the world-space bounds, in world units; nil when not a box in a layer
+/// Return: yMax: the top edge of the world-space bounds, in world units; nil when not a box in a layer
+/// Return: zMax: the far edge of the world-space bounds, in world units; nil when not a box in a layer
 int KOVAProp::_getWorldBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (!self->mPartition) return 0;
@@ -548,6 +566,11 @@ int KOVAProp::_getWorldBounds(lua_State* L) {
 
 /// Lua: prop:inside([x: number = 0], [y: number = 0], [z: number = 0], [pad: number = 0]) -> inside: boolean
 /// True when the world point lies within the prop's bounds grown by pad on every side (always for bounds that cover everything, never for empty ones). Use it for hit tests.
+/// Param: x: the x of the point, in world units; absent means 0
+/// Param: y: the y of the point, in world units; absent means 0
+/// Param: z: the z of the point, in world units; absent means 0
+/// Param: pad: margin added to the bounds on every side, in model units; absent means 0
+/// Return: inside: true when the point lies within the grown bounds
 int KOVAProp::_inside(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USMetaVec3D<float> point(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -557,6 +580,7 @@ int KOVAProp::_inside(lua_State* L) {
 
 /// Lua: prop:setBillboard([billboard: boolean = false]) -> nil
 /// true draws the prop turned to face the camera.
+/// Param: billboard: true to face the camera; absent means false
 int KOVAProp::_setBillboard(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetBillboard(state.GetBool(2, false));
@@ -565,6 +589,7 @@ int KOVAProp::_setBillboard(lua_State* L) {
 
 /// Lua: prop:setBlendEquation([equation: integer = KOVAProp.GL_FUNC_ADD]) -> nil
 /// Sets the blend equation (GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT).
+/// Param: equation: a GL_FUNC_ constant of this class; absent means GL_FUNC_ADD
 int KOVAProp::_setBlendEquation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mBlendMode.SetEquation(state.GetUInt(2, GL_FUNC_ADD));
@@ -575,6 +600,9 @@ int KOVAProp::_setBlendEquation(lua_State* L) {
 /// Lua: prop:setBlendMode([preset: integer = KOVAProp.BLEND_NORMAL]) -> nil
 /// Lua: prop:setBlendMode(sourceFactor: integer, destFactor: integer) -> nil
 /// Sets blending from a preset (BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY) or from two GL blend factors; the equation is kept.
+/// Param: preset: a blending preset, BLEND_NORMAL, BLEND_ADD or BLEND_MULTIPLY; absent means BLEND_NORMAL
+/// Param: sourceFactor: the GL blend factor for the source colour (a GL_ constant)
+/// Param: destFactor: the GL blend factor for the destination colour (a GL_ constant)
 int KOVAProp::_setBlendMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.HasType(2, LUA_TNUMBER) && state.HasType(3, LUA_TNUMBER)) {
@@ -589,6 +617,12 @@ int KOVAProp::_setBlendMode(lua_State* L) {
 /// Lua: prop:setBounds(xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nil
 /// Lua: prop:setBounds() -> nil
 /// Replaces the prop's model-space bounds (used for culling, hit tests and sorting) with a box; without six numbers, goes back to the measured ones, though the call also logs the parameter-type message.
+/// Param: xMin: the left edge of the box, in model units
+/// Param: yMin: the bottom edge of the box, in model units
+/// Param: zMin: the near edge of the box, in model units
+/// Param: xMax: the right edge of the box, in model units
+/// Param: yMax: the top edge of the box, in model units
+/// Param: zMax: the far edge of the box, in model units
 int KOVAProp::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.VerifyParams(2, "NNNNNN", true)) {
@@ -602,6 +636,7 @@ int KOVAProp::_setBounds(lua_State* L) {
 
 /// Lua: prop:setCullMode([mode: integer = KOVAProp.CULL_NONE]) -> nil
 /// Sets which faces are not drawn (CULL_NONE, CULL_BACK, CULL_FRONT, CULL_ALL).
+/// Param: mode: a CULL_ constant of this class; absent means CULL_NONE
 int KOVAProp::_setCullMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mCullMode = (uint32_t)state.GetInt(2, 0);
@@ -610,6 +645,7 @@ int KOVAProp::_setCullMode(lua_State* L) {
 
 /// Lua: prop:setDeck([deck: KOVADeck]) -> nil
 /// Shows items of this deck; nil shows nothing. The prop's query mask becomes the deck's. Any value that is not a deck clears it (an engine object of another class also logs the bad-cast message).
+/// Param: deck: the deck whose items are shown; nil shows nothing
 int KOVAProp::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetDeck(state.GetLuaObject<KOVADeck>(2, true));
@@ -618,6 +654,7 @@ int KOVAProp::_setDeck(lua_State* L) {
 
 /// Lua: prop:setScissorRect([scissorRect: KOVAScissorRect]) -> nil
 /// Clips the prop's drawing to the scissor rectangle; nil (or another class) draws it unclipped.
+/// Param: scissorRect: the rectangle drawing is clipped to; nil draws unclipped
 int KOVAProp::_setScissorRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetScissorRect(state.GetLuaObject<KOVAScissorRect>(2, true));
@@ -626,6 +663,7 @@ int KOVAProp::_setScissorRect(lua_State* L) {
 
 /// Lua: prop:setDepthMask([write: boolean = true]) -> nil
 /// Whether drawing the prop writes the depth buffer.
+/// Param: write: true to write the depth buffer; absent means true
 int KOVAProp::_setDepthMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mDepthMask = state.GetBool(2, true);
@@ -634,6 +672,7 @@ int KOVAProp::_setDepthMask(lua_State* L) {
 
 /// Lua: prop:setDepthTest([func: integer = KOVAProp.DEPTH_TEST_DISABLE]) -> nil
 /// Sets the depth test the prop is drawn with (a DEPTH_TEST_ constant; DISABLE turns it off).
+/// Param: func: a DEPTH_TEST_ constant of this class; absent means DEPTH_TEST_DISABLE
 int KOVAProp::_setDepthTest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mDepthTest = state.GetUInt(2, 0);
@@ -642,6 +681,7 @@ int KOVAProp::_setDepthTest(lua_State* L) {
 
 /// Lua: prop:setExpandForSort([expand: boolean = false]) -> nil
 /// true makes a prop showing a grid sort each visible tile separately among the layer's props (for isometric and top-down scenes).
+/// Param: expand: true to sort each tile on its own; absent means false
 int KOVAProp::_setExpandForSort(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetExpandForSort(state.GetBool(2, false));
@@ -650,6 +690,7 @@ int KOVAProp::_setExpandForSort(lua_State* L) {
 
 /// Lua: prop:setGrid(grid: KOVAGrid) -> nil
 /// Shows the grid's tiles, each an item of the deck, instead of one item; anything but a grid leaves the grid as it is.
+/// Param: grid: the grid of item numbers to show; another value changes nothing
 int KOVAProp::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	KOVAGrid* grid = state.GetLuaObject<KOVAGrid>(2, true);
@@ -659,6 +700,8 @@ int KOVAProp::_setGrid(lua_State* L) {
 
 /// Lua: prop:setGridScale([x: number = 1], [y: number = 1]) -> nil
 /// Stores a scale for the grid's tiles; nothing reads it today.
+/// Param: x: the stored horizontal scale of the tiles; absent means 1
+/// Param: y: the stored vertical scale of the tiles; absent means 1
 int KOVAProp::_setGridScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->mGridScale.Init(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
@@ -667,6 +710,7 @@ int KOVAProp::_setGridScale(lua_State* L) {
 
 /// Lua: prop:setIndex([index: integer = 1]) -> nil
 /// Sets the index word: the deck item (from 1) plus any TILE_X_FLIP, TILE_Y_FLIP or TILE_HIDE bits.
+/// Param: index: the deck item from 1, plus any flip or hide bits; absent means 1
 int KOVAProp::_setIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetIndex(state.GetUInt(2, 1));
@@ -675,6 +719,7 @@ int KOVAProp::_setIndex(lua_State* L) {
 
 /// Lua: prop:setParent([parent: KOVANode]) -> nil
 /// Makes the prop follow parent's transform, colour and visibility (whichever it has); nil drops the links.
+/// Param: parent: the node to follow; nil drops the links
 int KOVAProp::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
@@ -683,6 +728,7 @@ int KOVAProp::_setParent(lua_State* L) {
 
 /// Lua: prop:setPriority([priority: integer]) -> nil
 /// Sets the draw priority for the priority sorts; without a number the partition gives it the next one in order of insertion.
+/// Param: priority: the draw priority the priority sorts order by; absent lets the partition number it
 int KOVAProp::_setPriority(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.HasType(2, LUA_TNUMBER)) {
@@ -695,6 +741,7 @@ int KOVAProp::_setPriority(lua_State* L) {
 
 /// Lua: prop:setRemapper([remapper: KOVADeckRemapper]) -> nil
 /// Maps the prop's item numbers through a remapper before drawing (for animating tiles); nil drops it.
+/// Param: remapper: the remapper item numbers go through; nil drops it
 int KOVAProp::_setRemapper(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetRemapper(state.GetLuaObject<KOVADeckRemapper>(2, true));
@@ -715,6 +762,7 @@ void LogWrongKind(KOVALuaState& state, int idx, const char* expected) {
 
 /// Lua: prop:setShader([shader: KOVAShader]) -> nil
 /// Draws the prop with this shader instead of the deck's; nil clears it. Another kind of value logs the parameter-type message and changes nothing.
+/// Param: shader: the shader to draw with; nil goes back to the deck's
 int KOVAProp::_setShader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (lua_isnoneornil(L, 2)) {
@@ -732,6 +780,8 @@ int KOVAProp::_setShader(lua_State* L) {
 
 /// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Draws the prop with this texture instead of the deck's, loading a file name, image, data buffer or stream into a new texture, and returns it; nil clears it. Another kind of value logs the parameter-type message and changes nothing.
+/// Param: texture: a texture, or a file name, image, data buffer or stream to load one from; nil goes back to the deck's
+/// Return: texture: the texture now set; nil when cleared or when loading failed
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (lua_isnoneornil(L, 2)) {
@@ -750,6 +800,7 @@ int KOVAProp::_setTexture(lua_State* L) {
 
 /// Lua: prop:setUVTransform([transform: KOVATransformBase]) -> nil
 /// Moves, turns or scales the texture coordinates by a transform (for scrolling textures); nil drops it.
+/// Param: transform: the transform applied to texture coordinates; nil drops it
 int KOVAProp::_setUVTransform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetUVTransform(state.GetLuaObject<KOVATransformBase>(2, true));
@@ -758,6 +809,7 @@ int KOVAProp::_setUVTransform(lua_State* L) {
 
 /// Lua: prop:setVisible([visible: boolean = true]) -> nil
 /// Shows or hides the prop (and the props that inherit its visibility).
+/// Param: visible: true shows the prop, false hides it; absent means true
 int KOVAProp::_setVisible(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	self->SetVisible(state.GetBool(2, true));
@@ -766,6 +818,7 @@ int KOVAProp::_setVisible(lua_State* L) {
 
 /// Lua: prop:reserveShaderAttr(count: integer) -> nil
 /// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn.
+/// Param: count: how many values, at most 65,536 (more logs and leaves none); 0 or less leaves none
 int KOVAProp::_reserveShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UN")
 	int32_t count = state.GetInt(2, 0);
@@ -775,6 +828,8 @@ int KOVAProp::_reserveShaderAttr(lua_State* L) {
 
 /// Lua: prop:setShaderAttr(index: integer, value: number) -> nil
 /// Sets value index (from 1) handed to the shader's uniform of that number; an index outside the reserved ones is ignored.
+/// Param: index: the value's number, from 1 to the reserved count
+/// Param: value: the number handed to the uniform
 int KOVAProp::_setShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UNN")
 	self->SetShaderValue(state.GetUInt(2, 0), state.GetFloat(3, 0.0f));

@@ -48,6 +48,9 @@ int KOVASCTextTexture::_sayHello(lua_State* L) {
 
 /// Lua: texture:setString(text: string, faceName: string, size: number) -> nil
 /// Accepts a string, a face name and a size, and changes nothing: the texture is left as it was.
+/// Param: text: the text, accepted and ignored
+/// Param: faceName: the face name, accepted and ignored
+/// Param: size: the size, accepted and ignored
 int KOVASCTextTexture::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASCTextTexture, "USSN")
 	(void)state.GetString(2, "");

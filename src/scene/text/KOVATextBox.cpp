@@ -599,6 +599,8 @@ bool KOVATextBox::ReadNamedStyle(KOVALuaState& state, int idx, STLString& name, 
 
 /// Lua: KOVATextBox.getDefaultStyle([name: string]) -> style: KOVATextStyle?
 /// Returns the style that new text boxes start with under a name (the unnamed one by default; an unknown name gives the unnamed one), or nothing.
+/// Param: name: the style's name; absent or unknown means the unnamed style
+/// Return: style: the default style; nil when there is none
 int KOVATextBox::_getDefaultStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("")
 	KOVATextStyleSet* set = AffirmDefaultStyleSet();
@@ -611,8 +613,11 @@ int KOVATextBox::_getDefaultStyle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: KOVATextBox.setDefaultStyle([name: string], [style: KOVATextStyle]) -> nil
+/// Lua: KOVATextBox.setDefaultStyle([style: KOVATextStyle]) -> nil
+/// Lua: KOVATextBox.setDefaultStyle(name: string, [style: KOVATextStyle]) -> nil
 /// Sets the style new text boxes start with, under a name or unnamed; nil removes it.
+/// Param: style: the style to set; nil removes it (another value changes nothing)
+/// Param: name: the name the style is kept under; an empty string means unnamed
 int KOVATextBox::_setDefaultStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("")
 	STLString name;
@@ -642,6 +647,7 @@ int KOVATextBox::_clearHighlights(lua_State* L) {
 
 /// Lua: box:getGlyphScale() -> scale: number
 /// Returns the scale applied to every glyph.
+/// Return: scale: the factor every glyph is scaled by
 int KOVATextBox::_getGlyphScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushFloat(self->mGlyphScale);
@@ -650,6 +656,7 @@ int KOVATextBox::_getGlyphScale(lua_State* L) {
 
 /// Lua: box:getCharSpacing() -> spacing: number
 /// Returns the extra space between characters, in model units.
+/// Return: spacing: the extra space between characters, in model units
 int KOVATextBox::_getCharSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushFloat(self->mCharSpacing);
@@ -658,6 +665,7 @@ int KOVATextBox::_getCharSpacing(lua_State* L) {
 
 /// Lua: box:getLineSpacing() -> spacing: number
 /// Returns the extra space between lines, in model units.
+/// Return: spacing: the extra space between lines, in model units
 int KOVATextBox::_getLineSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushFloat(self->mLineSpacing);
@@ -666,6 +674,10 @@ int KOVATextBox::_getLineSpacing(lua_State* L) {
 
 /// Lua: box:getRect() -> xMin: number, yMin: number, xMax: number, yMax: number
 /// Returns the frame the text is laid out in, in model units.
+/// Return: xMin: the frame's left edge, in model units
+/// Return: yMin: the frame's smaller y edge, in model units
+/// Return: xMax: the frame's right edge, in model units
+/// Return: yMax: the frame's larger y edge, in model units
 int KOVATextBox::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	const USMetaRect<float>& r = self->mRect;
@@ -678,6 +690,12 @@ int KOVATextBox::_getRect(lua_State* L) {
 
 /// Lua: box:getStringBounds(index: integer, size: integer) -> xMin: number?, yMin: number?, xMax: number?, yMax: number?
 /// Returns the box around the glyphs of bytes index to index + size - 1 on the current page, laying out first; nothing when none of them is on the page.
+/// Param: index: the first byte of the range, from 1
+/// Param: size: the number of bytes in the range
+/// Return: xMin: the left edge of the glyphs' box, in model units; nil when none is on the page
+/// Return: yMin: the smaller y edge of the glyphs' box, in model units; nil when none is on the page
+/// Return: xMax: the right edge of the glyphs' box, in model units; nil when none is on the page
+/// Return: yMax: the larger y edge of the glyphs' box, in model units; nil when none is on the page
 int KOVATextBox::_getStringBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
 	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
@@ -702,6 +720,8 @@ int KOVATextBox::_getStringBounds(lua_State* L) {
 
 /// Lua: box:getStyle([name: string]) -> style: KOVATextStyle?
 /// Returns the box's style of that name (the default style without one), or nothing.
+/// Param: name: the style's name; absent means the box's default style
+/// Return: style: the style; nil when the box has none of that name
 int KOVATextBox::_getStyle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	STLString name = state.HasType(2, LUA_TSTRING) ? STLString(state.GetString(2, "")) : STLString();
@@ -713,6 +733,7 @@ int KOVATextBox::_getStyle(lua_State* L) {
 
 /// Lua: box:more() -> more: boolean
 /// True when text remains after the current page.
+/// Return: more: true when a later page holds more text
 int KOVATextBox::_more(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	state.PushBool(self->mMore);
@@ -721,6 +742,7 @@ int KOVATextBox::_more(lua_State* L) {
 
 /// Lua: box:nextPage([reveal: boolean = true]) -> nil
 /// Moves to the next page (after the last, the first again); reveal false hides it for spooling.
+/// Param: reveal: false hides the new page for spooling; absent means true
 int KOVATextBox::_nextPage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->NextPage(state.GetBool(2, true));
@@ -730,6 +752,7 @@ int KOVATextBox::_nextPage(lua_State* L) {
 
 /// Lua: box:reserveCurves(count: integer) -> nil
 /// Makes count empty curve slots, dropping the curves held. A bad count logs a line and changes nothing.
+/// Param: count: the number of curve slots, 0 to 16,777,216
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	uint32_t count = 0;
@@ -747,6 +770,8 @@ int KOVATextBox::_revealAll(lua_State* L) {
 
 /// Lua: box:setAlignment(h: integer, [v: integer = KOVATextBox.LEFT_JUSTIFY]) -> nil
 /// Sets the horizontal and vertical alignment (for v: LEFT is top, CENTER centre, RIGHT bottom) and lays out again.
+/// Param: h: the lines' alignment, LEFT_JUSTIFY, CENTER_JUSTIFY or RIGHT_JUSTIFY
+/// Param: v: the vertical alignment, LEFT_JUSTIFY (top), CENTER_JUSTIFY or RIGHT_JUSTIFY (bottom); absent means LEFT_JUSTIFY
 int KOVATextBox::_setAlignment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->SetAlignment(state.GetUInt(2, LEFT_JUSTIFY), state.GetUInt(3, LEFT_JUSTIFY));
@@ -758,6 +783,8 @@ int KOVATextBox::_setAlignment(lua_State* L) {
 /// Lua: box:setCurve(slot: integer, curve: KOVAAnimCurve) -> nil
 /// Lua: box:setCurve() -> nil
 /// Puts a curve in slot (from 1): line n is bent along curve n (cycling through the slots), each glyph raised by the curve's value at its place across the frame (0 to 1). Without arguments, drops every curve.
+/// Param: slot: the curve slot, from 1
+/// Param: curve: the curve lines are bent along; another value changes nothing
 int KOVATextBox::_setCurve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	if (state.Top() < 2) {
@@ -774,6 +801,7 @@ int KOVATextBox::_setCurve(lua_State* L) {
 
 /// Lua: box:setGlyphScale([scale: number = 1]) -> nil
 /// Scales every glyph; used by the next layout.
+/// Param: scale: the factor every glyph is scaled by; absent means 1
 int KOVATextBox::_setGlyphScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->mGlyphScale = state.GetFloat(2, 1.0f);
@@ -782,6 +810,12 @@ int KOVATextBox::_setGlyphScale(lua_State* L) {
 
 /// Lua: box:setHighlight(index: integer, size: integer, [r: number], [g: number], [b: number], [a: number = 1]) -> nil
 /// Colours bytes index to index + size - 1 with a colour (0-1 components); without a colour, removes the highlight from them.
+/// Param: index: the first byte of the range, from 1
+/// Param: size: the number of bytes in the range (0 changes nothing)
+/// Param: r: the red component, 0 to 1; absent removes the highlight
+/// Param: g: the green component, 0 to 1; absent means 1
+/// Param: b: the blue component, 0 to 1; absent means 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVATextBox::_setHighlight(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNN")
 	int64_t index = (int64_t)state.GetSaturated<int32_t>(2, 1);
@@ -805,6 +839,7 @@ int KOVATextBox::_setHighlight(lua_State* L) {
 
 /// Lua: box:setCharSpacing([spacing: number = 0]) -> nil
 /// Sets extra space between characters, in model units, and lays out again.
+/// Param: spacing: the extra space between characters, in model units; absent means 0
 int KOVATextBox::_setCharSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->SetCharSpacing(state.GetFloat(2, 0.0f));
@@ -815,6 +850,7 @@ int KOVATextBox::_setCharSpacing(lua_State* L) {
 
 /// Lua: box:setLineSpacing([spacing: number = 0]) -> nil
 /// Sets extra space between lines, in model units (negative counts as 0), and lays out again.
+/// Param: spacing: the extra space between lines, in model units; absent means 0
 int KOVATextBox::_setLineSpacing(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->SetLineSpacing(state.GetFloat(2, 0.0f));
@@ -825,6 +861,10 @@ int KOVATextBox::_setLineSpacing(lua_State* L) {
 
 /// Lua: box:setRect(xMin: number, yMin: number, xMax: number, yMax: number) -> nil
 /// Sets the frame the text is laid out in, in model units, and lays out again.
+/// Param: xMin: the frame's left edge, in model units
+/// Param: yMin: the frame's smaller y, in model units
+/// Param: xMax: the frame's right edge, in model units
+/// Param: yMax: the frame's larger y, in model units
 int KOVATextBox::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
@@ -835,6 +875,7 @@ int KOVATextBox::_setRect(lua_State* L) {
 
 /// Lua: box:setReveal(count: integer) -> nil
 /// Shows only the first count glyphs of the page.
+/// Param: count: the number of glyphs shown, from the page's start
 int KOVATextBox::_setReveal(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->SetReveal(state.GetUInt(2, self->mReveal));
@@ -843,6 +884,7 @@ int KOVATextBox::_setReveal(lua_State* L) {
 
 /// Lua: box:setSpeed(speed: number) -> nil
 /// Sets how many glyphs spooling reveals per second (24 at first).
+/// Param: speed: the glyphs revealed per second while spooling
 int KOVATextBox::_setSpeed(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
 	self->mSpeed = state.GetFloat(2, self->mSpeed);
@@ -851,6 +893,7 @@ int KOVATextBox::_setSpeed(lua_State* L) {
 
 /// Lua: box:setString(text: string) -> nil
 /// Sets the text (UTF-8, style markup allowed) and goes back to the first page.
+/// Param: text: the text, in UTF-8 with style markup
 int KOVATextBox::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "US")
 	size_t length = 0;
@@ -863,8 +906,11 @@ int KOVATextBox::_setString(lua_State* L) {
 	return 0;
 }
 
-/// Lua: box:setStyle([name: string], [style: KOVATextStyle]) -> nil
+/// Lua: box:setStyle([style: KOVATextStyle]) -> nil
+/// Lua: box:setStyle(name: string, [style: KOVATextStyle]) -> nil
 /// Sets the box's default style, or the style of a name for markup; nil removes it. Lays out again.
+/// Param: style: the style to set; nil removes it (another value changes nothing)
+/// Param: name: the name markup uses for the style; an empty string means the default style
 int KOVATextBox::_setStyle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	STLString name;
@@ -879,6 +925,7 @@ int KOVATextBox::_setStyle(lua_State* L) {
 
 /// Lua: box:setWordBreak([mode: integer = KOVATextBox.WORD_BREAK_NONE]) -> nil
 /// Sets how a word too long for a line is handled; used by the next layout.
+/// Param: mode: the word breaking, WORD_BREAK_NONE or WORD_BREAK_CHAR; absent means WORD_BREAK_NONE
 int KOVATextBox::_setWordBreak(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->mWordBreak = state.GetUInt(2, WORD_BREAK_NONE);
@@ -887,6 +934,7 @@ int KOVATextBox::_setWordBreak(lua_State* L) {
 
 /// Lua: box:setYFlip(flip: boolean) -> nil
 /// Mirrors the text vertically inside the frame. Text is laid out with y pointing down, so a box in a layer whose y points up (the usual viewport) needs setYFlip(true).
+/// Param: flip: true mirrors the text vertically in its frame
 int KOVATextBox::_setYFlip(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UB")
 	self->mYFlip = state.GetBool(2, self->mYFlip);
@@ -896,6 +944,8 @@ int KOVATextBox::_setYFlip(lua_State* L) {
 
 /// Lua: box:spool([count: integer = 0]) -> last: any
 /// Reveals the page from count glyphs on, speed glyphs per second, running as an action under the root until every glyph shows. Returns its last argument (the box itself when called without a count).
+/// Param: count: the glyphs already shown when spooling starts; absent means 0
+/// Return: last: the call's last argument: the box without a count, else the count
 int KOVATextBox::_spool(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	self->SetReveal(state.GetUInt(2, 0));

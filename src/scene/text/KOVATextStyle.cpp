@@ -92,6 +92,10 @@ void KOVATextStyle::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: style:getColor() -> r: number, g: number, b: number, a: number
 /// Returns the text colour, each component 0-1.
+/// Return: r: the red component, 0 to 1
+/// Return: g: the green component, 0 to 1
+/// Return: b: the blue component, 0 to 1
+/// Return: a: the alpha component, 0 to 1
 int KOVATextStyle::_getColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	PushPackedColor(state, self->mColor);
@@ -100,6 +104,7 @@ int KOVATextStyle::_getColor(lua_State* L) {
 
 /// Lua: style:getFont() -> font: KOVAFont?
 /// Returns the font, or nothing without one.
+/// Return: font: the style's font; nil when none is set
 int KOVATextStyle::_getFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	if (!self->mFont) return 0;
@@ -109,6 +114,7 @@ int KOVATextStyle::_getFont(lua_State* L) {
 
 /// Lua: style:getScale() -> scale: number
 /// Returns the scale applied to the glyphs.
+/// Return: scale: the factor the glyphs are scaled by
 int KOVATextStyle::_getScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	state.PushFloat(self->mScale);
@@ -117,6 +123,7 @@ int KOVATextStyle::_getScale(lua_State* L) {
 
 /// Lua: style:getSize() -> size: number
 /// Returns the size as stored: points x dpi / 72.
+/// Return: size: the stored size, points x dpi / 72
 int KOVATextStyle::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	state.PushFloat(self->mSize);
@@ -125,6 +132,10 @@ int KOVATextStyle::_getSize(lua_State* L) {
 
 /// Lua: style:setColor(r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets the text colour (0-1 components), read at drawing; the text is not laid out again.
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVATextStyle::_setColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "UNNN")
 	self->mColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -133,6 +144,7 @@ int KOVATextStyle::_setColor(lua_State* L) {
 
 /// Lua: style:setFont([font: KOVAFont]) -> nil
 /// Sets the font; text boxes using the style lay out again. Another kind of value changes nothing.
+/// Param: font: the font to write with; nil clears it
 int KOVATextStyle::_setFont(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	KOVAFont* font = state.GetLuaObject<KOVAFont>(2, true);
@@ -144,6 +156,7 @@ int KOVATextStyle::_setFont(lua_State* L) {
 
 /// Lua: style:setScale([scale: number = 1]) -> nil
 /// Scales the glyphs (drawn larger or smaller than their rendered size); takes effect at the next layout.
+/// Param: scale: the factor the glyphs are scaled by; absent means 1
 int KOVATextStyle::_setScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	self->mScale = state.GetFloat(2, 1.0f);
@@ -152,6 +165,8 @@ int KOVATextStyle::_setScale(lua_State* L) {
 
 /// Lua: style:setSize(points: number, [dpi: number = 72]) -> nil
 /// Sets the glyph size in points at a dpi; text boxes using the style lay out again.
+/// Param: points: the glyph size, in points
+/// Param: dpi: the dots per inch the points are taken at; absent means 72
 int KOVATextStyle::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "UN")
 	float points = state.GetFloat(2, 0.0f);
@@ -163,6 +178,10 @@ int KOVATextStyle::_setSize(lua_State* L) {
 
 /// Lua: style:setBingingColor(r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets the colour of an outline drawn around the glyphs (0-1 components); 0, 0, 0, 0 draws none.
+/// Param: r: the outline's red component, 0 to 1
+/// Param: g: the outline's green component, 0 to 1
+/// Param: b: the outline's blue component, 0 to 1
+/// Param: a: the outline's alpha component, 0 to 1; absent means 1
 int KOVATextStyle::_setBingingColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "UNNN")
 	self->mOutlineColor = state.GetPackedColorFromArgs(2, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -171,6 +190,10 @@ int KOVATextStyle::_setBingingColor(lua_State* L) {
 
 /// Lua: style:getBingingColor() -> r: number, g: number, b: number, a: number
 /// Returns the outline colour, each component 0-1.
+/// Return: r: the outline's red component, 0 to 1
+/// Return: g: the outline's green component, 0 to 1
+/// Return: b: the outline's blue component, 0 to 1
+/// Return: a: the outline's alpha component, 0 to 1
 int KOVATextStyle::_getBingingColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextStyle, "U")
 	PushPackedColor(state, self->mOutlineColor);

@@ -162,6 +162,7 @@ void KOVAParser::FillMethodTable(KOVALuaState& state) {
 /// Lua: parser:loadFile(fileName: string) -> nil
 /// Parses the file with the loaded tables; the result becomes the tree, or no tree when the text
 /// does not fit the grammar. A missing file logs the missing-file message and keeps the tree.
+/// Param: fileName: the path of the text to parse
 int KOVAParser::_loadFile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	const char* fileName = state.GetString(2, "");
@@ -173,6 +174,7 @@ int KOVAParser::_loadFile(lua_State* L) {
 /// Lua: parser:loadRules(fileName: string) -> nil
 /// Loads compiled grammar tables from a file. A missing file logs the missing-file message; a
 /// damaged one is refused with a log line; either keeps the tables loaded before.
+/// Param: fileName: the path of the compiled grammar tables
 int KOVAParser::_loadRules(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	const char* fileName = state.GetString(2, "");
@@ -184,6 +186,7 @@ int KOVAParser::_loadRules(lua_State* L) {
 /// Lua: parser:loadString(text: string) -> nil
 /// Parses all of the string's bytes with the loaded tables; the result becomes the tree, or no
 /// tree when the text does not fit the grammar.
+/// Param: text: the text to parse, every byte of it
 int KOVAParser::_loadString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	size_t size = 0;
@@ -195,6 +198,9 @@ int KOVAParser::_loadString(lua_State* L) {
 /// Lua: parser:setCallbacks([onStartNonterminal: fun(rule: integer, line: integer, head: string), onEndNonterminal: fun(rule: integer), onTerminal: fun(symbol: integer, line: integer, text: string)]) -> nil
 /// Sets the functions traverse calls: entering a rule (its index, source line and head symbol's
 /// name), leaving it, and at each token (symbol index, line, text). nil leaves that one out.
+/// Param: onStartNonterminal: called on entering a rule; nil leaves it out
+/// Param: onEndNonterminal: called on leaving a rule; nil leaves it out
+/// Param: onTerminal: called at each token; nil leaves it out
 int KOVAParser::_setCallbacks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "U")
 	self->SetCallbacks(state, 2);

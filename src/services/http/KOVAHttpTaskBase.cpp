@@ -143,6 +143,7 @@ bool KOVAHttpTaskBase::SetBodyFromArg(KOVALuaState& state, KOVAHttpTaskBase& tas
 
 /// Lua: task:getProgress() -> progress: number
 /// The download's progress, 0–1.
+/// Return: progress: the share of the download done, 0 to 1
 int KOVAHttpTaskBase::_getProgress(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushFloat(self->mProgress);
@@ -151,6 +152,7 @@ int KOVAHttpTaskBase::_getProgress(lua_State* L) {
 
 /// Lua: task:getResponseCode() -> code: integer
 /// The HTTP status code of the last response; 0 when no response came.
+/// Return: code: the HTTP status code; 0 when no response came
 int KOVAHttpTaskBase::_getResponseCode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushUInt(self->mResponseCode);
@@ -160,6 +162,8 @@ int KOVAHttpTaskBase::_getResponseCode(lua_State* L) {
 /// Lua: task:getResponseHeader(name: string) -> value: string?
 /// The value of a response header; names are matched case-sensitively, as the server sent
 /// them. nil when there is no such header.
+/// Param: name: the header's name, matched case-sensitively
+/// Return: value: the header's value; nil when the response has no such header
 int KOVAHttpTaskBase::_getResponseHeader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	const STLString* value = self->FindResponseHeader(state.GetString(2, ""));
@@ -173,6 +177,7 @@ int KOVAHttpTaskBase::_getResponseHeader(lua_State* L) {
 
 /// Lua: task:getSize() -> bytes: integer
 /// The number of body bytes the task holds.
+/// Return: bytes: the size of the body held, in bytes
 int KOVAHttpTaskBase::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushUInt(self->mData.Size());
@@ -181,6 +186,7 @@ int KOVAHttpTaskBase::_getSize(lua_State* L) {
 
 /// Lua: task:getString() -> body: string?
 /// The response body as a string; nothing when it is empty (or went to a stream).
+/// Return: body: the response body; nil when it is empty or went to a stream
 int KOVAHttpTaskBase::_getString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	if (self->mData.Size() == 0) return 0;
@@ -191,6 +197,10 @@ int KOVAHttpTaskBase::_getString(lua_State* L) {
 /// Lua: task:httpGet(url: string, [userAgent: string, verbose: boolean = false, blocking: boolean = false]) -> nil
 /// Sets the URL, the verb GET, the user agent (the engine's own by default) and verbosity, then
 /// starts the transfer: in the background, or blocking until the callback has run.
+/// Param: url: the address to get, http or https
+/// Param: userAgent: the User-Agent header; absent means the engine's own
+/// Param: verbose: true prints the transfer's trace; absent means false
+/// Param: blocking: true waits until the callback has run; absent means false
 int KOVAHttpTaskBase::_httpGet(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetUrl(state.GetString(2, ""));
@@ -205,6 +215,11 @@ int KOVAHttpTaskBase::_httpGet(lua_State* L) {
 /// Sets the URL, the verb POST, the body, the user agent and verbosity, then starts the
 /// transfer as httpGet does. With a body of another type no setting changes and the transfer
 /// starts with what the task held.
+/// Param: url: the address to post to, http or https
+/// Param: body: the bytes to send
+/// Param: userAgent: the User-Agent header; absent means the engine's own
+/// Param: verbose: true prints the transfer's trace; absent means false
+/// Param: blocking: true waits until the callback has run; absent means false
 int KOVAHttpTaskBase::_httpPost(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	bool hasBody = state.HasType(3, LUA_TSTRING) || state.GetLuaObject<KOVADataBuffer>(3, false);
@@ -221,6 +236,7 @@ int KOVAHttpTaskBase::_httpPost(lua_State* L) {
 
 /// Lua: task:isBusy() -> busy: boolean
 /// True from the start of a transfer until its end.
+/// Return: busy: true while a transfer runs
 int KOVAHttpTaskBase::_isBusy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	state.PushBool(self->mBusy);
@@ -230,6 +246,7 @@ int KOVAHttpTaskBase::_isBusy(lua_State* L) {
 /// Lua: task:parseXml() -> root: table?
 /// Parses the body as XML, into tables as KOVAXmlParser.parseString does (nil when it is not
 /// XML); nothing when there is no body.
+/// Return: root: the document's root element as a table; nil when the body is empty or not XML
 int KOVAHttpTaskBase::_parseXml(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	if (self->mData.Size() == 0) return 0;
@@ -257,6 +274,7 @@ int KOVAHttpTaskBase::_performSync(lua_State* L) {
 
 /// Lua: task:setBody(body: string|KOVADataBuffer) -> nil
 /// The bytes to send (for POST and PUT); another type of value does nothing.
+/// Param: body: the bytes to send with POST or PUT
 int KOVAHttpTaskBase::_setBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	SetBodyFromArg(state, *self, 2);
@@ -266,6 +284,7 @@ int KOVAHttpTaskBase::_setBody(lua_State* L) {
 /// Lua: task:setCallback(callback: fun(task: KOVAHttpTaskCurl, code: integer)) -> nil
 /// The function called when a transfer ends, with the task and the response code (0 when no
 /// response came). Errors in it are reported by the runtime's error handler.
+/// Param: callback: the function called when a transfer ends
 int KOVAHttpTaskBase::_setCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UF")
 	self->SetCallback(state, 2);
@@ -274,6 +293,7 @@ int KOVAHttpTaskBase::_setCallback(lua_State* L) {
 
 /// Lua: task:setCookieDst(path: string) -> nil
 /// A file cookies are read from and sent with the request.
+/// Param: path: the cookie file read and sent with requests
 int KOVAHttpTaskBase::_setCookieDst(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetCookieDst(state.GetString(2, ""));
@@ -282,6 +302,7 @@ int KOVAHttpTaskBase::_setCookieDst(lua_State* L) {
 
 /// Lua: task:setCookieSrc(path: string) -> nil
 /// A file the cookies received are written to when the task is collected.
+/// Param: path: the cookie file written when the task is collected
 int KOVAHttpTaskBase::_setCookieSrc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetCookieSrc(state.GetString(2, ""));
@@ -290,6 +311,7 @@ int KOVAHttpTaskBase::_setCookieSrc(lua_State* L) {
 
 /// Lua: task:setFailOnError(fail: boolean) -> nil
 /// When true (the default), a response code of 400 or more ends the transfer without a body.
+/// Param: fail: true ends a transfer on a status of 400 or more
 int KOVAHttpTaskBase::_setFailOnError(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UB")
 	self->SetFailOnError(state.GetBool(2, false));
@@ -298,6 +320,7 @@ int KOVAHttpTaskBase::_setFailOnError(lua_State* L) {
 
 /// Lua: task:setFollowRedirects(follow: boolean) -> nil
 /// Whether redirects (to http and https only) are followed; off by default.
+/// Param: follow: true follows redirects to http and https
 int KOVAHttpTaskBase::_setFollowRedirects(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UB")
 	self->mFollowRedirects = state.GetBool(2, false);
@@ -306,6 +329,8 @@ int KOVAHttpTaskBase::_setFollowRedirects(lua_State* L) {
 
 /// Lua: task:setHeader(name: string, value: string) -> nil
 /// Adds a request header, replacing an earlier value of the same name.
+/// Param: name: the request header's name
+/// Param: value: the request header's value
 int KOVAHttpTaskBase::_setHeader(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetHeader(state.GetString(2, ""), state.GetString(3, ""));
@@ -314,6 +339,7 @@ int KOVAHttpTaskBase::_setHeader(lua_State* L) {
 
 /// Lua: task:setStream([stream: KOVAStream]) -> nil
 /// Writes the response body to a stream instead of keeping it; nil keeps it in the task again.
+/// Param: stream: the stream the body is written to; nil keeps it in the task
 int KOVAHttpTaskBase::_setStream(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	if (state.IsNil(2)) {
@@ -326,6 +352,7 @@ int KOVAHttpTaskBase::_setStream(lua_State* L) {
 
 /// Lua: task:setTimeout(seconds: integer) -> nil
 /// The limit of a whole transfer, in seconds (15 by default).
+/// Param: seconds: the longest a whole transfer may take, in seconds
 int KOVAHttpTaskBase::_setTimeout(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UN")
 	self->mTimeout = state.GetUInt(2, DEFAULT_TIMEOUT);
@@ -334,6 +361,7 @@ int KOVAHttpTaskBase::_setTimeout(lua_State* L) {
 
 /// Lua: task:setUrl(url: string) -> nil
 /// The address of the request; http and https only.
+/// Param: url: the request's address, http or https
 int KOVAHttpTaskBase::_setUrl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "US")
 	self->SetUrl(state.GetString(2, ""));
@@ -342,6 +370,7 @@ int KOVAHttpTaskBase::_setUrl(lua_State* L) {
 
 /// Lua: task:setUserAgent([text: string]) -> nil
 /// The User-Agent header; without an argument the engine's own.
+/// Param: text: the User-Agent header; absent means the engine's own
 int KOVAHttpTaskBase::_setUserAgent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->SetUserAgent(state.GetString(2, DEFAULT_USER_AGENT));
@@ -350,6 +379,7 @@ int KOVAHttpTaskBase::_setUserAgent(lua_State* L) {
 
 /// Lua: task:setVerb(verb: integer) -> nil
 /// The request's verb: HTTP_GET, HTTP_HEAD, HTTP_POST, HTTP_PUT or HTTP_DELETE.
+/// Param: verb: an HTTP_ constant (GET, HEAD, POST, PUT or DELETE)
 int KOVAHttpTaskBase::_setVerb(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "UN")
 	self->SetVerb(state.GetUInt(2, HTTP_GET));
@@ -358,6 +388,7 @@ int KOVAHttpTaskBase::_setVerb(lua_State* L) {
 
 /// Lua: task:setVerbose([verbose: boolean = false]) -> nil
 /// Prints the transfer's trace on standard error.
+/// Param: verbose: true prints the trace on standard error; absent means false
 int KOVAHttpTaskBase::_setVerbose(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->SetVerbose(state.GetBool(2, false));

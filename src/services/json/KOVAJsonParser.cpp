@@ -248,6 +248,8 @@ bool KOVAJsonParser::Encode(KOVALuaState& state, int idx, uint32_t flags) {
 /// Decodes the JSON object or array at the start of text (what follows it is ignored) into a
 /// table: arrays from key 1, null left out (a hole in an array). Returns nothing for text that
 /// is not an object or array, or a value that is not a string.
+/// Param: text: the JSON text, starting with an object or array
+/// Return: value: the decoded table; nil when text is not an object or array
 int KOVAJsonParser::_decode(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
@@ -261,6 +263,9 @@ int KOVAJsonParser::_decode(lua_State* L) {
 /// an object of its string keys; flags adds the JSON_ constants together. Functions, userdata
 /// other than JSON_NULL and non-finite numbers are left out (in an array they end it). Returns
 /// nothing for a table inside itself, nesting too deep, or a value that is not a table.
+/// Param: value: the table to encode
+/// Param: flags: the JSON_ constants added together; absent means 0
+/// Return: text: the JSON text; nil for a table inside itself, too deep, or not a table
 int KOVAJsonParser::_encode(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TTABLE) return 0;

@@ -183,6 +183,8 @@ void KOVAXmlParser::PushDocument(KOVALuaState& state, const char* text, size_t s
 /// Reads and parses a file (mounted archives included) and returns its root element's table;
 /// nil when the file cannot be read or is not well-formed XML, nothing (and the missing-file
 /// message) when it does not exist.
+/// Param: fileName: the XML file's path, in mounted archives too
+/// Return: root: the root element's table; nil when unreadable, malformed or missing
 int KOVAXmlParser::_parseFile(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	const char* fileName = state.GetString(1, "");
@@ -207,6 +209,8 @@ int KOVAXmlParser::_parseFile(lua_State* L) {
 /// Lua: KOVAXmlParser.parseString(xml: string) -> root: table?
 /// Parses XML text and returns its root element's table; nil when the text is empty or not
 /// well-formed. Child lists are grouped by name in ascending name order, document order within a name.
+/// Param: xml: the XML text to parse
+/// Return: root: the root element's table; nil when the text is empty or malformed
 int KOVAXmlParser::_parseString(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	size_t size = 0;

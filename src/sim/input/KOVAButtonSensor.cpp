@@ -49,6 +49,7 @@ void KOVAButtonSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:down() -> wentDown: boolean
 /// True when the button went down during this step's input.
+/// Return: wentDown: true when the button went down this step
 int KOVAButtonSensor::_down(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & WENT_DOWN) != 0);
@@ -57,6 +58,7 @@ int KOVAButtonSensor::_down(lua_State* L) {
 
 /// Lua: sensor:isDown() -> down: boolean
 /// True while the button is held.
+/// Return: down: true while the button is held
 int KOVAButtonSensor::_isDown(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & IS_DOWN) != 0);
@@ -65,6 +67,7 @@ int KOVAButtonSensor::_isDown(lua_State* L) {
 
 /// Lua: sensor:isUp() -> up: boolean
 /// True while the button is not held.
+/// Return: up: true while the button is not held
 int KOVAButtonSensor::_isUp(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & IS_DOWN) == 0);
@@ -73,6 +76,7 @@ int KOVAButtonSensor::_isUp(lua_State* L) {
 
 /// Lua: sensor:up() -> wentUp: boolean
 /// True when the button went up during this step's input.
+/// Return: wentUp: true when the button went up this step
 int KOVAButtonSensor::_up(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAButtonSensor, "U")
 	state.PushBool((self->mState & WENT_UP) != 0);

@@ -36,6 +36,7 @@ void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:getHeading() -> heading: number
 /// Returns the last heading reported, in degrees as the platform gives it (0 before any).
+/// Return: heading: the last heading, in degrees as reported; 0 before any
 int KOVACompassSensor::_getHeading(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACompassSensor, "U")
 	state.PushFloat(self->mHeading);

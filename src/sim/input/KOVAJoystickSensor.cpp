@@ -38,6 +38,8 @@ void KOVAJoystickSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:getVector() -> x: number, y: number
 /// Returns the stick's last position, each axis as reported (usually -1 to 1).
+/// Return: x: the stick's horizontal axis, usually -1 to 1
+/// Return: y: the stick's vertical axis, usually -1 to 1
 int KOVAJoystickSensor::_getVector(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAJoystickSensor, "U")
 	state.PushFloat(self->mX);

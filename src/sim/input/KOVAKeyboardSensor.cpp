@@ -98,15 +98,35 @@ int KOVAKeyboardSensor::PushKeyMarks(lua_State* L, uint32_t mask, bool invert) {
 	return 0;
 }
 
-/// Lua: sensor:keyDown(key: integer|string) -> ...: boolean
+/// Lua: sensor:keyDown(key: integer) -> wentDown: boolean
+/// Lua: sensor:keyDown(keys: string) -> ...: boolean
 /// True for each key that went down during this step's input: one result for a key code, one per character for a string. A code outside the table gives false; any other argument gives nothing.
+/// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
+/// Param: keys: characters whose keys are asked for, one byte each
+/// Return: wentDown: true when the key went down this step; false for an unknown code
+/// Return: ...: one result per byte of keys, true when that key went down
 int KOVAKeyboardSensor::_keyDown(lua_State* L) { return PushKeyMarks(L, WENT_DOWN, false); }
-/// Lua: sensor:keyIsDown(key: integer|string) -> ...: boolean
+/// Lua: sensor:keyIsDown(key: integer) -> down: boolean
+/// Lua: sensor:keyIsDown(keys: string) -> ...: boolean
 /// True for each key that is held: one result for a key code, one per character for a string.
+/// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
+/// Param: keys: characters whose keys are asked for, one byte each
+/// Return: down: true while the key is held; false for an unknown code
+/// Return: ...: one result per byte of keys, true while that key is held
 int KOVAKeyboardSensor::_keyIsDown(lua_State* L) { return PushKeyMarks(L, IS_DOWN, false); }
-/// Lua: sensor:keyIsUp(key: integer|string) -> ...: boolean
+/// Lua: sensor:keyIsUp(key: integer) -> up: boolean
+/// Lua: sensor:keyIsUp(keys: string) -> ...: boolean
 /// True for each key that is not held: one result for a key code, one per character for a string (a code outside the table gives false).
+/// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
+/// Param: keys: characters whose keys are asked for, one byte each
+/// Return: up: true while the key is not held; false for an unknown code
+/// Return: ...: one result per byte of keys, true while that key is not held
 int KOVAKeyboardSensor::_keyIsUp(lua_State* L) { return PushKeyMarks(L, IS_DOWN, true); }
-/// Lua: sensor:keyUp(key: integer|string) -> ...: boolean
+/// Lua: sensor:keyUp(key: integer) -> wentUp: boolean
+/// Lua: sensor:keyUp(keys: string) -> ...: boolean
 /// True for each key that went up during this step's input: one result for a key code, one per character for a string.
+/// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
+/// Param: keys: characters whose keys are asked for, one byte each
+/// Return: wentUp: true when the key went up this step; false for an unknown code
+/// Return: ...: one result per byte of keys, true when that key went up
 int KOVAKeyboardSensor::_keyUp(lua_State* L) { return PushKeyMarks(L, WENT_UP, false); }

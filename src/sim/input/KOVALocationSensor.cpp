@@ -51,6 +51,12 @@ void KOVALocationSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:getLocation() -> longitude: number, latitude: number, hAccuracy: number, altitude: number, vAccuracy: number, speed: number
 /// Returns the last fix as the platform reported it (degrees for longitude and latitude; all 0 before any).
+/// Return: longitude: the longitude of the last fix, in degrees
+/// Return: latitude: the latitude of the last fix, in degrees
+/// Return: hAccuracy: the horizontal accuracy as the platform reports it
+/// Return: altitude: the altitude as the platform reports it
+/// Return: vAccuracy: the vertical accuracy as the platform reports it
+/// Return: speed: the speed as the platform reports it
 int KOVALocationSensor::_getLocation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALocationSensor, "U")
 	self->PushLocation(state);

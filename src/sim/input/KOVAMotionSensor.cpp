@@ -40,6 +40,9 @@ void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:getLevel() -> x: number, y: number, z: number
 /// Returns the last reading of the three axes, as the platform gives them (0 before any).
+/// Return: x: the x axis reading, as the platform gives it
+/// Return: y: the y axis reading, as the platform gives it
+/// Return: z: the z axis reading, as the platform gives it
 int KOVAMotionSensor::_getLevel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMotionSensor, "U")
 	state.PushFloat(self->mX);

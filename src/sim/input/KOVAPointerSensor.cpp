@@ -38,6 +38,8 @@ void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:getLoc() -> x: integer, y: integer
 /// Returns the pointer's last position in window coordinates (0, 0 before any).
+/// Return: x: the pointer's x, in pixels from the window's left
+/// Return: y: the pointer's y, in pixels from the window's top
 int KOVAPointerSensor::_getLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPointerSensor, "U")
 	state.PushInt(self->mX);

@@ -37,6 +37,7 @@ void KOVASensor::FillClassTable(KOVALuaState& state) {
 
 /// Lua: sensor:setCallback([callback: function]) -> nil
 /// Sets the function called with each of the sensor's events (its arguments are given on each sensor class); nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with each event; nil clears it
 int KOVASensor::_setCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASensor, "U")
 	self->mCallback.AssignStrong(state, 2);

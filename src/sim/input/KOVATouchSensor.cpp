@@ -184,6 +184,8 @@ uint32_t KOVATouchSensor::GetSlotArg(KOVALuaState& state) const {
 
 /// Lua: sensor:down([slot: integer]) -> wentDown: boolean?
 /// True when the touch in slot (the first active touch by default) began during this step's input; nothing for a slot past 15.
+/// Param: slot: the touch's slot, 0 to 15; absent means the oldest active touch
+/// Return: wentDown: true when that touch began this step; nil for a slot past 15
 int KOVATouchSensor::_down(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = self->GetSlotArg(state);
@@ -194,6 +196,7 @@ int KOVATouchSensor::_down(lua_State* L) {
 
 /// Lua: sensor:getActiveTouches() -> ...: integer
 /// Returns the slots of the active touches (those held, and those that ended during this step), one result each, oldest first.
+/// Return: ...: the slots of the active touches, 0 to 15, oldest first
 int KOVATouchSensor::_getActiveTouches(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	if (!lua_checkstack(L, (int)self->mActiveCount)) return 0;
@@ -203,6 +206,10 @@ int KOVATouchSensor::_getActiveTouches(lua_State* L) {
 
 /// Lua: sensor:getTouch([slot: integer = 0]) -> x: number?, y: number?, tapCount: integer?
 /// Returns the position and tap count of the touch in slot; nothing for a slot past 15.
+/// Param: slot: the touch's slot, 0 to 15; absent means 0
+/// Return: x: the touch's x, in pixels from the window's left; nil past slot 15
+/// Return: y: the touch's y, in pixels from the window's top; nil past slot 15
+/// Return: tapCount: the taps counted for the touch; nil past slot 15
 int KOVATouchSensor::_getTouch(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = state.GetUInt(2, 0);
@@ -216,6 +223,7 @@ int KOVATouchSensor::_getTouch(lua_State* L) {
 
 /// Lua: sensor:hasTouches() -> any: boolean
 /// True while any touch is active.
+/// Return: any: true while at least one touch is active
 int KOVATouchSensor::_hasTouches(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	state.PushBool(self->mActiveCount > 0);
@@ -224,6 +232,8 @@ int KOVATouchSensor::_hasTouches(lua_State* L) {
 
 /// Lua: sensor:isDown([slot: integer]) -> down: boolean?
 /// True while the touch in slot (the first active touch by default) is held; nothing for a slot past 15.
+/// Param: slot: the touch's slot, 0 to 15; absent means the oldest active touch
+/// Return: down: true while that touch is held; nil for a slot past 15
 int KOVATouchSensor::_isDown(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = self->GetSlotArg(state);
@@ -234,6 +244,7 @@ int KOVATouchSensor::_isDown(lua_State* L) {
 
 /// Lua: sensor:setAcceptCancel(accept: boolean) -> nil
 /// Whether a cancellation of every touch is passed to the callback as (TOUCH_CANCEL); it always clears the touches.
+/// Param: accept: true passes cancellations to the callback
 int KOVATouchSensor::_setAcceptCancel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UB")
 	self->mAcceptCancel = state.GetBool(2, self->mAcceptCancel);
@@ -242,6 +253,7 @@ int KOVATouchSensor::_setAcceptCancel(lua_State* L) {
 
 /// Lua: sensor:setTapMargin(margin: number) -> nil
 /// Sets how far apart, in pixels, two taps may be to count as one multi-tap (50 at first).
+/// Param: margin: the greatest distance between taps, in pixels
 int KOVATouchSensor::_setTapMargin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UN")
 	self->mTapMargin = state.GetFloat(2, 50.0f);
@@ -250,6 +262,7 @@ int KOVATouchSensor::_setTapMargin(lua_State* L) {
 
 /// Lua: sensor:setTapTime(seconds: number) -> nil
 /// Sets how long after one tap the next still counts toward a multi-tap, in seconds (0.6 at first).
+/// Param: seconds: the longest time between taps, in seconds
 int KOVATouchSensor::_setTapTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "UN")
 	self->mTapTime = state.GetFloat(2, 0.6f);
@@ -258,6 +271,8 @@ int KOVATouchSensor::_setTapTime(lua_State* L) {
 
 /// Lua: sensor:up([slot: integer]) -> wentUp: boolean?
 /// True when the touch in slot (the first active touch by default) ended during this step's input; nothing for a slot past 15.
+/// Param: slot: the touch's slot, 0 to 15; absent means the oldest active touch
+/// Return: wentUp: true when that touch ended this step; nil for a slot past 15
 int KOVATouchSensor::_up(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATouchSensor, "U")
 	uint32_t slot = self->GetSlotArg(state);

@@ -42,6 +42,7 @@ void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: sensor:getValue() -> value: number
 /// Returns the sum of every delta reported so far.
+/// Return: value: the sum of all wheel deltas so far
 int KOVAWheelSensor::_getValue(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWheelSensor, "U")
 	state.PushFloat(self->mValue);
@@ -50,6 +51,7 @@ int KOVAWheelSensor::_getValue(lua_State* L) {
 
 /// Lua: sensor:getDelta() -> delta: number
 /// Returns the last delta reported during this step's input (0 when none).
+/// Return: delta: the last wheel delta this step; 0 when none
 int KOVAWheelSensor::_getDelta(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWheelSensor, "U")
 	state.PushFloat(self->mDelta);

@@ -24,6 +24,9 @@ local reachedDone = false
 --- Lua: kovatest.check(cond: any, [message: string]) -> cond: any
 --- Raises message ("check failed" without one) at the caller's line when cond is false or
 --- nil; returns cond.
+--- Param: cond: the value that must be neither false nor nil
+--- Param: message: the error raised on failure; absent means "check failed"
+--- Return: cond: the same value, passed through
 function M.check(cond, message)
 	if not cond then error(message == nil and "check failed" or tostring(message), 2) end
 	return cond
@@ -31,6 +34,10 @@ end
 
 --- Lua: kovatest.near(a: number, b: number, [tolerance: number = 1e-5]) -> near: boolean
 --- True when a and b are numbers at most tolerance apart; false for anything else.
+--- Param: a: the first number to compare
+--- Param: b: the second number to compare
+--- Param: tolerance: the greatest difference allowed; absent means 1e-5
+--- Return: near: true when both are numbers at most tolerance apart
 function M.near(a, b, tolerance)
 	if type(a) ~= "number" or type(b) ~= "number" then return false end
 	return math.abs(a - b) <= (tolerance or 1e-5)
@@ -38,6 +45,8 @@ end
 
 --- Lua: kovatest.pack(...: any) -> packed: table
 --- A table of the arguments with their count in n (nils kept), for results().
+--- Param: ...: the values to pack, nils included
+--- Return: packed: a table of the values with their count in n
 function M.pack(...)
 	return { n = select("#", ...), ... }
 end
@@ -45,6 +54,9 @@ end
 --- Lua: kovatest.results(got: table, expected: table, what: string) -> nil
 --- Raises an error naming what unless two packed result lists (see pack) are equal in count
 --- and in every value.
+--- Param: got: the packed results a call gave
+--- Param: expected: the packed results it should give
+--- Param: what: the name the error message gives the call
 function M.results(got, expected, what)
 	if got.n ~= expected.n then
 		error(string.format("%s: %d results, expected %d", what, got.n, expected.n), 2)
@@ -59,6 +71,10 @@ end
 --- Lua: kovatest.case(name: string, fn: function, ...: any) -> coroutine: KOVACoroutine
 --- Runs fn(...) in a new KOVACoroutine from the next simulation step on; an error in fn is
 --- raised again with the case's name in front, and fails the test.
+--- Param: name: the case's name, put before its errors
+--- Param: fn: the function the case runs
+--- Param: ...: the arguments fn is called with
+--- Return: coroutine: the new coroutine running the case
 function M.case(name, fn, ...)
 	M.check(type(name) == "string" and type(fn) == "function", "kovatest.case(name, fn, ...)")
 	local entry = { name = name }
@@ -85,6 +101,9 @@ end
 --- Inside a case, yields one simulation step at a time, steps times or until predicate()
 --- is true; outside a case it raises an error. The label names what the case waits for when
 --- the frames run out first.
+--- Param: steps: the number of simulation steps to wait
+--- Param: predicate: the function that ends the wait by returning true
+--- Param: label: what the case waits for, shown when frames run out; absent means a default text
 function M.wait(what, label)
 	local thread = coroutine.running()
 	M.check(thread ~= nil, "kovatest.wait: only a case can wait")
@@ -120,6 +139,10 @@ end
 --- Lua: kovatest.touch(x: number, y: number, [down: boolean = true] [id: integer = 1]) -> nil
 --- A touch going down (or moving while down), or, with down false, lifting, at window
 --- pixels; touch 1 is the mouse's left button, higher ids fingers.
+--- Param: x: the touch's x, in window pixels from the left
+--- Param: y: the touch's y, in window pixels from the top
+--- Param: down: true puts the touch down or moves it, false lifts it; absent means true
+--- Param: id: the touch id, 1 for the mouse's left button; absent means 1
 function M.touch(x, y, down, id)
 	input().touch(id or 1, down ~= false, x, y)
 end
@@ -132,6 +155,9 @@ end
 
 --- Lua: kovatest.tap(x: number, y: number, [id: integer = 1]) -> nil
 --- Inside a case: a touch down at window pixels, one step, the touch up, one step.
+--- Param: x: the tap's x, in window pixels from the left
+--- Param: y: the tap's y, in window pixels from the top
+--- Param: id: the touch id, 1 for the mouse's left button; absent means 1
 function M.tap(x, y, id)
 	M.touch(x, y, true, id)
 	M.wait(1, "a tap's touch to go down")
@@ -144,12 +170,16 @@ end
 --- (KOVAKeyboard.KEY_RETURN...). Returns who got it: "game", "field", "alert", or "nobody"
 --- when the game would hear nothing of it (a release of a key it never heard go down, a
 --- second press without a release).
+--- Param: key: one character, or a key code of the keyboard sensor
+--- Param: down: true presses the key, false releases it; absent means true
+--- Return: owner: who got the key: "game", "field", "alert" or "nobody"
 function M.key(key, down)
 	return input().key(keyCode(key), down ~= false)
 end
 
 --- Lua: kovatest.press(key: string|integer) -> nil
 --- Inside a case: the key down, one step, the key up, one step.
+--- Param: key: one character, or a key code of the keyboard sensor
 function M.press(key)
 	M.key(key, true)
 	M.wait(1, "a key to go down")
@@ -162,6 +192,11 @@ end
 --- moves too while the left button is down); with "left", "right" or "middle" that button goes
 --- down, or up with down false, at (x, y). Returns who got it: "game", "alert" or "nobody". Any
 --- other button name raises a Lua error.
+--- Param: x: the mouse's x, in window pixels from the left
+--- Param: y: the mouse's y, in window pixels from the top
+--- Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
+--- Param: down: true presses the button, false releases it; absent means true
+--- Return: owner: who got the event: "game", "alert" or "nobody"
 function M.mouse(x, y, button, down)
 	if button ~= nil and button ~= "left" and button ~= "right" and button ~= "middle" then
 		error("kovatest.mouse: the button is \"left\", \"right\" or \"middle\"", 2)
@@ -172,6 +207,9 @@ end
 --- Lua: kovatest.click(x: number, y: number, [button: string = "left"]) -> nil
 --- Inside a case: the mouse moves to (x, y), the button goes down, one step, the button goes
 --- up, one step.
+--- Param: x: the click's x, in window pixels from the left
+--- Param: y: the click's y, in window pixels from the top
+--- Param: button: the button, "left", "right" or "middle"; absent means "left"
 function M.click(x, y, button)
 	button = button or "left"
 	M.mouse(x, y)
@@ -185,6 +223,8 @@ end
 --- The mouse wheel turns delta notches, positive away from the player (fractions as a smooth
 --- wheel sends them). Returns who got it: "game", "alert" or "nobody"; a delta that is not a
 --- number raises a Lua error.
+--- Param: delta: the notches turned, positive away from the player
+--- Return: owner: who got the event: "game", "alert" or "nobody"
 function M.wheel(delta)
 	if type(delta) ~= "number" then error("kovatest.wheel: a number of notches", 2) end
 	return input().wheel(delta)
@@ -192,6 +232,8 @@ end
 
 --- Lua: kovatest.text(utf8: string) -> taken: boolean
 --- Types the text as the window sends it; true when the keyboard's text field took it.
+--- Param: utf8: the text to type, in UTF-8
+--- Return: taken: true when the keyboard's text field took all of it
 function M.text(utf8)
 	return input().text(utf8)
 end
@@ -204,6 +246,7 @@ end
 
 --- Lua: kovatest.finish() -> missing: string?
 --- Nil when the test is complete, else what is missing; the host calls it after the last frame.
+--- Return: missing: what keeps the test from passing; nil when it is complete
 function M.finish()
 	local missing = {}
 	if not reachedDone then missing[#missing + 1] = "the script never reached done()" end
