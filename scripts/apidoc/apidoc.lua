@@ -656,7 +656,8 @@ local function pageName(name) return name .. ".md" end
 local function linkType(db, t)
 	-- Links the described names in a type expression.
 	return (t:gsub("[%a_][%w_%.]*", function(id)
-		local c = db.classes[id]
+		-- a basic type is never a link, though Lua's string library has a page of its own
+		local c = not BASIC_TYPES[id] and db.classes[id]
 		if c then return "[" .. id .. "](" .. pageName(id) .. ")" end
 		return id
 	end))
