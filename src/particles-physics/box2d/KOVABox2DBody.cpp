@@ -519,8 +519,10 @@ int KOVABox2DBody::_applyForce(lua_State* L) {
 /// Applies an impulse at a point in world coordinates, changing the velocity at once, waking the body.
 /// Param: ix: the impulse's x component, in mass × world units per second
 /// Param: iy: the impulse's y component, in mass × world units per second
-/// Param: px: x of the point it acts at, in world units; absent means world x 0, not the centre of mass
-/// Param: py: y of the point it acts at, in world units; absent means world y 0, not the centre of mass
+/// Param: px: x of the point it acts at, in world units; absent means world x 0, not the centre
+///     of mass
+/// Param: py: y of the point it acts at, in world units; absent means world y 0, not the centre
+///     of mass
 int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
 	b2Vec2 impulse(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);

@@ -108,7 +108,7 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 
 /// Lua: joint:getLimitState() -> state: integer
 /// 2 when the rope was taut in the last step, else 0.
-/// Return: state: 2 when the rope was taut as the last step began, else 0
+/// Return: state: the limit state, 2 when the rope was taut as the last step began, else 0
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);

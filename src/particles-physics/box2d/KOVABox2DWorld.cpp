@@ -633,7 +633,7 @@ int KOVABox2DWorld::_setDebugDrawEnabled(lua_State* L) {
 
 /// Lua: world:setDebugDrawFlags([flags: integer = DEBUG_DRAW_DEFAULT]) -> nil
 /// Chooses what the debug lines show, as DEBUG_DRAW_ constants added together.
-/// Param: flags: DEBUG_DRAW_ constants added together (0 draws nothing); absent means
+/// Param: flags: the DEBUG_DRAW_ constants added together (0 draws nothing); absent means
 ///     DEBUG_DRAW_DEFAULT
 int KOVABox2DWorld::_setDebugDrawFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")

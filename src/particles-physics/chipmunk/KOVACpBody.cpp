@@ -773,7 +773,8 @@ int KOVACpBody::_setPos(lua_State* L) {
 
 /// Lua: body:setRemoveFlag(flag: integer) -> nil
 /// NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES: what the space takes out after its next step.
-/// Param: flag: NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES
+/// Param: flag: what to take out after the next step: NONE, REMOVE_BODY or
+///     REMOVE_BODY_AND_SHAPES
 int KOVACpBody::_setRemoveFlag(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetRemoveFlag(state.GetUInt(2, NONE));

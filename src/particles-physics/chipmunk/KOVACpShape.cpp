@@ -290,7 +290,7 @@ int PushNumber(KOVALuaState& state, double value) {
 /// Param: radius: the circle's radius, in world units
 /// Param: r1: the ring's inner radius, in world units
 /// Param: r2: the ring's outer radius, in world units (the two radii may come in either order)
-/// Return: area: 2π·|r1² − r2²| in square world units, twice the true area
+/// Return: area: the value 2π·|r1² − r2²| in square world units, twice the true area
 int KOVACpShape::_areaForCircle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	bool ring = lua_type(L, 2) == LUA_TNUMBER;
@@ -335,8 +335,8 @@ int KOVACpShape::_areaForRect(lua_State* L) {
 /// Param: bx: the x of the segment's second end, in world units
 /// Param: by: the y of the segment's second end, in world units
 /// Param: radius: the segment's thickness on each side, in world units
-/// Return: area: 2·radius·(length + π·radius) in square world units (the round ends counted
-///     twice)
+/// Return: area: the value 2·radius·(length + π·radius) in square world units (the round
+///     ends counted twice)
 int KOVACpShape::_areaForSegment(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, SegmentArea(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),

@@ -184,7 +184,7 @@ int KOVAParticleForce::_initRadial(lua_State* L) {
 
 /// Lua: force:setType(type: integer) -> nil
 /// FORCE, GRAVITY or OFFSET. No update is scheduled.
-/// Param: type: FORCE, GRAVITY (the first setting) or OFFSET
+/// Param: type: the force's type: FORCE, GRAVITY (the first setting) or OFFSET
 int KOVAParticleForce::_setType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
 	self->SetType(state.GetUInt(2, self->mType));

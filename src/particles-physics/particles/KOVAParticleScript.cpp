@@ -321,15 +321,19 @@ int KOVAParticleScript::_div(lua_State* L) { return AssembleFromLua(L, OP_DIV); 
 /// r = the value eased from from to to over the particle's term, at the step's end
 /// (easeType a KOVAEaseType constant, not packed).
 /// Param: r: the packed register the result goes to (a value that is no register discards it)
-/// Param: from: the value at the start of the term, a packed operand (register, constant or script value)
-/// Param: to: the value at the end of the term, a packed operand (register, constant or script value)
+/// Param: from: the value at the start of the term, a packed operand (register, constant or
+///     script value)
+/// Param: to: the value at the end of the term, a packed operand (register, constant or script
+///     value)
 /// Param: easeType: a KOVAEaseType constant, given as a plain integer (not packed)
 int KOVAParticleScript::_ease(lua_State* L) { return AssembleFromLua(L, OP_EASE); }
 /// Lua: script:easeDelta(r: integer, from: integer, to: integer, easeType: integer) -> nil
 /// Adds to r the change of the eased value over this step.
 /// Param: r: the packed register the result goes to (a value that is no register discards it)
-/// Param: from: the value at the start of the term, a packed operand (register, constant or script value)
-/// Param: to: the value at the end of the term, a packed operand (register, constant or script value)
+/// Param: from: the value at the start of the term, a packed operand (register, constant or
+///     script value)
+/// Param: to: the value at the end of the term, a packed operand (register, constant or script
+///     value)
 /// Param: easeType: a KOVAEaseType constant, given as a plain integer (not packed)
 int KOVAParticleScript::_easeDelta(lua_State* L) { return AssembleFromLua(L, OP_EASE_DELTA); }
 /// Lua: script:easeKeys(r: integer, keys: string, easeType: integer) -> nil
@@ -406,8 +410,10 @@ int KOVAParticleScript::_vecAngle(lua_State* L) { return AssembleFromLua(L, OP_V
 /// r = v brought into [min, max) by wrapping.
 /// Param: r: the packed register the result goes to (a value that is no register discards it)
 /// Param: v: the value to wrap, a packed operand (register, constant or script value)
-/// Param: min: the low end of the range, included, a packed operand (register, constant or script value)
-/// Param: max: the high end of the range, excluded, a packed operand (register, constant or script value)
+/// Param: min: the low end of the range, included, a packed operand (register, constant or
+///     script value)
+/// Param: max: the high end of the range, excluded, a packed operand (register, constant or
+///     script value)
 int KOVAParticleScript::_wrap(lua_State* L) { return AssembleFromLua(L, OP_WRAP); }
 /// Lua: script:count(r: integer) -> nil
 /// r = how many times the script ran before this run.
@@ -416,8 +422,10 @@ int KOVAParticleScript::_count(lua_State* L) { return AssembleFromLua(L, OP_COUN
 /// Lua: script:mod(r: integer, a: integer, b: integer) -> nil
 /// r = the integer remainder of a ÷ b (both truncated).
 /// Param: r: the packed register the result goes to (a value that is no register discards it)
-/// Param: a: the dividend, truncated to an integer, a packed operand (register, constant or script value)
-/// Param: b: the divisor, truncated to an integer (0 gives 0), a packed operand (register, constant or script value)
+/// Param: a: the dividend, truncated to an integer, a packed operand (register, constant or
+///     script value)
+/// Param: b: the divisor, truncated to an integer (0 gives 0), a packed operand (register,
+///     constant or script value)
 int KOVAParticleScript::_mod(lua_State* L) { return AssembleFromLua(L, OP_MOD); }
 
 /// Lua: script:setScriptValue(value: integer, number: number) -> nil

@@ -179,7 +179,8 @@ void KOVAAppIOS::FillClassTable(KOVALuaState& state) {
 /// Lua: KOVAAppIOS.getDirectoryInDomain([kind: integer = 0]) -> path: string
 /// The game's folder of a DOMAIN_ kind, made when missing; an empty string for 0, an
 /// unknown kind, or a folder that cannot be made.
-/// Param: kind: DOMAIN_DOCUMENTS, DOMAIN_APP_SUPPORT or DOMAIN_CACHES; absent or 0 gives ""
+/// Param: kind: the folder kind, DOMAIN_DOCUMENTS, DOMAIN_APP_SUPPORT or DOMAIN_CACHES; absent
+///     or 0 gives ""
 /// Return: path: the folder's path, made when missing; "" for 0, an unknown kind or a folder
 ///     that cannot be made
 int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
@@ -192,8 +193,8 @@ int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
 
 /// Lua: KOVAAppIOS.getNetworkState() -> state: integer
 /// NETWORK_TYPE_WIFI when the machine has a network, else NETWORK_TYPE_NONE.
-/// Return: state: NETWORK_TYPE_WIFI when the machine has a network, else NETWORK_TYPE_NONE
-///     (never NETWORK_TYPE_OTHER)
+/// Return: state: the network state: NETWORK_TYPE_WIFI when the machine has a network, else
+///     NETWORK_TYPE_NONE (never NETWORK_TYPE_OTHER)
 int KOVAAppIOS::_getNetworkState(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushUInt(GetNetworkState());
@@ -238,7 +239,8 @@ int KOVAAppIOS::_sendMail(lua_State* L) {
 
 /// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
-/// Param: eventID: APP_OPENED_FROM_URL, SESSION_START, SESSION_END or RPCCALL_FROM_HOST; another
+/// Param: eventID: the event, APP_OPENED_FROM_URL, SESSION_START, SESSION_END or
+///     RPCCALL_FROM_HOST; another
 ///     id does nothing
 /// Param: listener: the function called for it; absent or nil removes it
 int KOVAAppIOS::_setListener(lua_State* L) {

@@ -149,8 +149,9 @@ int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 /// by setGetScoresCallback.
 /// Param: category: the leaderboard's name; absent or not a string means an empty name, left to
 ///     the game service
-/// Param: playerScope: PLAYERSCOPE_GLOBAL or PLAYERSCOPE_FRIENDS; absent means PLAYERSCOPE_GLOBAL
-/// Param: timeScope: TIMESCOPE_TODAY, TIMESCOPE_WEEK or TIMESCOPE_ALLTIME; absent means
+/// Param: playerScope: whose scores, PLAYERSCOPE_GLOBAL or PLAYERSCOPE_FRIENDS; absent means
+///     PLAYERSCOPE_GLOBAL
+/// Param: timeScope: the period, TIMESCOPE_TODAY, TIMESCOPE_WEEK or TIMESCOPE_ALLTIME; absent means
 ///     TIMESCOPE_ALLTIME
 /// Param: first: the rank of the first score asked for, counted from 1; absent means 1
 /// Param: count: how many scores to ask for; absent means 10

@@ -179,7 +179,7 @@ int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 /// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types: integer = 0]) -> nil
 /// Asks the host to register for remote notifications of these kinds; the outcome raises
 /// REMOTE_NOTIFICATION_REGISTRATION_COMPLETE.
-/// Param: types: REMOTE_NOTIFICATION_ kinds added together; absent means
+/// Param: types: the REMOTE_NOTIFICATION_ kinds added together; absent means
 ///     REMOTE_NOTIFICATION_NONE
 int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
 	KOVALuaState state(L);
@@ -200,7 +200,8 @@ int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 
 /// Lua: KOVANotificationsIOS.setListener(event: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
-/// Param: event: LOCAL_NOTIFICATION_MESSAGE_RECEIVED, REMOTE_NOTIFICATION_REGISTRATION_COMPLETE or
+/// Param: event: the event, LOCAL_NOTIFICATION_MESSAGE_RECEIVED,
+///     REMOTE_NOTIFICATION_REGISTRATION_COMPLETE or
 ///     REMOTE_NOTIFICATION_MESSAGE_RECEIVED; another id does nothing
 /// Param: listener: the function called for it; absent or nil removes it
 int KOVANotificationsIOS::_setListener(lua_State* L) {

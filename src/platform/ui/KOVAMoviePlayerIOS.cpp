@@ -123,7 +123,7 @@ int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 
 /// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
-/// Param: event: MOVIE_PLAYER_READY or MOVIE_PLAYER_COMPLETED; another id does nothing
+/// Param: event: the event, MOVIE_PLAYER_READY or MOVIE_PLAYER_COMPLETED; another id does nothing
 /// Param: listener: the function called for it, with no arguments; absent or nil removes it
 int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);

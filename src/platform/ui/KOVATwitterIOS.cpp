@@ -69,7 +69,7 @@ int KOVATwitterIOS::_composeTweet(lua_State* L) {
 
 /// Lua: KOVATwitterIOS.setListener(event: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
-/// Param: event: TWEET_SUCCESSFUL or TWEET_CANCELLED; another id does nothing
+/// Param: event: the event, TWEET_SUCCESSFUL or TWEET_CANCELLED; another id does nothing
 /// Param: listener: the function called for it, with no arguments; absent or nil removes it
 int KOVATwitterIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
