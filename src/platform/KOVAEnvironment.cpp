@@ -94,6 +94,8 @@ void KOVAEnvironment::SetValue(const char* key, bool value) {
 
 /// Lua: KOVAEnvironment.setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called for an event (EVENT_VALUE_CHANGED); nil removes it.
+/// Param: eventID: the event, KOVAEnvironment.EVENT_VALUE_CHANGED
+/// Param: listener: called with the key and the new value; absent or nil removes the listener
 
 void KOVAEnvironment::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "EVENT_VALUE_CHANGED", (uint32_t)EVENT_VALUE_CHANGED);
@@ -118,6 +120,7 @@ void KOVAEnvironment::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAEnvironment.generateGUID() -> guid: string
 /// A new random GUID (from /dev/urandom), as text.
+/// Return: guid: a random version-4 GUID in lower-case hexadecimal, 8-4-4-4-12 digits with hyphens
 int KOVAEnvironment::_generateGUID(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(MakeRandomGuid());
@@ -125,7 +128,10 @@ int KOVAEnvironment::_generateGUID(lua_State* L) {
 }
 
 /// Lua: KOVAEnvironment.getMACAddress() -> address: string
-/// The hardware address of the machine's network interface, as text (empty when unknown).
+/// The hardware address of the machine's first network interface that is not loopback, as
+/// text ("000000000000" when none is found).
+/// Return: address: twelve upper-case hexadecimal digits without separators, of the first
+///     interface that is not loopback; "000000000000" when none is found
 int KOVAEnvironment::_getMACAddress(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(ReadMacAddress());
@@ -135,6 +141,8 @@ int KOVAEnvironment::_getMACAddress(lua_State* L) {
 /// Lua: KOVAEnvironment.setValue(key: string, [value: any]) -> nil
 /// Sets a value (a field of KOVAEnvironment) and raises EVENT_VALUE_CHANGED; a key that is
 /// not a string does nothing.
+/// Param: key: the name of the value, a field of KOVAEnvironment from then on
+/// Param: value: the new value, of any type; absent means nil
 int KOVAEnvironment::_setValue(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;

@@ -127,6 +127,10 @@ void KOVABox2DArbiter::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: arbiter:getContactNormal() -> x: number, y: number
 /// The contact's unit normal as of the last POST_SOLVE; 0, 0 outside a handler.
+/// Return: x: the unit normal's x, pointing from the contact's first fixture to its second
+///     (which may be either of the handler's two); 0 outside a POST_SOLVE handler
+/// Return: y: the unit normal's y, pointing from the contact's first fixture to its second;
+///     0 outside a POST_SOLVE handler
 int KOVABox2DArbiter::_getContactNormal(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->mNormalX);
@@ -136,6 +140,8 @@ int KOVABox2DArbiter::_getContactNormal(lua_State* L) {
 
 /// Lua: arbiter:getNormalImpulse() -> impulse: number
 /// The impulse along the normal, summed over the contact points; set in POST_SOLVE only.
+/// Return: impulse: the impulse along the normal, in mass × world units per second; 0 outside
+///     a POST_SOLVE handler
 int KOVABox2DArbiter::_getNormalImpulse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->GetNormalImpulse());
@@ -144,6 +150,8 @@ int KOVABox2DArbiter::_getNormalImpulse(lua_State* L) {
 
 /// Lua: arbiter:getTangentImpulse() -> impulse: number
 /// The friction impulse, summed over the contact points; set in POST_SOLVE only.
+/// Return: impulse: the friction impulse, in mass × world units per second; 0 outside a
+///     POST_SOLVE handler
 int KOVABox2DArbiter::_getTangentImpulse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->GetTangentImpulse());
@@ -153,6 +161,7 @@ int KOVABox2DArbiter::_getTangentImpulse(lua_State* L) {
 /// Lua: arbiter:setContactEnabled([enabled: boolean = false]) -> nil
 /// In a PRE_SOLVE handler, false switches the contact off for this step; outside a handler it
 /// does nothing.
+/// Param: enabled: false or absent switches the contact off for this step; true leaves it on
 int KOVABox2DArbiter::_setContactEnabled(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	self->SetContactEnabled(state.GetBool(2, false));

@@ -394,6 +394,12 @@ bool FiniteOrReport(lua_State* L, std::initializer_list<float> values) {
 /// Adds a chain of edges through the vertices {x1, y1, x2, y2, ...} in body coordinates (at
 /// least two vertices), closed into a loop when close is true. Fewer vertices log the
 /// vertex-count message and add nothing.
+/// Param: vertices: the flat list {x1, y1, x2, y2, ...} of at least two vertices, in world
+///     units in body coordinates; numbers only, an odd last number is left out
+/// Param: close: true joins the last vertex to the first in a loop; false or absent leaves the
+///     chain open
+/// Return: fixture: the new fixture (it collides on both sides); nothing when the vertices are
+///     refused or the world is locked
 int KOVABox2DBody::_addChain(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
@@ -412,6 +418,10 @@ int KOVABox2DBody::_addChain(lua_State* L) {
 /// Lua: body:addCircle(x: number, y: number, radius: number) -> fixture: KOVABox2DFixture?
 /// Adds a circle with its centre in body coordinates; a shape that cannot be made is refused
 /// with a log line.
+/// Param: x: the x of the circle's centre, in world units in body coordinates
+/// Param: y: the y of the circle's centre, in world units in body coordinates
+/// Param: radius: the circle's radius, in world units; it must be above 0
+/// Return: fixture: the new fixture; nothing when the circle is refused or the world is locked
 int KOVABox2DBody::_addCircle(lua_State* L) {
 	KOVA_BOX2D_BODY("UNNN")
 	KOVABox2DFixture* fixture =
@@ -424,6 +434,10 @@ int KOVABox2DBody::_addCircle(lua_State* L) {
 /// Lua: body:addEdges(vertices: number[]) -> fixtures: KOVABox2DFixture[]?
 /// Adds one edge for each pair of vertices in {x1, y1, x2, y2, ...} (an odd last vertex is left
 /// out) and returns them in a table; nothing when no edge was made.
+/// Param: vertices: the flat list {x1, y1, x2, y2, ...} in world units in body coordinates,
+///     read as pairs of vertices, one edge a pair
+/// Return: fixtures: the new fixtures in the order of their pairs, indexed from 1; nothing when
+///     no edge was made
 int KOVABox2DBody::_addEdges(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
@@ -443,6 +457,9 @@ int KOVABox2DBody::_addEdges(lua_State* L) {
 /// Lua: body:addPolygon(vertices: number[]) -> fixture: KOVABox2DFixture?
 /// Adds a convex polygon of the first 3 to 8 vertices of {x1, y1, x2, y2, ...}, in body
 /// coordinates; a polygon that cannot be made is refused with a log line.
+/// Param: vertices: the flat list {x1, y1, x2, y2, ...} of a convex polygon in world units in
+///     body coordinates; only the first 8 vertices are read, and fewer than 3 are refused
+/// Return: fixture: the new fixture; nothing when the polygon is refused or the world is locked
 int KOVABox2DBody::_addPolygon(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	std::vector<b2Vec2> vertices;
@@ -456,6 +473,12 @@ int KOVABox2DBody::_addPolygon(lua_State* L) {
 /// Lua: body:addRect(x0: number, y0: number, x1: number, y1: number, [angle: number = 0]) -> fixture: KOVABox2DFixture?
 /// Adds a box between two corners in body coordinates, turned about its centre by angle in
 /// radians (unlike the body's other angles).
+/// Param: x0: the x of one corner, in world units in body coordinates
+/// Param: y0: the y of one corner, in world units in body coordinates
+/// Param: x1: the x of the opposite corner, in world units in body coordinates
+/// Param: y1: the y of the opposite corner, in world units in body coordinates
+/// Param: angle: the box's turn about its centre, in radians; absent means 0
+/// Return: fixture: the new fixture; nothing when the box is refused or the world is locked
 int KOVABox2DBody::_addRect(lua_State* L) {
 	KOVA_BOX2D_BODY("UNNNN")
 	KOVABox2DFixture* fixture = self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -467,6 +490,8 @@ int KOVABox2DBody::_addRect(lua_State* L) {
 
 /// Lua: body:applyAngularImpulse(impulse: number) -> nil
 /// Applies an angular impulse and wakes the body (dynamic bodies only).
+/// Param: impulse: the angular impulse, multiplied once by the units-to-meters factor (the
+///     torque is multiplied by its square)
 int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	float impulse = state.GetFloat(2, 0.0f) * u;
@@ -476,6 +501,12 @@ int KOVABox2DBody::_applyAngularImpulse(lua_State* L) {
 
 /// Lua: body:applyForce(fx: number, fy: number, [px: number = 0, py: number = 0]) -> nil
 /// Applies a force at a point in world coordinates for the next step, waking the body.
+/// Param: fx: the force's x component, in mass × world units per second squared
+/// Param: fy: the force's y component, in mass × world units per second squared
+/// Param: px: x of the point it acts at, in world units; absent means world x 0, not the
+///     centre of mass
+/// Param: py: y of the point it acts at, in world units; absent means world y 0, not the
+///     centre of mass
 int KOVABox2DBody::_applyForce(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
 	b2Vec2 force(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
@@ -488,8 +519,10 @@ int KOVABox2DBody::_applyForce(lua_State* L) {
 /// Applies an impulse at a point in world coordinates, changing the velocity at once, waking the body.
 /// Param: ix: the impulse's x component, in mass × world units per second
 /// Param: iy: the impulse's y component, in mass × world units per second
-/// Param: px: x of the point it acts at, in world units; absent means world x 0, not the centre of mass
-/// Param: py: y of the point it acts at, in world units; absent means world y 0, not the centre of mass
+/// Param: px: x of the point it acts at, in world units; absent means world x 0, not the centre
+///     of mass
+/// Param: py: y of the point it acts at, in world units; absent means world y 0, not the centre
+///     of mass
 int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
 	KOVA_BOX2D_BODY("UNN")
 	b2Vec2 impulse(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
@@ -500,6 +533,7 @@ int KOVABox2DBody::_applyLinearImpulse(lua_State* L) {
 
 /// Lua: body:applyTorque([torque: number = 0]) -> nil
 /// Applies a torque for the next step, waking the body.
+/// Param: torque: the torque, in mass × square world units per second squared; absent means 0
 int KOVABox2DBody::_applyTorque(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	float torque = state.GetFloat(2, 0.0f) * u * u;
@@ -517,6 +551,7 @@ int KOVABox2DBody::_destroy(lua_State* L) {
 
 /// Lua: body:getAngle() -> degrees: number
 /// The body's angle in degrees.
+/// Return: degrees: the body's angle, in degrees counter-clockwise
 int KOVABox2DBody::_getAngle(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngle() * RAD_TO_DEG);
@@ -525,6 +560,7 @@ int KOVABox2DBody::_getAngle(lua_State* L) {
 
 /// Lua: body:getAngularVelocity() -> degreesPerSecond: number
 /// The body's angular velocity in degrees per second.
+/// Return: degreesPerSecond: the rotation speed, in degrees per second counter-clockwise
 int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngularVelocity() * RAD_TO_DEG);
@@ -533,6 +569,7 @@ int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 
 /// Lua: body:getInertia() -> inertia: number
 /// The rotational inertia about the body's origin, in script units (÷ u² of the meter factor u).
+/// Return: inertia: the rotational inertia about the origin, in mass × square world units
 int KOVABox2DBody::_getInertia(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetInertia() / (u * u));
@@ -541,6 +578,8 @@ int KOVABox2DBody::_getInertia(lua_State* L) {
 
 /// Lua: body:getLinearVelocity() -> vx: number, vy: number
 /// The velocity of the body's origin in world units per second.
+/// Return: vx: the velocity's x component, in world units per second
+/// Return: vy: the velocity's y component, in world units per second
 int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLinearVelocity(), u);
@@ -548,6 +587,8 @@ int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 
 /// Lua: body:getLocalCenter() -> x: number, y: number
 /// The centre of mass in body coordinates.
+/// Return: x: the centre of mass's x, in world units in body coordinates
+/// Return: y: the centre of mass's y, in world units in body coordinates
 int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLocalCenter(), u);
@@ -555,6 +596,7 @@ int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 
 /// Lua: body:getMass() -> mass: number
 /// The body's mass (kilograms; 0 for static and kinematic bodies).
+/// Return: mass: the body's mass in kilograms, 0 for static and kinematic bodies
 int KOVABox2DBody::_getMass(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetMass());
@@ -572,6 +614,8 @@ int KOVABox2DBody::_getPosition(lua_State* L) {
 
 /// Lua: body:getWorldCenter() -> x: number, y: number
 /// The centre of mass in world coordinates.
+/// Return: x: the centre of mass's x, in world units
+/// Return: y: the centre of mass's y, in world units
 int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetWorldCenter(), u);
@@ -579,6 +623,7 @@ int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 
 /// Lua: body:isActive() -> active: boolean
 /// True while the body takes part in the simulation.
+/// Return: active: true while the body takes part in the simulation
 int KOVABox2DBody::_isActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsEnabled());
@@ -587,6 +632,7 @@ int KOVABox2DBody::_isActive(lua_State* L) {
 
 /// Lua: body:isAwake() -> awake: boolean
 /// True while the body is awake (not sleeping).
+/// Return: awake: true while the body is awake, false while it sleeps
 int KOVABox2DBody::_isAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsAwake());
@@ -595,6 +641,7 @@ int KOVABox2DBody::_isAwake(lua_State* L) {
 
 /// Lua: body:isBullet() -> bullet: boolean
 /// True when the body gets continuous collision against other moving bodies.
+/// Return: bullet: true when the body gets continuous collision against moving bodies
 int KOVABox2DBody::_isBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsBullet());
@@ -603,6 +650,7 @@ int KOVABox2DBody::_isBullet(lua_State* L) {
 
 /// Lua: body:isFixedRotation() -> fixed: boolean
 /// True when the body cannot rotate.
+/// Return: fixed: true when the body's rotation is locked
 int KOVABox2DBody::_isFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsFixedRotation());
@@ -623,6 +671,7 @@ int KOVABox2DBody::_resetMassData(lua_State* L) {
 /// Lua: body:setActive([active: boolean = false]) -> nil
 /// Takes the body out of the simulation or back in. Switching it off ends its contacts at once
 /// (END handlers run). While the world steps it logs the locked-world message.
+/// Param: active: true puts the body back in the simulation; false or absent takes it out
 int KOVABox2DBody::_setActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	KOVABox2DWorld* world = self->mWorld;
@@ -639,6 +688,7 @@ int KOVABox2DBody::_setActive(lua_State* L) {
 
 /// Lua: body:setAngularDamping(damping: number) -> nil
 /// Slows the body's rotation over time (0: none).
+/// Param: damping: how fast the rotation dies away, per second (0: not at all)
 int KOVABox2DBody::_setAngularDamping(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	float damping = state.GetFloat(2, 0.0f);
@@ -648,6 +698,8 @@ int KOVABox2DBody::_setAngularDamping(lua_State* L) {
 
 /// Lua: body:setAngularVelocity([degreesPerSecond: number = 0]) -> nil
 /// Sets the angular velocity (not of static bodies); a value other than 0 wakes the body.
+/// Param: degreesPerSecond: the rotation speed, in degrees per second counter-clockwise;
+///     absent means 0
 int KOVABox2DBody::_setAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	float omega = state.GetFloat(2, 0.0f) * DEG_TO_RAD;
@@ -657,6 +709,7 @@ int KOVABox2DBody::_setAngularVelocity(lua_State* L) {
 
 /// Lua: body:setAwake([awake: boolean = true]) -> nil
 /// Wakes the body, or puts it to sleep (which also stops it).
+/// Param: awake: true or absent wakes the body; false puts it to sleep and stops it
 int KOVABox2DBody::_setAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	body->SetAwake(state.GetBool(2, true));
@@ -665,6 +718,8 @@ int KOVABox2DBody::_setAwake(lua_State* L) {
 
 /// Lua: body:setBullet([bullet: boolean = true]) -> nil
 /// Whether the body gets continuous collision against other moving bodies (for fast bodies).
+/// Param: bullet: true or absent gives continuous collision against moving bodies; false takes
+///     it away
 int KOVABox2DBody::_setBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	body->SetBullet(state.GetBool(2, true));
@@ -674,6 +729,7 @@ int KOVABox2DBody::_setBullet(lua_State* L) {
 /// Lua: body:setFixedRotation([fixed: boolean = true]) -> nil
 /// Stops or allows rotation and recomputes the mass data. While the world steps it logs the
 /// locked-world message.
+/// Param: fixed: true or absent locks the rotation; false frees it
 int KOVABox2DBody::_setFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	if (self->mWorld && self->mWorld->RefuseWhenLocked(L)) return 0;
@@ -684,6 +740,7 @@ int KOVABox2DBody::_setFixedRotation(lua_State* L) {
 
 /// Lua: body:setLinearDamping(damping: number) -> nil
 /// Slows the body's movement over time (0: none).
+/// Param: damping: how fast the velocity dies away, per second (0: not at all)
 int KOVABox2DBody::_setLinearDamping(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	float damping = state.GetFloat(2, 0.0f);
@@ -694,6 +751,8 @@ int KOVABox2DBody::_setLinearDamping(lua_State* L) {
 /// Lua: body:setLinearVelocity([vx: number = 0, vy: number = 0]) -> nil
 /// Sets the velocity in world units per second (not of static bodies); a value other than 0
 /// wakes the body.
+/// Param: vx: the velocity's x component, in world units per second; absent means 0
+/// Param: vy: the velocity's y component, in world units per second; absent means 0
 int KOVABox2DBody::_setLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	b2Vec2 velocity(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);
@@ -705,6 +764,13 @@ int KOVABox2DBody::_setLinearVelocity(lua_State* L) {
 /// Sets the mass, the inertia about the body's origin and the centre of mass in body
 /// coordinates; a value left out keeps the current one. While the world steps it logs the
 /// locked-world message.
+/// Param: mass: the mass in kilograms
+/// Param: inertia: the rotational inertia about the body's origin, in mass × square world
+///     units; absent keeps the current one
+/// Param: centerX: the centre of mass's x, in world units in body coordinates; absent keeps
+///     the current one
+/// Param: centerY: the centre of mass's y, in world units in body coordinates; absent keeps
+///     the current one
 int KOVABox2DBody::_setMassData(lua_State* L) {
 	KOVA_BOX2D_BODY("UN")
 	const b2Vec2& center = body->GetLocalCenter();
@@ -716,6 +782,9 @@ int KOVABox2DBody::_setMassData(lua_State* L) {
 /// Lua: body:setTransform([x: number = 0, y: number = 0, angle: number = 0]) -> nil
 /// Moves the body's origin to a position in world units and its angle to degrees. While the
 /// world steps it logs the locked-world message.
+/// Param: x: the x of the body's new origin, in world units; absent means 0
+/// Param: y: the y of the body's new origin, in world units; absent means 0
+/// Param: angle: the body's new angle, in degrees counter-clockwise; absent means 0
 int KOVABox2DBody::_setTransform(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	self->SetTransform(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), L);

@@ -114,6 +114,7 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 
 /// Lua: joint:getLength() -> length: number
 /// The distance the joint keeps, in world units.
+/// Return: length: the distance the joint keeps between its anchors, in world units
 
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -140,6 +141,17 @@ void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 /// Joins two bodies at anchors given in world coordinates, keeping their present distance; a
 /// frequency in hertz above 0 makes it a spring with that damping ratio. Nothing while the world
 /// steps (the locked-world message) or when a body is destroyed.
+/// Param: bodyA: the first body to join, a body of this world
+/// Param: bodyB: the second body to join, another body of this world
+/// Param: ax: the x of the anchor on body A, in world units
+/// Param: ay: the y of the anchor on body A, in world units
+/// Param: bx: the x of the anchor on body B, in world units
+/// Param: by: the y of the anchor on body B, in world units
+/// Param: frequency: the spring's frequency in hertz; 0, negative or absent makes the joint rigid
+/// Param: damping: the spring's damping ratio (0: none, 1: critical); absent means 0
+/// Param: collideConnected: true lets the two bodies collide with each other; absent means false
+/// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
+///     of another world, or when a number is refused
 int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -154,6 +166,7 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 
 /// Lua: joint:getDampingRatio() -> ratio: number
 /// The spring's damping ratio (0: none, 1: critical).
+/// Return: ratio: the spring's damping ratio, 0 (none) to 1 (critical) and above
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -162,6 +175,7 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 
 /// Lua: joint:getFrequency() -> hertz: number
 /// The spring's frequency; 0 when the joint is rigid.
+/// Return: hertz: the spring's frequency in hertz; 0 when the joint is rigid
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mFrequency);
@@ -170,6 +184,7 @@ int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 
 /// Lua: joint:setDampingRatio([ratio: number = 0]) -> nil
 /// Sets the spring's damping ratio.
+/// Param: ratio: the spring's damping ratio (0: none, 1: critical); absent means 0
 int KOVABox2DDistanceJoint::_setDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float ratio = state.GetFloat(2, 0.0f);
@@ -179,6 +194,7 @@ int KOVABox2DDistanceJoint::_setDampingRatio(lua_State* L) {
 
 /// Lua: joint:setFrequency([hertz: number = 0]) -> nil
 /// Sets the spring's frequency; 0 makes the joint rigid.
+/// Param: hertz: the spring's frequency in hertz; 0, negative or absent makes the joint rigid
 int KOVABox2DDistanceJoint::_setFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float hertz = state.GetFloat(2, 0.0f);
@@ -188,6 +204,7 @@ int KOVABox2DDistanceJoint::_setFrequency(lua_State* L) {
 
 /// Lua: joint:setLength([length: number = 0]) -> nil
 /// Sets the distance the joint keeps, in world units.
+/// Param: length: the distance to keep between the anchors, in world units; absent means 0
 int KOVABox2DDistanceJoint::_setLength(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float length = state.GetFloat(2, 0.0f) * u;

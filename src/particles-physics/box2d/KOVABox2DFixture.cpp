@@ -206,6 +206,7 @@ int KOVABox2DFixture::_destroy(lua_State* L) {
 
 /// Lua: fixture:getBody() -> body: KOVABox2DBody?
 /// The body the fixture belongs to; nothing once the fixture is destroyed.
+/// Return: body: the body the fixture belongs to; nothing once the fixture is destroyed
 int KOVABox2DFixture::_getBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->mFixture) return 0;
@@ -218,6 +219,9 @@ int KOVABox2DFixture::_getBody(lua_State* L) {
 /// Lua: fixture:getFilter() -> categoryBits: integer, maskBits: integer, groupIndex: integer
 /// The collision filter: the categories the fixture is in, the categories it collides with,
 /// and its group (fixtures of one positive group always collide, of one negative group never).
+/// Return: categoryBits: the 16 category bits the fixture is in
+/// Return: maskBits: the 16 category bits of the fixtures it collides with
+/// Return: groupIndex: the collision group, from -32768 to 32767 (0: none)
 int KOVABox2DFixture::_getFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->mFixture) return 0;
@@ -231,6 +235,12 @@ int KOVABox2DFixture::_getFilter(lua_State* L) {
 /// Lua: fixture:setCollisionHandler(handler: fun(phase: integer, fixture: KOVABox2DFixture, other: KOVABox2DFixture, arbiter: KOVABox2DArbiter), [phaseMask: integer = KOVABox2DArbiter.ALL, categoryMask: integer = 0xffffffff]) -> nil
 /// Calls handler for the contact phases in phaseMask (KOVABox2DArbiter.BEGIN, END, PRE_SOLVE,
 /// POST_SOLVE, added together) when the other fixture's category bits meet categoryMask.
+/// Param: handler: the function called with the phase, this fixture, the other fixture and
+///     the arbiter
+/// Param: phaseMask: the KOVABox2DArbiter phases to report, added together; absent means
+///     KOVABox2DArbiter.ALL
+/// Param: categoryMask: the other fixture's category bits that call the handler; absent means
+///     every category
 int KOVABox2DFixture::_setCollisionHandler(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UF")
 	self->SetCollisionHandler(state, 2, state.GetUInt(3, KOVABox2DArbiter::ALL), state.GetUInt(4, 0xFFFFFFFF));
@@ -238,8 +248,10 @@ int KOVABox2DFixture::_setCollisionHandler(lua_State* L) {
 }
 
 /// Lua: fixture:setDensity(density: number) -> nil
-/// Sets the density in kilograms per square meter; the body's mass changes at its next
-/// resetMassData.
+/// Sets the density in kilograms per square world unit; the body's mass changes at its next
+/// resetMassData. A negative or non-finite density is refused with a log line.
+/// Param: density: the mass per square world unit (kept per square meter with the current
+///     units-to-meters factor), 0 or more
 int KOVABox2DFixture::_setDensity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	self->SetDensity(state.GetFloat(2, 0.0f), L);
@@ -248,6 +260,11 @@ int KOVABox2DFixture::_setDensity(lua_State* L) {
 
 /// Lua: fixture:setFilter(categoryBits: integer, [maskBits: integer = 0xffff, groupIndex: integer]) -> nil
 /// Sets the collision filter (see getFilter); the group index left out keeps the current one.
+/// Param: categoryBits: the categories the fixture is in, as bits (only the low 16 count)
+/// Param: maskBits: the categories it collides with, as bits (only the low 16 count); absent
+///     means 0xffff, every category
+/// Param: groupIndex: the collision group (a positive group always collides, a negative one
+///     never); absent keeps the current group
 int KOVABox2DFixture::_setFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	b2Fixture* fixture = self->Require(L);
@@ -258,6 +275,7 @@ int KOVABox2DFixture::_setFilter(lua_State* L) {
 
 /// Lua: fixture:setFriction(friction: number) -> nil
 /// Sets the friction coefficient (usually 0 to 1); a value that is not finite is refused with a log line.
+/// Param: friction: the friction coefficient, usually 0 to 1 (0.2 at first)
 int KOVABox2DFixture::_setFriction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	if (!self->Require(L)) return 0;
@@ -272,6 +290,7 @@ int KOVABox2DFixture::_setFriction(lua_State* L) {
 
 /// Lua: fixture:setRestitution(restitution: number) -> nil
 /// Sets the bounciness (0: none, 1: fully elastic); a value that is not finite is refused with a log line.
+/// Param: restitution: the bounciness, 0 (none) to 1 (fully elastic)
 int KOVABox2DFixture::_setRestitution(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "UN")
 	if (!self->Require(L)) return 0;
@@ -286,6 +305,7 @@ int KOVABox2DFixture::_setRestitution(lua_State* L) {
 
 /// Lua: fixture:setSensor([sensor: boolean = true]) -> nil
 /// A sensor reports contacts to its handler but does not collide.
+/// Param: sensor: true or absent makes the fixture a sensor; false lets it collide again
 int KOVABox2DFixture::_setSensor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->Require(L)) return 0;

@@ -44,15 +44,21 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 
 /// Lua: joint:_getMaxForce() -> force: number
 /// The largest friction force the joint applies.
+/// Return: force: the largest friction force, in mass × world units per second squared
 
 /// Lua: joint:_getMaxTorque() -> torque: number
 /// The largest friction torque the joint applies.
+/// Return: torque: the largest friction torque, in mass × square world units per second squared
 
 /// Lua: joint:_setMaxForce([force: number = 0]) -> nil
 /// Sets the largest friction force; a negative value is refused with a log line.
+/// Param: force: the largest friction force, in mass × world units per second squared, 0 or
+///     more; absent means 0
 
 /// Lua: joint:_setMaxTorque([torque: number = 0]) -> nil
 /// Sets the largest friction torque; a negative value is refused with a log line.
+/// Param: torque: the largest friction torque, in mass × square world units per second squared,
+///     0 or more; absent means 0
 
 void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -80,6 +86,16 @@ void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addFrictionJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number, [maxForce: number = 0, maxTorque: number = 0]) -> joint: KOVABox2DFrictionJoint?
 /// Joins two bodies with friction at an anchor in world coordinates. Nothing while the world
 /// steps (the locked-world message) or when a body is destroyed.
+/// Param: bodyA: the first body to join, a body of this world
+/// Param: bodyB: the second body to join, another body of this world
+/// Param: x: the x of the anchor, in world units
+/// Param: y: the y of the anchor, in world units
+/// Param: maxForce: the largest friction force, in mass × world units per second squared, 0 or
+///     more; absent means 0 (no friction force)
+/// Param: maxTorque: the largest friction torque, in mass × square world units per second
+///     squared, 0 or more; absent means 0 (no friction torque)
+/// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
+///     of another world, or when a number is refused
 int KOVABox2DFrictionJoint::_addFrictionJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;

@@ -74,9 +74,12 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 
 /// Lua: gear:getRatio() -> ratio: number
 /// The gear ratio.
+/// Return: ratio: the gear ratio, as the physics library keeps it (radians and meters)
 
 /// Lua: gear:setRatio([ratio: number = 0]) -> nil
 /// Sets the gear ratio.
+/// Param: ratio: the gear ratio, passed on unconverted: between a revolute and a prismatic joint
+///     it relates radians to meters; absent means 0
 
 void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -102,6 +105,14 @@ void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addGearJoint(jointA: KOVABox2DJoint, jointB: KOVABox2DJoint, ratio: number) -> joint: KOVABox2DGearJoint?
 /// Couples two revolute or prismatic joints of this world; other joints, or joints that would
 /// join a body to itself, are refused with a log line. Nothing while the world steps.
+/// Param: jointA: the first joint, a revolute or prismatic joint of this world whose body B is
+///     dynamic
+/// Param: jointB: the second joint, a revolute or prismatic joint of this world whose body B is
+///     dynamic
+/// Param: ratio: the gear ratio, passed on unconverted: between a revolute and a prismatic joint
+///     it relates radians to meters
+/// Return: joint: the new gear; nothing while the world is locked, when a joint is destroyed,
+///     or when the joints or the ratio are refused
 int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUN")
 	KOVABox2DJoint* jointA = state.GetLuaObject<KOVABox2DJoint>(2, true);
@@ -114,6 +125,7 @@ int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
 
 /// Lua: gear:getJointA() -> joint: KOVABox2DJoint?
 /// The first joint given to addGearJoint, also after the gear is destroyed.
+/// Return: joint: the first joint given to addGearJoint; nothing when there is none
 int KOVABox2DGearJoint::_getJointA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")
 	if (!self->mJointA) return 0;
@@ -123,6 +135,7 @@ int KOVABox2DGearJoint::_getJointA(lua_State* L) {
 
 /// Lua: gear:getJointB() -> joint: KOVABox2DJoint?
 /// The second joint given to addGearJoint, also after the gear is destroyed.
+/// Return: joint: the second joint given to addGearJoint; nothing when there is none
 int KOVABox2DGearJoint::_getJointB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DGearJoint, "U")
 	if (!self->mJointB) return 0;

@@ -136,6 +136,8 @@ int KOVABox2DJoint::_destroy(lua_State* L) {
 
 /// Lua: joint:getAnchorA() -> x: number, y: number
 /// The joint's anchor on body A, in world coordinates.
+/// Return: x: the x of the anchor on body A, in world units
+/// Return: y: the y of the anchor on body A, in world units
 int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -146,6 +148,8 @@ int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 
 /// Lua: joint:getAnchorB() -> x: number, y: number
 /// The joint's anchor on body B, in world coordinates.
+/// Return: x: the x of the anchor on body B, in world units
+/// Return: y: the y of the anchor on body B, in world units
 int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -156,6 +160,7 @@ int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 
 /// Lua: joint:getBodyA() -> body: KOVABox2DBody
 /// The first body the joint holds.
+/// Return: body: the first body the joint holds
 int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -166,6 +171,7 @@ int KOVABox2DJoint::_getBodyA(lua_State* L) {
 
 /// Lua: joint:getBodyB() -> body: KOVABox2DBody
 /// The second body the joint holds.
+/// Return: body: the second body the joint holds
 int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -176,6 +182,10 @@ int KOVABox2DJoint::_getBodyB(lua_State* L) {
 
 /// Lua: joint:getReactionForce() -> x: number, y: number
 /// The force the joint applied to body B in the last step.
+/// Return: x: the force's x component, in mass × world units per second squared, worked out
+///     with the simulation's step
+/// Return: y: the force's y component, in mass × world units per second squared, worked out
+///     with the simulation's step
 int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -186,6 +196,8 @@ int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 
 /// Lua: joint:getReactionTorque() -> torque: number
 /// The torque the joint applied to body B in the last step.
+/// Return: torque: the torque, in mass × square world units per second squared, worked out
+///     with the simulation's step
 int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);

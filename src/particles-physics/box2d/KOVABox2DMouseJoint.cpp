@@ -60,9 +60,12 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 
 /// Lua: joint:getMaxForce() -> force: number
 /// The largest force the joint applies.
+/// Return: force: the largest pulling force, in mass × world units per second squared
 
 /// Lua: joint:setMaxForce([force: number = 0]) -> nil
 /// Sets the largest force; a negative value is refused with a log line.
+/// Param: force: the largest pulling force, in mass × world units per second squared, 0 or
+///     more; absent means 0
 
 void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -92,6 +95,16 @@ void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addMouseJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, targetX: number, targetY: number, maxForce: number, [frequency: number = 5, damping: number = 0.7]) -> joint: KOVABox2DMouseJoint?
 /// Pulls body B's point at the target (world coordinates) towards the target; body A is
 /// usually a static ground body. Nothing while the world steps or when a body is destroyed.
+/// Param: bodyA: the body the pull is anchored on, usually a static ground body of this world
+/// Param: bodyB: the body pulled towards the target, another body of this world
+/// Param: targetX: the x of the target, in world units; body B's point there is pulled
+/// Param: targetY: the y of the target, in world units; body B's point there is pulled
+/// Param: maxForce: the largest pulling force, in mass × world units per second squared, 0 or
+///     more
+/// Param: frequency: the spring's frequency in hertz; absent means 5
+/// Param: damping: the spring's damping ratio (0: none, 1: critical); absent means 0.7
+/// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
+///     of another world, or when a number is refused
 int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNN")
 	KOVABox2DBody* bodyA;
@@ -105,6 +118,7 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 
 /// Lua: joint:getDampingRatio() -> ratio: number
 /// The spring's damping ratio.
+/// Return: ratio: the spring's damping ratio (0: none, 1: critical)
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -113,6 +127,7 @@ int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 
 /// Lua: joint:getFrequency() -> hertz: number
 /// The spring's frequency.
+/// Return: hertz: the spring's frequency in hertz
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mFrequency);
@@ -121,6 +136,8 @@ int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 
 /// Lua: joint:getTarget() -> x: number, y: number
 /// The target in world coordinates.
+/// Return: x: the x of the target, in world units
+/// Return: y: the y of the target, in world units
 int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	KOVABox2DPushVec(state, joint->GetTarget(), u);
@@ -129,6 +146,8 @@ int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
 
 /// Lua: joint:setDampingRatio([ratio: number = 0]) -> nil
 /// Sets the spring's damping ratio.
+/// Param: ratio: the spring's damping ratio (0: none, 1: critical), used from the next step;
+///     absent means 0
 int KOVABox2DMouseJoint::_setDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	float ratio = state.GetFloat(2, 0.0f);
@@ -138,6 +157,7 @@ int KOVABox2DMouseJoint::_setDampingRatio(lua_State* L) {
 
 /// Lua: joint:setFrequency([hertz: number = 0]) -> nil
 /// Sets the spring's frequency.
+/// Param: hertz: the spring's frequency in hertz, used from the next step; absent means 0
 int KOVABox2DMouseJoint::_setFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	float hertz = state.GetFloat(2, 0.0f);
@@ -147,6 +167,8 @@ int KOVABox2DMouseJoint::_setFrequency(lua_State* L) {
 
 /// Lua: joint:setTarget([x: number = 0, y: number = 0]) -> nil
 /// Moves the target (world coordinates) and wakes body B.
+/// Param: x: the x of the new target, in world units; absent means 0
+/// Param: y: the y of the new target, in world units; absent means 0
 int KOVABox2DMouseJoint::_setTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	b2Vec2 target(state.GetFloat(2, 0.0f) * u, state.GetFloat(3, 0.0f) * u);

@@ -39,44 +39,65 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 
 /// Lua: joint:getJointSpeed() -> speed: number
 /// The sliding speed in world units per second.
+/// Return: speed: the sliding speed along the axis, in world units per second
 
 /// Lua: joint:getJointTranslation() -> translation: number
 /// How far body B has slid along the axis, in world units.
+/// Return: translation: how far body B has slid along the axis from the anchor, in world units
 
 /// Lua: joint:getLowerLimit() -> lower: number
 /// The lower translation limit, in world units.
+/// Return: lower: the lower translation limit, in world units along the axis
 
 /// Lua: joint:getUpperLimit() -> upper: number
 /// The upper translation limit, in world units.
+/// Return: upper: the upper translation limit, in world units along the axis
 
 /// Lua: joint:getMotorSpeed() -> speed: number
 /// The motor's target speed in world units per second.
+/// Return: speed: the motor's target speed, in world units per second along the axis
 
 /// Lua: joint:isLimitEnabled() -> enabled: boolean
 /// True when the translation limits apply.
+/// Return: enabled: true when the translation limits apply
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean
 /// True when the motor runs.
+/// Return: enabled: true when the motor runs
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the translation limits in world units and switches them on; lower above upper is
 /// refused with a log line.
+/// Param: lower: the lower translation limit, in world units along the axis; absent means 0
+/// Param: upper: the upper translation limit, in world units along the axis, not below lower;
+///     absent means 0
 
 /// Lua: joint:setLimitEnabled([enabled: boolean = true]) -> nil
 /// Switches the translation limits on or off.
+/// Param: enabled: true or absent switches the limits on; false switches them off
 
 /// Lua: joint:setMaxMotorForce([force: number = 0]) -> nil
 /// Sets the largest force the motor applies; a negative value is refused with a log line.
+/// Param: force: the motor's largest force, in mass × world units per second squared, 0 or
+///     more; absent means 0
 
 /// Lua: joint:setMotor([speed: number = 0, maxForce: number = 0, forceOn: boolean = false]) -> nil
 /// Sets the motor's speed (world units per second) and largest force; the motor runs when
 /// forceOn is true or the speed is not 0.
+/// Param: speed: the motor's target speed, in world units per second along the axis; absent
+///     means 0
+/// Param: maxForce: the motor's largest force, in mass × world units per second squared, 0 or
+///     more; absent means 0
+/// Param: forceOn: true runs the motor also at speed 0 (holding body B); absent means false
 
 /// Lua: joint:setMotorSpeed([speed: number = 0]) -> nil
 /// Sets the motor's target speed in world units per second.
+/// Param: speed: the motor's target speed, in world units per second along the axis; absent
+///     means 0
 
 /// Lua: joint:setMotorEnabled([enabled: boolean = true]) -> nil
 /// Switches the motor on or off.
+/// Param: enabled: true or absent switches the motor on; false switches it off
 
 void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -125,6 +146,16 @@ void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addPrismaticJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number, axisX: number, axisY: number) -> joint: KOVABox2DPrismaticJoint?
 /// Joins two bodies at an anchor in world coordinates, body B sliding along the axis. Nothing
 /// while the world steps or when a body is destroyed.
+/// Param: bodyA: the body that carries the axis, a body of this world
+/// Param: bodyB: the body that slides, another body of this world
+/// Param: x: the x of the anchor, in world units
+/// Param: y: the y of the anchor, in world units
+/// Param: axisX: the x of the sliding direction in world coordinates (any length; the physics
+///     library makes it a unit vector)
+/// Param: axisY: the y of the sliding direction in world coordinates (any length; the physics
+///     library makes it a unit vector)
+/// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
+///     of another world, or when a number is refused
 int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -137,6 +168,7 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 
 /// Lua: joint:getMotorForce() -> force: number
 /// The force the motor applied in the last step.
+/// Return: force: the motor's force in the last step, in mass × world units per second squared
 int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
 	state.PushFloat(joint->GetMotorForce(InverseTimeStep()) / u);

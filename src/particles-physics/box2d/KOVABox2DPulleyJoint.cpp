@@ -60,12 +60,15 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 
 /// Lua: joint:getLength1() -> length: number
 /// The rope's length from ground anchor A to body A's anchor now, in world units.
+/// Return: length: the rope's present length on side A, in world units
 
 /// Lua: joint:getLength2() -> length: number
 /// The rope's length from ground anchor B to body B's anchor now, in world units.
+/// Return: length: the rope's present length on side B, in world units
 
 /// Lua: joint:getRatio() -> ratio: number
 /// The pulley ratio.
+/// Return: ratio: the pulley ratio, above 0 (side A's length change per unit of side B's)
 
 void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -92,6 +95,23 @@ void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addPulleyJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, groundAX: number, groundAY: number, groundBX: number, groundBY: number, ax: number, ay: number, bx: number, by: number, ratio: number, [lengthA: number = 0, lengthB: number = 0]) -> joint: KOVABox2DPulleyJoint?
 /// Hangs the bodies' anchors from the two ground points (all in world coordinates) with a
 /// ratio; the rope lengths left out are 0. Nothing while the world steps or when a body is destroyed.
+/// Param: bodyA: the body hanging on side A, a body of this world
+/// Param: bodyB: the body hanging on side B, another body of this world
+/// Param: groundAX: the x of ground point A, in world units
+/// Param: groundAY: the y of ground point A, in world units
+/// Param: groundBX: the x of ground point B, in world units
+/// Param: groundBY: the y of ground point B, in world units
+/// Param: ax: the x of the anchor on body A, in world units
+/// Param: ay: the y of the anchor on body A, in world units
+/// Param: bx: the x of the anchor on body B, in world units
+/// Param: by: the y of the anchor on body B, in world units
+/// Param: ratio: the pulley ratio, above 0 (a ratio of 0 or less is refused)
+/// Param: lengthA: the rope's length on side A, in world units; absent means 0, not the present
+///     distance, so the rope pulls body A up to ground point A
+/// Param: lengthB: the rope's length on side B, in world units; absent means 0, not the present
+///     distance
+/// Return: joint: the new joint (the two bodies collide with each other); nothing while the
+///     world is locked, when a body is destroyed or of another world, or when a number is refused
 int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNNNNNNN")
 	KOVABox2DBody* bodyA;
@@ -106,6 +126,8 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 
 /// Lua: joint:getGroundAnchorA() -> x: number, y: number
 /// Ground anchor A in world coordinates.
+/// Return: x: the x of ground point A, in world units
+/// Return: y: the y of ground point A, in world units
 int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorA(), u);
@@ -114,6 +136,8 @@ int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 
 /// Lua: joint:getGroundAnchorB() -> x: number, y: number
 /// Ground anchor B in world coordinates.
+/// Return: x: the x of ground point B, in world units
+/// Return: y: the y of ground point B, in world units
 int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorB(), u);

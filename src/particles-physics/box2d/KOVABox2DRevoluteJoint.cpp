@@ -37,44 +37,65 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 
 /// Lua: joint:getJointAngle() -> degrees: number
 /// Body B's angle less body A's, less the angle between them when joined.
+/// Return: degrees: the relative angle, in degrees counter-clockwise (0 as joined)
 
 /// Lua: joint:getJointSpeed() -> degreesPerSecond: number
 /// The speed of the relative rotation.
+/// Return: degreesPerSecond: the relative rotation speed, in degrees per second
+///     counter-clockwise
 
 /// Lua: joint:getLowerLimit() -> degrees: number
 /// The lower angle limit.
+/// Return: degrees: the lower angle limit, in degrees
 
 /// Lua: joint:getUpperLimit() -> degrees: number
 /// The upper angle limit.
+/// Return: degrees: the upper angle limit, in degrees
 
 /// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
 /// The motor's target speed.
+/// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise
 
 /// Lua: joint:isLimitEnabled() -> enabled: boolean
 /// True when the angle limits apply.
+/// Return: enabled: true when the angle limits apply
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean
 /// True when the motor runs.
+/// Return: enabled: true when the motor runs
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the angle limits in degrees and switches them on; lower above upper is refused with a
 /// log line.
+/// Param: lower: the lower angle limit, in degrees from the angle as joined; absent means 0
+/// Param: upper: the upper angle limit, in degrees, not below lower; absent means 0
 
 /// Lua: joint:setLimitEnabled([enabled: boolean = true]) -> nil
 /// Switches the angle limits on or off.
+/// Param: enabled: true or absent switches the limits on; false switches them off
 
 /// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
 /// Sets the largest torque the motor applies; a negative value is refused with a log line.
+/// Param: torque: the motor's largest torque, in mass × square world units per second squared,
+///     0 or more; absent means 0
 
 /// Lua: joint:setMotor([degreesPerSecond: number = 0, maxTorque: number = 0, forceOn: boolean = false]) -> nil
 /// Sets the motor's speed and largest torque; the motor runs when forceOn is true or the speed
 /// is not 0.
+/// Param: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
+///     absent means 0
+/// Param: maxTorque: the motor's largest torque, in mass × square world units per second
+///     squared, 0 or more; absent means 0
+/// Param: forceOn: true runs the motor also at speed 0 (holding the angle); absent means false
 
 /// Lua: joint:setMotorSpeed([degreesPerSecond: number = 0]) -> nil
 /// Sets the motor's target speed.
+/// Param: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
+///     absent means 0
 
 /// Lua: joint:setMotorEnabled([enabled: boolean = true]) -> nil
 /// Switches the motor on or off.
+/// Param: enabled: true or absent switches the motor on; false switches it off
 
 void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -123,6 +144,12 @@ void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addRevoluteJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number) -> joint: KOVABox2DRevoluteJoint?
 /// Pins two bodies together at a point in world coordinates. Nothing while the world steps or
 /// when a body is destroyed.
+/// Param: bodyA: the first body to pin, a body of this world
+/// Param: bodyB: the second body to pin, another body of this world
+/// Param: x: the x of the pin, in world units
+/// Param: y: the y of the pin, in world units
+/// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
+///     of another world, or when a number is refused
 int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;
@@ -135,6 +162,8 @@ int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 
 /// Lua: joint:getMotorTorque() -> torque: number
 /// The torque the motor applied in the last step.
+/// Return: torque: the motor's torque in the last step, in mass × square world units per
+///     second squared
 int KOVABox2DRevoluteJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));

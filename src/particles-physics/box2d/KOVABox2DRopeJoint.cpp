@@ -58,6 +58,7 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 
 /// Lua: joint:getMaxLength() -> length: number
 /// The rope's length in world units.
+/// Return: length: the rope's length, in world units
 
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -80,6 +81,20 @@ void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addRopeJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, [maxLength: number = 1, localAX: number = 0, localAY: number = 0, localBX: number = 0, localBY: number = 0, collideConnected: boolean = false]) -> joint: KOVABox2DRopeJoint?
 /// Ties anchors given in each body's own coordinates with a rope of maxLength world units.
 /// Nothing while the world steps or when a body is destroyed.
+/// Param: bodyA: the first body to tie, a body of this world
+/// Param: bodyB: the second body to tie, another body of this world
+/// Param: maxLength: the rope's length, in world units; absent means 1
+/// Param: localAX: the x of the anchor on body A, in world units in body A's coordinates;
+///     absent means 0
+/// Param: localAY: the y of the anchor on body A, in world units in body A's coordinates;
+///     absent means 0
+/// Param: localBX: the x of the anchor on body B, in world units in body B's coordinates;
+///     absent means 0
+/// Param: localBY: the y of the anchor on body B, in world units in body B's coordinates;
+///     absent means 0
+/// Param: collideConnected: true lets the two bodies collide with each other; absent means false
+/// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
+///     of another world, or when a number is refused
 int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUU")
 	KOVABox2DBody* bodyA;
@@ -93,6 +108,7 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 
 /// Lua: joint:getLimitState() -> state: integer
 /// 2 when the rope was taut in the last step, else 0.
+/// Return: state: the limit state, 2 when the rope was taut as the last step began, else 0
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);
@@ -101,6 +117,8 @@ int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 
 /// Lua: joint:setMaxLength([length: number = 0]) -> nil
 /// Sets the rope's length in world units.
+/// Param: length: the rope's new length, in world units; absent means 0 (the physics library
+///     keeps a tiny minimum)
 int KOVABox2DRopeJoint::_setMaxLength(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	float length = state.GetFloat(2, 0.0f) * u;

@@ -38,6 +38,12 @@ KOVABox2DWeldJoint* KOVABox2DWeldJoint::Make(KOVABox2DWorld& world, KOVABox2DBod
 /// Lua: world:addWeldJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number) -> joint: KOVABox2DWeldJoint?
 /// Welds two bodies together at a point in world coordinates. Nothing while the world steps or
 /// when a body is destroyed.
+/// Param: bodyA: the first body to weld, a body of this world
+/// Param: bodyB: the second body to weld, another body of this world
+/// Param: x: the x of the weld point, in world units
+/// Param: y: the y of the weld point, in world units
+/// Return: joint: the new, rigid joint; nothing while the world is locked, when a body is
+///     destroyed or of another world, or when a number is refused
 int KOVABox2DWeldJoint::_addWeldJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;

@@ -62,31 +62,47 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 /// Lua: joint:getJointSpeed() -> speed: number
 /// The relative angular speed of the bodies in radians per second divided by the meter factor,
 /// as scripts have always read it.
+/// Return: speed: the relative angular speed in radians per second divided by the
+///     units-to-meters factor (not degrees, unlike the motor speed)
 
 /// Lua: joint:getJointTranslation() -> translation: number
 /// How far body B has moved along the axis, in world units.
+/// Return: translation: how far body B has moved along the axis from the anchor, in world units
 
 /// Lua: joint:getMaxMotorTorque() -> torque: number
 /// The largest torque the motor applies.
+/// Return: torque: the motor's largest torque, in mass × square world units per second squared
 
 /// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
 /// The motor's target speed.
+/// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean
 /// True when the motor runs.
+/// Return: enabled: true when the motor runs
 
 /// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
 /// Sets the largest torque the motor applies; a negative value is refused with a log line.
+/// Param: torque: the motor's largest torque, in mass × square world units per second squared,
+///     0 or more; absent means 0
 
 /// Lua: joint:setMotor([degreesPerSecond: number = 0, maxTorque: number = 0, forceOn: boolean = false]) -> nil
 /// Sets the motor's speed and largest torque; the motor runs when forceOn is true or the speed
 /// is not 0.
+/// Param: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
+///     absent means 0
+/// Param: maxTorque: the motor's largest torque, in mass × square world units per second
+///     squared, 0 or more; absent means 0
+/// Param: forceOn: true runs the motor also at speed 0 (braking the wheel); absent means false
 
 /// Lua: joint:setMotorEnabled([enabled: boolean = true]) -> nil
 /// Switches the motor on or off.
+/// Param: enabled: true or absent switches the motor on; false switches it off
 
 /// Lua: joint:setMotorSpeed([degreesPerSecond: number = 0]) -> nil
 /// Sets the motor's target speed.
+/// Param: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
+///     absent means 0
 
 void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -130,6 +146,16 @@ void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua: world:addWheelJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, x: number, y: number, axisX: number, axisY: number) -> joint: KOVABox2DWheelJoint?
 /// Joins a wheel (body B) at a point in world coordinates, its suspension along the axis.
 /// Nothing while the world steps or when a body is destroyed.
+/// Param: bodyA: the body that carries the axis (the chassis), a body of this world
+/// Param: bodyB: the wheel, another body of this world
+/// Param: x: the x of the wheel's anchor, in world units
+/// Param: y: the y of the wheel's anchor, in world units
+/// Param: axisX: the x of the suspension's direction in world coordinates (any length; the
+///     physics library makes it a unit vector)
+/// Param: axisY: the y of the suspension's direction in world coordinates (any length; the
+///     physics library makes it a unit vector)
+/// Return: joint: the new joint, its spring at 2 hertz and damping ratio 0.7; nothing while the
+///     world is locked, when a body is destroyed or of another world, or when a number is refused
 int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -142,6 +168,8 @@ int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 
 /// Lua: joint:getMotorTorque() -> torque: number
 /// The torque the motor applied in the last step.
+/// Return: torque: the motor's torque in the last step, in mass × square world units per
+///     second squared
 int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));
@@ -150,6 +178,7 @@ int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 
 /// Lua: joint:getSpringDampingRatio() -> ratio: number
 /// The suspension spring's damping ratio.
+/// Return: ratio: the suspension spring's damping ratio (0: none, 1: critical; 0.7 at first)
 int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -158,6 +187,7 @@ int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 
 /// Lua: joint:getSpringFrequencyHz() -> hertz: number
 /// The suspension spring's frequency.
+/// Return: hertz: the suspension spring's frequency in hertz (2 at first; 0: no spring)
 int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mFrequency);
@@ -166,6 +196,8 @@ int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 
 /// Lua: joint:setSpringDampingRatio([ratio: number = 0]) -> nil
 /// Sets the suspension spring's damping ratio.
+/// Param: ratio: the suspension spring's damping ratio (0: none, 1: critical), used from the
+///     next step; absent means 0
 int KOVABox2DWheelJoint::_setSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	float ratio = state.GetFloat(2, 0.0f);
@@ -175,6 +207,8 @@ int KOVABox2DWheelJoint::_setSpringDampingRatio(lua_State* L) {
 
 /// Lua: joint:setSpringFrequencyHz([hertz: number = 0]) -> nil
 /// Sets the suspension spring's frequency.
+/// Param: hertz: the suspension spring's frequency in hertz, used from the next step; 0 or
+///     absent means no spring
 int KOVABox2DWheelJoint::_setSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	float hertz = state.GetFloat(2, 0.0f);

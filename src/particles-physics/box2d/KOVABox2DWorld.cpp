@@ -537,6 +537,11 @@ int PushResult(KOVALuaState& state, KOVALuaObject* object) {
 /// Adds a body of a type (KOVABox2DBody.STATIC, KINEMATIC or DYNAMIC) at a position in world
 /// units. While the world steps it logs the locked-world message and returns nothing; an
 /// unknown type is refused with a log line.
+/// Param: type: the body type: KOVABox2DBody.STATIC (0), KINEMATIC (1) or DYNAMIC (2)
+/// Param: x: the x of the body's origin, in world units; absent means 0
+/// Param: y: the y of the body's origin, in world units; absent means 0
+/// Return: body: the new body; nothing while the world is locked or when the type or the
+///     position is refused
 int KOVABox2DWorld::_addBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UN")
 	uint32_t type = state.GetUInt(2, b2_staticBody);
@@ -545,6 +550,7 @@ int KOVABox2DWorld::_addBody(lua_State* L) {
 
 /// Lua: world:getAngularSleepTolerance() -> tolerance: number
 /// The angular speed, in degrees per second, below which a body may fall asleep.
+/// Return: tolerance: the angular speed limit for sleeping, in degrees per second
 int KOVABox2DWorld::_getAngularSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushFloat(self->mAngularSleepTolerance * KOVABox2DBinding::RAD_TO_DEG);
@@ -553,6 +559,7 @@ int KOVABox2DWorld::_getAngularSleepTolerance(lua_State* L) {
 
 /// Lua: world:getAutoClearForces() -> clears: boolean
 /// True when forces applied to bodies are cleared after each step.
+/// Return: clears: true when applied forces are cleared after every step
 int KOVABox2DWorld::_getAutoClearForces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushBool(self->mWorld->GetAutoClearForces());
@@ -561,6 +568,10 @@ int KOVABox2DWorld::_getAutoClearForces(lua_State* L) {
 
 /// Lua: world:getGravity() -> x: number, y: number
 /// The gravity, in world units per second squared.
+/// Return: x: the gravity's x component, in world units per second squared (read from meters
+///     with the current units-to-meters factor)
+/// Return: y: the gravity's y component, in world units per second squared (read from meters
+///     with the current units-to-meters factor)
 int KOVABox2DWorld::_getGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	b2Vec2 gravity = self->mWorld->GetGravity();
@@ -571,6 +582,8 @@ int KOVABox2DWorld::_getGravity(lua_State* L) {
 
 /// Lua: world:getLinearSleepTolerance() -> tolerance: number
 /// The speed, in world units per second, below which a body may fall asleep.
+/// Return: tolerance: the speed limit for sleeping, in world units per second (kept in meters
+///     per second and read with the current units-to-meters factor)
 int KOVABox2DWorld::_getLinearSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushFloat(self->mLinearSleepTolerance / self->mUnitsToMeters);
@@ -579,6 +592,7 @@ int KOVABox2DWorld::_getLinearSleepTolerance(lua_State* L) {
 
 /// Lua: world:getTimeToSleep() -> seconds: number
 /// How long a body must stay below both tolerances before it falls asleep.
+/// Return: seconds: how long a body must stay still before it sleeps, in seconds
 int KOVABox2DWorld::_getTimeToSleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	state.PushFloat(self->mTimeToSleep);
@@ -587,6 +601,8 @@ int KOVABox2DWorld::_getTimeToSleep(lua_State* L) {
 
 /// Lua: world:setAngularSleepTolerance([degreesPerSecond: number = 0]) -> nil
 /// Sets the angular sleep tolerance; a value that is not finite is refused with a log line.
+/// Param: degreesPerSecond: the angular speed limit, in degrees per second (kept in radians);
+///     absent means 0; a negative limit lets no body fall asleep
 int KOVABox2DWorld::_setAngularSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	float degrees = state.GetFloat(2, 0.0f);
@@ -598,6 +614,8 @@ int KOVABox2DWorld::_setAngularSleepTolerance(lua_State* L) {
 
 /// Lua: world:setAutoClearForces([clear: boolean = true]) -> nil
 /// Whether forces applied to bodies are cleared after each step.
+/// Param: clear: true clears applied forces after each step, false keeps them acting; absent
+///     means true
 int KOVABox2DWorld::_setAutoClearForces(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->mWorld->SetAutoClearForces(state.GetBool(2, true));
@@ -606,6 +624,7 @@ int KOVABox2DWorld::_setAutoClearForces(lua_State* L) {
 
 /// Lua: world:setDebugDrawEnabled([enabled: boolean = false]) -> nil
 /// true draws the DEBUG_DRAW_DEFAULT lines, false none.
+/// Param: enabled: true draws the DEBUG_DRAW_DEFAULT lines; false or absent draws none
 int KOVABox2DWorld::_setDebugDrawEnabled(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->SetDebugDrawFlags(state.GetBool(2, false) ? (uint32_t)DEBUG_DRAW_DEFAULT : 0u);
@@ -614,6 +633,8 @@ int KOVABox2DWorld::_setDebugDrawEnabled(lua_State* L) {
 
 /// Lua: world:setDebugDrawFlags([flags: integer = DEBUG_DRAW_DEFAULT]) -> nil
 /// Chooses what the debug lines show, as DEBUG_DRAW_ constants added together.
+/// Param: flags: the DEBUG_DRAW_ constants added together (0 draws nothing); absent means
+///     DEBUG_DRAW_DEFAULT
 int KOVABox2DWorld::_setDebugDrawFlags(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->SetDebugDrawFlags(state.GetUInt(2, DEBUG_DRAW_DEFAULT));
@@ -623,6 +644,10 @@ int KOVABox2DWorld::_setDebugDrawFlags(lua_State* L) {
 /// Lua: world:setGravity([x: number = 0, y: number = 0]) -> nil
 /// Sets the gravity in world units per second squared; a value that is not finite (also after
 /// conversion to meters) is refused with a log line.
+/// Param: x: the gravity's x component, in world units per second squared, kept in meters
+///     with the current units-to-meters factor; absent means 0
+/// Param: y: the gravity's y component, in world units per second squared, kept in meters
+///     with the current units-to-meters factor; absent means 0
 int KOVABox2DWorld::_setGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	float u = self->mUnitsToMeters;
@@ -638,6 +663,10 @@ int KOVABox2DWorld::_setGravity(lua_State* L) {
 
 /// Lua: world:setIterations([velocityIterations: integer, positionIterations: integer]) -> nil
 /// The solver's iterations per step; a value left out keeps the current one.
+/// Param: velocityIterations: the velocity solver's iterations per step (10 at first); absent
+///     keeps the current count
+/// Param: positionIterations: the position solver's iterations per step (10 at first); absent
+///     keeps the current count
 int KOVABox2DWorld::_setIterations(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	self->SetIterations(state.GetUInt(2, self->mVelocityIterations), state.GetUInt(3, self->mPositionIterations));
@@ -646,6 +675,9 @@ int KOVABox2DWorld::_setIterations(lua_State* L) {
 
 /// Lua: world:setLinearSleepTolerance([unitsPerSecond: number = 0]) -> nil
 /// Sets the linear sleep tolerance; a value that is not finite is refused with a log line.
+/// Param: unitsPerSecond: the speed limit, in world units per second, kept in meters per second
+///     with the current units-to-meters factor; absent means 0; a negative limit lets no body
+///     fall asleep
 int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetLinearSleepTolerance(state.GetFloat(2, 0.0f) * self->mUnitsToMeters)) {
@@ -657,6 +689,8 @@ int KOVABox2DWorld::_setLinearSleepTolerance(lua_State* L) {
 /// Lua: world:setTimeToSleep([seconds: number = 0]) -> nil
 /// Sets how long a body must rest before it falls asleep; a value that is not finite is
 /// refused with a log line.
+/// Param: seconds: how long a body must stay below both tolerances before it sleeps, in
+///     seconds; absent means 0
 int KOVABox2DWorld::_setTimeToSleep(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetTimeToSleep(state.GetFloat(2, 0.0f))) {
@@ -668,6 +702,9 @@ int KOVABox2DWorld::_setTimeToSleep(lua_State* L) {
 /// Lua: world:setUnitsToMeters([factor: number = 1]) -> nil
 /// Sets how many meters one world unit is; a factor that is not a finite number above 0 is
 /// refused with a log line.
+/// Param: factor: meters per world unit (1 / 32 makes 32 world units a meter); absent means 1;
+///     it converts values passed or read later, while positions, shapes and gravity already set
+///     stay in meters
 int KOVABox2DWorld::_setUnitsToMeters(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "U")
 	if (!self->SetUnitsToMeters(state.GetFloat(2, 1.0f))) {

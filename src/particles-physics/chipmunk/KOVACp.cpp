@@ -72,6 +72,7 @@ void KOVACp::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVACp.getBiasCoefficient() -> coefficient: number
 /// The fraction of overlap corrected per step, 0–1.
+/// Return: coefficient: the fraction of overlap corrected per step, 0 to 1 (0.1 at first)
 int KOVACp::_getBiasCoefficient(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushFloat(sBiasCoefficient);
@@ -80,6 +81,7 @@ int KOVACp::_getBiasCoefficient(lua_State* L) {
 
 /// Lua: KOVACp.getCollisionSlop() -> slop: number
 /// The overlap allowed between shapes, in world units.
+/// Return: slop: the overlap allowed between shapes, in world units (0.1 at first)
 int KOVACp::_getCollisionSlop(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushFloat(sCollisionSlop);
@@ -88,6 +90,7 @@ int KOVACp::_getCollisionSlop(lua_State* L) {
 
 /// Lua: KOVACp.getContactPersistence() -> steps: integer
 /// How many steps a contact is remembered after the shapes part.
+/// Return: steps: how many steps a contact is kept after the shapes part (3 at first)
 int KOVACp::_getContactPersistence(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushUInt(sContactPersistence);
@@ -97,6 +100,8 @@ int KOVACp::_getContactPersistence(lua_State* L) {
 /// Lua: KOVACp.setBiasCoefficient([coefficient: number]) -> nil
 /// Sets the fraction of overlap corrected per step; outside 0–1 is refused with a log line.
 /// Left out, keeps the current value.
+/// Param: coefficient: the fraction of overlap corrected per step, 0 to 1; absent keeps the
+///     current value
 int KOVACp::_setBiasCoefficient(lua_State* L) {
 	KOVALuaState state(L);
 	float value = state.GetFloat(1, sBiasCoefficient);
@@ -109,6 +114,8 @@ int KOVACp::_setBiasCoefficient(lua_State* L) {
 /// Lua: KOVACp.setCollisionSlop([slop: number]) -> nil
 /// Sets the overlap allowed, in world units; a value that is not a finite number of 0 or more
 /// is refused with a log line. Left out, keeps the current value.
+/// Param: slop: the overlap allowed between shapes, in world units, 0 or more; absent keeps the
+///     current value
 int KOVACp::_setCollisionSlop(lua_State* L) {
 	KOVALuaState state(L);
 	float value = state.GetFloat(1, sCollisionSlop);
@@ -120,6 +127,8 @@ int KOVACp::_setCollisionSlop(lua_State* L) {
 
 /// Lua: KOVACp.setContactPersistence([steps: integer]) -> nil
 /// Sets how many steps a contact is remembered; left out, keeps the current value.
+/// Param: steps: how many steps a contact is kept after the shapes part, 0 or more; absent
+///     keeps the current value
 int KOVACp::_setContactPersistence(lua_State* L) {
 	KOVALuaState state(L);
 	SetContactPersistence(state.GetUInt(1, sContactPersistence));

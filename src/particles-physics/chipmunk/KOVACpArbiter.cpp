@@ -93,6 +93,7 @@ void KOVACpArbiter::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: arbiter:countContacts() -> count: integer
 /// The number of contact points.
+/// Return: count: the number of contact points, 0 once the shapes have separated
 int KOVACpArbiter::_countContacts(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	state.PushInt(self->CountContacts());
@@ -101,6 +102,9 @@ int KOVACpArbiter::_countContacts(lua_State* L) {
 
 /// Lua: arbiter:getContactDepth(index: integer) -> depth: number?
 /// The depth of contact point index (from 0); negative while the shapes overlap.
+/// Param: index: the contact point's index, counted from 0 (not 1) up to countContacts() - 1
+/// Return: depth: the point's depth in world units, negative while the shapes overlap; nothing
+///     for an index out of range
 int KOVACpArbiter::_getContactDepth(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -111,6 +115,12 @@ int KOVACpArbiter::_getContactDepth(lua_State* L) {
 
 /// Lua: arbiter:getContactNormal(index: integer) -> x: number?, y: number?
 /// The contact normal, from shape A to shape B.
+/// Param: index: a contact point's index, counted from 0; it is only checked, as every point
+///     shares the one normal
+/// Return: x: the unit normal's x, from the handler's shape A to shape B; nothing for an index
+///     out of range
+/// Return: y: the unit normal's y, from the handler's shape A to shape B; nothing for an index
+///     out of range
 int KOVACpArbiter::_getContactNormal(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -123,6 +133,11 @@ int KOVACpArbiter::_getContactNormal(lua_State* L) {
 
 /// Lua: arbiter:getContactPoint(index: integer) -> x: number?, y: number?
 /// Contact point index (from 0) in world coordinates.
+/// Param: index: the contact point's index, counted from 0 (not 1) up to countContacts() - 1
+/// Return: x: the point's x in world units (midway between the two shapes' surfaces); nothing
+///     for an index out of range
+/// Return: y: the point's y in world units (midway between the two shapes' surfaces); nothing
+///     for an index out of range
 int KOVACpArbiter::_getContactPoint(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -135,6 +150,8 @@ int KOVACpArbiter::_getContactPoint(lua_State* L) {
 
 /// Lua: arbiter:getTotalImpulse() -> x: number, y: number
 /// The impulse the contact applied in the last step, without friction (in POST_SOLVE).
+/// Return: x: the x of the impulse on shape B along the normal, in mass × world units per second
+/// Return: y: the y of the impulse on shape B along the normal, in mass × world units per second
 int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	USMetaVec2D<float> j = self->GetTotalImpulse(false);
@@ -145,6 +162,8 @@ int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
 
 /// Lua: arbiter:getTotalImpulseWithFriction() -> x: number, y: number
 /// The impulse the contact applied in the last step, friction included (in POST_SOLVE).
+/// Return: x: the x of the impulse on shape B with friction, in mass × world units per second
+/// Return: y: the y of the impulse on shape B with friction, in mass × world units per second
 int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	USMetaVec2D<float> j = self->GetTotalImpulse(true);
@@ -155,6 +174,7 @@ int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
 
 /// Lua: arbiter:isFirstContact() -> first: boolean
 /// True in the first step the shapes touch.
+/// Return: first: true in the first step the two shapes touch
 int KOVACpArbiter::_isFirstContact(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	state.PushBool(self->IsFirstContact());

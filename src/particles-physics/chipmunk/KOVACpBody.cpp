@@ -466,6 +466,11 @@ int PushVect(KOVALuaState& state, cpVect v) {
 /// Lua: KOVACpBody.new([mass: number = 1, moment: number = 1]) -> body: KOVACpBody?
 /// A new body; KOVACp.INFINITY for the mass and moment makes a body only its velocity moves.
 /// A mass or moment that is not above 0 is refused with a log line and gives nothing.
+/// Param: mass: the body's mass, above 0; KOVACp.INFINITY makes a body only its velocity moves;
+///     absent means 1
+/// Param: moment: the moment of inertia, above 0; KOVACp.INFINITY keeps the body from turning;
+///     absent means 1
+/// Return: body: the new body, in no space yet; nothing when the mass or moment is refused
 int KOVACpBody::_new(lua_State* L) {
 	KOVALuaState state(L);
 	float mass = state.GetFloat(1, 1.0f);
@@ -480,6 +485,7 @@ int KOVACpBody::_new(lua_State* L) {
 
 /// Lua: KOVACpBody.newStatic() -> body: KOVACpBody
 /// A new static body, which never moves.
+/// Return: body: the new static body, in no space yet
 int KOVACpBody::_newStatic(lua_State* L) {
 	KOVALuaState state(L);
 	KOVACpBody* body = new KOVACpBody();
@@ -498,6 +504,10 @@ int KOVACpBody::_activate(lua_State* L) {
 /// Lua: body:addCircle(radius: number, [x: number = 0, y: number = 0]) -> shape: KOVACpShape?
 /// Makes a circle shape on the body, its centre in body coordinates; insert it into the space
 /// to use it.
+/// Param: radius: the circle's radius in world units, 0 or more
+/// Param: x: the x of the centre, in world units in body coordinates; absent means 0
+/// Param: y: the y of the centre, in world units in body coordinates; absent means 0
+/// Return: shape: the new shape, not yet in a space; nothing when a number is refused
 int KOVACpBody::_addCircle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	return PushShape(state, self->AddCircle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f)));
@@ -505,7 +515,13 @@ int KOVACpBody::_addCircle(lua_State* L) {
 
 /// Lua: body:addPolygon(vertices: number[]) -> shape: KOVACpShape?
 /// Makes a convex polygon shape from {x1, y1, x2, y2, ...} in body coordinates, wound
-/// clockwise; another polygon is refused with a log line.
+/// clockwise. An outline that is not clockwise and convex gives nothing, without a log line;
+/// one with fewer than 3 vertices, repeated neighbours or no area is refused with a log line.
+/// Param: vertices: the flat list {x1, y1, x2, y2, ...} of 3 or more vertices, in world units
+///     in body coordinates, clockwise; only the first 1,024 vertices are read, an entry that is
+///     not a number counts as 0
+/// Return: shape: the new shape, not yet in a space; nothing when the polygon is not clockwise
+///     and convex or is refused
 int KOVACpBody::_addPolygon(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UT")
 	std::vector<float> xy;
@@ -515,6 +531,11 @@ int KOVACpBody::_addPolygon(lua_State* L) {
 
 /// Lua: body:addRect(x1: number, y1: number, x2: number, y2: number) -> shape: KOVACpShape?
 /// Makes a box shape between two corners in body coordinates, in any corner order.
+/// Param: x1: the x of one corner, in world units in body coordinates
+/// Param: y1: the y of one corner, in world units in body coordinates
+/// Param: x2: the x of the opposite corner, in world units in body coordinates
+/// Param: y2: the y of the opposite corner, in world units in body coordinates
+/// Return: shape: the new shape, not yet in a space; nothing when the box has no area
 int KOVACpBody::_addRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNNNN")
 	return PushShape(state, self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -523,6 +544,12 @@ int KOVACpBody::_addRect(lua_State* L) {
 
 /// Lua: body:addSegment(ax: number, ay: number, bx: number, by: number, [radius: number = 0]) -> shape: KOVACpShape?
 /// Makes a segment shape between two points in body coordinates, thickened by a radius.
+/// Param: ax: the x of the segment's first end, in world units in body coordinates
+/// Param: ay: the y of the segment's first end, in world units in body coordinates
+/// Param: bx: the x of the segment's second end, in world units in body coordinates
+/// Param: by: the y of the segment's second end, in world units in body coordinates
+/// Param: radius: the segment's thickness on each side, in world units, 0 or more; absent means 0
+/// Return: shape: the new shape, not yet in a space; nothing when a number is refused
 int KOVACpBody::_addSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNNNN")
 	return PushShape(state, self->AddSegment(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -532,6 +559,12 @@ int KOVACpBody::_addSegment(lua_State* L) {
 /// Lua: body:applyForce(fx: number, fy: number, [rx: number = 0, ry: number = 0]) -> nil
 /// Adds a force at an offset from the body's centre (in world orientation); it lasts until
 /// resetForces and does not wake the body.
+/// Param: fx: the force's x component, in mass × world units per second squared
+/// Param: fy: the force's y component, in mass × world units per second squared
+/// Param: rx: the x of the offset from the body's centre, in world units in world orientation;
+///     absent means 0
+/// Param: ry: the y of the offset from the body's centre, in world units in world orientation;
+///     absent means 0
 int KOVACpBody::_applyForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->ApplyForce(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
@@ -539,7 +572,14 @@ int KOVACpBody::_applyForce(lua_State* L) {
 }
 
 /// Lua: body:applyImpulse(jx: number, jy: number, [rx: number = 0, ry: number = 0]) -> nil
-/// Applies an impulse at an offset from the body's centre, changing its velocity at once.
+/// Applies an impulse at an offset from the body's centre, changing its velocity at once
+/// (without waking a sleeping body).
+/// Param: jx: the impulse's x component, in mass × world units per second
+/// Param: jy: the impulse's y component, in mass × world units per second
+/// Param: rx: the x of the offset from the body's centre, in world units in world orientation;
+///     absent means 0
+/// Param: ry: the y of the offset from the body's centre, in world units in world orientation;
+///     absent means 0
 int KOVACpBody::_applyImpulse(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->ApplyImpulse(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
@@ -548,6 +588,7 @@ int KOVACpBody::_applyImpulse(lua_State* L) {
 
 /// Lua: body:getAngle() -> radians: number
 /// The body's angle.
+/// Return: radians: the body's angle, in radians counter-clockwise
 int KOVACpBody::_getAngle(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetAngle(body));
@@ -556,6 +597,7 @@ int KOVACpBody::_getAngle(lua_State* L) {
 
 /// Lua: body:getAngVel() -> radiansPerSecond: number
 /// The body's angular velocity.
+/// Return: radiansPerSecond: the rotation speed, in radians per second counter-clockwise
 int KOVACpBody::_getAngVel(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetAngularVelocity(body));
@@ -564,6 +606,8 @@ int KOVACpBody::_getAngVel(lua_State* L) {
 
 /// Lua: body:getForce() -> x: number, y: number
 /// The force on the body.
+/// Return: x: the x of the force on the body, in mass × world units per second squared
+/// Return: y: the y of the force on the body, in mass × world units per second squared
 int KOVACpBody::_getForce(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetForce(body));
@@ -571,6 +615,7 @@ int KOVACpBody::_getForce(lua_State* L) {
 
 /// Lua: body:getMass() -> mass: number
 /// The body's mass.
+/// Return: mass: the body's mass (infinity for a static or infinite-mass body)
 int KOVACpBody::_getMass(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetMass(body));
@@ -579,6 +624,8 @@ int KOVACpBody::_getMass(lua_State* L) {
 
 /// Lua: body:getMoment() -> moment: number
 /// The body's moment of inertia.
+/// Return: moment: the moment of inertia, in mass × square world units (infinity when the body
+///     cannot turn)
 int KOVACpBody::_getMoment(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetMoment(body));
@@ -587,6 +634,8 @@ int KOVACpBody::_getMoment(lua_State* L) {
 
 /// Lua: body:getPos() -> x: number, y: number
 /// The body's position in world coordinates.
+/// Return: x: the x of the body's position, in world units
+/// Return: y: the y of the body's position, in world units
 int KOVACpBody::_getPos(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetPosition(body));
@@ -594,6 +643,8 @@ int KOVACpBody::_getPos(lua_State* L) {
 
 /// Lua: body:getRot() -> x: number, y: number
 /// The body's rotation as a unit vector: the cosine and sine of its angle.
+/// Return: x: the cosine of the body's angle
+/// Return: y: the sine of the body's angle
 int KOVACpBody::_getRot(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetRotation(body));
@@ -601,6 +652,7 @@ int KOVACpBody::_getRot(lua_State* L) {
 
 /// Lua: body:getTorque() -> torque: number
 /// The torque on the body.
+/// Return: torque: the torque on the body, in mass × square world units per second squared
 int KOVACpBody::_getTorque(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushFloat((float)cpBodyGetTorque(body));
@@ -609,6 +661,8 @@ int KOVACpBody::_getTorque(lua_State* L) {
 
 /// Lua: body:getVel() -> x: number, y: number
 /// The body's velocity in world units per second.
+/// Return: x: the velocity's x component, in world units per second
+/// Return: y: the velocity's y component, in world units per second
 int KOVACpBody::_getVel(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	return PushVect(state, cpBodyGetVelocity(body));
@@ -616,6 +670,7 @@ int KOVACpBody::_getVel(lua_State* L) {
 
 /// Lua: body:isRogue() -> rogue: boolean
 /// True when the body is in no space.
+/// Return: rogue: true when the body is in no space
 int KOVACpBody::_isRogue(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushBool(cpBodyGetSpace(body) == nullptr);
@@ -624,6 +679,7 @@ int KOVACpBody::_isRogue(lua_State* L) {
 
 /// Lua: body:isSleeping() -> sleeping: boolean
 /// True while the body sleeps.
+/// Return: sleeping: true while the body sleeps
 int KOVACpBody::_isSleeping(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushBool(cpBodyIsSleeping(body) != 0);
@@ -632,6 +688,7 @@ int KOVACpBody::_isSleeping(lua_State* L) {
 
 /// Lua: body:isStatic() -> static: boolean
 /// True for a static body.
+/// Return: static: true for a static body, false for a dynamic or infinite-mass one
 int KOVACpBody::_isStatic(lua_State* L) {
 	KOVA_CP_BODY_SETUP("U")
 	state.PushBool(cpBodyGetType(body) == CP_BODY_TYPE_STATIC);
@@ -640,6 +697,10 @@ int KOVACpBody::_isStatic(lua_State* L) {
 
 /// Lua: body:localToWorld(x: number, y: number) -> x: number, y: number
 /// A point in body coordinates, in world coordinates.
+/// Param: x: the x of the point, in world units in body coordinates
+/// Param: y: the y of the point, in world units in body coordinates
+/// Return: x: the x of the point, in world coordinates
+/// Return: y: the y of the point, in world coordinates
 int KOVACpBody::_localToWorld(lua_State* L) {
 	KOVA_CP_BODY_SETUP("UNN")
 	return PushVect(state, cpBodyLocalToWorld(body, cpv(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f))));
@@ -656,6 +717,7 @@ int KOVACpBody::_resetForces(lua_State* L) {
 
 /// Lua: body:setAngle(radians: number) -> nil
 /// Turns the body to an angle.
+/// Param: radians: the body's new angle, in radians counter-clockwise
 int KOVACpBody::_setAngle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetAngle(state.GetFloat(2, 0.0f));
@@ -664,6 +726,7 @@ int KOVACpBody::_setAngle(lua_State* L) {
 
 /// Lua: body:setAngVel(radiansPerSecond: number) -> nil
 /// Sets the angular velocity and wakes the body.
+/// Param: radiansPerSecond: the rotation speed, in radians per second counter-clockwise
 int KOVACpBody::_setAngVel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetAngVel(state.GetFloat(2, 0.0f));
@@ -672,6 +735,8 @@ int KOVACpBody::_setAngVel(lua_State* L) {
 
 /// Lua: body:setForce(x: number, y: number) -> nil
 /// Sets the force on the body and wakes it.
+/// Param: x: the x of the force, in mass × world units per second squared
+/// Param: y: the y of the force, in mass × world units per second squared
 int KOVACpBody::_setForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->SetForce(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -680,6 +745,7 @@ int KOVACpBody::_setForce(lua_State* L) {
 
 /// Lua: body:setMass(mass: number) -> nil
 /// Sets a dynamic body's mass (finite and above 0; another value is refused with a log line).
+/// Param: mass: the new mass, finite and above 0
 int KOVACpBody::_setMass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetMass(state.GetFloat(2, 0.0f));
@@ -688,6 +754,7 @@ int KOVACpBody::_setMass(lua_State* L) {
 
 /// Lua: body:setMoment(moment: number) -> nil
 /// Sets a dynamic body's moment of inertia (above 0; KOVACp.INFINITY stops it turning).
+/// Param: moment: the new moment of inertia, in mass × square world units, above 0
 int KOVACpBody::_setMoment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetMoment(state.GetFloat(2, 0.0f));
@@ -696,6 +763,8 @@ int KOVACpBody::_setMoment(lua_State* L) {
 
 /// Lua: body:setPos(x: number, y: number) -> nil
 /// Moves the body to a position in world coordinates and wakes it.
+/// Param: x: the x of the new position, in world units
+/// Param: y: the y of the new position, in world units
 int KOVACpBody::_setPos(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->SetPos(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -704,6 +773,8 @@ int KOVACpBody::_setPos(lua_State* L) {
 
 /// Lua: body:setRemoveFlag(flag: integer) -> nil
 /// NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES: what the space takes out after its next step.
+/// Param: flag: what to take out after the next step: NONE, REMOVE_BODY or
+///     REMOVE_BODY_AND_SHAPES
 int KOVACpBody::_setRemoveFlag(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetRemoveFlag(state.GetUInt(2, NONE));
@@ -712,6 +783,7 @@ int KOVACpBody::_setRemoveFlag(lua_State* L) {
 
 /// Lua: body:setTorque(torque: number) -> nil
 /// Sets the torque on the body and wakes it.
+/// Param: torque: the torque, in mass × square world units per second squared
 int KOVACpBody::_setTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UN")
 	self->SetTorque(state.GetFloat(2, 0.0f));
@@ -720,6 +792,8 @@ int KOVACpBody::_setTorque(lua_State* L) {
 
 /// Lua: body:setVel(x: number, y: number) -> nil
 /// Sets the velocity in world units per second and wakes the body.
+/// Param: x: the velocity's x component, in world units per second
+/// Param: y: the velocity's y component, in world units per second
 int KOVACpBody::_setVel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UNN")
 	self->SetVel(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -736,6 +810,7 @@ int KOVACpBody::_sleep(lua_State* L) {
 
 /// Lua: body:sleepWithGroup(group: KOVACpBody) -> nil
 /// Puts the body to sleep together with a sleeping body's group, so they wake together.
+/// Param: group: a sleeping body of the same space whose group this body joins
 int KOVACpBody::_sleepWithGroup(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpBody, "UU")
 	KOVACpBody* group = state.GetLuaObject<KOVACpBody>(2, false);
@@ -746,6 +821,10 @@ int KOVACpBody::_sleepWithGroup(lua_State* L) {
 
 /// Lua: body:worldToLocal(x: number, y: number) -> x: number, y: number
 /// A point in world coordinates, in body coordinates.
+/// Param: x: the x of the point, in world units in world coordinates
+/// Param: y: the y of the point, in world units in world coordinates
+/// Return: x: the x of the point, in body coordinates
+/// Return: y: the y of the point, in body coordinates
 int KOVACpBody::_worldToLocal(lua_State* L) {
 	KOVA_CP_BODY_SETUP("UNN")
 	return PushVect(state, cpBodyWorldToLocal(body, cpv(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f))));

@@ -163,6 +163,13 @@ int KOVACpConstraint::Finish(KOVALuaState& state, KOVACpBody* a, KOVACpBody* b, 
 
 /// Lua: KOVACpConstraint.newDampedRotarySpring(a: KOVACpBody, b: KOVACpBody, restAngle: number, stiffness: number, damping: number) -> constraint: KOVACpConstraint?
 /// A spring that turns the bodies towards a relative angle (radians).
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: restAngle: the relative angle the spring turns towards, in radians
+/// Param: stiffness: the spring's torque per radian of difference
+/// Param: damping: the spring's damping, in torque per radian per second
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newDampedRotarySpring(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNN")
 	KOVACpBody *a, *b;
@@ -174,6 +181,17 @@ int KOVACpConstraint::_newDampedRotarySpring(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newDampedSpring(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number, restLength: number, stiffness: number, damping: number) -> constraint: KOVACpConstraint?
 /// A spring between two anchors that pulls them towards a rest length.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: ax: the x of the anchor on body A, in world units in body A's coordinates
+/// Param: ay: the y of the anchor on body A, in world units in body A's coordinates
+/// Param: bx: the x of the anchor on body B, in world units in body B's coordinates
+/// Param: by: the y of the anchor on body B, in world units in body B's coordinates
+/// Param: restLength: the distance the spring pulls the anchors towards, in world units
+/// Param: stiffness: the spring's force per world unit of stretch
+/// Param: damping: the spring's damping, in force per world unit per second
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newDampedSpring(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNNNNN")
 	KOVACpBody *a, *b;
@@ -187,6 +205,12 @@ int KOVACpConstraint::_newDampedSpring(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newGearJoint(a: KOVACpBody, b: KOVACpBody, phase: number, ratio: number) -> constraint: KOVACpConstraint?
 /// Keeps the bodies' angular velocities in a ratio (not 0), with an initial angle offset.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: phase: the angle offset between the bodies, in radians
+/// Param: ratio: the angular velocity ratio, not 0
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newGearJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -198,6 +222,16 @@ int KOVACpConstraint::_newGearJoint(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newGrooveJoint(a: KOVACpBody, b: KOVACpBody, grooveAx: number, grooveAy: number, grooveBx: number, grooveBy: number, anchorX: number, anchorY: number) -> constraint: KOVACpConstraint?
 /// Lets an anchor of body B slide along a groove on body A.
+/// Param: a: the body that carries the groove
+/// Param: b: the body whose anchor slides in the groove, not the first
+/// Param: grooveAx: the x of the groove's start, in world units in body A's coordinates
+/// Param: grooveAy: the y of the groove's start, in world units in body A's coordinates
+/// Param: grooveBx: the x of the groove's end, in world units in body A's coordinates
+/// Param: grooveBy: the y of the groove's end, in world units in body A's coordinates
+/// Param: anchorX: the x of the sliding anchor, in world units in body B's coordinates
+/// Param: anchorY: the y of the sliding anchor, in world units in body B's coordinates
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newGrooveJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNNNN")
 	KOVACpBody *a, *b;
@@ -210,6 +244,14 @@ int KOVACpConstraint::_newGrooveJoint(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newPinJoint(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number) -> constraint: KOVACpConstraint?
 /// Keeps two anchors at the distance they have now, like a rod.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: ax: the x of the anchor on body A, in world units in body A's coordinates
+/// Param: ay: the y of the anchor on body A, in world units in body A's coordinates
+/// Param: bx: the x of the anchor on body B, in world units in body B's coordinates
+/// Param: by: the y of the anchor on body B, in world units in body B's coordinates
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newPinJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNN")
 	KOVACpBody *a, *b;
@@ -222,6 +264,16 @@ int KOVACpConstraint::_newPinJoint(lua_State* L) {
 /// Lua: KOVACpConstraint.newPivotJoint(a: KOVACpBody, b: KOVACpBody, x: number, y: number) -> constraint: KOVACpConstraint?
 /// Lua: KOVACpConstraint.newPivotJoint(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number) -> constraint: KOVACpConstraint?
 /// Lets the bodies turn about one point: given in world coordinates, or as an anchor on each body.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: x: the x of the pivot, in world units in world coordinates
+/// Param: y: the y of the pivot, in world units in world coordinates
+/// Param: ax: the x of the anchor on body A, in world units in body A's coordinates
+/// Param: ay: the y of the anchor on body A, in world units in body A's coordinates
+/// Param: bx: the x of the anchor on body B, in world units in body B's coordinates
+/// Param: by: the y of the anchor on body B, in world units in body B's coordinates
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newPivotJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -238,6 +290,12 @@ int KOVACpConstraint::_newPivotJoint(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newRatchetJoint(a: KOVACpBody, b: KOVACpBody, phase: number, ratchet: number) -> constraint: KOVACpConstraint?
 /// Lets the relative angle grow one way only, in clicks of ratchet radians (not 0).
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: phase: the angle offset of the clicks, in radians
+/// Param: ratchet: the angle between clicks, in radians, not 0 (its sign picks the way)
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newRatchetJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -249,6 +307,12 @@ int KOVACpConstraint::_newRatchetJoint(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newRotaryLimitJoint(a: KOVACpBody, b: KOVACpBody, min: number, max: number) -> constraint: KOVACpConstraint?
 /// Keeps the relative angle between min and max radians.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: min: the smallest relative angle, in radians
+/// Param: max: the largest relative angle, in radians
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newRotaryLimitJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNN")
 	KOVACpBody *a, *b;
@@ -260,6 +324,11 @@ int KOVACpConstraint::_newRotaryLimitJoint(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newSimpleMotor(a: KOVACpBody, b: KOVACpBody, rate: number) -> constraint: KOVACpConstraint?
 /// Keeps the relative angular velocity at rate radians per second.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: rate: the relative angular velocity kept, in radians per second
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newSimpleMotor(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUN")
 	KOVACpBody *a, *b;
@@ -271,6 +340,16 @@ int KOVACpConstraint::_newSimpleMotor(lua_State* L) {
 
 /// Lua: KOVACpConstraint.newSlideJoint(a: KOVACpBody, b: KOVACpBody, ax: number, ay: number, bx: number, by: number, min: number, max: number) -> constraint: KOVACpConstraint?
 /// Keeps the distance between two anchors between min and max, like a chain.
+/// Param: a: the first body to join
+/// Param: b: the second body to join, not the first
+/// Param: ax: the x of the anchor on body A, in world units in body A's coordinates
+/// Param: ay: the y of the anchor on body A, in world units in body A's coordinates
+/// Param: bx: the x of the anchor on body B, in world units in body B's coordinates
+/// Param: by: the y of the anchor on body B, in world units in body B's coordinates
+/// Param: min: the shortest distance between the anchors, in world units
+/// Param: max: the longest distance between the anchors, in world units
+/// Return: constraint: the new constraint, not yet in a space; nothing when a body or number is
+///     refused
 int KOVACpConstraint::_newSlideJoint(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("UUNNNNNN")
 	KOVACpBody *a, *b;
@@ -331,6 +410,7 @@ void KOVACpConstraint::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: constraint:getBiasCoef() -> coefficient: number
 /// The fraction of the joint's error corrected per step, 0–1.
+/// Return: coefficient: the fraction of the error corrected per step, 0 to 1 (0.1 at first)
 int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat(self->GetBiasCoef());
@@ -339,6 +419,8 @@ int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 
 /// Lua: constraint:getMaxBias() -> speed: number
 /// The largest speed at which the joint's error is corrected.
+/// Return: speed: the largest correction speed, in world units per second (radians per second
+///     for the rotary kinds); infinity at first
 int KOVACpConstraint::_getMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat((float)cpConstraintGetMaxBias(constraint));
@@ -347,6 +429,8 @@ int KOVACpConstraint::_getMaxBias(lua_State* L) {
 
 /// Lua: constraint:getMaxForce() -> force: number
 /// The largest force the constraint applies.
+/// Return: force: the largest force, in mass × world units per second squared (a torque for the
+///     rotary kinds); infinity at first
 int KOVACpConstraint::_getMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat((float)cpConstraintGetMaxForce(constraint));
@@ -355,6 +439,7 @@ int KOVACpConstraint::_getMaxForce(lua_State* L) {
 
 /// Lua: constraint:setBiasCoef(coefficient: number) -> nil
 /// Sets the fraction of error corrected per step; outside 0–1 is refused with a log line.
+/// Param: coefficient: the fraction of the error corrected per step, 0 to 1
 int KOVACpConstraint::_setBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
 	self->SetBiasCoef(state.GetFloat(2, self->GetBiasCoef()));
@@ -363,6 +448,8 @@ int KOVACpConstraint::_setBiasCoef(lua_State* L) {
 
 /// Lua: constraint:setMaxBias(speed: number) -> nil
 /// Sets the largest correction speed (0 or more; KOVACp.INFINITY: no limit).
+/// Param: speed: the largest correction speed, in world units per second (radians per second
+///     for the rotary kinds), 0 or more; KOVACp.INFINITY means no limit
 int KOVACpConstraint::_setMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
 	self->SetMaxBias(state.GetFloat(2, (float)cpConstraintGetMaxBias(constraint)));
@@ -371,6 +458,8 @@ int KOVACpConstraint::_setMaxBias(lua_State* L) {
 
 /// Lua: constraint:setMaxForce(force: number) -> nil
 /// Sets the largest force (0 or more; KOVACp.INFINITY: no limit).
+/// Param: force: the largest force, in mass × world units per second squared (a torque for the
+///     rotary kinds), 0 or more; KOVACp.INFINITY means no limit
 int KOVACpConstraint::_setMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("UN")
 	self->SetMaxForce(state.GetFloat(2, (float)cpConstraintGetMaxForce(constraint)));

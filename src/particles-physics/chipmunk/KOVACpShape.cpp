@@ -287,6 +287,10 @@ int PushNumber(KOVALuaState& state, double value) {
 /// Lua: KOVACpShape.areaForCircle(r1: number, r2: number) -> area: number
 /// 2π·|r1² − r2²| (r1 = 0 with one argument): twice the area of the circle or ring, the formula
 /// scripts have always had.
+/// Param: radius: the circle's radius, in world units
+/// Param: r1: the ring's inner radius, in world units
+/// Param: r2: the ring's outer radius, in world units (the two radii may come in either order)
+/// Return: area: the value 2π·|r1² − r2²| in square world units, twice the true area
 int KOVACpShape::_areaForCircle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	bool ring = lua_type(L, 2) == LUA_TNUMBER;
@@ -297,6 +301,10 @@ int KOVACpShape::_areaForCircle(lua_State* L) {
 
 /// Lua: KOVACpShape.areaForPolygon(vertices: number[]) -> area: number?
 /// The area of a convex, clockwise polygon {x1, y1, x2, y2, ...}; nothing for another polygon.
+/// Param: vertices: the flat list {x1, y1, x2, y2, ...} in world units, clockwise; an entry that
+///     is not a number counts as 0
+/// Return: area: the polygon's area in square world units; nothing when it is not clockwise and
+///     convex
 int KOVACpShape::_areaForPolygon(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("T")
 	std::vector<float> xy;
@@ -307,6 +315,11 @@ int KOVACpShape::_areaForPolygon(lua_State* L) {
 
 /// Lua: KOVACpShape.areaForRect(x1: number, y1: number, x2: number, y2: number) -> area: number
 /// The area of the box between two corners.
+/// Param: x1: the x of one corner, in world units
+/// Param: y1: the y of one corner, in world units
+/// Param: x2: the x of the opposite corner, in world units
+/// Param: y2: the y of the opposite corner, in world units
+/// Return: area: the box's area in square world units
 int KOVACpShape::_areaForRect(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNN")
 	double w = std::fabs((double)state.GetFloat(3, 0.0f) - state.GetFloat(1, 0.0f));
@@ -317,6 +330,13 @@ int KOVACpShape::_areaForRect(lua_State* L) {
 /// Lua: KOVACpShape.areaForSegment(ax: number, ay: number, bx: number, by: number, radius: number) -> area: number
 /// 2·radius·(length + π·radius) for a segment thickened by a radius (its circular ends counted
 /// twice, as the formula has always had it).
+/// Param: ax: the x of the segment's first end, in world units
+/// Param: ay: the y of the segment's first end, in world units
+/// Param: bx: the x of the segment's second end, in world units
+/// Param: by: the y of the segment's second end, in world units
+/// Param: radius: the segment's thickness on each side, in world units
+/// Return: area: the value 2·radius·(length + π·radius) in square world units (the round
+///     ends counted twice)
 int KOVACpShape::_areaForSegment(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, SegmentArea(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
@@ -327,6 +347,14 @@ int KOVACpShape::_areaForSegment(lua_State* L) {
 /// Lua: KOVACpShape.momentForCircle(mass: number, r1: number, r2: number, ox: number, oy: number) -> moment: number
 /// The moment of inertia of a circle (or a ring from r1 to r2) of that mass, centred at an
 /// offset from the body's centre.
+/// Param: mass: the circle's mass
+/// Param: r2: the circle's radius (or the ring's outer radius), in world units
+/// Param: ox: the x of the centre's offset from the body's centre, in world units; absent
+///     means 0
+/// Param: oy: the y of the centre's offset from the body's centre, in world units; absent
+///     means 0
+/// Param: r1: the ring's inner radius, in world units (0 for a full circle)
+/// Return: moment: the moment of inertia about the body's centre, in mass × square world units
 int KOVACpShape::_momentForCircle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NN")
 	double mass = state.GetFloat(1, 0.0f);
@@ -339,6 +367,11 @@ int KOVACpShape::_momentForCircle(lua_State* L) {
 
 /// Lua: KOVACpShape.momentForPolygon(mass: number, vertices: number[]) -> moment: number?
 /// The moment of inertia of a convex, clockwise polygon of that mass; nothing for another polygon.
+/// Param: mass: the polygon's mass
+/// Param: vertices: the flat list {x1, y1, x2, y2, ...} in world units in body coordinates,
+///     clockwise; an entry that is not a number counts as 0
+/// Return: moment: the moment of inertia about the body's centre, in mass × square world
+///     units; nothing when the polygon is not clockwise and convex
 int KOVACpShape::_momentForPolygon(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NT")
 	std::vector<float> xy;
@@ -348,7 +381,15 @@ int KOVACpShape::_momentForPolygon(lua_State* L) {
 }
 
 /// Lua: KOVACpShape.momentForRect(mass: number, x1: number, y1: number, x2: number, y2: number) -> moment: number
-/// The moment of inertia of a box between two corners, about the body's centre.
+/// The moment of inertia of a box between two corners, about the box's own centre (where the
+/// box sits on the body is not counted).
+/// Param: mass: the box's mass
+/// Param: x1: the x of one corner, in world units
+/// Param: y1: the y of one corner, in world units
+/// Param: x2: the x of the opposite corner, in world units
+/// Param: y2: the y of the opposite corner, in world units
+/// Return: moment: the moment of inertia about the box's own centre, in mass × square world
+///     units
 int KOVACpShape::_momentForRect(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, BoxMoment(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
@@ -357,6 +398,12 @@ int KOVACpShape::_momentForRect(lua_State* L) {
 
 /// Lua: KOVACpShape.momentForSegment(mass: number, ax: number, ay: number, bx: number, by: number) -> moment: number
 /// The moment of inertia of a thin segment of that mass.
+/// Param: mass: the segment's mass
+/// Param: ax: the x of the segment's first end, in world units in body coordinates
+/// Param: ay: the y of the segment's first end, in world units in body coordinates
+/// Param: bx: the x of the segment's second end, in world units in body coordinates
+/// Param: by: the y of the segment's second end, in world units in body coordinates
+/// Return: moment: the moment of inertia about the body's centre, in mass × square world units
 int KOVACpShape::_momentForSegment(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NNNNN")
 	return PushNumber(state, SegmentMoment(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
@@ -365,6 +412,7 @@ int KOVACpShape::_momentForSegment(lua_State* L) {
 
 /// Lua: shape:getBody() -> body: KOVACpBody?
 /// The body the shape is on.
+/// Return: body: the body the shape is on; nothing once it has none
 int KOVACpShape::_getBody(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	KOVACpBody* body = self->GetBodyBinding();
@@ -375,6 +423,7 @@ int KOVACpShape::_getBody(lua_State* L) {
 
 /// Lua: shape:getElasticity() -> elasticity: number
 /// The bounciness (0: none, 1: fully elastic).
+/// Return: elasticity: the bounciness, 0 (none) to 1 (fully elastic) and above
 int KOVACpShape::_getElasticity(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	return PushNumber(state, cpShapeGetElasticity(shape));
@@ -382,6 +431,7 @@ int KOVACpShape::_getElasticity(lua_State* L) {
 
 /// Lua: shape:getFriction() -> friction: number
 /// The friction coefficient.
+/// Return: friction: the friction coefficient, 0 or more
 int KOVACpShape::_getFriction(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	return PushNumber(state, cpShapeGetFriction(shape));
@@ -389,6 +439,7 @@ int KOVACpShape::_getFriction(lua_State* L) {
 
 /// Lua: shape:getGroup() -> group: integer
 /// The shape's group (0: none).
+/// Return: group: the shape's group number (0: none)
 int KOVACpShape::_getGroup(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushUInt(self->GetGroup());
@@ -397,6 +448,7 @@ int KOVACpShape::_getGroup(lua_State* L) {
 
 /// Lua: shape:getLayers() -> layers: integer
 /// The layer bits the shape is on; shapes collide only when they share a layer.
+/// Return: layers: the layer bits the shape is on (all 32 at first)
 int KOVACpShape::_getLayers(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushUInt(self->GetLayers());
@@ -405,6 +457,8 @@ int KOVACpShape::_getLayers(lua_State* L) {
 
 /// Lua: shape:getSurfaceVel() -> x: number, y: number
 /// The surface velocity (for conveyor belts).
+/// Return: x: the surface velocity's x, in world units per second
+/// Return: y: the surface velocity's y, in world units per second
 int KOVACpShape::_getSurfaceVel(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	cpVect v = cpShapeGetSurfaceVelocity(shape);
@@ -415,6 +469,7 @@ int KOVACpShape::_getSurfaceVel(lua_State* L) {
 
 /// Lua: shape:getType() -> type: integer
 /// The collision type, which selects the space's collision handlers.
+/// Return: type: the collision type number (0 at first)
 int KOVACpShape::_getType(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushUInt((uint32_t)cpShapeGetCollisionType(shape));
@@ -423,6 +478,9 @@ int KOVACpShape::_getType(lua_State* L) {
 
 /// Lua: shape:inside(x: number, y: number) -> inside: boolean
 /// True when the point, in world coordinates, is inside the shape.
+/// Param: x: the x of the point, in world units
+/// Param: y: the y of the point, in world units
+/// Return: inside: true when the point is inside the shape, false on its edge or outside
 int KOVACpShape::_inside(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UNN")
 	state.PushBool(self->Inside(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f)));
@@ -431,6 +489,7 @@ int KOVACpShape::_inside(lua_State* L) {
 
 /// Lua: shape:isSensor() -> sensor: boolean
 /// True when the shape reports contacts without colliding.
+/// Return: sensor: true when the shape is a sensor
 int KOVACpShape::_isSensor(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("U")
 	state.PushBool(cpShapeGetSensor(shape) != 0);
@@ -440,6 +499,7 @@ int KOVACpShape::_isSensor(lua_State* L) {
 /// Lua: shape:setElasticity(elasticity: number) -> nil
 /// Sets the bounciness; a value that is not a finite number of 0 or more is refused with a log
 /// line.
+/// Param: elasticity: the bounciness, 0 (none) to 1 (fully elastic), 0 or more
 int KOVACpShape::_setElasticity(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetElasticity(state.GetFloat(2, (float)cpShapeGetElasticity(shape)));
@@ -449,6 +509,7 @@ int KOVACpShape::_setElasticity(lua_State* L) {
 /// Lua: shape:setFriction(friction: number) -> nil
 /// Sets the friction coefficient; a value that is not a finite number of 0 or more is refused
 /// with a log line.
+/// Param: friction: the friction coefficient, 0 or more
 int KOVACpShape::_setFriction(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetFriction(state.GetFloat(2, (float)cpShapeGetFriction(shape)));
@@ -457,6 +518,7 @@ int KOVACpShape::_setFriction(lua_State* L) {
 
 /// Lua: shape:setGroup(group: integer) -> nil
 /// Sets the group; shapes of one group other than 0 never collide.
+/// Param: group: the group number; 0 puts the shape in no group
 int KOVACpShape::_setGroup(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetGroup(state.GetUInt(2, self->GetGroup()));
@@ -465,6 +527,7 @@ int KOVACpShape::_setGroup(lua_State* L) {
 
 /// Lua: shape:setIsSensor(sensor: boolean) -> nil
 /// Makes the shape a sensor, which calls handlers but does not collide.
+/// Param: sensor: true makes the shape a sensor; false lets it collide
 int KOVACpShape::_setIsSensor(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UB")
 	cpShapeSetSensor(shape, state.GetBool(2, false) ? cpTrue : cpFalse);
@@ -473,6 +536,7 @@ int KOVACpShape::_setIsSensor(lua_State* L) {
 
 /// Lua: shape:setLayers(layers: integer) -> nil
 /// Sets the layer bits; shapes collide only when they share a layer.
+/// Param: layers: the layer bits the shape is on and collides with
 int KOVACpShape::_setLayers(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	self->SetLayers(state.GetUInt(2, self->GetLayers()));
@@ -481,6 +545,8 @@ int KOVACpShape::_setLayers(lua_State* L) {
 
 /// Lua: shape:setSurfaceVel(x: number, y: number) -> nil
 /// Sets the surface velocity; values that are not finite are refused with a log line.
+/// Param: x: the surface velocity's x, in world units per second
+/// Param: y: the surface velocity's y, in world units per second
 int KOVACpShape::_setSurfaceVel(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UNN")
 	self->SetSurfaceVel(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -489,6 +555,7 @@ int KOVACpShape::_setSurfaceVel(lua_State* L) {
 
 /// Lua: shape:setType(type: integer) -> nil
 /// Sets the collision type, which selects the space's collision handlers.
+/// Param: type: the collision type number, matched by space:setCollisionHandler
 int KOVACpShape::_setType(lua_State* L) {
 	KOVA_CP_SHAPE_SETUP("UN")
 	cpShapeSetCollisionType(shape, state.GetUInt(2, (uint32_t)cpShapeGetCollisionType(shape)));

@@ -660,6 +660,8 @@ int KOVACpSpace::PushHits(KOVALuaState& state, const std::vector<KOVACpQueryHit>
 
 /// Lua: space:activateShapesTouchingShape(shape: KOVACpShape) -> nil
 /// Wakes the bodies of the shapes that touch the shape.
+/// Param: shape: the shape whose touching neighbours' bodies are woken (nothing happens while no
+///     body can sleep)
 int KOVACpSpace::_activateShapesTouchingShape(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->ActivateShapesTouchingShape(state.GetLuaObject<KOVACpShape>(2, false));
@@ -668,6 +670,7 @@ int KOVACpSpace::_activateShapesTouchingShape(lua_State* L) {
 
 /// Lua: space:getDamping() -> damping: number
 /// The fraction of velocity bodies keep per second (1: none lost).
+/// Return: damping: the fraction of velocity bodies keep per second, 1 (none lost) at first
 int KOVACpSpace::_getDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushFloat((float)cpSpaceGetDamping(self->AffirmSpace()));
@@ -676,6 +679,8 @@ int KOVACpSpace::_getDamping(lua_State* L) {
 
 /// Lua: space:getGravity() -> x: number, y: number
 /// The gravity, in world units per second squared.
+/// Return: x: the gravity's x component, in world units per second squared
+/// Return: y: the gravity's y component, in world units per second squared
 int KOVACpSpace::_getGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	cpVect gravity = cpSpaceGetGravity(self->AffirmSpace());
@@ -686,6 +691,7 @@ int KOVACpSpace::_getGravity(lua_State* L) {
 
 /// Lua: space:getIdleSpeedThreshold() -> speed: number
 /// The speed below which a body counts as idle (0: worked out from gravity).
+/// Return: speed: the idle speed limit, in world units per second (0: worked out from gravity)
 int KOVACpSpace::_getIdleSpeedThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushFloat((float)cpSpaceGetIdleSpeedThreshold(self->AffirmSpace()));
@@ -694,6 +700,7 @@ int KOVACpSpace::_getIdleSpeedThreshold(lua_State* L) {
 
 /// Lua: space:getIterations() -> iterations: integer
 /// The solver's iterations per step.
+/// Return: iterations: the solver's iterations per step, 1 or more
 int KOVACpSpace::_getIterations(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushInt(cpSpaceGetIterations(self->AffirmSpace()));
@@ -702,6 +709,8 @@ int KOVACpSpace::_getIterations(lua_State* L) {
 
 /// Lua: space:getSleepTimeThreshold() -> seconds: number
 /// How long a group of bodies must be idle before it sleeps; infinity: nothing sleeps.
+/// Return: seconds: the idle time before a group sleeps, in seconds; infinity (the first
+///     value) when nothing sleeps
 int KOVACpSpace::_getSleepTimeThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushFloat((float)cpSpaceGetSleepTimeThreshold(self->AffirmSpace()));
@@ -710,6 +719,7 @@ int KOVACpSpace::_getSleepTimeThreshold(lua_State* L) {
 
 /// Lua: space:getStaticBody() -> body: KOVACpBody
 /// The space's own static body (always the same object), for shapes that never move.
+/// Return: body: the space's own static body, the same object at every call
 int KOVACpSpace::_getStaticBody(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "U")
 	state.PushObject(self->AffirmStaticBody());
@@ -719,6 +729,7 @@ int KOVACpSpace::_getStaticBody(lua_State* L) {
 /// Lua: space:insertPrim(prim: KOVACpBody|KOVACpShape|KOVACpConstraint) -> nil
 /// Adds a body, shape or constraint, taking it out of another space first; one that cannot
 /// join is left out with a log line. During a step the change waits until the step ends.
+/// Param: prim: the body, shape or constraint to add (an empty one is ignored)
 int KOVACpSpace::_insertPrim(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->InsertPrim(state.GetLuaObject<KOVACpPrim>(2, false));
@@ -727,6 +738,8 @@ int KOVACpSpace::_insertPrim(lua_State* L) {
 
 /// Lua: space:rehashShape(shape: KOVACpShape) -> nil
 /// Updates a static shape's place in the space after its body was moved.
+/// Param: shape: the shape of this space whose place is updated (one of another space is left
+///     alone)
 int KOVACpSpace::_rehashShape(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->RehashShape(state.GetLuaObject<KOVACpShape>(2, false));
@@ -743,6 +756,8 @@ int KOVACpSpace::_rehashStatic(lua_State* L) {
 
 /// Lua: space:removePrim(prim: KOVACpBody|KOVACpShape|KOVACpConstraint) -> nil
 /// Takes a body, shape or constraint out of this space; during a step, when the step ends.
+/// Param: prim: the body, shape or constraint to take out; a dynamic body takes its shapes and
+///     constraints with it
 int KOVACpSpace::_removePrim(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")
 	self->RemovePrim(state.GetLuaObject<KOVACpPrim>(2, false));
@@ -750,8 +765,11 @@ int KOVACpSpace::_removePrim(lua_State* L) {
 }
 
 /// Lua: space:resizeActiveHash(cellSize: number, cellCount: integer) -> nil
-/// Switches the index of moving shapes to a spatial hash of that cell size and count; values
-/// out of range are refused with a log line.
+/// Resizes the spatial hash of moving shapes; the first resize of either kind turns both
+/// indexes into hashes of that cell size and count. Values out of range are refused with a
+/// log line; during a step the change waits until the step ends.
+/// Param: cellSize: the hash's cell size in world units, above 0
+/// Param: cellCount: the number of hash cells, 1 to 1,048,576
 int KOVACpSpace::_resizeActiveHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->ResizeHash(true, state.GetFloat(2, 0.0f), state.GetInt(3, 0));
@@ -759,8 +777,11 @@ int KOVACpSpace::_resizeActiveHash(lua_State* L) {
 }
 
 /// Lua: space:resizeStaticHash(cellSize: number, cellCount: integer) -> nil
-/// Switches the index of static shapes to a spatial hash of that cell size and count; values
-/// out of range are refused with a log line.
+/// Resizes the spatial hash of static shapes; the first resize of either kind turns both
+/// indexes into hashes of that cell size and count. Values out of range are refused with a
+/// log line; during a step the change waits until the step ends.
+/// Param: cellSize: the hash's cell size in world units, above 0
+/// Param: cellCount: the number of hash cells, 1 to 1,048,576
 int KOVACpSpace::_resizeStaticHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->ResizeHash(false, state.GetFloat(2, 0.0f), state.GetInt(3, 0));
@@ -771,6 +792,13 @@ int KOVACpSpace::_resizeStaticHash(lua_State* L) {
 /// Calls handler for the phases in mask when shapes of the two collision types touch (shapeA
 /// has the smaller type); returning false in BEGIN or PRE_SOLVE ignores the contact. Without a
 /// function the pair's handler is removed.
+/// Param: typeA: a collision type of shapes (shape:setType); the order of the two types does not
+///     matter
+/// Param: typeB: the other collision type (it may be typeA again)
+/// Param: mask: the phases to report, BEGIN, PRE_SOLVE, POST_SOLVE and SEPARATE added together;
+///     absent means ALL
+/// Param: handler: called with the phase, the shape of the smaller type, the other shape and the
+///     arbiter; absent or not a function removes the pair's handler
 int KOVACpSpace::_setCollisionHandler(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->SetCollisionHandler(state, state.GetUInt(2, 0), state.GetUInt(3, 0), state.GetUInt(4, ALL), 5);
@@ -780,6 +808,8 @@ int KOVACpSpace::_setCollisionHandler(lua_State* L) {
 /// Lua: space:setDamping(damping: number) -> nil
 /// Sets the fraction of velocity bodies keep per second; a value that is not a finite number
 /// of 0 or more is refused with a log line.
+/// Param: damping: the fraction of velocity bodies keep per second (1: none lost, 0: all), 0 or
+///     more
 int KOVACpSpace::_setDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetDamping(state.GetFloat(2, 0.0f));
@@ -789,6 +819,8 @@ int KOVACpSpace::_setDamping(lua_State* L) {
 /// Lua: space:setGravity(x: number, y: number) -> nil
 /// Sets the gravity in world units per second squared; values that are not finite are refused
 /// with a log line.
+/// Param: x: the gravity's x component, in world units per second squared
+/// Param: y: the gravity's y component, in world units per second squared
 int KOVACpSpace::_setGravity(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	self->SetGravity(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -797,6 +829,7 @@ int KOVACpSpace::_setGravity(lua_State* L) {
 
 /// Lua: space:setIdleSpeedThreshold(speed: number) -> nil
 /// Sets the speed below which a body counts as idle (0: worked out from gravity).
+/// Param: speed: the idle speed limit, in world units per second; 0 works it out from gravity
 int KOVACpSpace::_setIdleSpeedThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetIdleSpeedThreshold(state.GetFloat(2, 0.0f));
@@ -805,6 +838,7 @@ int KOVACpSpace::_setIdleSpeedThreshold(lua_State* L) {
 
 /// Lua: space:setIterations(iterations: integer) -> nil
 /// Sets the solver's iterations per step; fewer than 1 is refused with a log line.
+/// Param: iterations: the solver's iterations per step, 1 or more
 int KOVACpSpace::_setIterations(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetIterations(state.GetInt(2, 0));
@@ -813,6 +847,8 @@ int KOVACpSpace::_setIterations(lua_State* L) {
 
 /// Lua: space:setSleepTimeThreshold(seconds: number) -> nil
 /// Sets how long a group of bodies must be idle before it sleeps (KOVACp.INFINITY: never).
+/// Param: seconds: the idle time before a group of bodies sleeps, in seconds; KOVACp.INFINITY
+///     means never
 int KOVACpSpace::_setSleepTimeThreshold(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UN")
 	self->SetSleepTimeThreshold(state.GetFloat(2, 0.0f));
@@ -822,6 +858,13 @@ int KOVACpSpace::_setSleepTimeThreshold(lua_State* L) {
 /// Lua: space:shapeForPoint(x: number, y: number, [layers: integer = 0xffffffff, group: integer = 0]) -> shape: KOVACpShape?
 /// A shape containing the point, among shapes on the layers and not of the group; nothing
 /// when none does.
+/// Param: x: the x of the point, in world units
+/// Param: y: the y of the point, in world units
+/// Param: layers: the category bits a shape's categories and mask must both share; absent means
+///     every bit
+/// Param: group: a group whose shapes are skipped; absent or 0 skips none
+/// Return: shape: one shape the point is inside; nothing when there is none or a number is not
+///     finite
 int KOVACpSpace::_shapeForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	KOVACpShape* shape = self->ShapeForPoint(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f),
@@ -834,6 +877,17 @@ int KOVACpSpace::_shapeForPoint(lua_State* L) {
 /// Lua: space:shapeForSegment(x1: number, y1: number, x2: number, y2: number, [layers: integer = 0xffffffff, group: integer = 0]) -> shape: KOVACpShape?, t: number?, nx: number?, ny: number?
 /// The first shape the segment meets, the fraction t (0–1) along it, and the surface normal
 /// there; nothing when it meets none.
+/// Param: x1: the x of the segment's start, in world units
+/// Param: y1: the y of the segment's start, in world units
+/// Param: x2: the x of the segment's end, in world units
+/// Param: y2: the y of the segment's end, in world units
+/// Param: layers: the category bits a shape's categories and mask must both share; absent means
+///     every bit
+/// Param: group: a group whose shapes are skipped; absent or 0 skips none
+/// Return: shape: the shape the segment meets first; nothing when it meets none
+/// Return: t: where the segment meets it, as a fraction of its length from the start, 0 to 1
+/// Return: nx: the x of the shape's unit surface normal at the meeting point
+/// Return: ny: the y of the shape's unit surface normal at the meeting point
 int KOVACpSpace::_shapeForSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	KOVACpQueryHit hit;
@@ -850,6 +904,12 @@ int KOVACpSpace::_shapeForSegment(lua_State* L) {
 
 /// Lua: space:shapeListForPoint(x: number, y: number, [layers: integer = 0xffffffff, group: integer = 0]) -> ...: KOVACpShape
 /// Every shape containing the point, as separate results.
+/// Param: x: the x of the point, in world units
+/// Param: y: the y of the point, in world units
+/// Param: layers: the category bits a shape's categories and mask must both share; absent means
+///     every bit
+/// Param: group: a group whose shapes are skipped; absent or 0 skips none
+/// Return: ...: every shape the point is inside, one result each; none when there is none
 int KOVACpSpace::_shapeListForPoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNN")
 	std::vector<KOVACpQueryHit> hits;
@@ -860,6 +920,14 @@ int KOVACpSpace::_shapeListForPoint(lua_State* L) {
 
 /// Lua: space:shapeListForRect(x1: number, y1: number, x2: number, y2: number, [layers: integer = 0xffffffff, group: integer = 0]) -> ...: KOVACpShape
 /// Every shape whose bounding box meets the rectangle (corners in any order), as separate results.
+/// Param: x1: the x of one corner, in world units
+/// Param: y1: the y of one corner, in world units
+/// Param: x2: the x of the opposite corner, in world units
+/// Param: y2: the y of the opposite corner, in world units
+/// Param: layers: the category bits a shape's categories and mask must both share; absent means
+///     every bit
+/// Param: group: a group whose shapes are skipped; absent or 0 skips none
+/// Return: ...: every shape whose bounding box meets the rectangle, one result each
 int KOVACpSpace::_shapeListForRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	std::vector<KOVACpQueryHit> hits;
@@ -871,6 +939,15 @@ int KOVACpSpace::_shapeListForRect(lua_State* L) {
 /// Lua: space:shapeListForSegment(x1: number, y1: number, x2: number, y2: number, [layers: integer = 0xffffffff, group: integer = 0]) -> ...: any
 /// Every shape the segment meets, as separate results, four per shape: the shape, the fraction
 /// t along the segment and the normal x, y.
+/// Param: x1: the x of the segment's start, in world units
+/// Param: y1: the y of the segment's start, in world units
+/// Param: x2: the x of the segment's end, in world units
+/// Param: y2: the y of the segment's end, in world units
+/// Param: layers: the category bits a shape's categories and mask must both share; absent means
+///     every bit
+/// Param: group: a group whose shapes are skipped; absent or 0 skips none
+/// Return: ...: four results per shape met: the shape, the fraction t (0 to 1) along the
+///     segment, and the normal's x and y
 int KOVACpSpace::_shapeListForSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	std::vector<KOVACpQueryHit> hits;

@@ -125,6 +125,8 @@ int KOVAParticleDistanceEmitter::_reset(lua_State* L) {
 
 /// Lua: emitter:setDistance(min: number, [max: number = min]) -> nil
 /// The distance travelled between batches, drawn between min and max.
+/// Param: min: the shortest distance travelled between batches, in world units (0 at first)
+/// Param: max: the longest distance travelled between batches, in world units; absent means min
 int KOVAParticleDistanceEmitter::_setDistance(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleDistanceEmitter, "UN")
 	float min = state.GetFloat(2, 0.0f);

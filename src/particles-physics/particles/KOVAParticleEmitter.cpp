@@ -136,6 +136,9 @@ void KOVAParticleEmitter::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: emitter:setAngle(min: number, max: number) -> nil
 /// The range of launch angles in degrees.
+/// Param: min: the smallest launch angle, in degrees counter-clockwise from the emitter's x axis
+///     (0 at first)
+/// Param: max: the largest launch angle, in degrees (360 at first)
 int KOVAParticleEmitter::_setAngle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UNN")
 	self->SetAngleRange(state.GetFloat(2, 0.0f), state.GetFloat(3, 360.0f));
@@ -144,6 +147,8 @@ int KOVAParticleEmitter::_setAngle(lua_State* L) {
 
 /// Lua: emitter:setEmission(min: integer, [max: integer = min]) -> nil
 /// Particles per emission: from min up to but not including max (max only when they agree).
+/// Param: min: the fewest particles per emission (1 at first)
+/// Param: max: the bound of the count, not reached unless it equals min; absent means min
 int KOVAParticleEmitter::_setEmission(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
 	uint32_t min = state.GetUInt(2, 1);
@@ -153,6 +158,8 @@ int KOVAParticleEmitter::_setEmission(lua_State* L) {
 
 /// Lua: emitter:setMagnitude(min: number, [max: number = min]) -> nil
 /// The range of launch speeds.
+/// Param: min: the lowest launch speed, in the emitter's units per second (0 at first)
+/// Param: max: the highest launch speed, in the emitter's units per second; absent means min
 int KOVAParticleEmitter::_setMagnitude(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
 	float min = state.GetFloat(2, 1.0f);
@@ -163,6 +170,9 @@ int KOVAParticleEmitter::_setMagnitude(lua_State* L) {
 /// Lua: emitter:setRadius(radius: number) -> nil
 /// Lua: emitter:setRadius(min: number, max: number) -> nil
 /// Particles appear at a distance from the emitter between 0 (or min) and the radius (or max).
+/// Param: radius: the largest distance from the emitter, in its own units (the smallest is 0)
+/// Param: min: the smallest distance from the emitter, in its own units
+/// Param: max: the largest distance from the emitter, in its own units
 int KOVAParticleEmitter::_setRadius(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UN")
 	if (state.Top() == 2) {
@@ -175,6 +185,10 @@ int KOVAParticleEmitter::_setRadius(lua_State* L) {
 
 /// Lua: emitter:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Particles appear within the rectangle (corners in either order) instead.
+/// Param: x0: the x of one corner, in the emitter's own units
+/// Param: y0: the y of one corner, in the emitter's own units
+/// Param: x1: the x of the opposite corner, in the emitter's own units
+/// Param: y1: the y of the opposite corner, in the emitter's own units
 int KOVAParticleEmitter::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -184,6 +198,7 @@ int KOVAParticleEmitter::_setRect(lua_State* L) {
 
 /// Lua: emitter:setSystem([system: KOVAParticleSystem]) -> nil
 /// The system particles go into; nil or another kind of object clears it.
+/// Param: system: the particle system to emit into; absent, nil or another object clears it
 int KOVAParticleEmitter::_setSystem(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "U")
 	self->SetSystem(state.GetLuaObject<KOVAParticleSystem>(2, true));
@@ -192,6 +207,8 @@ int KOVAParticleEmitter::_setSystem(lua_State* L) {
 
 /// Lua: emitter:surge([count: integer]) -> nil
 /// Emits count particles (a random emission count by default) at the emitter's next update.
+/// Param: count: how many particles to add to the next update's emission, cut to the system's
+///     pool size; absent means a random emission count
 int KOVAParticleEmitter::_surge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleEmitter, "U")
 	// The random count is drawn even when a count is given, so that a script's sequence

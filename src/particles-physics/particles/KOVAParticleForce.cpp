@@ -138,6 +138,10 @@ void KOVAParticleForce::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: force:initAttractor(radius: number, magnitude: number) -> nil
 /// Pulls particles within radius of the force's location, by magnitude × (1 − distance ÷ radius)².
+/// Param: radius: the reach of the pull from the force's location, in world units; 0 pulls
+///     nowhere
+/// Param: magnitude: the pull at the location itself, in world units per second squared (per
+///     unit of mass for FORCE); negative pushes away
 int KOVAParticleForce::_initAttractor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
 	self->InitAttractor(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -146,6 +150,10 @@ int KOVAParticleForce::_initAttractor(lua_State* L) {
 
 /// Lua: force:initBasin(radius: number, magnitude: number) -> nil
 /// Pulls particles towards the force's location by magnitude × (distance ÷ radius)².
+/// Param: radius: the distance at which the pull equals magnitude, in world units; 0 pulls
+///     nowhere
+/// Param: magnitude: the pull at radius, in world units per second squared (per unit of mass
+///     for FORCE); negative pushes away
 int KOVAParticleForce::_initBasin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
 	self->InitBasin(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -154,6 +162,10 @@ int KOVAParticleForce::_initBasin(lua_State* L) {
 
 /// Lua: force:initLinear(x: number, y: number) -> nil
 /// A constant vector, turned with the force's rotation.
+/// Param: x: the x of the vector in the force's own axes, in world units per second squared
+///     (a velocity for OFFSET)
+/// Param: y: the y of the vector in the force's own axes, in world units per second squared
+///     (a velocity for OFFSET)
 int KOVAParticleForce::_initLinear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UNN")
 	self->InitLinear(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -162,6 +174,8 @@ int KOVAParticleForce::_initLinear(lua_State* L) {
 
 /// Lua: force:initRadial(magnitude: number) -> nil
 /// A constant pull towards the force's location; a negative magnitude pushes away.
+/// Param: magnitude: the constant pull towards the location, in world units per second squared
+///     (per unit of mass for FORCE); negative pushes away
 int KOVAParticleForce::_initRadial(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
 	self->InitRadial(state.GetFloat(2, 0.0f));
@@ -170,6 +184,7 @@ int KOVAParticleForce::_initRadial(lua_State* L) {
 
 /// Lua: force:setType(type: integer) -> nil
 /// FORCE, GRAVITY or OFFSET. No update is scheduled.
+/// Param: type: the force's type: FORCE, GRAVITY (the first setting) or OFFSET
 int KOVAParticleForce::_setType(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleForce, "UN")
 	self->SetType(state.GetUInt(2, self->mType));

@@ -464,6 +464,9 @@ void KOVAParticlePexPlugin::FillMethodTable(KOVALuaState& state) {
 /// Lua: KOVAParticlePexPlugin.load(fileName: string) -> plugin: KOVAParticlePexPlugin?
 /// Reads an effect file (mounted archives too). A missing file logs "File not found" and
 /// returns nothing; a file that does not parse gives a plugin of size 0.
+/// Param: fileName: the path of the .pex effect file, in the virtual file system
+/// Return: plugin: the new plugin (of size 0 when the file does not parse); nothing when the file
+///     does not exist
 int KOVAParticlePexPlugin::_load(lua_State* L) {
 	KOVALuaState state(L);
 	if (!KOVABinding::CheckParams(state, "S") || lua_type(L, 1) != LUA_TSTRING) {
@@ -483,6 +486,10 @@ int KOVAParticlePexPlugin::_load(lua_State* L) {
 
 /// Lua: KOVAParticlePexPlugin.loadString(fileName: string, xml: string) -> plugin: KOVAParticlePexPlugin?
 /// Reads an effect from XML text; fileName only gives the folder the texture is in.
+/// Param: fileName: a path whose folder the texture name is taken from; the file itself is not
+///     read
+/// Param: xml: the effect's XML text; absent or not parsing gives a plugin of size 0
+/// Return: plugin: the new plugin, also when the text does not parse
 int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 	KOVALuaState state(L);
 	if (!KOVABinding::CheckParams(state, "S") || lua_type(L, 1) != LUA_TSTRING) {
@@ -500,6 +507,8 @@ int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 
 /// Lua: plugin:getBlendMode() -> source: integer, destination: integer
 /// The effect's blend factors (GL constants).
+/// Return: source: the source blend factor, a GL constant (0 when the file gives none)
+/// Return: destination: the destination blend factor, a GL constant (0 when the file gives none)
 int KOVAParticlePexPlugin::_getBlendMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushInt(self->mBlendSource);
@@ -509,6 +518,8 @@ int KOVAParticlePexPlugin::_getBlendMode(lua_State* L) {
 
 /// Lua: plugin:getDuration() -> seconds: number
 /// How long the effect emits, as the file gives it (designers write -1 for no end).
+/// Return: seconds: how long the effect emits, in seconds, as the file gives it (-1 by custom
+///     for no end)
 int KOVAParticlePexPlugin::_getDuration(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(self->mDuration);
@@ -517,6 +528,7 @@ int KOVAParticlePexPlugin::_getDuration(lua_State* L) {
 
 /// Lua: plugin:getEmission() -> count: integer
 /// Particles per emission (see getFrequency).
+/// Return: count: the particles per emission, 1 or more (several when emissions are merged)
 int KOVAParticlePexPlugin::_getEmission(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushUInt(self->mEmissionCount);
@@ -525,6 +537,8 @@ int KOVAParticlePexPlugin::_getEmission(lua_State* L) {
 
 /// Lua: plugin:getFrequency() -> seconds: number
 /// The seconds between emissions; at least 0.05 unless the whole pool is emitted at once.
+/// Return: seconds: the time between emissions, in seconds; infinity when the effect has no
+///     particles
 int KOVAParticlePexPlugin::_getFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(self->mEmissionInterval);
@@ -533,6 +547,8 @@ int KOVAParticlePexPlugin::_getFrequency(lua_State* L) {
 
 /// Lua: plugin:getLifespan() -> min: number, max: number
 /// The range of particle lifetimes in seconds (min never below 0).
+/// Return: min: the shortest particle lifetime, in seconds, never below 0
+/// Return: max: the longest particle lifetime, in seconds
 int KOVAParticlePexPlugin::_getLifespan(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(self->mLifespanRange[0]);
@@ -542,6 +558,7 @@ int KOVAParticlePexPlugin::_getLifespan(lua_State* L) {
 
 /// Lua: plugin:getMaxParticles() -> count: integer
 /// The most particles the effect has alive at once.
+/// Return: count: the most particles the effect has alive at once, 0 to 1,048,576
 int KOVAParticlePexPlugin::_getMaxParticles(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushInt(self->mMaxParticles);
@@ -550,6 +567,10 @@ int KOVAParticlePexPlugin::_getMaxParticles(lua_State* L) {
 
 /// Lua: plugin:getRect() -> xMin: number, yMin: number, xMax: number, yMax: number
 /// The rectangle particles appear in, centred on 0.
+/// Return: xMin: the left of the spawn rectangle, minus the x variance
+/// Return: yMin: the bottom of the spawn rectangle, minus the y variance
+/// Return: xMax: the right of the spawn rectangle, the x variance
+/// Return: yMax: the top of the spawn rectangle, the y variance
 int KOVAParticlePexPlugin::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushFloat(-self->mSourcePositionVariance[0]);
@@ -561,6 +582,8 @@ int KOVAParticlePexPlugin::_getRect(lua_State* L) {
 
 /// Lua: plugin:getTextureName() -> path: string
 /// The texture's file: the effect file's folder and the name it gives ("" when none).
+/// Return: path: the texture's absolute path, from the effect file's folder; "" when the file
+///     names none
 int KOVAParticlePexPlugin::_getTextureName(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePexPlugin, "U")
 	state.PushString(self->mTextureName);

@@ -29,6 +29,7 @@ void KOVAParticlePlugin::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: plugin:getSize() -> size: integer
 /// The number of registers the plugin keeps per particle.
+/// Return: size: the number of registers the plugin keeps in each particle
 int KOVAParticlePlugin::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticlePlugin, "U")
 	state.PushInt(self->mSize);

@@ -289,47 +289,97 @@ int KOVAParticleScript::AssembleFromLua(lua_State* L, uint8_t opcode) {
 
 /// Lua: script:add(r: integer, a: integer, b: integer) -> nil
 /// r = a + b.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: a: the first addend, a packed operand (register, constant or script value)
+/// Param: b: the second addend, a packed operand (register, constant or script value)
 int KOVAParticleScript::_add(lua_State* L) { return AssembleFromLua(L, OP_ADD); }
 /// Lua: script:angleVec(rx: integer, ry: integer, degrees: integer) -> nil
 /// Writes the unit vector of an angle in degrees into rx, ry.
+/// Param: rx: the packed register the x goes to (a value that is no register discards it)
+/// Param: ry: the packed register the y goes to (a value that is no register discards it)
+/// Param: degrees: the angle in degrees, a packed operand (register, constant or script value)
 int KOVAParticleScript::_angleVec(lua_State* L) { return AssembleFromLua(L, OP_ANGLE_VEC); }
 /// Lua: script:cos(r: integer, radians: integer) -> nil
 /// r = cos(radians).
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: radians: the angle in radians, a packed operand (register, constant or script value)
 int KOVAParticleScript::_cos(lua_State* L) { return AssembleFromLua(L, OP_COS); }
 /// Lua: script:cycle(r: integer, v: integer, min: integer, max: integer) -> nil
 /// r = v ping-ponged between min and max.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: v: the position to fold, a packed operand (register, constant or script value)
+/// Param: min: the low end of the range, a packed operand (register, constant or script value)
+/// Param: max: the high end of the range, a packed operand (register, constant or script value)
 int KOVAParticleScript::_cycle(lua_State* L) { return AssembleFromLua(L, OP_CYCLE); }
 /// Lua: script:div(r: integer, a: integer, b: integer) -> nil
 /// r = a ÷ b.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: a: the dividend, a packed operand (register, constant or script value)
+/// Param: b: the divisor, a packed operand (register, constant or script value)
 int KOVAParticleScript::_div(lua_State* L) { return AssembleFromLua(L, OP_DIV); }
 /// Lua: script:ease(r: integer, from: integer, to: integer, easeType: integer) -> nil
 /// r = the value eased from from to to over the particle's term, at the step's end
 /// (easeType a KOVAEaseType constant, not packed).
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: from: the value at the start of the term, a packed operand (register, constant or
+///     script value)
+/// Param: to: the value at the end of the term, a packed operand (register, constant or script
+///     value)
+/// Param: easeType: a KOVAEaseType constant, given as a plain integer (not packed)
 int KOVAParticleScript::_ease(lua_State* L) { return AssembleFromLua(L, OP_EASE); }
 /// Lua: script:easeDelta(r: integer, from: integer, to: integer, easeType: integer) -> nil
 /// Adds to r the change of the eased value over this step.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: from: the value at the start of the term, a packed operand (register, constant or
+///     script value)
+/// Param: to: the value at the end of the term, a packed operand (register, constant or script
+///     value)
+/// Param: easeType: a KOVAEaseType constant, given as a plain integer (not packed)
 int KOVAParticleScript::_easeDelta(lua_State* L) { return AssembleFromLua(L, OP_EASE_DELTA); }
 /// Lua: script:easeKeys(r: integer, keys: string, easeType: integer) -> nil
-/// r = the value eased through keys over the particle's term: a count byte, then that many
-/// (time, value) pairs of 32-bit floats.
+/// r = the value eased linearly through keys over the particle's term, at the step's end; -1
+/// before the first key's time, the last value after the last key's.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: keys: a byte string: a count byte (the number of key bytes after it, at most 127),
+///     then (time, value) pairs of little-endian 32-bit floats, times from 0 to 1 in rising order
+/// Param: easeType: an integer kept in the instruction but not used (keys are always eased
+///     linearly)
 int KOVAParticleScript::_easeKeys(lua_State* L) { return AssembleFromLua(L, OP_EASE_KEYS); }
 /// Lua: script:mul(r: integer, a: integer, b: integer) -> nil
 /// r = a × b.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: a: the first factor, a packed operand (register, constant or script value)
+/// Param: b: the second factor, a packed operand (register, constant or script value)
 int KOVAParticleScript::_mul(lua_State* L) { return AssembleFromLua(L, OP_MUL); }
 /// Lua: script:norm(rx: integer, ry: integer, x: integer, y: integer) -> nil
 /// Writes the normalised vector (x, y) into rx, ry; 0, 0 for a zero vector.
+/// Param: rx: the packed register the x goes to (a value that is no register discards it)
+/// Param: ry: the packed register the y goes to (a value that is no register discards it)
+/// Param: x: the vector's x, a packed operand (register, constant or script value)
+/// Param: y: the vector's y, a packed operand (register, constant or script value)
 int KOVAParticleScript::_norm(lua_State* L) { return AssembleFromLua(L, OP_NORM); }
 /// Lua: script:rand(r: integer, min: integer, max: integer) -> nil
 /// r = a random number between min and max.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: min: the low end of the range, a packed operand (register, constant or script value)
+/// Param: max: the high end of the range, a packed operand (register, constant or script value)
 int KOVAParticleScript::_rand(lua_State* L) { return AssembleFromLua(L, OP_RAND); }
 /// Lua: script:randVec(rx: integer, ry: integer, minLength: integer, maxLength: integer) -> nil
 /// Writes a vector of random direction and a length between the bounds into rx, ry.
+/// Param: rx: the packed register the x goes to (a value that is no register discards it)
+/// Param: ry: the packed register the y goes to (a value that is no register discards it)
+/// Param: minLength: the shortest length, a packed operand (register, constant or script value)
+/// Param: maxLength: the longest length, a packed operand (register, constant or script value)
 int KOVAParticleScript::_randVec(lua_State* L) { return AssembleFromLua(L, OP_RAND_VEC); }
 /// Lua: script:set(r: integer, v: integer) -> nil
 /// r = v.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: v: the value to copy, a packed operand (register, constant or script value)
 int KOVAParticleScript::_set(lua_State* L) { return AssembleFromLua(L, OP_SET); }
 /// Lua: script:sin(r: integer, radians: integer) -> nil
 /// r = sin(radians).
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: radians: the angle in radians, a packed operand (register, constant or script value)
 int KOVAParticleScript::_sin(lua_State* L) { return AssembleFromLua(L, OP_SIN); }
 /// Lua: script:sprite() -> nil
 /// Starts a new sprite for the particle (the previous one is pushed); the SPRITE_ registers
@@ -337,29 +387,52 @@ int KOVAParticleScript::_sin(lua_State* L) { return AssembleFromLua(L, OP_SIN); 
 int KOVAParticleScript::_sprite(lua_State* L) { return AssembleFromLua(L, OP_SPRITE); }
 /// Lua: script:sub(r: integer, a: integer, b: integer) -> nil
 /// r = a − b.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: a: the value subtracted from, a packed operand (register, constant or script value)
+/// Param: b: the value subtracted, a packed operand (register, constant or script value)
 int KOVAParticleScript::_sub(lua_State* L) { return AssembleFromLua(L, OP_SUB); }
 /// Lua: script:tan(r: integer, radians: integer) -> nil
 /// r = tan(radians).
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: radians: the angle in radians, a packed operand (register, constant or script value)
 int KOVAParticleScript::_tan(lua_State* L) { return AssembleFromLua(L, OP_TAN); }
 /// Lua: script:time(r: integer) -> nil
 /// r = the particle's age in its state at the step's end, from 0 to 1 over its term.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
 int KOVAParticleScript::_time(lua_State* L) { return AssembleFromLua(L, OP_TIME); }
 /// Lua: script:vecAngle(r: integer, y: integer, x: integer) -> nil
 /// r = the angle of the vector (x, y) in degrees.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: y: the vector's y, a packed operand (register, constant or script value)
+/// Param: x: the vector's x, a packed operand (register, constant or script value)
 int KOVAParticleScript::_vecAngle(lua_State* L) { return AssembleFromLua(L, OP_VEC_ANGLE); }
 /// Lua: script:wrap(r: integer, v: integer, min: integer, max: integer) -> nil
 /// r = v brought into [min, max) by wrapping.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: v: the value to wrap, a packed operand (register, constant or script value)
+/// Param: min: the low end of the range, included, a packed operand (register, constant or
+///     script value)
+/// Param: max: the high end of the range, excluded, a packed operand (register, constant or
+///     script value)
 int KOVAParticleScript::_wrap(lua_State* L) { return AssembleFromLua(L, OP_WRAP); }
 /// Lua: script:count(r: integer) -> nil
 /// r = how many times the script ran before this run.
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
 int KOVAParticleScript::_count(lua_State* L) { return AssembleFromLua(L, OP_COUNT); }
 /// Lua: script:mod(r: integer, a: integer, b: integer) -> nil
 /// r = the integer remainder of a ÷ b (both truncated).
+/// Param: r: the packed register the result goes to (a value that is no register discards it)
+/// Param: a: the dividend, truncated to an integer, a packed operand (register, constant or
+///     script value)
+/// Param: b: the divisor, truncated to an integer (0 gives 0), a packed operand (register,
+///     constant or script value)
 int KOVAParticleScript::_mod(lua_State* L) { return AssembleFromLua(L, OP_MOD); }
 
 /// Lua: script:setScriptValue(value: integer, number: number) -> nil
 /// Sets a script value, chosen by a packScriptValue result or a number counted from 0; values
 /// from 64 on change nothing. Takes effect at once, also for compiled scripts.
+/// Param: value: which value: a packScriptValue result, or an index counted from 0 (below 64)
+/// Param: number: the number the value holds from now on
 int KOVAParticleScript::_setScriptValue(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleScript, "UNN")
 	uint32_t index = (uint32_t)state.GetUInt64(2, 0);
@@ -369,6 +442,8 @@ int KOVAParticleScript::_setScriptValue(lua_State* L) {
 
 /// Lua: KOVAParticleScript.packConst([value: number = 0]) -> packed: integer
 /// A constant operand.
+/// Param: value: the constant's value, kept as a 32-bit float; absent means 0
+/// Return: packed: the operand that reads the constant
 int KOVAParticleScript::_packConst(lua_State* L) {
 	KOVALuaState state(L);
 	float value = state.GetFloat(1, 0.0f);
@@ -380,6 +455,9 @@ int KOVAParticleScript::_packConst(lua_State* L) {
 
 /// Lua: KOVAParticleScript.packReg([n: integer = 0]) -> packed: integer
 /// An operand for the particle's user register n (from 1; see system:reserveParticles).
+/// Param: n: the user register's number, counted from 1 (0 gives the base-rotation register);
+///     absent means 0
+/// Return: packed: the operand that reads or writes the register
 int KOVAParticleScript::_packReg(lua_State* L) {
 	KOVALuaState state(L);
 	uint32_t n = state.GetUInt(1, 0);
@@ -389,6 +467,8 @@ int KOVAParticleScript::_packReg(lua_State* L) {
 
 /// Lua: KOVAParticleScript.packScriptValue([n: integer = 0]) -> packed: integer
 /// An operand for the script's value n (from 1), set with setScriptValue.
+/// Param: n: the script value's number, counted from 1 up to 64 (0 reads as 0); absent means 0
+/// Return: packed: the operand that reads the script value
 int KOVAParticleScript::_packScriptValue(lua_State* L) {
 	KOVALuaState state(L);
 	uint32_t n = state.GetUInt(1, 0);

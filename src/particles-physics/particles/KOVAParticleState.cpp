@@ -217,6 +217,7 @@ int KOVAParticleState::_clearForces(lua_State* L) {
 
 /// Lua: state:pushForce(force: KOVAParticleForce) -> nil
 /// Adds a force the state's particles feel (one force may be pushed more than once).
+/// Param: force: the force to add after those already pushed
 int KOVAParticleState::_pushForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UU")
 	self->PushForce(state.GetLuaObject<KOVAParticleForce>(2, true));
@@ -225,6 +226,8 @@ int KOVAParticleState::_pushForce(lua_State* L) {
 
 /// Lua: state:setDamping(damping: number) -> nil
 /// The velocity lost per second.
+/// Param: damping: the fraction of velocity lost per second (0 at first); at step length s the
+///     velocity is scaled by 1 − damping × s, kept between 0 and 1
 int KOVAParticleState::_setDamping(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
 	self->SetDamping(state.GetFloat(2, 0.0f));
@@ -233,6 +236,7 @@ int KOVAParticleState::_setDamping(lua_State* L) {
 
 /// Lua: state:setInitScript([script: KOVAParticleScript]) -> nil
 /// The script run once as a particle enters the state (compiled now); none clears it.
+/// Param: script: the script run as a particle enters; absent or nil clears it
 int KOVAParticleState::_setInitScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetInitScript(state.GetLuaObject<KOVAParticleScript>(2, true));
@@ -241,6 +245,8 @@ int KOVAParticleState::_setInitScript(lua_State* L) {
 
 /// Lua: state:setMass(min: number, [max: number = min]) -> nil
 /// Each particle entering the state gets a mass between min and max.
+/// Param: min: the smallest mass a particle gets (1 at first)
+/// Param: max: the largest mass a particle gets; absent means min
 int KOVAParticleState::_setMass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
 	float min = state.GetFloat(2, 0.0f);
@@ -250,6 +256,7 @@ int KOVAParticleState::_setMass(lua_State* L) {
 
 /// Lua: state:setPlugin([plugin: KOVAParticlePlugin]) -> nil
 /// Native code run beside the scripts to seed and draw the particles; none clears it.
+/// Param: plugin: the plugin that seeds and draws the particles; absent or nil clears it
 int KOVAParticleState::_setPlugin(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetPlugin(state.GetLuaObject<KOVAParticlePlugin>(2, true));
@@ -258,6 +265,7 @@ int KOVAParticleState::_setPlugin(lua_State* L) {
 
 /// Lua: state:setNext([next: KOVAParticleState]) -> nil
 /// The state particles move to when their term ends (held weakly); none: they die.
+/// Param: next: the state particles move to when their term ends; absent or nil lets them die
 int KOVAParticleState::_setNext(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetNext(state.GetLuaObject<KOVAParticleState>(2, true));
@@ -267,6 +275,7 @@ int KOVAParticleState::_setNext(lua_State* L) {
 /// Lua: state:setRenderScript([script: KOVAParticleScript]) -> nil
 /// The script run at every step to move the particle and write its sprites (compiled now);
 /// none clears it.
+/// Param: script: the script run at every step; absent or nil clears it
 int KOVAParticleState::_setRenderScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "U")
 	self->SetRenderScript(state.GetLuaObject<KOVAParticleScript>(2, true));
@@ -275,6 +284,9 @@ int KOVAParticleState::_setRenderScript(lua_State* L) {
 
 /// Lua: state:setTerm(min: number, [max: number = min]) -> nil
 /// How long, in seconds, a particle stays in the state: between min and max.
+/// Param: min: the shortest time in the state, in seconds (1 at first); a negative term counts
+///     as 0, one step
+/// Param: max: the longest time in the state, in seconds; absent means min
 int KOVAParticleState::_setTerm(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleState, "UN")
 	float min = state.GetFloat(2, 0.0f);

@@ -371,6 +371,8 @@ void KOVAParticleSystem::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: system:capParticles([cap: boolean = true]) -> nil
 /// When capped, pushing a particle into a full pool fails; otherwise the oldest is recycled.
+/// Param: cap: true or absent makes a push into a full pool fail; false recycles the oldest
+///     particle (the first setting)
 int KOVAParticleSystem::_capParticles(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->SetCapParticles(state.GetBool(2, true));
@@ -379,6 +381,8 @@ int KOVAParticleSystem::_capParticles(lua_State* L) {
 
 /// Lua: system:capSprites([cap: boolean = true]) -> nil
 /// When capped, pushing a sprite into a full ring fails; otherwise the oldest is overwritten.
+/// Param: cap: true or absent makes a push into a full ring fail; false overwrites the oldest
+///     sprite (the first setting)
 int KOVAParticleSystem::_capSprites(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->SetCapSprites(state.GetBool(2, true));
@@ -395,6 +399,7 @@ int KOVAParticleSystem::_clearSprites(lua_State* L) {
 
 /// Lua: system:isIdle() -> idle: boolean
 /// True when no particle lives.
+/// Return: idle: true when no particle lives
 int KOVAParticleSystem::_isIdle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	state.PushBool(self->IsIdle());
@@ -403,6 +408,8 @@ int KOVAParticleSystem::_isIdle(lua_State* L) {
 
 /// Lua: system:getState(index: integer) -> state: KOVAParticleState?
 /// The state in slot index (from 1); nothing for an empty or missing slot.
+/// Param: index: the slot's index, counted from 1
+/// Return: state: the state in that slot; nothing for an empty slot or one past those reserved
 int KOVAParticleSystem::_getState(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	KOVAParticleState* particleState = self->GetState(state.GetUInt(2, 1) - 1);
@@ -415,6 +422,12 @@ int KOVAParticleSystem::_getState(lua_State* L) {
 /// Adds a particle at a position with a velocity, in the system's coordinates, entering the
 /// state in slot 1; false when that slot is empty, or the pool is full and capped (or has no
 /// room reserved).
+/// Param: x: the particle's x, in the system's model units; absent means 0
+/// Param: y: the particle's y, in the system's model units; absent means 0
+/// Param: dx: the x of its velocity, in model units per second; absent means 0
+/// Param: dy: the y of its velocity, in model units per second; absent means 0
+/// Return: pushed: true when the particle was added; false when slot 1 is empty or the pool
+///     is full and capped or empty
 int KOVAParticleSystem::_pushParticle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	bool pushed = self->PushParticle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -426,6 +439,12 @@ int KOVAParticleSystem::_pushParticle(lua_State* L) {
 /// Lua: system:pushSprite(x: number, y: number, [rotation: number = 0, xScale: number = 1, yScale: number = 1]) -> pushed: boolean
 /// Adds a white sprite of deck index 1 with the system's base scale; rotation in degrees.
 /// False when the ring is full and capped.
+/// Param: x: the sprite's x, in the system's model units
+/// Param: y: the sprite's y, in the system's model units
+/// Param: rotation: the sprite's rotation, in degrees counter-clockwise; absent means 0
+/// Param: xScale: the sprite's x scale, multiplied by the base scale; absent means 1
+/// Param: yScale: the sprite's y scale, multiplied by the base scale; absent means 1
+/// Return: pushed: true when the sprite was added; false when the ring is full and capped
 int KOVAParticleSystem::_pushSprite(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNN")
 	AKUParticleSprite sprite;
@@ -448,6 +467,9 @@ int KOVAParticleSystem::_pushSprite(lua_State* L) {
 /// Makes a pool of count particles, each with that many user registers for scripts, discarding
 /// every particle. Over 2^20 particles, 249 user registers or 2^25 registers in all is refused
 /// with a log line.
+/// Param: count: the number of particles in the pool, at most 1,048,576
+/// Param: userRegisters: the user registers each particle has for scripts, at most 249; absent
+///     means 0
 int KOVAParticleSystem::_reserveParticles(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -462,6 +484,7 @@ int KOVAParticleSystem::_reserveParticles(lua_State* L) {
 
 /// Lua: system:reserveSprites(count: integer) -> nil
 /// Makes a ring of count sprites (at most 2^20; more is refused with a log line).
+/// Param: count: the number of sprites in the ring, at most 1,048,576
 int KOVAParticleSystem::_reserveSprites(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -475,6 +498,7 @@ int KOVAParticleSystem::_reserveSprites(lua_State* L) {
 /// Lua: system:reserveStates(count: integer) -> nil
 /// Makes count empty state slots, releasing every state (at most 65,536; more is refused with
 /// a log line).
+/// Param: count: the number of state slots, at most 65,536
 int KOVAParticleSystem::_reserveStates(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	uint32_t count = state.GetUInt(2, 0);
@@ -489,6 +513,8 @@ int KOVAParticleSystem::_reserveStates(lua_State* L) {
 
 /// Lua: system:setComputeBounds([compute: boolean = false]) -> nil
 /// On, the system's bounds are those of the last step's sprites; off, it is found everywhere.
+/// Param: compute: true bounds the system by its last step's sprites; false or absent lets it
+///     be found everywhere
 int KOVAParticleSystem::_setComputeBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "U")
 	self->SetComputeBounds(state.GetBool(2, false));
@@ -497,6 +523,10 @@ int KOVAParticleSystem::_setComputeBounds(lua_State* L) {
 
 /// Lua: system:setSpriteColor(r: number, g: number, b: number, a: number) -> nil
 /// Colours the most recently pushed sprite (0–1 each).
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1
 int KOVAParticleSystem::_setSpriteColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNNNN")
 	AKUParticleSprite* sprite = self->GetLastSprite();
@@ -510,6 +540,7 @@ int KOVAParticleSystem::_setSpriteColor(lua_State* L) {
 
 /// Lua: system:setSpriteDeckIdx(index: integer) -> nil
 /// Sets the deck index of the most recently pushed sprite.
+/// Param: index: the index of the deck item the sprite shows, counted from 1
 int KOVAParticleSystem::_setSpriteDeckIdx(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	AKUParticleSprite* sprite = self->GetLastSprite();
@@ -520,6 +551,8 @@ int KOVAParticleSystem::_setSpriteDeckIdx(lua_State* L) {
 
 /// Lua: system:setBaseScl(x: number, y: number) -> nil
 /// The scale copied into new particles and plugins' sprites.
+/// Param: x: the base x scale copied into new particles and sprites (1 at first)
+/// Param: y: the base y scale copied into new particles and sprites (1 at first)
 int KOVAParticleSystem::_setBaseScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNN")
 	self->SetBaseScale(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
@@ -528,6 +561,7 @@ int KOVAParticleSystem::_setBaseScl(lua_State* L) {
 
 /// Lua: system:setBaseRot(degrees: number) -> nil
 /// The rotation copied into new particles.
+/// Param: degrees: the base rotation copied into new particles, in degrees (0 at first)
 int KOVAParticleSystem::_setBaseRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	self->SetBaseRotation(state.GetFloat(2, 1.0f));
@@ -537,6 +571,8 @@ int KOVAParticleSystem::_setBaseRot(lua_State* L) {
 /// Lua: system:setState(index: integer, state: KOVAParticleState) -> nil
 /// Puts a state in slot index (from 1); another value empties the slot. A slot past those
 /// reserved is ignored.
+/// Param: index: the slot's index, counted from 1; a slot past those reserved is ignored
+/// Param: state: the state to put there; an object of another class empties the slot
 int KOVAParticleSystem::_setState(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UNU")
 	uint32_t index = state.GetUInt(2, 0) - 1;
@@ -547,6 +583,11 @@ int KOVAParticleSystem::_setState(lua_State* L) {
 
 /// Lua: system:surge(count: integer, [x: number = 0, y: number = 0, dx: number = 0, dy: number = 0]) -> nil
 /// Pushes count particles at once, at most as many as the pool holds.
+/// Param: count: how many particles to push, cut to the pool's size
+/// Param: x: their x, in the system's model units; absent means 0
+/// Param: y: their y, in the system's model units; absent means 0
+/// Param: dx: the x of their velocity, in model units per second; absent means 0
+/// Param: dy: the y of their velocity, in model units per second; absent means 0
 int KOVAParticleSystem::_surge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleSystem, "UN")
 	self->Surge(state.GetUInt(2, 1), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f),

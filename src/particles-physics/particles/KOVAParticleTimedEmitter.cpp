@@ -45,6 +45,8 @@ void KOVAParticleTimedEmitter::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: emitter:setFrequency(min: number, [max: number = min]) -> nil
 /// The seconds between emissions, drawn between min and max.
+/// Param: min: the shortest time between emissions, in seconds (1 at first)
+/// Param: max: the longest time between emissions, in seconds; absent means min
 int KOVAParticleTimedEmitter::_setFrequency(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParticleTimedEmitter, "UN")
 	float min = state.GetFloat(2, 1.0f);

@@ -179,6 +179,10 @@ void KOVAAppIOS::FillClassTable(KOVALuaState& state) {
 /// Lua: KOVAAppIOS.getDirectoryInDomain([kind: integer = 0]) -> path: string
 /// The game's folder of a DOMAIN_ kind, made when missing; an empty string for 0, an
 /// unknown kind, or a folder that cannot be made.
+/// Param: kind: the folder kind, DOMAIN_DOCUMENTS, DOMAIN_APP_SUPPORT or DOMAIN_CACHES; absent
+///     or 0 gives ""
+/// Return: path: the folder's path, made when missing; "" for 0, an unknown kind or a folder
+///     that cannot be made
 int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -189,6 +193,8 @@ int KOVAAppIOS::_getDirectoryInDomain(lua_State* L) {
 
 /// Lua: KOVAAppIOS.getNetworkState() -> state: integer
 /// NETWORK_TYPE_WIFI when the machine has a network, else NETWORK_TYPE_NONE.
+/// Return: state: the network state: NETWORK_TYPE_WIFI when the machine has a network, else
+///     NETWORK_TYPE_NONE (never NETWORK_TYPE_OTHER)
 int KOVAAppIOS::_getNetworkState(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushUInt(GetNetworkState());
@@ -197,6 +203,7 @@ int KOVAAppIOS::_getNetworkState(lua_State* L) {
 
 /// Lua: KOVAAppIOS.getUTCTime() -> seconds: number
 /// Seconds since 1970 (UTC), with microseconds.
+/// Return: seconds: the seconds since 1 January 1970 UTC, with microseconds as the fraction
 int KOVAAppIOS::_getUTCTime(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushDouble(GetUTCTime());
@@ -205,6 +212,8 @@ int KOVAAppIOS::_getUTCTime(lua_State* L) {
 
 /// Lua: KOVAAppIOS.luaRpcCall([text: string = ""]) -> reply: string
 /// Hands the text to the host's call handler and returns its reply (empty without one).
+/// Param: text: the text handed to the host; absent or not a string means ""
+/// Return: reply: the host's reply; "" when the host has no call handler
 int KOVAAppIOS::_luaRpcCall(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -217,6 +226,9 @@ int KOVAAppIOS::_luaRpcCall(lua_State* L) {
 
 /// Lua: KOVAAppIOS.sendMail([recipient: string = "", subject: string = "", body: string = ""]) -> nil
 /// Opens a mail draft in the desktop's mail program (a mailto: URL).
+/// Param: recipient: the address the draft goes to; absent means none
+/// Param: subject: the draft's subject line; absent means ""
+/// Param: body: the draft's text, its line breaks sent as CR LF; absent means ""
 int KOVAAppIOS::_sendMail(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -227,6 +239,10 @@ int KOVAAppIOS::_sendMail(lua_State* L) {
 
 /// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
+/// Param: eventID: the event, APP_OPENED_FROM_URL, SESSION_START, SESSION_END or
+///     RPCCALL_FROM_HOST; another
+///     id does nothing
+/// Param: listener: the function called for it; absent or nil removes it
 int KOVAAppIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();
@@ -241,6 +257,14 @@ int KOVAAppIOS::_setListener(lua_State* L) {
 /// Asks the host's picture picker for a picture; the callback gets the path of the PNG it
 /// saves in the documents folder. A host without a picker (the desktop's default) never
 /// calls back.
+/// Param: callback: called with the saved picture's path; absent or not a function keeps the
+///     callback set before
+/// Param: source: the picture source: 0 the photo library, 1 the camera, 2 the saved photos;
+///     absent means 0
+/// Param: x: the x the picker is shown near, in window pixels, where the host uses it; absent
+///     means 0
+/// Param: y: the y the picker is shown near, in window pixels, where the host uses it; absent
+///     means 0
 int KOVAAppIOS::_takeCamera(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAppIOS* self = KOVAGlobals::GetGlobal<KOVAAppIOS>();

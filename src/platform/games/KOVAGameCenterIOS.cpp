@@ -134,7 +134,8 @@ int KOVAGameCenterIOS::_authenticatePlayer(lua_State*) {
 }
 
 /// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string
-/// The signed-in player's name (empty before sign-in).
+/// The signed-in player's name; nothing before sign-in.
+/// Return: alias: the signed-in player's name; nothing before sign-in
 int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -146,6 +147,14 @@ int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 /// Lua: KOVAGameCenterIOS.getScores([category: string, playerScope: integer = PLAYERSCOPE_GLOBAL, timeScope: integer = TIMESCOPE_ALLTIME, first: integer = 1, count: integer = 10]) -> nil
 /// Asks for count scores from rank first of a leaderboard; they arrive at the function set
 /// by setGetScoresCallback.
+/// Param: category: the leaderboard's name; absent or not a string means an empty name, left to
+///     the game service
+/// Param: playerScope: whose scores, PLAYERSCOPE_GLOBAL or PLAYERSCOPE_FRIENDS; absent means
+///     PLAYERSCOPE_GLOBAL
+/// Param: timeScope: the period, TIMESCOPE_TODAY, TIMESCOPE_WEEK or TIMESCOPE_ALLTIME; absent means
+///     TIMESCOPE_ALLTIME
+/// Param: first: the rank of the first score asked for, counted from 1; absent means 1
+/// Param: count: how many scores to ask for; absent means 10
 int KOVAGameCenterIOS::_getScores(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -162,6 +171,7 @@ int KOVAGameCenterIOS::_getScores(lua_State* L) {
 
 /// Lua: KOVAGameCenterIOS.isSupported() -> supported: boolean
 /// True when the game service is there and the player signed in.
+/// Return: supported: true when the game service is there and the player is signed in
 int KOVAGameCenterIOS::_isSupported(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -171,6 +181,8 @@ int KOVAGameCenterIOS::_isSupported(lua_State* L) {
 
 /// Lua: KOVAGameCenterIOS.reportAchievementProgress(identifier: string, percent: number) -> nil
 /// Reports progress on an achievement, 0 to 100 percent.
+/// Param: identifier: the achievement's identifier in the game service
+/// Param: percent: the progress made, from 0 to 100 percent
 int KOVAGameCenterIOS::_reportAchievementProgress(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SN")
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -180,6 +192,8 @@ int KOVAGameCenterIOS::_reportAchievementProgress(lua_State* L) {
 
 /// Lua: KOVAGameCenterIOS.reportScore(value: number, category: string) -> nil
 /// Reports a score to the leaderboard named category.
+/// Param: value: the score to report, cut to a whole number
+/// Param: category: the name of the leaderboard the score goes to
 int KOVAGameCenterIOS::_reportScore(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("NS")
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
@@ -189,6 +203,8 @@ int KOVAGameCenterIOS::_reportScore(lua_State* L) {
 
 /// Lua: KOVAGameCenterIOS.setGetScoresCallback([callback: fun(scores: table)]) -> nil
 /// Sets the function getScores' results go to (a table of scores); nil removes it.
+/// Param: callback: called, when scores came, with a list of tables (formattedValue, playerId,
+///     category, rank, date as ISO 8601 text); absent or nil removes it
 int KOVAGameCenterIOS::_setGetScoresCallback(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();

@@ -145,6 +145,7 @@ void KOVANotificationsIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVANotificationsIOS.getAppIconBadgeNumber() -> number: integer
 /// The application's badge number.
+/// Return: number: the application's badge number, kept between runs (0 until one is set)
 int KOVANotificationsIOS::_getAppIconBadgeNumber(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -155,6 +156,9 @@ int KOVANotificationsIOS::_getAppIconBadgeNumber(lua_State* L) {
 /// Lua: KOVANotificationsIOS.localNotificationInSeconds([seconds: integer = 0, message: string = "", userInfo: table]) -> nil
 /// Shows the message as a desktop notification after the delay; userInfo (numbers, texts
 /// and tables) comes back to the listener. A message that is not text sends nothing.
+/// Param: seconds: the delay before the notification shows, in seconds; absent means 0
+/// Param: message: the notification's text; a value that is not a string sends nothing
+/// Param: userInfo: numbers, strings and tables handed back to the listener; absent means none
 int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 2) != LUA_TSTRING) return 0;
@@ -175,6 +179,8 @@ int KOVANotificationsIOS::_localNotificationInSeconds(lua_State* L) {
 /// Lua: KOVANotificationsIOS.registerForRemoteNotifications([types: integer = 0]) -> nil
 /// Asks the host to register for remote notifications of these kinds; the outcome raises
 /// REMOTE_NOTIFICATION_REGISTRATION_COMPLETE.
+/// Param: types: the REMOTE_NOTIFICATION_ kinds added together; absent means
+///     REMOTE_NOTIFICATION_NONE
 int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -184,6 +190,7 @@ int KOVANotificationsIOS::_registerForRemoteNotifications(lua_State* L) {
 
 /// Lua: KOVANotificationsIOS.setAppIconBadgeNumber([number: integer = 0]) -> nil
 /// Sets the application's badge number.
+/// Param: number: the badge number to show; absent means 0
 int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();
@@ -193,6 +200,10 @@ int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 
 /// Lua: KOVANotificationsIOS.setListener(event: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
+/// Param: event: the event, LOCAL_NOTIFICATION_MESSAGE_RECEIVED,
+///     REMOTE_NOTIFICATION_REGISTRATION_COMPLETE or
+///     REMOTE_NOTIFICATION_MESSAGE_RECEIVED; another id does nothing
+/// Param: listener: the function called for it; absent or nil removes it
 int KOVANotificationsIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVANotificationsIOS* self = KOVAGlobals::GetGlobal<KOVANotificationsIOS>();

@@ -45,6 +45,8 @@ KOVABq58IOS::KOVABq58IOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 
 /// Lua: KOVABq58IOS.setListener([eventID: integer = 0, listener: function]) -> nil
 /// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+/// Param: eventID: one of the class's event ids; absent means 0, an unknown id is ignored
+/// Param: listener: the function called for the event; absent or nil clears it
 
 /// Lua: KOVABq58IOS.openBBSDialog() -> nil
 /// Opens the store's forum page.
@@ -67,6 +69,10 @@ void KOVABq58IOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVABq58IOS.init([appId: integer = 10010, appKey: string = "", landscape: boolean = false, debug: boolean = false]) -> nil
 /// Sends the store kit's set-up message with the game's id and key.
+/// Param: appId: the game's id in the store; absent means 10010
+/// Param: appKey: the game's key in the store; absent means ""
+/// Param: landscape: true when the store's pages show in landscape; absent means false
+/// Param: debug: true asks the store kit for its test mode; absent means false
 int KOVABq58IOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAStoreListeners::Send(StaticClassName(), "init:key:landscape:debug:",

@@ -42,6 +42,8 @@ KOVAHalmoIOS::KOVAHalmoIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 
 /// Lua: KOVAHalmoIOS.setListener([eventID: integer = 0, listener: function]) -> nil
 /// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+/// Param: eventID: one of the class's event ids; absent means 0, an unknown id is ignored
+/// Param: listener: the function called for the event; absent or nil clears it
 
 /// Lua: KOVAHalmoIOS.openBBSDialog() -> nil
 /// Opens the store's forum page.

@@ -39,6 +39,8 @@ KOVAJQIOS::KOVAJQIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 
 /// Lua: KOVAJQIOS.setListener([eventID: integer = 0, listener: function]) -> nil
 /// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+/// Param: eventID: one of the class's event ids; absent means 0, an unknown id is ignored
+/// Param: listener: the function called for the event; absent or nil clears it
 
 /// Lua: KOVAJQIOS.openLoginDialog() -> nil
 /// Opens the store's sign-in page; the outcome is a LOGIN_ event.
@@ -53,6 +55,10 @@ void KOVAJQIOS::FillClassTable(KOVALuaState& state) {
 /// Lua: KOVAJQIOS.init([appId: integer = 10010, appKey: string = "", landscape: boolean = false, debug: boolean = false]) -> nil
 /// Sends the store kit's set-up message with the game's id and key (the two flags are read
 /// and not used).
+/// Param: appId: the game's id in the store; absent means 10010
+/// Param: appKey: the game's key in the store; absent means ""
+/// Param: landscape: read but not sent to the store kit, so it changes nothing
+/// Param: debug: read but not sent to the store kit, so it changes nothing
 int KOVAJQIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	// The two flags after the key are read and not used.

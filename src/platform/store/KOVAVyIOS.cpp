@@ -45,6 +45,8 @@ KOVAVyIOS::KOVAVyIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 
 /// Lua: KOVAVyIOS.setListener([eventID: integer = 0, listener: function]) -> nil
 /// Sets the function called for an event id; nil clears it, an unknown id is ignored.
+/// Param: eventID: one of the class's event ids; absent means 0, an unknown id is ignored
+/// Param: listener: the function called for the event; absent or nil clears it
 
 /// Lua: KOVAVyIOS.openLoginDialog() -> nil
 /// Opens the store's sign-in page; the outcome is a LOGIN_ event.
@@ -58,6 +60,10 @@ void KOVAVyIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAVyIOS.init([id: integer = 0, gameId: integer = 0, serverId: integer = 0, debug: boolean = false]) -> nil
 /// Sends the store kit's set-up message with the game's ids.
+/// Param: id: the game's app id in the store; absent means 0
+/// Param: gameId: the game's id in the store; absent means 0
+/// Param: serverId: the game server's id in the store; absent means 0
+/// Param: debug: true asks the store kit for its test mode; absent means false
 int KOVAVyIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAStoreListeners::Send(StaticClassName(), "init:gameIdInt:serverIdInt:debugModeBool:",

@@ -243,6 +243,8 @@ void KOVAKeyboardIOS::Update() {
 
 /// Lua: KOVAKeyboardIOS.setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called for an event (EVENT_INPUT, EVENT_RETURN); nil removes it.
+/// Param: eventID: the event, KOVAKeyboardIOS.EVENT_INPUT or EVENT_RETURN
+/// Param: listener: the function called for it; absent or nil removes the listener
 
 void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 	const std::pair<const char*, uint32_t> constants[] = {
@@ -267,6 +269,7 @@ void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAKeyboardIOS.getText() -> text: string
 /// The field's text.
+/// Return: text: the field's text in UTF-8; nothing while no field is shown
 int KOVAKeyboardIOS::_getText(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
@@ -279,6 +282,13 @@ int KOVAKeyboardIOS::_getText(lua_State* L) {
 /// Lua: KOVAKeyboardIOS.showKeyboard([text: string = "", keyboardType: integer = KEYBOARD_DEFAULT, returnKeyType: integer = RETURN_KEY_DEFAULT, secure: boolean = false, autocap: integer = AUTOCAP_NONE, appearance: integer = APPEARANCE_DEFAULT]) -> nil
 /// Shows the field with this text (secure hides what is typed); typing goes to it until
 /// Return removes it.
+/// Param: text: the text the field starts with, the caret at its end; absent means ""
+/// Param: keyboardType: a KEYBOARD_ constant; absent means KEYBOARD_DEFAULT
+/// Param: returnKeyType: a RETURN_KEY_ constant labelling the Return key; absent means
+///     RETURN_KEY_DEFAULT
+/// Param: secure: true hides the characters typed; absent means false
+/// Param: autocap: an AUTOCAP_ constant; absent means AUTOCAP_NONE
+/// Param: appearance: an APPEARANCE_ constant; absent means APPEARANCE_DEFAULT
 int KOVAKeyboardIOS::_showKeyboard(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();

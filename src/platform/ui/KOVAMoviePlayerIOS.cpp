@@ -65,8 +65,8 @@ void KOVAMoviePlayerIOS::Update() {
 /// Area: Platform
 /// Plays a movie from a URL through the host's player, with events when it is ready and
 /// when it ends.
-/// Event: MOVIE_PLAYER_READY(): the movie is loaded and can play
-/// Event: MOVIE_PLAYER_COMPLETED(): the movie ended or was stopped
+/// Event: MOVIE_PLAYER_READY(): the movie is loaded and can play (not raised by the desktop host)
+/// Event: MOVIE_PLAYER_COMPLETED(): the movie played to its end (stop raises nothing)
 /// Constants: CONTROL_NONE, CONTROL_EMBEDDED, CONTROL_FULLSCREEN, CONTROL_DEFAULT: control styles for setControlStyle
 void KOVAMoviePlayerIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "MOVIE_PLAYER_READY", (uint32_t)MOVIE_PLAYER_READY);
@@ -89,6 +89,7 @@ void KOVAMoviePlayerIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAMoviePlayerIOS.init([url: string = ""]) -> nil
 /// Loads the movie at the URL (a file path or a web address).
+/// Param: url: the movie's file path or web address; absent means ""
 int KOVAMoviePlayerIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Init(state.GetString(1, ""));
@@ -111,6 +112,7 @@ int KOVAMoviePlayerIOS::_play(lua_State*) {
 
 /// Lua: KOVAMoviePlayerIOS.setControlStyle([style: integer = CONTROL_NONE]) -> nil
 /// Sets which playback controls are shown.
+/// Param: style: a CONTROL_ constant, kept for later movies too; absent means CONTROL_NONE
 int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 	KOVALuaState state(L);
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) {
@@ -121,6 +123,8 @@ int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 
 /// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
+/// Param: event: the event, MOVIE_PLAYER_READY or MOVIE_PLAYER_COMPLETED; another id does nothing
+/// Param: listener: the function called for it, with no arguments; absent or nil removes it
 int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>();

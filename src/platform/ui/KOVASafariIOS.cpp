@@ -61,6 +61,7 @@ void KOVASafariIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVASafariIOS.openURL([url: string = ""]) -> nil
 /// Opens the URL in the browser; an empty one does nothing.
+/// Param: url: the address to open in the browser; empty or absent opens nothing
 int KOVASafariIOS::_openURL(lua_State* L) {
 	KOVALuaState state(L);
 	std::string url = state.GetString(1, "");
@@ -71,6 +72,10 @@ int KOVASafariIOS::_openURL(lua_State* L) {
 /// Lua: KOVASafariIOS.openURLWithParams(url: string, params: table) -> nil
 /// Opens the URL with the table's string keys and string or number values added as a
 /// percent-encoded query.
+/// Param: url: the address the query is added to (after "&" when it has a query already, else
+///     after "?")
+/// Param: params: the query's parameters: string keys with string or number values; other
+///     entries are left out
 int KOVASafariIOS::_openURLWithParams(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("ST")
 	std::map<std::string, std::string> params;

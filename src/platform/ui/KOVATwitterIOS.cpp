@@ -48,6 +48,7 @@ void KOVATwitterIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVATwitterIOS.canTweet() -> can: boolean
 /// True when the host has a composer to post with.
+/// Return: can: true when the host has a composer to post with
 int KOVATwitterIOS::_canTweet(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(KOVATweetComposer::Get().CanTweet());
@@ -56,6 +57,8 @@ int KOVATwitterIOS::_canTweet(lua_State* L) {
 
 /// Lua: KOVATwitterIOS.composeTweet([text: string = "", url: string = ""]) -> nil
 /// Opens the composer with the text and URL; the outcome raises an event.
+/// Param: text: the message the composer starts with; absent means ""
+/// Param: url: a link added to the message; absent means ""
 int KOVATwitterIOS::_composeTweet(lua_State* L) {
 	KOVALuaState state(L);
 	KOVATwitterIOS* self = KOVAGlobals::GetGlobal<KOVATwitterIOS>();
@@ -66,6 +69,8 @@ int KOVATwitterIOS::_composeTweet(lua_State* L) {
 
 /// Lua: KOVATwitterIOS.setListener(event: integer, [listener: function]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
+/// Param: event: the event, TWEET_SUCCESSFUL or TWEET_CANCELLED; another id does nothing
+/// Param: listener: the function called for it, with no arguments; absent or nil removes it
 int KOVATwitterIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);
 	KOVATwitterIOS* self = KOVAGlobals::GetGlobal<KOVATwitterIOS>();

@@ -169,6 +169,7 @@ void KOVAWebViewIOS::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: KOVAWebViewIOS.openUrlInSafari(url: string) -> nil
 /// Opens the URL in the desktop's browser.
+/// Param: url: the address to open in the desktop's browser
 int KOVAWebViewIOS::_openUrlInSafari(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	KOVASafariIOS::OpenURL(state.GetString(1, ""));
@@ -177,6 +178,7 @@ int KOVAWebViewIOS::_openUrlInSafari(lua_State* L) {
 
 /// Lua: web:canGoBack() -> can: boolean
 /// True when the page history has a page before this one.
+/// Return: can: true when there is a page to go back to; false before initWebView
 int KOVAWebViewIOS::_canGoBack(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mPage->CanGoBack());
@@ -185,6 +187,7 @@ int KOVAWebViewIOS::_canGoBack(lua_State* L) {
 
 /// Lua: web:canGoForward() -> can: boolean
 /// True when the page history has a page after this one.
+/// Return: can: true when there is a page to go forward to; false before initWebView
 int KOVAWebViewIOS::_canGoForward(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mPage->CanGoForward());
@@ -233,6 +236,7 @@ int KOVAWebViewIOS::_closeWebView(lua_State* L) {
 
 /// Lua: web:getAllowsInlineMediaPlayback() -> allows: boolean
 /// Whether media play inside the page.
+/// Return: allows: true when media play inside the page; false before initWebView
 int KOVAWebViewIOS::_getAllowsInlineMediaPlayback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mAllowsInlineMedia);
@@ -241,6 +245,7 @@ int KOVAWebViewIOS::_getAllowsInlineMediaPlayback(lua_State* L) {
 
 /// Lua: web:getCurrentRequest() -> url: string?
 /// The URL of the page shown; nothing before initWebView.
+/// Return: url: the address of the page shown; nothing before initWebView
 int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -251,6 +256,7 @@ int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
 
 /// Lua: web:getMediaPlaybackRequiresAction() -> requires: boolean
 /// Whether media wait for the user to start them.
+/// Return: requires: true when media wait for the user; false before initWebView
 int KOVAWebViewIOS::_getMediaPlaybackRequiresAction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mMediaNeedsAction);
@@ -259,6 +265,8 @@ int KOVAWebViewIOS::_getMediaPlaybackRequiresAction(lua_State* L) {
 
 /// Lua: web:getScalesPageToFit() -> scales: boolean
 /// Whether pages are scaled to fit the view.
+/// Return: scales: true when pages are scaled to fit (initWebView turns it on); false before
+///     initWebView
 int KOVAWebViewIOS::_getScalesPageToFit(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mScalesPageToFit);
@@ -267,6 +275,8 @@ int KOVAWebViewIOS::_getScalesPageToFit(lua_State* L) {
 
 /// Lua: web:hasToolBar([flag: boolean = false]) -> nil
 /// Shows or hides the view's tool bar (back, forward, refresh, done).
+/// Param: flag: true gives the next initWebView a tool bar of 44 points above the page; false or
+///     absent none
 int KOVAWebViewIOS::_hasToolBar(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->mHasToolbar = state.GetBool(2, false);
@@ -283,6 +293,11 @@ int KOVAWebViewIOS::_hideWebView(lua_State* L) {
 
 /// Lua: web:initWebView([left: number = 0, top: number = 0, width: number = 0, height: number = 0, hidden: boolean = false]) -> nil
 /// Opens the view at this rectangle of the window, in points.
+/// Param: left: the left edge of the view in the window, in points; absent means 0
+/// Param: top: the top edge of the view in the window, in points; absent means 0
+/// Param: width: the view's width in points; absent means 0
+/// Param: height: the view's height in points, the tool bar included; absent means 0
+/// Param: hidden: true opens the view hidden; absent means false
 int KOVAWebViewIOS::_initWebView(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	self->InitWebView(state.GetInt(2, 0), state.GetInt(3, 0), state.GetInt(4, 0), state.GetInt(5, 0),
@@ -292,6 +307,7 @@ int KOVAWebViewIOS::_initWebView(lua_State* L) {
 
 /// Lua: web:isHidden() -> hidden: boolean
 /// Whether the view is hidden.
+/// Return: hidden: true while the view is hidden; false before initWebView
 int KOVAWebViewIOS::_isHidden(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->IsHidden());
@@ -300,6 +316,7 @@ int KOVAWebViewIOS::_isHidden(lua_State* L) {
 
 /// Lua: web:isLoading() -> loading: boolean
 /// Whether a page is loading.
+/// Return: loading: true while a page loads; false before initWebView
 int KOVAWebViewIOS::_isLoading(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	state.PushBool(self->mPage && self->mPage->IsLoading());
@@ -308,6 +325,7 @@ int KOVAWebViewIOS::_isLoading(lua_State* L) {
 
 /// Lua: web:loadData(...: any) -> nil
 /// Does nothing (kept for scripts that call it).
+/// Param: ...: any arguments, all of them ignored by the call
 int KOVAWebViewIOS::_loadData(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	(void)self;
@@ -316,6 +334,8 @@ int KOVAWebViewIOS::_loadData(lua_State* L) {
 
 /// Lua: web:loadHTML(html: string, [baseURL: string]) -> nil
 /// Shows the HTML text; relative links resolve against baseURL.
+/// Param: html: the HTML text to show
+/// Param: baseURL: the address relative links resolve against; absent or not a string means none
 int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -326,6 +346,7 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 
 /// Lua: web:loadRequest(url: string) -> nil
 /// Loads the page at the URL, raising the load events.
+/// Param: url: the address of the page to load
 int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -336,6 +357,8 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
 /// Runs the script in the page and returns its result as text.
+/// Param: script: the JavaScript source to run in the page
+/// Return: result: the script's result as text; nothing before initWebView
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -346,6 +369,7 @@ int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 
 /// Lua: web:setAllowsInlineMediaPLayback([flag: boolean = false]) -> nil
 /// Lets media play inside the page (the name's capital L is as published).
+/// Param: flag: true lets media play inside the page; false or absent does not
 int KOVAWebViewIOS::_setAllowsInlineMediaPLayback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -356,6 +380,7 @@ int KOVAWebViewIOS::_setAllowsInlineMediaPLayback(lua_State* L) {
 
 /// Lua: web:setMediaPlaybackRequiresAction([flag: boolean = false]) -> nil
 /// Makes media wait for the user to start them.
+/// Param: flag: true makes media wait for the user; false or absent lets them start by themselves
 int KOVAWebViewIOS::_setMediaPlaybackRequiresAction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -366,6 +391,7 @@ int KOVAWebViewIOS::_setMediaPlaybackRequiresAction(lua_State* L) {
 
 /// Lua: web:setScalesPageToFit([flag: boolean = false]) -> nil
 /// Scales pages to fit the view.
+/// Param: flag: true scales pages to fit the view; false or absent shows them at their size
 int KOVAWebViewIOS::_setScalesPageToFit(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
