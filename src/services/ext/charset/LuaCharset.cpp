@@ -82,26 +82,44 @@ std::string GbkToUtf8(const char* s, size_t size) {
 /// Lua: lc.u82w(s: string) -> converted: string?, size: integer?
 /// Converts UTF-8 to a wide string; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the UTF-8 text; a number is taken as its text; a cut-short sequence's lead byte stands for itself
+/// Return: converted: the wide string, two bytes per code unit, low byte first; nil when s is empty or not a string
+/// Return: size: the length of the wide string in bytes; nil with converted
 
 /// Lua: lc.w2u8(s: string) -> converted: string?, size: integer?
 /// Converts a wide string to UTF-8; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the wide string, two bytes per code unit, low byte first; an odd last byte is dropped
+/// Return: converted: the UTF-8 text; nil when s is empty, shorter than two bytes or not a string
+/// Return: size: the length of the UTF-8 text in bytes; nil with converted
 
 /// Lua: lc.gbk2w(s: string) -> converted: string?, size: integer?
 /// Converts GBK to a wide string; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the GBK text, read up to its first zero byte; a pair GBK lacks, or a last lead byte alone, gives a zero code unit
+/// Return: converted: the wide string, two bytes per code unit, low byte first; nil when s is empty, starts with a zero byte or is not a string
+/// Return: size: the length of the wide string in bytes; nil with converted
 
 /// Lua: lc.w2gbk(s: string) -> converted: string?, size: integer?
 /// Converts a wide string to GBK (ending at the first zero code
 /// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the wide string, two bytes per code unit, low byte first, read up to its first zero code unit
+/// Return: converted: the GBK text, two zero bytes for a character GBK lacks; nil when s is empty, starts with a zero code unit or is not a string
+/// Return: size: the length of the GBK text in bytes; nil with converted
 
 /// Lua: lc.u82gbk(s: string) -> converted: string?, size: integer?
 /// Converts UTF-8 to GBK (ending at the first zero code
 /// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the UTF-8 text, read up to its first zero character
+/// Return: converted: the GBK text, two zero bytes for a character GBK lacks; nil when s is empty, starts with a zero byte or is not a string
+/// Return: size: the length of the GBK text in bytes; nil with converted
 
 /// Lua: lc.gbk2u8(s: string) -> converted: string?, size: integer?
 /// Converts GBK to UTF-8; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the GBK text, read up to its first zero byte; a pair GBK lacks, or a last lead byte alone, gives a zero byte
+/// Return: converted: the UTF-8 text; nil when s is empty, starts with a zero byte or is not a string
+/// Return: size: the length of the UTF-8 text in bytes; nil with converted
 
 template <std::string (*Convert)(const char*, size_t)>
 int _convert(lua_State* L) {
@@ -119,6 +137,9 @@ int _convert(lua_State* L) {
 /// Lua: lc.bstr(s: string, [count: integer = 0]) -> text: string
 /// The first count bytes of s as hex, each like "0x41 "; s itself when it is empty, not a
 /// string, or count is 0 or not a number.
+/// Param: s: the bytes to show; a number is taken as its text
+/// Param: count: how many of the first bytes to show, at most all of them; absent, 0 or not a number gives s back, below 0 gives an empty string
+/// Return: text: the bytes as hex, each like "0x41 "; s itself when it is empty, not a string, or count is 0
 int _bstr(lua_State* L) {
 	size_t size = 0;
 	const char* s = lua_isstring(L, 1) ? lua_tolstring(L, 1, &size) : nullptr;

@@ -87,11 +87,17 @@ void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
 
 /// Lua: ctx:tostring() -> text: string
 /// "crypto.hmac" and the context's address (also what tostring(ctx) gives).
+/// Return: text: the name "crypto.hmac" and the address of the OpenSSL context
 
 /// Lua module: crypto.hmac
 
 /// Lua: crypto.hmac.digest(type: string, s: string, key: string, [raw: boolean = false]) -> hmac: string
 /// The HMAC of s under key as lower-case hex, or as raw bytes when raw is true.
+/// Param: type: the digest type by OpenSSL's name, such as "sha1" or "sha256"
+/// Param: s: the bytes to authenticate
+/// Param: key: the secret key, any bytes
+/// Param: raw: true returns raw bytes; absent or false returns lower-case hex
+/// Return: hmac: the HMAC as lower-case hex, two characters a byte, or as raw bytes
 int _digest(lua_State* L) {
 	size_t size;
 	luaL_checkstring(L, 1);
@@ -104,6 +110,9 @@ int _digest(lua_State* L) {
 
 /// Lua: crypto.hmac.new(type: string, key: string) -> ctx: crypto.hmac.context
 /// A new HMAC of that digest type under key, with nothing added.
+/// Param: type: the digest type by OpenSSL's name, such as "sha1" or "sha256"
+/// Param: key: the secret key, any bytes
+/// Return: ctx: a new context under that key with nothing added
 int _new(lua_State* L) {
 	PushObject(L, StartContext(L, 1, 2), false);
 	return 1;
@@ -113,6 +122,8 @@ int _new(lua_State* L) {
 
 /// Lua: ctx:update(s: string) -> ctx: crypto.hmac.context
 /// Adds the string's bytes; returns the context, so calls chain. On a finished context raises an error.
+/// Param: s: the bytes to add
+/// Return: ctx: this same context, so calls chain
 int _update(lua_State* L) {
 	HmacObject* object = CheckOpenObject(L);
 	size_t size;
@@ -125,6 +136,9 @@ int _update(lua_State* L) {
 /// Lua: ctx:digest([s: string, raw: boolean = false]) -> hmac: string
 /// Adds s when given and returns the HMAC as hex (or raw bytes). This finishes the context:
 /// update and digest raise an error until reset.
+/// Param: s: bytes to add first; absent, nil or a value that is not a string adds nothing
+/// Param: raw: true returns raw bytes; absent or false returns lower-case hex
+/// Return: hmac: the HMAC of all bytes added, as lower-case hex or raw bytes
 int _objectDigest(lua_State* L) {
 	HmacObject* object = CheckOpenObject(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
@@ -149,6 +163,7 @@ int _reset(lua_State* L) {
 
 /// Lua: ctx:clone() -> copy: crypto.hmac.context
 /// An independent copy of the context, finished or not as it is.
+/// Return: copy: a new context with the same key and bytes added, finished when this one is
 int _clone(lua_State* L) {
 	HmacObject* object = CheckObject(L);
 	ContextPtr copy(EVP_MAC_CTX_dup(object->mContext));

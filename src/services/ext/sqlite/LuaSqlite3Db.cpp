@@ -284,6 +284,7 @@ void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnInde
 
 /// Lua: db:isopen() -> open: boolean
 /// True until the database is closed.
+/// Return: open: true until the database object is closed
 int _isopen(lua_State* L) {
 	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	lua_pushboolean(L, db->mDb != nullptr);
@@ -293,6 +294,7 @@ int _isopen(lua_State* L) {
 /// Lua: db:close() -> code: integer
 /// Finalizes the database's statements and closes it; returns the result code. Called from a
 /// callback of SQL running on its connection, it returns sqlite3.BUSY and leaves it open.
+/// Return: code: the result code, sqlite3.OK once closed; sqlite3.BUSY, leaving it open, when called from a callback of SQL running on the connection
 int _close(lua_State* L) {
 	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	bool running = db->mConnection && db->mConnection->mState;
@@ -302,10 +304,18 @@ int _close(lua_State* L) {
 
 /// Lua: db:execute(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// The same as db:exec.
+/// Param: sql: one or more SQL statements, separated by semicolons
+/// Param: callback: called for each result row with udata, the column count, the values as strings (NULL leaves a hole) and the column names; a non-zero number returned stops the query; absent runs without one
+/// Param: udata: the value given to the callback first; absent gives it nil
+/// Return: code: the result code: sqlite3.OK, sqlite3.ABORT when the callback stopped the query or raised an error, or an error code
 
 /// Lua: db:exec(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// Runs one or more SQL statements and returns the result code; the callback is called for
 /// each result row and stops the query by returning a non-zero number.
+/// Param: sql: one or more SQL statements, separated by semicolons
+/// Param: callback: called for each result row with udata, the column count, the values as strings (NULL leaves a hole) and the column names; a non-zero number returned stops the query; absent runs without one
+/// Param: udata: the value given to the callback first; absent gives it nil
+/// Return: code: the result code: sqlite3.OK, sqlite3.ABORT when the callback stopped the query or raised an error, or an error code
 int _exec(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -328,6 +338,10 @@ int _exec(lua_State* L) {
 /// Lua: db:prepare(sql: string) -> stmt: sqlite3.stmt|nil, tail: string|integer, message: string?
 /// Compiles the first statement of the text; returns it and the text after it, or nil, the
 /// result code and a message.
+/// Param: sql: the SQL text; only its first statement is compiled
+/// Return: stmt: the compiled statement; nil when SQLite refuses the text or it holds no statement
+/// Return: tail: the text after the first statement ("" when none); the result code when stmt is nil
+/// Return: message: the error message of SQLite when stmt is nil
 int _prepare(lua_State* L) {
 	CheckDb(L);
 	size_t size;
@@ -348,19 +362,27 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 /// Lua: db:rows(sql: string) -> iterator: fun(): any[]
 /// An iterator for a generic for over the query's rows, each an array of its values; a failed
 /// prepare or step raises an error.
+/// Param: sql: the query; only its first statement runs
+/// Return: iterator: gives the next row as an array of its values from 1 (NULL leaves a hole), nothing after the last row, finalizing the statement then
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
 /// Lua: db:nrows(sql: string) -> iterator: fun(): table
 /// An iterator over the query's rows, each a table keyed by column name; errors as rows.
+/// Param: sql: the query; only its first statement runs
+/// Return: iterator: gives the next row as a table of its values keyed by column name (NULL leaves the key out), nothing after the last row
 int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
 /// Lua: db:urows(sql: string) -> iterator: fun(): any
 /// An iterator over the query's rows giving the values of each row as separate results.
+/// Param: sql: the query; only its first statement runs
+/// Return: iterator: gives the next row's values as separate results, nothing after the last row; a row whose first value is NULL ends a generic for
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
 
 /// Lua: db:error_code() -> code: integer
 /// The same as db:errcode.
+/// Return: code: the result code of the last failed call on the connection; sqlite3.OK when none failed
 
 /// Lua: db:errcode() -> code: integer
 /// The result code of the last failed call on the connection (sqlite3.OK when none failed).
+/// Return: code: the result code of the last failed call on the connection; sqlite3.OK when none failed
 int _errcode(lua_State* L) {
 	lua_pushnumber(L, sqlite3_errcode(CheckDb(L)->mDb));
 	return 1;
@@ -368,9 +390,11 @@ int _errcode(lua_State* L) {
 
 /// Lua: db:error_message() -> message: string
 /// The same as db:errmsg.
+/// Return: message: the English message of the last failed call on the connection
 
 /// Lua: db:errmsg() -> message: string
 /// The English message of the last failed call on the connection.
+/// Return: message: the English message of the last failed call on the connection
 int _errmsg(lua_State* L) {
 	lua_pushstring(L, sqlite3_errmsg(CheckDb(L)->mDb));
 	return 1;
@@ -378,6 +402,7 @@ int _errmsg(lua_State* L) {
 
 /// Lua: db:changes() -> rows: integer
 /// The rows changed by the last INSERT, UPDATE or DELETE.
+/// Return: rows: the number of rows the last INSERT, UPDATE or DELETE changed
 int _changes(lua_State* L) {
 	lua_pushnumber(L, sqlite3_changes(CheckDb(L)->mDb));
 	return 1;
@@ -385,6 +410,7 @@ int _changes(lua_State* L) {
 
 /// Lua: db:total_changes() -> rows: integer
 /// The rows changed since the database was opened.
+/// Return: rows: the number of rows changed since the database was opened
 int _total_changes(lua_State* L) {
 	lua_pushnumber(L, sqlite3_total_changes(CheckDb(L)->mDb));
 	return 1;
@@ -392,6 +418,7 @@ int _total_changes(lua_State* L) {
 
 /// Lua: db:last_insert_rowid() -> rowid: integer
 /// The row id of the last successful INSERT on the connection.
+/// Return: rowid: the row id of the last successful INSERT; 0 when there was none
 int _last_insert_rowid(lua_State* L) {
 	lua_pushnumber(L, (lua_Number)sqlite3_last_insert_rowid(CheckDb(L)->mDb));
 	return 1;
@@ -439,15 +466,28 @@ int CreateFunction(lua_State* L, bool aggregate) {
 /// Lua: db:create_function(name: string, nargs: integer, fn: fun(ctx: sqlite3.context, ...: any), [udata: any]) -> ok: boolean
 /// Adds (or replaces) an SQL function taking nargs arguments (-1: any number); fn sets its
 /// result through ctx. Returns false when SQLite refuses it.
+/// Param: name: the SQL name of the function
+/// Param: nargs: the number of SQL arguments it takes, -1 to 127; -1 means any number
+/// Param: fn: called for each call in SQL with the context and the SQL arguments; sets the result through ctx
+/// Param: udata: the value ctx:user_data() gives; absent means nil
+/// Return: ok: true when SQLite took the function; false when it refused it
 int _create_function(lua_State* L) { return CreateFunction(L, false); }
 
 /// Lua: db:create_aggregate(name: string, nargs: integer, step: fun(ctx: sqlite3.context, ...: any), final: fun(ctx: sqlite3.context), [udata: any]) -> ok: boolean
 /// Adds an aggregate SQL function: step is called per row, final sets the result through ctx.
 /// Returns false when SQLite refuses it.
+/// Param: name: the SQL name of the aggregate
+/// Param: nargs: the number of SQL arguments it takes, -1 to 127; -1 means any number
+/// Param: step: called for each row of a group with the context and the SQL arguments
+/// Param: final: called once at the end of each group with the context; sets the result through ctx
+/// Param: udata: the value ctx:user_data() gives; absent means nil
+/// Return: ok: true when SQLite took the aggregate; false when it refused it
 int _create_aggregate(lua_State* L) { return CreateFunction(L, true); }
 
 /// Lua: db:create_collation(name: string, fn: fun(a: string, b: string): integer) -> nil
 /// Adds a collating sequence for COLLATE name: fn returns a number below, equal to or above 0.
+/// Param: name: the collation's name, as COLLATE name uses it
+/// Param: fn: compares two texts: a number below 0 when a sorts first, 0 when equal, above 0 when b sorts first; an error it raises is raised again once the SQL call returns
 int _create_collation(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -465,6 +505,8 @@ int _create_collation(lua_State* L) {
 
 /// Lua: db:commit_hook([fn: fun(udata: any): boolean?, udata: any]) -> nil
 /// Calls fn before each commit; returning true turns the commit into a rollback. nil removes it.
+/// Param: fn: called with udata before each commit; a true result turns the commit into a rollback; nil or absent removes the hook
+/// Param: udata: the value given to fn; absent gives it nil
 int _commit_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::COMMIT, 2);
 	return 0;
@@ -472,6 +514,8 @@ int _commit_hook(lua_State* L) {
 
 /// Lua: db:rollback_hook([fn: fun(udata: any), udata: any]) -> nil
 /// Calls fn at each rollback; nil removes it.
+/// Param: fn: called with udata at each rollback; nil or absent removes the hook
+/// Param: udata: the value given to fn; absent gives it nil
 int _rollback_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::ROLLBACK, 2);
 	return 0;
@@ -480,6 +524,8 @@ int _rollback_hook(lua_State* L) {
 /// Lua: db:update_hook([fn: fun(udata: any, op: integer, database: string, tbl: string, rowid: integer), udata: any]) -> nil
 /// Calls fn for each row inserted, updated or deleted (op sqlite3.INSERT, UPDATE or DELETE); nil
 /// removes it.
+/// Param: fn: called with udata, the operation (sqlite3.INSERT, UPDATE or DELETE), the database's name, the table's name and the row id of each changed row; nil or absent removes the hook
+/// Param: udata: the value given to fn first; absent gives it nil
 int _update_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::UPDATE, 2);
 	return 0;
@@ -487,6 +533,8 @@ int _update_hook(lua_State* L) {
 
 /// Lua: db:trace([fn: fun(udata: any, sql: string), udata: any]) -> nil
 /// Calls fn with each statement's SQL as it starts; nil removes it.
+/// Param: fn: called with udata and the SQL text of each statement as it starts, bound values in place; nil or absent removes the hook
+/// Param: udata: the value given to fn first; absent gives it nil
 int _trace(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::TRACE, 2);
 	return 0;
@@ -495,6 +543,9 @@ int _trace(lua_State* L) {
 /// Lua: db:progress_handler([n: integer, fn: fun(udata: any): boolean?, udata: any]) -> nil
 /// Calls fn every n virtual machine steps of a query; returning true (or raising an error)
 /// interrupts it. Without arguments, with nil, or with a nil fn the handler is removed.
+/// Param: n: the number of virtual machine steps between calls; below 1 turns the handler off; nil or absent removes it
+/// Param: fn: called with udata every n steps; a true result or an error interrupts the query; nil or absent removes the handler
+/// Param: udata: the value given to fn; absent gives it nil
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	if (lua_isnoneornil(L, 2)) {
@@ -509,6 +560,8 @@ int _progress_handler(lua_State* L) {
 /// Lua: db:busy_handler([fn: fun(udata: any, tries: integer): boolean?, udata: any]) -> nil
 /// Calls fn when a table is locked; returning true tries again, anything else gives up with
 /// sqlite3.BUSY. nil removes it.
+/// Param: fn: called with udata and the number of earlier calls for the same lock; a true result tries again; nil or absent removes the handler
+/// Param: udata: the value given to fn first; absent gives it nil
 int _busy_handler(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::BUSY, 2);
 	return 0;
@@ -516,6 +569,7 @@ int _busy_handler(lua_State* L) {
 
 /// Lua: db:busy_timeout(ms: integer) -> nil
 /// Waits up to ms milliseconds for a lock before giving up; replaces the busy handler.
+/// Param: ms: the longest wait for a lock, in milliseconds; 0 or below turns waiting off
 int _busy_timeout(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	int ms = CheckInt(L, 2);
@@ -527,6 +581,7 @@ int _busy_timeout(lua_State* L) {
 
 /// Lua: db:close_vm([temponly: boolean = false]) -> nil
 /// Finalizes the database's statements; with temponly only those of its row iterators.
+/// Param: temponly: true finalizes only the statements of db:rows, db:nrows and db:urows; absent or false finalizes all
 int _close_vm(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -536,6 +591,7 @@ int _close_vm(lua_State* L) {
 
 /// Lua: db:get_ptr() -> handle: lightuserdata
 /// The connection's handle, for sqlite3.open_ptr.
+/// Return: handle: the connection's handle, valid while the connection is open
 int _get_ptr(lua_State* L) {
 	lua_pushlightuserdata(L, CheckDb(L)->mDb);
 	return 1;
@@ -544,6 +600,8 @@ int _get_ptr(lua_State* L) {
 /// Lua: db:db_filename(name: string) -> filename: string?
 /// The file of the attached database called name ("main", "temp", ...): "" for one in memory,
 /// nil when there is no such database.
+/// Param: name: the database's name in the connection: "main", "temp" or an attached name
+/// Return: filename: the path of its file; "" for a database in memory or a temporary one; nil when there is no such database
 int _db_filename(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	lua_pushstring(L, sqlite3_db_filename(db->mDb, luaL_checkstring(L, 2)));
@@ -553,6 +611,10 @@ int _db_filename(lua_State* L) {
 /// Lua: db:load_extension([file: string, entry: string]) -> ok: boolean, message: string?
 /// Loads a native SQLite extension library from the file (with its entry point, or the default
 /// one); without a file turns extension loading off again. SQL's own load_extension() stays off.
+/// Param: file: the path of the extension library; absent turns extension loading off
+/// Param: entry: the name of its entry point; absent means SQLite's default name
+/// Return: ok: true when the extension loaded or loading was turned off; false on failure
+/// Return: message: the error message of SQLite when ok is false
 int _load_extension(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
