@@ -127,52 +127,52 @@ int KOVAHashWriter::OpenAlgorithm(lua_State* L, Algorithm algorithm) {
 /// Lua: writer:openAdler32([target: KOVAStream]) -> ok: boolean
 /// Starts a new Adler-32 checksum of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the checksum
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openAdler32(lua_State* L) { return OpenAlgorithm(L, ADLER32); }
 /// Lua: writer:openCRC32([target: KOVAStream]) -> ok: boolean
 /// Starts a new CRC-32 checksum of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the checksum
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openCRC32(lua_State* L) { return OpenAlgorithm(L, CRC32); }
 /// Lua: writer:openCRC32b([target: KOVAStream]) -> ok: boolean
 /// Starts a new CRC-32 checksum (the same as openCRC32) of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the checksum
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openCRC32b(lua_State* L) { return OpenAlgorithm(L, CRC32B); }
 /// Lua: writer:openMD5([target: KOVAStream]) -> ok: boolean
 /// Starts a new MD5 digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openMD5(lua_State* L) { return OpenAlgorithm(L, MD5); }
 /// Lua: writer:openSHA1([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-1 digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA1(lua_State* L) { return OpenAlgorithm(L, SHA1); }
 /// Lua: writer:openSHA224([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-224 digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA224(lua_State* L) { return OpenAlgorithm(L, SHA224); }
 /// Lua: writer:openSHA256([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-256 digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA256(lua_State* L) { return OpenAlgorithm(L, SHA256); }
 /// Lua: writer:openSHA384([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-384 digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA384(lua_State* L) { return OpenAlgorithm(L, SHA384); }
 /// Lua: writer:openSHA512([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-512 digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA512(lua_State* L) { return OpenAlgorithm(L, SHA512); }
 /// Lua: writer:openWhirlpool([target: KOVAStream]) -> ok: boolean
 /// Starts a new Whirlpool digest of what is written, passed on to target when given; returns true.
 /// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
-/// Return: ok: always true
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openWhirlpool(lua_State* L) { return OpenAlgorithm(L, WHIRLPOOL); }
 
 /// Lua: writer:close() -> nil
