@@ -462,13 +462,15 @@ int KOVADraw::_drawRect(lua_State* L) {
 /// Param: ...: any arguments, all ignored
 int KOVADraw::_drawText(lua_State* L) { return 0; }
 
-/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> nil
+/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList) -> nil
+/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> nil
 /// Draws a texture over the rectangle between two corners; a file name, image, data buffer or stream is loaded into a texture for this call only. A value that gives no texture draws nothing.
 /// Param: x0: the x of one corner, in the drawing's coordinates
 /// Param: y0: the y of one corner, in the drawing's coordinates
 /// Param: x1: the x of the opposite corner, in the drawing's coordinates
 /// Param: y1: the y of the opposite corner, in the drawing's coordinates
-/// Param: texture: the texture to draw, or a file path, image, data buffer or stream to load one from for this call
+/// Param: texture: the texture to draw
+/// Param: source: a file path, image, data buffer or stream that a texture is loaded from for this call
 /// Param: transform: the KOVAImage load transforms, summed, for a texture loaded from a path, buffer or stream; absent means TRUECOLOR + PREMULTIPLY_ALPHA
 /// Param: debugName: the name a texture loaded from an image, buffer or stream is shown by in logs; absent means a name after its kind
 int KOVADraw::_drawTexture(lua_State* L) {
