@@ -98,6 +98,9 @@ uint64_t GetBytes(const unsigned char* at, int width, bool little) {
 /// Lua: string.pack(format: string, ...: number|string) -> data: string
 /// Writes the values, one per item (a count repeats the item), in the format's order and byte
 /// order. A value of the wrong type raises an argument error.
+/// Param: format: the item letters with optional counts and byte-order marks, as the module tells
+/// Param: ...: the values, one per item in order: strings for z, a, p, P and A, numbers for the others
+/// Return: data: the packed bytes
 int Pack(lua_State* L) {
 	size_t formatSize;
 	const char* format = luaL_checklstring(L, 1, &formatSize);
@@ -160,6 +163,11 @@ void MakeRoom(lua_State* L) {
 /// Lua: string.unpack(data: string, format: string, [init: integer = 1]) -> nextPos: integer, ...: number|string
 /// Reads items of the format from data starting at byte init; returns the position after the
 /// last item read, then the values. Reading stops at the first item the data is too short for.
+/// Param: data: the packed bytes to read
+/// Param: format: the item letters with optional counts and byte-order marks, as the module tells
+/// Param: init: the byte position to start at, from 1; absent means 1
+/// Return: nextPos: the position of the first byte after the last item read
+/// Return: ...: the values read, one per item, up to the first item the data is too short for
 int Unpack(lua_State* L) {
 	size_t size;
 	const unsigned char* s = (const unsigned char*)luaL_checklstring(L, 1, &size);

@@ -25,6 +25,7 @@ extern "C" int luaopen_luasql_sqlite3(lua_State* L);
 /// Lua: luasql.sqlite3() -> env: userdata
 /// A new LuaSQL environment for SQLite; env:connect(path) opens a database and returns a
 /// connection (or nil and a message), env:close() ends it.
+/// Return: env: a new LuaSQL environment for SQLite
 int luaopen_luasql_driver(lua_State* L) {
 	lua_pushcfunction(L, luaopen_luasql_sqlite3);
 	lua_call(L, 0, 1);

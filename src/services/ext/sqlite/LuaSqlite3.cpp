@@ -83,6 +83,11 @@ const char* const kModuleVersion = "0.9.5";
 /// Lua: sqlite3.open(filename: string, [flags: integer]) -> db: sqlite3.db|nil, code: integer?, message: string?
 /// Opens (and by default creates) a database file; flags adds OPEN_ constants (default
 /// OPEN_READWRITE + OPEN_CREATE). On failure returns nil, the result code and a message.
+/// Param: filename: the database file's path (":memory:" for a database in memory)
+/// Param: flags: the OPEN_ constants, summed; absent means OPEN_READWRITE + OPEN_CREATE
+/// Return: db: the open database; nil on failure
+/// Return: code: the SQLite result code, on failure only
+/// Return: message: the error message, on failure only
 int _open(lua_State* L) {
 	const char* filename = luaL_checkstring(L, 1);
 	lua_Number flags = luaL_optnumber(L, 2, kDefaultOpenFlags);
@@ -92,6 +97,9 @@ int _open(lua_State* L) {
 
 /// Lua: sqlite3.open_memory() -> db: sqlite3.db|nil, code: integer?, message: string?
 /// Opens a new empty database held in memory; on failure nil, the result code and a message.
+/// Return: db: the new in-memory database; nil on failure
+/// Return: code: the SQLite result code, on failure only
+/// Return: message: the error message, on failure only
 int _open_memory(lua_State* L) {
 	return LuaSqlite3Db::Open(L, ":memory:", kDefaultOpenFlags);
 }
@@ -99,6 +107,8 @@ int _open_memory(lua_State* L) {
 /// Lua: sqlite3.open_ptr(handle: lightuserdata) -> db: sqlite3.db
 /// A second database object on a connection that is still open, given by db:get_ptr() (in any
 /// Lua state of the process). Another value raises an error.
+/// Param: handle: the connection handle given by db:get_ptr()
+/// Return: db: a new database object on that connection
 int _open_ptr(lua_State* L) {
 	luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
 	return LuaSqlite3Db::OpenPointer(L, lua_touserdata(L, 1));
@@ -107,6 +117,8 @@ int _open_ptr(lua_State* L) {
 /// Lua: sqlite3.temp_directory([dir: string?]) -> previous: string?
 /// Returns the folder SQLite kept temporary files in (nil: its default); with an argument, sets
 /// it first (nil goes back to the default).
+/// Param: dir: the folder for temporary files; nil goes back to SQLite's default, absent changes nothing
+/// Return: previous: the folder in use before the call; nil for SQLite's default
 int _temp_directory(lua_State* L) {
 	std::string previous = sqlite3_temp_directory ? sqlite3_temp_directory : "";
 	bool hadPrevious = sqlite3_temp_directory != nullptr;
@@ -125,6 +137,8 @@ int _temp_directory(lua_State* L) {
 /// Lua: sqlite3.complete(sql: string) -> complete: boolean
 /// True when the text ends with a complete SQL statement (a semicolon outside strings,
 /// comments and triggers).
+/// Param: sql: the SQL text to check
+/// Return: complete: true when the text ends with a complete statement
 int _complete(lua_State* L) {
 	lua_pushboolean(L, sqlite3_complete(luaL_checkstring(L, 1)) != 0);
 	return 1;
@@ -132,6 +146,7 @@ int _complete(lua_State* L) {
 
 /// Lua: sqlite3.version() -> version: string
 /// The SQLite library's version, such as "3.40.1".
+/// Return: version: the SQLite library's version string
 int _version(lua_State* L) {
 	lua_pushstring(L, sqlite3_libversion());
 	return 1;
@@ -139,6 +154,7 @@ int _version(lua_State* L) {
 
 /// Lua: sqlite3.lversion() -> version: string
 /// The version of the lsqlite3 API this module follows ("0.9.5").
+/// Return: version: the version of the lsqlite3 API followed
 int _lversion(lua_State* L) {
 	lua_pushstring(L, kModuleVersion);
 	return 1;

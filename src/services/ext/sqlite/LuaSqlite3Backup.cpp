@@ -35,6 +35,8 @@ LuaSqlite3Backup* CheckBackup(lua_State* L) {
 /// Lua: backup:step([pages: integer = -1]) -> code: integer
 /// Copies up to that many pages, or all that remain when negative; returns sqlite3.OK (more to
 /// copy), DONE, BUSY, LOCKED or an error code. Raises an error on a finished backup or a closed database.
+/// Param: pages: the most pages to copy; absent or negative copies all that remain
+/// Return: code: sqlite3.OK when more remains, DONE when finished, or BUSY, LOCKED or an error code
 int _step(lua_State* L) {
 	LuaSqlite3Backup* backup = CheckBackup(L);
 	if (backup->mStepping) return luaL_error(L, "attempt to step an sqlite backup while it steps");
@@ -58,6 +60,7 @@ int _step(lua_State* L) {
 
 /// Lua: backup:remaining() -> pages: integer
 /// The pages still to copy, as of the last step.
+/// Return: pages: the pages still to copy after the last step
 int _remaining(lua_State* L) {
 	lua_pushnumber(L, sqlite3_backup_remaining(CheckBackup(L)->mBackup));
 	return 1;
@@ -65,6 +68,7 @@ int _remaining(lua_State* L) {
 
 /// Lua: backup:pagecount() -> pages: integer
 /// The source database's page count, as of the last step.
+/// Return: pages: the source database's page count at the last step
 int _pagecount(lua_State* L) {
 	lua_pushnumber(L, sqlite3_backup_pagecount(CheckBackup(L)->mBackup));
 	return 1;
@@ -73,6 +77,7 @@ int _pagecount(lua_State* L) {
 /// Lua: backup:finish() -> code: integer
 /// Ends the backup and frees it; the result of its last step (sqlite3.OK once done). Collecting
 /// the object finishes it too.
+/// Return: code: the result of the last step, sqlite3.OK once the backup is done
 int _finish(lua_State* L) {
 	LuaSqlite3Backup* backup = ToBackup(L);
 	if (backup->mStepping) return luaL_error(L, "attempt to finish an sqlite backup while it steps");
@@ -122,6 +127,11 @@ void LuaSqlite3Backup::Register(lua_State* L) {
 /// Starts copying the source database called sourceName ("main", "temp" or an attached name)
 /// into the target's targetName; nothing when SQLite refuses (see target:errmsg()). Closed
 /// databases raise an error.
+/// Param: target: the open database copied into
+/// Param: targetName: the name of the database in target, "main", "temp" or an attached name
+/// Param: source: the open database copied from
+/// Param: sourceName: the name of the database in source, "main", "temp" or an attached name
+/// Return: backup: the started backup; nothing when SQLite refuses it
 int LuaSqlite3Backup::_backup_init(lua_State* L) {
 	LuaSqlite3Db* target = LuaSqlite3Db::CheckOpen(L, 1);
 	const char* targetName = luaL_checkstring(L, 2);

@@ -33,6 +33,7 @@ int* AggregateSlot(LuaSqlite3Context* context, bool create) {
 /// Lua: ctx:result([value: nil|boolean|number|string]) -> nil
 /// Sets the result: nil as NULL, a whole number as an integer, another number as a float, a
 /// boolean as 1 or 0, a string as text. Another type raises an error.
+/// Param: value: the function's result; nil or absent means NULL
 int _result(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	switch (lua_type(L, 2)) {
@@ -69,9 +70,11 @@ int _result_null(lua_State* L) {
 
 /// Lua: ctx:result_double(n: number) -> nil
 /// The same as ctx:result_number.
+/// Param: n: the function's result, stored as a float
 
 /// Lua: ctx:result_number(n: number) -> nil
 /// Sets the result to a float.
+/// Param: n: the function's result, stored as a float
 int _result_number(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	sqlite3_result_double(ctx, luaL_checknumber(L, 2));
@@ -80,6 +83,7 @@ int _result_number(lua_State* L) {
 
 /// Lua: ctx:result_int(n: integer) -> nil
 /// Sets the result to n truncated to a 32-bit integer; out of that range raises an error.
+/// Param: n: the function's result, a 32-bit integer (fractions dropped)
 int _result_int(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	lua_Number n = luaL_checknumber(L, 2);
@@ -90,6 +94,7 @@ int _result_int(lua_State* L) {
 
 /// Lua: ctx:result_text(s: string) -> nil
 /// Sets the result to text.
+/// Param: s: the function's result, stored as text
 int _result_text(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	size_t size;
@@ -100,6 +105,7 @@ int _result_text(lua_State* L) {
 
 /// Lua: ctx:result_blob(s: string) -> nil
 /// Sets the result to a blob of the string's bytes.
+/// Param: s: the bytes of the function's result, stored as a blob
 int _result_blob(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	size_t size;
@@ -110,6 +116,7 @@ int _result_blob(lua_State* L) {
 
 /// Lua: ctx:result_error(message: string) -> nil
 /// Makes the SQL statement fail with the message.
+/// Param: message: the error message the statement fails with
 int _result_error(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
 	size_t size;
@@ -120,6 +127,7 @@ int _result_error(lua_State* L) {
 
 /// Lua: ctx:user_data() -> udata: any
 /// The udata given when the function was created (nil when none).
+/// Return: udata: the value given when the function was created; nil when none was
 int _user_data(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);
 	int ref = context->mFunction->mUserData;
@@ -130,6 +138,7 @@ int _user_data(lua_State* L) {
 
 /// Lua: ctx:aggregate_count() -> rows: integer
 /// The rows the aggregate has stepped through so far; 0 in a plain function.
+/// Return: rows: the rows stepped through so far; 0 in a plain function
 int _aggregate_count(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);
 	lua_pushnumber(L, context->mFunction->mAggregate ? sqlite3_aggregate_count(context->mContext) : 0);
@@ -138,6 +147,7 @@ int _aggregate_count(lua_State* L) {
 
 /// Lua: ctx:get_aggregate_data() -> data: any
 /// The value set_aggregate_data kept for this group; nil until set.
+/// Return: data: the value kept for the current group; nil until one is set
 int _get_aggregate_data(lua_State* L) {
 	int* slot = AggregateSlot(CheckContext(L), false);
 	if (slot && *slot > 0) lua_rawgeti(L, LUA_REGISTRYINDEX, *slot);
@@ -148,6 +158,7 @@ int _get_aggregate_data(lua_State* L) {
 /// Lua: ctx:set_aggregate_data(data: any) -> nil
 /// Keeps a value for the aggregate's current group until its final call; in a plain function
 /// raises an error.
+/// Param: data: the value kept for the current group; nil clears it
 int _set_aggregate_data(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);
 	if (!context->mFunction->mAggregate) return luaL_error(L, "not an aggregate function");
