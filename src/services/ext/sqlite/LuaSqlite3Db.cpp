@@ -284,6 +284,7 @@ void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnInde
 
 /// Lua: db:isopen() -> open: boolean
 /// True until the database is closed.
+/// Return: open: true until the database is closed
 int _isopen(lua_State* L) {
 	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	lua_pushboolean(L, db->mDb != nullptr);
@@ -293,6 +294,7 @@ int _isopen(lua_State* L) {
 /// Lua: db:close() -> code: integer
 /// Finalizes the database's statements and closes it; returns the result code. Called from a
 /// callback of SQL running on its connection, it returns sqlite3.BUSY and leaves it open.
+/// Return: code: the SQLite result code, sqlite3.OK when closed, BUSY when called from a callback
 int _close(lua_State* L) {
 	auto* db = CheckExtUserdata<LuaSqlite3Db>(L, 1, kMetatable);
 	bool running = db->mConnection && db->mConnection->mState;
@@ -302,10 +304,18 @@ int _close(lua_State* L) {
 
 /// Lua: db:execute(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// The same as db:exec.
+/// Param: sql: one or more SQL statements
+/// Param: callback: called with udata, the column count, the values and the column names of each row; a non-zero return stops the query; absent runs without one
+/// Param: udata: the value passed to the callback as its first argument
+/// Return: code: the SQLite result code, sqlite3.OK on success
 
 /// Lua: db:exec(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// Runs one or more SQL statements and returns the result code; the callback is called for
 /// each result row and stops the query by returning a non-zero number.
+/// Param: sql: one or more SQL statements
+/// Param: callback: called with udata, the column count, the values and the column names of each row; a non-zero return stops the query; absent runs without one
+/// Param: udata: the value passed to the callback as its first argument
+/// Return: code: the SQLite result code, sqlite3.OK on success
 int _exec(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -328,6 +338,10 @@ int _exec(lua_State* L) {
 /// Lua: db:prepare(sql: string) -> stmt: sqlite3.stmt|nil, tail: string|integer, message: string?
 /// Compiles the first statement of the text; returns it and the text after it, or nil, the
 /// result code and a message.
+/// Param: sql: the SQL text whose first statement is compiled
+/// Return: stmt: the compiled statement; nil on failure
+/// Return: tail: the text after the first statement, or the result code on failure
+/// Return: message: the error message, on failure only
 int _prepare(lua_State* L) {
 	CheckDb(L);
 	size_t size;
@@ -348,19 +362,27 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 /// Lua: db:rows(sql: string) -> iterator: fun(): any[]
 /// An iterator for a generic for over the query's rows, each an array of its values; a failed
 /// prepare or step raises an error.
+/// Param: sql: the query to run
+/// Return: iterator: gives each row as an array of its values
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
 /// Lua: db:nrows(sql: string) -> iterator: fun(): table
 /// An iterator over the query's rows, each a table keyed by column name; errors as rows.
+/// Param: sql: the query to run
+/// Return: iterator: gives each row as a table keyed by column name
 int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
 /// Lua: db:urows(sql: string) -> iterator: fun(): any
 /// An iterator over the query's rows giving the values of each row as separate results.
+/// Param: sql: the query to run
+/// Return: iterator: gives each row's values as separate results
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
 
 /// Lua: db:error_code() -> code: integer
 /// The same as db:errcode.
+/// Return: code: the result code of the last failed call; sqlite3.OK when none failed
 
 /// Lua: db:errcode() -> code: integer
 /// The result code of the last failed call on the connection (sqlite3.OK when none failed).
+/// Return: code: the result code of the last failed call; sqlite3.OK when none failed
 int _errcode(lua_State* L) {
 	lua_pushnumber(L, sqlite3_errcode(CheckDb(L)->mDb));
 	return 1;
@@ -368,9 +390,11 @@ int _errcode(lua_State* L) {
 
 /// Lua: db:error_message() -> message: string
 /// The same as db:errmsg.
+/// Return: message: the English message of the last failed call
 
 /// Lua: db:errmsg() -> message: string
 /// The English message of the last failed call on the connection.
+/// Return: message: the English message of the last failed call
 int _errmsg(lua_State* L) {
 	lua_pushstring(L, sqlite3_errmsg(CheckDb(L)->mDb));
 	return 1;
@@ -378,6 +402,7 @@ int _errmsg(lua_State* L) {
 
 /// Lua: db:changes() -> rows: integer
 /// The rows changed by the last INSERT, UPDATE or DELETE.
+/// Return: rows: the rows changed by the last INSERT, UPDATE or DELETE
 int _changes(lua_State* L) {
 	lua_pushnumber(L, sqlite3_changes(CheckDb(L)->mDb));
 	return 1;
@@ -385,6 +410,7 @@ int _changes(lua_State* L) {
 
 /// Lua: db:total_changes() -> rows: integer
 /// The rows changed since the database was opened.
+/// Return: rows: the rows changed since the database was opened
 int _total_changes(lua_State* L) {
 	lua_pushnumber(L, sqlite3_total_changes(CheckDb(L)->mDb));
 	return 1;
@@ -392,6 +418,7 @@ int _total_changes(lua_State* L) {
 
 /// Lua: db:last_insert_rowid() -> rowid: integer
 /// The row id of the last successful INSERT on the connection.
+/// Return: rowid: the row id of the last successful INSERT
 int _last_insert_rowid(lua_State* L) {
 	lua_pushnumber(L, (lua_Number)sqlite3_last_insert_rowid(CheckDb(L)->mDb));
 	return 1;
@@ -439,15 +466,28 @@ int CreateFunction(lua_State* L, bool aggregate) {
 /// Lua: db:create_function(name: string, nargs: integer, fn: fun(ctx: sqlite3.context, ...: any), [udata: any]) -> ok: boolean
 /// Adds (or replaces) an SQL function taking nargs arguments (-1: any number); fn sets its
 /// result through ctx. Returns false when SQLite refuses it.
+/// Param: name: the SQL name of the function
+/// Param: nargs: the number of arguments it takes; -1 for any number
+/// Param: fn: called with a context and the SQL arguments; sets the result through the context
+/// Param: udata: the value the context's user_data gives; absent means nil
+/// Return: ok: true when the function was added, false when SQLite refused it
 int _create_function(lua_State* L) { return CreateFunction(L, false); }
 
 /// Lua: db:create_aggregate(name: string, nargs: integer, step: fun(ctx: sqlite3.context, ...: any), final: fun(ctx: sqlite3.context), [udata: any]) -> ok: boolean
 /// Adds an aggregate SQL function: step is called per row, final sets the result through ctx.
 /// Returns false when SQLite refuses it.
+/// Param: name: the SQL name of the aggregate
+/// Param: nargs: the number of arguments it takes; -1 for any number
+/// Param: step: called with a context and the SQL arguments for each row
+/// Param: final: called with the context at the end of each group, to set the result
+/// Param: udata: the value the context's user_data gives; absent means nil
+/// Return: ok: true when the aggregate was added, false when SQLite refused it
 int _create_aggregate(lua_State* L) { return CreateFunction(L, true); }
 
 /// Lua: db:create_collation(name: string, fn: fun(a: string, b: string): integer) -> nil
 /// Adds a collating sequence for COLLATE name: fn returns a number below, equal to or above 0.
+/// Param: name: the collation's name, as COLLATE uses it
+/// Param: fn: compares two strings, returning a number below, equal to or above 0
 int _create_collation(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -465,6 +505,8 @@ int _create_collation(lua_State* L) {
 
 /// Lua: db:commit_hook([fn: fun(udata: any): boolean?, udata: any]) -> nil
 /// Calls fn before each commit; returning true turns the commit into a rollback. nil removes it.
+/// Param: fn: called before each commit; true turns the commit into a rollback; nil or absent removes the hook
+/// Param: udata: the value passed to fn
 int _commit_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::COMMIT, 2);
 	return 0;
@@ -472,6 +514,8 @@ int _commit_hook(lua_State* L) {
 
 /// Lua: db:rollback_hook([fn: fun(udata: any), udata: any]) -> nil
 /// Calls fn at each rollback; nil removes it.
+/// Param: fn: called at each rollback; nil or absent removes the hook
+/// Param: udata: the value passed to fn
 int _rollback_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::ROLLBACK, 2);
 	return 0;
@@ -480,6 +524,8 @@ int _rollback_hook(lua_State* L) {
 /// Lua: db:update_hook([fn: fun(udata: any, op: integer, database: string, tbl: string, rowid: integer), udata: any]) -> nil
 /// Calls fn for each row inserted, updated or deleted (op sqlite3.INSERT, UPDATE or DELETE); nil
 /// removes it.
+/// Param: fn: called for each row inserted, updated or deleted; nil or absent removes the hook
+/// Param: udata: the value passed to fn as its first argument
 int _update_hook(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::UPDATE, 2);
 	return 0;
@@ -487,6 +533,8 @@ int _update_hook(lua_State* L) {
 
 /// Lua: db:trace([fn: fun(udata: any, sql: string), udata: any]) -> nil
 /// Calls fn with each statement's SQL as it starts; nil removes it.
+/// Param: fn: called with each statement's SQL as it starts; nil or absent removes the hook
+/// Param: udata: the value passed to fn as its first argument
 int _trace(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::TRACE, 2);
 	return 0;
@@ -495,6 +543,9 @@ int _trace(lua_State* L) {
 /// Lua: db:progress_handler([n: integer, fn: fun(udata: any): boolean?, udata: any]) -> nil
 /// Calls fn every n virtual machine steps of a query; returning true (or raising an error)
 /// interrupts it. Without arguments, with nil, or with a nil fn the handler is removed.
+/// Param: n: the virtual machine steps between calls; nil or absent removes the handler
+/// Param: fn: called every n steps; true interrupts the query; nil removes the handler
+/// Param: udata: the value passed to fn
 int _progress_handler(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	if (lua_isnoneornil(L, 2)) {
@@ -509,6 +560,8 @@ int _progress_handler(lua_State* L) {
 /// Lua: db:busy_handler([fn: fun(udata: any, tries: integer): boolean?, udata: any]) -> nil
 /// Calls fn when a table is locked; returning true tries again, anything else gives up with
 /// sqlite3.BUSY. nil removes it.
+/// Param: fn: called with udata and the tries so far when a table is locked; true tries again; nil or absent removes it
+/// Param: udata: the value passed to fn as its first argument
 int _busy_handler(lua_State* L) {
 	SetHook(L, CheckDb(L), LuaSqlite3Db::BUSY, 2);
 	return 0;
@@ -516,6 +569,7 @@ int _busy_handler(lua_State* L) {
 
 /// Lua: db:busy_timeout(ms: integer) -> nil
 /// Waits up to ms milliseconds for a lock before giving up; replaces the busy handler.
+/// Param: ms: the longest wait for a lock, in milliseconds
 int _busy_timeout(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	int ms = CheckInt(L, 2);
@@ -527,6 +581,7 @@ int _busy_timeout(lua_State* L) {
 
 /// Lua: db:close_vm([temponly: boolean = false]) -> nil
 /// Finalizes the database's statements; with temponly only those of its row iterators.
+/// Param: temponly: true to finalize only the row iterators' statements; false or absent finalizes all
 int _close_vm(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
@@ -536,6 +591,7 @@ int _close_vm(lua_State* L) {
 
 /// Lua: db:get_ptr() -> handle: lightuserdata
 /// The connection's handle, for sqlite3.open_ptr.
+/// Return: handle: the connection's handle, for sqlite3.open_ptr
 int _get_ptr(lua_State* L) {
 	lua_pushlightuserdata(L, CheckDb(L)->mDb);
 	return 1;
@@ -544,6 +600,8 @@ int _get_ptr(lua_State* L) {
 /// Lua: db:db_filename(name: string) -> filename: string?
 /// The file of the attached database called name ("main", "temp", ...): "" for one in memory,
 /// nil when there is no such database.
+/// Param: name: the database's name, "main", "temp" or an attached name
+/// Return: filename: the database's file; "" for one in memory; nil when there is no such database
 int _db_filename(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	lua_pushstring(L, sqlite3_db_filename(db->mDb, luaL_checkstring(L, 2)));
@@ -553,6 +611,10 @@ int _db_filename(lua_State* L) {
 /// Lua: db:load_extension([file: string, entry: string]) -> ok: boolean, message: string?
 /// Loads a native SQLite extension library from the file (with its entry point, or the default
 /// one); without a file turns extension loading off again. SQL's own load_extension() stays off.
+/// Param: file: the extension library's path; absent turns extension loading off
+/// Param: entry: the library's entry point; absent means SQLite's default
+/// Return: ok: true when the extension was loaded (or loading turned off), false otherwise
+/// Return: message: the error message, on failure only
 int _load_extension(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);
