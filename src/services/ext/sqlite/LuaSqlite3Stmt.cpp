@@ -123,6 +123,7 @@ int IterateRows(lua_State* L) {
 
 /// Lua: stmt:isopen() -> open: boolean
 /// True until the statement is finalized.
+/// Return: open: true until the statement is finalized
 int _isopen(lua_State* L) {
 	lua_pushboolean(L, ToStmt(L, 1)->mStmt != nullptr);
 	return 1;
@@ -131,6 +132,7 @@ int _isopen(lua_State* L) {
 /// Lua: stmt:step() -> code: integer
 /// Runs the statement to its next row: sqlite3.ROW (a row is ready), sqlite3.DONE, or an error
 /// code; sqlite3.MISUSE when called from a callback of its own step.
+/// Return: code: sqlite3.ROW when a row is ready, DONE at the end, or an error code
 int _step(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_pushnumber(L, Step(L, stmt));
@@ -139,6 +141,7 @@ int _step(lua_State* L) {
 
 /// Lua: stmt:reset() -> code: integer
 /// Rewinds the statement to run again, keeping its bindings.
+/// Return: code: the SQLite result code; sqlite3.MISUSE while the statement is stepping
 int _reset(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	stmt->mDb->CheckUsable(L);
@@ -148,6 +151,7 @@ int _reset(lua_State* L) {
 
 /// Lua: stmt:finalize() -> code: integer
 /// Frees the statement; returns the result code of its last step.
+/// Return: code: the result code of the statement's last step; sqlite3.MISUSE while it is stepping
 int _finalize(lua_State* L) {
 	LuaSqlite3Stmt* stmt = ToStmt(L, 1);
 	if (stmt->mDb) stmt->mDb->CheckUsable(L);
@@ -158,6 +162,9 @@ int _finalize(lua_State* L) {
 /// Lua: stmt:bind(n: integer, [value: nil|boolean|number|string]) -> code: integer
 /// Binds parameter n (from 1): nil as NULL, a boolean as 1 or 0, a whole number as an integer,
 /// another number as a float, a string as text. Another type raises an error.
+/// Param: n: the parameter's index, from 1
+/// Param: value: the value bound; nil or absent binds NULL
+/// Return: code: the SQLite result code, sqlite3.OK on success
 int _bind(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_Number n = luaL_checknumber(L, 2);
@@ -168,6 +175,9 @@ int _bind(lua_State* L) {
 
 /// Lua: stmt:bind_blob(n: integer, blob: string) -> code: integer
 /// Binds the string's bytes to parameter n (from 1) as a blob.
+/// Param: n: the parameter's index, from 1
+/// Param: blob: the bytes bound as a blob
+/// Return: code: the SQLite result code, sqlite3.OK on success
 int _bind_blob(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_Number n = luaL_checknumber(L, 2);
@@ -181,6 +191,8 @@ int _bind_blob(lua_State* L) {
 /// Lua: stmt:bind_values(...: nil|boolean|number|string) -> code: integer
 /// Binds the values to parameters 1, 2, ... as bind does; a count other than the statement's
 /// parameter count raises an error.
+/// Param: ...: one value for each of the statement's parameters, in order
+/// Return: code: sqlite3.OK, or the code of the first binding that failed
 int _bind_values(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	int count = lua_gettop(L) - 1;
@@ -201,6 +213,8 @@ int _bind_values(lua_State* L) {
 
 /// Lua: stmt:bind_names(values: table) -> code: integer
 /// Binds each named parameter (:x, $x or @x) to values.x and each unnamed one to values[n].
+/// Param: values: the values by parameter name without its prefix, and by index for unnamed ones
+/// Return: code: sqlite3.OK, or the code of the first binding that failed
 int _bind_names(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	luaL_checktype(L, 2, LUA_TTABLE);
@@ -222,6 +236,7 @@ int _bind_names(lua_State* L) {
 
 /// Lua: stmt:bind_parameter_count() -> count: integer
 /// The number of parameters of the statement.
+/// Return: count: the number of the statement's parameters
 int _bind_parameter_count(lua_State* L) {
 	lua_pushnumber(L, sqlite3_bind_parameter_count(CheckStmt(L)->mStmt));
 	return 1;
@@ -229,6 +244,8 @@ int _bind_parameter_count(lua_State* L) {
 
 /// Lua: stmt:bind_parameter_name(n: integer) -> name: string?
 /// The name of parameter n (from 1) with its prefix (":x"); nil for an unnamed one.
+/// Param: n: the parameter's index, from 1
+/// Return: name: the parameter's name with its prefix; nil for an unnamed one or an index out of range
 int _bind_parameter_name(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_Number n = luaL_checknumber(L, 2);
@@ -239,6 +256,7 @@ int _bind_parameter_name(lua_State* L) {
 
 /// Lua: stmt:columns() -> count: integer
 /// The number of columns of the statement's result.
+/// Return: count: the number of the result's columns
 int _columns(lua_State* L) {
 	lua_pushnumber(L, sqlite3_column_count(CheckStmt(L)->mStmt));
 	return 1;
@@ -246,6 +264,8 @@ int _columns(lua_State* L) {
 
 /// Lua: stmt:get_value(n: integer) -> value: any
 /// The value of column n (from 0) of the current row: a number, a string (text and blobs) or nil.
+/// Param: n: the column's index, from 0
+/// Return: value: the column's value in the current row; nil for NULL
 int _get_value(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	LuaSqlite3::PushColumn(L, stmt->mStmt, CheckColumn(L, stmt, 2));
@@ -254,6 +274,8 @@ int _get_value(lua_State* L) {
 
 /// Lua: stmt:get_name(n: integer) -> name: string
 /// The name of column n (from 0).
+/// Param: n: the column's index, from 0
+/// Return: name: the column's name
 int _get_name(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	lua_pushstring(L, sqlite3_column_name(stmt->mStmt, CheckColumn(L, stmt, 2)));
@@ -262,6 +284,8 @@ int _get_name(lua_State* L) {
 
 /// Lua: stmt:get_type(n: integer) -> type: string?
 /// The declared type of column n (from 0); nil for an expression.
+/// Param: n: the column's index, from 0
+/// Return: type: the column's declared type; nil for an expression
 int _get_type(lua_State* L) {
 	LuaSqlite3Stmt* stmt = CheckStmt(L);
 	PushDeclType(L, stmt->mStmt, CheckColumn(L, stmt, 2));
@@ -280,38 +304,49 @@ int _get_type(lua_State* L) {
 
 /// Lua: stmt:idata() -> values: any[]
 /// The same as stmt:get_values.
+/// Return: values: the current row's values, from index 1
 
 /// Lua: stmt:get_uvalues() -> ...: any
 /// The current row's values as separate results.
+/// Return: ...: the current row's values, one result per column
 
 /// Lua: stmt:get_values() -> values: any[]
 /// The current row's values in an array from 1.
+/// Return: values: the current row's values, from index 1
 KOVA_SQLITE_ROW_GETTERS(value, LuaSqlite3::PushColumn(L, s, i))
 /// Lua: stmt:inames() -> names: string[]
 /// The same as stmt:get_names.
+/// Return: names: the column names, from index 1
 
 /// Lua: stmt:get_unames() -> ...: string
 /// The column names as separate results.
+/// Return: ...: the column names, one result per column
 
 /// Lua: stmt:get_names() -> names: string[]
 /// The column names in an array from 1.
+/// Return: names: the column names, from index 1
 KOVA_SQLITE_ROW_GETTERS(name, lua_pushstring(L, sqlite3_column_name(s, i)))
 /// Lua: stmt:itypes() -> types: string[]
 /// The same as stmt:get_types.
+/// Return: types: the columns' declared types, from index 1
 
 /// Lua: stmt:get_utypes() -> ...: string?
 /// The columns' declared types as separate results (nil for an expression).
+/// Return: ...: the columns' declared types, one result per column
 
 /// Lua: stmt:get_types() -> types: string[]
 /// The columns' declared types in an array from 1 (nil for an expression, leaving a hole).
+/// Return: types: the columns' declared types, from index 1
 KOVA_SQLITE_ROW_GETTERS(type, PushDeclType(L, s, i))
 #undef KOVA_SQLITE_ROW_GETTERS
 
 /// Lua: stmt:data() -> values: table
 /// The same as stmt:get_named_values.
+/// Return: values: the current row's values keyed by column name
 
 /// Lua: stmt:get_named_values() -> values: table
 /// The current row's values in a table keyed by column name.
+/// Return: values: the current row's values keyed by column name
 int _get_named_values(lua_State* L) {
 	sqlite3_stmt* s = CheckStmt(L)->mStmt;
 	return PushNamed(L, s, [&](int i) { LuaSqlite3::PushColumn(L, s, i); });
@@ -319,9 +354,11 @@ int _get_named_values(lua_State* L) {
 
 /// Lua: stmt:type() -> types: table
 /// The same as stmt:get_named_types.
+/// Return: types: the columns' declared types keyed by column name
 
 /// Lua: stmt:get_named_types() -> types: table
 /// The columns' declared types in a table keyed by column name.
+/// Return: types: the columns' declared types keyed by column name
 int _get_named_types(lua_State* L) {
 	sqlite3_stmt* s = CheckStmt(L)->mStmt;
 	return PushNamed(L, s, [&](int i) { PushDeclType(L, s, i); });
@@ -335,16 +372,20 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 /// Lua: stmt:rows() -> iterator: fun(): any[]
 /// An iterator over the remaining rows, each an array of its values; the statement is reset at
 /// the end, and a failed step raises an error.
+/// Return: iterator: gives each remaining row as an array of its values
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
 /// Lua: stmt:nrows() -> iterator: fun(): table
 /// An iterator over the remaining rows, each a table keyed by column name.
+/// Return: iterator: gives each remaining row as a table keyed by column name
 int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
 /// Lua: stmt:urows() -> iterator: fun(): any
 /// An iterator over the remaining rows giving each row's values as separate results.
+/// Return: iterator: gives each remaining row's values as separate results
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
 
 /// Lua: stmt:last_insert_rowid() -> rowid: integer
 /// The row id of the last successful INSERT on the statement's connection.
+/// Return: rowid: the row id of the last successful INSERT on the connection
 int _last_insert_rowid(lua_State* L) {
 	lua_pushnumber(L, (lua_Number)sqlite3_last_insert_rowid(CheckStmt(L)->mDb->mDb));
 	return 1;
