@@ -82,26 +82,44 @@ std::string GbkToUtf8(const char* s, size_t size) {
 /// Lua: lc.u82w(s: string) -> converted: string?, size: integer?
 /// Converts UTF-8 to a wide string; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the UTF-8 text to convert
+/// Return: converted: the wide string; nothing when there is no result
+/// Return: size: the length of the result in bytes
 
 /// Lua: lc.w2u8(s: string) -> converted: string?, size: integer?
 /// Converts a wide string to UTF-8; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the wide string (two-byte code units, low byte first) to convert
+/// Return: converted: the UTF-8 text; nothing when there is no result
+/// Return: size: the length of the result in bytes
 
 /// Lua: lc.gbk2w(s: string) -> converted: string?, size: integer?
 /// Converts GBK to a wide string; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the GBK text to convert
+/// Return: converted: the wide string; nothing when there is no result
+/// Return: size: the length of the result in bytes
 
 /// Lua: lc.w2gbk(s: string) -> converted: string?, size: integer?
 /// Converts a wide string to GBK (ending at the first zero code
 /// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the wide string (two-byte code units, low byte first) to convert
+/// Return: converted: the GBK text; nothing when there is no result
+/// Return: size: the length of the result in bytes
 
 /// Lua: lc.u82gbk(s: string) -> converted: string?, size: integer?
 /// Converts UTF-8 to GBK (ending at the first zero code
 /// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the UTF-8 text to convert
+/// Return: converted: the GBK text; nothing when there is no result
+/// Return: size: the length of the result in bytes
 
 /// Lua: lc.gbk2u8(s: string) -> converted: string?, size: integer?
 /// Converts GBK to UTF-8; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
+/// Param: s: the GBK text to convert
+/// Return: converted: the UTF-8 text; nothing when there is no result
+/// Return: size: the length of the result in bytes
 
 template <std::string (*Convert)(const char*, size_t)>
 int _convert(lua_State* L) {
@@ -119,6 +137,9 @@ int _convert(lua_State* L) {
 /// Lua: lc.bstr(s: string, [count: integer = 0]) -> text: string
 /// The first count bytes of s as hex, each like "0x41 "; s itself when it is empty, not a
 /// string, or count is 0 or not a number.
+/// Param: s: the bytes to show
+/// Param: count: the number of leading bytes shown, capped at the length; absent or 0 returns s itself
+/// Return: text: the bytes as hex, each like "0x41 ", or s itself
 int _bstr(lua_State* L) {
 	size_t size = 0;
 	const char* s = lua_isstring(L, 1) ? lua_tolstring(L, 1, &size) : nullptr;

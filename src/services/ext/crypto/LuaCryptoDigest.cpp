@@ -58,11 +58,16 @@ void Finish(lua_State* L, EVP_MD_CTX* ctx, bool raw) {
 
 /// Lua: ctx:tostring() -> text: string
 /// "crypto.evp" and the context's address (also what tostring(ctx) gives).
+/// Return: text: "crypto.evp" and the context's address
 
 /// Lua module: crypto.evp
 
 /// Lua: crypto.evp.digest(type: string, s: string, [raw: boolean = false]) -> digest: string
 /// The digest of s as lower-case hex, or as raw bytes when raw is true.
+/// Param: type: the digest's name, such as "md5", "sha1" or "sha256"; an unknown name raises an error
+/// Param: s: the bytes to digest
+/// Param: raw: true for the raw bytes; false or absent for lower-case hex
+/// Return: digest: the digest of s, as hex or raw bytes
 int _digest(lua_State* L) {
 	const EVP_MD* md = LuaCrypto::CheckDigest(L, 1);
 	size_t size;
@@ -76,6 +81,8 @@ int _digest(lua_State* L) {
 
 /// Lua: crypto.evp.new(type: string) -> ctx: crypto.evp.context
 /// A new digest of that type with nothing added.
+/// Param: type: the digest's name, such as "md5", "sha1" or "sha256"; an unknown name raises an error
+/// Return: ctx: the new digest context, with nothing added
 int _new(lua_State* L) {
 	const EVP_MD* md = LuaCrypto::CheckDigest(L, 1);
 	PushObject(L, StartContext(L, md, 1), md);
@@ -86,6 +93,8 @@ int _new(lua_State* L) {
 
 /// Lua: ctx:update(s: string) -> ctx: crypto.evp.context
 /// Adds the string's bytes; returns the context, so calls chain.
+/// Param: s: the bytes to add
+/// Return: ctx: this context, for chained calls
 int _update(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	size_t size;
@@ -98,6 +107,9 @@ int _update(lua_State* L) {
 /// Lua: ctx:digest([s: string, raw: boolean = false]) -> digest: string
 /// Adds s when given, then returns the digest of everything added so far as hex (or raw bytes);
 /// the context goes on and can take more.
+/// Param: s: more bytes to add first; absent adds none
+/// Param: raw: true for the raw bytes; false or absent for lower-case hex
+/// Return: digest: the digest of everything added so far, as hex or raw bytes
 int _objectDigest(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
@@ -124,6 +136,7 @@ int _reset(lua_State* L) {
 
 /// Lua: ctx:clone() -> copy: crypto.evp.context
 /// An independent copy of the context with what it has added so far.
+/// Return: copy: an independent copy of the context
 int _clone(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	ContextPtr copy(EVP_MD_CTX_new());

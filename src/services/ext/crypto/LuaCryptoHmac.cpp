@@ -87,11 +87,17 @@ void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
 
 /// Lua: ctx:tostring() -> text: string
 /// "crypto.hmac" and the context's address (also what tostring(ctx) gives).
+/// Return: text: "crypto.hmac" and the context's address
 
 /// Lua module: crypto.hmac
 
 /// Lua: crypto.hmac.digest(type: string, s: string, key: string, [raw: boolean = false]) -> hmac: string
 /// The HMAC of s under key as lower-case hex, or as raw bytes when raw is true.
+/// Param: type: the digest's name, such as "md5", "sha1" or "sha256"; an unknown name raises an error
+/// Param: s: the bytes to authenticate
+/// Param: key: the HMAC key's bytes
+/// Param: raw: true for the raw bytes; false or absent for lower-case hex
+/// Return: hmac: the HMAC of s, as hex or raw bytes
 int _digest(lua_State* L) {
 	size_t size;
 	luaL_checkstring(L, 1);
@@ -104,6 +110,9 @@ int _digest(lua_State* L) {
 
 /// Lua: crypto.hmac.new(type: string, key: string) -> ctx: crypto.hmac.context
 /// A new HMAC of that digest type under key, with nothing added.
+/// Param: type: the digest's name, such as "md5", "sha1" or "sha256"; an unknown name raises an error
+/// Param: key: the HMAC key's bytes
+/// Return: ctx: the new HMAC context, with nothing added
 int _new(lua_State* L) {
 	PushObject(L, StartContext(L, 1, 2), false);
 	return 1;
@@ -113,6 +122,8 @@ int _new(lua_State* L) {
 
 /// Lua: ctx:update(s: string) -> ctx: crypto.hmac.context
 /// Adds the string's bytes; returns the context, so calls chain. On a finished context raises an error.
+/// Param: s: the bytes to add
+/// Return: ctx: this context, for chained calls
 int _update(lua_State* L) {
 	HmacObject* object = CheckOpenObject(L);
 	size_t size;
@@ -125,6 +136,9 @@ int _update(lua_State* L) {
 /// Lua: ctx:digest([s: string, raw: boolean = false]) -> hmac: string
 /// Adds s when given and returns the HMAC as hex (or raw bytes). This finishes the context:
 /// update and digest raise an error until reset.
+/// Param: s: more bytes to add first; absent adds none
+/// Param: raw: true for the raw bytes; false or absent for lower-case hex
+/// Return: hmac: the HMAC of everything added, as hex or raw bytes
 int _objectDigest(lua_State* L) {
 	HmacObject* object = CheckOpenObject(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
@@ -149,6 +163,7 @@ int _reset(lua_State* L) {
 
 /// Lua: ctx:clone() -> copy: crypto.hmac.context
 /// An independent copy of the context, finished or not as it is.
+/// Return: copy: an independent copy of the context, finished or not as it is
 int _clone(lua_State* L) {
 	HmacObject* object = CheckObject(L);
 	ContextPtr copy(EVP_MAC_CTX_dup(object->mContext));
