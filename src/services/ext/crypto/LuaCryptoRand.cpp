@@ -41,12 +41,18 @@ int PushRandomBytes(lua_State* L, int count) {
 /// Lua: crypto.rand.bytes(n: integer) -> bytes: string|nil, message: string?
 /// n cryptographically strong random bytes; nil and OpenSSL's error text when the generator
 /// fails. n must be a whole number from 0 up (else an argument error).
+/// Param: n: the number of random bytes, a whole number from 0
+/// Return: bytes: the random bytes; nil when the generator fails
+/// Return: message: OpenSSL's error text, on failure only
 int _bytes(lua_State* L) {
 	return PushRandomBytes(L, CheckCount(L));
 }
 
 /// Lua: crypto.rand.pseudo_bytes(n: integer) -> bytes: string|nil, message: string?
 /// The same as crypto.rand.bytes (one generator serves both).
+/// Param: n: the number of random bytes, a whole number from 0
+/// Return: bytes: the random bytes; nil when the generator fails
+/// Return: message: OpenSSL's error text, on failure only
 int _pseudo_bytes(lua_State* L) {
 	// OpenSSL 3 draws pseudo-random bytes from the same generator as strong ones.
 	return PushRandomBytes(L, CheckCount(L));
@@ -54,9 +60,13 @@ int _pseudo_bytes(lua_State* L) {
 
 /// Lua: crypto.rand.seed(s: string, [entropy: number = #s]) -> nil
 /// The same as crypto.rand.add.
+/// Param: s: the bytes mixed into the generator
+/// Param: entropy: the randomness they hold, in bytes; absent means the string's length
 
 /// Lua: crypto.rand.add(s: string, [entropy: number = #s]) -> nil
 /// Mixes the string into the generator's state, counting entropy bytes of randomness.
+/// Param: s: the bytes mixed into the generator
+/// Param: entropy: the randomness they hold, in bytes; absent means the string's length
 int _add(lua_State* L) {
 	size_t size;
 	const char* s = luaL_checklstring(L, 1, &size);
@@ -67,6 +77,7 @@ int _add(lua_State* L) {
 
 /// Lua: crypto.rand.status() -> seeded: boolean
 /// True when the generator has enough randomness.
+/// Return: seeded: true when the generator has enough randomness
 int _status(lua_State* L) {
 	lua_pushboolean(L, RAND_status() == 1);
 	return 1;
@@ -84,6 +95,9 @@ const char* FileArgument(lua_State* L, char* buffer, size_t size) {
 /// Mixes up to 1,024 bytes of the file (OpenSSL's default random file when none is given) into
 /// the generator; returns how many were read. A file that cannot be read gives -1; nil and the
 /// error text come when nothing was read or no default file is known.
+/// Param: file: the file to read from; absent means OpenSSL's default random file
+/// Return: bytes: the number of bytes read, -1 when the file cannot be read; nil when nothing was read
+/// Return: message: OpenSSL's error text, when bytes is nil
 int _load(lua_State* L) {
 	char name[1024];
 	const char* file = FileArgument(L, name, sizeof(name));
@@ -98,6 +112,9 @@ int _load(lua_State* L) {
 /// Writes random bytes to the file (OpenSSL's default random file when none is given) for a
 /// later load; returns how many. A file that cannot be written gives -1; nil and the error
 /// text come when no default file is known.
+/// Param: file: the file to write; absent means OpenSSL's default random file
+/// Return: bytes: the number of bytes written, -1 when the file cannot be written; nil when no file is known
+/// Return: message: OpenSSL's error text, when bytes is nil
 int _write(lua_State* L) {
 	char name[1024];
 	const char* file = FileArgument(L, name, sizeof(name));

@@ -346,6 +346,7 @@ int SetStringList(lua_State* L, LuaCurlEasy* self, int list, long option) {
 /// Lua: curl.new() -> handle: curl.easy
 /// A new handle with libcurl's default options; if libcurl cannot make one, the handle behaves
 /// as closed.
+/// Return: handle: the new easy handle, with libcurl's default options
 int _new(lua_State* L) {
 	void* memory = NewExtUserdata<LuaCurlEasy>(L);
 	LuaCurlEasy* self = new (memory) LuaCurlEasy();
@@ -357,6 +358,8 @@ int _new(lua_State* L) {
 
 /// Lua: curl.escape(s: string) -> escaped: string
 /// The string with every byte but letters, digits and -._~ written as %XX.
+/// Param: s: the text to escape
+/// Return: escaped: the text with every other byte written as %XX
 int _escape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;
@@ -371,6 +374,8 @@ int _escape(lua_State* L) {
 
 /// Lua: curl.unescape(s: string) -> plain: string
 /// The string with its %XX escapes decoded.
+/// Param: s: the text with %XX escapes
+/// Return: plain: the text with its escapes decoded
 
 /// Lua type: curl.easy
 /// Area: Extension modules
@@ -398,6 +403,12 @@ int _unescape(lua_State* L) {
 /// Sets an option (an OPT_ constant) to a value of the type the option takes; list options take
 /// all further arguments. Returns true, or nil, libcurl's message and its error code. A value of
 /// the wrong type, an unknown option or a call from the handle's own callback raises an error.
+/// Param: option: the option, an OPT_ constant
+/// Param: value: the value, of the type the option takes (number, boolean, string, function or data value)
+/// Param: ...: the further strings of a list option
+/// Return: ok: true when libcurl took the option; nil otherwise
+/// Return: message: libcurl's error message, on failure only
+/// Return: code: libcurl's error code, on failure only
 int _setopt(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	int top = lua_gettop(L);
@@ -483,6 +494,9 @@ int _setopt(lua_State* L) {
 /// Runs the transfer the options describe, blocking until it ends; returns true, or nil,
 /// libcurl's message and its error code. An error raised by a callback stops the transfer and
 /// is raised again here.
+/// Return: ok: true when the transfer succeeded; nil otherwise
+/// Return: message: libcurl's error message, on failure only
+/// Return: code: libcurl's error code, on failure only
 int _perform(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	self->mState = L;
@@ -499,6 +513,10 @@ int _perform(lua_State* L) {
 /// Reads what the last transfer found out (an INFO_ constant): a string, a number, or a list of
 /// strings. A failure returns nil, libcurl's message and its error code; an unknown info nil,
 /// a message and -1.
+/// Param: info: what to read, an INFO_ constant
+/// Return: value: the string, number or list of strings asked for; nil on failure or for an unknown info
+/// Return: message: libcurl's error message, on failure only
+/// Return: code: libcurl's error code, or -1 for an unknown info, on failure only
 int _getinfo(lua_State* L) {
 	LuaCurlEasy* self = CheckOpen(L);
 	long info = (long)LuaNumberToInt64(luaL_checknumber(L, 2));
@@ -558,6 +576,7 @@ int _getinfo(lua_State* L) {
 /// Lua: handle:close() -> ok: boolean
 /// Frees the handle and the values it holds; returns true. Further calls raise "attempt to use
 /// closed curl object"; collecting the handle closes it too.
+/// Return: ok: always true, as closing cannot fail
 int _close(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);
 	self->Close(L);
