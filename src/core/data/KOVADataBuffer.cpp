@@ -614,7 +614,7 @@ int KOVADataBuffer::StartTask(lua_State* L, int32_t action) {
 /// Lua: buffer:loadAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean), [mode: integer = NO_INFLATE, inflateOnWorker: boolean = false, windowBits: integer = -15]) -> task: KOVADataIOTask?
 /// Loads the file on the task thread and calls callback(buffer, succeeded) on the main
 /// thread in a later step; the inflate runs on the worker when inflateOnWorker is true.
-/// Nothing starts without a queue or a running simulation (logged).
+/// Nothing starts without a queue, or without a running simulation (that one is logged).
 /// Param: fileName: the path of the file to read
 /// Param: queue: the task thread the file is read on
 /// Param: callback: called on the main thread with the buffer and whether the load succeeded
