@@ -426,46 +426,74 @@ int KOVADataBuffer::DualTransform(lua_State* L, Transform transform) {
 
 /// Lua: KOVADataBuffer.base64Decode(text: string) -> result: string?
 /// Decodes base64 text: returns the result; nothing for an empty string or text that does not decode.
+/// Param: text: the base64 text to be decoded
+/// Return: result: the decoded bytes as a string; nothing for an empty string or text that does not decode
 
 /// Lua: buffer:base64Decode([text: string]) -> nil
 /// Decodes base64 text in place: the buffer's bytes, or the text given, which replaces them first.
+/// Param: text: base64 text that replace the buffer's bytes first; absent transforms the bytes held
 int KOVADataBuffer::_base64Decode(lua_State* L) { return DualTransform(L, BASE64_DECODE); }
 /// Lua: KOVADataBuffer.base64Encode(text: string) -> result: string?
 /// Encodes as base64 text (standard alphabet, '=' padding, no line breaks): returns the result; nothing for an empty string.
+/// Param: text: the bytes to be encoded as base64
+/// Return: result: the base64 text; nothing for an empty string
 
 /// Lua: buffer:base64Encode([text: string]) -> nil
 /// Encodes as base64 text (standard alphabet, '=' padding, no line breaks) in place: the buffer's bytes, or the text given, which replaces them first.
+/// Param: text: bytes that replace the buffer's bytes first; absent transforms the bytes held
 int KOVADataBuffer::_base64Encode(lua_State* L) { return DualTransform(L, BASE64_ENCODE); }
 /// Lua: KOVADataBuffer.hexDecode(text: string) -> result: string?
 /// Decodes hex text: returns the result; nothing for an empty string or text that does not decode.
+/// Param: text: the hex text to be decoded
+/// Return: result: the decoded bytes as a string; nothing for an empty string or text that does not decode
 
 /// Lua: buffer:hexDecode([text: string]) -> nil
 /// Decodes hex text in place: the buffer's bytes, or the text given, which replaces them first.
+/// Param: text: hex text that replace the buffer's bytes first; absent transforms the bytes held
 int KOVADataBuffer::_hexDecode(lua_State* L) { return DualTransform(L, HEX_DECODE); }
 /// Lua: KOVADataBuffer.hexEncode(text: string) -> result: string?
 /// Encodes as lower-case hex: returns the result; nothing for an empty string.
+/// Param: text: the bytes to be encoded as hex
+/// Return: result: the lower-case hex text; nothing for an empty string
 
 /// Lua: buffer:hexEncode([text: string]) -> nil
 /// Encodes as lower-case hex in place: the buffer's bytes, or the text given, which replaces them first.
+/// Param: text: bytes that replace the buffer's bytes first; absent transforms the bytes held
 int KOVADataBuffer::_hexEncode(lua_State* L) { return DualTransform(L, HEX_ENCODE); }
 /// Lua: KOVADataBuffer.deflate(data: string, [level: integer = 9, windowBits: integer = -15]) -> deflated: string?
 /// Deflates the string (zlib level; negative window bits for raw data, the default);
 /// nothing for an empty string or a failure.
+/// Param: data: the bytes to deflate
+/// Param: level: the zlib compression level, 0 (none) to 9 (best); absent means 9
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: deflated: the deflated bytes; nothing for an empty string or a failure
 
 /// Lua: buffer:deflate([level: integer = 9, windowBits: integer = -15]) -> ok: boolean
 /// Deflates the buffer's bytes in place; false on a failure, which keeps them.
+/// Param: level: the zlib compression level, 0 (none) to 9 (best); absent means 9
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: ok: true when the bytes were deflated, false when they were kept
 int KOVADataBuffer::_deflate(lua_State* L) { return DualTransform(L, DEFLATE); }
 /// Lua: KOVADataBuffer.inflate(data: string, [windowBits: integer = -15]) -> inflated: string?
 /// Inflates deflate data (raw by default); nothing for an empty string or data that does
 /// not inflate.
+/// Param: data: the deflated bytes
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: inflated: the inflated bytes; nothing for an empty string or data that does not inflate
 
 /// Lua: buffer:inflate([windowBits: integer = -15]) -> ok: boolean
 /// Inflates the buffer's bytes in place; false when they do not inflate, which keeps them.
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: ok: true when the bytes were inflated, false when they were kept
 int KOVADataBuffer::_inflate(lua_State* L) { return DualTransform(L, INFLATE); }
 
 /// Lua: KOVADataBuffer.toCppHeader(data: string|KOVADataBuffer, name: string, [columns: integer = 12]) -> header: string?
 /// C header text declaring the bytes as `unsigned char name []` with name_SIZE, columns
 /// bytes a row; nothing without a name or with 0 columns.
+/// Param: data: the bytes, as a string or a data buffer
+/// Param: name: the C name of the array, also used for its _SIZE macro and include guard
+/// Param: columns: the bytes written per row; absent means 12
+/// Return: header: the C header text; nothing without a name, with 0 columns or when data is neither kind
 int KOVADataBuffer::_toCppHeader(lua_State* L) {
 	KOVALuaState state(L);
 	const char* name = state.GetString(2, "");
@@ -497,6 +525,7 @@ int KOVADataBuffer::_clear(lua_State* L) {
 
 /// Lua: buffer:getSize() -> size: integer
 /// The number of bytes held.
+/// Return: size: the number of bytes held
 int KOVADataBuffer::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "U")
 	state.PushSize(self->GetSize());
@@ -505,6 +534,7 @@ int KOVADataBuffer::_getSize(lua_State* L) {
 
 /// Lua: buffer:getString() -> bytes: string
 /// The bytes as one string (zero bytes kept).
+/// Return: bytes: the bytes held, as one string
 int KOVADataBuffer::_getString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "U")
 	self->PushString(state);
@@ -514,6 +544,10 @@ int KOVADataBuffer::_getString(lua_State* L) {
 /// Lua: buffer:load(fileName: string, [mode: integer = NO_INFLATE, windowBits: integer = -15]) -> ok: boolean
 /// Replaces the bytes with the file's, inflated as the mode asks; false when the file cannot
 /// be read, and false too when an inflate fails (the bytes are then the file's).
+/// Param: fileName: the path of the file to read
+/// Param: mode: NO_INFLATE, FORCE_INFLATE or INFLATE_ON_EXT; absent means NO_INFLATE
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: ok: true when the file was read (and inflated where asked), false otherwise
 int KOVADataBuffer::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "US")
 	const char* fileName = state.GetString(2, "");
@@ -527,6 +561,8 @@ int KOVADataBuffer::_load(lua_State* L) {
 
 /// Lua: buffer:save(fileName: string) -> ok: boolean
 /// Writes the bytes to the file (created or replaced); false when it cannot be written.
+/// Param: fileName: the path of the file to write, created or replaced
+/// Return: ok: true when the file was written, false otherwise
 int KOVADataBuffer::_save(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "US")
 	state.PushBool(self->SaveFile(state.GetString(2, "")));
@@ -535,6 +571,7 @@ int KOVADataBuffer::_save(lua_State* L) {
 
 /// Lua: buffer:setString(bytes: string) -> nil
 /// Replaces the bytes with the string's.
+/// Param: bytes: the new bytes, as a string
 int KOVADataBuffer::_setString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBuffer, "US")
 	size_t size = 0;
@@ -577,7 +614,14 @@ int KOVADataBuffer::StartTask(lua_State* L, int32_t action) {
 /// Lua: buffer:loadAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean), [mode: integer = NO_INFLATE, inflateOnWorker: boolean = false, windowBits: integer = -15]) -> task: KOVADataIOTask?
 /// Loads the file on the task thread and calls callback(buffer, succeeded) on the main
 /// thread in a later step; the inflate runs on the worker when inflateOnWorker is true.
-/// Nothing starts without a queue or a running simulation (logged).
+/// Nothing starts without a queue, or without a running simulation (that one is logged).
+/// Param: fileName: the path of the file to read
+/// Param: queue: the task thread the file is read on
+/// Param: callback: called on the main thread with the buffer and whether the load succeeded
+/// Param: mode: NO_INFLATE, FORCE_INFLATE or INFLATE_ON_EXT; absent means NO_INFLATE
+/// Param: inflateOnWorker: true to inflate on the task thread; false or absent inflates on the main thread
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: task: the started task; nothing when no queue is given or no simulation runs
 int KOVADataBuffer::_loadAsync(lua_State* L) {
 	return StartTask(L, KOVADataIOTask::ACTION_LOAD);
 }
@@ -585,6 +629,10 @@ int KOVADataBuffer::_loadAsync(lua_State* L) {
 /// Lua: buffer:saveAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean)) -> task: KOVADataIOTask?
 /// Saves the bytes on the task thread and calls callback(buffer, succeeded) on the main
 /// thread in a later step.
+/// Param: fileName: the path of the file to write, created or replaced
+/// Param: queue: the task thread the file is written on
+/// Param: callback: called on the main thread with the buffer and whether the save succeeded
+/// Return: task: the started task; nothing when no queue is given or no simulation runs
 int KOVADataBuffer::_saveAsync(lua_State* L) {
 	return StartTask(L, KOVADataIOTask::ACTION_SAVE);
 }

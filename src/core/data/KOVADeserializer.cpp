@@ -45,6 +45,9 @@ void KOVADeserializer::FillMethodTable(KOVALuaState& state) {
 /// Lua: deserializer:initObject(object: KOVALuaObject, fieldTable: table?, memberTable: table) -> nil
 /// Gives an engine object (or a singleton's global) its saved fields (when a table) and
 /// loads its saved members from memberTable.
+/// Param: object: the engine object, or a singleton's global table, to restore
+/// Param: fieldTable: the object's saved Lua fields, adopted as its field table; nil leaves its fields alone
+/// Param: memberTable: the object's saved members, read by its class
 int KOVADeserializer::_initObject(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeserializer, "UU*T")
 	KOVALuaObject* object = GetObjectFromValue(state, 2, nullptr);
@@ -58,6 +61,9 @@ int KOVADeserializer::_initObject(lua_State* L) {
 /// Lua: deserializer:registerObjectID(object: KOVALuaObject, memberID: integer) -> object: KOVALuaObject
 /// Records the object under the id the serializer gave it, so later references resolve;
 /// returns the object.
+/// Param: object: the object made for the saved id
+/// Param: memberID: the id the serializer gave the object
+/// Return: object: the object given, for chained use
 int KOVADeserializer::_registerObjectID(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeserializer, "UU")
 	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(2, true);

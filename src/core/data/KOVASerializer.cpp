@@ -480,6 +480,7 @@ void KOVASerializer::FillMethodTable(KOVALuaState& state) {
 /// Lua: serializer:exportToFile(fileName: string) -> nil
 /// Writes the script of everything serialized so far to the file; nothing is written when
 /// the file cannot be opened.
+/// Param: fileName: the path of the script file to write, created or replaced
 int KOVASerializer::_exportToFile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASerializer, "US")
 	self->ExportToFile(state, state.GetString(2, ""));
@@ -488,6 +489,7 @@ int KOVASerializer::_exportToFile(lua_State* L) {
 
 /// Lua: serializer:exportToString() -> script: string
 /// The script of everything serialized so far.
+/// Return: script: the Lua script that rebuilds the values serialized so far
 int KOVASerializer::_exportToString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASerializer, "U")
 	state.PushString(self->ExportToString(state));
@@ -496,6 +498,7 @@ int KOVASerializer::_exportToString(lua_State* L) {
 
 /// Lua: serializer:serialize(value: table|KOVALuaObject) -> nil
 /// Adds a table or engine object as one more root of the script (other values are ignored).
+/// Param: value: the table or engine object to add as a root
 int KOVASerializer::_serialize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVASerializer, "U")
 	if (state.Top() >= 2) self->SerializeValue(state, 2);
@@ -504,6 +507,8 @@ int KOVASerializer::_serialize(lua_State* L) {
 
 /// Lua: KOVASerializer.serializeToFile(fileName: string, value: table|KOVALuaObject) -> nil
 /// Writes the script that rebuilds value to the file; other arguments do nothing.
+/// Param: fileName: the path of the script file to write, created or replaced
+/// Param: value: the table or engine object the script rebuilds
 int KOVASerializer::_serializeToFile(lua_State* L) {
 	KOVALuaState state(L);
 	if (!state.HasType(1, LUA_TSTRING) || !state.HoldsTableOrUserdata(2)) return 0;
@@ -515,6 +520,8 @@ int KOVASerializer::_serializeToFile(lua_State* L) {
 
 /// Lua: KOVASerializer.serializeToString(value: table|KOVALuaObject) -> script: string?
 /// The script that rebuilds value (run it to get a copy); nothing for other values.
+/// Param: value: the table or engine object the script rebuilds
+/// Return: script: the Lua script that rebuilds value; nothing when value is neither kind
 int KOVASerializer::_serializeToString(lua_State* L) {
 	KOVALuaState state(L);
 	if (!state.HoldsTableOrUserdata(1)) return 0;

@@ -96,6 +96,7 @@ bool KOVAFileSystem::PushListing(KOVALuaState& state, const char* path, bool fol
 
 /// Lua: KOVAFileSystem.affirmPath(path: string) -> nil
 /// Creates the folder and any missing parents.
+/// Param: path: the folder to make, relative to the working folder or absolute
 int KOVAFileSystem::_affirmPath(lua_State* L) {
 	KOVALuaState state(L);
 	USFileUtil::AffirmPath(PathArg(state, 1));
@@ -104,6 +105,8 @@ int KOVAFileSystem::_affirmPath(lua_State* L) {
 
 /// Lua: KOVAFileSystem.checkFileExists(path: string) -> exists: boolean
 /// True when a file (not a folder) is there, mounted archives included.
+/// Param: path: the file's path, relative to the working folder or absolute
+/// Return: exists: true when a file is there, false when nothing or a folder is
 int KOVAFileSystem::_checkFileExists(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::CheckFileExists(PathArg(state, 1)));
@@ -112,6 +115,8 @@ int KOVAFileSystem::_checkFileExists(lua_State* L) {
 
 /// Lua: KOVAFileSystem.checkPathExists(path: string) -> exists: boolean
 /// True when a folder (not a file) is there, mounted archives included.
+/// Param: path: the folder's path, relative to the working folder or absolute
+/// Return: exists: true when a folder is there, false when nothing or a file is
 int KOVAFileSystem::_checkPathExists(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::CheckPathExists(PathArg(state, 1)));
@@ -120,6 +125,9 @@ int KOVAFileSystem::_checkPathExists(lua_State* L) {
 
 /// Lua: KOVAFileSystem.copy(source: string, destination: string) -> ok: boolean
 /// Copies a file or a whole folder; false when anything fails.
+/// Param: source: the file or folder to copy
+/// Param: destination: the path of the copy
+/// Return: ok: true when everything was copied, false when anything failed
 int KOVAFileSystem::_copy(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::Copy(PathArg(state, 1), PathArg(state, 2)));
@@ -128,6 +136,9 @@ int KOVAFileSystem::_copy(lua_State* L) {
 
 /// Lua: KOVAFileSystem.deleteDirectory(path: string, [recursive: boolean = false]) -> ok: boolean
 /// Deletes a folder: an empty one, or, with recursive, everything in it too.
+/// Param: path: the folder to delete
+/// Param: recursive: true to delete everything in it too; false or absent deletes only an empty folder
+/// Return: ok: true when the folder was deleted, false otherwise
 int KOVAFileSystem::_deleteDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	bool recursive = state.GetBool(2, false);
@@ -137,6 +148,8 @@ int KOVAFileSystem::_deleteDirectory(lua_State* L) {
 
 /// Lua: KOVAFileSystem.deleteFile(path: string) -> ok: boolean
 /// Deletes a file; true when there is no such file either.
+/// Param: path: the file to delete
+/// Return: ok: true when the file is gone or was never there, false when it could not be deleted
 int KOVAFileSystem::_deleteFile(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::DeleteFile(PathArg(state, 1)));
@@ -145,6 +158,8 @@ int KOVAFileSystem::_deleteFile(lua_State* L) {
 
 /// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path: string) -> path: string
 /// The folder path made absolute and normalised, ending in '/'.
+/// Param: path: the folder's path, relative to the working folder or absolute
+/// Return: path: the absolute, normalised folder path, ending in '/'
 int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetAbsoluteDirectoryPath(PathArg(state, 1)));
@@ -153,6 +168,8 @@ int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
 
 /// Lua: KOVAFileSystem.getAbsoluteFilePath(path: string) -> path: string
 /// The file path made absolute and normalised.
+/// Param: path: the file's path, relative to the working folder or absolute
+/// Return: path: the absolute, normalised file path
 int KOVAFileSystem::_getAbsoluteFilePath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetAbsoluteFilePath(PathArg(state, 1)));
@@ -161,6 +178,8 @@ int KOVAFileSystem::_getAbsoluteFilePath(lua_State* L) {
 
 /// Lua: KOVAFileSystem.getRelativePath(path: string) -> path: string
 /// The path relative to the working folder.
+/// Param: path: the path to express relative to the working folder
+/// Return: path: the path relative to the working folder
 int KOVAFileSystem::_getRelativePath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetRelativePath(PathArg(state, 1)));
@@ -169,6 +188,7 @@ int KOVAFileSystem::_getRelativePath(lua_State* L) {
 
 /// Lua: KOVAFileSystem.getWorkingDirectory() -> path: string
 /// The working folder, absolute, ending in '/'.
+/// Return: path: the working folder's absolute path, ending in '/'
 int KOVAFileSystem::_getWorkingDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetWorkingDirectory());
@@ -177,6 +197,8 @@ int KOVAFileSystem::_getWorkingDirectory(lua_State* L) {
 
 /// Lua: KOVAFileSystem.listDirectories([path: string]) -> names: string[]?
 /// The names of the folders in path (the working folder by default), "." and ".." left out; nothing when it cannot be read.
+/// Param: path: the folder to list; absent means the working folder
+/// Return: names: the folders' names, in the order the system gives them; nothing when the folder cannot be entered
 int KOVAFileSystem::_listDirectories(lua_State* L) {
 	KOVALuaState state(L);
 	return PushListing(state, state.GetString(1, nullptr), true) ? 1 : 0;
@@ -184,6 +206,8 @@ int KOVAFileSystem::_listDirectories(lua_State* L) {
 
 /// Lua: KOVAFileSystem.listFiles([path: string]) -> names: string[]?
 /// The names of the files in path (the working folder by default); nothing when it cannot be read.
+/// Param: path: the folder to list; absent means the working folder
+/// Return: names: the files' names, in the order the system gives them; nothing when the folder cannot be entered
 int KOVAFileSystem::_listFiles(lua_State* L) {
 	KOVALuaState state(L);
 	return PushListing(state, state.GetString(1, nullptr), false) ? 1 : 0;
@@ -191,6 +215,9 @@ int KOVAFileSystem::_listFiles(lua_State* L) {
 
 /// Lua: KOVAFileSystem.mountVirtualDirectory(path: string, [archive: string]) -> ok: boolean
 /// Mounts a zip archive as the read-only folder path (without an archive, unmounts it).
+/// Param: path: the folder path the archive appears at
+/// Param: archive: the zip archive's path; absent unmounts whatever is at path
+/// Return: ok: true when the archive was mounted or unmounted, false otherwise
 int KOVAFileSystem::_mountVirtualDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::MountVirtualDirectory(PathArg(state, 1), state.GetString(2, nullptr)));
@@ -199,6 +226,9 @@ int KOVAFileSystem::_mountVirtualDirectory(lua_State* L) {
 
 /// Lua: KOVAFileSystem.rename(oldPath: string, newPath: string) -> ok: boolean
 /// Renames or moves a file or folder.
+/// Param: oldPath: the file or folder to rename or move
+/// Param: newPath: its new path
+/// Return: ok: true when it was renamed, false otherwise
 int KOVAFileSystem::_rename(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::Rename(PathArg(state, 1), PathArg(state, 2)));
@@ -207,6 +237,8 @@ int KOVAFileSystem::_rename(lua_State* L) {
 
 /// Lua: KOVAFileSystem.setWorkingDirectory(path: string) -> ok: boolean
 /// Makes path the working folder; false when it is not a folder.
+/// Param: path: the folder to work in, relative to the working folder or absolute
+/// Return: ok: true when the working folder changed, false when path is not a folder
 int KOVAFileSystem::_setWorkingDirectory(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushBool(USFileUtil::SetWorkingDirectory(PathArg(state, 1)));

@@ -217,6 +217,7 @@ int KOVALogMgr::_closeFile(lua_State* L) {
 
 /// Lua: KOVALogMgr.isDebugBuild() -> debug: boolean
 /// Always false.
+/// Return: debug: false in every build
 int KOVALogMgr::_isDebugBuild(lua_State* L) {
 	lua_pushboolean(L, 0);
 	return 1;
@@ -224,6 +225,7 @@ int KOVALogMgr::_isDebugBuild(lua_State* L) {
 
 /// Lua: KOVALogMgr.log(text: string) -> nil
 /// Writes the text to standard output as it is (no newline added).
+/// Param: text: the text written as it is, without a newline added
 int KOVALogMgr::_log(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	printf("%s", state.GetString(1, ""));
@@ -234,6 +236,7 @@ int KOVALogMgr::_log(lua_State* L) {
 /// Lua: KOVALogMgr.openFile(path: string) -> nil
 /// Writes the log's messages to this file from now on (created or emptied); when it cannot
 /// be opened the log stays where it was.
+/// Param: path: the path of the log file, created or emptied
 int KOVALogMgr::_openFile(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S")
 	KOVALogMgr::Get().OpenFile(state.GetString(1, nullptr));
@@ -244,6 +247,9 @@ int KOVALogMgr::_openFile(lua_State* L) {
 /// Sets the text (a printf format whose conversions must match the engine's arguments) and
 /// level of a message id; an empty or missing format removes the message, and a format
 /// that does not match is refused with a log line.
+/// Param: id: the message's id, one of the singleton's message constants
+/// Param: format: the printf format of the text, its conversions as the engine's; empty or absent removes the message
+/// Param: level: LOG_ERROR, LOG_WARNING or LOG_STATUS; absent means LOG_STATUS
 int KOVALogMgr::_registerLogMessage(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	uint32_t id = state.GetUInt(1, 0);
@@ -256,6 +262,7 @@ int KOVALogMgr::_registerLogMessage(lua_State* L) {
 /// Lua: KOVALogMgr.setLogLevel([level: integer = LOG_NONE]) -> nil
 /// Sets the level messages must not exceed to be written (LOG_NONE, 0, when missing,
 /// silences the log).
+/// Param: level: the highest level written, LOG_NONE to LOG_STATUS; absent means LOG_NONE, silencing the log
 int KOVALogMgr::_setLogLevel(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALogMgr::Get().SetLogLevel(state.GetUInt(1, LOG_NONE));
@@ -266,6 +273,7 @@ int KOVALogMgr::_setLogLevel(lua_State* L) {
 /// Turns the type checks of the bindings' arguments on or off (on at start); with them off,
 /// a wrong argument is read as the binding's default instead of logging the parameter-type
 /// message.
+/// Param: check: true to check the bindings' argument types; false or absent turns the checks off
 int KOVALogMgr::_setTypeCheckLuaParams(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALogMgr::Get().SetTypeCheck(state.GetBool(1, false));

@@ -32,9 +32,11 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 /// Makes an object of the class. Classes whose objects only the engine makes (sensors,
 /// arbiters, tasks) log the "new is unsupported" message and return nothing; on a class made
 /// by extend, the parent's new with the extended interface.
+/// Return: object: the new object; nothing for classes whose objects only the engine makes
 
 /// Lua: KOVALuaObject.getClassName() -> name: string
 /// The class's name ("KOVAProp"); on a class made by extend, the name it was given.
+/// Return: name: the class's name, or the name given to extend
 
 void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState& state) {
 	lua_State* L = state;
@@ -85,6 +87,7 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 
 /// Lua: KOVALuaSingleton.getClassName() -> name: string
 /// The singleton's name ("KOVASim"); on a handle made by extend, the name it was given.
+/// Return: name: the singleton's name, or the name given to extend
 
 void KOVALuaClassBase::BuildSingletonTables(KOVALuaObject* singleton, KOVALuaState& state) {
 	lua_State* L = state;
@@ -145,6 +148,7 @@ int KOVALuaClassBase::_extendedClass(lua_State* L) {
 /// Lua: KOVALuaObject.getInterfaceTable() -> interface: table
 /// The table of methods the class's objects share; functions added to it become methods of
 /// every object of the class, made before or after.
+/// Return: interface: the method table the class's objects share
 int KOVALuaClassBase::_getInterfaceTable(lua_State* L) {
 	lua_pushvalue(L, lua_upvalueindex(1));
 	return 1;
@@ -154,6 +158,8 @@ int KOVALuaClassBase::_getInterfaceTable(lua_State* L) {
 /// Sets the global `name` to a new class: a copy of this class table whose new() makes
 /// objects of this class with a copy of its interface; the initializer adds or replaces
 /// methods and class functions. A name that is not a string does nothing.
+/// Param: name: the name of the global the new class is stored in
+/// Param: initializer: called with the new interface and class tables and the parent's, to add or replace methods and class functions; absent adds none
 int KOVALuaClassBase::_deriveClass(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;
@@ -233,6 +239,8 @@ int KOVALuaClassBase::_newExtended(lua_State* L) {
 /// Lua: KOVALuaSingleton.extend(name: string, [initializer: fun(class: table, superClass: table)]) -> nil
 /// Sets the global `name` to a new handle on the same singleton with a copy of its class
 /// table, which the initializer can change. A name that is not a string does nothing.
+/// Param: name: the name of the global the new handle is stored in
+/// Param: initializer: called with the new class table and the parent's, to change it; absent changes nothing
 int KOVALuaClassBase::_deriveSingleton(lua_State* L) {
 	KOVALuaState state(L);
 	if (lua_type(L, 1) != LUA_TSTRING) return 0;

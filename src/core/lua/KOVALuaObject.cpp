@@ -503,6 +503,7 @@ int KOVALuaObject::_missingInstance(lua_State* L) {
 
 /// Lua: object:getClass() -> class: table
 /// The object's class table (the one extend made, for objects of an extended class).
+/// Return: class: the object's class table
 int KOVALuaObject::_getClass(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALuaObject, "U")
 	self->PushClassTable(state);
@@ -511,6 +512,7 @@ int KOVALuaObject::_getClass(lua_State* L) {
 
 /// Lua: object:getClassName() -> name: string
 /// The name of the object's class ("KOVAProp", or the name given to extend).
+/// Return: name: the name of the object's class
 int KOVALuaObject::_getClassName(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALuaObject, "U")
 	state.PushString(self->GetClassName());
@@ -520,6 +522,7 @@ int KOVALuaObject::_getClassName(lua_State* L) {
 /// Lua: object:setInterface(interface: table) -> nil
 /// Gives this one object another method table (its methods are looked up there from now
 /// on); a value that is not a table is ignored.
+/// Param: interface: the method table this object uses from now on
 int KOVALuaObject::_setInterface(lua_State* L) {
 	KOVA_LUA_SETUP(KOVALuaObject, "U")
 	if (lua_istable(L, 2)) self->ReplaceInterface(state, 2);

@@ -133,6 +133,7 @@ int KOVALuaRuntime::OnLuaPanic(lua_State* L) {
 /// Lua: kova.debugCall(...: any) -> nil
 /// Calls the last argument (a function) without arguments under the protected call: an
 /// error is reported with a traceback instead of raised. Nothing happens without arguments.
+/// Param: ...: any values, the last of them the function called
 int KOVALuaRuntime::_debugCall(lua_State* L) {
 	KOVALuaState state(L);
 	if (state.Top() == 0) return 0;
@@ -143,6 +144,7 @@ int KOVALuaRuntime::_debugCall(lua_State* L) {
 /// Lua: kova.deleteLuaData(object: KOVALuaObject) -> nil
 /// Destroys an engine object now, if nothing in the engine retains it; otherwise (and for
 /// singletons) writes a line saying so and keeps it. Anything else is ignored.
+/// Param: object: the engine object to destroy
 int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaObject* object = state.GetLuaObject<KOVALuaObject>(1, false);
@@ -160,6 +162,9 @@ int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
 
 /// Lua: kova.dump(name: string, value: any, [flag: boolean]) -> nil
 /// Checks its arguments and does nothing else (kept for scripts that call it).
+/// Param: name: any string, unused
+/// Param: value: any value, unused
+/// Param: flag: any boolean, unused
 int KOVALuaRuntime::_dump(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("S.")
 	(void)state;
@@ -176,6 +181,7 @@ int KOVALuaRuntime::_dumpStack(lua_State* L) {
 /// Writes the message and the Lua stack trace to standard output: the message handler of
 /// every protected call the engine makes. A custom traceback function, when the host set
 /// one, is called with the message instead of writing it.
+/// Param: message: the error message written before the stack trace; absent writes the trace alone
 int KOVALuaRuntime::_traceback(lua_State* L) {
 	KOVALuaState state(L);
 	int type = lua_type(L, 1);

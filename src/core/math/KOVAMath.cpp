@@ -51,6 +51,9 @@ void KOVAMath::FillMethodTable(KOVALuaState& state) {
 /// Lua: KOVAMath.randSFMT([upper: number = 1]) -> value: number
 /// Lua: KOVAMath.randSFMT(lower: number, upper: number) -> value: number
 /// A random number from 0 to 1, from 0 to upper, or from lower to upper (bounds included).
+/// Param: upper: the upper bound, included; absent means 1
+/// Param: lower: the lower bound, included
+/// Return: value: the random number between the bounds (0 is the lower bound with one or no argument)
 int KOVAMath::_randSFMT(lua_State* L) {
 	KOVALuaState state(L);
 	double lower = 0.0;
@@ -68,6 +71,7 @@ int KOVAMath::_randSFMT(lua_State* L) {
 
 /// Lua: KOVAMath.seedSFMT([seed: integer = 0]) -> nil
 /// Seeds the generator (an unsigned 32-bit number): the same seed gives the same numbers.
+/// Param: seed: the seed, an unsigned 32-bit number; absent means 0
 int KOVAMath::_seedSFMT(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAMath::Get().Seed(state.GetUInt(1, 0));

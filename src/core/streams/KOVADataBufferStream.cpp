@@ -67,6 +67,8 @@ int KOVADataBufferStream::_close(lua_State* L) {
 /// Lua: stream:open(dataBuffer: KOVADataBuffer) -> ok: boolean?
 /// Opens the stream on the buffer's bytes, the cursor at the start; nothing when the
 /// argument is not a data buffer.
+/// Param: dataBuffer: the buffer whose bytes are read and written
+/// Return: ok: true when the stream opened; nothing when the argument is not a data buffer
 int KOVADataBufferStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADataBufferStream, "UU")
 	self->Close();

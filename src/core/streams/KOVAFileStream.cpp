@@ -60,6 +60,9 @@ int KOVAFileStream::_close(lua_State* L) {
 
 /// Lua: stream:open(fileName: string, [mode: integer = READ]) -> ok: boolean
 /// Opens the file in one of the open modes; false when it cannot be opened.
+/// Param: fileName: the path of the file to open
+/// Param: mode: READ, WRITE, APPEND, READ_WRITE, READ_WRITE_AFFIRM or READ_WRITE_NEW; absent means READ
+/// Return: ok: true when the file was opened, false otherwise
 int KOVAFileStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFileStream, "US")
 	state.PushBool(self->Open(state.GetString(2, ""), state.GetUInt(3, USFileHandleStream::READ)));

@@ -126,33 +126,53 @@ int KOVAHashWriter::OpenAlgorithm(lua_State* L, Algorithm algorithm) {
 
 /// Lua: writer:openAdler32([target: KOVAStream]) -> ok: boolean
 /// Starts a new Adler-32 checksum of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the checksum
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openAdler32(lua_State* L) { return OpenAlgorithm(L, ADLER32); }
 /// Lua: writer:openCRC32([target: KOVAStream]) -> ok: boolean
 /// Starts a new CRC-32 checksum of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the checksum
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openCRC32(lua_State* L) { return OpenAlgorithm(L, CRC32); }
 /// Lua: writer:openCRC32b([target: KOVAStream]) -> ok: boolean
 /// Starts a new CRC-32 checksum (the same as openCRC32) of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the checksum
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openCRC32b(lua_State* L) { return OpenAlgorithm(L, CRC32B); }
 /// Lua: writer:openMD5([target: KOVAStream]) -> ok: boolean
 /// Starts a new MD5 digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openMD5(lua_State* L) { return OpenAlgorithm(L, MD5); }
 /// Lua: writer:openSHA1([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-1 digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA1(lua_State* L) { return OpenAlgorithm(L, SHA1); }
 /// Lua: writer:openSHA224([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-224 digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA224(lua_State* L) { return OpenAlgorithm(L, SHA224); }
 /// Lua: writer:openSHA256([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-256 digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA256(lua_State* L) { return OpenAlgorithm(L, SHA256); }
 /// Lua: writer:openSHA384([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-384 digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA384(lua_State* L) { return OpenAlgorithm(L, SHA384); }
 /// Lua: writer:openSHA512([target: KOVAStream]) -> ok: boolean
 /// Starts a new SHA-512 digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openSHA512(lua_State* L) { return OpenAlgorithm(L, SHA512); }
 /// Lua: writer:openWhirlpool([target: KOVAStream]) -> ok: boolean
 /// Starts a new Whirlpool digest of what is written, passed on to target when given; returns true.
+/// Param: target: the stream the written bytes are passed on to; nil or absent keeps only the digest
+/// Return: ok: always true, as opening cannot fail
 int KOVAHashWriter::_openWhirlpool(lua_State* L) { return OpenAlgorithm(L, WHIRLPOOL); }
 
 /// Lua: writer:close() -> nil
@@ -162,8 +182,9 @@ int KOVAHashWriter::_close(lua_State* L) {
 }
 
 /// Lua: writer:getChecksum() -> checksum: integer?
-/// The Adler-32 or CRC-32 checksum as a number (other algorithms: their first bytes);
-/// nothing before any open.
+/// The Adler-32 or CRC-32 checksum of what was written so far, as a number (0 for the other
+/// algorithms); nothing before any open.
+/// Return: checksum: the Adler-32 or CRC-32 value so far; 0 for the other algorithms; nothing before any open
 int KOVAHashWriter::_getChecksum(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -172,7 +193,9 @@ int KOVAHashWriter::_getChecksum(lua_State* L) {
 }
 
 /// Lua: writer:getHash() -> hash: string?
-/// The result's raw bytes; nothing before any open.
+/// The result's raw bytes; nothing before any open. It does not close the writer: a digest other
+/// than Adler-32 and CRC-32 reads as zero bytes until close (or getHashHex) finishes it.
+/// Return: hash: the digest's raw bytes; nothing before any open
 int KOVAHashWriter::_getHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -181,7 +204,9 @@ int KOVAHashWriter::_getHash(lua_State* L) {
 }
 
 /// Lua: writer:getHashBase64() -> hash: string?
-/// The result as base64 text; nothing before any open.
+/// The result as base64 text; nothing before any open. It does not close the writer: a digest other
+/// than Adler-32 and CRC-32 reads as zero bytes until close (or getHashHex) finishes it.
+/// Return: hash: the digest's bytes as base64 text; nothing before any open
 int KOVAHashWriter::_getHashBase64(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -193,6 +218,7 @@ int KOVAHashWriter::_getHashBase64(lua_State* L) {
 
 /// Lua: writer:getHashHex() -> hash: string?
 /// The result as lower-case hex (the digest is finished first); nothing before any open.
+/// Return: hash: the digest as lower-case hex, the writer closed first; nothing before any open
 int KOVAHashWriter::_getHashHex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
@@ -206,6 +232,7 @@ int KOVAHashWriter::_getHashHex(lua_State* L) {
 /// Lua: writer:setHMACKey(key: string) -> nil
 /// Makes the open digest an HMAC with this key (call it after open, before writing);
 /// nothing happens before any open.
+/// Param: key: the HMAC key's bytes, any length
 int KOVAHashWriter::_setHMACKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "US")
 	if (!self->mWriter) return 0;

@@ -85,6 +85,7 @@ int KOVAMemStream::_close(lua_State* L) {
 
 /// Lua: stream:getString() -> bytes: string?
 /// All the stream's bytes as a string, whatever the cursor; nothing when it is empty.
+/// Return: bytes: all the stream's bytes; nothing when it is empty
 int KOVAMemStream::_getString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMemStream, "U")
 	STLString text = self->GetString();
@@ -96,6 +97,9 @@ int KOVAMemStream::_getString(lua_State* L) {
 /// Lua: stream:open([reserve: integer = 0, chunkSize: integer = DEFAULT_CHUNK_SIZE]) -> ok: boolean
 /// Opens an empty stream (closing the old content), reserving bytes up front; a negative or
 /// too large size is refused with a log line and the default used.
+/// Param: reserve: the bytes to reserve up front, 0 to 256 MB; absent means 0
+/// Param: chunkSize: the bytes of each chunk of memory, 1 to 16 MB; absent means DEFAULT_CHUNK_SIZE (2,048)
+/// Return: ok: true when the stream opened, false for a chunk size of 0
 int KOVAMemStream::_open(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMemStream, "U")
 	// Sizes are read as numbers first: a negative or enormous size must not wrap into a

@@ -269,6 +269,7 @@ int KOVAStream::_flush(lua_State* L) {
 
 /// Lua: stream:getCursor() -> cursor: integer?
 /// The cursor's position in bytes from the start; nothing when the stream is closed.
+/// Return: cursor: the cursor, in bytes from the start; nothing when the stream is closed
 int KOVAStream::_getCursor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (!self->mStream) return 0;
@@ -278,6 +279,7 @@ int KOVAStream::_getCursor(lua_State* L) {
 
 /// Lua: stream:getLength() -> length: integer?
 /// The stream's length in bytes (4294967295 when unknown); nothing when the stream is closed.
+/// Return: length: the length in bytes, 4294967295 when unknown; nothing when the stream is closed
 int KOVAStream::_getLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (!self->mStream) return 0;
@@ -288,6 +290,9 @@ int KOVAStream::_getLength(lua_State* L) {
 /// Lua: stream:read([size: integer]) -> bytes: string?, count: integer
 /// Reads up to size bytes (the stream's length by default) from the cursor; returns them
 /// (nil when none) and how many were read.
+/// Param: size: the most bytes to read; absent means the stream's length
+/// Return: bytes: the bytes read; nil when none were
+/// Return: count: the number of bytes read
 int KOVAStream::_read(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	USStreamBase* stream = self->mStream;
@@ -318,39 +323,57 @@ int KOVAStream::_read(lua_State* L) {
 /// Lua: stream:read8([count: integer = 1]) -> ...: number
 /// Reads count little-endian signed 8-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each signed 8-bit integer read (nil from the first short read), then the count of bytes read
 int KOVAStream::_read8(lua_State* L) { return PushTypedReads(L, VALUE_S8); }
 /// Lua: stream:read16([count: integer = 1]) -> ...: number
 /// Reads count little-endian signed 16-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each signed 16-bit integer read (nil from the first short read), then the count of bytes read
 int KOVAStream::_read16(lua_State* L) { return PushTypedReads(L, VALUE_S16); }
 /// Lua: stream:read32([count: integer = 1]) -> ...: number
 /// Reads count little-endian signed 32-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each signed 32-bit integer read (nil from the first short read), then the count of bytes read
 int KOVAStream::_read32(lua_State* L) { return PushTypedReads(L, VALUE_S32); }
 /// Lua: stream:readDouble([count: integer = 1]) -> ...: number
 /// Reads count little-endian 64-bit floats; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each 64-bit float read (nil from the first short read), then the count of bytes read
 int KOVAStream::_readDouble(lua_State* L) { return PushTypedReads(L, VALUE_DOUBLE); }
 /// Lua: stream:readFloat([count: integer = 1]) -> ...: number
 /// Reads count little-endian 32-bit floats; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each 32-bit float read (nil from the first short read), then the count of bytes read
 int KOVAStream::_readFloat(lua_State* L) { return PushTypedReads(L, VALUE_FLOAT); }
 /// Lua: stream:readU8([count: integer = 1]) -> ...: number
 /// Reads count little-endian unsigned 8-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each unsigned 8-bit integer read (nil from the first short read), then the count of bytes read
 int KOVAStream::_readU8(lua_State* L) { return PushTypedReads(L, VALUE_U8); }
 /// Lua: stream:readU16([count: integer = 1]) -> ...: number
 /// Reads count little-endian unsigned 16-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each unsigned 16-bit integer read (nil from the first short read), then the count of bytes read
 int KOVAStream::_readU16(lua_State* L) { return PushTypedReads(L, VALUE_U16); }
 /// Lua: stream:readU32([count: integer = 1]) -> ...: number
 /// Reads count little-endian unsigned 32-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
+/// Param: count: the number of values to read, up to 4,096; absent means 1
+/// Return: ...: each unsigned 32-bit integer read (nil from the first short read), then the count of bytes read
 int KOVAStream::_readU32(lua_State* L) { return PushTypedReads(L, VALUE_U32); }
 
 /// Lua: stream:readFormat(format: string) -> ...: number
 /// Reads one value per token of the format ("s8", "u16", "s32", "u32", "f", "d"..., separated
 /// by commas or spaces): each value (nil when short), then the total count of bytes read.
+/// Param: format: the value kinds in order, "s8", "u8", "s16", "u16", "s32", "u32", "f" or "d", separated by commas or spaces
+/// Return: ...: one value per kind (nil when short), then the total count of bytes read
 int KOVAStream::_readFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));
@@ -367,6 +390,8 @@ int KOVAStream::_readFormat(lua_State* L) {
 /// Lua: stream:seek([offset: integer = 0, origin: integer = SEEK_SET]) -> nil
 /// Moves the cursor offset bytes from the origin (SEEK_SET, SEEK_CUR or SEEK_END); negative
 /// numbers count as 0.
+/// Param: offset: the distance in bytes from the origin, forward only (negative counts as 0); absent means 0
+/// Param: origin: SEEK_SET, SEEK_CUR or SEEK_END; absent means SEEK_SET
 int KOVAStream::_seek(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")
 	if (!self->mStream) return 0;
@@ -379,6 +404,9 @@ int KOVAStream::_seek(lua_State* L) {
 /// Lua: stream:write(bytes: string, [size: integer]) -> count: integer?
 /// Writes the string's first size bytes (all by default) at the cursor; returns how many
 /// were written, nothing when the stream is closed.
+/// Param: bytes: the bytes to write, as a string
+/// Param: size: the number of the string's first bytes to write; absent means all
+/// Return: count: the number of bytes written; nothing when the stream is closed
 int KOVAStream::_write(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	if (!self->mStream) return 0;
@@ -396,39 +424,58 @@ int KOVAStream::_write(lua_State* L) {
 /// Lua: stream:write8(...: number) -> count: integer
 /// Writes each value as a little-endian signed 8-bit integer; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian signed 8-bit integer
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_write8(lua_State* L) { return WriteTypedValues(L, VALUE_S8); }
 /// Lua: stream:write16(...: number) -> count: integer
 /// Writes each value as a little-endian signed 16-bit integer; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian signed 16-bit integer
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_write16(lua_State* L) { return WriteTypedValues(L, VALUE_S16); }
 /// Lua: stream:write32(...: number) -> count: integer
 /// Writes each value as a little-endian signed 32-bit integer; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian signed 32-bit integer
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_write32(lua_State* L) { return WriteTypedValues(L, VALUE_S32); }
 /// Lua: stream:writeDouble(...: number) -> count: integer
 /// Writes each value as a little-endian 64-bit float; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian 64-bit float
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_writeDouble(lua_State* L) { return WriteTypedValues(L, VALUE_DOUBLE); }
 /// Lua: stream:writeFloat(...: number) -> count: integer
 /// Writes each value as a little-endian 32-bit float; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian 32-bit float
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_writeFloat(lua_State* L) { return WriteTypedValues(L, VALUE_FLOAT); }
 /// Lua: stream:writeU8(...: number) -> count: integer
 /// Writes each value as a little-endian unsigned 8-bit integer; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian unsigned 8-bit integer
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_writeU8(lua_State* L) { return WriteTypedValues(L, VALUE_U8); }
 /// Lua: stream:writeU16(...: number) -> count: integer
 /// Writes each value as a little-endian unsigned 16-bit integer; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian unsigned 16-bit integer
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_writeU16(lua_State* L) { return WriteTypedValues(L, VALUE_U16); }
 /// Lua: stream:writeU32(...: number) -> count: integer
 /// Writes each value as a little-endian unsigned 32-bit integer; returns the count of bytes written (it stops at
 /// the first short write).
+/// Param: ...: the values, each written as a little-endian unsigned 32-bit integer
+/// Return: count: the number of bytes written, up to the first short write
 int KOVAStream::_writeU32(lua_State* L) { return WriteTypedValues(L, VALUE_U32); }
 
 /// Lua: stream:writeFormat(format: string, ...: number) -> count: integer
 /// Writes one value per token of the format (as readFormat reads them); returns the total
 /// count of bytes written.
+/// Param: format: the value kinds in order, as readFormat takes them
+/// Param: ...: the values, one for each kind of the format
+/// Return: count: the total number of bytes written, up to the first short write
 int KOVAStream::_writeFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));
@@ -448,6 +495,9 @@ int KOVAStream::_writeFormat(lua_State* L) {
 /// Lua: stream:writeStream(source: KOVAStream, [size: integer]) -> count: integer
 /// Copies size bytes (everything the source yields, without a size) from the source's
 /// cursor to this stream; returns the count copied.
+/// Param: source: the stream copied from, at its cursor
+/// Param: size: the number of bytes to copy; absent copies all the source yields
+/// Return: count: the number of bytes copied; nothing when source is not a stream
 int KOVAStream::_writeStream(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "UU")
 	KOVAStream* source = state.GetLuaObject<KOVAStream>(2, true);

@@ -46,6 +46,8 @@ int KOVAStreamReader::_close(lua_State* L) {
 
 /// Lua: reader:openBase64(source: KOVAStream) -> ok: boolean?
 /// Reads base64 text from the source's cursor, decoded; nothing when source is not a stream.
+/// Param: source: the stream the base64 text is read from, at its cursor
+/// Return: ok: true when the reader opened; nothing when source is not a stream
 int KOVAStreamReader::_openBase64(lua_State* L) {
 	return OpenBinding<KOVAStreamReader>(L, [](KOVALuaState&) {
 		return new USBase64DecodeReader();
@@ -55,6 +57,9 @@ int KOVAStreamReader::_openBase64(lua_State* L) {
 /// Lua: reader:openDeflate(source: KOVAStream, [windowBits: integer = DEFAULT_WBITS]) -> ok: boolean?
 /// Reads deflate data from the source's cursor, inflated (zlib window bits; negative for raw
 /// data); nothing when source is not a stream.
+/// Param: source: the stream the deflate data is read from, at its cursor
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: ok: true when the reader opened; nothing when source is not a stream
 int KOVAStreamReader::_openDeflate(lua_State* L) {
 	return OpenBinding<KOVAStreamReader>(L, [](KOVALuaState& state) {
 		USDecompressReader* filter = new USDecompressReader();

@@ -49,6 +49,8 @@ int KOVAStreamWriter::_close(lua_State* L) {
 /// Lua: writer:openBase64(target: KOVAStream) -> ok: boolean?
 /// Writes base64 text (standard alphabet, '=' padding, no line breaks) of what is written
 /// into the target; nothing when target is not a stream.
+/// Param: target: the stream the base64 text goes into
+/// Return: ok: true when the writer opened; nothing when target is not a stream
 int KOVAStreamWriter::_openBase64(lua_State* L) {
 	return OpenBinding<KOVAStreamWriter>(L, [](KOVALuaState&) {
 		return new USBase64EncodeWriter();
@@ -58,6 +60,10 @@ int KOVAStreamWriter::_openBase64(lua_State* L) {
 /// Lua: writer:openDeflate(target: KOVAStream, [level: integer = DEFAULT_LEVEL, windowBits: integer = DEFAULT_WBITS]) -> ok: boolean?
 /// Writes what is written deflated into the target (zlib level 0 to 9; negative window bits
 /// for raw data); nothing when target is not a stream.
+/// Param: target: the stream the deflated data goes into
+/// Param: level: the zlib compression level, 0 (none) to 9 (best); absent means 9
+/// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
+/// Return: ok: true when the writer opened; nothing when target is not a stream
 int KOVAStreamWriter::_openDeflate(lua_State* L) {
 	return OpenBinding<KOVAStreamWriter>(L, [](KOVALuaState& state) {
 		USCompressWriter* filter = new USCompressWriter();

@@ -692,9 +692,12 @@ void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAGfxDevice.setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called when the device raises the event (EVENT_RESIZE); nil removes it. Works with a dot or a colon; a call without a number id changes nothing.
+/// Param: eventID: the event, EVENT_RESIZE
+/// Param: listener: the function called with the new width and height in pixels; nil or absent removes it
 
 /// Lua: KOVAGfxDevice.getFrameBuffer() -> frameBuffer: KOVAFrameBuffer?
 /// Returns the screen's frame buffer (the host's view), whose render table says what the game shows; nil before the device has one.
+/// Return: frameBuffer: the screen's frame buffer; nil before the device has one
 int KOVAGfxDevice::_getFrameBuffer(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -708,6 +711,7 @@ int KOVAGfxDevice::_getFrameBuffer(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.getMaxTextureUnits() -> count: integer
 /// Returns the number of texture units (0 before a GL context was detected).
+/// Return: count: the number of texture units; 0 before a GL context was detected
 int KOVAGfxDevice::_getMaxTextureUnits(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -717,6 +721,8 @@ int KOVAGfxDevice::_getMaxTextureUnits(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.getViewSize() -> width: integer, height: integer
 /// Returns the size in pixels of the screen's buffer (0, 0 before one).
+/// Return: width: the width of the screen's buffer in pixels; 0 before there is one
+/// Return: height: the height of the screen's buffer in pixels; 0 before there is one
 int KOVAGfxDevice::_getViewSize(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -727,6 +733,7 @@ int KOVAGfxDevice::_getViewSize(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.isFramebufferSupported() -> supported: boolean
 /// True when off-screen frame buffers can be made (false before a context was detected).
+/// Return: supported: true when off-screen frame buffers can be made
 int KOVAGfxDevice::_isFramebufferSupported(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -736,6 +743,7 @@ int KOVAGfxDevice::_isFramebufferSupported(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.isProgrammable() -> programmable: boolean
 /// True when the GL context's major version is above 1 (it runs shaders); false before a context was detected.
+/// Return: programmable: true when the GL context runs shaders
 int KOVAGfxDevice::_isProgrammable(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -745,6 +753,10 @@ int KOVAGfxDevice::_isProgrammable(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.setPenColor([r: number = 1], [g: number = 1], [b: number = 1], [a: number = 1]) -> nil
 /// Sets the colour (0-1 components) that KOVADraw's lines and fills use.
+/// Param: r: the red component, 0 to 1; absent means 1
+/// Param: g: the green component, 0 to 1; absent means 1
+/// Param: b: the blue component, 0 to 1; absent means 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAGfxDevice::_setPenColor(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -755,6 +767,7 @@ int KOVAGfxDevice::_setPenColor(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.setPenWidth([width: number = 1]) -> nil
 /// Sets the GL line width of KOVADraw's lines, in pixels (drivers may support only 1).
+/// Param: width: the line width in pixels; absent means 1
 int KOVAGfxDevice::_setPenWidth(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -765,6 +778,7 @@ int KOVAGfxDevice::_setPenWidth(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.setPointSize([size: number = 1]) -> nil
 /// Accepted and kept; point sizes come from the shaders, so it changes nothing drawn.
+/// Param: size: the point size in pixels, kept but not used in drawing; absent means 1
 int KOVAGfxDevice::_setPointSize(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -775,6 +789,11 @@ int KOVAGfxDevice::_setPointSize(lua_State* L) {
 /// Lua: KOVAGfxDevice.setDefaultTexture(texture: KOVATexture) -> texture: KOVATexture
 /// Lua: KOVAGfxDevice.setDefaultTexture(source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> texture: KOVATexture?
 /// Sets the texture drawn in place of textures that are empty or failed to load, given or loaded as KOVATexture:load does, and returns it. An argument that cannot be loaded clears it and returns nothing.
+/// Param: texture: the texture to use as the default
+/// Param: source: a file path, image, data buffer or stream to load the default texture from
+/// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
+/// Param: debugName: the name the texture is shown by in logs (not used for a path); absent means a name after the source's kind
+/// Return: texture: the default texture now in force; nothing when the source could not be loaded
 int KOVAGfxDevice::_setDefaultTexture(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();

@@ -68,6 +68,12 @@ void KOVADebugLines::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVADebugLines.setStyle(styleID: integer, [width: number = 1], [r: number = 1], [g: number = 1], [b: number = 1], [a: number = 1]) -> nil
 /// Sets a kind's line width in pixels and its colour (0-1 components, clamped) and shows it. An unknown id changes nothing.
+/// Param: styleID: the kind of debug lines, one of the class's style constants
+/// Param: width: the line width in pixels; absent means 1
+/// Param: r: the red component, 0 to 1 (clamped); absent means 1
+/// Param: g: the green component, 0 to 1 (clamped); absent means 1
+/// Param: b: the blue component, 0 to 1 (clamped); absent means 1
+/// Param: a: the alpha component, 0 to 1 (clamped); absent means 1
 int KOVADebugLines::_setStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	KOVADebugLines* lines = KOVAGlobals::GetGlobal<KOVADebugLines>();
@@ -80,6 +86,8 @@ int KOVADebugLines::_setStyle(lua_State* L) {
 
 /// Lua: KOVADebugLines.showStyle(styleID: integer, [show: boolean = true]) -> nil
 /// Shows or hides a kind of debug lines. An unknown id changes nothing.
+/// Param: styleID: the kind of debug lines, one of the class's style constants
+/// Param: show: true or absent shows the lines, false hides them
 int KOVADebugLines::_showStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	KOVADebugLines* lines = KOVAGlobals::GetGlobal<KOVADebugLines>();

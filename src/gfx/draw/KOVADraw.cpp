@@ -352,6 +352,8 @@ void KOVADraw::DrawLuaPoints(KOVALuaState& state, uint32_t primType) {
 
 /// Lua: KOVADraw.drawAnimCurve(curve: KOVAAnimCurve, [resolution: integer = 1]) -> nil
 /// Draws a float curve as a line, x its time and y its value, in resolution segments over its length (capped).
+/// Param: curve: the float curve to draw
+/// Param: resolution: the number of line segments over the curve's length, capped; absent means 1
 int KOVADraw::_drawAnimCurve(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(1, true);
@@ -362,6 +364,12 @@ int KOVADraw::_drawAnimCurve(lua_State* L) {
 
 /// Lua: KOVADraw.drawBoxOutline(x0: number, y0: number, z0: number, [x1: number = x0], [y1: number = y0], [z1: number = z0]) -> nil
 /// Draws the twelve edges of the box between two corners.
+/// Param: x0: the x of the first corner, in the drawing's coordinates
+/// Param: y0: the y of the first corner, in the drawing's coordinates
+/// Param: z0: the z of the first corner, in the drawing's coordinates
+/// Param: x1: the x of the opposite corner; absent means x0
+/// Param: y1: the y of the opposite corner; absent means y0
+/// Param: z1: the z of the opposite corner; absent means z0
 int KOVADraw::_drawBoxOutline(lua_State* L) {
 	KOVALuaState state(L);
 	USBox box;
@@ -377,6 +385,10 @@ int KOVADraw::_drawBoxOutline(lua_State* L) {
 
 /// Lua: KOVADraw.drawCircle(x: number, y: number, radius: number, [steps: integer = 64]) -> nil
 /// Draws a circle's outline with the given number of segments.
+/// Param: x: the x of the centre, in the drawing's coordinates
+/// Param: y: the y of the centre, in the drawing's coordinates
+/// Param: radius: the radius, in the drawing's units
+/// Param: steps: the number of segments of the outline; absent means 64
 int KOVADraw::_drawCircle(lua_State* L) {
 	KOVALuaState state(L);
 	float radius = state.GetFloat(3, 0.0f);
@@ -387,6 +399,11 @@ int KOVADraw::_drawCircle(lua_State* L) {
 
 /// Lua: KOVADraw.drawEllipse(x: number, y: number, xRadius: number, yRadius: number, [steps: integer = 64]) -> nil
 /// Draws an ellipse's outline with the given number of segments.
+/// Param: x: the x of the centre, in the drawing's coordinates
+/// Param: y: the y of the centre, in the drawing's coordinates
+/// Param: xRadius: the radius along x, in the drawing's units
+/// Param: yRadius: the radius along y, in the drawing's units
+/// Param: steps: the number of segments of the outline; absent means 64
 int KOVADraw::_drawEllipse(lua_State* L) {
 	KOVALuaState state(L);
 	DrawEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -397,6 +414,8 @@ int KOVADraw::_drawEllipse(lua_State* L) {
 /// Lua: KOVADraw.drawLine(points: number[]) -> nil
 /// Lua: KOVADraw.drawLine(...: number) -> nil
 /// Draws a line through the points, given as x, y pairs in a table or as arguments.
+/// Param: points: the x, y coordinates of the points in turn, in the drawing's coordinates; an odd last value is dropped
+/// Param: ...: the x, y coordinates of the points in turn, as arguments; an odd last value is dropped
 int KOVADraw::_drawLine(lua_State* L) {
 	KOVALuaState state(L);
 	DrawLuaPoints(state, GL_LINE_STRIP);
@@ -406,6 +425,8 @@ int KOVADraw::_drawLine(lua_State* L) {
 /// Lua: KOVADraw.drawPoints(points: number[]) -> nil
 /// Lua: KOVADraw.drawPoints(...: number) -> nil
 /// Draws the points, given as x, y pairs in a table or as arguments.
+/// Param: points: the x, y coordinates of the points in turn, in the drawing's coordinates; an odd last value is dropped
+/// Param: ...: the x, y coordinates of the points in turn, as arguments; an odd last value is dropped
 int KOVADraw::_drawPoints(lua_State* L) {
 	KOVALuaState state(L);
 	DrawLuaPoints(state, GL_POINTS);
@@ -414,6 +435,10 @@ int KOVADraw::_drawPoints(lua_State* L) {
 
 /// Lua: KOVADraw.drawRay(x: number, y: number, dx: number, dy: number) -> nil
 /// Draws the ray from (x, y) in the direction (dx, dy), clipped to the edges of the view.
+/// Param: x: the x of the ray's start, in the drawing's coordinates
+/// Param: y: the y of the ray's start, in the drawing's coordinates
+/// Param: dx: the x of the ray's direction
+/// Param: dy: the y of the ray's direction
 int KOVADraw::_drawRay(lua_State* L) {
 	KOVALuaState state(L);
 	DrawRay(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -422,6 +447,10 @@ int KOVADraw::_drawRay(lua_State* L) {
 
 /// Lua: KOVADraw.drawRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Draws a rectangle's outline between two corners.
+/// Param: x0: the x of one corner, in the drawing's coordinates
+/// Param: y0: the y of one corner, in the drawing's coordinates
+/// Param: x1: the x of the opposite corner, in the drawing's coordinates
+/// Param: y1: the y of the opposite corner, in the drawing's coordinates
 int KOVADraw::_drawRect(lua_State* L) {
 	KOVALuaState state(L);
 	DrawRect(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
@@ -430,10 +459,20 @@ int KOVADraw::_drawRect(lua_State* L) {
 
 /// Lua: KOVADraw.drawText(...: any) -> nil
 /// Draws nothing: text is drawn with text boxes (KOVATextBox).
+/// Param: ...: any arguments, all ignored
 int KOVADraw::_drawText(lua_State* L) { return 0; }
 
-/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> nil
+/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList) -> nil
+/// Lua: KOVADraw.drawTexture(x0: number, y0: number, x1: number, y1: number, source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> nil
 /// Draws a texture over the rectangle between two corners; a file name, image, data buffer or stream is loaded into a texture for this call only. A value that gives no texture draws nothing.
+/// Param: x0: the x of one corner, in the drawing's coordinates
+/// Param: y0: the y of one corner, in the drawing's coordinates
+/// Param: x1: the x of the opposite corner, in the drawing's coordinates
+/// Param: y1: the y of the opposite corner, in the drawing's coordinates
+/// Param: texture: the texture to draw
+/// Param: source: a file path, image, data buffer or stream that a texture is loaded from for this call
+/// Param: transform: the KOVAImage load transforms, summed, for a texture loaded from a path, buffer or stream; absent means TRUECOLOR + PREMULTIPLY_ALPHA
+/// Param: debugName: the name a texture loaded from an image, buffer or stream is shown by in logs; absent means a name after its kind
 int KOVADraw::_drawTexture(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxState* texture = KOVATexture::AffirmTexture(state, 5);
@@ -447,6 +486,10 @@ int KOVADraw::_drawTexture(lua_State* L) {
 
 /// Lua: KOVADraw.fillCircle(x: number, y: number, radius: number, [steps: integer = 64]) -> nil
 /// Fills a circle made of the given number of segments.
+/// Param: x: the x of the centre, in the drawing's coordinates
+/// Param: y: the y of the centre, in the drawing's coordinates
+/// Param: radius: the radius, in the drawing's units
+/// Param: steps: the number of segments of the rim; absent means 64
 int KOVADraw::_fillCircle(lua_State* L) {
 	KOVALuaState state(L);
 	float radius = state.GetFloat(3, 0.0f);
@@ -457,6 +500,11 @@ int KOVADraw::_fillCircle(lua_State* L) {
 
 /// Lua: KOVADraw.fillEllipse(x: number, y: number, xRadius: number, yRadius: number, [steps: integer = 64]) -> nil
 /// Fills an ellipse made of the given number of segments.
+/// Param: x: the x of the centre, in the drawing's coordinates
+/// Param: y: the y of the centre, in the drawing's coordinates
+/// Param: xRadius: the radius along x, in the drawing's units
+/// Param: yRadius: the radius along y, in the drawing's units
+/// Param: steps: the number of segments of the rim; absent means 64
 int KOVADraw::_fillEllipse(lua_State* L) {
 	KOVALuaState state(L);
 	FillEllipse(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -467,6 +515,8 @@ int KOVADraw::_fillEllipse(lua_State* L) {
 /// Lua: KOVADraw.fillFan(points: number[]) -> nil
 /// Lua: KOVADraw.fillFan(...: number) -> nil
 /// Fills a triangle fan through the points (x, y pairs in a table or as arguments): a convex polygon from its corners in order.
+/// Param: points: the x, y coordinates of the corners in turn, in the drawing's coordinates; an odd last value is dropped
+/// Param: ...: the x, y coordinates of the corners in turn, as arguments; an odd last value is dropped
 int KOVADraw::_fillFan(lua_State* L) {
 	KOVALuaState state(L);
 	DrawLuaPoints(state, GL_TRIANGLE_FAN);
@@ -475,6 +525,10 @@ int KOVADraw::_fillFan(lua_State* L) {
 
 /// Lua: KOVADraw.fillRect(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Fills the rectangle between two corners.
+/// Param: x0: the x of one corner, in the drawing's coordinates
+/// Param: y0: the y of one corner, in the drawing's coordinates
+/// Param: x1: the x of the opposite corner, in the drawing's coordinates
+/// Param: y1: the y of the opposite corner, in the drawing's coordinates
 int KOVADraw::_fillRect(lua_State* L) {
 	KOVALuaState state(L);
 	FillRect(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), true);

@@ -530,6 +530,10 @@ int PushNewImage(KOVALuaState& state, BUILD build) {
 
 /// Lua: image:bleedRect(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> nil
 /// Copies the rectangle's border pixels one pixel outwards, corners included (so filtering at a sprite's edge in an atlas does not pick up its neighbours).
+/// Param: xMin: the left edge of the rectangle, in pixels from 0
+/// Param: yMin: the top edge of the rectangle, in pixels from 0
+/// Param: xMax: the right edge, in pixels, exclusive
+/// Param: yMax: the bottom edge, in pixels, exclusive
 int KOVAImage::_bleedRect(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	self->BleedRect(state.GetInt(2, 0), state.GetInt(3, 0), state.GetInt(4, 0), state.GetInt(5, 0));
@@ -538,6 +542,8 @@ int KOVAImage::_bleedRect(lua_State* L) {
 
 /// Lua: image:compare(other: KOVAImage) -> same: boolean
 /// True when both images have the same size and colour histograms within 2 %; false when other is not an image.
+/// Param: other: the image to compare with
+/// Return: same: true when the sizes match and the colour histograms differ by 2 % or less; nothing while either image is loading
 int KOVAImage::_compare(lua_State* L) {
 	KOVA_IMAGE_SETUP("UU")
 	bool refused = false;
@@ -549,6 +555,8 @@ int KOVAImage::_compare(lua_State* L) {
 
 /// Lua: image:convertColors(colorFormat: integer) -> image: KOVAImage
 /// Returns a new image of this one converted to a colour format. An unknown format logs the index-out-of-range message and returns nothing.
+/// Param: colorFormat: the colour format of the new image, a COLOR_FMT_ constant
+/// Return: image: the converted copy; nothing when the format is unknown
 int KOVAImage::_convertColors(lua_State* L) {
 	KOVA_IMAGE_SETUP("UN")
 	uint32_t colorFormat = state.GetUInt(2, USPixelFormat::COLOR_RGBA_8888);
@@ -558,6 +566,7 @@ int KOVAImage::_convertColors(lua_State* L) {
 
 /// Lua: image:copy() -> image: KOVAImage
 /// Returns a new image with the same pixels and formats.
+/// Return: image: the new copy of this image
 int KOVAImage::_copy(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.Copy(*self); });
@@ -565,6 +574,13 @@ int KOVAImage::_copy(lua_State* L) {
 
 /// Lua: image:copyBits(source: KOVAImage, srcX: integer, srcY: integer, destX: integer, destY: integer, width: integer, height: integer) -> nil
 /// Copies a block of pixels as they are from source (which may be this image), clipped to both images; nothing when the formats differ or the images are 4-bit indexed.
+/// Param: source: the image to copy from, this one allowed
+/// Param: srcX: the left edge of the block in source, in pixels from 0
+/// Param: srcY: the top edge of the block in source, in pixels from 0
+/// Param: destX: the left edge of the block's place in this image, in pixels from 0
+/// Param: destY: the top edge of the block's place in this image, in pixels from 0
+/// Param: width: the block's width in pixels
+/// Param: height: the block's height in pixels
 int KOVAImage::_copyBits(lua_State* L) {
 	KOVA_IMAGE_SETUP("UUNNNNNN")
 	bool refused = false;
@@ -577,6 +593,16 @@ int KOVAImage::_copyBits(lua_State* L) {
 
 /// Lua: image:copyRect(source: KOVAImage, srcXMin: integer, srcYMin: integer, srcXMax: integer, srcYMax: integer, destXMin: integer, destYMin: integer, [destXMax: integer], [destYMax: integer], [filter: integer = KOVAImage.FILTER_LINEAR]) -> nil
 /// Copies a rectangle of source into a rectangle of this image, resampled with the filter; the destination's far corner defaults to the source rectangle's size, and reversed edges flip. True-colour destinations only.
+/// Param: source: the image to copy from
+/// Param: srcXMin: the left edge of the source rectangle, in pixels from 0
+/// Param: srcYMin: the top edge of the source rectangle, in pixels from 0
+/// Param: srcXMax: the right edge of the source rectangle, in pixels
+/// Param: srcYMax: the bottom edge of the source rectangle, in pixels
+/// Param: destXMin: the left edge of the destination rectangle, in pixels from 0
+/// Param: destYMin: the top edge of the destination rectangle, in pixels from 0
+/// Param: destXMax: the right edge of the destination rectangle, in pixels; absent means destXMin plus the source's width
+/// Param: destYMax: the bottom edge of the destination rectangle, in pixels; absent means destYMin plus the source's height
+/// Param: filter: FILTER_LINEAR or FILTER_NEAREST; absent means FILTER_LINEAR
 int KOVAImage::_copyRect(lua_State* L) {
 	KOVA_IMAGE_SETUP("UUNNNNNN")
 	bool refused = false;
@@ -597,6 +623,13 @@ int KOVAImage::_copyRect(lua_State* L) {
 
 /// Lua: image:fillCircle(x: number, y: number, radius: number, [r: number = 0], [g: number = 0], [b: number = 0], [a: number = 0]) -> nil
 /// Fills a circle of pixels with a colour (0-1 components).
+/// Param: x: the x of the centre, in pixels (truncated to a whole pixel)
+/// Param: y: the y of the centre, in pixels (truncated to a whole pixel)
+/// Param: radius: the radius in pixels (truncated to a whole pixel)
+/// Param: r: the red component, 0 to 1; absent means 0
+/// Param: g: the green component, 0 to 1; absent means 0
+/// Param: b: the blue component, 0 to 1; absent means 0
+/// Param: a: the alpha component, 0 to 1; absent means 0
 int KOVAImage::_fillCircle(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNN")
 	float x = state.GetFloat(2, 0.0f);
@@ -609,6 +642,14 @@ int KOVAImage::_fillCircle(lua_State* L) {
 
 /// Lua: image:fillRect(xMin: integer, yMin: integer, xMax: integer, yMax: integer, [r: number = 0], [g: number = 0], [b: number = 0], [a: number = 0]) -> nil
 /// Fills a rectangle of pixels with a colour (0-1 components); without one it clears them to transparent.
+/// Param: xMin: the left edge of the rectangle, in pixels from 0
+/// Param: yMin: the top edge of the rectangle, in pixels from 0
+/// Param: xMax: the right edge, in pixels, exclusive
+/// Param: yMax: the bottom edge, in pixels, exclusive
+/// Param: r: the red component, 0 to 1; absent means 0
+/// Param: g: the green component, 0 to 1; absent means 0
+/// Param: b: the blue component, 0 to 1; absent means 0
+/// Param: a: the alpha component, 0 to 1; absent means 0, and all four at 0 clear the pixels
 int KOVAImage::_fillRect(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNNN")
 	Rect rect = state.GetRect<int32_t>(2);
@@ -619,6 +660,9 @@ int KOVAImage::_fillRect(lua_State* L) {
 
 /// Lua: image:getColor32(x: integer, y: integer) -> color: integer
 /// Returns the pixel's colour as one RGBA8888 number, red in the low byte (0 outside the image).
+/// Param: x: the pixel's column, from 0
+/// Param: y: the pixel's row, from 0
+/// Return: color: the colour as one RGBA8888 number, red in the low byte; 0 outside the image
 int KOVAImage::_getColor32(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	state.PushUInt(self->GetColor(state.GetInt(2, 0), state.GetInt(3, 0)));
@@ -627,6 +671,7 @@ int KOVAImage::_getColor32(lua_State* L) {
 
 /// Lua: image:getFormat() -> colorFormat: integer
 /// Returns the colour format (a COLOR_FMT_ constant; 6 for an empty image).
+/// Return: colorFormat: the image's colour format, a COLOR_FMT_ constant
 int KOVAImage::_getFormat(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	state.PushUInt(self->mColorFormat);
@@ -635,6 +680,12 @@ int KOVAImage::_getFormat(lua_State* L) {
 
 /// Lua: image:getRGBA(x: integer, y: integer) -> r: number, g: number, b: number, a: number
 /// Returns the pixel's colour, each component 0-1 (all 0 outside the image).
+/// Param: x: the pixel's column, from 0
+/// Param: y: the pixel's row, from 0
+/// Return: r: the red component, 0 to 1
+/// Return: g: the green component, 0 to 1
+/// Return: b: the blue component, 0 to 1
+/// Return: a: the alpha component, 0 to 1
 int KOVAImage::_getRGBA(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t color = self->GetColor(state.GetInt(2, 0), state.GetInt(3, 0));
@@ -644,6 +695,8 @@ int KOVAImage::_getRGBA(lua_State* L) {
 
 /// Lua: image:getSize() -> width: integer, height: integer
 /// Returns the size in pixels.
+/// Return: width: the width in pixels; 0 for an empty image
+/// Return: height: the height in pixels; 0 for an empty image
 int KOVAImage::_getSize(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	state.PushUInt(self->mWidth);
@@ -653,6 +706,9 @@ int KOVAImage::_getSize(lua_State* L) {
 
 /// Lua: image:init(width: integer, height: integer, [colorFormat: integer = KOVAImage.COLOR_FMT_RGBA_8888]) -> nil
 /// Makes the image a blank true-colour one of that size (all zero). Too large a size logs a line and leaves it empty; an unknown format logs the index-out-of-range message.
+/// Param: width: the width in pixels
+/// Param: height: the height in pixels
+/// Param: colorFormat: the colour format, a COLOR_FMT_ constant; absent means COLOR_FMT_RGBA_8888
 int KOVAImage::_init(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t width = state.GetUInt(2, 0);
@@ -669,6 +725,8 @@ int KOVAImage::_init(lua_State* L) {
 
 /// Lua: image:load(fileName: string, [transform: integer = 0]) -> nil
 /// Loads a PNG, JPEG or WebP file (told by its first bytes), applying the transform flags. A file that cannot be opened logs the file-open message; one that cannot be read leaves the image empty.
+/// Param: fileName: the path of the PNG, JPEG or WebP file
+/// Param: transform: the load transforms (POW_TWO, QUANTIZE, TRUECOLOR, PREMULTIPLY_ALPHA, QUANTIZE_TO_5551), summed; absent means none
 int KOVAImage::_load(lua_State* L) {
 	KOVA_IMAGE_SETUP("US")
 	self->LoadFromFile(state.GetString(2, ""), state.GetUInt(3, 0));
@@ -678,6 +736,8 @@ int KOVAImage::_load(lua_State* L) {
 
 /// Lua: image:loadAsync(fileName: string, [transform: integer = 0]) -> nil
 /// Loads the file on a background thread and raises EVENT_LOAD_END when done; until then the image refuses other use. Ignored while a load is under way.
+/// Param: fileName: the path of the PNG, JPEG or WebP file
+/// Param: transform: the load transforms, summed; absent means none
 int KOVAImage::_loadAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImage, "US")
 	if (self->mLoading) return 0;  // the load under way stands
@@ -687,6 +747,8 @@ int KOVAImage::_loadAsync(lua_State* L) {
 
 /// Lua: image:loadFromBuffer(buffer: KOVADataBuffer, [transform: integer = 0]) -> nil
 /// Loads the image from the bytes of a data buffer, as load does from a file.
+/// Param: buffer: the data buffer holding the file's bytes
+/// Param: transform: the load transforms, summed; absent means none
 int KOVAImage::_loadFromBuffer(lua_State* L) {
 	KOVA_IMAGE_SETUP("UU")
 	KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(2, true);
@@ -697,6 +759,8 @@ int KOVAImage::_loadFromBuffer(lua_State* L) {
 
 /// Lua: image:loadFromBufferAsync(buffer: KOVADataBuffer, [transform: integer = 0]) -> nil
 /// Loads the image from a data buffer on a background thread and raises EVENT_LOAD_END when done. Ignored while a load is under way.
+/// Param: buffer: the data buffer holding the file's bytes
+/// Param: transform: the load transforms, summed; absent means none
 int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImage, "UU")
 	if (self->mLoading) return 0;
@@ -708,6 +772,7 @@ int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 
 /// Lua: image:padToPow2() -> image: KOVAImage
 /// Returns a new image whose size is rounded up to powers of two, this one in its top-left corner and zeros elsewhere.
+/// Return: image: the new, padded image
 int KOVAImage::_padToPow2(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.PadToPow2(*self); });
@@ -715,6 +780,10 @@ int KOVAImage::_padToPow2(lua_State* L) {
 
 /// Lua: image:resize(width: integer, height: integer, [filter: integer = KOVAImage.FILTER_LINEAR]) -> image: KOVAImage
 /// Returns a new image of this one scaled to the size given, in the same formats.
+/// Param: width: the new width in pixels
+/// Param: height: the new height in pixels
+/// Param: filter: FILTER_LINEAR or FILTER_NEAREST; absent means FILTER_LINEAR
+/// Return: image: the new, scaled image; an empty one when that size cannot be made
 int KOVAImage::_resize(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t width = state.GetUInt(2, 0);
@@ -729,6 +798,13 @@ int KOVAImage::_resize(lua_State* L) {
 /// Lua: image:resizeCanvas(width: integer, height: integer) -> image: KOVAImage
 /// Lua: image:resizeCanvas(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> image: KOVAImage
 /// Returns a new image holding this one's pixels inside the rectangle (from 0, 0 with a size alone), zeros outside it; nothing is scaled.
+/// Param: width: the new width in pixels, the picture at the top-left
+/// Param: height: the new height in pixels, the picture at the top-left
+/// Param: xMin: the left edge of the new canvas, in this image's pixels (may be negative)
+/// Param: yMin: the top edge of the new canvas, in this image's pixels (may be negative)
+/// Param: xMax: the right edge of the new canvas, in this image's pixels
+/// Param: yMax: the bottom edge of the new canvas, in this image's pixels
+/// Return: image: the new image with the canvas given
 int KOVAImage::_resizeCanvas(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	Rect rect;
@@ -742,6 +818,9 @@ int KOVAImage::_resizeCanvas(lua_State* L) {
 
 /// Lua: image:setColor32(x: integer, y: integer, color: integer) -> nil
 /// Sets a pixel to an RGBA8888 colour given as one number, red in the low byte; true-colour images only, ignored outside the image.
+/// Param: x: the pixel's column, from 0
+/// Param: y: the pixel's row, from 0
+/// Param: color: the colour as one RGBA8888 number, red in the low byte
 int KOVAImage::_setColor32(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNN")
 	self->SetColor(state.GetInt(2, 0), state.GetInt(3, 0), state.GetUInt(4, 0));
@@ -750,6 +829,12 @@ int KOVAImage::_setColor32(lua_State* L) {
 
 /// Lua: image:setRGBA(x: integer, y: integer, r: number, g: number, b: number, [a: number = 1]) -> nil
 /// Sets a pixel's colour from 0-1 components; true-colour images only. Components outside 0-1 are not clamped: they spill into the neighbouring channel.
+/// Param: x: the pixel's column, from 0
+/// Param: y: the pixel's row, from 0
+/// Param: r: the red component, 0 to 1
+/// Param: g: the green component, 0 to 1
+/// Param: b: the blue component, 0 to 1
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAImage::_setRGBA(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNNNN")
 	auto channel = [&](int idx, double value) { return TruncateChannel(state.GetDouble(idx, value) * 255.0); };
@@ -760,6 +845,7 @@ int KOVAImage::_setRGBA(lua_State* L) {
 
 /// Lua: image:writePNG(fileName: string) -> nil
 /// Writes the image as a PNG file; an empty image writes nothing, and a file that cannot be opened logs the file-open message.
+/// Param: fileName: the path of the PNG file to write
 int KOVAImage::_writePNG(lua_State* L) {
 	KOVA_IMAGE_SETUP("US")
 	if (!self->IsOK()) return 0;

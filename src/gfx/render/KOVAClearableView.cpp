@@ -74,6 +74,11 @@ void KOVAClearableView::PublishMethods(KOVALuaState& state) {
 /// Lua: view:setClearColor(color: KOVAColor) -> nil
 /// Lua: view:setClearColor([r: number = 0], [g: number = 0], [b: number = 0], [a: number = 1]) -> nil
 /// Turns colour clearing on, to the colour of a colour node (followed as it changes) or to fixed 0-1 components.
+/// Param: color: the colour node whose colour is cleared to, followed as it changes
+/// Param: r: the red component, 0 to 1; absent means 0
+/// Param: g: the green component, 0 to 1; absent means 0
+/// Param: b: the blue component, 0 to 1; absent means 0
+/// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAClearableView::_setClearColor(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAClearableView, "U")
 	if (KOVAColorSource* node = state.GetLuaObject<KOVAColorSource>(2, false)) {
@@ -86,6 +91,7 @@ int KOVAClearableView::_setClearColor(lua_State* L) {
 
 /// Lua: view:setClearDepth([clear: boolean = false]) -> nil
 /// Turns clearing of the depth buffer on or off.
+/// Param: clear: true to clear the depth buffer before drawing; false or absent does not
 int KOVAClearableView::_setClearDepth(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAClearableView, "U")
 	self->SetClearDepth(state.GetBool(2, false));

@@ -172,6 +172,7 @@ void KOVAFrameBuffer::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: frameBuffer:getPerformanceDrawCount() -> count: integer
 /// Returns the number of draw calls of its last render.
+/// Return: count: the draw calls of the buffer's last render
 int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	state.PushUInt(self->mLastDrawCount);
@@ -180,6 +181,8 @@ int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 
 /// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: function]) -> nil
 /// At its next render, reads its pixels into image (RGBA, top row first, the image resized to the buffer), then calls callback with no arguments; without an image only the callback runs. An image still loading in the background is refused.
+/// Param: image: the image the pixels are read into; nil or absent reads none
+/// Param: callback: the function called with no arguments after the grab; absent or not a function drops the one set before
 int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	KOVAImage* image = state.GetLuaObject<KOVAImage>(2, true);
@@ -194,6 +197,7 @@ int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
 
 /// Lua: frameBuffer:getRenderTable() -> renderTable: table?
 /// Returns the render table set, or nil when none.
+/// Return: renderTable: the render table set; nil when none is set
 int KOVAFrameBuffer::_getRenderTable(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	self->mRenderTable.Push(state);
@@ -202,6 +206,7 @@ int KOVAFrameBuffer::_getRenderTable(lua_State* L) {
 
 /// Lua: frameBuffer:setRenderTable([renderTable: table]) -> nil
 /// Sets the list of what is drawn, in order: layers and other renderables, or nested lists of them; nil draws nothing. The table is read at each render, so changes to it show.
+/// Param: renderTable: the layers and other renderables to draw, in order, nested lists allowed; nil or absent draws nothing
 int KOVAFrameBuffer::_setRenderTable(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	self->mRenderTable.AssignStrong(state, 2);

@@ -74,6 +74,7 @@ void KOVARenderMgr::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVARenderMgr.getBufferTable() -> bufferTable: table?
 /// Returns the buffer table set, or nil when none.
+/// Return: bufferTable: the table of frame buffers set; nil when none is set
 int KOVARenderMgr::_getBufferTable(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
@@ -84,6 +85,7 @@ int KOVARenderMgr::_getBufferTable(lua_State* L) {
 
 /// Lua: KOVARenderMgr.getPerformanceDrawCount() -> count: integer
 /// Returns the number of draw calls of the last frame, all frame buffers together.
+/// Return: count: the draw calls of the last frame, all frame buffers together
 int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
@@ -93,6 +95,7 @@ int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
 
 /// Lua: KOVARenderMgr.setBufferTable([bufferTable: table]) -> nil
 /// Sets the frame buffers (nested tables allowed) rendered each frame before the screen's, such as KOVAFrameBufferTexture targets; nil renders only the screen.
+/// Param: bufferTable: the frame buffers rendered before the screen's, nested tables allowed; nil or absent renders only the screen
 int KOVARenderMgr::_setBufferTable(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();

@@ -125,6 +125,7 @@ void KOVAGfxResource::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: resource:getAge() -> age: integer
 /// Returns how many renders have passed since the resource was last bound.
+/// Return: age: the renders since the resource was last bound
 int KOVAGfxResource::_getAge(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxResource, "U")
 	state.PushUInt(self->GetAge());
@@ -133,6 +134,8 @@ int KOVAGfxResource::_getAge(lua_State* L) {
 
 /// Lua: resource:softRelease([age: integer = 0]) -> released: boolean
 /// Gives back the GPU object when the resource has not been bound for at least age renders and can be remade from its kept data; it is remade on next use. True when it was given back.
+/// Param: age: the fewest renders since the last bind for the release to happen; absent means 0
+/// Return: released: true when the GPU object was given back, false when it was kept
 int KOVAGfxResource::_softRelease(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGfxResource, "U")
 	state.PushBool(self->SoftRelease(state.GetUInt(2, 0)));

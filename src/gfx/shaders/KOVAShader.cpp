@@ -342,6 +342,7 @@ void KOVAShader::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: shader:clearUniform(index: integer) -> nil
 /// Clears uniform index (from 1): it is no longer set.
+/// Param: index: the uniform's index, from 1
 int KOVAShader::_clearUniform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UN")
 	self->ClearUniform(state.GetUInt(2, 1) - 1);
@@ -350,6 +351,9 @@ int KOVAShader::_clearUniform(lua_State* L) {
 
 /// Lua: shader:declareUniform(index: integer, name: string, [kind: integer = 0]) -> nil
 /// Declares uniform index (from 1) as the GLSL uniform name of a kind (a UNIFORM_ constant).
+/// Param: index: the uniform's index, from 1 to the count reserved
+/// Param: name: the uniform's name in the GLSL sources
+/// Param: kind: the uniform's kind, a UNIFORM_ constant; absent or 0 means none, so it is not set
 int KOVAShader::_declareUniform(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNS")
 	self->DeclareUniform(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetUInt(4, 0));
@@ -358,6 +362,9 @@ int KOVAShader::_declareUniform(lua_State* L) {
 
 /// Lua: shader:declareUniformFloat(index: integer, name: string, value: number) -> nil
 /// Declares uniform index (from 1) as a float uniform with a starting value.
+/// Param: index: the uniform's index, from 1 to the count reserved
+/// Param: name: the uniform's name in the GLSL sources
+/// Param: value: the float the uniform starts with
 int KOVAShader::_declareUniformFloat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNSN")
 	self->DeclareUniformFloat(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetFloat(4, 0.0f));
@@ -366,6 +373,9 @@ int KOVAShader::_declareUniformFloat(lua_State* L) {
 
 /// Lua: shader:declareUniformInt(index: integer, name: string, value: integer) -> nil
 /// Declares uniform index (from 1) as an integer uniform with a starting value.
+/// Param: index: the uniform's index, from 1 to the count reserved
+/// Param: name: the uniform's name in the GLSL sources
+/// Param: value: the integer the uniform starts with
 int KOVAShader::_declareUniformInt(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNSN")
 	self->DeclareUniformInt(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetInt(4, 0));
@@ -374,6 +384,9 @@ int KOVAShader::_declareUniformInt(lua_State* L) {
 
 /// Lua: shader:declareUniformSampler(index: integer, name: string, unit: integer) -> nil
 /// Declares uniform index (from 1) as a sampler reading texture unit unit (1 is the first unit).
+/// Param: index: the uniform's index, from 1 to the count reserved
+/// Param: name: the sampler's name in the GLSL sources
+/// Param: unit: the texture unit it reads, from 1
 int KOVAShader::_declareUniformSampler(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNSN")
 	self->DeclareUniformSampler(state.GetUInt(2, 1) - 1, state.GetString(3, ""), state.GetInt(4, 1));
@@ -382,6 +395,7 @@ int KOVAShader::_declareUniformSampler(lua_State* L) {
 
 /// Lua: shader:getUniformSize() -> count: integer
 /// Returns the number of uniform records reserved.
+/// Return: count: the number of uniform records reserved
 int KOVAShader::_getUniformSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "U")
 	state.PushUInt(self->mUniforms.Size());
@@ -390,6 +404,8 @@ int KOVAShader::_getUniformSize(lua_State* L) {
 
 /// Lua: shader:load(vertexSource: string, fragmentSource: string) -> nil
 /// Sets the GLSL sources; they are compiled and linked at the next use, and a compile error is logged with the driver's message.
+/// Param: vertexSource: the vertex shader's GLSL source
+/// Param: fragmentSource: the fragment shader's GLSL source
 int KOVAShader::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "USS")
 	self->SetSources(state.GetString(2, nullptr), state.GetString(3, nullptr));
@@ -398,6 +414,7 @@ int KOVAShader::_load(lua_State* L) {
 
 /// Lua: shader:reserveUniforms([count: integer = 0]) -> nil
 /// Makes room for count uniforms, dropping those declared.
+/// Param: count: the number of uniforms to make room for; absent means 0
 int KOVAShader::_reserveUniforms(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "U")
 	self->ReserveUniforms(state.GetUInt(2, 0));
@@ -406,6 +423,8 @@ int KOVAShader::_reserveUniforms(lua_State* L) {
 
 /// Lua: shader:setVertexAttribute(index: integer, name: string) -> nil
 /// Binds the GLSL attribute name to vertex attribute index (1 is the first, GL location 0), as the vertex format lays them out.
+/// Param: index: the vertex attribute's index, from 1 (GL location 0)
+/// Param: name: the attribute's name in the GLSL vertex source
 int KOVAShader::_setVertexAttribute(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAShader, "UNS")
 	self->SetVertexAttribute(state.GetUInt(2, 1) - 1, state.GetString(3, ""));

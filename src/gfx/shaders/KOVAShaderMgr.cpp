@@ -187,6 +187,8 @@ void KOVAShaderMgr::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAShaderMgr.getShader(id: integer) -> shader: KOVAShader?
 /// Returns the built-in shader with that id (a constant of this singleton); nothing for another id.
+/// Param: id: the built-in shader's id, one of the singleton's _SHADER constants
+/// Return: shader: the built-in shader; nothing for an unknown id
 int KOVAShaderMgr::_getShader(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAShaderMgr* manager = KOVAGlobals::GetGlobal<KOVAShaderMgr>();

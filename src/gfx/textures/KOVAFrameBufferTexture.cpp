@@ -162,6 +162,11 @@ void KOVAFrameBufferTexture::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: frameBufferTexture:init(width: integer, height: integer, [colorFormat: integer = KOVATextureBase.GL_RGBA8], [depthFormat: integer = 0], [stencilFormat: integer = 0]) -> nil
 /// Sizes the frame buffer in pixels and chooses its buffers' formats (0: no such buffer); made on first use. Without frame-buffer support it logs the no-frame-buffer message and stays empty.
+/// Param: width: the width in pixels
+/// Param: height: the height in pixels
+/// Param: colorFormat: the colour buffer's format, GL_RGBA8, GL_RGBA4 or GL_RGB5_A1 (KOVATextureBase constants); absent means GL_RGBA8
+/// Param: depthFormat: the depth buffer's format, GL_DEPTH_COMPONENT16; absent or 0 means no depth buffer
+/// Param: stencilFormat: the stencil buffer's format, GL_STENCIL_INDEX8; absent or 0 means no stencil buffer
 int KOVAFrameBufferTexture::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBufferTexture, "UNN")
 	self->Init(state.GetUInt(2, 0), state.GetUInt(3, 0), state.GetUInt(4, GL_RGBA8_OES), state.GetUInt(5, 0),

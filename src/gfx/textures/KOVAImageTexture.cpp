@@ -102,6 +102,10 @@ void KOVAImageTexture::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: imageTexture:invalidate([xMin: integer], [yMin: integer], [xMax: integer], [yMax: integer]) -> nil
 /// Marks a rectangle of pixels (clamped to the image) as changed, to be uploaded before the next use; without arguments the whole image.
+/// Param: xMin: the left edge of the changed rectangle, in pixels; absent means 0 when another is given
+/// Param: yMin: the top edge of the changed rectangle, in pixels; absent means 0
+/// Param: xMax: the right edge of the changed rectangle, in pixels; absent means 0
+/// Param: yMax: the bottom edge of the changed rectangle, in pixels; absent means 0
 int KOVAImageTexture::_invalidate(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImageTexture, "U")
 	if (state.Top() < 2) {

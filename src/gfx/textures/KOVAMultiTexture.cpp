@@ -57,6 +57,7 @@ void KOVAMultiTexture::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: multiTexture:reserve([total: integer = 0]) -> nil
 /// Makes total empty slots, dropping the textures held.
+/// Param: total: the number of empty slots to make; absent means 0
 int KOVAMultiTexture::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMultiTexture, "U")
 	self->Reserve(state.GetUInt(2, 0));
@@ -65,6 +66,8 @@ int KOVAMultiTexture::_reserve(lua_State* L) {
 
 /// Lua: multiTexture:setTexture(index: integer, [texture: KOVATextureBase]) -> nil
 /// Puts a texture in slot index (from 1; slot 1 is the first texture unit); nil empties it. An index beyond the reserved slots is ignored.
+/// Param: index: the slot, from 1 (slot 1 is the first texture unit) to the count reserved
+/// Param: texture: the texture put in the slot; nil or absent empties it
 int KOVAMultiTexture::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAMultiTexture, "UN")
 	uint32_t index = state.GetUInt(2, 1);

@@ -226,8 +226,13 @@ void KOVATexture::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer
 	state.SetField(-1, "mPath", USFileUtil::GetRelativePath(mPath.c_str()));
 }
 
-/// Lua: texture:load(source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> nil
+/// Lua: texture:load(fileName: string, [transform: integer = 12]) -> nil
+/// Lua: texture:load(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> nil
 /// Loads the texture from a file name, an image (copied as it is), or the bytes of a data buffer or stream, applying the image transform flags (KOVAImage.TRUECOLOR + KOVAImage.PREMULTIPLY_ALPHA by default). An image still loading in the background, or any other value, leaves the texture as it was.
+/// Param: fileName: the path of the image file to load
+/// Param: source: the image, data buffer or stream to load the texture from
+/// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
+/// Param: debugName: the name the texture is shown by in logs; absent means a name after the source's kind
 int KOVATexture::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATexture, "U")
 	self->InitFromLuaArgument(state, 2);

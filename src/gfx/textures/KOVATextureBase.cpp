@@ -340,6 +340,8 @@ void KOVATextureBase::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: texture:getSize() -> width: integer, height: integer
 /// Returns the size in pixels (0, 0 before it is loaded).
+/// Return: width: the width in pixels; 0 before the texture is loaded
+/// Return: height: the height in pixels; 0 before the texture is loaded
 int KOVATextureBase::_getSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "U")
 	state.PushUInt(self->mWidth);
@@ -357,6 +359,8 @@ int KOVATextureBase::_release(lua_State* L) {
 
 /// Lua: texture:setFilter(min: integer, [mag: integer = min]) -> nil
 /// Sets the minifying and magnifying filters (GL_NEAREST for pixel art).
+/// Param: min: the minifying filter, GL_LINEAR, GL_NEAREST or a GL_..._MIPMAP_... constant
+/// Param: mag: the magnifying filter, GL_LINEAR or GL_NEAREST; absent means min
 int KOVATextureBase::_setFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "UN")
 	uint32_t minFilter = state.GetUInt(2, GL_LINEAR);
@@ -366,6 +370,7 @@ int KOVATextureBase::_setFilter(lua_State* L) {
 
 /// Lua: texture:setWrap(wrap: boolean) -> nil
 /// true repeats the texture outside 0 to 1, false clamps to the edge.
+/// Param: wrap: true repeats the texture, false clamps it to the edge
 int KOVATextureBase::_setWrap(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureBase, "UB")
 	self->SetWrap(state.GetBool(2, false) ? GL_REPEAT : GL_CLAMP_TO_EDGE);

@@ -79,6 +79,7 @@ void KOVATextureList::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: textureList:reserve([total: integer = 0]) -> nil
 /// Makes total empty slots, dropping the textures held.
+/// Param: total: the number of empty slots to make; absent means 0
 int KOVATextureList::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "U")
 	self->Reserve(state.GetUInt(2, 0));
@@ -87,6 +88,7 @@ int KOVATextureList::_reserve(lua_State* L) {
 
 /// Lua: textureList:setActiveIndex(index: integer) -> nil
 /// Chooses the slot drawn with (from 1); an index outside the slots draws nothing.
+/// Param: index: the slot drawn with, from 1
 int KOVATextureList::_setActiveIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	// In 64 bits: the lowest int minus one would overflow.
@@ -97,6 +99,8 @@ int KOVATextureList::_setActiveIndex(lua_State* L) {
 
 /// Lua: textureList:setTexture(index: integer, [texture: KOVATextureBase]) -> nil
 /// Puts a texture in slot index (from 1), wrapped in a one-slot multi-texture; nil empties it. An index beyond the reserved slots is ignored.
+/// Param: index: the slot, from 1 to the count reserved
+/// Param: texture: the texture put in the slot; nil or absent empties it
 int KOVATextureList::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	uint32_t index = state.GetUInt(2, 1);
@@ -106,6 +110,8 @@ int KOVATextureList::_setTexture(lua_State* L) {
 
 /// Lua: textureList:setTextureMulti(index: integer, [multiTexture: KOVAMultiTexture]) -> nil
 /// Puts a multi-texture in slot index (from 1); nil empties it. An index beyond the reserved slots is ignored.
+/// Param: index: the slot, from 1 to the count reserved
+/// Param: multiTexture: the multi-texture put in the slot; nil or absent empties it
 int KOVATextureList::_setTextureMulti(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	uint32_t index = state.GetUInt(2, 1);

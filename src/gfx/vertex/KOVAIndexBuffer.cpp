@@ -96,6 +96,7 @@ int KOVAIndexBuffer::_release(lua_State* L) {
 
 /// Lua: buffer:reserve(count: integer) -> nil
 /// Makes count indices, each pointing at vertex 1; the old ones go. A count outside 0 to 16,777,216 logs a line and changes nothing.
+/// Param: count: the number of indices to make, from 0 to 16,777,216
 int KOVAIndexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "UN")
 	double count = std::trunc(state.GetDouble(2, 0.0));
@@ -109,6 +110,8 @@ int KOVAIndexBuffer::_reserve(lua_State* L) {
 
 /// Lua: buffer:setIndex(index: integer, vertex: integer) -> nil
 /// Sets index number index (from 1) to a vertex (from 1, up to 65,536); an index outside the reserved ones is ignored.
+/// Param: index: the position in the buffer, from 1 to the count reserved
+/// Param: vertex: the vertex it points at, from 1 to 65,536
 int KOVAIndexBuffer::_setIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "UNN")
 	self->SetIndex(state.GetUInt(2, 1) - 1u, (uint16_t)(state.GetUInt(3, 1) - 1u));

@@ -138,6 +138,7 @@ int KOVAVertexBuffer::_release(lua_State* L) {
 
 /// Lua: buffer:reserve(bytes: integer) -> nil
 /// Makes room for a number of bytes (at most 256 MB; more logs a line) and starts writing at the first; the old bytes go.
+/// Param: bytes: the room to make, in bytes, at most 256 MB
 int KOVAVertexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "UN")
 	self->Reserve(state.GetUInt(2, 0));
@@ -146,6 +147,7 @@ int KOVAVertexBuffer::_reserve(lua_State* L) {
 
 /// Lua: buffer:reserveVerts(count: integer) -> nil
 /// Makes room for count vertices of the format's size; nothing without a format.
+/// Param: count: the number of vertices of the format's size to make room for
 int KOVAVertexBuffer::_reserveVerts(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "UN")
 	if (!self->mFormat) return 0;
@@ -164,6 +166,7 @@ int KOVAVertexBuffer::_reset(lua_State* L) {
 
 /// Lua: buffer:setFormat([format: KOVAVertexFormat]) -> nil
 /// Sets the vertex format; nil, or an object of another class, drops it.
+/// Param: format: the format of the vertices written; nil or absent drops it
 int KOVAVertexBuffer::_setFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->SetFormat(state.GetLuaObject<KOVAVertexFormat>(2, true));
@@ -172,6 +175,10 @@ int KOVAVertexBuffer::_setFormat(lua_State* L) {
 
 /// Lua: buffer:writeColor32([r: number = 1], [g: number = 1], [b: number = 1], [a: number = 1]) -> nil
 /// Writes a colour as four bytes (RGBA, each 0-1 component clamped and scaled to 255).
+/// Param: r: the red component, 0 to 1 (clamped); absent means 1
+/// Param: g: the green component, 0 to 1 (clamped); absent means 1
+/// Param: b: the blue component, 0 to 1 (clamped); absent means 1
+/// Param: a: the alpha component, 0 to 1 (clamped); absent means 1
 int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	uint32_t color = state.GetPackedColorFromArgs(2, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -181,6 +188,7 @@ int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 
 /// Lua: buffer:writeFloat(...: number) -> nil
 /// Writes each argument as a 32-bit float (a non-number writes 0). Writes past the room reserved are dropped.
+/// Param: ...: the values to write, four bytes each
 int KOVAVertexBuffer::_writeFloat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
@@ -193,6 +201,7 @@ int KOVAVertexBuffer::_writeFloat(lua_State* L) {
 
 /// Lua: buffer:writeInt8(...: integer) -> nil
 /// Writes the low byte of each argument.
+/// Param: ...: the values to write, one byte each (the low byte)
 int KOVAVertexBuffer::_writeInt8(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
@@ -205,6 +214,7 @@ int KOVAVertexBuffer::_writeInt8(lua_State* L) {
 
 /// Lua: buffer:writeInt16(...: integer) -> nil
 /// Writes the low two bytes of each argument, little-endian.
+/// Param: ...: the values to write, two bytes each (the low two)
 int KOVAVertexBuffer::_writeInt16(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
@@ -218,6 +228,7 @@ int KOVAVertexBuffer::_writeInt16(lua_State* L) {
 
 /// Lua: buffer:writeInt32(...: integer) -> nil
 /// Writes each argument as a 32-bit integer, little-endian.
+/// Param: ...: the values to write, four bytes each
 int KOVAVertexBuffer::_writeInt32(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();

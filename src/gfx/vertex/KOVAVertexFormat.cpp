@@ -144,6 +144,10 @@ int KOVAVertexFormat::DeclareFromLua(lua_State* L, const char* types, uint32_t c
 
 /// Lua: format:declareAttribute(index: integer, type: integer, components: integer, [normalized: boolean = false]) -> nil
 /// Appends an attribute for shader location index (from 1) of components values of a type; normalized maps integer types to 0-1.
+/// Param: index: the shader's attribute location, from 1
+/// Param: type: the component type, one of the class's GL_ constants; another value logs a line and declares nothing
+/// Param: components: the number of components, 1 to 4; another count logs a line and declares nothing
+/// Param: normalized: true to map integer components to 0 to 1; false or absent passes them as they are
 int KOVAVertexFormat::_declareAttribute(lua_State* L) {
 	KOVALuaState state(L);
 	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_COLOR, state.GetBool(5, false));
@@ -151,10 +155,15 @@ int KOVAVertexFormat::_declareAttribute(lua_State* L) {
 
 /// Lua: format:declareColor(index: integer, type: integer) -> nil
 /// Appends the colour attribute: four normalised components (GL_UNSIGNED_BYTE for writeColor32).
+/// Param: index: the shader's attribute location, from 1
+/// Param: type: the component type, one of the class's GL_ constants (GL_UNSIGNED_BYTE for writeColor32)
 int KOVAVertexFormat::_declareColor(lua_State* L) { return DeclareFromLua(L, "UNN", 4, ARRAY_COLOR, true); }
 
 /// Lua: format:declareCoord(index: integer, type: integer, components: integer) -> nil
 /// Appends the position attribute (its values also give the buffer's bounds).
+/// Param: index: the shader's attribute location, from 1
+/// Param: type: the component type, one of the class's GL_ constants
+/// Param: components: the number of position components, 1 to 4
 int KOVAVertexFormat::_declareCoord(lua_State* L) {
 	KOVALuaState state(L);
 	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_VERTEX, false);
@@ -162,10 +171,15 @@ int KOVAVertexFormat::_declareCoord(lua_State* L) {
 
 /// Lua: format:declareNormal(index: integer, type: integer) -> nil
 /// Appends the normal attribute: three components.
+/// Param: index: the shader's attribute location, from 1
+/// Param: type: the component type, one of the class's GL_ constants
 int KOVAVertexFormat::_declareNormal(lua_State* L) { return DeclareFromLua(L, "UNN", 3, ARRAY_NORMAL, false); }
 
 /// Lua: format:declareUV(index: integer, type: integer, components: integer) -> nil
 /// Appends the texture-coordinate attribute.
+/// Param: index: the shader's attribute location, from 1
+/// Param: type: the component type, one of the class's GL_ constants
+/// Param: components: the number of texture coordinates, 1 to 4
 int KOVAVertexFormat::_declareUV(lua_State* L) {
 	KOVALuaState state(L);
 	return DeclareFromLua(L, "UNNN", state.GetUInt(4, 0), ARRAY_TEX_COORD, false);

@@ -142,6 +142,10 @@ void KOVAScissorRect::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: scissor:getRect() -> x0: number, y0: number, x1: number, y1: number
 /// Returns the rectangle in its own model coordinates.
+/// Return: x0: the x of the first corner, in the rectangle's model coordinates
+/// Return: y0: the y of the first corner, in the rectangle's model coordinates
+/// Return: x1: the x of the opposite corner, in the rectangle's model coordinates
+/// Return: y1: the y of the opposite corner, in the rectangle's model coordinates
 int KOVAScissorRect::_getRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScissorRect, "U")
 	state.PushFloat(self->mRect.mXMin);
@@ -153,6 +157,10 @@ int KOVAScissorRect::_getRect(lua_State* L) {
 
 /// Lua: scissor:setRect([x0: number = 0], [y0: number = 0], [x1: number = 0], [y1: number = 0]) -> nil
 /// Sets the rectangle in its own model coordinates (world units when it has no parent transform).
+/// Param: x0: the x of the first corner, in model coordinates; absent means 0
+/// Param: y0: the y of the first corner, in model coordinates; absent means 0
+/// Param: x1: the x of the opposite corner, in model coordinates; absent means 0
+/// Param: y1: the y of the opposite corner, in model coordinates; absent means 0
 int KOVAScissorRect::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScissorRect, "U")
 	self->SetRect(state.GetRect<float>(2));
@@ -161,6 +169,7 @@ int KOVAScissorRect::_setRect(lua_State* L) {
 
 /// Lua: scissor:setScissorRect([parent: KOVAScissorRect]) -> nil
 /// Clips this rectangle by another one as well; nil drops it. A parent that would lead back to this rectangle logs a line and changes nothing.
+/// Param: parent: the rectangle that clips this one too; nil or absent drops it
 int KOVAScissorRect::_setScissorRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScissorRect, "U")
 	KOVAScissorRect* parent = state.GetLuaObject<KOVAScissorRect>(2, true);

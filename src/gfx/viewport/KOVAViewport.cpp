@@ -122,6 +122,8 @@ void KOVAViewport::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: viewport:setOffset(x: number, y: number) -> nil
 /// Moves the world origin within the rectangle, in normalised units (-1 to 1 across it; 0, 0 is the centre).
+/// Param: x: the origin's x across the rectangle, -1 (left edge) to 1 (right edge)
+/// Param: y: the origin's y across the rectangle, -1 to 1
 int KOVAViewport::_setOffset(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
 	self->SetOffset(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -130,6 +132,7 @@ int KOVAViewport::_setOffset(lua_State* L) {
 
 /// Lua: viewport:setRotation([degrees: number = 0]) -> nil
 /// Turns the view about the rectangle's centre, in degrees.
+/// Param: degrees: the view's turn about the rectangle's centre, in degrees; absent means 0
 int KOVAViewport::_setRotation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "U")
 	self->SetRotation(state.GetFloat(2, 0.0f));
@@ -138,6 +141,8 @@ int KOVAViewport::_setRotation(lua_State* L) {
 
 /// Lua: viewport:setScale(x: number, y: number) -> nil
 /// Sets how many world units the rectangle shows across and down; a 0 axis follows the other keeping pixels square, and a negative one flips that axis.
+/// Param: x: the world units shown across the rectangle; 0 follows y, negative flips
+/// Param: y: the world units shown down the rectangle; 0 follows x, negative flips
 int KOVAViewport::_setScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
 	self->SetScale(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
@@ -147,6 +152,12 @@ int KOVAViewport::_setScale(lua_State* L) {
 /// Lua: viewport:setSize(width: number, height: number) -> nil
 /// Lua: viewport:setSize(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Sets the rectangle in window pixels: from 0, 0 with a size, or between two corners.
+/// Param: width: the rectangle's width in window pixels, from the corner at 0, 0
+/// Param: height: the rectangle's height in window pixels, from the corner at 0, 0
+/// Param: x0: the x of the first corner, in window pixels
+/// Param: y0: the y of the first corner, in window pixels
+/// Param: x1: the x of the opposite corner, in window pixels
+/// Param: y1: the y of the opposite corner, in window pixels
 int KOVAViewport::_setSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAViewport, "UNN")
 	USMetaRect<float> rect;

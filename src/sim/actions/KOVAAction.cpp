@@ -288,6 +288,8 @@ void KOVAAction::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: action:addChild(child: KOVAAction) -> self: KOVAAction
 /// Attaches child under this action, taking it from any parent it had; a value that is not an action is ignored.
+/// Param: child: the action to attach under this one
+/// Return: self: this action, for chained calls
 int KOVAAction::_addChild(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "UU")
 	KOVAAction* child = state.GetLuaObject<KOVAAction>(2, true);
@@ -298,6 +300,8 @@ int KOVAAction::_addChild(lua_State* L) {
 
 /// Lua: action:attach([parent: KOVAAction]) -> self: KOVAAction
 /// Attaches this action under parent; nil detaches it (raising EVENT_STOP).
+/// Param: parent: the action to attach under; nil or absent detaches this action
+/// Return: self: this action, for chained calls
 int KOVAAction::_attach(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetParentAction(state.GetLuaObject<KOVAAction>(2, true));
@@ -307,6 +311,7 @@ int KOVAAction::_attach(lua_State* L) {
 
 /// Lua: action:clear() -> self: KOVAAction
 /// Detaches every child this action has now; each raises its EVENT_STOP.
+/// Return: self: this action, for chained calls
 int KOVAAction::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	// Bounded by the count at entry: a stop listener that re-adds its action to this
@@ -323,6 +328,7 @@ int KOVAAction::_clear(lua_State* L) {
 
 /// Lua: action:detach() -> self: KOVAAction
 /// Takes this action out of the tree, raising EVENT_STOP.
+/// Return: self: this action, for chained calls
 int KOVAAction::_detach(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetParentAction(nullptr);
@@ -332,6 +338,7 @@ int KOVAAction::_detach(lua_State* L) {
 
 /// Lua: action:getInterval() -> interval: number
 /// Returns the step interval in seconds (0: updated every step).
+/// Return: interval: the step interval in seconds; 0 means updated every step
 int KOVAAction::_getInterval(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushDouble(self->mInterval);
@@ -340,6 +347,7 @@ int KOVAAction::_getInterval(lua_State* L) {
 
 /// Lua: KOVAAction.getIntervalDefault() -> interval: number
 /// Returns the step interval, in seconds, that new actions made by the engine (ease drivers of moves and seeks) get.
+/// Return: interval: the step interval given to engine-made ease drivers, in seconds
 int KOVAAction::_getIntervalDefault(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushDouble(sDefaultInterval);
@@ -348,6 +356,7 @@ int KOVAAction::_getIntervalDefault(lua_State* L) {
 
 /// Lua: action:isActive() -> active: boolean
 /// True while the action is attached in the tree.
+/// Return: active: true while the action is attached in the tree
 int KOVAAction::_isActive(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushBool(self->IsAttached());
@@ -356,6 +365,7 @@ int KOVAAction::_isActive(lua_State* L) {
 
 /// Lua: action:isBusy() -> busy: boolean
 /// True while the action is attached and not finished.
+/// Return: busy: true while the action is attached and not finished
 int KOVAAction::_isBusy(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushBool(self->IsRunning());
@@ -364,6 +374,7 @@ int KOVAAction::_isBusy(lua_State* L) {
 
 /// Lua: action:isDone() -> done: boolean
 /// True once the action has finished its work.
+/// Return: done: true once the action has finished its work
 int KOVAAction::_isDone(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	state.PushBool(self->IsFinished());
@@ -372,6 +383,7 @@ int KOVAAction::_isDone(lua_State* L) {
 
 /// Lua: action:pause([pause: boolean = true]) -> nil
 /// Pauses the action and its children (false resumes); a paused action stays attached but gets no updates.
+/// Param: pause: true or absent pauses, false resumes
 int KOVAAction::_pause(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetPaused(state.GetBool(2, true));
@@ -380,6 +392,8 @@ int KOVAAction::_pause(lua_State* L) {
 
 /// Lua: action:setInterval([interval: number = 0]) -> self: KOVAAction
 /// Sets the step interval in seconds: the action is updated once per interval instead of every step (0 every step). Coroutines ignore it.
+/// Param: interval: the time between updates, in seconds; absent or 0 means every step
+/// Return: self: this action, for chained calls
 int KOVAAction::_setInterval(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetStepInterval(state.GetDouble(2, 0.0));
@@ -389,6 +403,7 @@ int KOVAAction::_setInterval(lua_State* L) {
 
 /// Lua: KOVAAction.setIntervalDefault([interval: number = 0]) -> nil
 /// Sets the step interval, in seconds, that ease drivers made by moves and seeks get.
+/// Param: interval: the step interval for new ease drivers, in seconds; absent or 0 means every step
 int KOVAAction::_setIntervalDefault(lua_State* L) {
 	KOVALuaState state(L);
 	sDefaultInterval = state.GetDouble(1, 0.0);
@@ -397,6 +412,8 @@ int KOVAAction::_setIntervalDefault(lua_State* L) {
 
 /// Lua: action:start([parent: KOVAAction]) -> self: KOVAAction
 /// Attaches the action under parent, or under the root action when none is given, and unpauses it.
+/// Param: parent: the action to run under; nil or absent means the root action
+/// Return: self: this action, for chained calls
 int KOVAAction::_start(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	KOVAAction* parent = state.GetLuaObject<KOVAAction>(2, true);
@@ -412,6 +429,7 @@ int KOVAAction::_start(lua_State* L) {
 
 /// Lua: action:stop() -> self: KOVAAction
 /// Stops the action and takes it out of the tree, raising EVENT_STOP.
+/// Return: self: this action, for chained calls
 int KOVAAction::_stop(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->Halt();
@@ -421,6 +439,8 @@ int KOVAAction::_stop(lua_State* L) {
 
 /// Lua: action:throttle([factor: number = 1]) -> self: KOVAAction
 /// Scales the time the action and its children see each step (2 runs twice as fast, 0.5 half speed).
+/// Param: factor: the multiplier of the step's time (1 normal speed, 0 frozen); absent means 1
+/// Return: self: this action, for chained calls
 int KOVAAction::_throttle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	self->SetThrottle(state.GetFloat(2, 1.0f));

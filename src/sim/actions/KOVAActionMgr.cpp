@@ -87,6 +87,7 @@ void KOVAActionMgr::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAActionMgr.getRoot() -> root: KOVAAction
 /// Returns the root action, made (as a plain action) on first use.
+/// Return: root: the action under which started actions run
 int KOVAActionMgr::_getRoot(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushObject(Get().GetRootAction());
@@ -95,6 +96,7 @@ int KOVAActionMgr::_getRoot(lua_State* L) {
 
 /// Lua: KOVAActionMgr.setRoot([root: KOVAAction]) -> nil
 /// Replaces the root action; nil drops it, and a new plain root is made on next use.
+/// Param: root: the new root action; nil or absent drops it, and a plain root is made on next use
 int KOVAActionMgr::_setRoot(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAAction* root = state.Top() > 0 ? state.GetLuaObject<KOVAAction>(-1, false) : nullptr;
@@ -104,6 +106,7 @@ int KOVAActionMgr::_setRoot(lua_State* L) {
 
 /// Lua: KOVAActionMgr.setProfilingEnabled([enable: boolean = false]) -> nil
 /// Turns on profiling: every action update that takes 5 ms or more is logged with its class, step and time.
+/// Param: enable: true to log slow action updates; false or absent turns it off
 int KOVAActionMgr::_setProfilingEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	Get().SetProfilingEnabled(state.Top() > 0 && state.GetBool(-1, false));
@@ -112,6 +115,7 @@ int KOVAActionMgr::_setProfilingEnabled(lua_State* L) {
 
 /// Lua: KOVAActionMgr.setThreadInfoEnabled([enable: boolean = false]) -> nil
 /// Makes KOVACoroutine:run record where its function comes from, so profiling lines name it.
+/// Param: enable: true to record where coroutine functions come from; false or absent turns it off
 int KOVAActionMgr::_setThreadInfoEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	Get().SetThreadInfoEnabled(state.Top() > 0 && state.GetBool(-1, false));

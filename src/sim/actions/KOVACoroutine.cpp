@@ -157,12 +157,20 @@ void KOVACoroutine::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: thread:create(func: function) -> co: thread
 /// The standard coroutine.create, copied into the method table: it takes no receiver, so call it with a dot (thread.create(func)); with a colon it is given the object as its function and raises a Lua error.
+/// Param: func: the function the new coroutine runs
+/// Return: co: the new coroutine, suspended until resumed
 
 /// Lua: thread:resume(co: thread, ...: any) -> ok: boolean, ...: any
 /// The standard coroutine.resume, copied into the method table: it takes no receiver, so call it with a dot (thread.resume(co, ...)).
+/// Param: co: the coroutine to start or continue
+/// Param: ...: the values passed to the coroutine's function or returned by its yield
+/// Return: ok: true when the coroutine ran without error, false after an error
+/// Return: ...: the values it yielded or returned, or the error message when ok is false
 
 /// Lua: thread:run(func: function, ...: any) -> nil
 /// Runs func(...) in a new Lua thread and starts this action under the root action; a function already running is replaced. The function is resumed every step until it returns.
+/// Param: func: the function to run, resumed every step until it returns
+/// Param: ...: the arguments func is called with the first time
 int KOVACoroutine::_run(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACoroutine, "UF")
 	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
@@ -184,6 +192,7 @@ int KOVACoroutine::_run(lua_State* L) {
 
 /// Lua: KOVACoroutine.blockOnAction(action: KOVAAction) -> nil
 /// Suspends the calling coroutine's function until action is done; returns at once when the action is not running or is the coroutine itself. Called from anywhere else than the function of the coroutine being updated, it raises a Lua error.
+/// Param: action: the action to wait for
 int KOVACoroutine::_blockOnAction(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("U")
 	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
@@ -202,6 +211,7 @@ int KOVACoroutine::_blockOnAction(lua_State* L) {
 
 /// Lua: KOVACoroutine.currentThread() -> action: KOVAAction?
 /// Returns the action being updated now (the coroutine whose function calls it), or nothing outside an update.
+/// Return: action: the action being updated now; nothing outside an update
 int KOVACoroutine::_currentThread(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();

@@ -156,6 +156,8 @@ void KOVAAnim::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: anim:apply([t1: number = 0], [t2: number = t1]) -> nil
 /// Applies the links at once without running: with one time, absolute links take their curve's value there; with two, relative links also add their curve's change between the two times.
+/// Param: t1: the time, in seconds, whose curve values absolute links take; absent means 0
+/// Param: t2: the later time, in seconds; relative links add their curves' change from t1 to t2; absent means t1, no change
 int KOVAAnim::_apply(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "U")
 	float t1 = state.GetFloat(2, 0.0f);
@@ -165,6 +167,7 @@ int KOVAAnim::_apply(lua_State* L) {
 
 /// Lua: anim:getLength() -> length: number
 /// Returns the length in seconds of the longest curve linked so far.
+/// Return: length: the longest linked curve's length, in seconds; 0 before any link
 int KOVAAnim::_getLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "U")
 	state.PushFloat(self->mLength);
@@ -173,6 +176,7 @@ int KOVAAnim::_getLength(lua_State* L) {
 
 /// Lua: anim:reserveLinks(count: integer) -> nil
 /// Makes room for count links, discarding every link there was.
+/// Param: count: the number of links to make room for
 int KOVAAnim::_reserveLinks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "UN")
 	self->ReserveLinks(state.GetUInt(2, 0));
@@ -181,6 +185,11 @@ int KOVAAnim::_reserveLinks(lua_State* L) {
 
 /// Lua: anim:setLink(index: integer, curve: KOVAAnimCurveBase, target: KOVANode, attrID: integer, [relative: boolean = false]) -> nil
 /// Sets link index (from 1) to apply curve to the target's attribute; relative links add the curve's change each step instead of setting its value. Ignored when index is beyond the reserved links or the target lacks the attribute.
+/// Param: index: the link's index, from 1 to the count reserved with reserveLinks
+/// Param: curve: the curve whose value drives the attribute
+/// Param: target: the node whose attribute is animated
+/// Param: attrID: the attribute id of target (an ATTR_ constant of its class)
+/// Param: relative: true to add the curve's change each step, false or absent to set its value
 int KOVAAnim::_setLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnim, "UNUUN")
 	KOVAAnimCurveBase* curve = state.GetLuaObject<KOVAAnimCurveBase>(3, true);

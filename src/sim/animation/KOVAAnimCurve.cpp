@@ -44,6 +44,8 @@ void KOVAAnimCurve::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: curve:getValueAtTime(time: number) -> value: number
 /// Returns the curve's value at a time in seconds, after the wrap mode (0 without keys).
+/// Param: time: the time to read at, in seconds
+/// Return: value: the curve's value there; 0 when the curve has no keys
 int KOVAAnimCurve::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurve, "UN")
 	state.PushFloat(self->ValueAt(state.GetFloat(2, 0.0f)));
@@ -52,6 +54,11 @@ int KOVAAnimCurve::_getValueAtTime(lua_State* L) {
 
 /// Lua: curve:setKey(index: integer, time: number, [value: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
 /// Sets key index (from 1) to a value at a time in seconds, with the ease used from it to the next key and the ease's weight. An index outside the reserved keys logs the index message and changes nothing.
+/// Param: index: the key's index, from 1 to the count reserved with reserveKeys
+/// Param: time: the key's time, in seconds
+/// Param: value: the curve's value at the key; absent means 0
+/// Param: mode: the ease from this key to the next (a KOVAEaseType constant); absent means SMOOTH
+/// Param: weight: how much of the ease is used, 1 the full ease and 0 linear; absent means 1
 int KOVAAnimCurve::_setKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurve, "UNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

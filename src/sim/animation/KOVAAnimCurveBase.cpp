@@ -175,6 +175,7 @@ void KOVAAnimCurveBase::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: curve:getLength() -> length: number
 /// Returns the time of the last key minus that of the first, in seconds (0 without keys).
+/// Return: length: the span from the first key to the last, in seconds; 0 without keys
 int KOVAAnimCurveBase::_getLength(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "U")
 	state.PushFloat(self->GetLength());
@@ -183,6 +184,7 @@ int KOVAAnimCurveBase::_getLength(lua_State* L) {
 
 /// Lua: curve:reserveKeys(count: integer) -> nil
 /// Makes room for count keys, discarding every key there was; set each with setKey.
+/// Param: count: the number of keys to make room for (0 leaves the curve without keys)
 int KOVAAnimCurveBase::_reserveKeys(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "UN")
 	self->ReserveKeys(state.GetUInt(2, 0));
@@ -191,6 +193,7 @@ int KOVAAnimCurveBase::_reserveKeys(lua_State* L) {
 
 /// Lua: curve:setWrapMode([mode: integer = KOVAAnimCurveBase.CLAMP]) -> nil
 /// Sets how times outside the keys are read: CLAMP, WRAP, MIRROR or APPEND.
+/// Param: mode: CLAMP, WRAP, MIRROR or APPEND; absent means CLAMP
 int KOVAAnimCurveBase::_setWrapMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "U")
 	self->SetWrapMode(state.GetUInt(2, CLAMP));

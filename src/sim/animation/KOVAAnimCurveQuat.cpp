@@ -55,6 +55,10 @@ void KOVAAnimCurveQuat::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: curve:getValueAtTime(time: number) -> x: number, y: number, z: number
 /// Returns the rotation at a time in seconds as Euler angles in degrees.
+/// Param: time: the time to read at, in seconds
+/// Return: x: the rotation about the x axis, in degrees
+/// Return: y: the rotation about the y axis, in degrees
+/// Return: z: the rotation about the z axis, in degrees
 int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
 	USQuaternion q = self->ValueAt(state.GetFloat(2, 0.0f));
@@ -68,6 +72,11 @@ int KOVAAnimCurveQuat::_getValueAtTime(lua_State* L) {
 
 /// Lua: curve:getValueQuatAtTime(time: number) -> x: number, y: number, z: number, w: number
 /// Returns the rotation at a time in seconds as a quaternion: the vector part, then the scalar.
+/// Param: time: the time to read at, in seconds
+/// Return: x: the x of the quaternion's vector part
+/// Return: y: the y of the quaternion's vector part
+/// Return: z: the z of the quaternion's vector part
+/// Return: w: the quaternion's scalar part
 int KOVAAnimCurveQuat::_getValueQuatAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UN")
 	USQuaternion q = self->ValueAt(state.GetFloat(2, 0.0f));
@@ -80,6 +89,13 @@ int KOVAAnimCurveQuat::_getValueQuatAtTime(lua_State* L) {
 
 /// Lua: curve:setKey(index: integer, time: number, x: number, y: number, [z: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
 /// Sets key index (from 1) to a rotation given as Euler angles in degrees, at a time in seconds. An index outside the reserved keys logs the index message and changes nothing.
+/// Param: index: the key's index, from 1 to the count reserved with reserveKeys
+/// Param: time: the key's time, in seconds
+/// Param: x: the rotation about the x axis at the key, in degrees
+/// Param: y: the rotation about the y axis at the key, in degrees
+/// Param: z: the rotation about the z axis at the key, in degrees; absent means 0
+/// Param: mode: the ease from this key to the next (a KOVAEaseType constant); absent means SMOOTH
+/// Param: weight: how much of the ease is used, 1 the full ease and 0 linear; absent means 1
 int KOVAAnimCurveQuat::_setKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;
@@ -92,6 +108,14 @@ int KOVAAnimCurveQuat::_setKey(lua_State* L) {
 
 /// Lua: curve:setKeyQuat(index: integer, time: number, x: number, y: number, z: number, [w: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
 /// Sets key index (from 1) to the quaternion with vector part (x, y, z) and scalar w, taken as given (not normalised). An index outside the reserved keys logs the index message and changes nothing.
+/// Param: index: the key's index, from 1 to the count reserved with reserveKeys
+/// Param: time: the key's time, in seconds
+/// Param: x: the x of the quaternion's vector part
+/// Param: y: the y of the quaternion's vector part
+/// Param: z: the z of the quaternion's vector part
+/// Param: w: the quaternion's scalar part; absent means 0
+/// Param: mode: the ease from this key to the next (a KOVAEaseType constant); absent means SMOOTH
+/// Param: weight: how much of the ease is used, 1 the full ease and 0 linear; absent means 1
 int KOVAAnimCurveQuat::_setKeyQuat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveQuat, "UNNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

@@ -43,6 +43,10 @@ void KOVAAnimCurveVec::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: curve:getValueAtTime(time: number) -> x: number, y: number, z: number
 /// Returns the curve's vector at a time in seconds, after the wrap mode.
+/// Param: time: the time to read at, in seconds
+/// Return: x: the x of the vector at that time
+/// Return: y: the y of the vector at that time
+/// Return: z: the z of the vector at that time
 int KOVAAnimCurveVec::_getValueAtTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UN")
 	Vec v = self->ValueAt(state.GetFloat(2, 0.0f));
@@ -54,6 +58,13 @@ int KOVAAnimCurveVec::_getValueAtTime(lua_State* L) {
 
 /// Lua: curve:setKey(index: integer, time: number, x: number, y: number, [z: number = 0], [mode: integer = KOVAEaseType.SMOOTH], [weight: number = 1]) -> nil
 /// Sets key index (from 1) to a vector at a time in seconds, with the ease to the next key. An index outside the reserved keys logs the index message and changes nothing.
+/// Param: index: the key's index, from 1 to the count reserved with reserveKeys
+/// Param: time: the key's time, in seconds
+/// Param: x: the x of the vector at the key
+/// Param: y: the y of the vector at the key
+/// Param: z: the z of the vector at the key; absent means 0
+/// Param: mode: the ease from this key to the next (a KOVAEaseType constant); absent means SMOOTH
+/// Param: weight: how much of the ease is used, 1 the full ease and 0 linear; absent means 1
 int KOVAAnimCurveVec::_setKey(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveVec, "UNNNN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

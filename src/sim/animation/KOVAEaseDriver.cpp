@@ -177,6 +177,7 @@ void KOVAEaseDriver::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: driver:reserveLinks(count: integer) -> nil
 /// Makes room for count links, discarding every link there was.
+/// Param: count: the number of links to make room for
 int KOVAEaseDriver::_reserveLinks(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAEaseDriver, "UN")
 	self->ResizeLinks(state.GetUInt(2, 0));
@@ -186,6 +187,13 @@ int KOVAEaseDriver::_reserveLinks(lua_State* L) {
 /// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, source: KOVANode, [sourceAttr: integer], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
 /// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, [amount: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
 /// Sets link index (from 1): either eases dest's attribute toward source's attribute over the span, or adds amount to it over the span. An index beyond the reserved links is ignored.
+/// Param: index: the link's index, from 1 to the count reserved with reserveLinks
+/// Param: dest: the node whose attribute is eased
+/// Param: destAttr: the attribute id of dest to ease (an ATTR_ constant of its class)
+/// Param: source: the node whose attribute is followed, read again at every step
+/// Param: sourceAttr: the attribute id of source to follow; absent names no attribute, so the target is 0 and stays at its last value
+/// Param: mode: the ease over the span (a KOVAEaseType constant); absent means SMOOTH
+/// Param: amount: the change added to dest's attribute over the span; absent means 0
 int KOVAEaseDriver::_setLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAEaseDriver, "UNUN")
 	uint32_t index = state.GetUInt(2, 1) - 1;

@@ -426,6 +426,7 @@ void KOVATimer::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: timer:getTime() -> time: number
 /// Returns the time in seconds; in the CONTINUE modes the completed spans are counted in.
+/// Return: time: the timer's time in seconds, completed spans included in the CONTINUE modes
 int KOVATimer::_getTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	state.PushFloat(self->GetTime());
@@ -434,6 +435,7 @@ int KOVATimer::_getTime(lua_State* L) {
 
 /// Lua: timer:getTimesExecuted() -> count: integer
 /// Returns how many passes over the span were completed since the timer started.
+/// Return: count: the passes over the span completed since the timer started
 int KOVATimer::_getTimesExecuted(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	state.PushUInt(self->mTimesExecuted);
@@ -442,6 +444,7 @@ int KOVATimer::_getTimesExecuted(lua_State* L) {
 
 /// Lua: timer:setCurve([curve: KOVAAnimCurve]) -> nil
 /// Sets the curve whose keys raise EVENT_TIMER_KEYFRAME as the time passes them; nil clears it. A userdata that is not a float curve changes nothing.
+/// Param: curve: the float curve whose keys raise the keyframe event; nil or absent clears it
 int KOVATimer::_setCurve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	KOVAAnimCurve* curve = state.GetLuaObject<KOVAAnimCurve>(2, true);
@@ -452,6 +455,7 @@ int KOVATimer::_setCurve(lua_State* L) {
 
 /// Lua: timer:setMode(mode: integer) -> nil
 /// Sets the play mode (NORMAL, REVERSE, CONTINUE, CONTINUE_REVERSE, LOOP, LOOP_REVERSE, PING_PONG).
+/// Param: mode: the play mode, one of the timer's mode constants (NORMAL when not a number)
 int KOVATimer::_setMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
 	self->SetMode(state.GetUInt(2, NORMAL));
@@ -461,6 +465,9 @@ int KOVATimer::_setMode(lua_State* L) {
 /// Lua: timer:setSpan(length: number) -> nil
 /// Lua: timer:setSpan(startTime: number, endTime: number) -> nil
 /// Sets the span in seconds: from 0 to length, or from startTime to endTime (reversed bounds are swapped).
+/// Param: length: the span's length in seconds, running from 0
+/// Param: startTime: the span's start, in seconds
+/// Param: endTime: the span's end, in seconds
 int KOVATimer::_setSpan(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
 	if (state.VerifyParams(3, "N", false)) {
@@ -473,6 +480,7 @@ int KOVATimer::_setSpan(lua_State* L) {
 
 /// Lua: timer:setSpeed(speed: number) -> nil
 /// Sets how fast the time runs against the simulation's (2 twice as fast; negative runs backward).
+/// Param: speed: the multiplier of the simulation's time (1 normal, negative runs backward)
 int KOVATimer::_setSpeed(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "UN")
 	self->SetSpeed(state.GetFloat(2, 1.0f));
@@ -481,6 +489,7 @@ int KOVATimer::_setSpeed(lua_State* L) {
 
 /// Lua: timer:setTime([time: number = 0]) -> nil
 /// Sets the time in seconds, placed inside the span the way the mode does (wrapped, reflected or clamped).
+/// Param: time: the new time, in seconds; absent means 0
 int KOVATimer::_setTime(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATimer, "U")
 	self->SetTime(state.GetFloat(2, 0.0f));

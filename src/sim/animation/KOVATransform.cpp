@@ -482,6 +482,13 @@ __attribute__((always_inline)) inline USMetaVec3D<float> ReadVec(KOVALuaState& s
 
 /// Lua: KOVATransform.convQuatToRPY([x: number = 0], [y: number = 0], [z: number = 0], [w: number = 0]) -> rx: number, ry: number, rz: number
 /// Converts the quaternion with vector part (x, y, z) and scalar w to Euler angles in degrees.
+/// Param: x: the x of the quaternion's vector part; absent means 0
+/// Param: y: the y of the quaternion's vector part; absent means 0
+/// Param: z: the z of the quaternion's vector part; absent means 0
+/// Param: w: the quaternion's scalar part; absent means 0
+/// Return: rx: the rotation about the x axis, in degrees
+/// Return: ry: the rotation about the y axis, in degrees
+/// Return: rz: the rotation about the z axis, in degrees
 int KOVATransform::_convQuatToRPY(lua_State* L) {
 	KOVALuaState state(L);
 	USQuaternion q;
@@ -496,6 +503,13 @@ int KOVATransform::_convQuatToRPY(lua_State* L) {
 
 /// Lua: KOVATransform.convRPYToQuat([rx: number = 0], [ry: number = 0], [rz: number = 0]) -> x: number, y: number, z: number, w: number
 /// Converts Euler angles in degrees to a quaternion: the vector part, then the scalar.
+/// Param: rx: the rotation about the x axis, in degrees; absent means 0
+/// Param: ry: the rotation about the y axis, in degrees; absent means 0
+/// Param: rz: the rotation about the z axis, in degrees; absent means 0
+/// Return: x: the x of the quaternion's vector part
+/// Return: y: the y of the quaternion's vector part
+/// Return: z: the z of the quaternion's vector part
+/// Return: w: the quaternion's scalar part
 int KOVATransform::_convRPYToQuat(lua_State* L) {
 	KOVALuaState state(L);
 	USQuaternion q;
@@ -509,6 +523,9 @@ int KOVATransform::_convRPYToQuat(lua_State* L) {
 
 /// Lua: transform:addLoc([dx: number = 0], [dy: number = 0], [dz: number = 0]) -> nil
 /// Adds to the location, in the parent's units, and schedules the update.
+/// Param: dx: the amount added to the location's x, in the parent's units; absent means 0
+/// Param: dy: the amount added to the location's y, in the parent's units; absent means 0
+/// Param: dz: the amount added to the location's z, in the parent's units; absent means 0
 int KOVATransform::_addLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mLoc.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
@@ -518,6 +535,9 @@ int KOVATransform::_addLoc(lua_State* L) {
 
 /// Lua: transform:addPiv([dx: number = 0], [dy: number = 0], [dz: number = 0]) -> nil
 /// Adds to the pivot (the point, in model units, that rotation and scale turn around).
+/// Param: dx: the amount added to the pivot's x, in model units; absent means 0
+/// Param: dy: the amount added to the pivot's y, in model units; absent means 0
+/// Param: dz: the amount added to the pivot's z, in model units; absent means 0
 int KOVATransform::_addPiv(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mPiv.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
@@ -527,6 +547,9 @@ int KOVATransform::_addPiv(lua_State* L) {
 
 /// Lua: transform:addRot([dx: number = 0], [dy: number = 0], [dz: number = 0]) -> nil
 /// Adds to the rotation, in degrees about each axis.
+/// Param: dx: the degrees added to the rotation about the x axis; absent means 0
+/// Param: dy: the degrees added to the rotation about the y axis; absent means 0
+/// Param: dz: the degrees added to the rotation about the z axis; absent means 0
 int KOVATransform::_addRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mRot.Add(ReadVec(state, 2, 0.0f, 0.0f, 0.0f));
@@ -536,6 +559,9 @@ int KOVATransform::_addRot(lua_State* L) {
 
 /// Lua: transform:addScl([dx: number = 0], [dy: number = dx], [dz: number = 0]) -> nil
 /// Adds to the scale factors.
+/// Param: dx: the amount added to the x scale factor; absent means 0
+/// Param: dy: the amount added to the y scale factor; absent means dx
+/// Param: dz: the amount added to the z scale factor; absent means 0
 int KOVATransform::_addScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	float dx = state.GetFloat(2, 0.0f);
@@ -546,6 +572,9 @@ int KOVATransform::_addScl(lua_State* L) {
 
 /// Lua: transform:getLoc() -> x: number, y: number, z: number
 /// Returns the location.
+/// Return: x: the location's x, in the parent's units
+/// Return: y: the location's y, in the parent's units
+/// Return: z: the location's z, in the parent's units
 int KOVATransform::_getLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mLoc);
@@ -554,6 +583,9 @@ int KOVATransform::_getLoc(lua_State* L) {
 
 /// Lua: transform:getPiv() -> x: number, y: number, z: number
 /// Returns the pivot.
+/// Return: x: the pivot's x, in model units
+/// Return: y: the pivot's y, in model units
+/// Return: z: the pivot's z, in model units
 int KOVATransform::_getPiv(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mPiv);
@@ -562,6 +594,9 @@ int KOVATransform::_getPiv(lua_State* L) {
 
 /// Lua: transform:getRot() -> rx: number, ry: number, rz: number
 /// Returns the rotation in degrees about x, y and z.
+/// Return: rx: the rotation about the x axis, in degrees
+/// Return: ry: the rotation about the y axis, in degrees
+/// Return: rz: the rotation about the z axis, in degrees
 int KOVATransform::_getRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mRot);
@@ -570,6 +605,9 @@ int KOVATransform::_getRot(lua_State* L) {
 
 /// Lua: transform:getScl() -> sx: number, sy: number, sz: number
 /// Returns the scale factors.
+/// Return: sx: the scale factor along the x axis (1 is unscaled)
+/// Return: sy: the scale factor along the y axis (1 is unscaled)
+/// Return: sz: the scale factor along the z axis (1 is unscaled)
 int KOVATransform::_getScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	PushVec(state, self->mScale);
@@ -578,6 +616,12 @@ int KOVATransform::_getScl(lua_State* L) {
 
 /// Lua: transform:modelToWorld([x: number = 0], [y: number = 0], [z: number = 0]) -> x: number, y: number, z: number
 /// Converts a point from this node's model space to world space, with the matrix of the last update.
+/// Param: x: the point's x in model space; absent means 0
+/// Param: y: the point's y in model space; absent means 0
+/// Param: z: the point's z in model space; absent means 0
+/// Return: x: the point's x in world space
+/// Return: y: the point's y in world space
+/// Return: z: the point's z in world space
 int KOVATransform::_modelToWorld(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -588,6 +632,12 @@ int KOVATransform::_modelToWorld(lua_State* L) {
 
 /// Lua: transform:worldToModel([x: number = 0], [y: number = 0], [z: number = 0]) -> x: number, y: number, z: number
 /// Converts a point from world space to this node's model space, with the matrix of the last update.
+/// Param: x: the point's x in world space; absent means 0
+/// Param: y: the point's y in world space; absent means 0
+/// Param: z: the point's z in world space; absent means 0
+/// Return: x: the point's x in model space
+/// Return: y: the point's y in model space
+/// Return: z: the point's z in model space
 int KOVATransform::_worldToModel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -598,6 +648,9 @@ int KOVATransform::_worldToModel(lua_State* L) {
 
 /// Lua: transform:setLoc([x: number = 0], [y: number = 0], [z: number = 0]) -> nil
 /// Sets the location, in the parent's units (world units without a parent).
+/// Param: x: the location's x, in the parent's units; absent means 0
+/// Param: y: the location's y, in the parent's units; absent means 0
+/// Param: z: the location's z, in the parent's units; absent means 0
 int KOVATransform::_setLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -607,6 +660,9 @@ int KOVATransform::_setLoc(lua_State* L) {
 
 /// Lua: transform:setPiv([x: number = 0], [y: number = 0], [z: number = 0]) -> nil
 /// Sets the pivot, in model units: the point that rotation and scale turn around and that is placed at the location.
+/// Param: x: the pivot's x, in model units; absent means 0
+/// Param: y: the pivot's y, in model units; absent means 0
+/// Param: z: the pivot's z, in model units; absent means 0
 int KOVATransform::_setPiv(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -616,6 +672,9 @@ int KOVATransform::_setPiv(lua_State* L) {
 
 /// Lua: transform:setRot([rx: number = 0], [ry: number = 0], [rz: number = 0]) -> nil
 /// Sets the rotation in degrees about x, y and z (a 2D game turns about z).
+/// Param: rx: the rotation about the x axis, in degrees; absent means 0
+/// Param: ry: the rotation about the y axis, in degrees; absent means 0
+/// Param: rz: the rotation about the z axis, in degrees; absent means 0
 int KOVATransform::_setRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
@@ -625,6 +684,9 @@ int KOVATransform::_setRot(lua_State* L) {
 
 /// Lua: transform:setScl([sx: number = 0], [sy: number = sx], [sz: number = 1]) -> nil
 /// Sets the scale factors; one value scales x and y alike.
+/// Param: sx: the scale factor along the x axis; absent means 0
+/// Param: sy: the scale factor along the y axis; absent means sx
+/// Param: sz: the scale factor along the z axis; absent means 1
 int KOVATransform::_setScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	float x = state.GetFloat(2, 0.0f);
@@ -634,6 +696,7 @@ int KOVATransform::_setScl(lua_State* L) {
 
 /// Lua: transform:setParent([parent: KOVANode]) -> nil
 /// Makes this transform follow parent's transform (links INHERIT_TRANSFORM to its TRANSFORM_TRAIT); nil or a node without a transform drops the link. A parent that is this transform or inherits from it is refused and the link stays as it was.
+/// Param: parent: the node whose transform this one follows; nil or absent drops the link
 int KOVATransform::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->SetParent(state.GetLuaObject<KOVANode>(2, true));
@@ -642,6 +705,10 @@ int KOVATransform::_setParent(lua_State* L) {
 
 /// Lua: transform:setShear(axis: integer, [a: number = 0], [b: number = 0], [c: number = 0]) -> nil
 /// Sets the shear of one matrix column (axis 1, 2 or 3 for x, y, z); other axes are ignored.
+/// Param: axis: the matrix column sheared, 1 for x, 2 for y, 3 for z; other values change nothing
+/// Param: a: the x of the image of that axis; absent means 0 (the axis's own component is 1 when unsheared, so 0 there flattens it)
+/// Param: b: the y of the image of that axis; absent means 0
+/// Param: c: the z of the image of that axis; absent means 0
 int KOVATransform::_setShear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	int32_t axis = state.GetInt(2, 0);
@@ -652,6 +719,8 @@ int KOVATransform::_setShear(lua_State* L) {
 
 /// Lua: transform:setShearByX([a: number = 0], [b: number = 0]) -> nil
 /// Shears by x: the image of the x axis gets y = a and z = b. Takes effect at the next update.
+/// Param: a: the y given to the image of the x axis; absent means 0
+/// Param: b: the z given to the image of the x axis; absent means 0
 int KOVATransform::_setShearByX(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mShear[1] = state.GetFloat(2, 0.0f);
@@ -661,6 +730,8 @@ int KOVATransform::_setShearByX(lua_State* L) {
 
 /// Lua: transform:setShearByY([a: number = 0], [b: number = 0]) -> nil
 /// Shears by y: the image of the y axis gets x = a and z = b. Takes effect at the next update.
+/// Param: a: the x given to the image of the y axis; absent means 0
+/// Param: b: the z given to the image of the y axis; absent means 0
 int KOVATransform::_setShearByY(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mShear[3] = state.GetFloat(2, 0.0f);
@@ -670,6 +741,8 @@ int KOVATransform::_setShearByY(lua_State* L) {
 
 /// Lua: transform:setShearByZ([a: number = 0], [b: number = 0]) -> nil
 /// Shears by z: the image of the z axis gets x = a and y = b. Takes effect at the next update.
+/// Param: a: the x given to the image of the z axis; absent means 0
+/// Param: b: the y given to the image of the z axis; absent means 0
 int KOVATransform::_setShearByZ(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	self->mShear[6] = state.GetFloat(2, 0.0f);
@@ -762,31 +835,103 @@ int KOVATransform::MoveOrSeek(lua_State* L, uint32_t groups, bool seek) {
 
 /// Lua: transform:move(dx: number, dy: number, dz: number, drx: number, dry: number, drz: number, dsx: number, dsy: number, dsz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds to location, rotation (degrees) and scale over length seconds; returns the started ease driver, or applies at once and returns nothing when length is 0 or less. Every value must be given for the length to be read from its place; a missing value counts as 0.
+/// Param: dx: the amount added to the location's x, in the parent's units
+/// Param: dy: the amount added to the location's y, in the parent's units
+/// Param: dz: the amount added to the location's z, in the parent's units
+/// Param: drx: the degrees added to the rotation about the x axis
+/// Param: dry: the degrees added to the rotation about the y axis
+/// Param: drz: the degrees added to the rotation about the z axis
+/// Param: dsx: the amount added to the scale factor along x
+/// Param: dsy: the amount added to the scale factor along y
+/// Param: dsz: the amount added to the scale factor along z
+/// Param: length: the duration, in seconds; 0 or less applies the change at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the change was applied at once
 int KOVATransform::_move(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, false); }
 /// Lua: transform:moveLoc(dx: number, dy: number, dz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds to the location over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing. The length is the fourth argument: dz must be given.
+/// Param: dx: the amount added to the location's x, in the parent's units
+/// Param: dy: the amount added to the location's y, in the parent's units
+/// Param: dz: the amount added to the location's z, in the parent's units
+/// Param: length: the duration, in seconds; 0 or less applies the change at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the change was applied at once
 int KOVATransform::_moveLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, false); }
 /// Lua: transform:movePiv(dx: number, dy: number, dz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds to the pivot over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing.
+/// Param: dx: the amount added to the pivot's x, in model units
+/// Param: dy: the amount added to the pivot's y, in model units
+/// Param: dz: the amount added to the pivot's z, in model units
+/// Param: length: the duration, in seconds; 0 or less applies the change at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the change was applied at once
 int KOVATransform::_movePiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, false); }
 /// Lua: transform:moveRot(drx: number, dry: number, drz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds degrees to the rotation over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing. Angles are not wrapped.
+/// Param: drx: the degrees added to the rotation about the x axis
+/// Param: dry: the degrees added to the rotation about the y axis
+/// Param: drz: the degrees added to the rotation about the z axis
+/// Param: length: the duration, in seconds; 0 or less applies the change at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the change was applied at once
 int KOVATransform::_moveRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, false); }
 /// Lua: transform:moveScl(dsx: number, dsy: number, dsz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds to the scale over length seconds, returning the started ease driver; length 0 or less applies at once and returns nothing.
+/// Param: dsx: the amount added to the scale factor along x
+/// Param: dsy: the amount added to the scale factor along y
+/// Param: dsz: the amount added to the scale factor along z
+/// Param: length: the duration, in seconds; 0 or less applies the change at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the change was applied at once
 int KOVATransform::_moveScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, false); }
 /// Lua: transform:seek(x: number, y: number, z: number, rx: number, ry: number, rz: number, sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases location, rotation (degrees) and scale to the values given over length seconds, returning the started ease driver; length 0 or less sets them at once and returns nothing. A missing value reads as 0 (1 for the scale).
+/// Param: x: the location's target x, in the parent's units; missing means 0
+/// Param: y: the location's target y, in the parent's units; missing means 0
+/// Param: z: the location's target z, in the parent's units; missing means 0
+/// Param: rx: the target rotation about the x axis, in degrees; missing means 0
+/// Param: ry: the target rotation about the y axis, in degrees; missing means 0
+/// Param: rz: the target rotation about the z axis, in degrees; missing means 0
+/// Param: sx: the target scale factor along x; missing means 1
+/// Param: sy: the target scale factor along y; missing means 1
+/// Param: sz: the target scale factor along z; missing means 1
+/// Param: length: the duration, in seconds; 0 or less sets the values at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seek(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, true); }
 /// Lua: transform:seekLoc(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the location to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. The length is the fourth argument: z must be given.
+/// Param: x: the location's target x, in the parent's units
+/// Param: y: the location's target y, in the parent's units
+/// Param: z: the location's target z, in the parent's units
+/// Param: length: the duration, in seconds; 0 or less sets the values at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, true); }
 /// Lua: transform:seekPiv(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the pivot to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once.
+/// Param: x: the pivot's target x, in model units
+/// Param: y: the pivot's target y, in model units
+/// Param: z: the pivot's target z, in model units
+/// Param: length: the duration, in seconds; 0 or less sets the values at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekPiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, true); }
 /// Lua: transform:seekRot(rx: number, ry: number, rz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the rotation to the angles in degrees over length seconds, returning the started ease driver; length 0 or less sets it at once. Angles are not wrapped: 350 to 10 turns back 340 degrees.
+/// Param: rx: the target rotation about the x axis, in degrees
+/// Param: ry: the target rotation about the y axis, in degrees
+/// Param: rz: the target rotation about the z axis, in degrees
+/// Param: length: the duration, in seconds; 0 or less sets the values at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, true); }
 /// Lua: transform:seekScl(sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the scale to the factors given over length seconds (a missing one reads as 1), returning the started ease driver; length 0 or less sets it at once.
+/// Param: sx: the target scale factor along x; missing means 1
+/// Param: sy: the target scale factor along y; missing means 1
+/// Param: sz: the target scale factor along z; missing means 1
+/// Param: length: the duration, in seconds; 0 or less sets the values at once
+/// Param: mode: the ease (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, true); }

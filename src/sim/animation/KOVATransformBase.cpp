@@ -95,6 +95,9 @@ void KOVATransformBase::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: transform:getWorldDir() -> x: number, y: number, z: number
 /// Returns the direction the node's local x axis points to in world space, as a unit vector.
+/// Return: x: the x of the unit vector along the local x axis, in world space
+/// Return: y: the y of the unit vector along the local x axis, in world space
+/// Return: z: the z of the unit vector along the local x axis, in world space
 int KOVATransformBase::_getWorldDir(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	USMetaVec3D<float> dir = self->GetWorldDir();
@@ -106,6 +109,9 @@ int KOVATransformBase::_getWorldDir(lua_State* L) {
 
 /// Lua: transform:getWorldLoc() -> x: number, y: number, z: number
 /// Returns the node's origin in world coordinates, as of its last update.
+/// Return: x: the x of the node's origin, in world units
+/// Return: y: the y of the node's origin, in world units
+/// Return: z: the z of the node's origin, in world units
 int KOVATransformBase::_getWorldLoc(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	const float* m = self->mLocalToWorld.m;
@@ -117,6 +123,7 @@ int KOVATransformBase::_getWorldLoc(lua_State* L) {
 
 /// Lua: transform:getWorldRot() -> degrees: number
 /// Returns the node's rotation about z in world space, in degrees.
+/// Return: degrees: the rotation about the z axis in world space, in degrees
 int KOVATransformBase::_getWorldRot(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	state.PushFloat(self->GetWorldZRot());
@@ -125,6 +132,9 @@ int KOVATransformBase::_getWorldRot(lua_State* L) {
 
 /// Lua: transform:getWorldScl() -> x: number, y: number, z: number
 /// Returns the node's scale in world space (the lengths of the matrix's axes).
+/// Return: x: the world scale along the x axis (1 is unscaled)
+/// Return: y: the world scale along the y axis (1 is unscaled)
+/// Return: z: the world scale along the z axis (1 is unscaled)
 int KOVATransformBase::_getWorldScl(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransformBase, "U")
 	USMetaVec3D<float> stretch = self->mLocalToWorld.GetStretch();

@@ -342,9 +342,12 @@ void KOVASim::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVASim.setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called (with no arguments) when the simulation raises the event: EVENT_PAUSE, EVENT_RESUME or EVENT_FINALIZE; nil removes it. Works with a dot or a colon; a call without a number id changes nothing.
+/// Param: eventID: EVENT_PAUSE, EVENT_RESUME or EVENT_FINALIZE
+/// Param: listener: the function called with no arguments; nil or absent removes the listener
 
 /// Lua: KOVASim.clearLoopFlags([mask: integer = 0xFFFFFFFF]) -> nil
 /// Clears the loop flags in mask (all by default).
+/// Param: mask: the SIM_LOOP_ flags to clear, added together; absent clears them all
 int KOVASim::_clearLoopFlags(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().ClearLoopFlags(state.GetUInt(1, 0xFFFFFFFF));
@@ -360,6 +363,7 @@ int KOVASim::_crash(lua_State* L) {
 
 /// Lua: KOVASim.enableMeature([enable: boolean = false]) -> nil
 /// Turns on log lines with the timing of each frame and step.
+/// Param: enable: true to log each frame's and step's timing; false or absent turns it off
 int KOVASim::_enableMeature(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAFrameHooks::SetFrameTiming(state.GetBool(1, false));
@@ -384,6 +388,8 @@ int KOVASim::_exitFullscreenMode(lua_State* L) {
 
 /// Lua: KOVASim.forceGarbageCollection([rounds: integer = 0], [steps: integer = 0]) -> nil
 /// Runs the pending node updates, then collects Lua garbage: full collections (steps 0) or rounds of incremental steps, repeating while anything is freed (rounds 0: until nothing is).
+/// Param: rounds: the most rounds of collection to run; absent or 0 repeats until nothing is freed
+/// Param: steps: the incremental steps per round; absent or 0 runs a full collection each round
 int KOVASim::_forceGarbageCollection(lua_State* L) {
 	KOVALuaState state(L);
 	int32_t rounds = state.GetInt(1, 0);
@@ -395,6 +401,8 @@ int KOVASim::_forceGarbageCollection(lua_State* L) {
 
 /// Lua: KOVASim.framesToTime(frames: number) -> seconds: number
 /// Converts a number of steps to seconds at the current step.
+/// Param: frames: the number of simulation steps, fractions allowed
+/// Return: seconds: the time those steps take, in seconds
 int KOVASim::_framesToTime(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	state.PushDouble(state.GetDouble(1, 0.0) * KOVASim::Get().mStep);
@@ -403,6 +411,7 @@ int KOVASim::_framesToTime(lua_State* L) {
 
 /// Lua: KOVASim.getDeviceTime() -> seconds: number
 /// Returns the monotonic clock's time in seconds (real time, not simulation time).
+/// Return: seconds: the monotonic clock's reading, in seconds of real time
 int KOVASim::_getDeviceTime(lua_State* L) {
 	lua_pushnumber(L, USTimeSource::Get().GetSeconds());
 	return 1;
@@ -410,6 +419,7 @@ int KOVASim::_getDeviceTime(lua_State* L) {
 
 /// Lua: KOVASim.getElapsedFrames() -> frames: number
 /// Returns the simulation time in steps.
+/// Return: frames: the simulation time counted in steps (fractional after a step change)
 int KOVASim::_getElapsedFrames(lua_State* L) {
 	KOVASim& sim = KOVASim::Get();
 	lua_pushnumber(L, sim.mSimTime / sim.mStep);
@@ -418,6 +428,7 @@ int KOVASim::_getElapsedFrames(lua_State* L) {
 
 /// Lua: KOVASim.getElapsedTime() -> seconds: number
 /// Returns the simulation time in seconds: the sum of every step run.
+/// Return: seconds: the simulation time in seconds, the sum of every step run
 int KOVASim::_getElapsedTime(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mSimTime);
 	return 1;
@@ -425,6 +436,7 @@ int KOVASim::_getElapsedTime(lua_State* L) {
 
 /// Lua: KOVASim.getGCStepsPerFrame() -> steps: number
 /// Returns the incremental garbage-collection steps run after each frame (100 by default).
+/// Return: steps: the incremental collection steps run after each frame
 int KOVASim::_getGCStepsPerFrame(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mGCStepsPerFrame);
 	return 1;
@@ -432,6 +444,7 @@ int KOVASim::_getGCStepsPerFrame(lua_State* L) {
 
 /// Lua: KOVASim.getHistogram() -> histogram: table?
 /// Returns a table of class name to the count of live objects; nil unless setHistogramEnabled(true) was called.
+/// Return: histogram: class names mapped to their counts of live objects; nil while histogram tracking is off
 int KOVASim::_getHistogram(lua_State* L) {
 	KOVALuaState state(L);
 	int top = state.Top();
@@ -441,6 +454,7 @@ int KOVASim::_getHistogram(lua_State* L) {
 
 /// Lua: KOVASim.getLoopFlags() -> flags: integer
 /// Returns the loop flags (a sum of SIM_LOOP_ constants).
+/// Return: flags: the loop flags in force, a sum of SIM_LOOP_ constants
 int KOVASim::_getLoopFlags(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mLoopFlags);
 	return 1;
@@ -448,13 +462,16 @@ int KOVASim::_getLoopFlags(lua_State* L) {
 
 /// Lua: KOVASim.getLuaObjectCount() -> count: integer
 /// Returns the number of engine objects that live with a Lua side.
+/// Return: count: the number of engine objects that have a Lua side
 int KOVASim::_getLuaObjectCount(lua_State* L) {
 	lua_pushnumber(L, KOVALuaRuntime::Get().GetObjectCount());
 	return 1;
 }
 
 /// Lua: KOVASim.getMemoryUsage([unit: string]) -> usage: table
-/// Returns a table with lua, texture and total memory (and _sys_vs, _sys_rss for the process where it can be read), in bytes, or in KB or MB when unit starts with "K" or "M".
+/// Returns a table with lua, texture and total memory (and _sys_vs, _sys_rss for the process where it can be read), in bytes, or in KB or MB when unit starts with "K" or "M" (or "k", "m").
+/// Param: unit: "K" for kilobytes or "M" for megabytes (first letter, either case); absent or other means bytes
+/// Return: usage: a table with the fields lua, _luagc_count (the collector's count of bytes below a whole kilobyte), texture, total, and _sys_vs and _sys_rss where the process's sizes can be read, all in the unit asked for
 int KOVASim::_getMemoryUsage(lua_State* L) {
 	KOVALuaState state(L);
 	float divisor = 1.0f;
@@ -485,6 +502,7 @@ int KOVASim::_getMemoryUsage(lua_State* L) {
 
 /// Lua: KOVASim.getPerformance() -> fps: number
 /// Returns the frame rate, the mean of the last 30 frames.
+/// Return: fps: the frames per second, averaged over the last 30 frames
 int KOVASim::_getPerformance(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mFrameRate);
 	return 1;
@@ -492,6 +510,7 @@ int KOVASim::_getPerformance(lua_State* L) {
 
 /// Lua: KOVASim.getRenderPerformance() -> rps: number
 /// Returns the renders per second (0 without a renderer).
+/// Return: rps: the renders per second; 0 without a renderer
 int KOVASim::_getRenderPerformance(lua_State* L) {
 	KOVAFrameHooks* hooks = KOVAFrameHooks::Current();
 	lua_pushnumber(L, hooks ? (float)hooks->Ask(KOVAFrameHooks::QUERY_RENDER_PERFORMANCE) : 0.0f);
@@ -500,6 +519,7 @@ int KOVASim::_getRenderPerformance(lua_State* L) {
 
 /// Lua: KOVASim.getStep() -> seconds: number
 /// Returns the length of a simulation step in seconds.
+/// Return: seconds: the length of one simulation step, in seconds
 int KOVASim::_getStep(lua_State* L) {
 	lua_pushnumber(L, KOVASim::Get().mStep);
 	return 1;
@@ -507,6 +527,7 @@ int KOVASim::_getStep(lua_State* L) {
 
 /// Lua: KOVASim.getTaskSubscriber() -> subscriber: KOVATaskSubscriber
 /// Returns the task subscriber whose finished background tasks are delivered at the start of each frame.
+/// Return: subscriber: the subscriber that delivers finished background tasks each frame
 int KOVASim::_getTaskSubscriber(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushObject(KOVASim::Get().mTaskSubscriber);
@@ -515,6 +536,7 @@ int KOVASim::_getTaskSubscriber(lua_State* L) {
 
 /// Lua: KOVASim.getVersion() -> version: string
 /// Returns the engine's version string.
+/// Return: version: the engine's version string
 int KOVASim::_getVersion(lua_State* L) {
 	lua_pushstring(L, KOVA_VERSION);
 	return 1;
@@ -522,6 +544,9 @@ int KOVASim::_getVersion(lua_State* L) {
 
 /// Lua: KOVASim.openWindow(title: string, width: number, height: number) -> nil
 /// Opens the game's window with a title and a size in points, and sizes the frame buffer to match; a size the host cannot give (not finite, or outside 1 to 8,192 points a side) is refused with a log line and nothing changes, and a size asked for during full screen is the window's when full screen ends. Nothing happens without a host that opens windows. Wrong argument types log the parameter-type message.
+/// Param: title: the window's title
+/// Param: width: the window's width in points, from 1 to 8,192
+/// Param: height: the window's height in points, from 1 to 8,192
 int KOVASim::_openWindow(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("SNN")
 	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
@@ -538,6 +563,7 @@ int KOVASim::_openWindow(lua_State* L) {
 
 /// Lua: KOVASim.pauseTimer([pause: boolean = true]) -> nil
 /// Pauses the simulation loop, raising EVENT_PAUSE; false resumes a paused loop, raising EVENT_RESUME, without catching up the pause.
+/// Param: pause: true or absent pauses the loop, false resumes it
 int KOVASim::_pauseTimer(lua_State* L) {
 	KOVALuaState state(L);
 	if (state.GetBool(1, true)) {
@@ -558,6 +584,7 @@ int KOVASim::_reportHistogram(lua_State* L) {
 
 /// Lua: KOVASim.reportLeaks([clear: boolean = false]) -> nil
 /// Writes the live objects with where each was made to the log (with leak tracking on); clear forgets the traces reported.
+/// Param: clear: true to forget the traces once reported; false or absent keeps them
 int KOVASim::_reportLeaks(lua_State* L) {
 	KOVALuaState state(L);
 	bool clear = state.GetBool(1, false);
@@ -570,6 +597,7 @@ int KOVASim::_reportLeaks(lua_State* L) {
 
 /// Lua: KOVASim.setBoostThreshold([threshold: number = KOVASim.DEFAULT_BOOST_THRESHOLD]) -> nil
 /// Sets the backlog, in steps, past which SIM_LOOP_ALLOW_BOOST runs one long step.
+/// Param: threshold: the backlog in steps past which one long step is run; absent means 3
 int KOVASim::_setBoostThreshold(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetBoostThreshold(state.GetDouble(1, DEFAULT_BOOST_THRESHOLD));
@@ -578,6 +606,7 @@ int KOVASim::_setBoostThreshold(lua_State* L) {
 
 /// Lua: KOVASim.setCpuBudget([budget: integer = KOVASim.DEFAULT_CPU_BUDGET]) -> nil
 /// Sets how much stepping a frame may do, in whole steps' worth of time (fractions are dropped).
+/// Param: budget: the stepping time a frame may use, in whole steps; absent means 2
 int KOVASim::_setCpuBudget(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetCpuBudget(state.GetUInt(1, (uint32_t)DEFAULT_CPU_BUDGET));
@@ -586,6 +615,7 @@ int KOVASim::_setCpuBudget(lua_State* L) {
 
 /// Lua: KOVASim.setGCStepsPerFrame([steps: integer = 0]) -> nil
 /// Sets the incremental garbage-collection steps run after each frame; 0 or less runs none.
+/// Param: steps: the incremental collection steps after each frame; absent, 0 or less runs none
 int KOVASim::_setGCStepsPerFrame(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetGCStepsPerFrame(state.GetInt(1, 0));
@@ -594,6 +624,7 @@ int KOVASim::_setGCStepsPerFrame(lua_State* L) {
 
 /// Lua: KOVASim.setHistogramEnabled([enable: boolean = false]) -> nil
 /// Turns on counting live objects by class, for getHistogram and reportHistogram.
+/// Param: enable: true to count live objects by class; false or absent turns it off
 int KOVASim::_setHistogramEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().SetObjectTracking(state.GetBool(1, false));
@@ -602,6 +633,7 @@ int KOVASim::_setHistogramEnabled(lua_State* L) {
 
 /// Lua: KOVASim.setInputEnabled([enable: boolean = true]) -> nil
 /// Turns input on or off: while off, the host's input events are dropped.
+/// Param: enable: false to drop the host's input events; true or absent takes them
 int KOVASim::_setInputEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAInputMgr::Get().SetInputEnabled(state.GetBool(1, true));
@@ -610,6 +642,7 @@ int KOVASim::_setInputEnabled(lua_State* L) {
 
 /// Lua: KOVASim.setLeakTrackingEnabled([enable: boolean = false]) -> nil
 /// Turns on recording where each object is made, for reportLeaks (slows object creation).
+/// Param: enable: true to record where each object is made; false or absent turns it off
 int KOVASim::_setLeakTrackingEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().SetTraceTracking(state.GetBool(1, false));
@@ -618,6 +651,7 @@ int KOVASim::_setLeakTrackingEnabled(lua_State* L) {
 
 /// Lua: KOVASim.setLongDelayThreshold([threshold: number = KOVASim.DEFAULT_LONG_DELAY_THRESHOLD]) -> nil
 /// Sets the gap, in steps, past which a frame counts as a long delay: one step is run and the rest of the gap dropped.
+/// Param: threshold: the gap in steps past which a frame counts as a long delay; absent means 10
 int KOVASim::_setLongDelayThreshold(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetLongDelayThreshold(state.GetDouble(1, DEFAULT_LONG_DELAY_THRESHOLD));
@@ -626,6 +660,7 @@ int KOVASim::_setLongDelayThreshold(lua_State* L) {
 
 /// Lua: KOVASim.setLoopFlags([flags: integer = 0]) -> nil
 /// Adds the flags given to the loop flags (clear with clearLoopFlags).
+/// Param: flags: the SIM_LOOP_ flags to add, summed; absent adds none
 int KOVASim::_setLoopFlags(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetLoopFlags(state.GetUInt(1, 0));
@@ -634,6 +669,7 @@ int KOVASim::_setLoopFlags(lua_State* L) {
 
 /// Lua: KOVASim.setLuaAllocLogEnabled([enable: boolean = false]) -> nil
 /// Turns on logging of Lua memory allocations.
+/// Param: enable: true to log Lua's memory allocations; false or absent turns it off
 int KOVASim::_setLuaAllocLogEnabled(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().SetAllocLogEnabled(state.GetBool(1, false));
@@ -642,6 +678,7 @@ int KOVASim::_setLuaAllocLogEnabled(lua_State* L) {
 
 /// Lua: KOVASim.setStep([step: number = 1/60]) -> nil
 /// Sets the length of a simulation step in seconds. A step that is not above 0 logs a line and leaves the step unchanged.
+/// Param: step: the length of a step in seconds, above 0; absent means 1/60
 int KOVASim::_setStep(lua_State* L) {
 	KOVALuaState state(L);
 	double step = state.GetDouble(1, 1.0 / DEFAULT_STEPS_PER_SECOND);
@@ -653,6 +690,7 @@ int KOVASim::_setStep(lua_State* L) {
 
 /// Lua: KOVASim.setStepMultiplier([multiplier: integer = 1]) -> nil
 /// Sets how many steps each stepping call runs.
+/// Param: multiplier: the steps run by each stepping call; absent means 1
 int KOVASim::_setStepMultiplier(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetStepMultiplier(state.GetUInt(1, DEFAULT_STEP_MULTIPLIER));
@@ -661,6 +699,7 @@ int KOVASim::_setStepMultiplier(lua_State* L) {
 
 /// Lua: KOVASim.setTimerError([error: number = 0]) -> nil
 /// Sets a tolerance, as a fraction of a step: a frame's time within it of a whole number of steps is snapped to that number, smoothing clock jitter.
+/// Param: error: the snapping tolerance, as a fraction of a step; absent or 0 snaps nothing
 int KOVASim::_setTimerError(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetTimerError(state.GetDouble(1, 0.0));
@@ -669,6 +708,7 @@ int KOVASim::_setTimerError(lua_State* L) {
 
 /// Lua: KOVASim.setTraceback([traceback: function]) -> nil
 /// Sets the function called with the message of a Lua error reported by the engine (a failing callback, for one), in place of printing the message; the stack trace is printed after it still. nil restores plain printing.
+/// Param: traceback: the function called with an error's message; nil or absent restores plain printing
 int KOVASim::_setTraceback(lua_State* L) {
 	KOVALuaState state(L);
 	KOVALuaRuntime::Get().CustomTracebackRef().AssignStrong(state, 1);
@@ -677,6 +717,8 @@ int KOVASim::_setTraceback(lua_State* L) {
 
 /// Lua: KOVASim.timeToFrames(seconds: number) -> frames: number
 /// Converts seconds to a number of steps at the current step.
+/// Param: seconds: the time to convert, in seconds
+/// Return: frames: the number of steps in that time, fractions kept
 int KOVASim::_timeToFrames(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("N")
 	state.PushDouble(state.GetDouble(1, 0.0) / KOVASim::Get().mStep);

@@ -55,6 +55,8 @@ void KOVAInstanceEventSource::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: object:setListener(eventID: integer, [listener: function]) -> nil
 /// Sets the function called when this object raises the event (the class's EVENT_ constants); nil removes it. The listener's arguments are given with each event.
+/// Param: eventID: the event, one of the object's class's EVENT_ constants
+/// Param: listener: the function called with the event's arguments; nil or absent removes the listener
 int KOVAInstanceEventSource::_setListener(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAInstanceEventSource, "UN")
 	self->StoreListener(state, 2);

@@ -367,6 +367,7 @@ void KOVANode::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: node:clearAttrLink(attrID: integer) -> nil
 /// Drops the input link of one attribute (set by setAttrLink); the attribute keeps its last value.
+/// Param: attrID: the id of the attribute whose link is dropped (an ATTR_ constant)
 int KOVANode::_clearAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
 	self->DropInputLink(state.GetUInt(2, 0));
@@ -375,6 +376,7 @@ int KOVANode::_clearAttrLink(lua_State* L) {
 
 /// Lua: node:clearNodeLink(sourceNode: KOVANode) -> nil
 /// Drops the plain dependency on sourceNode set by setNodeLink; nil or an unlinked node changes nothing.
+/// Param: sourceNode: the node this one should no longer depend on
 int KOVANode::_clearNodeLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UU")
 	self->DropNodeLink(state.GetLuaObject<KOVANode>(2, true));
@@ -391,6 +393,8 @@ int KOVANode::_forceUpdate(lua_State* L) {
 
 /// Lua: node:getAttr(attrID: integer) -> value: number?
 /// Returns an attribute's value (0 when the value is not a number). An id the node does not have logs the attribute-not-found message and returns nothing.
+/// Param: attrID: the id of the attribute to read (an ATTR_ constant)
+/// Return: value: the attribute's value; nothing when the node has no such attribute
 int KOVANode::_getAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
 	Attr attr;
@@ -404,6 +408,9 @@ int KOVANode::_getAttr(lua_State* L) {
 
 /// Lua: node:getAttrLink(attrID: integer) -> sourceNode: KOVANode?, sourceAttrID: integer?
 /// Returns the node an attribute is linked to and the source attribute id as stored (with its access bits); nothing when the attribute has no link, the node alone for a whole-node link.
+/// Param: attrID: the id of the attribute whose link is asked for (an ATTR_ constant)
+/// Return: sourceNode: the node the attribute reads from; nothing without a link
+/// Return: sourceAttrID: the source attribute's id with its access bits; nothing for a whole-node link
 int KOVANode::_getAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UN")
 	KOVANodeLink* link = self->FindAttrLink(state.GetUInt(2, 0));
@@ -438,6 +445,11 @@ static int EaseAttribute(KOVALuaState& state, KOVANode* node, uint32_t attrID, f
 
 /// Lua: node:moveAttr(attrID: integer, delta: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Adds delta to the attribute over length seconds with the given ease, returning the started ease driver; a length of 0 or less adds it at once and returns nothing. An unknown attribute logs the attribute-not-found message and returns nothing.
+/// Param: attrID: the id of the attribute to change (an ATTR_ constant)
+/// Param: delta: the amount added to the attribute over the move
+/// Param: length: the move's duration, in seconds; 0 or less adds at once
+/// Param: mode: the ease of the move (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the change was made at once or failed
 int KOVANode::_moveAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNNN")
 	uint32_t attrID;
@@ -449,6 +461,11 @@ int KOVANode::_moveAttr(lua_State* L) {
 
 /// Lua: node:seekAttr(attrID: integer, target: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the attribute from its current value to target over length seconds, returning the started ease driver; a length of 0 or less sets it at once and returns nothing. An unknown or unreadable attribute logs a message and returns nothing.
+/// Param: attrID: the id of the attribute to change (an ATTR_ constant)
+/// Param: target: the value the attribute reaches at the end
+/// Param: length: the seek's duration, in seconds; 0 or less sets it at once
+/// Param: mode: the ease of the seek (a KOVAEaseType constant); absent means SMOOTH
+/// Return: driver: the started ease driver; nothing when the value was set at once or failed
 int KOVANode::_seekAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNNN")
 	uint32_t attrID;
@@ -471,6 +488,8 @@ int KOVANode::_scheduleUpdate(lua_State* L) {
 
 /// Lua: node:setAttr(attrID: integer, value: number) -> nil
 /// Sets an attribute's value, dropping its input link, and schedules the node. An unknown attribute logs the attribute-not-found message and changes nothing.
+/// Param: attrID: the id of the attribute to set (an ATTR_ constant)
+/// Param: value: the attribute's new value
 int KOVANode::_setAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNN")
 	uint32_t attrID;
@@ -483,6 +502,9 @@ int KOVANode::_setAttr(lua_State* L) {
 
 /// Lua: node:setAttrLink(attrID: integer, sourceNode: KOVANode, [sourceAttrID: integer = attrID]) -> nil
 /// Links an attribute to another node's attribute, so each update reads it from there. A source attribute the node does not have logs the attribute-not-found message and the link reads nothing.
+/// Param: attrID: the id of this node's attribute that is linked (an ATTR_ constant)
+/// Param: sourceNode: the node the attribute reads from at each update
+/// Param: sourceAttrID: the id of sourceNode's attribute that is read; absent means attrID
 int KOVANode::_setAttrLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UNU")
 	uint32_t attrID = state.GetUInt(2, 0);
@@ -497,6 +519,7 @@ int KOVANode::_setAttrLink(lua_State* L) {
 
 /// Lua: node:setNodeLink(sourceNode: KOVANode) -> nil
 /// Makes this node depend on sourceNode: it is updated after sourceNode whenever that one changes.
+/// Param: sourceNode: the node this one is updated after
 int KOVANode::_setNodeLink(lua_State* L) {
 	KOVA_LUA_SETUP(KOVANode, "UU")
 	self->LinkNode(state.GetLuaObject<KOVANode>(2, true));

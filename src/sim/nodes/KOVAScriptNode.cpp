@@ -65,6 +65,7 @@ void KOVAScriptNode::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: node:reserveAttrs(count: integer) -> nil
 /// Makes count number attributes, ids 0 to count - 1, all 0 (the old ones are dropped). A negative count or one above 65,536 logs the index-out-of-range message and changes nothing.
+/// Param: count: the number of attributes to make, from 0 to 65,536
 int KOVAScriptNode::_reserveAttrs(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptNode, "UN")
 	double count = std::trunc(state.GetDouble(2, 0.0));
@@ -79,6 +80,7 @@ int KOVAScriptNode::_reserveAttrs(lua_State* L) {
 
 /// Lua: node:setCallback(callback: fun(node: KOVAScriptNode)) -> nil
 /// Sets the function called with the node each time the graph updates it.
+/// Param: callback: the function called with the node at each of its updates
 int KOVAScriptNode::_setCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptNode, "UF")
 	self->SetLocalValue(state, 2, self->mCallback);
