@@ -46,7 +46,7 @@ AKUContext* sContext = nullptr;
 
 void DefaultEnterFullscreen() {}
 void DefaultExitFullscreen() {}
-void DefaultOpenWindow(const char*, int, int) {}
+void DefaultOpenWindow(const char*, double, double) {}
 void DefaultSetSimStep(double) {}
 
 KOVAHostCallbacks* CurrentCallbacks() {

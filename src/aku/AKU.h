@@ -12,7 +12,9 @@ struct lua_State;
 typedef void (*AKUEnterFullscreenModeFunc)();
 typedef void (*AKUErrorTracebackFunc)(const char* message, lua_State* L, int level);
 typedef void (*AKUExitFullscreenModeFunc)();
-typedef void (*AKUOpenWindowFunc)(const char* title, int width, int height);
+/// The size is the one the script asked for, in points, unchecked (it may be fractional, out of
+/// range or not finite): the host refuses what it cannot give and reports the asked values.
+typedef void (*AKUOpenWindowFunc)(const char* title, double width, double height);
 typedef void (*AKUSetSimStepFunc)(double step);
 
 // Context life cycle and access

@@ -60,7 +60,7 @@ TEST_F(AKUTest, CallbackGettersAndUserData) {
 	EXPECT_EQ(AKUGetErrorTracebackCallback(), &AKUPrintErrorTraceback);
 	// The setters write the current context's table, which the engine reads.
 	static int opened = 0;
-	AKUSetOpenWindowCallback([](const char*, int, int) { ++opened; });
+	AKUSetOpenWindowCallback([](const char*, double, double) { ++opened; });
 	AKURunMemoryChunk("KOVASim.openWindow('t', 10, 10)", 31);
 	EXPECT_EQ(opened, 1);
 	AKUSetErrorTracebackCallback(nullptr);  // null restores the default

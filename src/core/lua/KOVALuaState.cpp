@@ -134,6 +134,8 @@ const char* KOVALuaState::GetLuaTypeName(int luaType) {
 		case LUA_TFUNCTION: return "function";
 		case LUA_TUSERDATA: return "userdata";
 		case LUA_TTHREAD: return "coroutine";
+		// LuaJIT's FFI values: lua_type gives 10, a number its public header does not name.
+		case 10: return "cdata";
 		default: return "unknown";
 	}
 }

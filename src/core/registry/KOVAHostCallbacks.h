@@ -8,7 +8,8 @@ struct lua_State;
 struct KOVAHostCallbacks {
 	void (*mEnterFullscreenMode)() = nullptr;
 	void (*mExitFullscreenMode)() = nullptr;
-	void (*mOpenWindow)(const char* title, int width, int height) = nullptr;
+	/// The size as the script asked for it, in points, unchecked (see AKUOpenWindowFunc).
+	void (*mOpenWindow)(const char* title, double width, double height) = nullptr;
 	void (*mSetSimStep)(double step) = nullptr;
 	/// Reports a Lua error with its stack; PrintErrorTraceback unless the host replaces it.
 	void (*mErrorTraceback)(const char* message, lua_State* L, int level) = PrintErrorTraceback;

@@ -14,13 +14,17 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <GLES2/gl2.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
 // The engine's host callbacks run inside the view's context, whose user data is the view.
 KovaView* CurrentView() { return static_cast<KovaView*>(AKUGetUserData()); }
 
-void OnOpenWindow(const char* title, int width, int height) {
+void OnOpenWindow(const char* title, double width, double height) {
 	if (KovaView* view = CurrentView()) view->OpenWindow(title, width, height);
 }
 
@@ -139,10 +143,27 @@ bool KovaView::CaptureFrame() {
 	return mHaveFrame;
 }
 
-void KovaView::OpenWindow(const char* title, int width, int height) {
-	if (!mGfx || width <= 0 || height <= 0 || !mGfx->SetWindow(title, (uint32_t)width, (uint32_t)height)) {
-		KovaSystemLog("kova: cannot give the window %dx%d points (1 to %u a side)", width, height,
-		              KovaGfxContext::MAX_SIZE);
+namespace {
+
+// A size as the script gave it: the shortest text that reads back as the same number, whole
+// numbers in full, NaN without the sign the C library may give it.
+std::string AskedSize(double value) {
+	if (std::isnan(value)) return "nan";
+	char text[64];
+	snprintf(text, sizeof text, "%.15g", value);
+	if (strtod(text, nullptr) != value) snprintf(text, sizeof text, "%.17g", value);
+	return text;
+}
+
+} // namespace
+
+void KovaView::OpenWindow(const char* title, double askedWidth, double askedHeight) {
+	// Truncated toward zero as a cast would, once known to be in range.
+	auto points = [](double v) { return v >= 1.0 && v < KovaGfxContext::MAX_SIZE + 1.0 ? (uint32_t)v : 0u; };
+	uint32_t width = points(askedWidth), height = points(askedHeight);
+	if (!mGfx || width == 0 || height == 0 || !mGfx->SetWindow(title, width, height)) {
+		KovaSystemLog("kova: cannot give the window %sx%s points (1 to %u a side)", AskedSize(askedWidth).c_str(),
+		              AskedSize(askedHeight).c_str(), KovaGfxContext::MAX_SIZE);
 		// openWindow sized the engine's view before asking: it goes back, quietly, to the
 		// frame's own size, which did not change.
 		AKUSelectContext(mAku);

@@ -75,7 +75,10 @@ public:
 	/// The engine's open-window callback (KOVASim.openWindow): the window takes the title and
 	/// the size in points; the engine hears of the drawable's size in pixels. Headless, the
 	/// off-screen frame buffer takes the size.
-	void OpenWindow(const char* title, int width, int height);
+	/// Opens or resizes the window to a size as a script asked for it, in points; a size it
+	/// cannot give (not finite, or outside 1 to MAX_SIZE a side) is refused with a log line
+	/// that shows the asked values.
+	void OpenWindow(const char* title, double width, double height);
 	/// The engine's full-screen callbacks.
 	void SetFullscreen(bool fullscreen);
 	/// After the window changed size: touches map onto the new size and the engine resizes

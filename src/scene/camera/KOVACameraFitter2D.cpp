@@ -361,14 +361,15 @@ int KOVACameraFitter2D::_removeAnchor(lua_State* L) {
 
 /// Lua: fitter:setBounds(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Lua: fitter:setBounds() -> nil
-/// Sets the world rectangle the view is kept inside and turns bounds mode on; without four numbers, turns it off (the call also logs the parameter-type message).
+/// Sets the world rectangle the view is kept inside and turns bounds mode on; with no arguments, turns it off. Arguments that are not four numbers also turn it off, and log the parameter-type message.
 /// Param: x0: the left edge of the bounds, in world units
 /// Param: y0: the bottom edge of the bounds, in world units
 /// Param: x1: the right edge of the bounds, in world units
 /// Param: y1: the top edge of the bounds, in world units
 int KOVACameraFitter2D::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACameraFitter2D, "U")
-	if (state.VerifyParams(2, "NNNN", true)) {
+	// No arguments is the way to clear: nothing to report then.
+	if (lua_gettop(L) > 1 && state.VerifyParams(2, "NNNN", true)) {
 		self->SetBounds(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
 	} else {
 		self->ClearFitMode(FITTING_MODE_APPLY_BOUNDS);

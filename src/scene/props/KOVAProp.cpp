@@ -616,7 +616,7 @@ int KOVAProp::_setBlendMode(lua_State* L) {
 
 /// Lua: prop:setBounds(xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nil
 /// Lua: prop:setBounds() -> nil
-/// Replaces the prop's model-space bounds (used for culling, hit tests and sorting) with a box; without six numbers, goes back to the measured ones, though the call also logs the parameter-type message.
+/// Replaces the prop's model-space bounds (used for culling, hit tests and sorting) with a box; with no arguments, goes back to the measured ones. Arguments that are not six numbers also go back to the measured ones, and log the parameter-type message.
 /// Param: xMin: the left edge of the box, in model units
 /// Param: yMin: the bottom edge of the box, in model units
 /// Param: zMin: the near edge of the box, in model units
@@ -625,7 +625,8 @@ int KOVAProp::_setBlendMode(lua_State* L) {
 /// Param: zMax: the far edge of the box, in model units
 int KOVAProp::_setBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	if (state.VerifyParams(2, "NNNNNN", true)) {
+	// No arguments is the way to clear: nothing to report then.
+	if (lua_gettop(L) > 1 && state.VerifyParams(2, "NNNNNN", true)) {
 		USBox bounds = state.GetBoxFromArgs(2);
 		self->SetBoundsOverride(&bounds);
 	} else {

@@ -552,12 +552,15 @@ int KOVASim::_openWindow(lua_State* L) {
 	KOVAHostCallbacks* callbacks = KOVAHostCallbacks::Current();
 	if (!callbacks || !callbacks->mOpenWindow) return 0;
 	const char* title = state.GetString(1, "");
-	// Saturated rather than wrapped: a size past the integer range (or infinite) must reach
-	// the host as one it refuses, never as a small one; NaN is no size either.
-	int32_t width = lua_type(L, 2) == LUA_TNUMBER ? USSaturate<int32_t>(lua_tonumber(L, 2), 0) : 320;
-	int32_t height = lua_type(L, 3) == LUA_TNUMBER ? USSaturate<int32_t>(lua_tonumber(L, 3), 0) : 480;
+	double askedWidth = lua_tonumber(L, 2);
+	double askedHeight = lua_tonumber(L, 3);
+	// The view is sized before the host is asked; for that, saturated rather than wrapped (a
+	// size past the integer range must never become a small one, and NaN is no size). The
+	// host gets the size as asked, checks it and reports a refusal with the asked values.
+	int32_t width = USSaturate<int32_t>(askedWidth, 0);
+	int32_t height = USSaturate<int32_t>(askedHeight, 0);
 	if (KOVAFrameHooks* hooks = KOVAFrameHooks::Current()) hooks->SetBufferSize((uint32_t)width, (uint32_t)height);
-	callbacks->mOpenWindow(title, width, height);
+	callbacks->mOpenWindow(title, askedWidth, askedHeight);
 	return 0;
 }
 
