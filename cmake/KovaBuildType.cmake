@@ -4,13 +4,17 @@
 # kova_default_flags() after it.
 
 # Notes which optimisation flags the builder chose, read before project() fills in CMake's own
-# defaults: a RelWithDebInfo flag line in the cache now came from the command line (or from an
-# earlier configure of this folder, which made the same choice).
+# defaults: a flag line in the cache now came from the command line, unless it is the one this
+# file set in an earlier configure of the folder (recorded beside it).
 macro(kova_note_given_flags)
   foreach(lang C CXX)
-    if(DEFINED CACHE{CMAKE_${lang}_FLAGS_RELWITHDEBINFO})
-      set(KOVA_${lang}_RELWITHDEBINFO_GIVEN ON)
-    endif()
+    foreach(config RELWITHDEBINFO RELEASE)
+      set(KOVA_${lang}_${config}_GIVEN OFF)
+      if(DEFINED CACHE{CMAKE_${lang}_FLAGS_${config}}
+         AND NOT "${CMAKE_${lang}_FLAGS_${config}}" STREQUAL "${KOVA_${lang}_FLAGS_${config}_SET}")
+        set(KOVA_${lang}_${config}_GIVEN ON)
+      endif()
+    endforeach()
   endforeach()
 endmacro()
 
@@ -34,5 +38,21 @@ macro(kova_default_flags)
       set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O3 -g -DNDEBUG" CACHE STRING
         "Flags used by the ${lang} compiler during RelWithDebInfo builds." FORCE)
     endif()
+    foreach(config RELWITHDEBINFO RELEASE)
+      if(NOT KOVA_${lang}_${config}_GIVEN)
+        set(KOVA_${lang}_FLAGS_${config}_SET "${CMAKE_${lang}_FLAGS_${config}}" CACHE INTERNAL
+          "The ${config} flag line as the build chose it, not the builder")
+      endif()
+    endforeach()
   endforeach()
+  # The test programs' own sources compile at -O1 where the level is the project's (Release and
+  # RelWithDebInfo as this file leaves them): they are long runs of assertions, which -O3 takes
+  # about 1.6 times as long to compile and runs no faster in any way a test notices; the engine
+  # they test keeps the build's level. A level the builder chose applies to the tests as well.
+  set(KOVA_TEST_COMPILE_OPTIONS "")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" kova_config)
+  if((kova_config STREQUAL "RELWITHDEBINFO" OR kova_config STREQUAL "RELEASE")
+     AND NOT KOVA_CXX_${kova_config}_GIVEN)
+    set(KOVA_TEST_COMPILE_OPTIONS -O1)
+  endif()
 endmacro()
