@@ -3,15 +3,21 @@
 # tests/build, which checks it): kova_note_given_flags() before project(),
 # kova_default_flags() after it.
 
+# The flag lines the project's optimised builds use.
+set(KOVA_FLAGS_RELWITHDEBINFO_DEFAULT "-O3 -g -DNDEBUG")
+set(KOVA_FLAGS_RELEASE_DEFAULT "-O3 -DNDEBUG")
+
 # Notes which optimisation flags the builder chose, read before project() fills in CMake's own
 # defaults: a flag line in the cache now came from the command line, unless it is the one this
-# file set in an earlier configure of the folder (recorded beside it).
+# file set in an earlier configure of the folder (recorded beside it) or the project's own line
+# (a folder configured before the record was kept).
 macro(kova_note_given_flags)
   foreach(lang C CXX)
     foreach(config RELWITHDEBINFO RELEASE)
       set(KOVA_${lang}_${config}_GIVEN OFF)
       if(DEFINED CACHE{CMAKE_${lang}_FLAGS_${config}}
-         AND NOT "${CMAKE_${lang}_FLAGS_${config}}" STREQUAL "${KOVA_${lang}_FLAGS_${config}_SET}")
+         AND NOT "${CMAKE_${lang}_FLAGS_${config}}" STREQUAL "${KOVA_${lang}_FLAGS_${config}_SET}"
+         AND NOT "${CMAKE_${lang}_FLAGS_${config}}" STREQUAL "${KOVA_FLAGS_${config}_DEFAULT}")
         set(KOVA_${lang}_${config}_GIVEN ON)
       endif()
     endforeach()
@@ -35,7 +41,7 @@ macro(kova_default_flags)
   # the command line stays as given, even when it is CMake's own default.
   foreach(lang C CXX)
     if(NOT KOVA_${lang}_RELWITHDEBINFO_GIVEN)
-      set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O3 -g -DNDEBUG" CACHE STRING
+      set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${KOVA_FLAGS_RELWITHDEBINFO_DEFAULT}" CACHE STRING
         "Flags used by the ${lang} compiler during RelWithDebInfo builds." FORCE)
     endif()
     foreach(config RELWITHDEBINFO RELEASE)
