@@ -144,7 +144,7 @@ int KOVAFileSystem::_deleteFile(lua_State* L) {
 }
 
 /// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path: string) -> path: string
-/// The folder path made absolute and normalised, ending in '/'.
+/// The folder path made absolute and normalised, ending in '/'. Outside mounted archives a '..' after a symbolic link leads where the system goes (the link target's parent).
 int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetAbsoluteDirectoryPath(PathArg(state, 1)));
@@ -152,7 +152,7 @@ int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
 }
 
 /// Lua: KOVAFileSystem.getAbsoluteFilePath(path: string) -> path: string
-/// The file path made absolute and normalised.
+/// The file path made absolute and normalised. Outside mounted archives a '..' after a symbolic link leads where the system goes (the link target's parent).
 int KOVAFileSystem::_getAbsoluteFilePath(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushString(USFileUtil::GetAbsoluteFilePath(PathArg(state, 1)));
