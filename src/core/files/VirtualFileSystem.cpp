@@ -221,6 +221,29 @@ int VirtualFileSystem::Rename(const char* oldPath, const char* newPath) {
 	return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
 }
 
+STLString VirtualFileSystem::GetFileIdentity(const char* path) {
+	if (!path) return STLString();
+	STLString absolute = GetAbsoluteFilePath(path);
+	if (std::shared_ptr<VfsMount> mount = FindMount(absolute)) {
+		STLString local;
+		if (!mount->GetLocalPath(absolute, local) || !mount->mArchive) return STLString();
+		const ZipFileEntry* entry = mount->mArchive->FindFile(local.c_str());
+		if (!entry) return STLString();
+		STLString identity;
+		identity.AppendFormat("zip:%llu:%lu", (unsigned long long)mount->mArchive->GetSerial(),
+		                      (unsigned long)entry->mHeaderOffset);
+		return identity;
+	}
+	struct stat info;
+	if (stat(absolute.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return STLString();
+	STLString identity;
+	identity.AppendFormat("file:%llu:%llu:%lld:%lld.%09ld:", (unsigned long long)info.st_dev,
+	                      (unsigned long long)info.st_ino, (long long)info.st_size,
+	                      (long long)info.st_mtim.tv_sec, (long)info.st_mtim.tv_nsec);
+	identity += absolute;
+	return identity;
+}
+
 bool VirtualFileSystem::IsSymbolicLink(const char* path) {
 	if (!path) return false;
 	STLString absolute = StripTrailingSlashes(GetAbsoluteFilePath(path));

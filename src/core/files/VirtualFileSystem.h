@@ -55,6 +55,12 @@ public:
 	int Remove(const char* path);
 	int RemoveDir(const char* path);
 	int Rename(const char* oldPath, const char* newPath);
+	/// What tells this file's bytes from any other's, for keeping decoded files: an archive
+	/// entry is known by its archive's serial and the entry; a plain file by its absolute path,
+	/// device, inode, size and modification time (nanoseconds). Empty when the path names no
+	/// file (a folder, or nothing). Equal identities mean the same bytes unless a file was
+	/// rewritten in place to the same size within the file system's clock resolution.
+	STLString GetFileIdentity(const char* path);
 	/// True when the path names a symbolic link (never inside a mount).
 	bool IsSymbolicLink(const char* path);
 
