@@ -342,7 +342,11 @@ int RunHost(const KovaHostOptions& options) {
 		auto frameStart = std::chrono::steady_clock::now();
 		app.UpdateServices();
 		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
+		// A test's cases are steps of the game's action tree: while its timer stays paused
+		// through a whole frame, the host steps them alone.
+		bool pausedBefore = options.mTest && KovaSimIsPaused();
 		view->OnUpdateAnim();
+		if (pausedBefore && KovaSimIsPaused()) KovaStepTestCases(AKUGetMainLuaState());
 		if (options.mTiming) {
 			frameTimes.push_back(
 			    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
