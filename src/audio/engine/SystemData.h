@@ -31,8 +31,8 @@ public:
 	OutputMixer& mixer() { return mMixer; }
 	uint32_t sampleRate() const { return mSampleRate; }
 	uint32_t options() const { return mOptions; }
-	/// A sound of path whose source holds the whole file in memory, for sharing; or null.
-	Sound* getInMemorySound(const char* path) { return mMixer.findInMemorySound(path); }
+	/// A sound decoded whole from the file of this identity, for sharing; or null.
+	Sound* getInMemorySound(const STLString& identity) { return mMixer.findInMemorySound(identity); }
 
 	/// The render step: mixes frames and writes them to out as frames × channels interleaved
 	/// signed 16-bit samples, the master volume and the soft clip applied. A backend's device

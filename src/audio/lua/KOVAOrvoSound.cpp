@@ -38,8 +38,7 @@ void KOVAOrvoSound::Unload() {
 
 bool KOVAOrvoSound::LoadFile(const char* path, bool inMemory, lua_State* L) {
 	Unload();
-	// Kept and opened absolute: the mixer shares a decoded sound among loads of one path, and
-	// "music.wav" in two working directories is two files.
+	// Kept and opened absolute: "music.wav" in two working directories is two files.
 	mPath = USFileUtil::GetAbsoluteFilePath(path);
 	mInMemory = inMemory;
 	if (!KOVAMessageCatalog::FileExistsOrReport(path, L)) return false;
@@ -117,8 +116,11 @@ void KOVAOrvoSound::FillMethodTable(KOVALuaState& state) {
 /// Lua: sound:load(buffer: KOVAOrvoSampleBuffer) -> nil
 /// Lua: sound:load(path: string, [inMemory: boolean = true]) -> nil
 /// Loads a sample buffer, which plays in place and is held by the sound, or a file, decoded
-/// whole (inMemory) or streamed from disk. A missing file logs "File not found"; any other value
-/// unloads; before KOVAOrvoSystem.initialize the sound stays empty.
+/// whole (inMemory) or streamed from disk. A file already decoded whole for another sound is
+/// shared while it is still the same file (the same entry of the same mount, or the same path,
+/// size and modification time); a rewritten or remounted file is decoded anew. A missing file
+/// logs "File not found"; any other value unloads; before KOVAOrvoSystem.initialize the sound
+/// stays empty.
 /// Param: buffer: the sample buffer to play in place
 /// Param: path: the sound file's path
 /// Param: inMemory: true decodes the whole file now, false streams it; absent means true

@@ -32,12 +32,12 @@ size_t OutputMixer::soundCount() {
 	return mSounds.size();
 }
 
-Sound* OutputMixer::findInMemorySound(const char* path) {
-	if (!path || !*path) return nullptr;
+Sound* OutputMixer::findInMemorySound(const STLString& identity) {
+	if (identity.empty()) return nullptr;
 	RLockGuard guard(mLock);
 	for (Sound* sound : mSounds) {
 		BufferedAudioSource* source = sound->source();
-		if (sound->path() == path && source && source->isInMemory()) return sound;
+		if (sound->mIdentity == identity && source && source->isInMemory()) return sound;
 	}
 	return nullptr;
 }

@@ -2,6 +2,7 @@
 // mixer does not own its sounds: a sound adds itself when made and removes itself when destroyed.
 #pragma once
 #include <audio/threads/RCriticalSection.h>
+#include <core/strings/STLString.h>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -26,9 +27,10 @@ public:
 	/// Removes the sound; once this returns the render thread never pulls it again.
 	void removeSound(Sound* sound);
 	size_t soundCount();
-	/// The first sound made from path whose source holds the whole file in memory, or null.
-	/// An empty path matches nothing.
-	Sound* findInMemorySound(const char* path);
+	/// The first sound whose source holds the whole file in memory and was decoded from the
+	/// file of this identity (VirtualFileSystem::GetFileIdentity), or null. An empty identity
+	/// matches nothing.
+	Sound* findInMemorySound(const STLString& identity);
 
 	/// Room for frames × channels scratch floats, so renders of that size never allocate.
 	void sizeScratch(uint32_t frames, uint32_t channels);

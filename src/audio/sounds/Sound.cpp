@@ -7,6 +7,7 @@
 #include <audio/sources/ArraySampleSource.h>
 #include <audio/sources/SystemDecoderSource.h>
 #include <audio/sources/VorbisStreamSource.h>
+#include <core/files/VirtualFileSystem.h>
 #include <algorithm>
 #include <cstring>
 
@@ -22,13 +23,14 @@ std::shared_ptr<BufferedAudioSource> NewSourceFor(const char* path) {
 
 } // namespace
 
-Sound::Sound(OutputMixer& mixer, std::string path, std::shared_ptr<BufferedAudioSource> source)
-	: mMixer(mixer), mPath(std::move(path)), mSource(std::move(source)) {}
+Sound::Sound(OutputMixer& mixer, std::string path, STLString identity, std::shared_ptr<BufferedAudioSource> source)
+	: mMixer(mixer), mPath(std::move(path)), mIdentity(std::move(identity)), mSource(std::move(source)) {}
 
 Sound::~Sound() {}
 
-Sound* Sound::Register(OutputMixer& mixer, std::string path, std::shared_ptr<BufferedAudioSource> source) {
-	Sound* sound = new Sound(mixer, std::move(path), std::move(source));
+Sound* Sound::Register(OutputMixer& mixer, std::string path, STLString identity,
+                       std::shared_ptr<BufferedAudioSource> source) {
+	Sound* sound = new Sound(mixer, std::move(path), std::move(identity), std::move(source));
 	mixer.addSound(sound);
 	return sound;
 }
@@ -38,20 +40,23 @@ Sound* Sound::create(const char* path, bool inMemory) {
 	if (!engine || !path) return nullptr;
 	OutputMixer& mixer = engine->system().mixer();
 
+	// Taken before decoding: a file rewritten meanwhile is known by its older identity, so the
+	// next load of it decodes again rather than share what may be the older bytes.
+	STLString identity = inMemory ? VirtualFileSystem::Get().GetFileIdentity(path) : STLString();
 	std::shared_ptr<BufferedAudioSource> source;
-	Sound* shared = inMemory ? mixer.findInMemorySound(path) : nullptr;
+	Sound* shared = mixer.findInMemorySound(identity);
 	// Sounds are made and destroyed on the main thread only, so the shared sound stays.
 	if (shared) source = shared->mSource;
 	else source = NewSourceFor(path);
 	if (!source->openBuffers(path, inMemory)) return nullptr;
-	return Register(mixer, path, std::move(source));
+	return Register(mixer, path, std::move(identity), std::move(source));
 }
 
 Sound* Sound::createFromSamples(const SoundInfo& info, float* samples, bool copy, std::shared_ptr<const void> keepAlive) {
 	AudioEngine* engine = AudioEngine::get();
 	if (!engine) return nullptr;
 	auto source = std::make_shared<ArraySampleSource>(info, samples, copy, std::move(keepAlive));
-	return Register(engine->system().mixer(), std::string(), std::move(source));
+	return Register(engine->system().mixer(), std::string(), STLString(), std::move(source));
 }
 
 bool Sound::decode(const char* path, SoundInfo& info, float** samples) {

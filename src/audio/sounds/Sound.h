@@ -1,9 +1,10 @@
 // Sound.h: one playable sound: a play state, a volume, a play position and loop settings over a
-// source that sounds of the same path share when it is held in memory. The main thread makes,
+// source that sounds of the same file share when it is held in memory. The main thread makes,
 // controls and destroys sounds; the render thread mixes them.
 #pragma once
 #include <audio/sources/PlayPosition.h>
 #include <audio/sources/SoundInfo.h>
+#include <core/strings/STLString.h>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -29,20 +30,26 @@ private:
 	std::atomic<float> mVolume{1.0f};    ///< within [0, 1]
 	PlayPosition mPosition;              ///< guarded by the mixer lock
 	std::string mPath;                   ///< empty for sounds made from samples
+	/// The file the source was decoded from, as VirtualFileSystem::GetFileIdentity gave it
+	/// before the decoding; empty for streams and samples, which are never shared.
+	STLString mIdentity;
 	std::shared_ptr<BufferedAudioSource> mSource;
 	std::atomic<int> mState{STOPPED};
 
-	Sound(OutputMixer& mixer, std::string path, std::shared_ptr<BufferedAudioSource> source);
+	Sound(OutputMixer& mixer, std::string path, STLString identity, std::shared_ptr<BufferedAudioSource> source);
 	~Sound();
 	/// Adds the new sound to the mixer.
-	static Sound* Register(OutputMixer& mixer, std::string path, std::shared_ptr<BufferedAudioSource> source);
+	static Sound* Register(OutputMixer& mixer, std::string path, STLString identity,
+	                       std::shared_ptr<BufferedAudioSource> source);
 	/// These need the mixer lock held.
 	void stopLocked();
 	void setPositionLocked(double seconds);
 
 public:
 	/// A sound of the file at path, decoded whole (inMemory) or streamed. A file already held
-	/// in memory by another sound is shared instead of decoded again. Null without an engine
+	/// in memory by another sound is shared instead of decoded again, while it is still the
+	/// same file: the same archive entry of the same mount, or a plain file of the same path,
+	/// size and modification time (a rewritten or remounted file decodes anew). Null without an engine
 	/// or when the file cannot be opened (messages on the standard error stream).
 	static Sound* create(const char* path, bool inMemory);
 	/// A sound over info.mChannels × info.mFrames interleaved samples: copied when copy is set,

@@ -157,7 +157,7 @@ int KOVAFileSystem::_deleteFile(lua_State* L) {
 }
 
 /// Lua: KOVAFileSystem.getAbsoluteDirectoryPath(path: string) -> path: string
-/// The folder path made absolute and normalised, ending in '/'.
+/// The folder path made absolute and normalised, ending in '/'. Outside mounted archives a '..' after a symbolic link leads where the system goes (the link target's parent).
 /// Param: path: the folder's path, relative to the working folder or absolute
 /// Return: path: the absolute, normalised folder path, ending in '/'
 int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
@@ -167,7 +167,7 @@ int KOVAFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
 }
 
 /// Lua: KOVAFileSystem.getAbsoluteFilePath(path: string) -> path: string
-/// The file path made absolute and normalised.
+/// The file path made absolute and normalised. Outside mounted archives a '..' after a symbolic link leads where the system goes (the link target's parent).
 /// Param: path: the file's path, relative to the working folder or absolute
 /// Return: path: the absolute, normalised file path
 int KOVAFileSystem::_getAbsoluteFilePath(lua_State* L) {

@@ -2,6 +2,7 @@
 #include <core/files/VirtualFileSystem.h>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,18 +85,18 @@ int VirtualFileSystem::ChangeWorkingDir(const char* path) {
 
 STLString VirtualFileSystem::GetAbsoluteDirPath(const char* path) {
 	if (!path) return "/";
-	if (IsAbsolutePath(path)) return NormalizeDirPath(path);
-	STLString full = GetWorkingPath();
+	STLString full = IsAbsolutePath(path) ? STLString() : GetWorkingPath();
 	full += path;
-	return NormalizeDirPath(full.c_str());
+	STLString out = Normalize(full.c_str(), this);
+	if (out.empty() || out.back() != '/') out.push_back('/');
+	return out;
 }
 
 STLString VirtualFileSystem::GetAbsoluteFilePath(const char* path) {
 	if (!path) return "/";
-	if (IsAbsolutePath(path)) return NormalizePath(path);
-	STLString full = GetWorkingPath();
+	STLString full = IsAbsolutePath(path) ? STLString() : GetWorkingPath();
 	full += path;
-	return NormalizePath(full.c_str());
+	return Normalize(full.c_str(), this);
 }
 
 STLString VirtualFileSystem::GetRelativePath(const char* path) {
@@ -220,6 +221,29 @@ int VirtualFileSystem::Rename(const char* oldPath, const char* newPath) {
 	return rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
 }
 
+STLString VirtualFileSystem::GetFileIdentity(const char* path) {
+	if (!path) return STLString();
+	STLString absolute = GetAbsoluteFilePath(path);
+	if (std::shared_ptr<VfsMount> mount = FindMount(absolute)) {
+		STLString local;
+		if (!mount->GetLocalPath(absolute, local) || !mount->mArchive) return STLString();
+		const ZipFileEntry* entry = mount->mArchive->FindFile(local.c_str());
+		if (!entry) return STLString();
+		STLString identity;
+		identity.AppendFormat("zip:%llu:%lu", (unsigned long long)mount->mArchive->GetSerial(),
+		                      (unsigned long)entry->mHeaderOffset);
+		return identity;
+	}
+	struct stat info;
+	if (stat(absolute.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return STLString();
+	STLString identity;
+	identity.AppendFormat("file:%llu:%llu:%lld:%lld.%09ld:", (unsigned long long)info.st_dev,
+	                      (unsigned long long)info.st_ino, (long long)info.st_size,
+	                      (long long)info.st_mtim.tv_sec, (long)info.st_mtim.tv_nsec);
+	identity += absolute;
+	return identity;
+}
+
 bool VirtualFileSystem::IsSymbolicLink(const char* path) {
 	if (!path) return false;
 	STLString absolute = StripTrailingSlashes(GetAbsoluteFilePath(path));
@@ -242,7 +266,9 @@ STLString VirtualFileSystem::CleanPathSlashes(const char* path) {
 	return clean;
 }
 
-STLString VirtualFileSystem::NormalizePath(const char* path) {
+STLString VirtualFileSystem::NormalizePath(const char* path) { return Normalize(path, nullptr); }
+
+STLString VirtualFileSystem::Normalize(const char* path, VirtualFileSystem* onDisk) {
 	STLString clean = CleanPathSlashes(path);
 	STLString out;
 	size_t i = 0;
@@ -260,10 +286,13 @@ STLString VirtualFileSystem::NormalizePath(const char* path) {
 			// dropped with its slash
 		} else if (length == 2 && clean[i] == '.' && clean[i + 1] == '.') {
 			if (out.size() > root) {
+				if (onDisk) onDisk->ResolveLinkBeforeParent(out);
 				// Every written component ends with its slash here: drop back to the one before.
-				out.pop_back();
-				size_t previous = out.rfind('/');
-				out.resize(previous == STLString::npos || previous < root ? root : previous + 1);
+				if (out.size() > root) {
+					out.pop_back();
+					size_t previous = out.rfind('/');
+					out.resize(previous == STLString::npos || previous < root ? root : previous + 1);
+				}
 			}
 		} else {
 			out.append(clean, i, length);
@@ -272,6 +301,21 @@ STLString VirtualFileSystem::NormalizePath(const char* path) {
 		i = end + 1;
 	}
 	return out;
+}
+
+void VirtualFileSystem::ResolveLinkBeforeParent(STLString& prefix) {
+	// prefix is absolute and ends with the '/' of the component that ".." leaves. Only a
+	// symbolic link makes the system's answer differ from the text's: the parent of a real
+	// folder is the folder named by the rest of the prefix.
+	STLString component = StripTrailingSlashes(prefix);
+	if (component.size() <= 1 || IsInsideMount(component)) return;
+	struct stat info;
+	if (lstat(component.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return;
+	char* real = realpath(component.c_str(), nullptr);
+	if (!real) return;  // a dangling link: left to the text, as before
+	prefix = real;
+	free(real);
+	if (prefix.back() != '/') prefix.push_back('/');
 }
 
 STLString VirtualFileSystem::NormalizeDirPath(const char* path) {

@@ -32,6 +32,9 @@ public:
 	/// Moves into a mounted directory or (changing the process's directory too) a real one.
 	int ChangeWorkingDir(const char* path);
 
+	/// The path made absolute against the working directory and normalised. Outside mounts a
+	/// ".." that follows a symbolic link leads where the system's own lookup goes (the link
+	/// target's parent); everywhere else ".." works on the text, as NormalizePath.
 	STLString GetAbsoluteDirPath(const char* path);
 	STLString GetAbsoluteFilePath(const char* path);
 	/// The path relative to the working directory ("../" for each level up).
@@ -52,11 +55,17 @@ public:
 	int Remove(const char* path);
 	int RemoveDir(const char* path);
 	int Rename(const char* oldPath, const char* newPath);
+	/// What tells this file's bytes from any other's, for keeping decoded files: an archive
+	/// entry is known by its archive's serial and the entry; a plain file by its absolute path,
+	/// device, inode, size and modification time (nanoseconds). Empty when the path names no
+	/// file (a folder, or nothing). Equal identities mean the same bytes unless a file was
+	/// rewritten in place to the same size within the file system's clock resolution.
+	STLString GetFileIdentity(const char* path);
 	/// True when the path names a symbolic link (never inside a mount).
 	bool IsSymbolicLink(const char* path);
 
-	/// Path forms. Runs of '/' and '\\' become one '/'; "." components are dropped; ".."
-	/// removes the component before it (and is dropped at the root).
+	/// Path forms, on the text alone. Runs of '/' and '\\' become one '/'; "." components are
+	/// dropped; ".." removes the component before it (and is dropped at the root).
 	static STLString CleanPathSlashes(const char* path);
 	static STLString NormalizePath(const char* path);
 	/// NormalizePath plus a trailing '/'.
@@ -71,6 +80,12 @@ private:
 	VirtualFileSystem() = default;
 	const STLString& WorkingPathLocked();
 	std::shared_ptr<VfsMount> FindMountLocked(const STLString& absolutePath) const;
+	/// NormalizePath; with onDisk, each ".." first passes ResolveLinkBeforeParent.
+	static STLString Normalize(const char* path, VirtualFileSystem* onDisk);
+	/// prefix (absolute, ending in '/'): when its last component is a symbolic link outside
+	/// every mount, becomes the link's real target path (ending in '/'); otherwise unchanged.
+	/// Takes the mutex (through IsInsideMount), so never called with it held.
+	void ResolveLinkBeforeParent(STLString& prefix);
 
 	std::mutex mMutex;
 	STLString mWorkingPath;

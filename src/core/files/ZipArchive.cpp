@@ -1,5 +1,6 @@
 // ZipArchive.cpp: finding the end record and reading the central directory into a tree.
 #include <core/files/ZipArchive.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -71,6 +72,8 @@ bool ZipArchive::FindEndRecord(FILE* file, EndRecord& record) {
 
 int ZipArchive::Open(const char* path) {
 	if (!path) return -1;
+	static std::atomic<uint64_t> sSerials{0};
+	mSerial = ++sSerials;
 	FILE* file = fopen(path, "rb");
 	if (!file) return -1;
 

@@ -54,6 +54,9 @@ public:
 
 	const STLString& GetPath() const { return mPath; }
 	const ZipDirNode* GetRoot() const { return mRoot; }
+	/// A number no other Open in this process gave: a remount reads the archive anew, so
+	/// what was read from an earlier mount is never taken for this one's.
+	uint64_t GetSerial() const { return mSerial; }
 
 private:
 	struct EndRecord {
@@ -71,6 +74,7 @@ private:
 	void AddEntry(const char* name, const ZipFileEntry& header);
 
 	STLString mPath;
+	uint64_t mSerial = 0;
 	ZipDirNode* mRoot;
 	// Flat stores own every node, so neither deep trees nor long lists recurse on destruction.
 	std::deque<ZipDirNode> mDirStore;

@@ -506,10 +506,13 @@ KOVAImage* GetSourceImage(KOVALuaState& state, int idx, bool* refused) {
 	return image;
 }
 
-/// int(value) for setRGBA's channels, wrapped into 32 bits; 0 for values no int holds.
-uint32_t TruncateChannel(double value) {
-	if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
-	return (uint32_t)(int32_t)value;
+// A 0-1 component as a byte: times 255, truncated; below 0 (and NaN) gives 0 and above 1
+// gives 255, so a component never spills into the next channel. Kept in double, as scripts'
+// numbers are.
+uint32_t ClampChannel(double value) {
+	if (!(value > 0.0)) return 0;
+	if (value >= 1.0) return 255;
+	return (uint32_t)(value * 255.0);
 }
 
 bool CheckColorFormat(lua_State* L, uint32_t colorFormat) {
@@ -828,7 +831,7 @@ int KOVAImage::_setColor32(lua_State* L) {
 }
 
 /// Lua: image:setRGBA(x: integer, y: integer, r: number, g: number, b: number, [a: number = 1]) -> nil
-/// Sets a pixel's colour from 0-1 components; true-colour images only. Components outside 0-1 are not clamped: they spill into the neighbouring channel.
+/// Sets a pixel's colour from 0-1 components; true-colour images only. A component outside 0-1 is clamped to it, in its own channel.
 /// Param: x: the pixel's column, from 0
 /// Param: y: the pixel's row, from 0
 /// Param: r: the red component, 0 to 1
@@ -837,7 +840,7 @@ int KOVAImage::_setColor32(lua_State* L) {
 /// Param: a: the alpha component, 0 to 1; absent means 1
 int KOVAImage::_setRGBA(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNNNNN")
-	auto channel = [&](int idx, double value) { return TruncateChannel(state.GetDouble(idx, value) * 255.0); };
+	auto channel = [&](int idx, double value) { return ClampChannel(state.GetDouble(idx, value)); };
 	uint32_t color = channel(4, 0.0) + (channel(5, 0.0) << 8) + (channel(6, 0.0) << 16) + (channel(7, 1.0) << 24);
 	self->SetColor(state.GetInt(2, 0), state.GetInt(3, 0), color);
 	return 0;

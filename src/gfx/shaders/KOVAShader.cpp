@@ -6,6 +6,8 @@
 #include <gfx/resources/KOVAGfxDeleter.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/log/KOVAMessageCatalog.h>
+#include <core/math/USSaturate.h>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -135,9 +137,25 @@ bool KOVAShader::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t
 	if (index >= mUniforms.Size()) return false;
 	KOVAShaderUniform& uniform = mUniforms[index];
 
+	// Scalars read back as numbers, as scripts' getAttr and seekAttr ask; the other kinds
+	// are taken from links (colours, transforms) or filled by the device.
+	uint32_t type = uniform.mType;
+	bool scalar = type == KOVAShaderUniform::UNIFORM_FLOAT || type == KOVAShaderUniform::UNIFORM_INT ||
+	              type == KOVAShaderUniform::UNIFORM_SAMPLER;
+	// A script's number reaches an integer uniform as a float: the nearest integer.
+	auto wholeNumber = [&attr]() -> int32_t {
+		if (attr.Holds<int32_t>()) return attr.GetValue<int32_t>(0);
+		return USSaturate<int32_t>(std::nearbyint(attr.GetValue<float>(0.0f)), 0);
+	};
+
 	switch (op) {
 		case KOVAAttrRecord::ATTR_CHECK:
-			attr.mFlags = KOVAAttrRecord::ATTR_WRITE;
+			attr.mFlags = scalar ? KOVAAttrRecord::ATTR_READ_WRITE : KOVAAttrRecord::ATTR_WRITE;
+			return true;
+		case KOVAAttrRecord::ATTR_GET:
+			if (!scalar) return false;
+			attr.mFlags = KOVAAttrRecord::ATTR_READ_WRITE;
+			attr.SetValue<float>(type == KOVAShaderUniform::UNIFORM_FLOAT ? uniform.mFloat : (float)uniform.mInt);
 			return true;
 		case KOVAAttrRecord::ATTR_ADD:
 			if (uniform.mType == KOVAShaderUniform::UNIFORM_INT && attr.Holds<int32_t>()) {
@@ -157,7 +175,7 @@ bool KOVAShader::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t
 				}
 				case KOVAShaderUniform::UNIFORM_FLOAT: uniform.SetValue(attr.GetValue<float>(0.0f)); break;
 				case KOVAShaderUniform::UNIFORM_INT:
-				case KOVAShaderUniform::UNIFORM_SAMPLER: uniform.SetValue(attr.GetValue<int32_t>(0)); break;
+				case KOVAShaderUniform::UNIFORM_SAMPLER: uniform.SetValue(wholeNumber()); break;
 				case KOVAShaderUniform::UNIFORM_TRANSFORM: {
 					USMetaAffine3D<float>* transform = attr.GetValue<USMetaAffine3D<float>*>(nullptr);
 					if (transform) uniform.SetValue(*transform);
@@ -289,7 +307,7 @@ void KOVAShader::ForgetGpuObject() {
 
 /// Lua class: KOVAShader : KOVANode, KOVAGfxResource
 /// Area: Graphics
-/// A GLSL program: vertex and fragment sources, the names of its vertex attributes and its uniforms. Uniform n (from 1) is also the shader's attribute n, so it can be set, eased or linked like any node attribute; colour and transform uniforms are linked to a colour or transform node.
+/// A GLSL program: vertex and fragment sources, the names of its vertex attributes and its uniforms. Uniform n (from 1) is also the shader's attribute n, so it can be set, eased or linked like any node attribute: float, integer and sampler uniforms read back their value with getAttr (a sampler its unit from 1), and a number set to an integer or sampler uniform is rounded to the nearest integer; eased changes (moveAttr, seekAttr over a length, ease drivers) add fractions, which only float uniforms take. Colour and transform uniforms are linked to a colour or transform node, and the uniforms the device fills (pen colour, world, view and projection) cannot be set.
 /// Made by: KOVAShader.new(), or KOVAShaderMgr.getShader(id) for a built-in one
 /// Constant: UNIFORM_COLOR: a vec4 uniform taken from a linked colour
 /// Constant: UNIFORM_FLOAT: a float uniform

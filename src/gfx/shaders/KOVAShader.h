@@ -66,7 +66,8 @@ public:
 	/// The device's SetShader with this shader. Final: props skip it for the bound, clean shader.
 	bool ApplyToDevice() final;
 	/// Uniform n (attribute index n, the class part of the id ignored) takes the record's
-	/// value by the uniform's kind.
+	/// value by the uniform's kind; float, integer and sampler uniforms also read back, as
+	/// a float.
 	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;
 
 	/// Both texts are needed (either missing: nothing); the program is rebuilt at the next bind.

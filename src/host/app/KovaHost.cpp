@@ -11,6 +11,7 @@
 #include <host/view/KovaFrameClock.h>
 #include <host/view/KovaScreenshot.h>
 #include <aku/AKU.h>
+#include <services/http/KOVAUrlMgrCurl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -155,9 +156,18 @@ bool ReportUnfinishedTest(const std::string& script) {
 }
 
 // Installs the frame clock as the engine's device time for as long as it lives.
+// The frame clock of deterministic runs, and HTTP answers in lockstep with their frames.
 struct FrameClockInstall {
-	explicit FrameClockInstall(KovaFrameClock* clock) : mClock(clock) { if (mClock) USTimeSource::Install(mClock); }
-	~FrameClockInstall() { if (mClock) USTimeSource::Install(nullptr); }
+	explicit FrameClockInstall(KovaFrameClock* clock) : mClock(clock) {
+		if (!mClock) return;
+		USTimeSource::Install(mClock);
+		KOVAUrlMgrCurl::SetLockstep(true);
+	}
+	~FrameClockInstall() {
+		if (!mClock) return;
+		USTimeSource::Install(nullptr);
+		KOVAUrlMgrCurl::SetLockstep(false);
+	}
 	KovaFrameClock* mClock;
 };
 
@@ -342,7 +352,11 @@ int RunHost(const KovaHostOptions& options) {
 		auto frameStart = std::chrono::steady_clock::now();
 		app.UpdateServices();
 		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
+		// A test's cases are steps of the game's action tree: while its timer stays paused
+		// through a whole frame, the host steps them alone.
+		bool pausedBefore = options.mTest && KovaSimIsPaused();
 		view->OnUpdateAnim();
+		if (pausedBefore && KovaSimIsPaused()) KovaStepTestCases(AKUGetMainLuaState());
 		if (options.mTiming) {
 			frameTimes.push_back(
 			    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());

@@ -9,10 +9,14 @@
 #include <host/input/KovaTouchInput.h>
 #include <host/view/KovaView.h>
 #include <core/lua/KOVALuaState.h>
+#include <sim/actions/KOVAActionMgr.h>
+#include <sim/actions/KOVACoroutine.h>
+#include <sim/loop/KOVASim.h>
 #include <kovatest_bc.h>
 #include <lua.hpp>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -207,6 +211,42 @@ void KovaPreloadTestModule(lua_State* L) {
 	KOVALuaState state(L);
 	state.PreloadCFunction(OpenTestModule, "kovatest", false);
 	state.PreloadCFunction(OpenInputModule, "kovatest.input", false);
+}
+
+bool KovaSimIsPaused() {
+	KOVASim* sim = KOVASim::GetPtr();
+	return sim && sim->IsPaused();
+}
+
+void KovaStepTestCases(lua_State* L) {
+	KOVAActionMgr* mgr = KOVAActionMgr::GetPtr();
+	if (!mgr || !L) return;
+	int top = lua_gettop(L);
+	std::vector<KOVACoroutine*> cases;
+	// Only a script that loaded the test module has cases.
+	lua_getglobal(L, "package");
+	lua_getfield(L, -1, "loaded");
+	lua_getfield(L, -1, "kovatest");
+	if (lua_istable(L, -1)) {
+		lua_getfield(L, -1, "running");
+		if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_istable(L, -1)) {
+			KOVALuaState state(L);
+			for (int i = 1;; ++i) {
+				lua_rawgeti(L, -1, i);
+				if (lua_isnil(L, -1)) break;
+				if (KOVACoroutine* co = state.GetLuaObject<KOVACoroutine>(-1, false)) {
+					co->AddRef();  // a case finishing in the loop below may drop the last holder
+					cases.push_back(co);
+				}
+				lua_pop(L, 1);
+			}
+		}
+	}
+	lua_settop(L, top);
+	for (KOVACoroutine* co : cases) {
+		if (co->IsAttached()) mgr->RunPassesOver(co, 0.0f);
+		co->DropRef();
+	}
 }
 
 std::string KovaUnfinishedTest(lua_State* L) {

@@ -8,6 +8,14 @@ struct lua_State;
 /// Makes require("kovatest") load the test module built into the host.
 void KovaPreloadTestModule(lua_State* L);
 
+/// Whether the game's simulation loop is paused now (KOVASim.pauseTimer, or the host's pause).
+bool KovaSimIsPaused();
+
+/// One step of every running test case alone (kovatest.running), of length 0: the host calls
+/// it for each frame in which the paused simulation stepped nothing, so a test's waits go on
+/// and it can answer what the game paused behind (an alert).
+void KovaStepTestCases(lua_State* L);
+
 /// After the frames: empty when the script reached done() and every case it started finished;
 /// otherwise what is missing (the cases still waiting, and for what).
 std::string KovaUnfinishedTest(lua_State* L);

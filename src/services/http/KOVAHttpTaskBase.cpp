@@ -255,7 +255,7 @@ int KOVAHttpTaskBase::_parseXml(lua_State* L) {
 }
 
 /// Lua: task:performAsync() -> nil
-/// Starts the transfer in the background; the callback runs in a later frame.
+/// Starts the transfer in the background; the callback runs in a later frame: in a headless run of the host without --realtime, always the first frame after this call (that frame's update waits for the transfer, at most its time-out and a second more).
 int KOVAHttpTaskBase::_performAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHttpTaskBase, "U")
 	self->mBusy = true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class KOVAHttpTaskCurl;
 // libcurl's handle types, as its own headers declare them: this header stays free of curl.h.
@@ -17,6 +18,8 @@ class KOVAUrlMgrCurl : public KOVAGlobalClass<KOVAUrlMgrCurl, KOVAObjectBase> {
 	CURLM* mMultiHandle = nullptr;              ///< owned
 	bool mPending = false;                      ///< the next pump has work
 	uint32_t mPumpCount = 0;
+	std::vector<CURL*> mAddedSincePump;         ///< what a lockstep pump waits for
+	static bool sLockstep;
 
 public:
 	KOVAUrlMgrCurl();
@@ -32,6 +35,15 @@ public:
 	/// The per-frame pump: runs the transfers and finishes the completed ones (their Lua
 	/// callbacks run here). Costs one flag test when nothing is in flight.
 	void Process();
+
+	/// Deterministic runs (the host's headless frame clock) turn this on, before any context:
+	/// each pump first waits, in real time, until every transfer added since the pump before
+	/// has finished, each for at most its own time-out (DEFAULT_TIMEOUT when it has none) and
+	/// a second more, so an answer comes in the first frame after its perform, every run. A
+	/// transfer still running then is answered in the frame in which it finishes. Off (the
+	/// default, windows and real-time runs): a pump takes only what has finished by then.
+	static void SetLockstep(bool on) { sLockstep = on; }
+	static bool IsLockstep() { return sLockstep; }
 
 	size_t GetTaskCount() const { return mTasks.size(); }
 	/// Calls of Process so far.

@@ -38,11 +38,11 @@ uint32_t KOVAActionMgr::ClaimNextPass() {
 	return mCurrentPass + 1;
 }
 
-void KOVAActionMgr::RunPasses(float step) {
+void KOVAActionMgr::RunPassesOver(KOVAAction* top, float step) {
 	// A second update from inside the first (a listener reaching the simulation step)
 	// would reuse the cursors of the walk in progress.
 	if (mCurrentPass != NO_PASS) return;
-	KOVAAction* root = mRoot;
+	KOVAAction* root = top;
 	if (!root) return;
 
 	++mUpdateSerial;

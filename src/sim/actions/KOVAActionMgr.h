@@ -25,7 +25,7 @@ private:
 	bool mThreadInfoEnabled = false;
 	KOVAAction* mRoot = nullptr;           ///< held object
 	KOVAAction* mCurrentAction = nullptr;  ///< the action whose Tick runs now
-	uint32_t mUpdateSerial = 0;            ///< counts RunPasses calls
+	uint32_t mUpdateSerial = 0;            ///< counts RunPassesOver calls
 	bool mPassCapReported = false;
 
 	static int _getRoot(lua_State* L);
@@ -50,7 +50,10 @@ public:
 	/// one more pass.
 	uint32_t ClaimNextPass();
 	/// The per-step update of the whole tree.
-	void RunPasses(float step);
+	void RunPasses(float step) { RunPassesOver(mRoot, step); }
+	/// The same passes over top and its subtree alone (the test host steps its cases so
+	/// while the simulation is paused). Nothing when called from inside a pass.
+	void RunPassesOver(KOVAAction* top, float step);
 
 	uint32_t GetCurrentPass() const { return mCurrentPass; }
 	uint32_t GetUpdateSerial() const { return mUpdateSerial; }

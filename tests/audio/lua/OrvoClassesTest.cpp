@@ -153,6 +153,40 @@ TEST(OrvoClassesTest, OneRelativePathInTwoWorkingDirectoriesIsTwoSounds) {
 	EXPECT_EQ(rig.String("first:getLength() .. ' ' .. second:getLength()"), "0.5 0.25");
 }
 
+// Regression: a sound decoded whole was shared by its path alone, so a file written again, or
+// a folder remounted from another archive, loaded as the 1 s sound its 3 s file replaced.
+TEST(OrvoClassesTest, ARewrittenOrRemountedFileIsDecodedAnew) {
+	Engine();
+	TempFolder folder;
+	WriteWav(folder.File("s.wav"), RATE, 1, std::vector<float>(RATE, 0.25f));
+	WriteFile(folder.File("one.zip"), BuildTestZip({{"s.wav", ReadFile(folder.File("s.wav"))}}));
+	LuaRig rig;
+	rig.Run("folder = '" + folder.File("") + "'");
+	auto load = [&rig](const char* name, const char* path) {
+		rig.Run(std::string(name) + " = KOVAOrvoSound.new() " + name + ":load(folder .. '" + path + "')");
+		KOVAOrvoSound* sound = rig.Global<KOVAOrvoSound>(name);
+		return sound && sound->GetSound() ? sound->GetSound()->source() : nullptr;
+	};
+	ORVO::BufferedAudioSource* before = load("before", "s.wav");
+	WriteWav(folder.File("s.wav"), RATE, 1, std::vector<float>(3 * RATE, 0.25f));
+	WriteFile(folder.File("three.zip"), BuildTestZip({{"s.wav", ReadFile(folder.File("s.wav"))}}));
+	ORVO::BufferedAudioSource* after = load("after", "s.wav");
+	ORVO::BufferedAudioSource* again = load("again", "s.wav");
+	EXPECT_EQ(rig.String("before:getLength() .. ' ' .. after:getLength() .. ' ' .. again:getLength()"), "1 3 3");
+	EXPECT_NE(before, after);
+	EXPECT_EQ(after, again);  // the same file is still decoded once
+
+	rig.Run("KOVAFileSystem.mountVirtualDirectory(folder .. 'pack', folder .. 'one.zip')");
+	before = load("before", "pack/s.wav");
+	rig.Run("KOVAFileSystem.mountVirtualDirectory(folder .. 'pack', folder .. 'three.zip')");
+	after = load("after", "pack/s.wav");
+	again = load("again", "pack/s.wav");
+	EXPECT_EQ(rig.String("before:getLength() .. ' ' .. after:getLength() .. ' ' .. again:getLength()"), "1 3 3");
+	EXPECT_NE(before, after);
+	EXPECT_EQ(after, again);
+	rig.Run("KOVAFileSystem.mountVirtualDirectory(folder .. 'pack')");
+}
+
 TEST(OrvoClassesTest, PathsThatFailReportAndLeaveTheSoundEmpty) {
 	Engine();
 	TempFolder folder;

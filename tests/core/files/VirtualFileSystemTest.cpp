@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,6 +87,48 @@ TEST_F(VirtualFileSystemTest, WorkingDirectoryAndRelativePaths) {
 	EXPECT_EQ(mVfs.GetRelativePath(nullptr), "");
 	EXPECT_EQ(vfs_chdir("SUB"), 0);  // archive names ignore case
 	EXPECT_EQ(vfs_chdir("/kova_virtual/a/b/nothing/"), -1);
+}
+
+TEST_F(VirtualFileSystemTest, ParentOfALinkIsWhereTheSystemFindsIt) {
+	// target/inner is a real folder; link names it, chain names link, dead names nothing.
+	ASSERT_EQ(vfs_mkdir((mDir / "target/inner").c_str()), 0);
+	WriteFile(mDir / "target/two.wav", "two");
+	ASSERT_EQ(symlink((mDir / "target/inner").c_str(), (mDir / "link").c_str()), 0);
+	ASSERT_EQ(symlink("link", (mDir / "chain").c_str()), 0);
+	ASSERT_EQ(symlink((mDir / "nowhere").c_str(), (mDir / "dead").c_str()), 0);
+	ASSERT_EQ(vfs_chdir(mDir.Path().c_str()), 0);
+
+	const std::pair<const char*, std::string> cases[] = {
+		{"link/../two.wav", mDir / "target/two.wav"},
+		{"chain/../two.wav", mDir / "target/two.wav"},
+		{"link/./../../x", mDir / "x"},
+		{"target/inner/../two.wav", mDir / "target/two.wav"},  // no link: the text's answer
+		{"link/sub/../two.wav", mDir / "link/two.wav"},       // sub is no link
+		{"dead/../x", mDir / "x"},                             // a dangling link stays text
+		{"missing/../x", mDir / "x"},
+	};
+	for (const auto& c : cases) EXPECT_EQ(mVfs.GetAbsoluteFilePath(c.first), c.second) << c.first;
+	EXPECT_EQ(mVfs.GetAbsoluteDirPath("link/.."), mDir / "target/");
+
+	VfsStat info;
+	ASSERT_EQ(vfs_stat("link/../two.wav", &info), 0);
+	EXPECT_EQ(info.mExists, 1);
+	VfsFile* file = vfs_fopen("link/../two.wav", "rb");
+	ASSERT_NE(file, nullptr);
+	char bytes[4] = {};
+	EXPECT_EQ(vfs_fread(bytes, 1, 3, file), 3u);
+	EXPECT_STREQ(bytes, "two");
+	vfs_fclose(file);
+	ASSERT_EQ(vfs_chdir("link/.."), 0);
+	EXPECT_EQ(mVfs.GetWorkingPath(), mDir / "target/");
+
+	// Inside a mount ".." stays on the text, even where a real link lies under the mount.
+	ASSERT_EQ(vfs_chdir(mDir.Path().c_str()), 0);
+	ASSERT_EQ(mVfs.MountVirtualDirectory("link", MakeArchive().c_str()), 0);
+	EXPECT_EQ(mVfs.GetAbsoluteFilePath("link/sub/../y.txt"), mDir / "link/y.txt");
+	EXPECT_EQ(mVfs.GetAbsoluteFilePath("link/../two.wav"), mDir / "two.wav");
+	ASSERT_EQ(vfs_stat("link/sub/../y.txt", &info), 0);
+	EXPECT_EQ(info.mExists, 1);
 }
 
 TEST_F(VirtualFileSystemTest, MountMatchingAndReplacement) {

@@ -39,6 +39,18 @@ do
 	assert(image:getColor32(2, 0) == 0x80402010)
 	assert(image:getColor32(9, 9) == 0)
 
+	-- Regression: a component outside 0-1 spilled into the next channel (green -0.5 changed
+	-- blue and alpha). Each is clamped in its own channel; values inside pack as before.
+	for _, case in ipairs({
+		{{0.2, -0.5, 0.6, 1}, 0xFF990033},
+		{{1.5, 2, -3, 7}, 0xFF00FFFF},
+		{{0 / 0, 0.5, 1e300, -1e300}, 0x00FF7F00},
+		{{0.25, 0.5, 0.75, 0.999}, 0xFEBF7F3F},
+	}) do
+		image:setRGBA(0, 1, unpack(case[1]))
+		assert(image:getColor32(0, 1) == case[2], string.format("%08X", image:getColor32(0, 1)))
+	end
+
 	-- fillRect without a colour clears.
 	image:fillRect(0, 0, 3, 2)
 	assert(image:getColor32(1, 1) == 0 and image:getColor32(2, 0) == 0)

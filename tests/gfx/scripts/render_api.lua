@@ -41,6 +41,29 @@ assert(shader:getAge() >= 0)
 assert(shader:softRelease() == false)  -- not made yet: nothing to give back
 assert(KOVAShader.UNIFORM_WORLD_VIEW_PROJ == 9 and KOVAShader.UNIFORM_SAMPLER == 5)
 
+-- Regression: a uniform answered getAttr with "No such attribute" and seekAttr did nothing,
+-- though set and move reached it. Scalar uniforms read back; numbers set to integer and
+-- sampler uniforms are rounded; colours are linked, not read.
+local T = require("kovatest")
+local uniforms = KOVAShader.new()
+uniforms:reserveUniforms(4)
+uniforms:declareUniformFloat(1, "time", 0.25)
+uniforms:declareUniformInt(2, "count", 3)
+uniforms:declareUniformSampler(3, "tex", 2)
+uniforms:declareUniform(4, "tint", KOVAShader.UNIFORM_COLOR)
+T.results(T.pack(uniforms:getAttr(1), uniforms:getAttr(2), uniforms:getAttr(3)), T.pack(0.25, 3, 2), "declared")
+assert(uniforms:getAttr(4) == nil)
+uniforms:seekAttr(1, 2, 0)
+uniforms:setAttr(2, 7.6)
+uniforms:seekAttr(3, 1, 0)
+T.results(T.pack(uniforms:getAttr(1), uniforms:getAttr(2), uniforms:getAttr(3)), T.pack(2, 8, 1), "set")
+local seek = uniforms:seekAttr(1, 4, 0.25)
+assert(seek, "an eased seek makes a driver")
+T.case("a float uniform seeks over time", function()
+	T.wait(function() return not seek:isBusy() end, "the seek to end")
+	T.check(T.near(uniforms:getAttr(1), 4, 1e-4), tostring(uniforms:getAttr(1)))
+end)
+
 -- Vertex formats and buffers from scripts.
 local fmt = KOVAVertexFormat.new()
 fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 2)

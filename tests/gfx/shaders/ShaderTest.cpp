@@ -183,8 +183,11 @@ TEST_F(Shaders, UniformsUploadWhatTheirKindSays) {
 	KOVAAttrRecord transform;
 	transform.SetValue<USMetaAffine3D<float>*>(&move);
 	EXPECT_TRUE(shader->AccessAttribute(4, transform, KOVAAttrRecord::ATTR_SET));
+	// Scalars read back; a transform is only written.
 	KOVAAttrRecord check;
 	EXPECT_TRUE(shader->AccessAttribute(5, check, KOVAAttrRecord::ATTR_CHECK));
+	EXPECT_EQ(check.mFlags, KOVAAttrRecord::ATTR_READ_WRITE);
+	EXPECT_TRUE(shader->AccessAttribute(4, check, KOVAAttrRecord::ATTR_CHECK));
 	EXPECT_EQ(check.mFlags, KOVAAttrRecord::ATTR_WRITE);
 	EXPECT_FALSE(shader->AccessAttribute(6, check, KOVAAttrRecord::ATTR_CHECK));
 

@@ -470,6 +470,55 @@ TEST_F(HttpTaskTest, ParallelTransfersEachFinishOnce) {
 	EXPECT_EQ(server.RequestCount(), 20u);
 }
 
+// Regression: in a deterministic run an answer came in the first or the second frame after its
+// perform, as the loopback server happened to be quick. In lockstep the first pump waits for
+// it: every run answers in that pump, a server that never answers within the task's time-out.
+TEST_F(HttpTaskTest, InLockstepEachAnswerComesInTheFirstPumpAfterItsPerform) {
+	struct Lockstep {
+		Lockstep() { KOVAUrlMgrCurl::SetLockstep(true); }
+		~Lockstep() { KOVAUrlMgrCurl::SetLockstep(false); }
+	} lockstep;
+	LoopbackHttpServer server([](const LoopbackRequest& request) {
+		if (request.mTarget == "/silent") {
+			LoopbackResponse response;
+			response.mSilent = true;
+			return response;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+		return Ok("late " + request.mTarget);
+	});
+	SetGlobal("URL", server.Url(""));
+	for (int run = 0; run < 6; ++run) {
+		SCOPED_TRACE(run);
+		ASSERT_TRUE(Run(R"(
+			answers = {}
+			for i = 1, 3 do
+				local t = KOVAHttpTaskCurl.new()
+				t:setCallback(function(task, code) answers[#answers + 1] = code .. " " .. task:getString() end)
+				t:setUrl(URL .. "/" .. i)
+				t:performAsync()
+			end
+		)"));
+		KOVAUrlMgrCurl::Get().Process();
+		EXPECT_EQ(KOVAUrlMgrCurl::Get().GetTaskCount(), 0u);
+		EXPECT_TRUE(Run("assert(#answers == 3 and answers[1]:find('^200 late /'), tostring(answers[1]))"));
+	}
+
+	ASSERT_TRUE(Run(R"(
+		answers = {}
+		local t = KOVAHttpTaskCurl.new()
+		t:setTimeout(1)
+		t:setCallback(function(task, code) answers[#answers + 1] = code end)
+		t:setUrl(URL .. "/silent")
+		t:performAsync()
+	)"));
+	auto start = std::chrono::steady_clock::now();
+	KOVAUrlMgrCurl::Get().Process();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+	EXPECT_TRUE(Run("assert(#answers == 1 and answers[1] == 0, tostring(answers[1]))"));
+	EXPECT_EQ(KOVAUrlMgrCurl::Get().GetTaskCount(), 0u);
+}
+
 TEST_F(HttpTaskTest, ContextEndsWithTransfersInFlight) {
 	// No callback may run once the context goes; the task is let go (the sanitizer build
 	// reports it when it leaks).

@@ -70,16 +70,17 @@ end
 
 --- Lua: kovatest.case(name: string, fn: function, ...: any) -> coroutine: KOVACoroutine
 --- Runs fn(...) in a new KOVACoroutine from the next simulation step on; an error in fn is
---- raised again with the case's name in front, and fails the test.
+--- raised again with the case's name in front, and fails the test. While the game's timer is
+--- paused (KOVASim.pauseTimer) the host still steps the cases once per frame.
 --- Param: name: the case's name, put before its errors
 --- Param: fn: the function the case runs
 --- Param: ...: the arguments fn is called with
 --- Return: coroutine: the new coroutine running the case
 function M.case(name, fn, ...)
 	M.check(type(name) == "string" and type(fn) == "function", "kovatest.case(name, fn, ...)")
-	local entry = { name = name }
-	open[#open + 1] = entry
 	local co = KOVACoroutine.new()
+	local entry = { name = name, co = co }
+	open[#open + 1] = entry
 	co:run(function(...)
 		local thread = coroutine.running()
 		byThread[thread] = entry
@@ -99,8 +100,9 @@ end
 --- Lua: kovatest.wait(steps: number, [label: string]) -> nil
 --- Lua: kovatest.wait(predicate: fun(): boolean, [label: string]) -> nil
 --- Inside a case, yields one simulation step at a time, steps times or until predicate()
---- is true; outside a case it raises an error. The label names what the case waits for when
---- the frames run out first.
+--- is true; outside a case it raises an error. While the game's timer is paused a frame counts
+--- as a step (of length 0). The label names what the case waits for when the frames run out
+--- first.
 --- Param: steps: the number of simulation steps to wait
 --- Param: predicate: the function that ends the wait by returning true
 --- Param: label: what the case waits for, shown when frames run out; absent means a default text
@@ -242,6 +244,17 @@ end
 --- Marks that the script reached its end; it passes when every case it started finished too.
 function M.done()
 	reachedDone = true
+end
+
+--- Lua: kovatest.running() -> cases: KOVACoroutine[]
+--- The coroutines of the cases started and not finished, in start order; the host steps
+--- each once per frame while the game's timer is paused.
+function M.running()
+	local cases = {}
+	for _, entry in ipairs(open) do
+		if not entry.failed then cases[#cases + 1] = entry.co end
+	end
+	return cases
 end
 
 --- Lua: kovatest.finish() -> missing: string?
