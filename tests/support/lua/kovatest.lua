@@ -249,6 +249,7 @@ end
 --- Lua: kovatest.running() -> cases: KOVACoroutine[]
 --- The coroutines of the cases started and not finished, in start order; the host steps
 --- each once per frame while the game's timer is paused.
+--- Return: cases: the running cases' coroutines, oldest first; empty when none runs
 function M.running()
 	local cases = {}
 	for _, entry in ipairs(open) do
