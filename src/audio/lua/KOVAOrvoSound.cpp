@@ -155,7 +155,7 @@ int KOVAOrvoSound::_stop(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:isPlaying() -> playing: boolean
+/// Lua: sound:isPlaying() -> playing: boolean?
 /// True while the sound plays (not paused, not stopped).
 int KOVAOrvoSound::_isPlaying(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
@@ -163,7 +163,7 @@ int KOVAOrvoSound::_isPlaying(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:isPaused() -> paused: boolean
+/// Lua: sound:isPaused() -> paused: boolean?
 /// True while the sound is paused.
 int KOVAOrvoSound::_isPaused(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
@@ -171,7 +171,7 @@ int KOVAOrvoSound::_isPaused(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:isLooping() -> looping: boolean
+/// Lua: sound:isLooping() -> looping: boolean?
 /// True when the sound starts over at its end (or its loop end point).
 int KOVAOrvoSound::_isLooping(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
@@ -196,7 +196,7 @@ int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:getPosition() -> seconds: number
+/// Lua: sound:getPosition() -> seconds: number?
 /// The play position in seconds from the start.
 int KOVAOrvoSound::_getPosition(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
@@ -212,7 +212,7 @@ int KOVAOrvoSound::_setPosition(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:getLength() -> seconds: number
+/// Lua: sound:getLength() -> seconds: number?
 /// The sound's length in seconds.
 int KOVAOrvoSound::_getLength(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")
@@ -222,7 +222,7 @@ int KOVAOrvoSound::_getLength(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:getVolume() -> volume: number
+/// Lua: sound:getVolume() -> volume: number?
 /// The sound's volume, 0–1.
 int KOVAOrvoSound::_getVolume(lua_State* L) {
 	KOVA_ORVO_SOUND_SETUP("U")

@@ -706,14 +706,14 @@ int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:padToPow2() -> image: KOVAImage
+/// Lua: image:padToPow2() -> image: KOVAImage?
 /// Returns a new image whose size is rounded up to powers of two, this one in its top-left corner and zeros elsewhere.
 int KOVAImage::_padToPow2(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.PadToPow2(*self); });
 }
 
-/// Lua: image:resize(width: integer, height: integer, [filter: integer = KOVAImage.FILTER_LINEAR]) -> image: KOVAImage
+/// Lua: image:resize(width: integer, height: integer, [filter: integer = KOVAImage.FILTER_LINEAR]) -> image: KOVAImage?
 /// Returns a new image of this one scaled to the size given, in the same formats.
 int KOVAImage::_resize(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
@@ -726,8 +726,8 @@ int KOVAImage::_resize(lua_State* L) {
 	});
 }
 
-/// Lua: image:resizeCanvas(width: integer, height: integer) -> image: KOVAImage
-/// Lua: image:resizeCanvas(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> image: KOVAImage
+/// Lua: image:resizeCanvas(width: integer, height: integer) -> image: KOVAImage?
+/// Lua: image:resizeCanvas(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> image: KOVAImage?
 /// Returns a new image holding this one's pixels inside the rectangle (from 0, 0 with a size alone), zeros outside it; nothing is scaled.
 int KOVAImage::_resizeCanvas(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")

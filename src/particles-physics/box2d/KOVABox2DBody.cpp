@@ -511,7 +511,7 @@ int KOVABox2DBody::_destroy(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:getAngle() -> degrees: number
+/// Lua: body:getAngle() -> degrees: number?
 /// The body's angle in degrees.
 int KOVABox2DBody::_getAngle(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -519,7 +519,7 @@ int KOVABox2DBody::_getAngle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getAngularVelocity() -> degreesPerSecond: number
+/// Lua: body:getAngularVelocity() -> degreesPerSecond: number?
 /// The body's angular velocity in degrees per second.
 int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -527,7 +527,7 @@ int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getInertia() -> inertia: number
+/// Lua: body:getInertia() -> inertia: number?
 /// The rotational inertia about the body's origin, in script units (÷ u² of the meter factor u).
 int KOVABox2DBody::_getInertia(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -535,21 +535,21 @@ int KOVABox2DBody::_getInertia(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getLinearVelocity() -> vx: number, vy: number
+/// Lua: body:getLinearVelocity() -> vx: number?, vy: number?
 /// The velocity of the body's origin in world units per second.
 int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLinearVelocity(), u);
 }
 
-/// Lua: body:getLocalCenter() -> x: number, y: number
+/// Lua: body:getLocalCenter() -> x: number?, y: number?
 /// The centre of mass in body coordinates.
 int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLocalCenter(), u);
 }
 
-/// Lua: body:getMass() -> mass: number
+/// Lua: body:getMass() -> mass: number?
 /// The body's mass (kilograms; 0 for static and kinematic bodies).
 int KOVABox2DBody::_getMass(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -557,21 +557,21 @@ int KOVABox2DBody::_getMass(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getPosition() -> x: number, y: number
+/// Lua: body:getPosition() -> x: number?, y: number?
 /// The body's origin in world coordinates.
 int KOVABox2DBody::_getPosition(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetPosition(), u);
 }
 
-/// Lua: body:getWorldCenter() -> x: number, y: number
+/// Lua: body:getWorldCenter() -> x: number?, y: number?
 /// The centre of mass in world coordinates.
 int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetWorldCenter(), u);
 }
 
-/// Lua: body:isActive() -> active: boolean
+/// Lua: body:isActive() -> active: boolean?
 /// True while the body takes part in the simulation.
 int KOVABox2DBody::_isActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -579,7 +579,7 @@ int KOVABox2DBody::_isActive(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:isAwake() -> awake: boolean
+/// Lua: body:isAwake() -> awake: boolean?
 /// True while the body is awake (not sleeping).
 int KOVABox2DBody::_isAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -587,7 +587,7 @@ int KOVABox2DBody::_isAwake(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:isBullet() -> bullet: boolean
+/// Lua: body:isBullet() -> bullet: boolean?
 /// True when the body gets continuous collision against other moving bodies.
 int KOVABox2DBody::_isBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
@@ -595,7 +595,7 @@ int KOVABox2DBody::_isBullet(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:isFixedRotation() -> fixed: boolean
+/// Lua: body:isFixedRotation() -> fixed: boolean?
 /// True when the body cannot rotate.
 int KOVABox2DBody::_isFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")

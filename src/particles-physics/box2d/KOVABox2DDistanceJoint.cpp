@@ -112,7 +112,7 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 /// Keeps two anchor points at a distance, rigidly or as a spring.
 /// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by)
 
-/// Lua: joint:getLength() -> length: number
+/// Lua: joint:getLength() -> length: number?
 /// The distance the joint keeps, in world units.
 
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
@@ -152,7 +152,7 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DDistanceJoint
 
-/// Lua: joint:getDampingRatio() -> ratio: number
+/// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio (0: none, 1: critical).
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
@@ -160,7 +160,7 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getFrequency() -> hertz: number
+/// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency; 0 when the joint is rigid.
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)

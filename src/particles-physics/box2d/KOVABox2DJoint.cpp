@@ -134,7 +134,7 @@ int KOVABox2DJoint::_destroy(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:getAnchorA() -> x: number, y: number
+/// Lua: joint:getAnchorA() -> x: number?, y: number?
 /// The joint's anchor on body A, in world coordinates.
 int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
@@ -144,7 +144,7 @@ int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getAnchorB() -> x: number, y: number
+/// Lua: joint:getAnchorB() -> x: number?, y: number?
 /// The joint's anchor on body B, in world coordinates.
 int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
@@ -154,7 +154,7 @@ int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getBodyA() -> body: KOVABox2DBody
+/// Lua: joint:getBodyA() -> body: KOVABox2DBody?
 /// The first body the joint holds.
 int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
@@ -164,7 +164,7 @@ int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getBodyB() -> body: KOVABox2DBody
+/// Lua: joint:getBodyB() -> body: KOVABox2DBody?
 /// The second body the joint holds.
 int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
@@ -174,7 +174,7 @@ int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getReactionForce() -> x: number, y: number
+/// Lua: joint:getReactionForce() -> x: number?, y: number?
 /// The force the joint applied to body B in the last step.
 int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
@@ -184,7 +184,7 @@ int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getReactionTorque() -> torque: number
+/// Lua: joint:getReactionTorque() -> torque: number?
 /// The torque the joint applied to body B in the last step.
 int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")

@@ -58,7 +58,7 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 /// dragging bodies with the mouse or a finger.
 /// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY)
 
-/// Lua: joint:getMaxForce() -> force: number
+/// Lua: joint:getMaxForce() -> force: number?
 /// The largest force the joint applies.
 
 /// Lua: joint:setMaxForce([force: number = 0]) -> nil
@@ -103,7 +103,7 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DMouseJoint
 
-/// Lua: joint:getDampingRatio() -> ratio: number
+/// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio.
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
@@ -111,7 +111,7 @@ int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getFrequency() -> hertz: number
+/// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency.
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
@@ -119,7 +119,7 @@ int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getTarget() -> x: number, y: number
+/// Lua: joint:getTarget() -> x: number?, y: number?
 /// The target in world coordinates.
 int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)

@@ -37,25 +37,25 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 /// and a motor.
 /// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY)
 
-/// Lua: joint:getJointSpeed() -> speed: number
+/// Lua: joint:getJointSpeed() -> speed: number?
 /// The sliding speed in world units per second.
 
-/// Lua: joint:getJointTranslation() -> translation: number
+/// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has slid along the axis, in world units.
 
-/// Lua: joint:getLowerLimit() -> lower: number
+/// Lua: joint:getLowerLimit() -> lower: number?
 /// The lower translation limit, in world units.
 
-/// Lua: joint:getUpperLimit() -> upper: number
+/// Lua: joint:getUpperLimit() -> upper: number?
 /// The upper translation limit, in world units.
 
-/// Lua: joint:getMotorSpeed() -> speed: number
+/// Lua: joint:getMotorSpeed() -> speed: number?
 /// The motor's target speed in world units per second.
 
-/// Lua: joint:isLimitEnabled() -> enabled: boolean
+/// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the translation limits apply.
 
-/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
@@ -135,7 +135,7 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DPrismaticJoint
 
-/// Lua: joint:getMotorForce() -> force: number
+/// Lua: joint:getMotorForce() -> force: number?
 /// The force the motor applied in the last step.
 int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)

@@ -58,13 +58,13 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 /// other gets shorter, by a ratio.
 /// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio)
 
-/// Lua: joint:getLength1() -> length: number
+/// Lua: joint:getLength1() -> length: number?
 /// The rope's length from ground anchor A to body A's anchor now, in world units.
 
-/// Lua: joint:getLength2() -> length: number
+/// Lua: joint:getLength2() -> length: number?
 /// The rope's length from ground anchor B to body B's anchor now, in world units.
 
-/// Lua: joint:getRatio() -> ratio: number
+/// Lua: joint:getRatio() -> ratio: number?
 /// The pulley ratio.
 
 void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
@@ -104,7 +104,7 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DPulleyJoint
 
-/// Lua: joint:getGroundAnchorA() -> x: number, y: number
+/// Lua: joint:getGroundAnchorA() -> x: number?, y: number?
 /// Ground anchor A in world coordinates.
 int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
@@ -112,7 +112,7 @@ int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getGroundAnchorB() -> x: number, y: number
+/// Lua: joint:getGroundAnchorB() -> x: number?, y: number?
 /// Ground anchor B in world coordinates.
 int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)

@@ -35,25 +35,25 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 /// Pins two bodies together at a point they turn about, with optional angle limits and a motor.
 /// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y)
 
-/// Lua: joint:getJointAngle() -> degrees: number
+/// Lua: joint:getJointAngle() -> degrees: number?
 /// Body B's angle less body A's, less the angle between them when joined.
 
-/// Lua: joint:getJointSpeed() -> degreesPerSecond: number
+/// Lua: joint:getJointSpeed() -> degreesPerSecond: number?
 /// The speed of the relative rotation.
 
-/// Lua: joint:getLowerLimit() -> degrees: number
+/// Lua: joint:getLowerLimit() -> degrees: number?
 /// The lower angle limit.
 
-/// Lua: joint:getUpperLimit() -> degrees: number
+/// Lua: joint:getUpperLimit() -> degrees: number?
 /// The upper angle limit.
 
-/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
+/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
 
-/// Lua: joint:isLimitEnabled() -> enabled: boolean
+/// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the angle limits apply.
 
-/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
@@ -133,7 +133,7 @@ int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DRevoluteJoint
 
-/// Lua: joint:getMotorTorque() -> torque: number
+/// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
 int KOVABox2DRevoluteJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)

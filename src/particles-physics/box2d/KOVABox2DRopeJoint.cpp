@@ -56,7 +56,7 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 /// Keeps two anchor points no further apart than a maximum length, like a rope; closer is free.
 /// Made by: world:addRopeJoint(bodyA, bodyB, maxLength)
 
-/// Lua: joint:getMaxLength() -> length: number
+/// Lua: joint:getMaxLength() -> length: number?
 /// The rope's length in world units.
 
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
@@ -91,7 +91,7 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DRopeJoint
 
-/// Lua: joint:getLimitState() -> state: integer
+/// Lua: joint:getLimitState() -> state: integer?
 /// 2 when the rope was taut in the last step, else 0.
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)

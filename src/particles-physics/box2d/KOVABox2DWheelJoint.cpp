@@ -59,20 +59,20 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 /// like a car's suspension.
 /// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY)
 
-/// Lua: joint:getJointSpeed() -> speed: number
+/// Lua: joint:getJointSpeed() -> speed: number?
 /// The relative angular speed of the bodies in radians per second divided by the meter factor,
 /// as scripts have always read it.
 
-/// Lua: joint:getJointTranslation() -> translation: number
+/// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has moved along the axis, in world units.
 
-/// Lua: joint:getMaxMotorTorque() -> torque: number
+/// Lua: joint:getMaxMotorTorque() -> torque: number?
 /// The largest torque the motor applies.
 
-/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
+/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
 
-/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 
 /// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
@@ -140,7 +140,7 @@ int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DWheelJoint
 
-/// Lua: joint:getMotorTorque() -> torque: number
+/// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
 int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
@@ -148,7 +148,7 @@ int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getSpringDampingRatio() -> ratio: number
+/// Lua: joint:getSpringDampingRatio() -> ratio: number?
 /// The suspension spring's damping ratio.
 int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
@@ -156,7 +156,7 @@ int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getSpringFrequencyHz() -> hertz: number
+/// Lua: joint:getSpringFrequencyHz() -> hertz: number?
 /// The suspension spring's frequency.
 int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)

@@ -329,7 +329,7 @@ void KOVACpConstraint::FillMethodTable(KOVALuaState& state) {
 	cpConstraint* constraint = self->GetConstraint(); \
 	if (!constraint) return 0;
 
-/// Lua: constraint:getBiasCoef() -> coefficient: number
+/// Lua: constraint:getBiasCoef() -> coefficient: number?
 /// The fraction of the joint's error corrected per step, 0–1.
 int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
@@ -337,7 +337,7 @@ int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 	return 1;
 }
 
-/// Lua: constraint:getMaxBias() -> speed: number
+/// Lua: constraint:getMaxBias() -> speed: number?
 /// The largest speed at which the joint's error is corrected.
 int KOVACpConstraint::_getMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
@@ -345,7 +345,7 @@ int KOVACpConstraint::_getMaxBias(lua_State* L) {
 	return 1;
 }
 
-/// Lua: constraint:getMaxForce() -> force: number
+/// Lua: constraint:getMaxForce() -> force: number?
 /// The largest force the constraint applies.
 int KOVACpConstraint::_getMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")

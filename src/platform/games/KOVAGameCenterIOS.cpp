@@ -133,8 +133,8 @@ int KOVAGameCenterIOS::_authenticatePlayer(lua_State*) {
 	return 0;
 }
 
-/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string
-/// The signed-in player's name (empty before sign-in).
+/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string?
+/// The signed-in player's name; nothing before sign-in.
 int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();

@@ -265,8 +265,8 @@ void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAKeyboardIOS.getText() -> text: string
-/// The field's text.
+/// Lua: KOVAKeyboardIOS.getText() -> text: string?
+/// The field's text; nothing while no field is shown.
 int KOVAKeyboardIOS::_getText(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
