@@ -278,7 +278,7 @@ for _, c in ipairs(spec.calls) do
 			newLog()
 			for _, list in ipairs({ args, full }) do
 				local got
-				if c.method then
+				if c.method and not c.dot then
 					got = pack(pcall(fn, receiver, unpack(list, 1, table.maxn(list))))
 				else
 					got = pack(pcall(fn, unpack(list, 1, table.maxn(list))))

@@ -178,7 +178,7 @@ int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 	return 1;
 }
 
-/// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: function]) -> nil
+/// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: fun()]) -> nil
 /// At its next render, reads its pixels into image (RGBA, top row first, the image resized to the buffer), then calls callback with no arguments; without an image only the callback runs. An image still loading in the background is refused.
 int KOVAFrameBuffer::_grabNextFrame(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")

@@ -160,7 +160,7 @@ void KOVAFrameBufferTexture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: frameBufferTexture:init(width: integer, height: integer, [colorFormat: integer = KOVATextureBase.GL_RGBA8], [depthFormat: integer = 0], [stencilFormat: integer = 0]) -> nil
+/// Lua: frameBufferTexture:init(width: integer, height: integer, [colorFormat: integer = KOVAFrameBufferTexture.GL_RGBA8], [depthFormat: integer = 0], [stencilFormat: integer = 0]) -> nil
 /// Sizes the frame buffer in pixels and chooses its buffers' formats (0: no such buffer); made on first use. Without frame-buffer support it logs the no-frame-buffer message and stays empty.
 int KOVAFrameBufferTexture::_init(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBufferTexture, "UNN")

@@ -33,6 +33,7 @@ SDL_Event Blank(Uint32 type) {
 
 /// Lua module: kovatest.input
 /// Area: Host
+/// Made by: require("kovatest.input")
 /// The host's input calls behind kovatest's touch, key, text, mouse and wheel (`kova --test` only): each
 /// is made into the window's event and routed as a player's would be.
 

@@ -225,7 +225,7 @@ int KOVAAppIOS::_sendMail(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVAAppIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);

@@ -241,7 +241,7 @@ void KOVAKeyboardIOS::Update() {
 /// Constants: AUTOCAP_NONE, AUTOCAP_WORDS, AUTOCAP_SENTENCES, AUTOCAP_ALL: automatic capitals
 /// Constants: APPEARANCE_DEFAULT, APPEARANCE_ALERT: keyboard appearances
 
-/// Lua: KOVAKeyboardIOS.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVAKeyboardIOS.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event (EVENT_INPUT, EVENT_RETURN); nil removes it.
 
 void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {

@@ -119,7 +119,7 @@ int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: function]) -> nil
+/// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);

@@ -64,7 +64,7 @@ int KOVATwitterIOS::_composeTweet(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVATwitterIOS.setListener(event: integer, [listener: function]) -> nil
+/// Lua: KOVATwitterIOS.setListener(event: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 int KOVATwitterIOS::_setListener(lua_State* L) {
 	KOVALuaState state(L);

@@ -155,13 +155,13 @@ void KOVACoroutine::FillMethodTable(KOVALuaState& state) {
 	lua_pop(state, 1);
 }
 
-/// Lua: thread:create(func: function) -> co: thread
+/// Lua: thread.create(func: fun(...: any): any) -> co: thread
 /// The standard coroutine.create, copied into the method table: it takes no receiver, so call it with a dot (thread.create(func)); with a colon it is given the object as its function and raises a Lua error.
 
-/// Lua: thread:resume(co: thread, ...: any) -> ok: boolean, ...: any
+/// Lua: thread.resume(co: thread, ...: any) -> ok: boolean, ...: any
 /// The standard coroutine.resume, copied into the method table: it takes no receiver, so call it with a dot (thread.resume(co, ...)).
 
-/// Lua: thread:run(func: function, ...: any) -> nil
+/// Lua: thread:run(func: fun(...: any), ...: any) -> nil
 /// Runs func(...) in a new Lua thread and starts this action under the root action; a function already running is replaced. The function is resumed every step until it returns.
 int KOVACoroutine::_run(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACoroutine, "UF")

@@ -189,7 +189,7 @@ int KOVAAnimCurveBase::_reserveKeys(lua_State* L) {
 	return 0;
 }
 
-/// Lua: curve:setWrapMode([mode: integer = KOVAAnimCurveBase.CLAMP]) -> nil
+/// Lua: curve:setWrapMode([mode: integer = KOVAAnimCurve.CLAMP]) -> nil
 /// Sets how times outside the keys are read: CLAMP, WRAP, MIRROR or APPEND.
 int KOVAAnimCurveBase::_setWrapMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAnimCurveBase, "U")

@@ -34,6 +34,9 @@ void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(heading: number)]) -> nil
+/// Sets the function called with the heading on each reading; nil clears it. The function is held by the sensor.
+
 /// Lua: sensor:getHeading() -> heading: number
 /// Returns the last heading reported, in degrees as the platform gives it (0 before any).
 int KOVACompassSensor::_getHeading(lua_State* L) {

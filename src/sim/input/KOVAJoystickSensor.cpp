@@ -36,6 +36,9 @@ void KOVAJoystickSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(x: number, y: number)]) -> nil
+/// Sets the function called with the stick's position on each change; nil clears it. The function is held by the sensor.
+
 /// Lua: sensor:getVector() -> x: number, y: number
 /// Returns the stick's last position, each axis as reported (usually -1 to 1).
 int KOVAJoystickSensor::_getVector(lua_State* L) {

@@ -38,6 +38,9 @@ void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(x: number, y: number, z: number)]) -> nil
+/// Sets the function called with the vector on each reading; nil clears it. The function is held by the sensor.
+
 /// Lua: sensor:getLevel() -> x: number, y: number, z: number
 /// Returns the last reading of the three axes, as the platform gives them (0 before any).
 int KOVAMotionSensor::_getLevel(lua_State* L) {

@@ -178,6 +178,9 @@ void KOVATouchSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(eventType: integer, slot: integer?, x: number?, y: number?, tapCount: integer?)]) -> nil
+/// Sets the function called with each touch event; TOUCH_CANCEL comes alone; nil clears it. The function is held by the sensor.
+
 uint32_t KOVATouchSensor::GetSlotArg(KOVALuaState& state) const {
 	return state.GetUInt(2, DefaultSlot());
 }

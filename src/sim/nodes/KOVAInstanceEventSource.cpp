@@ -53,7 +53,7 @@ void KOVAInstanceEventSource::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: object:setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: object:setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called when this object raises the event (the class's EVENT_ constants); nil removes it. The listener's arguments are given with each event.
 int KOVAInstanceEventSource::_setListener(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAInstanceEventSource, "UN")

@@ -6,6 +6,7 @@ local M = {}
 
 --- Lua module: kovatest
 --- Area: Host
+--- Made by: require("kovatest")
 --- The test module of `kova --test` scripts (require "kovatest"): checks, cases that run as
 --- coroutines one simulation step at a time, and input made into the window's events. A
 --- test passes only when it reached done() and every case it started finished.
@@ -56,7 +57,7 @@ function M.results(got, expected, what)
 	end
 end
 
---- Lua: kovatest.case(name: string, fn: function, ...: any) -> coroutine: KOVACoroutine
+--- Lua: kovatest.case(name: string, fn: fun(...: any), ...: any) -> coroutine: KOVACoroutine
 --- Runs fn(...) in a new KOVACoroutine from the next simulation step on; an error in fn is
 --- raised again with the case's name in front, and fails the test.
 function M.case(name, fn, ...)
