@@ -39,7 +39,7 @@ SDL_Event Blank(Uint32 type) {
 
 /// Lua: kovatest.input.touch(id: integer, down: boolean, x: number, y: number) -> nil
 /// Touch 1 is the mouse's left button (down, moves while down, up), higher ids touch-screen
-/// fingers; x and y in window pixels. An id below 1 raises an error.
+/// fingers; x and y in window pixels. An id below 1 raises an error. Without the host's view it raises "kovatest: input needs the host's view".
 int PostTouch(lua_State* L) {
 	int id = (int)luaL_checkinteger(L, 1);
 	bool down = lua_toboolean(L, 2) != 0;
@@ -79,7 +79,7 @@ int PostTouch(lua_State* L) {
 }
 
 /// Lua: kovatest.input.cancel() -> nil
-/// Every touch in progress ends as cancelled.
+/// Every touch in progress ends as cancelled. Without the host's view it raises "kovatest: input needs the host's view".
 int PostTouchCancel(lua_State* L) {
 	CurrentView(L).TouchesCancelled();
 	return 0;
@@ -89,7 +89,7 @@ int PostTouchCancel(lua_State* L) {
 /// Sends the key that reports code to the keyboard sensor, as the window sends it; returns
 /// who got it ("game", "field", "alert", or "nobody" when the game's turn it was but it hears
 /// nothing of it, as a release of a key it never heard go down). A code no key has raises an
-/// error.
+/// error. Without the host's view it raises "kovatest: input needs the host's view".
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -105,7 +105,7 @@ int PostKey(lua_State* L) {
 
 /// Lua: kovatest.input.text(utf8: string) -> taken: boolean
 /// Types the text as the window sends it (in pieces of whole characters); true when the
-/// keyboard's text field took it.
+/// keyboard's text field took it. Without the host's view it raises "kovatest: input needs the host's view".
 int PostText(lua_State* L) {
 	size_t length = 0;
 	const char* text = luaL_checklstring(L, 1, &length);
@@ -127,7 +127,7 @@ int PostText(lua_State* L) {
 /// Lua: kovatest.input.mouse(x: number, y: number, [button: string, down: boolean]) -> owner: string
 /// Without a button the mouse moves to (x, y); with "left", "right" or "middle" that button
 /// goes down (down true) or up there. x and y in window pixels, as the pointer sensor reports
-/// them. Returns who got it: "game", "alert" or "nobody".
+/// them. Returns who got it: "game", "alert" or "nobody". Without the host's view it raises "kovatest: input needs the host's view".
 int PostMouse(lua_State* L) {
 	static const char* const buttons[] = {"left", "middle", "right", nullptr};  // SDL's order, from 1
 	float x = (float)luaL_checknumber(L, 1);
@@ -157,7 +157,7 @@ int PostMouse(lua_State* L) {
 
 /// Lua: kovatest.input.wheel(delta: number) -> owner: string
 /// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
-/// sends them). Returns who got it: "game", "alert" or "nobody".
+/// sends them). Returns who got it: "game", "alert" or "nobody". A delta that is not a finite number within a million notches raises "a finite number of notches"; without the host's view it raises "kovatest: input needs the host's view".
 int PostWheel(lua_State* L) {
 	lua_Number delta = luaL_checknumber(L, 1);
 	if (!(delta >= -1e6 && delta <= 1e6)) return luaL_argerror(L, 1, "a finite number of notches");

@@ -120,13 +120,13 @@ end
 
 --- Lua: kovatest.touch(x: number, y: number, [down: boolean = true] [id: integer = 1]) -> nil
 --- A touch going down (or moving while down), or, with down false, lifting, at window
---- pixels; touch 1 is the mouse's left button, higher ids fingers.
+--- pixels; touch 1 is the mouse's left button, higher ids fingers. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 function M.touch(x, y, down, id)
 	input().touch(id or 1, down ~= false, x, y)
 end
 
 --- Lua: kovatest.cancelTouches() -> nil
---- Every touch in progress ends as cancelled.
+--- Every touch in progress ends as cancelled. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 function M.cancelTouches()
 	input().cancel()
 end
@@ -144,7 +144,7 @@ end
 --- A key goes down or up; key is one character ("d") or a key code of the keyboard sensor
 --- (KOVAKeyboard.KEY_RETURN...). Returns who got it: "game", "field", "alert", or "nobody"
 --- when the game would hear nothing of it (a release of a key it never heard go down, a
---- second press without a release).
+--- second press without a release). A key that is neither one character nor a key code raises "kovatest: a key is one character or a key code"; outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 function M.key(key, down)
 	return input().key(keyCode(key), down ~= false)
 end
@@ -192,7 +192,7 @@ function M.wheel(delta)
 end
 
 --- Lua: kovatest.text(utf8: string) -> taken: boolean
---- Types the text as the window sends it; true when the keyboard's text field took it.
+--- Types the text as the window sends it; true when the keyboard's text field took it. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 function M.text(utf8)
 	return input().text(utf8)
 end

@@ -62,7 +62,7 @@ void Finish(lua_State* L, EVP_MD_CTX* ctx, bool raw) {
 /// Lua module: crypto.evp
 
 /// Lua: crypto.evp.digest(type: string, s: string, [raw: boolean = false]) -> digest: string
-/// The digest of s as lower-case hex, or as raw bytes when raw is true.
+/// The digest of s as lower-case hex, or as raw bytes when raw is true. A type OpenSSL does not know raises "bad argument #1 (invalid digest type)"; a failure inside OpenSSL raises "digest failed".
 int _digest(lua_State* L) {
 	const EVP_MD* md = LuaCrypto::CheckDigest(L, 1);
 	size_t size;
@@ -75,7 +75,7 @@ int _digest(lua_State* L) {
 }
 
 /// Lua: crypto.evp.new(type: string) -> ctx: crypto.evp.context
-/// A new digest of that type with nothing added.
+/// A new digest of that type with nothing added. A type OpenSSL does not know raises "bad argument #1 (invalid digest type)".
 int _new(lua_State* L) {
 	const EVP_MD* md = LuaCrypto::CheckDigest(L, 1);
 	PushObject(L, StartContext(L, md, 1), md);
@@ -97,7 +97,7 @@ int _update(lua_State* L) {
 
 /// Lua: ctx:digest([s: string, raw: boolean = false]) -> digest: string
 /// Adds s when given, then returns the digest of everything added so far as hex (or raw bytes);
-/// the context goes on and can take more.
+/// the context goes on and can take more. A failure inside OpenSSL raises "digest failed".
 int _objectDigest(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	if (lua_type(L, 2) == LUA_TSTRING) {
@@ -114,7 +114,7 @@ int _objectDigest(lua_State* L) {
 }
 
 /// Lua: ctx:reset() -> nil
-/// Starts over with the same digest type.
+/// Starts over with the same digest type. A failure inside OpenSSL raises "digest reset failed".
 int _reset(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	EVP_MD_CTX_reset(object->mContext);
@@ -123,7 +123,7 @@ int _reset(lua_State* L) {
 }
 
 /// Lua: ctx:clone() -> copy: crypto.evp.context
-/// An independent copy of the context with what it has added so far.
+/// An independent copy of the context with what it has added so far. A failure inside OpenSSL raises "digest copy failed".
 int _clone(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	ContextPtr copy(EVP_MD_CTX_new());

@@ -356,7 +356,7 @@ int _new(lua_State* L) {
 }
 
 /// Lua: curl.escape(s: string) -> escaped: string
-/// The string with every byte but letters, digits and -._~ written as %XX.
+/// The string with every byte but letters, digits and -._~ written as %XX. A value that is not a string or number raises "string parameter expected".
 int _escape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;
@@ -370,7 +370,7 @@ int _escape(lua_State* L) {
 }
 
 /// Lua: curl.unescape(s: string) -> plain: string
-/// The string with its %XX escapes decoded.
+/// The string with its %XX escapes decoded. A value that is not a string or number raises "string parameter expected".
 
 /// Lua type: curl.easy
 /// Area: Extension modules
@@ -381,6 +381,7 @@ int _escape(lua_State* L) {
 /// end) or curl.READFUNC_ABORT; a progress function fn(data, dltotal, dlnow, ultotal, ulnow)
 /// returns non-zero to abort; an ioctl function fn(data, command) returns an IOE_ constant.
 /// Made by: curl.new()
+/// Its methods raise "attempt to use closed curl object" once it is closed.
 int _unescape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;
