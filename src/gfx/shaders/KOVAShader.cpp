@@ -289,7 +289,7 @@ void KOVAShader::ForgetGpuObject() {
 
 /// Lua class: KOVAShader : KOVANode, KOVAGfxResource
 /// Area: Graphics
-/// A GLSL program: vertex and fragment sources, the names of its vertex attributes and its uniforms. Uniform n (from 1) is also the shader's attribute n, so it can be set, eased or linked like any node attribute; colour and transform uniforms are linked to a colour or transform node.
+/// A GLSL program: vertex and fragment sources, the names of its vertex attributes and its uniforms. Uniform n (from 1) is also the shader's attribute n, which can be set, moved (moveAttr) or linked like a node attribute but not read, so getAttr and seekAttr do nothing with it; colour and transform uniforms are linked to a colour or transform node. docs/shaders.md gives the GLSL the engine expects: attribute names and indices, the vertex formats, precision, uniforms, and a working example (the sample samples/shader).
 /// Made by: KOVAShader.new(), or KOVAShaderMgr.getShader(id) for a built-in one
 /// Constant: UNIFORM_COLOR: a vec4 uniform taken from a linked colour
 /// Constant: UNIFORM_FLOAT: a float uniform

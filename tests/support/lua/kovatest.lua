@@ -10,6 +10,10 @@ local M = {}
 --- The test module of `kova --test` scripts (require "kovatest"): checks, cases that run as
 --- coroutines one simulation step at a time, and input made into the window's events. A
 --- test passes only when it reached done() and every case it started finished.
+--- Cases run side by side, not one after another: each case starts at the next step, and
+--- every unfinished case is resumed once a step, so two cases that wait interleave and see
+--- each other's input and changes. To run cases in turn, start the next one at the end of
+--- the one before, or wait in one until the other has finished.
 --- Example:
 ---     local T = require("kovatest")
 ---     T.case("moves", function()
@@ -58,8 +62,9 @@ function M.results(got, expected, what)
 end
 
 --- Lua: kovatest.case(name: string, fn: fun(...: any), ...: any) -> coroutine: KOVACoroutine
---- Runs fn(...) in a new KOVACoroutine from the next simulation step on; an error in fn is
---- raised again with the case's name in front, and fails the test.
+--- Runs fn(...) in a new KOVACoroutine from the next simulation step on, beside the cases
+--- already running (it does not wait for them); an error in fn is raised again with the
+--- case's name in front, and fails the test.
 function M.case(name, fn, ...)
 	M.check(type(name) == "string" and type(fn) == "function", "kovatest.case(name, fn, ...)")
 	local entry = { name = name }
