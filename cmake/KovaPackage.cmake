@@ -1,11 +1,36 @@
 # Installing and packaging: `cmake --install` puts the host program, the grammar table tool
-# (built with the tests), the samples, the Lua API's definition files and luacheck standard
-# (share/kova/lua-api), the README and the copyright file under the prefix
+# (built with the tests), the samples (their scripts keep their execute bits), the Lua API's
+# definition files and luacheck standard (share/kova/lua-api), the manual page kova(6), the
+# README, the changelog and the copyright file under the prefix
 # (`--strip` strips the programs); `make deb` (CPack) builds just those (kova_package) and
 # packages them stripped, their debug information in a package of its own. The package's
 # dependencies are the runtime packages of the libraries kova links, found by dpkg-shlibdeps,
 # plus the GL driver and font the host loads at run time.
 include(GNUInstallDirs)
+# Who the package names as its maintainer (Maintainer, the copyright file's Upstream-Contact,
+# the changelog's sign-off).
+set(KOVA_PACKAGE_MAINTAINER "kova developers <maintainers@kova-engine.invalid>" CACHE STRING
+  "the package's maintainer, as \"Name <address>\"")
+find_program(KOVA_GZIP gzip REQUIRED)
+
+# The engine's version is written once, in its own header.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/sim/loop/KOVAVersion.h version_line REGEX "KOVA_VERSION = \"[0-9.]+\"")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" KOVA_VERSION "${version_line}")
+
+# The manual page, the changelog and the copyright file with the version and the maintainer
+# filled in; Debian keeps manual pages and changelogs compressed (gzip -9n: no name or time,
+# so a build makes the same bytes).
+set(KOVA_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/kova.6.in ${KOVA_PACKAGING_DIR}/kova.6 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${KOVA_PACKAGING_DIR}/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${KOVA_PACKAGING_DIR}/copyright @ONLY)
+foreach(doc kova.6 changelog)
+  add_custom_command(OUTPUT ${KOVA_PACKAGING_DIR}/${doc}.gz
+    COMMAND ${KOVA_GZIP} -9n -c ${KOVA_PACKAGING_DIR}/${doc} > ${KOVA_PACKAGING_DIR}/${doc}.gz
+    DEPENDS ${KOVA_PACKAGING_DIR}/${doc}
+    COMMENT "Compressing ${doc}")
+endforeach()
+add_custom_target(kova_package_docs ALL DEPENDS ${KOVA_PACKAGING_DIR}/kova.6.gz ${KOVA_PACKAGING_DIR}/changelog.gz)
 # Installing builds nothing: `make deb` builds what the package holds (kova_package), not
 # every test and benchmark of the tree.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
@@ -13,25 +38,24 @@ set(KOVA_PACKAGE_PROGRAMS kova)
 if(TARGET kova_grammar_tables)
   list(APPEND KOVA_PACKAGE_PROGRAMS kova_grammar_tables)
 endif()
-add_custom_target(kova_package DEPENDS ${KOVA_PACKAGE_PROGRAMS} kova_lua_api)
+add_custom_target(kova_package DEPENDS ${KOVA_PACKAGE_PROGRAMS} kova_lua_api kova_package_docs)
 install(TARGETS ${KOVA_PACKAGE_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The samples where the README says a package puts them (share/kova/samples), so the first
 # run needs no source tree.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/samples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/samples
+  USE_SOURCE_PERMISSIONS)
 # Definition files for editors and the luacheck standard (README: "Editors and luacheck").
 install(DIRECTORY ${KOVA_LUA_API_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/lua-api)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KOVA_PACKAGING_DIR}/copyright ${KOVA_PACKAGING_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# The engine's version is written once, in its own header.
-file(STRINGS ${PROJECT_SOURCE_DIR}/src/sim/loop/KOVAVersion.h version_line REGEX "KOVA_VERSION = \"[0-9.]+\"")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" KOVA_VERSION "${version_line}")
+install(FILES ${KOVA_PACKAGING_DIR}/kova.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kova)
 set(CPACK_PACKAGE_VERSION ${KOVA_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lua-scripted 2D game engine and its desktop host")
-set(CPACK_PACKAGE_CONTACT "kova developers <kova@localhost>")
+set(CPACK_PACKAGE_CONTACT "${KOVA_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KOVA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The programs' debug information goes into kova-dbgsym (a .ddeb beside the package), which
 # leaves them stripped in the package itself.

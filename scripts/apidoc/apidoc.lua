@@ -18,7 +18,8 @@ usage: luajit scripts/apidoc/apidoc.lua COMMAND [arguments]
   check-published DUMP    compares what a started context published (DUMP, written by
                           tests/docs/dump_api.lua) with the descriptions: every published name
                           described, every described name published
-  calls OUT               writes OUT, the table of calls the argument-type check makes
+  calls OUT               writes OUT, the table of calls the argument- and return-type check
+                          makes (arguments, described returns, how each class is made)
   stats [--untold]        counts of described classes, functions and constants, and the share
                           of parameters and returns with a text of their own (three words or
                           more); --untold lists those without one, as file:line
@@ -526,6 +527,11 @@ local function resolve(db)
 			if not owner then
 				problem(db, fn.file, fn.line, "method " .. first.name .. " has no class block above it in this file")
 			end
+		elseif first.receiver:match("^%l[%w_]*$") and not db.classes[first.receiver] and fn.current then
+			-- a function the objects carry that takes no object (thread.create): called with a dot
+			owner = fn.current
+			kindOf = "meths"
+			fn.dotCall = true
 		else
 			local recv = first.receiver
 			while recv and recv ~= "" and not db.classes[recv] do
@@ -932,6 +938,52 @@ local function lsFunction(out, holder, cls, fn, method)
 	out[#out + 1] = ""
 end
 
+-- The name a module that is no global is loaded by: its `Made by: require("name")`.
+local function requireName(cls)
+	return cls.kind == "module" and cls.madeBy and cls.madeBy:match('^require%s*%(?%s*"([^"]+)"') or nil
+end
+
+-- A class whose new() only logs the no-new message, as its "Made by:" says.
+local function hasNoNew(cls)
+	return cls.madeBy ~= nil and cls.madeBy:find("new() only logs the no-new message", 1, true) ~= nil
+end
+
+-- The type of a listener of the class's events (its own and its bases'): one fun(...) per
+-- event, from the arguments its Event line gives.
+local function listenerType(db, cls)
+	local seen, types = {}, {}
+	for _, c in ipairs(lineage(db, cls.name)) do
+		for _, n in ipairs(c.constOrder) do
+			local ev = c.events[n]
+			if ev and not seen["fun(" .. ev.args .. ")"] then
+				seen["fun(" .. ev.args .. ")"] = true
+				types[#types + 1] = "fun(" .. ev.args .. ")"
+			end
+		end
+	end
+	return #types > 0 and table.concat(types, "|") or nil
+end
+
+-- A copy of a setListener whose listener is typed with the class's events' arguments.
+local function typedListener(fn, ltype)
+	local copy = {}
+	for k, v in pairs(fn) do copy[k] = v end
+	copy.sigs = {}
+	for i, sig in ipairs(fn.sigs) do
+		local s2 = {}
+		for k, v in pairs(sig) do s2[k] = v end
+		s2.params = {}
+		for j, p in ipairs(sig.params) do
+			local p2 = {}
+			for k, v in pairs(p) do p2[k] = v end
+			if p.name == "listener" then p2.type = ltype end
+			s2.params[j] = p2
+		end
+		copy.sigs[i] = s2
+	end
+	return copy
+end
+
 local function lsClass(db, out, cls)
 	local bases = allBases(cls)
 	local head = "---@class " .. cls.name
@@ -946,9 +998,36 @@ local function lsClass(db, out, cls)
 			out[#out + 1] = "---@field " .. n .. " " .. cls.fields[n].type .. " " .. cls.fields[n].meaning
 		end
 	end
+	-- a class table of its own lends nothing of its bases' constants: the language server
+	-- would offer them, so they are declared nil here
+	if cls.ownClassTable then
+		local done = {}
+		for i, from in ipairs(lineage(db, cls.name)) do
+			if i > 1 and from.name ~= ROOT_OBJECT and from.name ~= ROOT_SINGLETON then
+				for _, n in ipairs(sortedKeys(from.consts)) do
+					if not done[n] and not cls.consts[n] then
+						done[n] = true
+						out[#out + 1] = "---@field " .. n .. " nil not on this class's table: read " .. from.name .. "." .. n
+					end
+				end
+			end
+		end
+	end
+	-- functions the objects carry that take no object are fields, called with a dot
+	for _, n in ipairs(sortedKeys(cls.meths)) do
+		local fn = cls.meths[n]
+		if fn.dotCall then
+			out[#out + 1] = "---@field " .. n .. " " .. funType(fn.sigs[1]) .. " " .. proseText(fn.prose)
+		end
+	end
 	local holder = cls.name
 	local global = not cls.name:find(".", 1, true) and cls.kind ~= "type"
-	if LUA_LIBRARIES[cls.name] then
+	local required = requireName(cls)
+	if required then
+		-- a module only require gives: a local that its own file returns
+		holder = luaIdent(cls.name)
+		out[#out + 1] = "local " .. holder .. " = {}"
+	elseif LUA_LIBRARIES[cls.name] then
 		-- functions the engine adds to one of Lua's libraries: the library stays the
 		-- language server's own, only the functions are declared
 		out[#out - 1] = "-- " .. cls.name .. ": functions the engine adds"
@@ -962,16 +1041,35 @@ local function lsClass(db, out, cls)
 		out[#out + 1] = cls.name .. " = {}"
 	end
 	out[#out + 1] = ""
-	-- a class's own `new` (inherited from the root) gives an object of the class
+	-- a class's own `new` (inherited from the root) gives an object of the class, unless it
+	-- only logs the no-new message
 	if cls.kind == "class" and not cls.fns.new then
 		local rootNew = db.classes[ROOT_OBJECT] and db.classes[ROOT_OBJECT].fns.new
 		out[#out + 1] = "--- " .. (rootNew and proseText(rootNew.prose) or "Makes an object of the class.")
-		out[#out + 1] = "---@return " .. cls.name
+		if not hasNoNew(cls) then out[#out + 1] = "---@return " .. cls.name end
 		out[#out + 1] = "function " .. holder .. ".new() end"
 		out[#out + 1] = ""
 	end
-	for _, n in ipairs(sortedKeys(cls.fns)) do lsFunction(out, holder, cls, cls.fns[n], false) end
-	for _, n in ipairs(sortedKeys(cls.meths)) do lsFunction(out, holder, cls, cls.meths[n], true) end
+	-- setListener, own or inherited, takes a listener of this class's own events
+	local ltype = next(cls.events) and listenerType(db, cls)
+	local fns, meths = members(db, cls.name)
+	for _, n in ipairs(sortedKeys(cls.fns)) do
+		local fn = cls.fns[n]
+		if n == "setListener" and ltype then fn = typedListener(fn, ltype) end
+		lsFunction(out, holder, cls, fn, false)
+	end
+	if ltype and not cls.fns.setListener and fns.setListener and fns.setListener.cls.name ~= ROOT_SINGLETON then
+		lsFunction(out, holder, cls, typedListener(fns.setListener.item, ltype), false)
+	end
+	for _, n in ipairs(sortedKeys(cls.meths)) do
+		local fn = cls.meths[n]
+		if n == "setListener" and ltype then fn = typedListener(fn, ltype) end
+		if not fn.dotCall then lsFunction(out, holder, cls, fn, true) end
+	end
+	if ltype and not cls.meths.setListener and meths.setListener then
+		lsFunction(out, holder, cls, typedListener(meths.setListener.item, ltype), true)
+	end
+	return holder, required
 end
 
 local function areaFile(area) return "kova-" .. slug(area) .. ".lua" end
@@ -983,7 +1081,22 @@ local function generateDefs(db, dir)
 	for a, list in pairs(byArea) do
 		table.sort(list, function(x, y) return x.name < y.name end)
 		local out = { "---@meta", "-- The kova engine's Lua API: " .. a .. ". Generated by apidoc.lua; do not edit.", "" }
-		for _, cls in ipairs(list) do lsClass(db, out, cls) end
+		for _, cls in ipairs(list) do
+			if requireName(cls) then
+				-- a module only require gives: a file of its own, named for require
+				local own = { "---@meta " .. requireName(cls), "-- The kova engine's Lua API: require(\"" .. requireName(cls)
+					.. "\"). Generated by apidoc.lua; do not edit.", "" }
+				local holder = lsClass(db, own, cls)
+				own[#own + 1] = "return " .. holder
+				local f = "kova-module-" .. slug(cls.name) .. ".lua"
+				local ok, err = loadstring(table.concat(own, "\n"), "=" .. f)
+				if not ok then error("apidoc: " .. f .. " is not valid Lua: " .. err) end
+				writeFile(dir .. "/" .. f, table.concat(own, "\n") .. "\n")
+				written[#written + 1] = f
+			else
+				lsClass(db, out, cls)
+			end
+		end
 		local f = areaFile(a)
 		local text = table.concat(out, "\n")
 		-- every definition file is valid Lua (the language server reads it as code)
@@ -999,7 +1112,7 @@ local function generateDefs(db, dir)
 		"return {", "\tread_globals = {" }
 	for _, name in ipairs(db.order) do
 		local cls = db.classes[name]
-		if cls.kind ~= "type" and not name:find(".", 1, true) then
+		if cls.kind ~= "type" and not name:find(".", 1, true) and not requireName(cls) then
 			local fns, _, consts, fields = members(db, name)
 			local keys = {}
 			for n in pairs(fns) do keys[#keys + 1] = n end
@@ -1008,7 +1121,7 @@ local function generateDefs(db, dir)
 			-- a module's described sub-modules (kova.ScreenLayer) are fields too
 			for _, other in ipairs(db.order) do
 				local sub = other:match("^" .. name:gsub("%p", "%%%0") .. "%.([%a_][%w_]*)$")
-				if sub and db.classes[other].kind ~= "type" then keys[#keys + 1] = sub end
+				if sub and db.classes[other].kind ~= "type" and not requireName(db.classes[other]) then keys[#keys + 1] = sub end
 			end
 			table.sort(keys)
 			local parts = {}
@@ -1139,9 +1252,106 @@ local function sampleValue(t, db)
 	return nil
 end
 
+-- The sample arguments of a signature's required parameters, as Lua text, or nil.
+local function requiredSamples(db, sig)
+	local list = {}
+	for _, p in ipairs(sig.params) do
+		if p.name ~= "..." and not p.optional then
+			local v = sampleValue(p.type, db)
+			if not v then return nil end
+			list[#list + 1] = v
+		end
+	end
+	return table.concat(list, ", ")
+end
+
+-- The Lua expressions that make an object the way a class's "Made by:" says: each
+-- alternative that is a call of a described function (its required arguments sampled from
+-- its description), a method of the one described class that has it, or a published field
+-- (KOVAInputMgr.device.touch); ", then r:m(...)" calls m on what the first step made.
+local function madeByMakers(db, cls)
+	local text = cls.madeBy
+	if not text then return {} end
+	local function call(step, receiverText)
+		step = trim(step:gsub("%s+%b()$", "")) -- a remark in parentheses after the call
+		step = step:gsub("^.-such as%s+", "") -- "a field of an input device, such as KOVAInputMgr.device.touch"
+		local owner, sep, fname = step:match("^([%a_][%w_%.]*)([%.:])([%a_][%w_]*)%(.*%)$")
+		if not owner then
+			-- a published field, such as KOVAInputMgr.device.touch
+			local path, rest = step:match("^(KOVA[%w_]*%.[%w_%.]+)(.*)$")
+			if path and (rest == "" or rest:match("^%s")) then return path end
+			return nil
+		end
+		local fn, holder
+		if sep == "." and db.classes[owner] then
+			local fns = members(db, owner)
+			fn = fns[fname] and fns[fname].item
+			holder = owner
+		elseif sep == ":" then
+			if receiverText then
+				-- a method of the object the first step made: the class's own or inherited
+				local _, meths = members(db, cls.name)
+				fn = meths[fname] and meths[fname].item
+				if not fn then return nil end
+				holder = receiverText
+			else
+				-- the class that has the method; of several, the one whose name shares the
+				-- longest start with this class's (a Box2D fixture's body is a Box2D body)
+				local found, best = nil, -1
+				for _, name in ipairs(db.order) do
+					if db.classes[name].meths[fname] then
+						local n = 0
+						while n < #name and name:sub(n + 1, n + 1) == cls.name:sub(n + 1, n + 1) do n = n + 1 end
+						if n > best then found, best = name, n end
+					end
+				end
+				if not found then return nil end
+				fn = db.classes[found].meths[fname]
+				holder = string.format("OBJ(%q)", found)
+			end
+		else
+			return nil
+		end
+		local args = ""
+		if fn then
+			args = requiredSamples(db, fn.sigs[1])
+			if not args then return nil end
+		elseif not (sep == "." and fname == "new") then
+			return nil
+		end
+		return holder .. sep .. fname .. "(" .. args .. ")"
+	end
+	-- the alternatives: split at commas, semicolons and "or" outside parentheses
+	local alts, depth, start = {}, 0, 1
+	for i = 1, #text + 1 do
+		local c = text:sub(i, i)
+		if c == "(" then depth = depth + 1 elseif c == ")" then depth = depth - 1
+		elseif depth == 0 and (c == "," or c == ";" or c == "") then
+			alts[#alts + 1] = text:sub(start, i - 1)
+			start = i + 1
+		end
+	end
+	local out = {}
+	for _, alt in ipairs(alts) do
+		alt = trim(alt:gsub("^or%s+", ""):gsub("^and%s+", ""))
+		if alt:match("^then%s") and #out > 0 then
+			-- a second step on the object the previous alternative made
+			local second = call(trim(alt:sub(6)):gsub("^[%a_][%w_]*:", "o:"), "o")
+			if second then
+				out[#out] = "local o = " .. out[#out]:match("^return (.*)$") .. "; " .. second .. "; return o"
+			end
+		else
+			local expr = call(trim(alt:gsub("%s+or%s+.*$", "")))
+			if expr then out[#out + 1] = "return " .. expr end
+		end
+	end
+	return out
+end
+
 local function writeCalls(db, out)
-	local lines = { "-- Generated by apidoc.lua calls: each described function with arguments of its types,",
-		"-- and, for each class and type, the published classes whose objects stand for it.",
+	local lines = { "-- Generated by apidoc.lua calls: each described function with arguments of its types",
+		"-- and the types of its described returns; for each class and type, the published classes",
+		"-- whose objects stand for it, and how its \"Made by:\" makes one; each class's lineage.",
 		"return {", "calls = {" }
 	local n = 0
 	for _, name in ipairs(db.order) do
@@ -1166,8 +1376,13 @@ local function writeCalls(db, out)
 							if #list == 0 then return "function() return end" end
 							return "function(OBJ) return " .. table.concat(list, ", ") .. " end"
 						end
-						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, name = %q, sig = %d, where = %q, args = %s, full = %s },",
-							name, cls.kind, tostring(kind == "meths"), fname, si, fn.file .. ":" .. sig.line, fnText(args), fnText(full))
+						local rets = {}
+						for _, r in ipairs(sig.returns) do
+							rets[#rets + 1] = string.format("{ %q, %q }", r.name or "", r.type)
+						end
+						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, returns = { %s } },",
+							name, cls.kind, tostring(kind == "meths"), tostring(fn.dotCall == true), fname, si, fn.file .. ":" .. sig.line,
+							fnText(args), fnText(full), table.concat(rets, ", "))
 					end
 				end
 			end
@@ -1195,6 +1410,25 @@ local function writeCalls(db, out)
 		local q = {}
 		for _, s2 in ipairs(list) do q[#q + 1] = string.format("%q", s2) end
 		lines[#lines + 1] = string.format("\t[%q] = { %s },", name, table.concat(q, ", "))
+	end
+	lines[#lines + 1] = "},"
+	lines[#lines + 1] = "madeBy = {"
+	for _, name in ipairs(db.order) do
+		local makers = madeByMakers(db, db.classes[name])
+		if #makers > 0 then
+			local q = {}
+			for _, m in ipairs(makers) do q[#q + 1] = "function(OBJ) " .. m .. " end" end
+			lines[#lines + 1] = string.format("\t[%q] = { %s },", name, table.concat(q, ", "))
+		end
+	end
+	lines[#lines + 1] = "},"
+	-- what a value of each described name may be: its kind, and for classes and types the
+	-- names an object of it answers to (itself and its bases)
+	lines[#lines + 1] = "types = {"
+	for _, name in ipairs(db.order) do
+		local q = {}
+		for _, anc in ipairs(lineage(db, name)) do q[#q + 1] = string.format("%q", anc.name) end
+		lines[#lines + 1] = string.format("\t[%q] = { kind = %q, lineage = { %s } },", name, db.classes[name].kind, table.concat(q, ", "))
 	end
 	lines[#lines + 1] = "},"
 	lines[#lines + 1] = "}"

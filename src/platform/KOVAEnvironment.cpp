@@ -71,18 +71,18 @@ void KOVAEnvironment::SetValue(const char* key, bool value) {
 /// Field: horizontalResolution: integer: the screen's width in pixels
 /// Field: verticalResolution: integer: the screen's height in pixels
 /// Field: screenDpi: number: the screen's dots per inch
-/// Field: appDisplayName: string: the game's display name, from its description
-/// Field: appID: string: the game's identifier, from its description
-/// Field: appVersion: string: the game's version, from its description
+/// Field: appDisplayName: string?: the game's display name, from its description, when it gives one
+/// Field: appID: string?: the game's identifier, from its description, when it gives one
+/// Field: appVersion: string?: the game's version, from its description, when it gives one
 /// Field: cacheDirectory: string: the folder for the game's cache files
 /// Field: documentDirectory: string: the folder for the game's saves
 /// Field: resourceDirectory: string: the game's own folder
-/// Field: countryCode: string: the country of the user's locale ("GB")
-/// Field: languageCode: string: the language of the user's locale ("en")
-/// Field: carrierISOCountryCode: string: a phone carrier's country (not on desktops)
-/// Field: carrierMobileCountryCode: string: a phone carrier's country code (not on desktops)
-/// Field: carrierMobileNetworkCode: string: a phone carrier's network code (not on desktops)
-/// Field: carrierName: string: a phone carrier's name (not on desktops)
+/// Field: countryCode: string?: the country of the user's locale ("GB"); nil when the locale names none
+/// Field: languageCode: string?: the language of the user's locale ("en"); nil when the locale names none
+/// Field: carrierISOCountryCode: string?: a phone carrier's country (not on desktops)
+/// Field: carrierMobileCountryCode: string?: a phone carrier's country code (not on desktops)
+/// Field: carrierMobileNetworkCode: string?: a phone carrier's network code (not on desktops)
+/// Field: carrierName: string?: a phone carrier's name (not on desktops)
 /// Field: devModel: string: the machine's model
 /// Field: drevikId: string: a device id for this game, keyed by the game's device-id key
 /// Field: iosRetinaDisplay: boolean: true when the screen scale is 2
@@ -92,7 +92,7 @@ void KOVAEnvironment::SetValue(const char* key, bool value) {
 ///     print(KOVAEnvironment.horizontalResolution, KOVAEnvironment.osBrand)
 ///     KOVAEnvironment.setListener(KOVAEnvironment.EVENT_VALUE_CHANGED, function(key, value) print(key, value) end)
 
-/// Lua: KOVAEnvironment.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVAEnvironment.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event (EVENT_VALUE_CHANGED); nil removes it.
 /// Param: eventID: the event, KOVAEnvironment.EVENT_VALUE_CHANGED
 /// Param: listener: called with the key and the new value; absent or nil removes the listener

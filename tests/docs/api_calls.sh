@@ -1,5 +1,5 @@
 #!/bin/sh
-# api_calls.sh KOVA ROOT WORK: writes the call table from the descriptions and runs
+# api_calls.sh KOVA ROOT WORK: writes the call table (arguments, returns, makers) from the descriptions and runs
 # api_calls.lua with the engine's log in a file, inside a scratch folder.
 set -eu
 kova=$1

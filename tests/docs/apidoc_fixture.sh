@@ -1,7 +1,8 @@
 #!/bin/sh
 # apidoc_fixture.sh ROOT WORK: the generator on a fixture tree (tests/docs/fixtures): lint
 # reports each broken block at its line and nothing else, and the definition files and the
-# luacheck standard hold what the good blocks say.
+# luacheck standard hold what the good blocks say (dot-called functions of objects, a no-new
+# class's new, listeners typed from events, a module only require gives).
 set -eu
 root=$1
 work=$2
@@ -25,9 +26,18 @@ for line in \
   '---@return KOVAWidget' \
   'function KOVAWidget:setSize(w, h, d) end' \
   '---@param callback fun(a: integer): boolean' \
-  '---@return boolean? ok'; do
+  '---@return boolean? ok' \
+  '---@field make fun(x: number): number A function the objects carry that takes no object.' \
+  '---@param listener? fun(gadget: KOVAGadget, n: integer)' \
+  'function KOVAGadget.new() end'; do
   grep -q -F -x -- "$line" "$defs" || { echo "missing from the definitions: $line"; exit 1; }
 done
+# a no-new class's new returns nothing; a module only require gives is a file of its own
+grep -q -F -x -- '---@return KOVAGadget' "$defs" && { echo "KOVAGadget.new is declared to return an object"; exit 1; }
+grep -q -F -x -- '---@meta gizmo' "$work/defs/kova-module-gizmo.lua" \
+  && grep -q -F -x -- 'return gizmo' "$work/defs/kova-module-gizmo.lua" \
+  || { echo "gizmo has no definition file of its own"; exit 1; }
+grep -q '"gizmo"' "$work/defs/kova_std.lua" && { echo "gizmo is in the luacheck standard's globals"; exit 1; }
 grep -q -F '["KOVAWidget"] = { other_fields = false, fields = { ["EVENT_PRESS"] = {}, ["LARGE"] = {}, ["SMALL"] = {}, ["label"] = { other_fields = true } } }' "$work/defs/kova_std.lua" \
   || { echo "the luacheck standard lacks KOVAWidget's fields"; cat "$work/defs/kova_std.lua"; exit 1; }
 test -f "$work/pages/KOVAWidget.md" && test -f "$work/pages/README.md"

@@ -160,7 +160,7 @@ int KOVAOrvoSound::_stop(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:isPlaying() -> playing: boolean
+/// Lua: sound:isPlaying() -> playing: boolean?
 /// True while the sound plays (not paused, not stopped).
 /// Return: playing: true while the sound plays; nil before a sound is loaded
 int KOVAOrvoSound::_isPlaying(lua_State* L) {
@@ -169,7 +169,7 @@ int KOVAOrvoSound::_isPlaying(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:isPaused() -> paused: boolean
+/// Lua: sound:isPaused() -> paused: boolean?
 /// True while the sound is paused.
 /// Return: paused: true while the sound is paused; nil before a sound is loaded
 int KOVAOrvoSound::_isPaused(lua_State* L) {
@@ -178,7 +178,7 @@ int KOVAOrvoSound::_isPaused(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:isLooping() -> looping: boolean
+/// Lua: sound:isLooping() -> looping: boolean?
 /// True when the sound starts over at its end (or its loop end point).
 /// Return: looping: true when the sound loops; nil before a sound is loaded
 int KOVAOrvoSound::_isLooping(lua_State* L) {
@@ -207,7 +207,7 @@ int KOVAOrvoSound::_setLoopPoints(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:getPosition() -> seconds: number
+/// Lua: sound:getPosition() -> seconds: number?
 /// The play position in seconds from the start.
 /// Return: seconds: the play position, in seconds from the start; nil before a sound is loaded
 int KOVAOrvoSound::_getPosition(lua_State* L) {
@@ -225,7 +225,7 @@ int KOVAOrvoSound::_setPosition(lua_State* L) {
 	return 0;
 }
 
-/// Lua: sound:getLength() -> seconds: number
+/// Lua: sound:getLength() -> seconds: number?
 /// The sound's length in seconds.
 /// Return: seconds: the sound's length, in seconds; nil before a sound is loaded
 int KOVAOrvoSound::_getLength(lua_State* L) {
@@ -236,7 +236,7 @@ int KOVAOrvoSound::_getLength(lua_State* L) {
 	return 1;
 }
 
-/// Lua: sound:getVolume() -> volume: number
+/// Lua: sound:getVolume() -> volume: number?
 /// The sound's volume, 0–1.
 /// Return: volume: the sound's volume, 0 to 1; nil before a sound is loaded
 int KOVAOrvoSound::_getVolume(lua_State* L) {

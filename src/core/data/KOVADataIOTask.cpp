@@ -8,7 +8,7 @@
 /// Area: Core
 /// A data buffer's background load or save, returned by loadAsync and saveAsync; it has no
 /// methods, and its callback gets the buffer on the main thread when the work is done.
-/// Made by: buffer:loadAsync(path, thread, callback), buffer:saveAsync(path, thread, callback)
+/// Made by: buffer:loadAsync(path, thread, callback), buffer:saveAsync(path, thread, callback) (new() only logs the no-new message)
 KOVADataIOTask::KOVADataIOTask() {
 	RTTI_BEGIN(KOVADataIOTask)
 		RTTI_EXTEND(KOVATask)

@@ -320,60 +320,69 @@ int KOVAStream::_read(lua_State* L) {
 	return 2;
 }
 
-/// Lua: stream:read8([count: integer = 1]) -> ...: number
+/// Lua: stream:read8([count: integer = 1]) -> ...: integer?, bytes: integer
 /// Reads count little-endian signed 8-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each signed 8-bit integer read (nil from the first short read), then the count of bytes read
+/// Return: ...: each signed 8-bit integer read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_read8(lua_State* L) { return PushTypedReads(L, VALUE_S8); }
-/// Lua: stream:read16([count: integer = 1]) -> ...: number
+/// Lua: stream:read16([count: integer = 1]) -> ...: integer?, bytes: integer
 /// Reads count little-endian signed 16-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each signed 16-bit integer read (nil from the first short read), then the count of bytes read
+/// Return: ...: each signed 16-bit integer read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_read16(lua_State* L) { return PushTypedReads(L, VALUE_S16); }
-/// Lua: stream:read32([count: integer = 1]) -> ...: number
+/// Lua: stream:read32([count: integer = 1]) -> ...: integer?, bytes: integer
 /// Reads count little-endian signed 32-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each signed 32-bit integer read (nil from the first short read), then the count of bytes read
+/// Return: ...: each signed 32-bit integer read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_read32(lua_State* L) { return PushTypedReads(L, VALUE_S32); }
-/// Lua: stream:readDouble([count: integer = 1]) -> ...: number
+/// Lua: stream:readDouble([count: integer = 1]) -> ...: number?, bytes: integer
 /// Reads count little-endian 64-bit floats; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each 64-bit float read (nil from the first short read), then the count of bytes read
+/// Return: ...: each 64-bit float read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_readDouble(lua_State* L) { return PushTypedReads(L, VALUE_DOUBLE); }
-/// Lua: stream:readFloat([count: integer = 1]) -> ...: number
+/// Lua: stream:readFloat([count: integer = 1]) -> ...: number?, bytes: integer
 /// Reads count little-endian 32-bit floats; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each 32-bit float read (nil from the first short read), then the count of bytes read
+/// Return: ...: each 32-bit float read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_readFloat(lua_State* L) { return PushTypedReads(L, VALUE_FLOAT); }
-/// Lua: stream:readU8([count: integer = 1]) -> ...: number
+/// Lua: stream:readU8([count: integer = 1]) -> ...: integer?, bytes: integer
 /// Reads count little-endian unsigned 8-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each unsigned 8-bit integer read (nil from the first short read), then the count of bytes read
+/// Return: ...: each unsigned 8-bit integer read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_readU8(lua_State* L) { return PushTypedReads(L, VALUE_U8); }
-/// Lua: stream:readU16([count: integer = 1]) -> ...: number
+/// Lua: stream:readU16([count: integer = 1]) -> ...: integer?, bytes: integer
 /// Reads count little-endian unsigned 16-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each unsigned 16-bit integer read (nil from the first short read), then the count of bytes read
+/// Return: ...: each unsigned 16-bit integer read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_readU16(lua_State* L) { return PushTypedReads(L, VALUE_U16); }
-/// Lua: stream:readU32([count: integer = 1]) -> ...: number
+/// Lua: stream:readU32([count: integer = 1]) -> ...: integer?, bytes: integer
 /// Reads count little-endian unsigned 32-bit integers; returns each value (nil from the first that is short) and
 /// then the count of bytes read.
 /// Param: count: the number of values to read, up to 4,096; absent means 1
-/// Return: ...: each unsigned 32-bit integer read (nil from the first short read), then the count of bytes read
+/// Return: ...: each unsigned 32-bit integer read; nil from the first value the stream is too short for
+/// Return: bytes: the count of bytes read, less than asked when the stream ran short
 int KOVAStream::_readU32(lua_State* L) { return PushTypedReads(L, VALUE_U32); }
 
-/// Lua: stream:readFormat(format: string) -> ...: number
+/// Lua: stream:readFormat(format: string) -> ...: number?, bytes: integer
 /// Reads one value per token of the format ("s8", "u16", "s32", "u32", "f", "d"..., separated
 /// by commas or spaces): each value (nil when short), then the total count of bytes read.
 /// Param: format: the value kinds in order, "s8", "u8", "s16", "u16", "s32", "u32", "f" or "d", separated by commas or spaces
-/// Return: ...: one value per kind (nil when short), then the total count of bytes read
+/// Return: ...: one value per kind, in order; nil from the first the stream is too short for
+/// Return: bytes: the total count of bytes read, less than asked when the stream ran short
 int KOVAStream::_readFormat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "US")
 	std::vector<ValueKind> kinds = ParseFormat(state.GetString(2, ""));

@@ -70,7 +70,7 @@ void KOVATaskSubscriber::DeliverTasks() {
 /// Area: Core
 /// Hands finished tasks back to the main thread once per simulation step, where their
 /// callbacks run; the engine has one, and new logs the "new is unsupported" message.
-/// Made by: the engine
+/// Made by: the engine (new() only logs the no-new message)
 void KOVATaskSubscriber::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }

@@ -690,7 +690,7 @@ void KOVAGfxDevice::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAGfxDevice.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVAGfxDevice.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called when the device raises the event (EVENT_RESIZE); nil removes it. Works with a dot or a colon; a call without a number id changes nothing.
 /// Param: eventID: the event, EVENT_RESIZE
 /// Param: listener: the function called with the new width and height in pixels; nil or absent removes it

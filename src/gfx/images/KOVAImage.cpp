@@ -773,7 +773,7 @@ int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:padToPow2() -> image: KOVAImage
+/// Lua: image:padToPow2() -> image: KOVAImage?
 /// Returns a new image whose size is rounded up to powers of two, this one in its top-left corner and zeros elsewhere.
 /// Return: image: the new, padded image
 int KOVAImage::_padToPow2(lua_State* L) {
@@ -781,7 +781,7 @@ int KOVAImage::_padToPow2(lua_State* L) {
 	return PushNewImage(state, [&](KOVAImage& image) { image.PadToPow2(*self); });
 }
 
-/// Lua: image:resize(width: integer, height: integer, [filter: integer = KOVAImage.FILTER_LINEAR]) -> image: KOVAImage
+/// Lua: image:resize(width: integer, height: integer, [filter: integer = KOVAImage.FILTER_LINEAR]) -> image: KOVAImage?
 /// Returns a new image of this one scaled to the size given, in the same formats.
 /// Param: width: the new width in pixels
 /// Param: height: the new height in pixels
@@ -798,8 +798,8 @@ int KOVAImage::_resize(lua_State* L) {
 	});
 }
 
-/// Lua: image:resizeCanvas(width: integer, height: integer) -> image: KOVAImage
-/// Lua: image:resizeCanvas(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> image: KOVAImage
+/// Lua: image:resizeCanvas(width: integer, height: integer) -> image: KOVAImage?
+/// Lua: image:resizeCanvas(xMin: integer, yMin: integer, xMax: integer, yMax: integer) -> image: KOVAImage?
 /// Returns a new image holding this one's pixels inside the rectangle (from 0, 0 with a size alone), zeros outside it; nothing is scaled.
 /// Param: width: the new width in pixels, the picture at the top-left
 /// Param: height: the new height in pixels, the picture at the top-left

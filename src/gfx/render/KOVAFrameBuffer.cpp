@@ -179,7 +179,7 @@ int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 	return 1;
 }
 
-/// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: function]) -> nil
+/// Lua: frameBuffer:grabNextFrame([image: KOVAImage], [callback: fun()]) -> nil
 /// At its next render, reads its pixels into image (RGBA, top row first, the image resized to the buffer), then calls callback with no arguments; without an image only the callback runs. An image still loading in the background is refused.
 /// Param: image: the image the pixels are read into; nil or absent reads none
 /// Param: callback: the function called with no arguments after the grab; absent or not a function drops the one set before

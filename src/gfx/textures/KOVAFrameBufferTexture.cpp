@@ -139,12 +139,18 @@ uint32_t KOVAFrameBufferTexture::Render() {
 /// Lua class: KOVAFrameBufferTexture : KOVAFrameBuffer, KOVATextureBase
 /// Area: Graphics
 /// A frame buffer that renders into a texture: its render table is drawn into the texture each frame, and the texture can be shown by any deck, for render-to-texture effects.
+/// Its first row is the bottom of what it drew, where an image's first row is its top, so a
+/// quad shows it upside down unless the quad's uv rectangle is (0, 0, 1, 1) (docs/shaders.md).
 /// Made by: KOVAFrameBufferTexture.new()
 /// Example:
 ///     local target = KOVAFrameBufferTexture.new()
 ///     target:init(256, 256)
 ///     target:setRenderTable({ offscreenLayer })
-///     KOVARenderMgr.setBufferTable({ target })
+///     KOVARenderMgr.setBufferTable({ target, KOVAGfxDevice.getFrameBuffer() })
+///     local quad = KOVAGfxQuad2D.new()
+///     quad:setTexture(target)
+///     quad:setRect(-128, -128, 128, 128)
+///     quad:setUVRect(0, 0, 1, 1) -- the right way up
 void KOVAFrameBufferTexture::FillClassTable(KOVALuaState& state) {
 	KOVAFrameBuffer::FillClassTable(state);
 	KOVATextureBase::FillClassTable(state);
@@ -160,7 +166,7 @@ void KOVAFrameBufferTexture::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: frameBufferTexture:init(width: integer, height: integer, [colorFormat: integer = KOVATextureBase.GL_RGBA8], [depthFormat: integer = 0], [stencilFormat: integer = 0]) -> nil
+/// Lua: frameBufferTexture:init(width: integer, height: integer, [colorFormat: integer = KOVAFrameBufferTexture.GL_RGBA8], [depthFormat: integer = 0], [stencilFormat: integer = 0]) -> nil
 /// Sizes the frame buffer in pixels and chooses its buffers' formats (0: no such buffer); made on first use. Without frame-buffer support it logs the no-frame-buffer message and stays empty.
 /// Param: width: the width in pixels
 /// Param: height: the height in pixels

@@ -25,6 +25,7 @@ namespace {
 
 /// Lua module: kova.keys
 /// Area: Input
+/// Made by: require("kova.keys")
 /// The codes the "keyboard" sensor reports for the named keys (require "kova.keys"); the
 /// engine's library copies them into KOVAKeyboard. Character keys report their lower-case
 /// character's code (string.byte("a")).

@@ -37,12 +37,13 @@ SDL_Event Blank(Uint32 type) {
 
 /// Lua module: kovatest.input
 /// Area: Host
+/// Made by: require("kovatest.input")
 /// The host's input calls behind kovatest's touch, key, text, mouse and wheel (`kova --test` only): each
 /// is made into the window's event and routed as a player's would be.
 
 /// Lua: kovatest.input.touch(id: integer, down: boolean, x: number, y: number) -> nil
 /// Touch 1 is the mouse's left button (down, moves while down, up), higher ids touch-screen
-/// fingers; x and y in window pixels. An id below 1 raises an error.
+/// fingers; x and y in window pixels. An id below 1 raises an error. Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: id: the touch id, from 1 (1 is the mouse's left button)
 /// Param: down: true while the touch is held, false to end it
 /// Param: x: the touch's x, in window pixels from the left
@@ -86,7 +87,7 @@ int PostTouch(lua_State* L) {
 }
 
 /// Lua: kovatest.input.cancel() -> nil
-/// Every touch in progress ends as cancelled.
+/// Every touch in progress ends as cancelled. Without the host's view it raises "kovatest: input needs the host's view".
 int PostTouchCancel(lua_State* L) {
 	CurrentView(L).TouchesCancelled();
 	return 0;
@@ -96,7 +97,7 @@ int PostTouchCancel(lua_State* L) {
 /// Sends the key that reports code to the keyboard sensor, as the window sends it; returns
 /// who got it ("game", "field", "alert", or "nobody" when the game's turn it was but it hears
 /// nothing of it, as a release of a key it never heard go down). A code no key has raises an
-/// error.
+/// error. Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: code: the key code, as the keyboard sensor reports it
 /// Param: down: true presses the key, false releases it
 /// Return: owner: who got the key: "game", "field", "alert" or "nobody"
@@ -115,7 +116,7 @@ int PostKey(lua_State* L) {
 
 /// Lua: kovatest.input.text(utf8: string) -> taken: boolean
 /// Types the text as the window sends it (in pieces of whole characters); true when the
-/// keyboard's text field took it.
+/// keyboard's text field took it. Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: utf8: the text to type, in UTF-8
 /// Return: taken: true when the text field took all of it; false for empty text
 int PostText(lua_State* L) {
@@ -139,7 +140,7 @@ int PostText(lua_State* L) {
 /// Lua: kovatest.input.mouse(x: number, y: number, [button: string, down: boolean]) -> owner: string
 /// Without a button the mouse moves to (x, y); with "left", "right" or "middle" that button
 /// goes down (down true) or up there. x and y in window pixels, as the pointer sensor reports
-/// them. Returns who got it: "game", "alert" or "nobody".
+/// them. Returns who got it: "game", "alert" or "nobody". Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: x: the mouse's x, in window pixels from the left
 /// Param: y: the mouse's y, in window pixels from the top
 /// Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
@@ -174,7 +175,7 @@ int PostMouse(lua_State* L) {
 
 /// Lua: kovatest.input.wheel(delta: number) -> owner: string
 /// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
-/// sends them). Returns who got it: "game", "alert" or "nobody".
+/// sends them). Returns who got it: "game", "alert" or "nobody". A delta that is not a finite number within a million notches raises "a finite number of notches"; without the host's view it raises "kovatest: input needs the host's view".
 /// Param: delta: the notches turned, positive away from the player (-1e6 to 1e6)
 /// Return: owner: who got the event: "game", "alert" or "nobody"
 int PostWheel(lua_State* L) {

@@ -52,6 +52,21 @@ KovaView::~KovaView() {
 	mAku = 0;
 }
 
+/// Lua type: KOVADesktopDevice : KOVAInputDevice
+/// Area: Input
+/// The desktop host's one input device, KOVAInputMgr.device, and its sensors: the phone
+/// host's five first (so phone games run unchanged), then the mouse's five.
+/// Made by: KOVAInputMgr.device
+/// Field: compass: KOVACompassSensor: the compass heading, as phone games read it
+/// Field: level: KOVAMotionSensor: the accelerometer, as phone games read it
+/// Field: location: KOVALocationSensor: the geographic location, as phone games read it
+/// Field: touch: KOVATouchSensor: touches; the mouse's left button is a touch too
+/// Field: keyboard: KOVAKeyboardSensor: the keyboard, keys by code (KOVAKeyboard names them)
+/// Field: pointer: KOVAPointerSensor: the mouse pointer in pixels, with or without a button down
+/// Field: mouseLeft: KOVAButtonSensor: the mouse's left button
+/// Field: mouseRight: KOVAButtonSensor: the mouse's right button
+/// Field: mouseMiddle: KOVAButtonSensor: the mouse's middle button
+/// Field: wheel: KOVAWheelSensor: the mouse wheel in notches, positive away from the player
 int KovaView::KovaInit(const KOVAAppInfo& app, const KovaScreen& screen) {
 	mScreen = screen;
 	mTouch.SetScale(screen.mScale);

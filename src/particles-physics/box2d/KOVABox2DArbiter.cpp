@@ -97,7 +97,7 @@ void KOVABox2DArbiter::SetContactEnabled(bool enabled) {
 /// The contact a fixture's collision handler is called about: its normal and impulses, and a
 /// switch to ignore it. Scripts get one as the handler's last argument: KOVABox2DArbiter.new()
 /// and arbiter:new() only log the "no new" message.
-/// Made by: the engine, for fixture:setCollisionHandler's handler
+/// Made by: the engine, for fixture:setCollisionHandler's handler (new() only logs the no-new message)
 /// Constants: BEGIN, END, PRE_SOLVE, POST_SOLVE: contact phases: two fixtures start touching; stop touching; before the solver handles the contact; after it
 /// Constant: ALL: all four phases
 

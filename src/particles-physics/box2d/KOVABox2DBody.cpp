@@ -549,7 +549,7 @@ int KOVABox2DBody::_destroy(lua_State* L) {
 	return 0;
 }
 
-/// Lua: body:getAngle() -> degrees: number
+/// Lua: body:getAngle() -> degrees: number?
 /// The body's angle in degrees.
 /// Return: degrees: the body's angle, in degrees counter-clockwise
 int KOVABox2DBody::_getAngle(lua_State* L) {
@@ -558,7 +558,7 @@ int KOVABox2DBody::_getAngle(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getAngularVelocity() -> degreesPerSecond: number
+/// Lua: body:getAngularVelocity() -> degreesPerSecond: number?
 /// The body's angular velocity in degrees per second.
 /// Return: degreesPerSecond: the rotation speed, in degrees per second counter-clockwise
 int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
@@ -567,7 +567,7 @@ int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getInertia() -> inertia: number
+/// Lua: body:getInertia() -> inertia: number?
 /// The rotational inertia about the body's origin, in script units (÷ u² of the meter factor u).
 /// Return: inertia: the rotational inertia about the origin, in mass × square world units
 int KOVABox2DBody::_getInertia(lua_State* L) {
@@ -576,7 +576,7 @@ int KOVABox2DBody::_getInertia(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getLinearVelocity() -> vx: number, vy: number
+/// Lua: body:getLinearVelocity() -> vx: number?, vy: number?
 /// The velocity of the body's origin in world units per second.
 /// Return: vx: the velocity's x component, in world units per second
 /// Return: vy: the velocity's y component, in world units per second
@@ -585,7 +585,7 @@ int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 	return PushVec(state, body->GetLinearVelocity(), u);
 }
 
-/// Lua: body:getLocalCenter() -> x: number, y: number
+/// Lua: body:getLocalCenter() -> x: number?, y: number?
 /// The centre of mass in body coordinates.
 /// Return: x: the centre of mass's x, in world units in body coordinates
 /// Return: y: the centre of mass's y, in world units in body coordinates
@@ -594,7 +594,7 @@ int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 	return PushVec(state, body->GetLocalCenter(), u);
 }
 
-/// Lua: body:getMass() -> mass: number
+/// Lua: body:getMass() -> mass: number?
 /// The body's mass (kilograms; 0 for static and kinematic bodies).
 /// Return: mass: the body's mass in kilograms, 0 for static and kinematic bodies
 int KOVABox2DBody::_getMass(lua_State* L) {
@@ -603,7 +603,7 @@ int KOVABox2DBody::_getMass(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:getPosition() -> x: number, y: number
+/// Lua: body:getPosition() -> x: number?, y: number?
 /// The body's origin in world coordinates.
 /// Return: x: the origin's x, in world units
 /// Return: y: the origin's y, in world units
@@ -612,7 +612,7 @@ int KOVABox2DBody::_getPosition(lua_State* L) {
 	return PushVec(state, body->GetPosition(), u);
 }
 
-/// Lua: body:getWorldCenter() -> x: number, y: number
+/// Lua: body:getWorldCenter() -> x: number?, y: number?
 /// The centre of mass in world coordinates.
 /// Return: x: the centre of mass's x, in world units
 /// Return: y: the centre of mass's y, in world units
@@ -621,7 +621,7 @@ int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 	return PushVec(state, body->GetWorldCenter(), u);
 }
 
-/// Lua: body:isActive() -> active: boolean
+/// Lua: body:isActive() -> active: boolean?
 /// True while the body takes part in the simulation.
 /// Return: active: true while the body takes part in the simulation
 int KOVABox2DBody::_isActive(lua_State* L) {
@@ -630,7 +630,7 @@ int KOVABox2DBody::_isActive(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:isAwake() -> awake: boolean
+/// Lua: body:isAwake() -> awake: boolean?
 /// True while the body is awake (not sleeping).
 /// Return: awake: true while the body is awake, false while it sleeps
 int KOVABox2DBody::_isAwake(lua_State* L) {
@@ -639,7 +639,7 @@ int KOVABox2DBody::_isAwake(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:isBullet() -> bullet: boolean
+/// Lua: body:isBullet() -> bullet: boolean?
 /// True when the body gets continuous collision against other moving bodies.
 /// Return: bullet: true when the body gets continuous collision against moving bodies
 int KOVABox2DBody::_isBullet(lua_State* L) {
@@ -648,7 +648,7 @@ int KOVABox2DBody::_isBullet(lua_State* L) {
 	return 1;
 }
 
-/// Lua: body:isFixedRotation() -> fixed: boolean
+/// Lua: body:isFixedRotation() -> fixed: boolean?
 /// True when the body cannot rotate.
 /// Return: fixed: true when the body's rotation is locked
 int KOVABox2DBody::_isFixedRotation(lua_State* L) {

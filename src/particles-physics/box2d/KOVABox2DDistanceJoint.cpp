@@ -112,7 +112,7 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 /// Keeps two anchor points at a distance, rigidly or as a spring.
 /// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by)
 
-/// Lua: joint:getLength() -> length: number
+/// Lua: joint:getLength() -> length: number?
 /// The distance the joint keeps, in world units.
 /// Return: length: the distance the joint keeps between its anchors, in world units
 
@@ -164,7 +164,7 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DDistanceJoint
 
-/// Lua: joint:getDampingRatio() -> ratio: number
+/// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio (0: none, 1: critical).
 /// Return: ratio: the spring's damping ratio, 0 (none) to 1 (critical) and above
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
@@ -173,7 +173,7 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getFrequency() -> hertz: number
+/// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency; 0 when the joint is rigid.
 /// Return: hertz: the spring's frequency in hertz; 0 when the joint is rigid
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {

@@ -216,7 +216,7 @@ int KOVABox2DFixture::_getBody(lua_State* L) {
 	return 1;
 }
 
-/// Lua: fixture:getFilter() -> categoryBits: integer, maskBits: integer, groupIndex: integer
+/// Lua: fixture:getFilter() -> categoryBits: integer?, maskBits: integer?, groupIndex: integer?
 /// The collision filter: the categories the fixture is in, the categories it collides with,
 /// and its group (fixtures of one positive group always collide, of one negative group never).
 /// Return: categoryBits: the 16 category bits the fixture is in

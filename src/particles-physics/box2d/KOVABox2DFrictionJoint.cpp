@@ -42,11 +42,11 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 /// accessors are published with a leading underscore, as scripts have always called them.
 /// Made by: world:addFrictionJoint(bodyA, bodyB, x, y)
 
-/// Lua: joint:_getMaxForce() -> force: number
+/// Lua: joint:_getMaxForce() -> force: number?
 /// The largest friction force the joint applies.
 /// Return: force: the largest friction force, in mass × world units per second squared
 
-/// Lua: joint:_getMaxTorque() -> torque: number
+/// Lua: joint:_getMaxTorque() -> torque: number?
 /// The largest friction torque the joint applies.
 /// Return: torque: the largest friction torque, in mass × square world units per second squared
 

@@ -72,7 +72,7 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 /// Couples two revolute or prismatic joints, so that one's movement drives the other's by a ratio.
 /// Made by: world:addGearJoint(jointA, jointB, ratio)
 
-/// Lua: gear:getRatio() -> ratio: number
+/// Lua: gear:getRatio() -> ratio: number?
 /// The gear ratio.
 /// Return: ratio: the gear ratio, as the physics library keeps it (radians and meters)
 

@@ -134,7 +134,7 @@ int KOVABox2DJoint::_destroy(lua_State* L) {
 	return 0;
 }
 
-/// Lua: joint:getAnchorA() -> x: number, y: number
+/// Lua: joint:getAnchorA() -> x: number?, y: number?
 /// The joint's anchor on body A, in world coordinates.
 /// Return: x: the x of the anchor on body A, in world units
 /// Return: y: the y of the anchor on body A, in world units
@@ -146,7 +146,7 @@ int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getAnchorB() -> x: number, y: number
+/// Lua: joint:getAnchorB() -> x: number?, y: number?
 /// The joint's anchor on body B, in world coordinates.
 /// Return: x: the x of the anchor on body B, in world units
 /// Return: y: the y of the anchor on body B, in world units
@@ -158,7 +158,7 @@ int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getBodyA() -> body: KOVABox2DBody
+/// Lua: joint:getBodyA() -> body: KOVABox2DBody?
 /// The first body the joint holds.
 /// Return: body: the first body the joint holds
 int KOVABox2DJoint::_getBodyA(lua_State* L) {
@@ -169,7 +169,7 @@ int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getBodyB() -> body: KOVABox2DBody
+/// Lua: joint:getBodyB() -> body: KOVABox2DBody?
 /// The second body the joint holds.
 /// Return: body: the second body the joint holds
 int KOVABox2DJoint::_getBodyB(lua_State* L) {
@@ -180,7 +180,7 @@ int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getReactionForce() -> x: number, y: number
+/// Lua: joint:getReactionForce() -> x: number?, y: number?
 /// The force the joint applied to body B in the last step.
 /// Return: x: the force's x component, in mass × world units per second squared, worked out
 ///     with the simulation's step
@@ -194,7 +194,7 @@ int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getReactionTorque() -> torque: number
+/// Lua: joint:getReactionTorque() -> torque: number?
 /// The torque the joint applied to body B in the last step.
 /// Return: torque: the torque, in mass × square world units per second squared, worked out
 ///     with the simulation's step

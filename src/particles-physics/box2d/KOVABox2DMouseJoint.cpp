@@ -58,7 +58,7 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 /// dragging bodies with the mouse or a finger.
 /// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY)
 
-/// Lua: joint:getMaxForce() -> force: number
+/// Lua: joint:getMaxForce() -> force: number?
 /// The largest force the joint applies.
 /// Return: force: the largest pulling force, in mass × world units per second squared
 
@@ -116,7 +116,7 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DMouseJoint
 
-/// Lua: joint:getDampingRatio() -> ratio: number
+/// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio.
 /// Return: ratio: the spring's damping ratio (0: none, 1: critical)
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
@@ -125,7 +125,7 @@ int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getFrequency() -> hertz: number
+/// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency.
 /// Return: hertz: the spring's frequency in hertz
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
@@ -134,7 +134,7 @@ int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getTarget() -> x: number, y: number
+/// Lua: joint:getTarget() -> x: number?, y: number?
 /// The target in world coordinates.
 /// Return: x: the x of the target, in world units
 /// Return: y: the y of the target, in world units

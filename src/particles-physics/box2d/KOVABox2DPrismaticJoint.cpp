@@ -37,31 +37,31 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 /// and a motor.
 /// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY)
 
-/// Lua: joint:getJointSpeed() -> speed: number
+/// Lua: joint:getJointSpeed() -> speed: number?
 /// The sliding speed in world units per second.
 /// Return: speed: the sliding speed along the axis, in world units per second
 
-/// Lua: joint:getJointTranslation() -> translation: number
+/// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has slid along the axis, in world units.
 /// Return: translation: how far body B has slid along the axis from the anchor, in world units
 
-/// Lua: joint:getLowerLimit() -> lower: number
+/// Lua: joint:getLowerLimit() -> lower: number?
 /// The lower translation limit, in world units.
 /// Return: lower: the lower translation limit, in world units along the axis
 
-/// Lua: joint:getUpperLimit() -> upper: number
+/// Lua: joint:getUpperLimit() -> upper: number?
 /// The upper translation limit, in world units.
 /// Return: upper: the upper translation limit, in world units along the axis
 
-/// Lua: joint:getMotorSpeed() -> speed: number
+/// Lua: joint:getMotorSpeed() -> speed: number?
 /// The motor's target speed in world units per second.
 /// Return: speed: the motor's target speed, in world units per second along the axis
 
-/// Lua: joint:isLimitEnabled() -> enabled: boolean
+/// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the translation limits apply.
 /// Return: enabled: true when the translation limits apply
 
-/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 /// Return: enabled: true when the motor runs
 
@@ -166,7 +166,7 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DPrismaticJoint
 
-/// Lua: joint:getMotorForce() -> force: number
+/// Lua: joint:getMotorForce() -> force: number?
 /// The force the motor applied in the last step.
 /// Return: force: the motor's force in the last step, in mass × world units per second squared
 int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {

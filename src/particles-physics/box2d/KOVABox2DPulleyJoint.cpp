@@ -58,15 +58,15 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 /// other gets shorter, by a ratio.
 /// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio)
 
-/// Lua: joint:getLength1() -> length: number
+/// Lua: joint:getLength1() -> length: number?
 /// The rope's length from ground anchor A to body A's anchor now, in world units.
 /// Return: length: the rope's present length on side A, in world units
 
-/// Lua: joint:getLength2() -> length: number
+/// Lua: joint:getLength2() -> length: number?
 /// The rope's length from ground anchor B to body B's anchor now, in world units.
 /// Return: length: the rope's present length on side B, in world units
 
-/// Lua: joint:getRatio() -> ratio: number
+/// Lua: joint:getRatio() -> ratio: number?
 /// The pulley ratio.
 /// Return: ratio: the pulley ratio, above 0 (side A's length change per unit of side B's)
 
@@ -124,7 +124,7 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DPulleyJoint
 
-/// Lua: joint:getGroundAnchorA() -> x: number, y: number
+/// Lua: joint:getGroundAnchorA() -> x: number?, y: number?
 /// Ground anchor A in world coordinates.
 /// Return: x: the x of ground point A, in world units
 /// Return: y: the y of ground point A, in world units
@@ -134,7 +134,7 @@ int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	return 2;
 }
 
-/// Lua: joint:getGroundAnchorB() -> x: number, y: number
+/// Lua: joint:getGroundAnchorB() -> x: number?, y: number?
 /// Ground anchor B in world coordinates.
 /// Return: x: the x of ground point B, in world units
 /// Return: y: the y of ground point B, in world units

@@ -35,32 +35,32 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 /// Pins two bodies together at a point they turn about, with optional angle limits and a motor.
 /// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y)
 
-/// Lua: joint:getJointAngle() -> degrees: number
+/// Lua: joint:getJointAngle() -> degrees: number?
 /// Body B's angle less body A's, less the angle between them when joined.
 /// Return: degrees: the relative angle, in degrees counter-clockwise (0 as joined)
 
-/// Lua: joint:getJointSpeed() -> degreesPerSecond: number
+/// Lua: joint:getJointSpeed() -> degreesPerSecond: number?
 /// The speed of the relative rotation.
 /// Return: degreesPerSecond: the relative rotation speed, in degrees per second
 ///     counter-clockwise
 
-/// Lua: joint:getLowerLimit() -> degrees: number
+/// Lua: joint:getLowerLimit() -> degrees: number?
 /// The lower angle limit.
 /// Return: degrees: the lower angle limit, in degrees
 
-/// Lua: joint:getUpperLimit() -> degrees: number
+/// Lua: joint:getUpperLimit() -> degrees: number?
 /// The upper angle limit.
 /// Return: degrees: the upper angle limit, in degrees
 
-/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
+/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
 /// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise
 
-/// Lua: joint:isLimitEnabled() -> enabled: boolean
+/// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the angle limits apply.
 /// Return: enabled: true when the angle limits apply
 
-/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 /// Return: enabled: true when the motor runs
 
@@ -160,7 +160,7 @@ int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DRevoluteJoint
 
-/// Lua: joint:getMotorTorque() -> torque: number
+/// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
 /// Return: torque: the motor's torque in the last step, in mass × square world units per
 ///     second squared

@@ -56,7 +56,7 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 /// Keeps two anchor points no further apart than a maximum length, like a rope; closer is free.
 /// Made by: world:addRopeJoint(bodyA, bodyB, maxLength)
 
-/// Lua: joint:getMaxLength() -> length: number
+/// Lua: joint:getMaxLength() -> length: number?
 /// The rope's length in world units.
 /// Return: length: the rope's length, in world units
 
@@ -106,7 +106,7 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DRopeJoint
 
-/// Lua: joint:getLimitState() -> state: integer
+/// Lua: joint:getLimitState() -> state: integer?
 /// 2 when the rope was taut in the last step, else 0.
 /// Return: state: the limit state, 2 when the rope was taut as the last step began, else 0
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {

@@ -59,25 +59,25 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 /// like a car's suspension.
 /// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY)
 
-/// Lua: joint:getJointSpeed() -> speed: number
+/// Lua: joint:getJointSpeed() -> speed: number?
 /// The relative angular speed of the bodies in radians per second divided by the meter factor,
 /// as scripts have always read it.
 /// Return: speed: the relative angular speed in radians per second divided by the
 ///     units-to-meters factor (not degrees, unlike the motor speed)
 
-/// Lua: joint:getJointTranslation() -> translation: number
+/// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has moved along the axis, in world units.
 /// Return: translation: how far body B has moved along the axis from the anchor, in world units
 
-/// Lua: joint:getMaxMotorTorque() -> torque: number
+/// Lua: joint:getMaxMotorTorque() -> torque: number?
 /// The largest torque the motor applies.
 /// Return: torque: the motor's largest torque, in mass × square world units per second squared
 
-/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number
+/// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
 /// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise
 
-/// Lua: joint:isMotorEnabled() -> enabled: boolean
+/// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 /// Return: enabled: true when the motor runs
 
@@ -166,7 +166,7 @@ int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 
 /// Lua class: KOVABox2DWheelJoint
 
-/// Lua: joint:getMotorTorque() -> torque: number
+/// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
 /// Return: torque: the motor's torque in the last step, in mass × square world units per
 ///     second squared
@@ -176,7 +176,7 @@ int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getSpringDampingRatio() -> ratio: number
+/// Lua: joint:getSpringDampingRatio() -> ratio: number?
 /// The suspension spring's damping ratio.
 /// Return: ratio: the suspension spring's damping ratio (0: none, 1: critical; 0.7 at first)
 int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
@@ -185,7 +185,7 @@ int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	return 1;
 }
 
-/// Lua: joint:getSpringFrequencyHz() -> hertz: number
+/// Lua: joint:getSpringFrequencyHz() -> hertz: number?
 /// The suspension spring's frequency.
 /// Return: hertz: the suspension spring's frequency in hertz (2 at first; 0: no spring)
 int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {

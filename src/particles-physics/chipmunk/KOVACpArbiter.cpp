@@ -66,7 +66,7 @@ bool KOVACpArbiter::ReadContactIndex(KOVALuaState& state, int& index) const {
 /// The contact a space's collision handler is called about: its contact points, normal, depth
 /// and impulses. Outside a handler its methods return nothing. KOVACpArbiter.new() only logs
 /// the "no new" message.
-/// Made by: the engine, as the last argument of space:setCollisionHandler's handler
+/// Made by: the engine, as the last argument of space:setCollisionHandler's handler (new() only logs the no-new message)
 
 void KOVACpArbiter::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);

@@ -408,7 +408,7 @@ void KOVACpConstraint::FillMethodTable(KOVALuaState& state) {
 	cpConstraint* constraint = self->GetConstraint(); \
 	if (!constraint) return 0;
 
-/// Lua: constraint:getBiasCoef() -> coefficient: number
+/// Lua: constraint:getBiasCoef() -> coefficient: number?
 /// The fraction of the joint's error corrected per step, 0–1.
 /// Return: coefficient: the fraction of the error corrected per step, 0 to 1 (0.1 at first)
 int KOVACpConstraint::_getBiasCoef(lua_State* L) {
@@ -417,7 +417,7 @@ int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 	return 1;
 }
 
-/// Lua: constraint:getMaxBias() -> speed: number
+/// Lua: constraint:getMaxBias() -> speed: number?
 /// The largest speed at which the joint's error is corrected.
 /// Return: speed: the largest correction speed, in world units per second (radians per second
 ///     for the rotary kinds); infinity at first
@@ -427,7 +427,7 @@ int KOVACpConstraint::_getMaxBias(lua_State* L) {
 	return 1;
 }
 
-/// Lua: constraint:getMaxForce() -> force: number
+/// Lua: constraint:getMaxForce() -> force: number?
 /// The largest force the constraint applies.
 /// Return: force: the largest force, in mass × world units per second squared (a torque for the
 ///     rotary kinds); infinity at first

@@ -227,7 +227,7 @@ bool KOVACpShape::IsAttachedTo(const cpBody* body) const {
 /// A collision shape on a KOVACpBody (circle, segment, box or polygon), with surface
 /// properties, a collision type for handlers, and layers and a group that filter contacts.
 /// Insert it into the body's space to use it. KOVACpShape.new() only logs the "no new" message.
-/// Made by: body:addCircle(...), body:addSegment(...), body:addRect(...), body:addPolygon(...)
+/// Made by: body:addCircle(...), body:addSegment(...), body:addRect(...), body:addPolygon(...) (new() only logs the no-new message)
 
 void KOVACpShape::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);

@@ -237,7 +237,7 @@ int KOVAAppIOS::_sendMail(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVAAppIOS.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 /// Param: eventID: the event, APP_OPENED_FROM_URL, SESSION_START, SESSION_END or
 ///     RPCCALL_FROM_HOST; another

@@ -133,7 +133,7 @@ int KOVAGameCenterIOS::_authenticatePlayer(lua_State*) {
 	return 0;
 }
 
-/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string
+/// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string?
 /// The signed-in player's name; nothing before sign-in.
 /// Return: alias: the signed-in player's name; nothing before sign-in
 int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {

@@ -198,7 +198,7 @@ int KOVANotificationsIOS::_setAppIconBadgeNumber(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVANotificationsIOS.setListener(event: integer, [listener: function]) -> nil
+/// Lua: KOVANotificationsIOS.setListener(event: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 /// Param: event: the event, LOCAL_NOTIFICATION_MESSAGE_RECEIVED,
 ///     REMOTE_NOTIFICATION_REGISTRATION_COMPLETE or

@@ -43,7 +43,7 @@ KOVABq58IOS::KOVABq58IOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 /// Constants: INIT_SUCCESS, INIT_ERROR: event ids: set-up ended (init)
 /// Constants: LOGIN_SUCCESS, LOGIN_ERROR, LOGIN_EXIT, LOGIN_OUT: event ids: sign-in ended well or with an error, the user left it, or signed out
 
-/// Lua: KOVABq58IOS.setListener([eventID: integer = 0, listener: function]) -> nil
+/// Lua: KOVABq58IOS.setListener([eventID: integer = 0, listener: fun(...: any)]) -> nil
 /// Sets the function called for an event id; nil clears it, an unknown id is ignored.
 /// Param: eventID: one of the class's event ids; absent means 0, an unknown id is ignored
 /// Param: listener: the function called for the event; absent or nil clears it

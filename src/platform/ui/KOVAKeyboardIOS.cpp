@@ -241,7 +241,7 @@ void KOVAKeyboardIOS::Update() {
 /// Constants: AUTOCAP_NONE, AUTOCAP_WORDS, AUTOCAP_SENTENCES, AUTOCAP_ALL: automatic capitals
 /// Constants: APPEARANCE_DEFAULT, APPEARANCE_ALERT: keyboard appearances
 
-/// Lua: KOVAKeyboardIOS.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVAKeyboardIOS.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event (EVENT_INPUT, EVENT_RETURN); nil removes it.
 /// Param: eventID: the event, KOVAKeyboardIOS.EVENT_INPUT or EVENT_RETURN
 /// Param: listener: the function called for it; absent or nil removes the listener
@@ -267,8 +267,8 @@ void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAKeyboardIOS.getText() -> text: string
-/// The field's text.
+/// Lua: KOVAKeyboardIOS.getText() -> text: string?
+/// The field's text; nothing while no field is shown.
 /// Return: text: the field's text in UTF-8; nothing while no field is shown
 int KOVAKeyboardIOS::_getText(lua_State* L) {
 	KOVALuaState state(L);

@@ -121,7 +121,7 @@ int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: function]) -> nil
+/// Lua: KOVAMoviePlayerIOS.setListener(event: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 /// Param: event: the event, MOVIE_PLAYER_READY or MOVIE_PLAYER_COMPLETED; another id does nothing
 /// Param: listener: the function called for it, with no arguments; absent or nil removes it

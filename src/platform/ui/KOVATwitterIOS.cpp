@@ -67,7 +67,7 @@ int KOVATwitterIOS::_composeTweet(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVATwitterIOS.setListener(event: integer, [listener: function]) -> nil
+/// Lua: KOVATwitterIOS.setListener(event: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called for an event; nil removes it, an unknown id does nothing.
 /// Param: event: the event, TWEET_SUCCESSFUL or TWEET_CANCELLED; another id does nothing
 /// Param: listener: the function called for it, with no arguments; absent or nil removes it

@@ -120,7 +120,7 @@ int KOVAScriptDeck::_setRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setRectCallback(callback: function) -> nil
+/// Lua: deck:setRectCallback(callback: fun(item: integer): number) -> nil
 /// Sets the function that gives an item's bounds: called with the item number, it returns x0, y0, x1, y1 in model units.
 /// Param: callback: the function giving one item's bounds
 int KOVAScriptDeck::_setRectCallback(lua_State* L) {
@@ -129,7 +129,7 @@ int KOVAScriptDeck::_setRectCallback(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setTotalRectCallback(callback: function) -> nil
+/// Lua: deck:setTotalRectCallback(callback: fun(): number) -> nil
 /// Sets the function that gives the bounds covering every item: called with no arguments, it returns x0, y0, x1, y1 in model units.
 /// Param: callback: the function giving the bounds of all items
 int KOVAScriptDeck::_setTotalRectCallback(lua_State* L) {

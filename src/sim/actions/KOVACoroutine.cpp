@@ -155,19 +155,19 @@ void KOVACoroutine::FillMethodTable(KOVALuaState& state) {
 	lua_pop(state, 1);
 }
 
-/// Lua: thread:create(func: function) -> co: thread
+/// Lua: thread.create(func: fun(...: any): any) -> co: thread
 /// The standard coroutine.create, copied into the method table: it takes no receiver, so call it with a dot (thread.create(func)); with a colon it is given the object as its function and raises a Lua error.
 /// Param: func: the function the new coroutine runs
 /// Return: co: the new coroutine, suspended until resumed
 
-/// Lua: thread:resume(co: thread, ...: any) -> ok: boolean, ...: any
+/// Lua: thread.resume(co: thread, ...: any) -> ok: boolean, ...: any
 /// The standard coroutine.resume, copied into the method table: it takes no receiver, so call it with a dot (thread.resume(co, ...)).
 /// Param: co: the coroutine to start or continue
 /// Param: ...: the values passed to the coroutine's function or returned by its yield
 /// Return: ok: true when the coroutine ran without error, false after an error
 /// Return: ...: the values it yielded or returned, or the error message when ok is false
 
-/// Lua: thread:run(func: function, ...: any) -> nil
+/// Lua: thread:run(func: fun(...: any), ...: any) -> nil
 /// Runs func(...) in a new Lua thread and starts this action under the root action; a function already running is replaced. The function is resumed every step until it returns.
 /// Param: func: the function to run, resumed every step until it returns
 /// Param: ...: the arguments func is called with the first time

@@ -191,7 +191,7 @@ int KOVAAnimCurveBase::_reserveKeys(lua_State* L) {
 	return 0;
 }
 
-/// Lua: curve:setWrapMode([mode: integer = KOVAAnimCurveBase.CLAMP]) -> nil
+/// Lua: curve:setWrapMode([mode: integer = KOVAAnimCurve.CLAMP]) -> nil
 /// Sets how times outside the keys are read: CLAMP, WRAP, MIRROR or APPEND.
 /// Param: mode: CLAMP, WRAP, MIRROR or APPEND; absent means CLAMP
 int KOVAAnimCurveBase::_setWrapMode(lua_State* L) {

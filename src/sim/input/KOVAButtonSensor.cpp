@@ -34,7 +34,7 @@ void KOVAButtonSensor::ClearFrameState() {
 /// Lua class: KOVAButtonSensor : KOVASensor
 /// Area: Input
 /// A button (a mouse button, for one) that is down or up; its callback gets (down: boolean) on each press and release.
-/// Made by: a field of an input device the host defines (new() only logs the no-new message)
+/// Made by: KOVAInputMgr.device.mouseLeft on the desktop (new() only logs the no-new message)
 void KOVAButtonSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"down", _down},
@@ -46,6 +46,10 @@ void KOVAButtonSensor::FillMethodTable(KOVALuaState& state) {
 	};
 	luaL_register(state, nullptr, regTable);
 }
+
+/// Lua: sensor:setCallback([callback: fun(down: boolean)]) -> nil
+/// Sets the function called with true on each press and false on each release; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with true on a press and false on a release; nil clears it
 
 /// Lua: sensor:down() -> wentDown: boolean
 /// True when the button went down during this step's input.

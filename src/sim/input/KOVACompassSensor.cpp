@@ -34,6 +34,10 @@ void KOVACompassSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(heading: number)]) -> nil
+/// Sets the function called with the heading on each reading; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with each heading, in degrees; nil clears it
+
 /// Lua: sensor:getHeading() -> heading: number
 /// Returns the last heading reported, in degrees as the platform gives it (0 before any).
 /// Return: heading: the last heading, in degrees as reported; 0 before any

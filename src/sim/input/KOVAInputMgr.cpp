@@ -74,7 +74,7 @@ float KOVAInputMgr::GetDeviceTime() const {
 /// Area: Input
 /// Holds the input devices the host defines, each as a field named by the host, and queues their events for the simulation to read at the start of each step.
 /// Field: configuration: string: the name of the host's input configuration
-/// Field: device: KOVAInputDevice: the host's one input device, with the sensors compass, level, location, touch and keyboard
+/// Field: device: KOVADesktopDevice: the host's one input device; its sensors are its fields
 void KOVAInputMgr::SetConfigName(const char* name) {
 	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
 	if (!runtime || !runtime->IsOpen()) return;

@@ -36,6 +36,10 @@ void KOVAJoystickSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(x: number, y: number)]) -> nil
+/// Sets the function called with the stick's position on each change; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with the stick's x and y on each change; nil clears it
+
 /// Lua: sensor:getVector() -> x: number, y: number
 /// Returns the stick's last position, each axis as reported (usually -1 to 1).
 /// Return: x: the stick's horizontal axis, usually -1 to 1

@@ -75,6 +75,10 @@ void KOVAKeyboardSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(key: integer, down: boolean)]) -> nil
+/// Sets the function called with the key's code and true or false on each press and release; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with the key's code and true or false on each press and release; nil clears it
+
 int KOVAKeyboardSensor::PushKeyMarks(lua_State* L, uint32_t mask, bool invert) {
 	KOVA_LUA_SETUP(KOVAKeyboardSensor, "U")
 	if (state.HasType(2, LUA_TSTRING)) {

@@ -49,6 +49,10 @@ void KOVALocationSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(longitude: number, latitude: number, hAccuracy: number, altitude: number, vAccuracy: number, speed: number)]) -> nil
+/// Sets the function called with the location on each fix; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with each fix (degrees, metres, metres per second); nil clears it
+
 /// Lua: sensor:getLocation() -> longitude: number, latitude: number, hAccuracy: number, altitude: number, vAccuracy: number, speed: number
 /// Returns the last fix as the platform reported it (degrees for longitude and latitude; all 0 before any).
 /// Return: longitude: the longitude of the last fix, in degrees

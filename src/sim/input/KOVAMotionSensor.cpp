@@ -38,6 +38,10 @@ void KOVAMotionSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(x: number, y: number, z: number)]) -> nil
+/// Sets the function called with the vector on each reading; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with the three axes on each reading; nil clears it
+
 /// Lua: sensor:getLevel() -> x: number, y: number, z: number
 /// Returns the last reading of the three axes, as the platform gives them (0 before any).
 /// Return: x: the x axis reading, as the platform gives it

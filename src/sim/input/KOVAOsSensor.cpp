@@ -38,6 +38,10 @@ void KOVAOsSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(event: integer)]) -> nil
+/// Sets the function called with the event, one of the constants; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with each event, one of the class constants; nil clears it
+
 void KOVAOsSensor::FillClassTable(KOVALuaState& state) {
 	KOVASensor::FillClassTable(state);
 	state.SetField(-1, "START", (uint32_t)START);

@@ -26,7 +26,7 @@ void KOVAPointerSensor::ReadEvent(USStreamBase& stream) {
 /// Lua class: KOVAPointerSensor : KOVASensor
 /// Area: Input
 /// A pointer (mouse) position in window coordinates; its callback gets (x: integer, y: integer) on each move.
-/// Made by: a field of an input device the host defines (new() only logs the no-new message)
+/// Made by: KOVAInputMgr.device.pointer on the desktop (new() only logs the no-new message)
 void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getLoc", _getLoc},
@@ -35,6 +35,10 @@ void KOVAPointerSensor::FillMethodTable(KOVALuaState& state) {
 	};
 	luaL_register(state, nullptr, regTable);
 }
+
+/// Lua: sensor:setCallback([callback: fun(x: integer, y: integer)]) -> nil
+/// Sets the function called with the pointer's position on each move; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with the pointer's window position on each move; nil clears it
 
 /// Lua: sensor:getLoc() -> x: integer, y: integer
 /// Returns the pointer's last position in window coordinates (0, 0 before any).

@@ -35,7 +35,7 @@ void KOVASensor::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);
 }
 
-/// Lua: sensor:setCallback([callback: function]) -> nil
+/// Lua: sensor:setCallback([callback: fun(...: any)]) -> nil
 /// Sets the function called with each of the sensor's events (its arguments are given on each sensor class); nil clears it. The function is held by the sensor.
 /// Param: callback: the function called with each event; nil clears it
 int KOVASensor::_setCallback(lua_State* L) {

@@ -178,6 +178,10 @@ void KOVATouchSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
+/// Lua: sensor:setCallback([callback: fun(eventType: integer, slot: integer?, x: number?, y: number?, tapCount: integer?)]) -> nil
+/// Sets the function called with each touch event; TOUCH_CANCEL comes alone; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with each touch event, its slot, position and tap count; nil clears it
+
 uint32_t KOVATouchSensor::GetSlotArg(KOVALuaState& state) const {
 	return state.GetUInt(2, DefaultSlot());
 }

@@ -29,7 +29,7 @@ void KOVAWheelSensor::ClearFrameState() {
 /// Lua class: KOVAWheelSensor : KOVASensor
 /// Area: Input
 /// A scroll wheel; its callback gets (delta: number) on each turn.
-/// Made by: a field of an input device the host defines (new() only logs the no-new message)
+/// Made by: KOVAInputMgr.device.wheel on the desktop (new() only logs the no-new message)
 void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {
 		{"getValue", _getValue},
@@ -39,6 +39,10 @@ void KOVAWheelSensor::FillMethodTable(KOVALuaState& state) {
 	};
 	luaL_register(state, nullptr, regTable);
 }
+
+/// Lua: sensor:setCallback([callback: fun(delta: number)]) -> nil
+/// Sets the function called with the notches turned on each turn; nil clears it. The function is held by the sensor.
+/// Param: callback: the function called with the notches turned on each turn; nil clears it
 
 /// Lua: sensor:getValue() -> value: number
 /// Returns the sum of every delta reported so far.

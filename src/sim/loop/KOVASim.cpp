@@ -340,7 +340,7 @@ void KOVASim::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVASim.setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: KOVASim.setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called (with no arguments) when the simulation raises the event: EVENT_PAUSE, EVENT_RESUME or EVENT_FINALIZE; nil removes it. Works with a dot or a colon; a call without a number id changes nothing.
 /// Param: eventID: EVENT_PAUSE, EVENT_RESUME or EVENT_FINALIZE
 /// Param: listener: the function called with no arguments; nil or absent removes the listener
@@ -709,7 +709,7 @@ int KOVASim::_setTimerError(lua_State* L) {
 	return 0;
 }
 
-/// Lua: KOVASim.setTraceback([traceback: function]) -> nil
+/// Lua: KOVASim.setTraceback([traceback: fun(message: string)]) -> nil
 /// Sets the function called with the message of a Lua error reported by the engine (a failing callback, for one), in place of printing the message; the stack trace is printed after it still. nil restores plain printing.
 /// Param: traceback: the function called with an error's message; nil or absent restores plain printing
 int KOVASim::_setTraceback(lua_State* L) {

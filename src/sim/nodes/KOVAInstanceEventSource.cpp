@@ -53,7 +53,7 @@ void KOVAInstanceEventSource::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: object:setListener(eventID: integer, [listener: function]) -> nil
+/// Lua: object:setListener(eventID: integer, [listener: fun(...: any)]) -> nil
 /// Sets the function called when this object raises the event (the class's EVENT_ constants); nil removes it. The listener's arguments are given with each event.
 /// Param: eventID: the event, one of the object's class's EVENT_ constants
 /// Param: listener: the function called with the event's arguments; nil or absent removes the listener

@@ -6,9 +6,14 @@ local M = {}
 
 --- Lua module: kovatest
 --- Area: Host
+--- Made by: require("kovatest")
 --- The test module of `kova --test` scripts (require "kovatest"): checks, cases that run as
 --- coroutines one simulation step at a time, and input made into the window's events. A
 --- test passes only when it reached done() and every case it started finished.
+--- Cases run side by side, not one after another: each case starts at the next step, and
+--- every unfinished case is resumed once a step, so two cases that wait interleave and see
+--- each other's input and changes. To run cases in turn, start the next one at the end of
+--- the one before, or wait in one until the other has finished.
 --- Example:
 ---     local T = require("kovatest")
 ---     T.case("moves", function()
@@ -68,10 +73,11 @@ function M.results(got, expected, what)
 	end
 end
 
---- Lua: kovatest.case(name: string, fn: function, ...: any) -> coroutine: KOVACoroutine
---- Runs fn(...) in a new KOVACoroutine from the next simulation step on; an error in fn is
---- raised again with the case's name in front, and fails the test. While the game's timer is
---- paused (KOVASim.pauseTimer) the host still steps the cases once per frame.
+--- Lua: kovatest.case(name: string, fn: fun(...: any), ...: any) -> coroutine: KOVACoroutine
+--- Runs fn(...) in a new KOVACoroutine from the next simulation step on, beside the cases
+--- already running (it does not wait for them); an error in fn is raised again with the
+--- case's name in front, and fails the test. While the game's timer is paused
+--- (KOVASim.pauseTimer) the host still steps the cases once per frame.
 --- Param: name: the case's name, put before its errors
 --- Param: fn: the function the case runs
 --- Param: ...: the arguments fn is called with
@@ -140,7 +146,7 @@ end
 
 --- Lua: kovatest.touch(x: number, y: number, [down: boolean = true] [id: integer = 1]) -> nil
 --- A touch going down (or moving while down), or, with down false, lifting, at window
---- pixels; touch 1 is the mouse's left button, higher ids fingers.
+--- pixels; touch 1 is the mouse's left button, higher ids fingers. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: x: the touch's x, in window pixels from the left
 --- Param: y: the touch's y, in window pixels from the top
 --- Param: down: true puts the touch down or moves it, false lifts it; absent means true
@@ -150,7 +156,7 @@ function M.touch(x, y, down, id)
 end
 
 --- Lua: kovatest.cancelTouches() -> nil
---- Every touch in progress ends as cancelled.
+--- Every touch in progress ends as cancelled. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 function M.cancelTouches()
 	input().cancel()
 end
@@ -171,7 +177,7 @@ end
 --- A key goes down or up; key is one character ("d") or a key code of the keyboard sensor
 --- (KOVAKeyboard.KEY_RETURN...). Returns who got it: "game", "field", "alert", or "nobody"
 --- when the game would hear nothing of it (a release of a key it never heard go down, a
---- second press without a release).
+--- second press without a release). A key that is neither one character nor a key code raises "kovatest: a key is one character or a key code"; outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: key: one character, or a key code of the keyboard sensor
 --- Param: down: true presses the key, false releases it; absent means true
 --- Return: owner: who got the key: "game", "field", "alert" or "nobody"
@@ -233,7 +239,7 @@ function M.wheel(delta)
 end
 
 --- Lua: kovatest.text(utf8: string) -> taken: boolean
---- Types the text as the window sends it; true when the keyboard's text field took it.
+--- Types the text as the window sends it; true when the keyboard's text field took it. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: utf8: the text to type, in UTF-8
 --- Return: taken: true when the keyboard's text field took all of it
 function M.text(utf8)

@@ -63,7 +63,7 @@ void Finish(lua_State* L, EVP_MD_CTX* ctx, bool raw) {
 /// Lua module: crypto.evp
 
 /// Lua: crypto.evp.digest(type: string, s: string, [raw: boolean = false]) -> digest: string
-/// The digest of s as lower-case hex, or as raw bytes when raw is true.
+/// The digest of s as lower-case hex, or as raw bytes when raw is true. A type OpenSSL does not know raises "bad argument #1 (invalid digest type)"; a failure inside OpenSSL raises "digest failed".
 /// Param: type: the digest type by OpenSSL's name, such as "md5", "sha1" or "sha256"
 /// Param: s: the bytes to digest
 /// Param: raw: true returns raw bytes; absent or false returns lower-case hex
@@ -80,7 +80,7 @@ int _digest(lua_State* L) {
 }
 
 /// Lua: crypto.evp.new(type: string) -> ctx: crypto.evp.context
-/// A new digest of that type with nothing added.
+/// A new digest of that type with nothing added. A type OpenSSL does not know raises "bad argument #1 (invalid digest type)".
 /// Param: type: the digest type by OpenSSL's name, such as "md5", "sha1" or "sha256"
 /// Return: ctx: a new context of that type with nothing added
 int _new(lua_State* L) {
@@ -106,7 +106,7 @@ int _update(lua_State* L) {
 
 /// Lua: ctx:digest([s: string, raw: boolean = false]) -> digest: string
 /// Adds s when given, then returns the digest of everything added so far as hex (or raw bytes);
-/// the context goes on and can take more.
+/// the context goes on and can take more. A failure inside OpenSSL raises "digest failed".
 /// Param: s: bytes to add first; absent, nil or a value that is not a string adds nothing
 /// Param: raw: true returns raw bytes; absent or false returns lower-case hex
 /// Return: digest: the digest of all bytes added so far, as lower-case hex or raw bytes
@@ -126,7 +126,7 @@ int _objectDigest(lua_State* L) {
 }
 
 /// Lua: ctx:reset() -> nil
-/// Starts over with the same digest type.
+/// Starts over with the same digest type. A failure inside OpenSSL raises "digest reset failed".
 int _reset(lua_State* L) {
 	DigestObject* object = Objects::Check(L);
 	EVP_MD_CTX_reset(object->mContext);
@@ -135,7 +135,7 @@ int _reset(lua_State* L) {
 }
 
 /// Lua: ctx:clone() -> copy: crypto.evp.context
-/// An independent copy of the context with what it has added so far.
+/// An independent copy of the context with what it has added so far. A failure inside OpenSSL raises "digest copy failed".
 /// Return: copy: a new context of the same type holding what this one has added
 int _clone(lua_State* L) {
 	DigestObject* object = Objects::Check(L);

@@ -92,7 +92,7 @@ void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
 /// Lua module: crypto.hmac
 
 /// Lua: crypto.hmac.digest(type: string, s: string, key: string, [raw: boolean = false]) -> hmac: string
-/// The HMAC of s under key as lower-case hex, or as raw bytes when raw is true.
+/// The HMAC of s under key as lower-case hex, or as raw bytes when raw is true. A type OpenSSL does not know (or cannot key an HMAC with) raises "bad argument #1 (invalid digest type)"; "HMAC is not available" and "HMAC failed" are raised when OpenSSL fails.
 /// Param: type: the digest type by OpenSSL's name, such as "sha1" or "sha256"
 /// Param: s: the bytes to authenticate
 /// Param: key: the secret key, any bytes
@@ -109,7 +109,7 @@ int _digest(lua_State* L) {
 }
 
 /// Lua: crypto.hmac.new(type: string, key: string) -> ctx: crypto.hmac.context
-/// A new HMAC of that digest type under key, with nothing added.
+/// A new HMAC of that digest type under key, with nothing added. A type OpenSSL does not know (or cannot key an HMAC with) raises "bad argument #1 (invalid digest type)"; "HMAC is not available" when OpenSSL has no HMAC.
 /// Param: type: the digest type by OpenSSL's name, such as "sha1" or "sha256"
 /// Param: key: the secret key, any bytes
 /// Return: ctx: a new context under that key with nothing added
@@ -152,7 +152,7 @@ int _objectDigest(lua_State* L) {
 }
 
 /// Lua: ctx:reset() -> nil
-/// Starts over with the same key and digest type.
+/// Starts over with the same key and digest type. A failure inside OpenSSL raises "HMAC reset failed".
 int _reset(lua_State* L) {
 	HmacObject* object = CheckObject(L);
 	// No key: OpenSSL starts over with the one it was given.
@@ -162,7 +162,7 @@ int _reset(lua_State* L) {
 }
 
 /// Lua: ctx:clone() -> copy: crypto.hmac.context
-/// An independent copy of the context, finished or not as it is.
+/// An independent copy of the context, finished or not as it is. A failure inside OpenSSL raises "HMAC copy failed".
 /// Return: copy: a new context with the same key and bytes added, finished when this one is
 int _clone(lua_State* L) {
 	HmacObject* object = CheckObject(L);

@@ -357,7 +357,7 @@ int _new(lua_State* L) {
 }
 
 /// Lua: curl.escape(s: string) -> escaped: string
-/// The string with every byte but letters, digits and -._~ written as %XX.
+/// The string with every byte but letters, digits and -._~ written as %XX. A value that is not a string or number raises "string parameter expected".
 /// Param: s: the text to escape; a number is taken as its text
 /// Return: escaped: the text with each byte other than letters, digits and -._~ written as %XX
 int _escape(lua_State* L) {
@@ -373,7 +373,7 @@ int _escape(lua_State* L) {
 }
 
 /// Lua: curl.unescape(s: string) -> plain: string
-/// The string with its %XX escapes decoded.
+/// The string with its %XX escapes decoded. A value that is not a string or number raises "string parameter expected".
 /// Param: s: the text to decode; a number is taken as its text
 /// Return: plain: the text with each %XX escape turned into its byte; a malformed escape stays as written
 
@@ -386,6 +386,7 @@ int _escape(lua_State* L) {
 /// end) or curl.READFUNC_ABORT; a progress function fn(data, dltotal, dlnow, ultotal, ulnow)
 /// returns non-zero to abort; an ioctl function fn(data, command) returns an IOE_ constant.
 /// Made by: curl.new()
+/// Its methods raise "attempt to use closed curl object" once it is closed.
 int _unescape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;

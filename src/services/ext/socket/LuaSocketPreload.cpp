@@ -57,6 +57,7 @@ int LoadEmbedded(lua_State* L) {
 
 /// Lua module: socket
 /// Area: Extension modules
+/// Made by: require("socket")
 /// LuaSocket from the system's lua-socket package, compiled into the engine and loaded by
 /// require("socket"): TCP and UDP sockets, DNS lookups (socket.dns), select, sleep and gettime.
 /// Its manual is installed with lua-socket-dev, in /usr/share/doc/lua-socket-dev/docs/.
@@ -68,53 +69,63 @@ int LoadEmbedded(lua_State* L) {
 
 /// Lua module: socket.core
 /// Area: Extension modules
+/// Made by: require("socket.core")
 /// LuaSocket's C core, which require("socket") loads and extends; scripts use socket instead.
 /// See LuaSocket's manual in /usr/share/doc/lua-socket-dev/docs/.
 
 /// Lua module: socket.http
 /// Area: Extension modules
+/// Made by: require("socket.http")
 /// LuaSocket's HTTP client (require("socket.http")): socket.http.request(url) returns the body,
 /// status code and headers. Plain HTTP only; the engine's KOVAHttpTaskCurl also does HTTPS. See
 /// http.html in LuaSocket's manual (/usr/share/doc/lua-socket-dev/docs/).
 
 /// Lua module: socket.ftp
 /// Area: Extension modules
+/// Made by: require("socket.ftp")
 /// LuaSocket's FTP client (require("socket.ftp")): get and put files. See ftp.html in LuaSocket's
 /// manual (/usr/share/doc/lua-socket-dev/docs/).
 
 /// Lua module: socket.smtp
 /// Area: Extension modules
+/// Made by: require("socket.smtp")
 /// LuaSocket's SMTP client (require("socket.smtp")): builds and sends mail messages. See
 /// smtp.html in LuaSocket's manual (/usr/share/doc/lua-socket-dev/docs/).
 
 /// Lua module: socket.url
 /// Area: Extension modules
+/// Made by: require("socket.url")
 /// LuaSocket's URL functions (require("socket.url")): parse, build, escape, unescape and
 /// absolute. See url.html in LuaSocket's manual (/usr/share/doc/lua-socket-dev/docs/).
 
 /// Lua module: socket.headers
 /// Area: Extension modules
+/// Made by: require("socket.headers")
 /// LuaSocket's table of HTTP and mail header names in their usual case, used by socket.http and
 /// socket.smtp (require("socket.headers")).
 
 /// Lua module: socket.tp
 /// Area: Extension modules
+/// Made by: require("socket.tp")
 /// LuaSocket's helper for line-based protocols (require("socket.tp")), used by its FTP and
 /// SMTP clients; its source is the only documentation.
 
 /// Lua module: mime
 /// Area: Extension modules
+/// Made by: require("mime")
 /// LuaSocket's MIME filters (require("mime")): base64, quoted-printable and line-ending
 /// encoders and decoders for ltn12 pipelines. See mime.html in LuaSocket's manual
 /// (/usr/share/doc/lua-socket-dev/docs/).
 
 /// Lua module: mime.core
 /// Area: Extension modules
+/// Made by: require("mime.core")
 /// The C core of LuaSocket's mime module, which require("mime") loads and extends; scripts use
 /// mime instead.
 
 /// Lua module: ltn12
 /// Area: Extension modules
+/// Made by: require("ltn12")
 /// LuaSocket's sources, sinks, filters and pumps for moving data in pieces (require("ltn12")).
 /// See ltn12.html in LuaSocket's manual (/usr/share/doc/lua-socket-dev/docs/).
 

@@ -28,6 +28,7 @@ LuaSqlite3Backup* CheckBackup(lua_State* L) {
 /// Area: Extension modules
 /// An online copy of one database into another, made page by page.
 /// Made by: sqlite3.backup_init(target, targetName, source, sourceName)
+/// Its methods raise "attempt to use closed sqlite backup" once it is finished.
 /// Example:
 ///     local backup = sqlite3.backup_init(fileDb, "main", memoryDb, "main")
 ///     if backup then backup:step(-1) backup:finish() end
@@ -76,7 +77,7 @@ int _pagecount(lua_State* L) {
 
 /// Lua: backup:finish() -> code: integer
 /// Ends the backup and frees it; the result of its last step (sqlite3.OK once done). Collecting
-/// the object finishes it too.
+/// the object finishes it too. Called from inside its own step (a busy handler, say) it raises "attempt to finish an sqlite backup while it steps".
 /// Return: code: sqlite3.OK when the backup ended well, else the error code of its last step; sqlite3.OK on a finished backup
 int _finish(lua_State* L) {
 	LuaSqlite3Backup* backup = ToBackup(L);

@@ -29,6 +29,7 @@ int* AggregateSlot(LuaSqlite3Context* context, bool create) {
 /// What an SQL function made by db:create_function or db:create_aggregate is called with: sets
 /// the function's result and keeps an aggregate's data. Valid only during that call.
 /// Made by: the engine, as the first argument of the SQL function's Lua functions
+/// Its methods raise "attempt to use a function context after its call" once that call returned.
 
 /// Lua: ctx:result([value: nil|boolean|number|string]) -> nil
 /// Sets the result: nil as NULL, a whole number as an integer, another number as a float, a

@@ -1,0 +1,28 @@
+-- kovatest_cases.lua: cases run side by side, as kovatest's description says: each starts at
+-- the next step and every unfinished case is resumed once a step, so two that wait
+-- interleave; a case that waits until another has finished runs after it.
+local T = require("kovatest")
+
+local log = {}
+local function steps(name, count)
+	for i = 1, count do
+		log[#log + 1] = name .. i
+		T.wait(1)
+	end
+end
+
+local firstDone = false
+T.case("first", function()
+	steps("a", 3)
+	firstDone = true
+end)
+T.case("second", function() steps("b", 3) end)
+T.case("after the first", function()
+	T.wait(function() return firstDone end, "the first case")
+	steps("c", 2)
+end)
+T.case("the order", function()
+	T.wait(8)
+	T.check(table.concat(log, " ") == "a1 b1 a2 b2 a3 b3 c1 c2", "cases interleave: " .. table.concat(log, " "))
+end)
+T.done()
