@@ -193,23 +193,25 @@ int KOVAHashWriter::_getChecksum(lua_State* L) {
 }
 
 /// Lua: writer:getHash() -> hash: string?
-/// The result's raw bytes; nothing before any open. It does not close the writer: a digest other
-/// than Adler-32 and CRC-32 reads as zero bytes until close (or getHashHex) finishes it.
-/// Return: hash: the digest's raw bytes; nothing before any open
+/// The result's raw bytes (the digest is finished first, as by close); nothing before any open.
+/// Return: hash: the digest's raw bytes, the writer closed first; nothing before any open
 int KOVAHashWriter::_getHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
+	// An open digest other than the checksums holds no result until it is finished: read
+	// before that, it gave zero bytes.
+	self->Close();
 	state.PushLString(self->mWriter->DigestBytes(), self->mWriter->DigestSize());
 	return 1;
 }
 
 /// Lua: writer:getHashBase64() -> hash: string?
-/// The result as base64 text; nothing before any open. It does not close the writer: a digest other
-/// than Adler-32 and CRC-32 reads as zero bytes until close (or getHashHex) finishes it.
-/// Return: hash: the digest's bytes as base64 text; nothing before any open
+/// The result as base64 text (the digest is finished first, as by close); nothing before any open.
+/// Return: hash: the digest's bytes as base64 text, the writer closed first; nothing before any open
 int KOVAHashWriter::_getHashBase64(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
+	self->Close();
 	STLString text;
 	text.EncodeBase64(self->mWriter->DigestBytes(), self->mWriter->DigestSize());
 	state.PushString(text);

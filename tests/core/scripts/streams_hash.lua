@@ -53,6 +53,17 @@ h:write("abc")
 h:close()
 assert(m:getString() == "abc")
 
+-- getHash and getHashBase64 finish an open digest first, as getHashHex does (they once read
+-- its zero bytes).
+local abc = KOVADataBuffer.hexDecode(digests[1][2])
+for _, get in ipairs({ "getHash", "getHashBase64" }) do
+	h:openSHA256()
+	h:write("abc")
+	local want = get == "getHash" and abc or KOVADataBuffer.base64Encode(abc)
+	assert(h[get](h) == want, get .. " of an open digest")
+	assert(select("#", h:write("more")) == 0, get .. " closed the writer")
+end
+
 -- Whirlpool and the SHA-2 family's long digests have the right sizes.
 for name, size in pairs({ openWhirlpool = 64, openSHA384 = 48, openSHA512 = 64 }) do
 	h[name](h)
