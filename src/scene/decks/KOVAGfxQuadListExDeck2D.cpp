@@ -254,7 +254,7 @@ int KOVAGfxQuadListExDeck2D::_setUVRectStamped(lua_State* L) {
 /// Param: u1: the u of the opposite corner, in texture coordinates (0-1)
 /// Param: v1: the v of the opposite corner, in texture coordinates (0-1)
 int KOVAGfxQuadListExDeck2D::_setUVRectEx(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNN")
+	KOVA_LUA_SETUP(KOVAGfxQuadListExDeck2D, "UNNNNNN")
 	uint32_t uvQuad;
 	if (!ReadUVQuad(state, self->mUVQuads.Size(), L, uvQuad)) return 0;
 	self->mUVQuads[uvQuad].Init(state.GetRect<float>(4));

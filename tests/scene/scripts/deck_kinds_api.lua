@@ -72,4 +72,20 @@ drawn:forceUpdate()
 T.check(asked == 3, "the rect callback gets the item")
 T.results(bounds(drawn), T.pack(0, -3, 0, 3, 0, 0), "callback bounds, reordered")
 
+-- setUVRectEx checks all six of its numbers: a v1 that is not one logs the parameter-type
+-- message (it once read as 0 without a word).
+do
+	local path = os.tmpname()
+	local deck = KOVAGfxQuadListExDeck2D.new()
+	deck:reserveUVQuads(1)
+	KOVALogMgr.openFile(path)
+	deck:setUVRectEx(1, 1, 0, 0, 1, "x")
+	KOVALogMgr.closeFile()
+	local f = assert(io.open(path, "r"))
+	local text = f:read("*a")
+	f:close()
+	os.remove(path)
+	T.check(text:find("Param type mismatch at position 7", 1, true) ~= nil, "setUVRectEx checks its v1")
+end
+
 T.done()
