@@ -251,6 +251,12 @@ std::string SceneScript(uint32_t seed) {
 	// linked to it still gets its last value.
 	lua << "doomed = KOVAProp.new() doomed:setDeck(deck1) doomed:setScl(1, " << uniform(0.5, 1.5) << ") layer:insertProp(doomed)\n"
 	    << "props[" << 1 + pick(count) << "]:setAttrLink(KOVAProp.ATTR_Y_SCL, doomed, KOVAProp.ATTR_Y_SCL)\n";
+	// One driver moving two props: each of them must be scheduled.
+	lua << "do local d = KOVAEaseDriver.new() d:reserveLinks(3)\n"
+	    << "  d:setLink(1, props[" << 1 + pick(count) << "], KOVAProp.ATTR_X_LOC, " << uniform(-10, 10) << ", " << pick(15) << ")\n"
+	    << "  d:setLink(2, props[" << 1 + pick(count) << "], KOVAProp.ATTR_Y_LOC, " << uniform(-10, 10) << ", " << pick(15) << ")\n"
+	    << "  d:setLink(3, props[" << 1 + pick(count) << "], KOVAProp.ATTR_Z_ROT, " << uniform(-90, 90) << ", " << pick(15) << ")\n"
+	    << "  d:setSpan(" << uniform(0.05, 0.2) << ") d:start() end\n";
 	const int doomedFrame = 1 + pick(FRAMES - 2);
 	const double doomedScale = uniform(0.5, 1.5);
 
@@ -396,7 +402,8 @@ std::string FirstDifference(const std::string& fast, const std::string& general)
 // the pen colour across a shader change (meshes and shaders with the pen colour as a uniform,
 // palette colours), the vertex preset across a mesh's buffer, the ambient colour (the layers'
 // colours change), visibility under hidden parents, linked inputs and a linked timer; the
-// node queue's numbered runs and its references (a queued prop let go mid-frame).
+// node queue's numbered runs and its references (a queued prop let go mid-frame), and a
+// driver's one request per node (a driver moving three props).
 // Would have caught the clip-edge snap: sprites whose corners landed a rounding step outside
 // the window had them moved onto its edge by a short cut, and whole rows of texels changed.
 TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {
