@@ -1,5 +1,5 @@
 // KOVACoreSubsystem.cpp: core's singletons, Lua classes and process-wide libraries
-// (the C random generator, the virtual file layer, OpenSSL).
+// (the C heap's limits, the C random generator, the virtual file layer, OpenSSL).
 #include <core/startup/KOVAStartup.h>
 #include <core/data/KOVADataBuffer.h>
 #include <core/data/KOVADataIOTask.h>
@@ -26,10 +26,31 @@
 #include <openssl/ssl.h>
 #include <cstdlib>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
+/// The C library's heap starts out handing back to the system whatever lies free at its top
+/// beyond 128 KB, and serving every block over 128 KB from a mapping of its own; only the first
+/// such mapping freed raises both limits. A GL driver that copies client-side vertex arrays
+/// mallocs and frees buffers of a few hundred KB each frame: under the starting limits the heap
+/// shrank and grew again every frame, faulting in every page anew, so the first scene a process
+/// drew ran up to twice as slowly as the same scene after it. The limits are set once, to what
+/// they would reach: blocks up to 32 MB from the heap, and up to 64 MB of freed top kept.
+void KeepFreedHeapForReuse() {
+#if defined(__GLIBC__)
+	static bool set = false;
+	if (set) return;
+	set = true;
+	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+	mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 void StartLibraries() {
+	KeepFreedHeapForReuse();
 	srand((unsigned)time(nullptr));
 	vfs_init();
 	// OpenSSL 3 initialises once per process and cleans up only at process exit on its own;

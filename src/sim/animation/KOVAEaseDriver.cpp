@@ -104,6 +104,9 @@ void KOVAEaseDriver::Tick(float step) {
 	uint32_t evaluatedMode = 0xFFFFFFFF;
 	float curve0 = 0.0f;
 	float curve1 = 0.0f;
+	// The destination the last link scheduled: the links of one move all name the same node,
+	// and a node asked again before the queue runs stays as the first request left it.
+	KOVANode* scheduled = nullptr;
 	// By index, with the count read each round: nothing here runs Lua, but the links are
 	// the script's to replace between steps.
 	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
@@ -142,7 +145,10 @@ void KOVAEaseDriver::Tick(float step) {
 				attr.SetValue<float>(increment);
 				dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
 			}
-			dest->RequestUpdate();
+			if (dest != scheduled || !KOVAShortCuts::On()) {
+				dest->RequestUpdate();
+				scheduled = dest;
+			}
 		}
 	}
 }

@@ -36,14 +36,50 @@ KOVANode::~KOVANode() {
 		link->mDestNode->RemoveFromPullList(link);
 		delete link;
 	}
-	// The queue holds its nodes, so this only happens when a node is deleted outright.
+	// The queue keeps its nodes alive, so this only happens when a node is deleted outright.
+	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
+	SyncQueueState(mgr);
 	if (mState != STATE_IDLE) {
-		if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) {
+		if (mgr) {
 			if (mPrev || mNext || mgr->mHead == this) mgr->Unlink(this);
 			mgr->ForgetRetained(this);
 		}
 		mState = STATE_IDLE;
 	}
+}
+
+void KOVANode::ResetQueueState(const KOVANodeMgr* mgr) {
+	mState = STATE_IDLE;
+	mPrev = nullptr;
+	mNext = nullptr;
+	mRetainedSlot = NOT_RETAINED;
+	mQueueSerial = CurrentQueueSerial(mgr);
+}
+
+void KOVANode::AfterDropRef(uint32_t strongCount) {
+	if (strongCount != 0) return;  // as the Lua object's: only the last reference matters
+	if (mRetainedSlot == NOT_RETAINED && mState != STATE_IDLE) {
+		KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
+		if (mgr && mQueueSerial == mgr->GetSerial()) {
+			// The last other holder let go while the node waits in the queue: the queue
+			// holds it from here to the run's end.
+			mgr->Retain(this);
+			return;
+		}
+	}
+	KOVALuaObject::AfterDropRef(strongCount);
+}
+
+uint32_t KOVANode::GetUpdateState() const {
+	return mQueueSerial == CurrentQueueSerial(KOVANodeMgr::GetPtr()) ? mState : STATE_IDLE;
+}
+
+KOVANode* KOVANode::GetQueueNext() const {
+	return GetUpdateState() == STATE_IDLE ? nullptr : mNext;
+}
+
+KOVANode* KOVANode::GetQueuePrev() const {
+	return GetUpdateState() == STATE_IDLE ? nullptr : mPrev;
 }
 
 bool KOVANode::IsDying() const {
@@ -87,16 +123,19 @@ float KOVANode::GetAttributeFloat(uint32_t attrID, float fallback) {
 // Update queue
 
 void KOVANode::RequestUpdate() {
+	if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) RequestUpdateIn(mgr);
+}
+
+void KOVANode::RequestUpdateIn(KOVANodeMgr* mgr) {
+	SyncQueueState(mgr);
 	// Updating now, or queued already (a driver moving two attributes asks twice): nothing
 	// to change.
 	if (mState == STATE_UPDATING || (mState == STATE_SCHEDULED && KOVAShortCuts::On())) return;
-	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
-	if (!mgr) return;
 	if (mState != STATE_IDLE) {
 		mState = STATE_SCHEDULED;
 		return;
 	}
-	// The queue retains what it holds: a node in its destructor must not get in.
+	// The queue keeps what it holds alive: a node in its destructor must not get in.
 	if (IsDying()) return;
 	mState = STATE_SCHEDULED;
 	mgr->Append(this);
@@ -106,9 +145,10 @@ void KOVANode::RequestUpdate() {
 }
 
 void KOVANode::QueueAheadOf(KOVANode* source, KOVANode* dependant) {
-	if (source->mState != STATE_IDLE || source->IsDying()) return;
 	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
 	if (!mgr) return;
+	source->SyncQueueState(mgr);
+	if (source->mState != STATE_IDLE || source->IsDying()) return;
 	mgr->PlaceBefore(dependant, source);
 	source->mState = STATE_ACTIVE;
 	for (KOVANodeLink* link = source->mPullLinks; link; link = link->mNextInDest) {
@@ -119,6 +159,9 @@ void KOVANode::QueueAheadOf(KOVANode* source, KOVANode* dependant) {
 void KOVANode::KeepSourceAhead(KOVANode* destination, KOVANode* source) {
 	// A node linked to itself is ahead of itself already; moving it would unqueue it.
 	if (!source || source == destination) return;
+	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
+	destination->SyncQueueState(mgr);
+	source->SyncQueueState(mgr);
 	if (destination->mState == STATE_IDLE) return;
 	if (source->mState == STATE_IDLE) {
 		QueueAheadOf(source, destination);
@@ -127,7 +170,7 @@ void KOVANode::KeepSourceAhead(KOVANode* destination, KOVANode* source) {
 	if (destination->mState == STATE_UPDATING) return;
 	for (KOVANode* node = source->mPrev; node; node = node->mPrev) {
 		if (node == destination) {
-			if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) mgr->MoveAfter(source, destination);
+			if (mgr) mgr->MoveAfter(source, destination);
 			return;
 		}
 	}
@@ -139,6 +182,12 @@ void KOVANode::UpdateNow() {
 }
 
 void KOVANode::RunNodeUpdate() {
+	KOVANodeMgr* mgr = KOVANodeMgr::GetPtr();
+	SyncQueueState(mgr);
+	RunQueuedUpdate(mgr);
+}
+
+void KOVANode::RunQueuedUpdate(KOVANodeMgr* mgr) {
 	if (mState == STATE_UPDATING || mState == STATE_IDLE) return;
 	if (mState != STATE_SCHEDULED) {
 		mState = STATE_ACTIVE;
@@ -146,7 +195,7 @@ void KOVANode::RunNodeUpdate() {
 	}
 	mState = STATE_UPDATING;
 	// Most nodes (a moving sprite) have nothing linked in.
-	if (mPullLinks || !KOVAShortCuts::On()) CopyLinkedInputs();
+	if (mPullLinks || !KOVAShortCuts::On()) CopyLinkedInputs(mgr);
 	OnGraphUpdate();
 	for (KOVANodeLink* link = mPushLinks; link; link = link->mNextInSource) {
 		link->mDestNode->RequestUpdate();
@@ -160,7 +209,7 @@ KOVANodeLink* KOVANode::PullLinkAt(uint32_t index) const {
 	return link;
 }
 
-void KOVANode::CopyLinkedInputs() {
+void KOVANode::CopyLinkedInputs(KOVANodeMgr* mgr) {
 	// Links are found by position: running a source early runs its hook (possibly Lua),
 	// which may add or delete links of this node. Pull lists are a handful of links long.
 	Attr attr;
@@ -168,8 +217,10 @@ void KOVANode::CopyLinkedInputs() {
 		KOVANodeLink* link = PullLinkAt(i);
 		if (!link) break;
 		if (!link->mActive) continue;
-		if (link->mSourceNode->mState == STATE_SCHEDULED) {
-			link->mSourceNode->RunNodeUpdate();
+		KOVANode* source = link->mSourceNode;
+		source->SyncQueueState(mgr);
+		if (source->mState == STATE_SCHEDULED) {
+			source->RunQueuedUpdate(mgr);
 			link = PullLinkAt(i);
 			if (!link) break;
 			if (!link->mActive) continue;

@@ -7,6 +7,7 @@
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/registry/USTypeID.h>
 #include <sim/nodes/KOVAAttrRecord.h>
+#include <sim/nodes/KOVANodeMgr.h>
 #include <core/registry/KOVAShortCuts.h>
 #include <cstdint>
 
@@ -57,7 +58,27 @@ private:
 	uint32_t mState = STATE_IDLE;
 	KOVANode* mPrev = nullptr;           ///< update-queue neighbours
 	KOVANode* mNext = nullptr;
-	uint32_t mRetainedSlot = 0;          ///< the node manager's record of the queue's retain
+	/// The node manager's record of the queue's retain; NOT_RETAINED while the queue holds
+	/// no reference (something else does, see AfterDropRef).
+	uint32_t mRetainedSlot = NOT_RETAINED;
+	/// The queue (one per run of the node manager) that mState, mPrev, mNext and
+	/// mRetainedSlot belong to: a node last queued for a run that has ended is idle,
+	/// whatever they say.
+	uint64_t mQueueSerial = 0;
+
+	static constexpr uint32_t NOT_RETAINED = 0xFFFFFFFF;
+
+	/// Brings the queue fields up to mgr's queue (idle when they are a past run's).
+	void SyncQueueState(const KOVANodeMgr* mgr) {
+		if (mQueueSerial == CurrentQueueSerial(mgr)) return;
+		ResetQueueState(mgr);
+	}
+	static uint64_t CurrentQueueSerial(const KOVANodeMgr* mgr) { return mgr ? mgr->GetSerial() : 0; }
+	void ResetQueueState(const KOVANodeMgr* mgr);
+	/// RunNodeUpdate for a node known to be in mgr's current queue.
+	void RunQueuedUpdate(KOVANodeMgr* mgr);
+	/// RequestUpdate with the manager at hand.
+	void RequestUpdateIn(KOVANodeMgr* mgr);
 
 	/// The index-th pull link, or null.
 	KOVANodeLink* PullLinkAt(uint32_t index) const;
@@ -69,7 +90,7 @@ private:
 	static void QueueAheadOf(KOVANode* source, KOVANode* dependant);
 	/// After a link is made: keeps the source ahead of the destination in the queue.
 	static void KeepSourceAhead(KOVANode* destination, KOVANode* source);
-	void CopyLinkedInputs();
+	void CopyLinkedInputs(KOVANodeMgr* mgr);
 	/// True while this node may not be queued: it is being destroyed (nothing holds it and
 	/// no Lua userdata stands for it).
 	bool IsDying() const;
@@ -90,6 +111,10 @@ private:
 protected:
 	/// The class's update hook: runs after the linked inputs were copied.
 	virtual void OnGraphUpdate() {}
+	/// A queued node that the queue does not hold (something else did when it came in) is
+	/// taken over by the queue when its last other strong reference goes, so that it lives
+	/// until the run ends, as if the queue had held it from the start.
+	void AfterDropRef(uint32_t strongCount) override;
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVANode)
@@ -152,9 +177,10 @@ public:
 	void KeepAheadInQueue(KOVANode* source) { KeepSourceAhead(this, source); }
 	/// Runs the node when it is scheduled.
 	void RunNodeUpdate();
-	uint32_t GetUpdateState() const { return mState; }
-	KOVANode* GetQueueNext() const { return mNext; }
-	KOVANode* GetQueuePrev() const { return mPrev; }
+	uint32_t GetUpdateState() const;
+	/// Queue neighbours; null when the node is not queued.
+	KOVANode* GetQueueNext() const;
+	KOVANode* GetQueuePrev() const;
 
 	//----------------------------------------------------------------//
 	// Links

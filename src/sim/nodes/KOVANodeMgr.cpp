@@ -1,8 +1,9 @@
 // KOVANodeMgr.cpp: the intrusive update queue and its once-per-step run.
 #include <sim/nodes/KOVANodeMgr.h>
 #include <sim/nodes/KOVANode.h>
+#include <core/registry/KOVAShortCuts.h>
 
-KOVANodeMgr::KOVANodeMgr() {
+KOVANodeMgr::KOVANodeMgr() : mSerial(++sLastSerial) {
 	RTTI_BEGIN(KOVANodeMgr)
 		RTTI_EXTEND(KOVAObjectBase)
 	RTTI_END
@@ -21,8 +22,20 @@ void KOVANodeMgr::Retain(KOVANode* node) {
 	node->mRetainedSlot = mRetained.Push({node, object->GetCanary()});
 }
 
+void KOVANodeMgr::RetainIfUnheld(KOVANode* node) {
+	// Held by something else (a partition holds its props, a parent action its drivers):
+	// the queue need not add its own reference, and takes one only if that other goes
+	// before the run ends (KOVANode::AfterDropRef).
+	if (KOVAShortCuts::On() && node->StrongCount() != 0) {
+		node->mRetainedSlot = KOVANode::NOT_RETAINED;
+		return;
+	}
+	Retain(node);
+}
+
 void KOVANodeMgr::ForgetRetained(KOVANode* node) {
 	uint32_t slot = node->mRetainedSlot;
+	node->mRetainedSlot = KOVANode::NOT_RETAINED;
 	if (slot < mRetained.GetTop() && mRetained[slot].mNode == node) mRetained[slot].mNode = nullptr;
 }
 
@@ -54,30 +67,36 @@ void KOVANodeMgr::MoveAfter(KOVANode* other, KOVANode* node) {
 }
 
 void KOVANodeMgr::Append(KOVANode* node) {
-	Retain(node);
+	node->SyncQueueState(this);
+	RetainIfUnheld(node);
 	Link(nullptr, node);
 }
 
 void KOVANodeMgr::Prepend(KOVANode* node) {
-	Retain(node);
+	node->SyncQueueState(this);
+	RetainIfUnheld(node);
 	Link(mHead, node);
 }
 
 void KOVANodeMgr::PlaceBefore(KOVANode* other, KOVANode* node) {
-	Retain(node);
+	node->SyncQueueState(this);
+	RetainIfUnheld(node);
 	Link(other ? other : mHead, node);
 }
 
 void KOVANodeMgr::PlaceAfter(KOVANode* other, KOVANode* node) {
-	Retain(node);
+	node->SyncQueueState(this);
+	RetainIfUnheld(node);
 	Link(other ? other->mNext : nullptr, node);
 }
 
 void KOVANodeMgr::Unqueue(KOVANode* node) {
+	node->SyncQueueState(this);
 	Unlink(node);
+	bool retained = node->mRetainedSlot != KOVANode::NOT_RETAINED;
 	ForgetRetained(node);
 	node->mState = KOVANode::STATE_IDLE;
-	node->DropRef();
+	if (retained) node->DropRef();
 }
 
 void KOVANodeMgr::ReleaseAll() {
@@ -86,17 +105,25 @@ void KOVANodeMgr::ReleaseAll() {
 	// The retained nodes are walked as an array (not along the queue) so the walk can
 	// fetch the nodes, then their object parts, a few slots ahead.
 	constexpr uint32_t AHEAD = 8;
+	if (!KOVAShortCuts::On()) {
+		// Every node back to idle, one by one. With short cuts on, the new queue number
+		// below does it: each node finds itself idle when next touched.
+		for (KOVANode* node = mHead; node;) {
+			KOVANode* next = node->mNext;
+			node->ResetQueueState(nullptr);
+			node = next;
+		}
+	}
 	mHead = nullptr;
 	mTail = nullptr;
+	mSerial = ++sLastSerial;
 	mReleased.Reset();
 	uint32_t count = mRetained.GetTop();
 	for (uint32_t i = 0; i < count; ++i) {
 		if (i + AHEAD < count && mRetained[i + AHEAD].mNode) __builtin_prefetch(mRetained[i + AHEAD].mNode, 1);
 		KOVANode* node = mRetained[i].mNode;
 		if (!node) continue;
-		node->mPrev = nullptr;
-		node->mNext = nullptr;
-		node->mState = KOVANode::STATE_IDLE;
+		node->mRetainedSlot = KOVANode::NOT_RETAINED;
 		mReleased.Push(mRetained[i].mCanary);
 	}
 	mRetained.Reset();
@@ -121,7 +148,7 @@ void KOVANodeMgr::RunQueue() {
 		if (visited + AHEAD < mRetained.GetTop()) {
 			if (KOVANode* soon = mRetained[visited + AHEAD].mNode) __builtin_prefetch(soon, 1);
 		}
-		node->RunNodeUpdate();
+		node->RunQueuedUpdate(this);
 	}
 	ReleaseAll();
 	mRunning = false;

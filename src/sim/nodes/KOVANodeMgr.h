@@ -1,5 +1,7 @@
 // KOVANodeMgr.h: the context's node update queue. The queue is intrusive (each node carries
-// its neighbours) and retains every node in it until the next run ends.
+// its neighbours) and keeps every node in it alive until the next run ends: it retains a node
+// that nothing else holds when it comes in, and takes over the last reference of one whose
+// other holders let go while it waits (KOVANode::AfterDropRef).
 #pragma once
 #include <core/registry/KOVAGlobalClass.h>
 #include <core/containers/USLeanStack.h>
@@ -14,6 +16,11 @@ class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
 	KOVANode* mHead = nullptr;
 	KOVANode* mTail = nullptr;
 	bool mRunning = false;
+	/// This queue's number: a run's end takes a new one, which leaves every node queued
+	/// before it idle without visiting them (KOVANode::SyncQueueState). Numbers come from one
+	/// process-wide count, so no two queues, of any context, ever share one.
+	uint64_t mSerial;
+	static inline uint64_t sLastSerial = 0;
 	/// One retain of the queue: the node (null once unqueued) and its canary, noted while
 	/// the retain had it at hand so the release need not look it up through the object.
 	struct Retained {
@@ -28,6 +35,8 @@ class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
 
 	/// Retains node and records it in mRetained.
 	void Retain(KOVANode* node);
+	/// Retains node when it must be: with short cuts on, only when nothing else holds it.
+	void RetainIfUnheld(KOVANode* node);
 	/// Forgets node's slot in mRetained (no release).
 	void ForgetRetained(KOVANode* node);
 	/// Links node into the queue before other (null: at the tail); no retain.
@@ -60,4 +69,6 @@ public:
 	KOVANode* GetHead() const { return mHead; }
 	KOVANode* GetTail() const { return mTail; }
 	bool IsRunning() const { return mRunning; }
+	/// The number of the queue now filling (see mSerial).
+	uint64_t GetSerial() const { return mSerial; }
 };

@@ -6,8 +6,12 @@
 #include <core/registry/KOVAGlobals.h>
 #include <core/startup/KOVAStartup.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -93,6 +97,26 @@ TEST(StartupTest, CoreStartsAlone) {
 	EXPECT_EQ(names.front(), "KOVADataBuffer");  // publication order, not table order
 	EXPECT_EQ(names.back(), "KOVATaskThread");
 }
+
+#if defined(__GLIBC__)
+// Would have caught the slow first scene: a driver's few-hundred-KB buffers, freed each frame,
+// were handed back to the system and faulted in again every frame until some larger block's
+// free raised the heap's limits.
+TEST(StartupTest, TheHeapKeepsFreedBlocksOfAFrameForReuse) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap";
+#endif
+	PartialEngine engine({&KOVACoreSubsystem()});
+	const size_t size = 4 * 1024 * 1024;
+	void* block = malloc(size);
+	ASSERT_NE(block, nullptr);
+	const size_t kept = mallinfo2().uordblks;
+	free(block);
+	// Served by the heap (not a mapping of its own), and kept there once freed.
+	EXPECT_GE(kept, size);
+	EXPECT_GE(mallinfo2().keepcost, size);
+}
+#endif
 
 TEST(FrameHooksTest, PhasesRunInOrderAndRemovalIsSafe) {
 	static std::string trace;

@@ -246,6 +246,20 @@ std::string SceneScript(uint32_t seed) {
 	    << "curve:setKey(1, 0, 0) curve:setKey(2, 0.1, " << uniform(45, 180) << ")\n"
 	    << "curve:setAttrLink(KOVAAnimCurve.ATTR_TIME, timer, KOVATimer.ATTR_TIME) timer:start()\n";
 
+	// A prop that one frame moves, takes out of the layer and lets the collector have while
+	// its update waits in the queue: the queue must keep it to the run's end, so that the prop
+	// linked to it still gets its last value.
+	lua << "doomed = KOVAProp.new() doomed:setDeck(deck1) doomed:setScl(1, " << uniform(0.5, 1.5) << ") layer:insertProp(doomed)\n"
+	    << "props[" << 1 + pick(count) << "]:setAttrLink(KOVAProp.ATTR_Y_SCL, doomed, KOVAProp.ATTR_Y_SCL)\n";
+	// One driver moving two props: each of them must be scheduled.
+	lua << "do local d = KOVAEaseDriver.new() d:reserveLinks(3)\n"
+	    << "  d:setLink(1, props[" << 1 + pick(count) << "], KOVAProp.ATTR_X_LOC, " << uniform(-10, 10) << ", " << pick(15) << ")\n"
+	    << "  d:setLink(2, props[" << 1 + pick(count) << "], KOVAProp.ATTR_Y_LOC, " << uniform(-10, 10) << ", " << pick(15) << ")\n"
+	    << "  d:setLink(3, props[" << 1 + pick(count) << "], KOVAProp.ATTR_Z_ROT, " << uniform(-90, 90) << ", " << pick(15) << ")\n"
+	    << "  d:setSpan(" << uniform(0.05, 0.2) << ") d:start() end\n";
+	const int doomedFrame = 1 + pick(FRAMES - 2);
+	const double doomedScale = uniform(0.5, 1.5);
+
 	// Each frame, the movers step along x by Lua setLoc, as a game moves its sprites; then the
 	// frame's own changes.
 	lua << "steps = {}\n";
@@ -253,6 +267,9 @@ std::string SceneScript(uint32_t seed) {
 	const char* linkable[] = {"KOVAProp.ATTR_X_LOC", "KOVAProp.ATTR_Y_LOC", "KOVAProp.ATTR_Z_ROT", "KOVAProp.ATTR_X_SCL"};
 	for (int f = 0; f < FRAMES; ++f) {
 		lua << "steps[" << f << "] = function()\n";
+		if (f == doomedFrame) {
+			lua << "  doomed:setScl(1, " << doomedScale << ") layer:removeProp(doomed) doomed = nil collectgarbage()\n";
+		}
 		if (pick(3) != 0) {
 			lua << "  camera:setLoc(" << camX + uniform(-4, 4) << ", " << camY + uniform(-4, 4) << ")";
 			if (pick(2)) lua << " camera:setRot(0, 0, " << turn + uniform(-10, 10) << ")";
@@ -384,7 +401,9 @@ std::string FirstDifference(const std::string& fast, const std::string& general)
 // window matrix (its stamp, or kept across a camera move), the ease curve kept across modes,
 // the pen colour across a shader change (meshes and shaders with the pen colour as a uniform,
 // palette colours), the vertex preset across a mesh's buffer, the ambient colour (the layers'
-// colours change), visibility under hidden parents, linked inputs and a linked timer.
+// colours change), visibility under hidden parents, linked inputs and a linked timer; the
+// node queue's numbered runs and its references (a queued prop let go mid-frame), and a
+// driver's one request per node (a driver moving three props).
 // Would have caught the clip-edge snap: sprites whose corners landed a rounding step outside
 // the window had them moved onto its edge by a short cut, and whole rows of texels changed.
 TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {

@@ -6,6 +6,7 @@
 #include <core/registry/KOVAGlobals.h>
 #include <sim/nodes/KOVANode.h>
 #include <sim/nodes/KOVANodeMgr.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -339,45 +340,85 @@ TEST(NodeTest, NodesDyingAtTheEndOfARunCanScheduleOthers) {
 TEST(NodeTest, EveryQueuedNodeIsReleasedOnceWhicheverWayItEnteredOrLeft) {
 	// The queue records its retains apart from its order: nodes placed ahead of a
 	// dependant, moved behind a new source, taken out and queued again, or deleted outright
-	// while queued must each end the run idle with their own references only.
-	NodeRig rig;
-	TestNode* a = rig.Make("A");
-	TestNode* b = rig.Make("B");
-	TestNode* c = rig.Make("C");
-	TestNode* d = rig.Make("D");
-	NodeRig::Link(b, 0, a, 0);
-	b->RequestUpdate();          // A placed ahead of B
-	c->RequestUpdate();
-	d->RequestUpdate();
-	NodeRig::Link(b, 1, d, 0);   // B moves behind D
-	EXPECT_EQ(rig.Queue(), (Strings{"A", "C", "D", "B"}));
-	rig.mMgr->Unqueue(c);
-	EXPECT_EQ(c->StrongCount(), 1u);
-	EXPECT_EQ(c->GetUpdateState(), KOVANode::STATE_IDLE);
-	c->RequestUpdate();
-	TestNode* e = new TestNode();
-	e->mName = "E";
-	e->AddRef();
-	e->RequestUpdate();
-	KOVACanary* canary = e->GetCanary();
-	delete e;                    // deleted outright: it leaves the queue and its record
-	canary->DropRef(true);       // the two references it died with free the canary
-	canary->DropRef(true);
-	EXPECT_EQ(rig.Queue(), (Strings{"A", "D", "B", "C"}));
-	for (TestNode* n : {a, b, c, d}) EXPECT_EQ(n->StrongCount(), 2u) << n->mName;
-	EXPECT_EQ(rig.Run(), (Strings{"D", "B", "C"}));
-	for (TestNode* n : {a, b, c, d}) {
-		EXPECT_EQ(n->StrongCount(), 1u) << n->mName;
-		EXPECT_EQ(n->GetUpdateState(), KOVANode::STATE_IDLE) << n->mName;
-		EXPECT_EQ(n->GetQueueNext(), nullptr);
-		EXPECT_EQ(n->GetQueuePrev(), nullptr);
+	// while queued must each end the run idle with their own references only. The general
+	// path retains every queued node; the short cut only those nothing else holds.
+	for (bool shortCuts : {false, true}) {
+		SCOPED_TRACE(shortCuts ? "short cuts" : "general paths");
+		KOVAShortCuts::Scope scope(shortCuts);
+		const uint32_t queued = shortCuts ? 1u : 2u;  // references of a held node while queued
+		NodeRig rig;
+		TestNode* a = rig.Make("A");
+		TestNode* b = rig.Make("B");
+		TestNode* c = rig.Make("C");
+		TestNode* d = rig.Make("D");
+		NodeRig::Link(b, 0, a, 0);
+		b->RequestUpdate();          // A placed ahead of B
+		c->RequestUpdate();
+		d->RequestUpdate();
+		NodeRig::Link(b, 1, d, 0);   // B moves behind D
+		EXPECT_EQ(rig.Queue(), (Strings{"A", "C", "D", "B"}));
+		rig.mMgr->Unqueue(c);
+		EXPECT_EQ(c->StrongCount(), 1u);
+		EXPECT_EQ(c->GetUpdateState(), KOVANode::STATE_IDLE);
+		c->RequestUpdate();
+		TestNode* e = new TestNode();
+		e->mName = "E";
+		e->AddRef();
+		e->RequestUpdate();
+		KOVACanary* canary = e->GetCanary();
+		delete e;                    // deleted outright: it leaves the queue and its record
+		for (uint32_t i = 0; i < queued; ++i) canary->DropRef(true);  // the references it died with free the canary
+		EXPECT_EQ(rig.Queue(), (Strings{"A", "D", "B", "C"}));
+		for (TestNode* n : {a, b, c, d}) EXPECT_EQ(n->StrongCount(), queued) << n->mName;
+		EXPECT_EQ(rig.Run(), (Strings{"D", "B", "C"}));
+		for (TestNode* n : {a, b, c, d}) {
+			EXPECT_EQ(n->StrongCount(), 1u) << n->mName;
+			EXPECT_EQ(n->GetUpdateState(), KOVANode::STATE_IDLE) << n->mName;
+			EXPECT_EQ(n->GetQueueNext(), nullptr);
+			EXPECT_EQ(n->GetQueuePrev(), nullptr);
+		}
+		// The next runs start from an empty record.
+		EXPECT_EQ(rig.Run(), Strings{});
+		a->RequestUpdate();
+		EXPECT_EQ(rig.Run(), (Strings{"A", "B"}));
+		EXPECT_EQ(a->StrongCount(), 1u);
+		EXPECT_EQ(b->StrongCount(), 1u);
 	}
-	// The next runs start from an empty record.
-	EXPECT_EQ(rig.Run(), Strings{});
-	a->RequestUpdate();
-	EXPECT_EQ(rig.Run(), (Strings{"A", "B"}));
-	EXPECT_EQ(a->StrongCount(), 1u);
-	EXPECT_EQ(b->StrongCount(), 1u);
+}
+
+TEST(NodeTest, AQueuedNodeLivesToTheRunsEndWhenItsHoldersLetGo) {
+	// The queue holds a node only once its other holders are gone; it must still live, be
+	// updated in its turn and then go, whether they let go before the run or during it (from
+	// an earlier node's update), and whether the queue held it from the start or not.
+	for (bool shortCuts : {false, true}) {
+		for (bool duringRun : {false, true}) {
+			SCOPED_TRACE(std::string(shortCuts ? "short cuts" : "general paths") + (duringRun ? ", during the run" : ""));
+			KOVAShortCuts::Scope scope(shortCuts);
+			NodeRig rig;
+			TestNode* first = rig.Make("first");
+			TestNode* held = new TestNode();
+			held->mName = "held";
+			held->mVisits = &rig.mVisits;
+			bool destroyed = false;
+			held->mOnDestroy = [&](TestNode*) { destroyed = true; };
+			held->AddRef();
+			first->RequestUpdate();
+			held->RequestUpdate();
+			held->mOnUpdate = [&](TestNode* self) {
+				EXPECT_FALSE(destroyed);
+				self->RequestUpdate();   // already ran: marked, not run again
+			};
+			if (duringRun) {
+				first->mOnUpdate = [&](TestNode*) { held->DropRef(); };
+			} else {
+				held->DropRef();
+				EXPECT_FALSE(destroyed);
+				EXPECT_EQ(held->StrongCount(), 1u);
+			}
+			EXPECT_EQ(rig.Run(), (Strings{"first", "held"}));
+			EXPECT_TRUE(destroyed);
+		}
+	}
 }
 
 TEST(NodeTest, RunQueueIgnoresARunFromInsideANodeUpdate) {
