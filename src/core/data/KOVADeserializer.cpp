@@ -43,8 +43,9 @@ void KOVADeserializer::FillMethodTable(KOVALuaState& state) {
 // --- Lua binding ---
 
 /// Lua: deserializer:initObject(object: KOVALuaObject, fieldTable: table?, memberTable: table) -> nil
-/// Gives an engine object (or a singleton's global) its saved fields (when a table) and
-/// loads its saved members from memberTable.
+/// Gives an engine object (or a singleton's global) its saved fields (when a table; a table
+/// with a metatable, such as another object's field table, is not taken) and loads its saved
+/// members from memberTable.
 int KOVADeserializer::_initObject(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeserializer, "UU*T")
 	KOVALuaObject* object = GetObjectFromValue(state, 2, nullptr);

@@ -636,6 +636,19 @@ TEST_F(LuaObjectTest, UserdataThatOutliveTheirObjectAreRefused) {
 		"d = nil; collectgarbage(); collectgarbage(); assert(kept)\n";
 	// A method of an object that is gone or no longer bound to the block gives nothing.
 	const char* const refused = "assert(select('#', kept:getClassName()) == 0 and select('#', kept:setRect(0, 0, 1, 1)) == 0)\n";
+	// The same through the class's methods, for a block whose tables a script took away.
+	const char* const refusedAny =
+		"do local i = KOVAGfxQuad2D.getInterfaceTable()\n"
+		"assert(select('#', i.getClassName(kept)) == 0 and select('#', i.setRect(kept, 0, 0, 1, 1)) == 0) end\n";
+	// A deck whose block a script keeps from its own finalizer after the chunk given (d is the
+	// deck), then deletes; the block names nothing once its object is gone.
+	auto keptThenDeleted = [&](const char* chunk) {
+		return std::string("local d = KOVAGfxQuad2D.new()\n") + chunk +
+		       "d = nil; collectgarbage(); collectgarbage(); assert(kept)\n"
+		       "assert(KOVAGfxQuad2D.getInterfaceTable().getClassName(kept) == 'KOVAGfxQuad2D')\n"
+		       "kova.deleteLuaData(kept)\n" +
+		       refusedAny;
+	};
 	struct Case {
 		const char* name;
 		std::string chunk;
@@ -653,6 +666,28 @@ TEST_F(LuaObjectTest, UserdataThatOutliveTheirObjectAreRefused) {
 		{"engine finalizer on the resurrected block before the object was bound again",
 		 std::string(resurrect) + "assert(kept:getClassName() == 'KOVAGfxQuad2D'); engineGc(kept)\n" + refused +
 			 "holder:setDeck(kept)\n" + refused,
+		 false},
+		// Ways a script keeps a block away from the tables the engine used to find it by.
+		{"without the debug library: another object's field table is not adopted",
+		 keptThenDeleted("local a = KOVAGfxQuad2D.new()\n"
+		                 "KOVADeserializer.new():initObject(a, getmetatable(d), {})\n"
+		                 "assert(getmetatable(a) ~= getmetatable(d))\n"
+		                 "rawset(getmetatable(d), '__gc', function(u) kept = u end)\n"),
+		 false},
+		{"a metatable of the script's own, with its own finalizer",
+		 keptThenDeleted("debug.setmetatable(d, {__gc = function(u) kept = u end})\n"), false},
+		{"a metatable of the script's own, then the object bound again and collected",
+		 std::string("holder = KOVAProp.new(); local d = KOVAGfxQuad2D.new()\n"
+		             "debug.setmetatable(d, {__gc = function(u) kept = u end})\n"
+		             "d = nil; collectgarbage(); collectgarbage(); assert(kept)\n"
+		             "holder:setDeck(kept)\n") +
+			 refusedAny + "holder:setDeck(nil); collectgarbage(); collectgarbage()\n" + refusedAny,
+		 false},
+		{"the private table emptied through the debug library",
+		 keptThenDeleted("local private = debug.getmetatable(getmetatable(d)); local keys = {}\n"
+		                 "for k in pairs(private) do keys[#keys + 1] = k end\n"
+		                 "for _, k in ipairs(keys) do rawset(private, k, nil) end\n"
+		                 "rawset(getmetatable(d), '__gc', function(u) kept = u end)\n"),
 		 false},
 		{"an action finalized by its own stop listener",
 		 "local a = KOVAAction.new()\n"
