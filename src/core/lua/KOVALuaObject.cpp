@@ -6,6 +6,8 @@
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -223,7 +225,15 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 }
 
 bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
-	if (!object->BindToNewUserdata(state)) {
+	// A holder that retained the object first has bound it already (when it is bound itself).
+	bool bound = false;
+	if (object->IsBound()) {
+		object->PushBoundUserdata(state);
+		bound = !lua_isnil(state, -1);
+	} else {
+		bound = object->BindToNewUserdata(state);
+	}
+	if (!bound) {
 		if (object->StrongCount() == 0 && !object->IsBound()) delete object;
 		return false;
 	}
@@ -246,6 +256,14 @@ void KOVALuaObject::Unbind() {
 }
 
 void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
+#ifdef KOVA_STACK_CHECKS
+	// An object nothing holds and that was never bound is a new one: only PushNewObject
+	// may push it, which frees it when it cannot be bound (while the state closes).
+	if (StrongCount() == 0 && mUserdata.IsEmpty() && !mCell) {
+		fprintf(stderr, "KOVALuaObject: a new %s was pushed without KOVALuaObject::PushNewObject\n", GetClassName());
+		abort();
+	}
+#endif
 	if (!OpenRuntime()) {
 		lua_pushnil(state);  // the state is closing: nothing can be bound
 		return;

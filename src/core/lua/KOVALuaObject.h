@@ -121,11 +121,13 @@ public:
 	/// and it was kept) stops naming the object. While the state closes no reference can be
 	/// kept, so nothing is bound: nil is pushed and the result is false.
 	bool BindToNewUserdata(KOVALuaState& state);
-	/// Binds an object made for a script (strong count 0) and records its creation trace;
-	/// while the state closes the object is deleted instead and nil pushed. Returns whether
-	/// it was bound; when not, the object is gone and must not be touched.
+	/// The one way to hand a script an object native code has just made: binds and pushes it
+	/// (or pushes the userdata a holder that retained it bound) and records its creation
+	/// trace. While the state closes nothing is bound: nil is pushed, the result is false, and
+	/// an object nothing holds is deleted (it must not be touched then).
 	static bool PushNewObject(KOVALuaState& state, KOVALuaObject* object);
-	/// Pushes the userdata, binding a new one when needed.
+	/// Pushes the userdata, binding a new one when needed. Not for a new object that nothing
+	/// holds (PushNewObject; debug and sanitizer builds stop on one).
 	void PushBoundUserdata(KOVALuaState& state);
 	/// A guard on the runtime's main state with the userdata pushed into it.
 	void AcquireStateAndPush(KOVALuaStateGuard& state);
