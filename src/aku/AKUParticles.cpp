@@ -42,7 +42,7 @@ void PushParticlePresetPlugin(lua_State* L, AKUParticleInitFunc init, AKUParticl
 	KOVALuaState state(L);
 	KOVAParticleCallbackPlugin* plugin = new KOVAParticleCallbackPlugin();
 	plugin->Init(init, render, size);
-	plugin->PushBoundUserdata(state);
+	KOVALuaObject::PushNewObject(state, plugin);
 }
 
 void AKUSetParticlePreset(const char* table, const char* key, AKUParticleInitFunc init,

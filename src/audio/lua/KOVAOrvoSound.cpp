@@ -258,7 +258,7 @@ int KOVAOrvoSound::EaseVolume(KOVALuaState& state, KOVAOrvoSound* self, float de
 	float length = state.GetFloat(3, 0.0f);
 	if (length > 0.0f) {
 		KOVAEaseDriver* driver = new KOVAEaseDriver();
-		state.PushObject(driver);
+		if (!KOVALuaObject::PushNewObject(state, driver)) return 1;  // nil while the state closes
 		driver->ResizeLinks(1);
 		driver->LinkToValue(0, self, AttrID(ATTR_VOLUME), delta, state.GetUInt(4, KOVAEaseDriver::DEFAULT_MODE));
 		driver->SetSpanLength(length);

@@ -595,7 +595,9 @@ int KOVADataBuffer::StartTask(lua_State* L, int32_t action) {
 	STLString path = *fileName ? USFileUtil::GetAbsoluteFilePath(fileName) : STLString();
 
 	KOVADataIOTask* task = new KOVADataIOTask();
-	state.PushObject(task);  // the result; binding it first lets it hold the buffer and callback
+	// The result; binding it first lets it hold the buffer and callback. While the state
+	// closes nothing starts: nil.
+	if (!KOVALuaObject::PushNewObject(state, task)) return 1;
 	task->SetRequest(path.c_str(), self, action);
 	task->SetCallback(state, 4);
 	if (action == KOVADataIOTask::ACTION_LOAD) {

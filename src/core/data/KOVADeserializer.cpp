@@ -43,10 +43,11 @@ void KOVADeserializer::FillMethodTable(KOVALuaState& state) {
 // --- Lua binding ---
 
 /// Lua: deserializer:initObject(object: KOVALuaObject, fieldTable: table?, memberTable: table) -> nil
-/// Gives an engine object (or a singleton's global) its saved fields (when a table) and
-/// loads its saved members from memberTable.
+/// Gives an engine object (or a singleton's global) its saved fields (when a table; a table
+/// with a metatable, such as another object's field table, is not taken) and loads its saved
+/// members from memberTable.
 /// Param: object: the engine object, or a singleton's global table, to restore
-/// Param: fieldTable: the object's saved Lua fields, adopted as its field table; nil leaves its fields alone
+/// Param: fieldTable: the object's saved Lua fields, adopted as its field table; nil, or a table with a metatable, leaves its fields alone
 /// Param: memberTable: the object's saved members, read by its class
 int KOVADeserializer::_initObject(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeserializer, "UU*T")

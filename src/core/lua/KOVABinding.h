@@ -35,9 +35,9 @@ TYPE* Setup(KOVALuaState& state, const char* types) {
 	// compiler sees in the literal). Any other case takes the full path below, which
 	// repeats every check in order and reports the first that fails.
 	if (types && types[0] == 'U') {
-		if (KOVALuaObject* self = KOVALuaObject::GetEngineObjectOfAny(state, 1)) {
+		if (RTTIBase* self = KOVALuaObject::GetEngineTypeOfAny(state, 1)) {
 			if (types[1] != '\0' && !CheckParamsFrom(state, 2, types + 1)) return nullptr;
-			if (TYPE* result = static_cast<RTTIBase*>(self)->AsType<TYPE>()) return result;
+			if (TYPE* result = self->AsType<TYPE>()) return result;
 		}
 	}
 	RTTIBase* object = CheckSelf(state, types);

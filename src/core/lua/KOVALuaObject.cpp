@@ -6,6 +6,8 @@
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -43,15 +45,6 @@ uintptr_t DrawSeal(uintptr_t other = 0) {
 	return seal;
 }
 
-// The private table's key for the userdata it belongs to (a light userdata: the address).
-const char sUserdataKey = 0;
-
-KOVALuaUserdataBlock* NewBlock(lua_State* L, KOVALuaObject* object, uintptr_t seal) {
-	auto* block = static_cast<KOVALuaUserdataBlock*>(lua_newuserdata(L, sizeof(KOVALuaUserdataBlock)));
-	block->mObject = object;
-	block->mSeal = seal;
-	return block;
-}
 
 void PrintDashes(FILE* file) {
 	for (int i = 0; i < 64; ++i) fputc('-', file);
@@ -61,7 +54,47 @@ void PrintDashes(FILE* file) {
 } // namespace
 
 const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
-const uintptr_t KOVALuaObject::sRetiredSeal = DrawSeal(KOVALuaObject::sObjectSeal);
+
+//----------------------------------------------------------------//
+// Cells
+
+KOVALuaBindingCell* KOVALuaCellPool::Take(KOVALuaObject* object, RTTIBase* type) {
+	if (!mFree) {
+		mChunks.push_back(std::make_unique<KOVALuaBindingCell[]>(CHUNK_CELLS));
+		KOVALuaBindingCell* chunk = mChunks.back().get();
+		for (size_t i = CHUNK_CELLS; i-- > 0;) {
+			chunk[i].mNextFree = mFree;
+			mFree = &chunk[i];
+		}
+	}
+	KOVALuaBindingCell* cell = mFree;
+	mFree = cell->mNextFree;
+	*cell = KOVALuaBindingCell{type, object, this, nullptr};
+	++mInUse;
+	return cell;
+}
+
+void KOVALuaCellPool::Give(KOVALuaBindingCell* cell) {
+	*cell = KOVALuaBindingCell{nullptr, nullptr, nullptr, mFree};
+	mFree = cell;
+	--mInUse;
+}
+
+void KOVALuaCellPool::Reclaim() {
+	for (const auto& chunk : mChunks) {
+		for (size_t i = 0; i < CHUNK_CELLS; ++i) {
+			if (KOVALuaObject* object = chunk[i].mObject) object->mCell = nullptr;
+		}
+	}
+	mChunks.clear();
+	mFree = nullptr;
+	mInUse = 0;
+}
+
+KOVALuaBindingCell* KOVALuaCellPool::Empty() {
+	static KOVALuaBindingCell empty{nullptr, nullptr, nullptr, nullptr};
+	return &empty;
+}
 
 KOVALuaObject::KOVALuaObject() {
 	RTTI_BEGIN(KOVALuaObject)
@@ -76,6 +109,7 @@ KOVALuaObject::~KOVALuaObject() {
 		OrphanUserdata();
 		runtime->UntrackObject(this);
 	}
+	ClearCell();  // also while the runtime goes: its pool outlives the state's last finalizer
 	mUserdata.Reset();
 	mFieldTable.Reset();
 }
@@ -122,7 +156,9 @@ bool KOVALuaObject::HasSingletonClass() {
 // Binding
 
 void KOVALuaObject::PushSingletonHandle(KOVALuaState& state, KOVALuaObject* singleton) {
-	NewBlock(state, singleton, ~sObjectSeal);
+	auto* block = static_cast<KOVALuaHandleBlock*>(lua_newuserdata(state, sizeof(KOVALuaHandleBlock)));
+	block->mSingleton = singleton;
+	block->mSeal = ~sObjectSeal;
 }
 
 void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
@@ -142,22 +178,19 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	lua_State* L = state;
 	// While the state closes no reference can be kept: a block made now would name the
 	// object after it died.
-	if (!OpenRuntime()) {
+	KOVALuaRuntime* runtime = OpenRuntime();
+	if (!runtime) {
 		lua_pushnil(L);
 		return false;
 	}
-	if (mBlock) {
-		// The engine's finalizer never ran on the last block: a script put another in its
-		// place. When that one kept the userdata, its block stops naming this object.
-		if (KOVALuaUserdataBlock* old = PushOwnUserdata(state)) {
-			old->mObject = nullptr;
-			lua_pop(L, 1);
-		}
-		Unbind();
-	}
+	// Still bound: the engine's finalizer never ran on the last block (a script put another
+	// in its place, which may have kept the block). That block stops naming this object.
+	if (mCell) Unbind();
 	KOVALuaClassBase* classObject = GetClassObject();
 
-	mBlock = NewBlock(L, this, sObjectSeal);
+	auto* block = static_cast<KOVALuaUserdataBlock*>(lua_newuserdata(L, sizeof(KOVALuaUserdataBlock)));
+	block->mSeal = sObjectSeal;
+	block->mCell = mCell = runtime->Cells().Take(this, static_cast<RTTIBase*>(this));
 	int userdata = lua_gettop(L);
 
 	// Field table F: the userdata's metatable, where script fields land.
@@ -174,12 +207,7 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	int privateTable = lua_gettop(L);
 	lua_pushvalue(L, privateTable);
 	lua_setmetatable(L, fieldTable);
-	// P keeps its userdata (a cycle the collector frees whole), so that a userdata whose
-	// finalizer a script replaced can still be found and cut from the object; and P is hidden
-	// from getmetatable, so no script removes it.
-	lua_pushlightuserdata(L, (void*)&sUserdataKey);
-	lua_pushvalue(L, userdata);
-	lua_rawset(L, privateTable);
+	// P holds the object's locals: hidden from getmetatable.
 	lua_pushliteral(L, "__metatable");
 	lua_pushboolean(L, 0);
 	lua_rawset(L, privateTable);
@@ -197,7 +225,15 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 }
 
 bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
-	if (!object->BindToNewUserdata(state)) {
+	// A holder that retained the object first has bound it already (when it is bound itself).
+	bool bound = false;
+	if (object->IsBound()) {
+		object->PushBoundUserdata(state);
+		bound = !lua_isnil(state, -1);
+	} else {
+		bound = object->BindToNewUserdata(state);
+	}
+	if (!bound) {
 		if (object->StrongCount() == 0 && !object->IsBound()) delete object;
 		return false;
 	}
@@ -205,38 +241,29 @@ bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
 	return true;
 }
 
-KOVALuaUserdataBlock* KOVALuaObject::PushOwnUserdata(KOVALuaState& state) {
-	lua_State* L = state;
-	int top = lua_gettop(L);
-	if (!mUserdata.Push(state)) {
-		lua_pop(L, 1);
-		if (!mFieldTable.Push(state) || !lua_getmetatable(L, -1)) {
-			lua_settop(L, top);
-			return nullptr;
-		}
-		lua_pushlightuserdata(L, (void*)&sUserdataKey);
-		lua_rawget(L, -2);
-	}
-	KOVALuaUserdataBlock* block = lua_type(L, -1) == LUA_TUSERDATA ? GetOwnBlock(L, -1) : nullptr;
-	if (!block || block->mObject != this) {
-		lua_settop(L, top);
-		return nullptr;
-	}
-	if (lua_gettop(L) > top + 1) {  // found through the private table: drop the tables
-		lua_replace(L, top + 1);
-		lua_settop(L, top + 1);
-	}
-	return block;
+void KOVALuaObject::ClearCell() {
+	if (!mCell) return;
+	mCell->mType = nullptr;
+	mCell->mObject = nullptr;
+	mCell = nullptr;
 }
 
 void KOVALuaObject::Unbind() {
-	mBlock = nullptr;
+	ClearCell();
 	EraseLocal(mHeldObjects);
 	mUserdata.Reset();
 	mFieldTable.Reset();
 }
 
 void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
+#ifdef KOVA_STACK_CHECKS
+	// An object nothing holds and that was never bound is a new one: only PushNewObject
+	// may push it, which frees it when it cannot be bound (while the state closes).
+	if (StrongCount() == 0 && mUserdata.IsEmpty() && !mCell) {
+		fprintf(stderr, "KOVALuaObject: a new %s was pushed without KOVALuaObject::PushNewObject\n", GetClassName());
+		abort();
+	}
+#endif
 	if (!OpenRuntime()) {
 		lua_pushnil(state);  // the state is closing: nothing can be bound
 		return;
@@ -288,13 +315,14 @@ void KOVALuaObject::PushClassTable(KOVALuaState& state) {
 }
 
 void KOVALuaObject::OrphanUserdata() {
-	if (mUserdata.IsEmpty() && !mBlock) return;
+	ClearCell();
+	if (mUserdata.IsEmpty()) return;
 	KOVALuaRuntime* runtime = OpenRuntime();
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
-	if (KOVALuaUserdataBlock* block = PushOwnUserdata(state)) {
-		block->mObject = nullptr;
+	// The userdata the reference still holds reports every access from now on.
+	if (mUserdata.Push(state)) {
 		lua_newtable(L);
 		lua_pushcfunction(L, _missingInstance);
 		lua_setfield(L, -2, "__index");
@@ -305,7 +333,6 @@ void KOVALuaObject::OrphanUserdata() {
 		lua_setmetatable(L, -2);
 	}
 	mUserdata.Reset();
-	mBlock = nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -398,12 +425,15 @@ void KOVALuaObject::ReplaceInterface(KOVALuaState& state, int idx) {
 	lua_pop(L, 1);
 }
 
-void KOVALuaObject::AdoptFieldTable(KOVALuaState& state, int idx) {
+bool KOVALuaObject::AdoptFieldTable(KOVALuaState& state, int idx) {
 	lua_State* L = state;
 	idx = state.AbsoluteIndex(idx);
-	if (!lua_istable(L, idx)) return;
+	if (!lua_istable(L, idx)) return false;
 	KOVALuaStateGuard guard(L);
-	if (!mUserdata.Push(state)) return;
+	// A field table has its object's private table as metatable: a table with a metatable
+	// belongs to an object already (or to some library) and is not taken from it.
+	if (lua_getmetatable(L, idx)) return false;
+	if (!mUserdata.Push(state)) return false;
 	int userdata = lua_gettop(L);
 	PushPrivateTable(state);
 	int privateTable = lua_gettop(L);
@@ -415,39 +445,41 @@ void KOVALuaObject::AdoptFieldTable(KOVALuaState& state, int idx) {
 	lua_pushvalue(L, idx);
 	lua_setmetatable(L, userdata);
 	mFieldTable.AssignWeak(state, idx);
+	return true;
 }
 
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Metamethod "__gc" of every engine userdata.
+/// Metamethod "__gc" of every engine userdata (the block's states: KOVALuaObject.h).
 int KOVALuaObject::_gc(lua_State* L) {
-	// Only an engine userdata with a live object: a script may call this on anything. A block
-	// names an object only while the object lives and is bound to it.
-	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetOwnBlock(L, 1) : nullptr;
-	KOVALuaObject* object = block ? block->mObject : nullptr;
-	if (!object) return 0;
-	if (block != object->mBlock) {
-		block->mObject = nullptr;
-		return 0;
-	}
+	// Only an engine userdata: a script may call this on anything.
+	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetSealedBlock(L, 1, sObjectSeal) : nullptr;
+	if (!block) return 0;
+	KOVALuaBindingCell* cell = block->mCell;
+	KOVALuaObject* object = cell->mObject;  // set only while the object is bound to this block
 	// The collector finalizes only a userdata the reference no longer holds. One it still
 	// holds was handed in by a script: the block is retired, so every method refuses it as
 	// after a finalization, but the object stays bound until the collector's call, and so is
 	// never deleted under one of its own methods (a listener finalizing its sender).
-	if (OpenRuntime()) {
+	if (object && OpenRuntime()) {
 		KOVALuaState state(L);
 		bool held = object->mUserdata.Push(state) && lua_rawequal(L, 1, -1);
 		lua_pop(L, 1);
 		if (held) {
-			block->mSeal = sRetiredSeal;
+			cell->mType = nullptr;
 			return 0;
 		}
 	}
-	block->mObject = nullptr;  // a second call (or any later access) finds no object
-
+	// The block is done: a second call (or any later access) finds the empty cell.
+	block->mCell = KOVALuaCellPool::Empty();
+	if (!object) {
+		if (cell->mPool) cell->mPool->Give(cell);  // cleared: the block's own to give back
+		return 0;
+	}
 	uint32_t strongCount = object->StrongCount();
-	object->Unbind();
+	object->Unbind();  // clears the cell
+	cell->mPool->Give(cell);
 	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->ForgetCreationTrace(object);
 	if (strongCount == 0) delete object;
 	return 0;

@@ -7,6 +7,7 @@
 #include <core/registry/KOVAObjectBase.h>
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaState.h>
+#include <core/lua/KOVALuaBindingCell.h>
 #include <cstdint>
 
 class KOVALuaClassBase;
@@ -25,33 +26,59 @@ public:
 	int GetRef() const { return mRef; }
 };
 
-/// The bytes of an engine userdata (see KOVALuaObject::IsEngineUserdata).
+/// The bytes of an engine userdata (see KOVALuaObject::IsEngineUserdata): its cell and
+/// the process's seal. Scripts can neither read nor write them.
 struct KOVALuaUserdataBlock {
-	/// The bound object (or a singleton handle's singleton); null once finalized or
-	/// orphaned. Lifetime: the object clears it before it dies (OrphanUserdata, _gc).
-	KOVALuaObject* mObject;
+	/// Never null: the block's own cell, or KOVALuaCellPool::Empty() once it gave it back.
+	KOVALuaBindingCell* mCell;
 	uintptr_t mSeal;
 };
 
+/// The bytes of a singleton global's userdata (KOVALuaObject::PushSingletonHandle): the
+/// singleton itself and the complement of the seal. The same size as an object's block.
+struct KOVALuaHandleBlock {
+	KOVALuaObject* mSingleton;  ///< lives as long as the context's globals
+	uintptr_t mSeal;
+};
+static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one size, told apart by the seal");
+
+// States of an object's userdata block (the one place they are written). A block is made
+// live by KOVALuaObject::BindToNewUserdata and never returns to an earlier state.
+//
+// | state   | cell's object | cell's type | methods | moved on by                                 |
+// |---------|---------------|-------------|---------|---------------------------------------------|
+// | live    | the object    | the object  | run     | (start)                                     |
+// | retired | the object    | null        | refused | _gc called by a script on a block the       |
+// |         |               |             |         | object's reference still holds              |
+// | cleared | null          | null        | refused | the object: bound anew (BindToNewUserdata), |
+// |         |               |             |         | unbound by the collector's _gc, or destroyed|
+// | spent   | (Empty(): null, no pool)    | refused | _gc on a cleared block, or right after it   |
+// |         |               |             |         | unbound the object: the cell goes back      |
+//
+// live and retired go to cleared (and on to spent) only through the object, which reaches
+// its cell through its own pointer (mCell), never through Lua tables: so whatever a script
+// does with a block (keep it from its own finalizer, give it another metatable, strip the
+// tables around it), a block never names a dead object, and a refused block gets the same
+// answer as a foreign value. A block Lua frees without the engine's finalizer leaves its
+// cell with its pool until the state closes (KOVALuaCellPool::Reclaim).
+
 class KOVALuaObject : public virtual KOVAObjectBase {
 	friend class KOVALuaClassBase;
+	friend class KOVALuaCellPool;
 
 	KOVALuaLocal mHeldObjects;
 	KOVALuaRef mFieldTable;  ///< weak for bound objects, strong for singletons
 	KOVALuaRef mUserdata;
-	/// The block of the userdata this object is bound to; null while unbound. Only compared,
-	/// never read through: a finalizer put in place of the engine's (by a script) leaves it
-	/// set while the collector may free the block.
-	KOVALuaUserdataBlock* mBlock = nullptr;
+	/// The cell of the block this object is bound to (live or retired); null while unbound.
+	/// Lifetime: the runtime's cell pool keeps the cell while this points at it, and clears
+	/// this before it frees its cells (when the state has closed).
+	KOVALuaBindingCell* mCell = nullptr;
 
 	void OrphanUserdata();
-	/// Forgets the userdata: its held-objects table, both references and the block.
+	/// Clears the cell: the block, wherever a script keeps it, names nothing from now on.
+	void ClearCell();
+	/// Forgets the userdata: clears the cell, erases the held-objects table, resets both references.
 	void Unbind();
-	/// Pushes the live userdata whose block names this object and returns the block: the one
-	/// the reference holds, else the one the private table keeps (the reference lost it when a
-	/// finalizer other than the engine's ran on it, which may have kept it). Pushes nothing
-	/// and returns null when neither lives.
-	KOVALuaUserdataBlock* PushOwnUserdata(KOVALuaState& state);
 	/// Sets F."__index", F."__newindex", F."__gc" and F."__tostring" on the table at idx.
 	static void InstallFieldTableMetamethods(KOVALuaState& state, int idx);
 
@@ -94,11 +121,13 @@ public:
 	/// and it was kept) stops naming the object. While the state closes no reference can be
 	/// kept, so nothing is bound: nil is pushed and the result is false.
 	bool BindToNewUserdata(KOVALuaState& state);
-	/// Binds an object made for a script (strong count 0) and records its creation trace;
-	/// while the state closes the object is deleted instead and nil pushed. Returns whether
-	/// it was bound; when not, the object is gone and must not be touched.
+	/// The one way to hand a script an object native code has just made: binds and pushes it
+	/// (or pushes the userdata a holder that retained it bound) and records its creation
+	/// trace. While the state closes nothing is bound: nil is pushed, the result is false, and
+	/// an object nothing holds is deleted (it must not be touched then).
 	static bool PushNewObject(KOVALuaState& state, KOVALuaObject* object);
-	/// Pushes the userdata, binding a new one when needed.
+	/// Pushes the userdata, binding a new one when needed. Not for a new object that nothing
+	/// holds (PushNewObject; debug and sanitizer builds stop on one).
 	void PushBoundUserdata(KOVALuaState& state);
 	/// A guard on the runtime's main state with the userdata pushed into it.
 	void AcquireStateAndPush(KOVALuaStateGuard& state);
@@ -123,39 +152,41 @@ public:
 	void EraseLocal(KOVALuaLocal& local);
 	/// The table at idx becomes the private table's metatable and "__index".
 	void ReplaceInterface(KOVALuaState& state, int idx);
-	/// The table at idx becomes the object's field table (used by the deserializer).
-	void AdoptFieldTable(KOVALuaState& state, int idx);
+	/// The table at idx becomes the object's field table (used by the deserializer). A table
+	/// that has a metatable is refused (false): every object's field table has one, its
+	/// private table, so no object takes another's.
+	bool AdoptFieldTable(KOVALuaState& state, int idx);
 
 	//----------------------------------------------------------------//
 	// Telling engine userdata from any other
 	//
-	// An engine userdata's block is a KOVALuaUserdataBlock: the pointer and the process's
-	// seal. Scripts can reach an engine userdata's environment and metatable through the
-	// debug library and put them on any other userdata, but they can neither read nor write
-	// a block's bytes, nor change its size: so only the block is trusted, never what hangs
-	// off it.
+	// An engine userdata's block is a KOVALuaUserdataBlock: its cell and the process's seal.
+	// Scripts can reach an engine userdata's environment and metatable through the debug
+	// library and put them on any other userdata, but they can neither read nor write a
+	// block's bytes, nor change its size: so only the block is trusted, never what hangs off
+	// it.
 
-	/// True when the userdata at idx is an engine object's (made by BindToNewUserdata): io
-	/// files, other libraries' userdata, proxies and singleton globals are not. Its block
-	/// holds the object's pointer, null once the object was finalized or orphaned.
+	/// True when the userdata at idx is an engine object's (made by BindToNewUserdata), in
+	/// any state: io files, other libraries' userdata, proxies and singleton globals are not.
 	static bool IsEngineUserdata(lua_State* L, int idx) {
 		return lua_type(L, idx) == LUA_TUSERDATA && GetSealedBlock(L, idx, sObjectSeal);
 	}
-	/// The object of the full userdata at idx when it is an engine userdata, else null (also
-	/// once the object was finalized). Only for a value known to be a full userdata.
+	/// The object of the full userdata at idx when it is a live engine userdata, else null
+	/// (also once the block was retired, cleared or spent). Only for a value known to be a
+	/// full userdata.
 	static KOVALuaObject* GetEngineObject(lua_State* L, int idx) {
 		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
-		return block ? block->mObject : nullptr;
+		return block && block->mCell->mType ? block->mCell->mObject : nullptr;
 	}
-	/// The object of the value at idx when it is an engine userdata, else null (also once the
-	/// object was finalized): any value, read with two calls into Lua and no type query. A
+	/// The object of the value at idx, as its type records see it, when it is a live engine
+	/// userdata, else null: any value, read with two calls into Lua and no type query. A
 	/// light userdata has no block (its length reads 0), so the size check also tells a full
 	/// userdata from a light one. The method prologue's first read of self.
-	static KOVALuaObject* GetEngineObjectOfAny(lua_State* L, int idx) {
+	static RTTIBase* GetEngineTypeOfAny(lua_State* L, int idx) {
 		void* data = lua_touserdata(L, idx);
 		if (!data || lua_objlen(L, idx) != sizeof(KOVALuaUserdataBlock)) return nullptr;
 		auto* block = static_cast<KOVALuaUserdataBlock*>(data);
-		return block->mSeal == sObjectSeal ? block->mObject : nullptr;
+		return block->mSeal == sObjectSeal ? block->mCell->mType : nullptr;
 	}
 	/// Pushes a singleton global's userdata: a block sealed apart from objects' blocks (its
 	/// finalizer, methods and the prologue never take it for an object), with no metatable.
@@ -164,23 +195,14 @@ public:
 	/// made, else null.
 	static KOVALuaObject* GetSingletonHandleObject(lua_State* L, int idx) {
 		if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, ~sObjectSeal);
-		return block ? block->mObject : nullptr;
+		auto* block = reinterpret_cast<KOVALuaHandleBlock*>(GetSealedBlock(L, idx, ~sObjectSeal));
+		return block ? block->mSingleton : nullptr;
 	}
 
 private:
 	/// A random word drawn once per process; objects' blocks carry it, singleton handles
 	/// its complement.
 	static const uintptr_t sObjectSeal;
-	/// Another, carried by a block a script finalized while it still lived (see _gc): every
-	/// method refuses it, and only the collector's finalizer unbinds it.
-	static const uintptr_t sRetiredSeal;
-
-	/// The block of an engine userdata, live or retired (only for a full userdata).
-	static KOVALuaUserdataBlock* GetOwnBlock(lua_State* L, int idx) {
-		KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
-		return block ? block : GetSealedBlock(L, idx, sRetiredSeal);
-	}
 
 	/// The block of the full userdata at idx when it has a block's size and carries seal,
 	/// else null. The size is checked first: a smaller block is never read.

@@ -42,6 +42,7 @@ KOVALuaRuntime::~KOVALuaRuntime() {
 		lua_gc(L, LUA_GCCOLLECT, 0);
 		lua_close(L);
 	}
+	mCells.Reclaim();
 	mMainState = KOVALuaState();
 	mTracebackRef.Reset();
 	mCustomTracebackRef.Reset();
@@ -74,6 +75,7 @@ void KOVALuaRuntime::DestroyState() {
 	mStrongStore.Close(&mMainState);
 	mMainState = KOVALuaState();
 	lua_close(L);
+	mCells.Reclaim();  // no block is left
 }
 
 void KOVALuaRuntime::PublishEngineModule(const char* name) {

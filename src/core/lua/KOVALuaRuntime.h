@@ -7,6 +7,7 @@
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaRefStore.h>
 #include <core/lua/KOVALuaStateGuard.h>
+#include <core/lua/KOVALuaBindingCell.h>
 #include <core/strings/STLString.h>
 #include <core/files/vfs.h>
 #include <cstdint>
@@ -28,6 +29,8 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 	KOVALuaRef mTracebackRef;
 	KOVALuaRef mCustomTracebackRef;
 	KOVALuaState mMainState;
+	/// The cells of the state's userdata blocks; reclaimed once the state has closed.
+	KOVALuaCellPool mCells;
 
 	uint32_t mMemoryCounter = 0;
 	uint32_t mObjectCount = 0;
@@ -70,6 +73,7 @@ public:
 	bool IsOpen() const { return mMainState.Get() != nullptr; }
 
 	KOVALuaRefStore& GetStore(bool weak) { return weak ? mWeakStore : mStrongStore; }
+	KOVALuaCellPool& Cells() { return mCells; }
 	KOVALuaRef& TracebackRef() { return mTracebackRef; }
 	/// Installed by the simulation's "setTraceback"; empty by default.
 	KOVALuaRef& CustomTracebackRef() { return mCustomTracebackRef; }

@@ -411,7 +411,7 @@ int KOVABox2DBody::_addChain(lua_State* L) {
 	if (!KOVABox2DFixture::ReadVertices(state, 2, u, numbers / 2, vertices) || vertices.empty()) return 0;
 	KOVABox2DFixture* fixture = self->AddChain(vertices, state.GetBool(3, false), L);
 	if (!fixture) return 0;
-	state.PushObject(fixture);
+	KOVALuaObject::PushNewObject(state, fixture);  // the body holds it
 	return 1;
 }
 
@@ -427,7 +427,7 @@ int KOVABox2DBody::_addCircle(lua_State* L) {
 	KOVABox2DFixture* fixture =
 		self->AddCircle(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 1.0f), L);
 	if (!fixture) return 0;
-	state.PushObject(fixture);
+	KOVALuaObject::PushNewObject(state, fixture);  // the body holds it
 	return 1;
 }
 
@@ -448,7 +448,7 @@ int KOVABox2DBody::_addEdges(lua_State* L) {
 	if (fixtures.empty()) return 0;
 	lua_createtable(L, (int)fixtures.size(), 0);
 	for (size_t i = 0; i < fixtures.size(); ++i) {
-		state.PushObject(fixtures[i]);
+		KOVALuaObject::PushNewObject(state, fixtures[i]);  // the body holds them
 		lua_rawseti(L, -2, (int)i + 1);
 	}
 	return 1;
@@ -466,7 +466,7 @@ int KOVABox2DBody::_addPolygon(lua_State* L) {
 	if (!KOVABox2DFixture::ReadVertices(state, 2, u, KOVABox2DFixture::MAX_POLYGON_VERTICES, vertices)) return 0;
 	KOVABox2DFixture* fixture = self->AddPolygon(vertices, L);
 	if (!fixture) return 0;
-	state.PushObject(fixture);
+	KOVALuaObject::PushNewObject(state, fixture);  // the body holds it
 	return 1;
 }
 
@@ -484,7 +484,7 @@ int KOVABox2DBody::_addRect(lua_State* L) {
 	KOVABox2DFixture* fixture = self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
 	                                          state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f), L);
 	if (!fixture) return 0;
-	state.PushObject(fixture);
+	KOVALuaObject::PushNewObject(state, fixture);  // the body holds it
 	return 1;
 }
 

@@ -97,7 +97,7 @@ b2Vec2 KOVABox2DJoint::ReadVec(KOVALuaState& state, int idx) {
 
 int KOVABox2DJoint::PushNew(KOVALuaState& state, KOVABox2DJoint* joint) {
 	if (!joint) return 0;
-	state.PushObject(joint);
+	KOVALuaObject::PushNewObject(state, joint);  // the world holds it
 	return 1;
 }
 

@@ -527,7 +527,7 @@ namespace {
 // Pushes a new binding (or nothing) and returns the result count.
 int PushResult(KOVALuaState& state, KOVALuaObject* object) {
 	if (!object) return 0;
-	state.PushObject(object);
+	KOVALuaObject::PushNewObject(state, object);  // the world holds it
 	return 1;
 }
 

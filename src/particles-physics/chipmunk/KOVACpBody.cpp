@@ -451,7 +451,7 @@ int PushNewBody(KOVALuaState& state, KOVACpBody* body) {
 
 int PushShape(KOVALuaState& state, KOVACpShape* shape) {
 	if (!shape) return 0;
-	state.PushObject(shape);
+	KOVALuaObject::PushNewObject(state, shape);  // the body holds it
 	return 1;
 }
 

@@ -479,8 +479,7 @@ int KOVAParticlePexPlugin::_load(lua_State* L) {
 		return 0;
 	}
 	KOVAParticlePexPlugin* plugin = new KOVAParticlePexPlugin();
-	plugin->PushBoundUserdata(state);
-	plugin->ParseFile(fileName);
+	if (KOVALuaObject::PushNewObject(state, plugin)) plugin->ParseFile(fileName);  // nil while the state closes
 	return 1;
 }
 
@@ -500,8 +499,7 @@ int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 	size_t size = 0;
 	const char* text = state.GetLString(2, &size, nullptr);
 	KOVAParticlePexPlugin* plugin = new KOVAParticlePexPlugin();
-	plugin->PushBoundUserdata(state);
-	plugin->ParseText(fileName, text, text ? size : 0);
+	if (KOVALuaObject::PushNewObject(state, plugin)) plugin->ParseText(fileName, text, text ? size : 0);
 	return 1;
 }
 

@@ -137,7 +137,7 @@ int KOVAColor::MoveOrSeek(lua_State* L, bool seek) {
 	if (length > 0.0f) {
 		uint32_t mode = state.GetUInt(7, KOVAEaseDriver::DEFAULT_MODE);
 		KOVAEaseDriver* driver = new KOVAEaseDriver();
-		state.PushObject(driver);  // Lua owns it from here
+		if (!KOVALuaObject::PushNewObject(state, driver)) return 1;  // nil while the state closes
 		int driverIdx = state.Top();
 		if (seek) {
 			driver->LinksFromTargets(state, 2, self, mode,

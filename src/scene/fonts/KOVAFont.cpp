@@ -537,7 +537,7 @@ int KOVAFont::_getImage(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "U")
 	KOVAImage* image = self->ComposeImage();
 	if (!image) return 0;
-	state.PushObject(image);
+	KOVALuaObject::PushNewObject(state, image);  // nil while the state closes
 	return 1;
 }
 

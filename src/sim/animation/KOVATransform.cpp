@@ -783,7 +783,7 @@ int KOVATransform::MoveOrSeek(lua_State* L, uint32_t groups, bool seek) {
 	if (length > 0.0f) {
 		uint32_t mode = state.GetUInt(lengthIdx + 1, KOVAEaseDriver::DEFAULT_MODE);
 		KOVAEaseDriver* driver = new KOVAEaseDriver();
-		state.PushObject(driver);  // Lua owns it from here
+		if (!KOVALuaObject::PushNewObject(state, driver)) return 1;  // nil while the state closes
 		int driverIdx = state.Top();
 
 		// The driver's link builders take their arguments as lists: one list per shape.

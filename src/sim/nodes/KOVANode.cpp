@@ -486,7 +486,7 @@ static int EaseAttribute(KOVALuaState& state, KOVANode* node, uint32_t attrID, f
 		return 0;
 	}
 	KOVAEaseDriver* driver = new KOVAEaseDriver();
-	state.PushObject(driver);
+	if (!KOVALuaObject::PushNewObject(state, driver)) return 1;  // nil while the state closes
 	driver->ResizeLinks(1);
 	driver->LinkToValue(0, node, attrID, delta, mode);
 	driver->SetSpanLength(length);

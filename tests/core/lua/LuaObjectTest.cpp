@@ -570,12 +570,19 @@ TEST_F(LuaObjectTest, SetLocReadsNumbersAndDefaultsTheRest) {
 
 namespace {
 
-// Made while the state is open: a finalizer at the state's close calls every method of an
-// object of every creatable class (enumerated from the globals) with plausible arguments,
-// once before and once after the objects' own finalizers, and asks every class for a new
-// object. What a method binds then cannot be owned by the closing state.
+// Made while the state is open: a finalizer at the state's close calls every maker: every
+// method of an object of every creatable class (enumerated from the globals) and every
+// function of its class table ("new", "newStatic", "load"...), with plausible arguments, once
+// before and once after the objects' own finalizers. What a maker makes or binds then cannot
+// be owned by the closing state: it must be refused or freed (LeakSanitizer checks).
 const char* const kCloseSweep = R"(
 local image = KOVAImage.new(); image:init(4, 4); image:writePNG('file.png')
+-- Joint and constraint makers take bodies (and gear joints joints) made while the state is open.
+local world = KOVABox2DWorld.new()
+local bodyA, bodyB = world:addBody(KOVABox2DBody.DYNAMIC), world:addBody(KOVABox2DBody.DYNAMIC, 1, 1)
+local jointA, jointB = world:addRevoluteJoint(bodyA, bodyB, 0, 0), world:addPrismaticJoint(bodyA, bodyB, 0, 0, 1, 0)
+local cpA, cpB = KOVACpBody.new(1, 1), KOVACpBody.new(1, 1)
+local pairArgs = {{bodyA, bodyB, 1, 2, 3, 4, 5, 6, 7, 8}, {jointA, jointB, 1}, {cpA, cpB, 1, 2, 3, 4, 5, 6}}
 local classes, objects = {}, {}
 for name, class in pairs(_G) do
   if type(class) == 'table' and type(rawget(class, 'new')) == 'function' and type(rawget(class, 'getInterfaceTable')) == 'function' then
@@ -588,10 +595,16 @@ local function sweep()
   local samples = {prop, deck, layer, KOVAAction.new(), KOVATexture.new(), KOVATransform.new()}
   for _, name in ipairs(classes) do
     local class, object = _G[name], objects[name]
-    pcall(class.new)
+    local args = {{}, {0}, {1, 2, 3, 4}, {'file.png'}, {'file.png', 1, 2}, {'file.png', '<x/>'}, {function() end}}
+    for _, sample in ipairs(samples) do args[#args + 1] = {sample}; args[#args + 1] = {sample, 1} end
+    if object then args[#args + 1] = {object}; args[#args + 1] = {object, object} end
+    for _, list in ipairs(pairArgs) do args[#args + 1] = list end
+    for key, f in pairs(class) do
+      if type(f) == 'function' and key ~= 'extend' then
+        for _, list in ipairs(args) do pcall(f, unpack(list)) end
+      end
+    end
     if object then
-      local args = {{}, {0}, {1, 2, 3, 4}, {'file.png'}, {'file.png', 1, 2}, {object}, {function() end}}
-      for _, sample in ipairs(samples) do args[#args + 1] = {sample}; args[#args + 1] = {sample, 1} end
       for method, f in pairs(class.getInterfaceTable()) do
         if type(f) == 'function' then
           for _, list in ipairs(args) do pcall(f, object, unpack(list)) end
@@ -636,6 +649,19 @@ TEST_F(LuaObjectTest, UserdataThatOutliveTheirObjectAreRefused) {
 		"d = nil; collectgarbage(); collectgarbage(); assert(kept)\n";
 	// A method of an object that is gone or no longer bound to the block gives nothing.
 	const char* const refused = "assert(select('#', kept:getClassName()) == 0 and select('#', kept:setRect(0, 0, 1, 1)) == 0)\n";
+	// The same through the class's methods, for a block whose tables a script took away.
+	const char* const refusedAny =
+		"do local i = KOVAGfxQuad2D.getInterfaceTable()\n"
+		"assert(select('#', i.getClassName(kept)) == 0 and select('#', i.setRect(kept, 0, 0, 1, 1)) == 0) end\n";
+	// A deck whose block a script keeps from its own finalizer after the chunk given (d is the
+	// deck), then deletes; the block names nothing once its object is gone.
+	auto keptThenDeleted = [&](const char* chunk) {
+		return std::string("local d = KOVAGfxQuad2D.new()\n") + chunk +
+		       "d = nil; collectgarbage(); collectgarbage(); assert(kept)\n"
+		       "assert(KOVAGfxQuad2D.getInterfaceTable().getClassName(kept) == 'KOVAGfxQuad2D')\n"
+		       "kova.deleteLuaData(kept)\n" +
+		       refusedAny;
+	};
 	struct Case {
 		const char* name;
 		std::string chunk;
@@ -653,6 +679,28 @@ TEST_F(LuaObjectTest, UserdataThatOutliveTheirObjectAreRefused) {
 		{"engine finalizer on the resurrected block before the object was bound again",
 		 std::string(resurrect) + "assert(kept:getClassName() == 'KOVAGfxQuad2D'); engineGc(kept)\n" + refused +
 			 "holder:setDeck(kept)\n" + refused,
+		 false},
+		// Ways a script keeps a block away from the tables the engine used to find it by.
+		{"without the debug library: another object's field table is not adopted",
+		 keptThenDeleted("local a = KOVAGfxQuad2D.new()\n"
+		                 "KOVADeserializer.new():initObject(a, getmetatable(d), {})\n"
+		                 "assert(getmetatable(a) ~= getmetatable(d))\n"
+		                 "rawset(getmetatable(d), '__gc', function(u) kept = u end)\n"),
+		 false},
+		{"a metatable of the script's own, with its own finalizer",
+		 keptThenDeleted("debug.setmetatable(d, {__gc = function(u) kept = u end})\n"), false},
+		{"a metatable of the script's own, then the object bound again and collected",
+		 std::string("holder = KOVAProp.new(); local d = KOVAGfxQuad2D.new()\n"
+		             "debug.setmetatable(d, {__gc = function(u) kept = u end})\n"
+		             "d = nil; collectgarbage(); collectgarbage(); assert(kept)\n"
+		             "holder:setDeck(kept)\n") +
+			 refusedAny + "holder:setDeck(nil); collectgarbage(); collectgarbage()\n" + refusedAny,
+		 false},
+		{"the private table emptied through the debug library",
+		 keptThenDeleted("local private = debug.getmetatable(getmetatable(d)); local keys = {}\n"
+		                 "for k in pairs(private) do keys[#keys + 1] = k end\n"
+		                 "for _, k in ipairs(keys) do rawset(private, k, nil) end\n"
+		                 "rawset(getmetatable(d), '__gc', function(u) kept = u end)\n"),
 		 false},
 		{"an action finalized by its own stop listener",
 		 "local a = KOVAAction.new()\n"
@@ -683,6 +731,11 @@ TEST_F(LuaObjectTest, UserdataThatOutliveTheirObjectAreRefused) {
 			EXPECT_EQ(Runtime().GetObjectCount(), base);
 		}
 	}
+	// Nothing any case made outlives the context (seen where the build has LeakSanitizer).
+	TestStop(mStarted);
+	EXPECT_TRUE(NoLeaksSoFar()) << "leaks after the cases (listed above)";
+	mStarted = TestStart(mSubsystems);
+	mContext = mStarted.mId;
 	ASSERT_EQ(chdir(saved), 0);
 }
 

@@ -54,7 +54,7 @@ struct Render : RecordedDeviceTest {
 			TestRenderable* renderable = new TestRenderable();
 			renderable->mName = name;
 			KOVALuaStateGuard state(AKUGetMainLuaState());
-			state.PushObject(renderable);
+			KOVALuaObject::PushNewObject(state, renderable);
 			lua_setglobal(state, name);
 		}
 		ASSERT_EQ(RunLua("fb1, fb2, fb3, fb4 = KOVAFrameBuffer.new(), KOVAFrameBuffer.new(), KOVAFrameBuffer.new(), "
@@ -176,7 +176,7 @@ TEST_F(Render, RenderablesAndFrameBuffersLiveWhileTheyRender) {
 	};
 	{
 		KOVALuaStateGuard state(AKUGetMainLuaState());
-		state.PushObject(renderable);
+		KOVALuaObject::PushNewObject(state, renderable);
 		lua_setglobal(state, "temp");
 	}
 	ASSERT_EQ(RunLua("fb1:setRenderTable({temp}) KOVARenderMgr.setBufferTable({fb1})"), 0);
