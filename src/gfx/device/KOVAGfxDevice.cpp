@@ -96,11 +96,13 @@ KOVAGfxDevice::~KOVAGfxDevice() {
 void KOVAGfxDevice::ReleaseDeviceObjects() {
 	KeepTextureList(nullptr);
 	SetDefaultTexture(nullptr);
+	if (mQuadIndices) PushDeleter(KOVAGfxDeleter::DELETE_BUFFER, mQuadIndices);
+	mQuadIndices = 0;
 	ProcessDeleters();
 	heap_free(mBuffer);
 	mBuffer = nullptr;
 	mSize = 0;
-	mTop = mPrimTop = mPrimCount = 0;
+	ResetBatch();
 }
 
 //----------------------------------------------------------------//
@@ -170,8 +172,11 @@ void KOVAGfxDevice::ResetStateCache() {
 	mActiveTextures = 0;
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
-	mTop = mPrimTop = mPrimCount = 0;
+	ResetBatch();
 	mFrameBuffer = nullptr;
+	// The quad indices' buffer belonged to the context before (if any): made again on use.
+	mQuadIndices = 0;
+	mQuadIndicesRefused = false;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
 	sScissorEnabled = false;
 
@@ -607,7 +612,7 @@ void KOVAGfxDevice::OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer) {
 void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
 	if (mVertexFormat != &format) return;
 	// The batch was written for this layout: it cannot be drawn without it.
-	mTop = mPrimTop = mPrimCount = 0;
+	ResetBatch();
 	if (mIsProgrammable) format.Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;

@@ -138,6 +138,15 @@ private:
 	/// bound buffer died), so that the next SetFrameBuffer binds whatever it is given.
 	KOVAFrameBuffer* mFrameBuffer = nullptr;
 
+	/// The batch holds quads only, four vertices each (corners 0 to 3), drawn by index through
+	/// mQuadIndices as the triangles (0, 3, 2) and (0, 2, 1): the same triangles as six
+	/// vertices each, in two thirds of the bytes and vertices the driver shades. A primitive
+	/// of another shape opened in the same batch writes the quads out as triangles first.
+	bool mQuadBatch = false;
+	/// GL name of the static element buffer of the quad batch's indices (0: none made yet, or
+	/// it cannot be: see mQuadIndicesRefused); made in the current context on first use.
+	uint32_t mQuadIndices = 0;
+	bool mQuadIndicesRefused = false;
 	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
 	/// past the end of the batch.
 	bool mPrimDropping = false;
@@ -177,9 +186,24 @@ private:
 	void BindVertexPreset(uint32_t presetID);
 	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
 	void ChangeUVTransformMode(uint32_t input, uint32_t output);
-	/// Writes a quad's six vertices (positions already transformed), two at a time when
-	/// both triangles fit without filling the batch.
+	/// Writes a quad (positions already transformed): four vertices into a quad batch, or six
+	/// (two triangles), two at a time when both fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// Whether the next quad may go into a quad batch (making the index buffer when needed).
+	bool CanBatchQuads() {
+		// Most quads join a quad batch already open.
+		if (mQuadBatch && mPrimCount + 2 <= mMaxPrims && !mPrimDropping && KOVAShortCuts::On()) return true;
+		return CanStartQuadBatch();
+	}
+	bool CanStartQuadBatch();
+	/// Rewrites the quad batch's quads as triangles of three vertices each, in place.
+	void ExpandQuadBatch();
+	/// Empties the batch (cursor, primitive end and count; no draw).
+	void ResetBatch() {
+		mTop = mPrimTop = mPrimCount = 0;
+		mPrimDropping = mPrimOverflowed = false;
+		mQuadBatch = false;
+	}
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);
@@ -460,5 +484,13 @@ public:
 	uint32_t GetProductsComputed() const { return mProductsComputed; }
 	uint32_t GetFlushCount() const { return mFlushCount; }
 	uint32_t GetWriteCursor() const { return mTop; }
+	/// The batch holds quads as four vertices each, to be drawn by index (see QuadIndex).
+	bool IsQuadBatch() const { return mQuadBatch; }
+	/// The vertex a quad batch draws at position i of its index list: corner (0, 3, 2, 0, 2,
+	/// 1)[i % 6] of quad i / 6.
+	static uint32_t QuadIndex(uint32_t i) {
+		static const uint8_t kCorners[6] = {0, 3, 2, 0, 2, 1};
+		return i / 6 * 4 + kCorners[i % 6];
+	}
 	const uint8_t* GetBatchBuffer() const { return mBuffer; }
 };

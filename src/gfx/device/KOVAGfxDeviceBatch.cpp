@@ -12,10 +12,7 @@
 void KOVAGfxDevice::Flush() {
 	++mFlushCount;
 	DrawPending();
-	mTop = 0;
-	mPrimTop = 0;
-	mPrimCount = 0;
-	mPrimDropping = mPrimOverflowed = false;
+	ResetBatch();
 }
 
 void KOVAGfxDevice::DrawPending() {
@@ -25,7 +22,16 @@ void KOVAGfxDevice::DrawPending() {
 	if (stride == 0) return;
 	uint32_t count = mPrimSize ? mPrimSize * mPrimCount : mTop / stride;
 	if (count == 0) return;
-	KOVAGLBackend::Get().DrawArrays(mPrimType, 0, (GLsizei)count);
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (mQuadBatch) {
+		// The element buffer is bound for this draw only: meshes and other code draw with
+		// their own indices, or none.
+		gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIndices);
+		gl.DrawElements(mPrimType, (GLsizei)count, GL_UNSIGNED_SHORT, nullptr);
+		gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	} else {
+		gl.DrawArrays(mPrimType, 0, (GLsizei)count);
+	}
 	++mDrawCount;
 }
 
@@ -66,8 +72,7 @@ void KOVAGfxDevice::BindVertexPreset(uint32_t presetID) {
 
 void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 	DrawPending();
-	mTop = mPrimTop = mPrimCount = 0;
-	mPrimDropping = mPrimOverflowed = false;
+	ResetBatch();
 	mPrimType = primType;
 	switch (primType) {
 		case GL_TRIANGLES: mPrimSize = 3; break;
@@ -78,6 +83,8 @@ void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 }
 
 void KOVAGfxDevice::ReservePrimitive() {
+	// A primitive written vertex by vertex lands after the quads as six vertices each.
+	if (mQuadBatch) ExpandQuadBatch();
 	mPrimDropping = false;
 	mPrimOverflowed = false;
 	if (!mVertexFormat || mVertexFormat->GetVertexSize() == 0) {
@@ -121,8 +128,7 @@ void KOVAGfxDevice::EndPrimitive() {
 		}
 	}
 	DrawPending();
-	mTop = mPrimTop = mPrimCount = 0;
-	mPrimDropping = mPrimOverflowed = false;
+	ResetBatch();
 }
 
 bool KOVAGfxDevice::CanWrite(uint32_t bytes) {
@@ -177,10 +183,73 @@ void KOVAGfxDevice::WritePenColor() {
 //----------------------------------------------------------------//
 // Quads
 
+bool KOVAGfxDevice::CanStartQuadBatch() {
+	if (!KOVAShortCuts::On() || mPrimBytes != 3 * 28 || mPrimDropping || (mPrimCount & 1) || mPrimCount + 2 > mMaxPrims) {
+		return false;
+	}
+	if (mPrimCount && !mQuadBatch) return false;  // triangles of their own are in the batch
+	if (mQuadIndices) return true;
+	if (mQuadIndicesRefused || !mHasContext || !mIsProgrammable || mMaxPrims < 2) return false;
+	// One index list for the fullest batch: (0, 3, 2, 0, 2, 1) + 4q for each quad q. The
+	// batch's vertex count stays below 65,536, so 16-bit indices reach every vertex.
+	const uint32_t count = mMaxPrims / 2 * 6;
+	USLeanArray<uint16_t> indices;
+	indices.Init(count);
+	for (uint32_t i = 0; i < count; ++i) indices[i] = (uint16_t)QuadIndex(i);
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	GLuint name = 0;
+	gl.GenBuffers(1, &name);
+	if (!name) {
+		mQuadIndicesRefused = true;
+		return false;
+	}
+	gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+	gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)count * 2, indices.Data(), GL_STATIC_DRAW);
+	gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	mQuadIndices = name;
+	return true;
+}
+
+void KOVAGfxDevice::ExpandQuadBatch() {
+	constexpr uint32_t kStride = 28;
+	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
+	const uint32_t quads = mPrimCount / 2;
+	// From the last quad down: each one's six vertices start at or after its four, and
+	// below the next one's six.
+	for (uint32_t q = quads; q-- > 0;) {
+		uint8_t corners[4 * kStride];
+		memcpy(corners, mBuffer + q * 4 * kStride, sizeof(corners));
+		uint8_t* out = mBuffer + q * 6 * kStride;
+		for (int i = 0; i < 6; ++i) memcpy(out + i * kStride, corners + kOrder[i] * kStride, kStride);
+	}
+	mTop = mPrimTop = quads * 6 * kStride;
+	mQuadBatch = false;
+}
+
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
 	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
 	constexpr uint32_t kStride = 28;  // preset 1: position, UV, colour
 
+	// Four vertices a quad, drawn by index: the quad that fills the batch draws it, as its
+	// second triangle would.
+	if (CanBatchQuads()) {
+		uint8_t* out = mBuffer + mTop;
+		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
+		for (int i = 0; i < 4; ++i, out += kStride) {
+			memcpy(out, positions[i], 16);
+			memcpy(out + 16, &uvs[i], 8);
+			memcpy(out + 24, &color, 4);
+		}
+		mTop += 4 * kStride;
+		mPrimTop = mTop;
+		mPrimCount += 2;
+		mQuadBatch = true;
+		if (mPrimCount >= mMaxPrims) {
+			DrawPending();
+			ResetBatch();
+		}
+		return;
+	}
 	// Both triangles at once when they fit and do not fill the batch (the triangle that
 	// fills it is closed on its own, which draws the batch).
 	if (KOVAShortCuts::On() && mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {

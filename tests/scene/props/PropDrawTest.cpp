@@ -80,12 +80,20 @@ struct SceneCapture {
 
 	SceneCapture(KOVAGLRecorder& gl, KOVAGfxDevice& device) : mGL(&gl) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			mCalls.push_back(CallText(call));
-			if (strcmp(call.mName, "glDrawArrays") != 0) return;
-			ASSERT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(QuadVertex));
-			size_t first = mVertices.size();
-			mVertices.resize(first + (size_t)call.Arg(2));
-			memcpy(&mVertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(QuadVertex));
+			// A quad batch's draw is listed as the triangles' glDrawArrays it stands for, without
+			// the element buffer it makes once and binds around each draw.
+			const std::string name = call.mName;
+			if ((name == "glBindBuffer" || name == "glBufferData") && call.Arg(0) == GL_ELEMENT_ARRAY_BUFFER) return;
+			if (name == "glGenBuffers") return;
+			if (name == "glDrawElements" && device.IsQuadBatch()) {
+				mCalls.push_back("glDrawArrays(" + std::to_string((int)call.Arg(0)) + ",0," +
+				                 std::to_string((int)call.Arg(1)) + ")");
+			} else {
+				mCalls.push_back(CallText(call));
+			}
+			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
+			if (drawn.empty()) return;
+			mVertices.insert(mVertices.end(), drawn.begin(), drawn.end());
 		};
 	}
 	~SceneCapture() { mGL->mOnCall = nullptr; }
@@ -169,7 +177,8 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		EXPECT_EQ(capture.mVertices[q * 6].mColor, colors[q]) << q;
 	}
 
-	// The GL calls of the frame, as the scene made them before the sprite path's short cuts.
+	// The GL calls of the frame, as the scene made them before the sprite path's short cuts (the
+	// GL names counted one further: the first quad made the quad batch's element buffer).
 	const std::vector<std::string> expected = {
 		"glClearColor(0,0,0,0)", "glClear(16384)", "glDisable(3042)", "glDisable(2884)", "glDisable(2929)",
 		"glDepthMask(1)", "glDisableVertexAttribArray(0)", "glDisableVertexAttribArray(1)",
@@ -180,10 +189,10 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)", "glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glScissor(8,2,41,28)", "glEnable(3089)",
 		"glDrawArrays(4,0,6)",
-		"glActiveTexture(33984)", "glBindTexture(3553,4)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
+		"glActiveTexture(33984)", "glBindTexture(3553,5)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glDrawArrays(4,0,6)",
-		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,5)", "glBlendFunc(774,0)",
+		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,6)", "glBlendFunc(774,0)",
 		"glScissor(23,11,15,16)", "glEnable(3089)", "glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawArrays(4,0,6)",
@@ -233,7 +242,7 @@ TEST_F(PropDrawing, PropsSharingAShaderDrawWithTheirOwnShaderValues) {
 		"glUseProgram(3)", "glUniform1f(0,0.75)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
 		"glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
-		"glUseProgram(6)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
+		"glUseProgram(7)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
 		"glUseProgram(3)", "glUniform1f(0,0.5)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
 		"glDrawArrays(4,0,6)",
 	};
