@@ -6,6 +6,7 @@
 #pragma once
 #include <gfx/device/KOVABlendMode.h>
 #include <gfx/resources/KOVAGfxDeleter.h>
+#include <gfx/resources/KOVAGfxResource.h>
 #include <core/containers/USLeanArray.h>
 #include <core/containers/USLeanList.h>
 #include <core/containers/USLeanStack.h>
@@ -161,6 +162,15 @@ private:
 	mutable bool mWorldToWndValid = false;
 	/// A change stamp taken each time mWorldToWnd is made again (0 before the first).
 	mutable uint64_t mWorldToWndStamp = 0;
+	/// Counts changes of the bound shader, the texture units, the texture list and the default
+	/// texture (each bumps it), for the kept shader and texture below.
+	uint64_t mBindChanges = 1;
+	/// The shader and texture states a drawing state applied last, with mBindChanges and the
+	/// resources' state count just after; mKeptBinds 0 when nothing is kept. Only compared.
+	uint64_t mKeptBinds = 0;
+	uint64_t mKeptResourceChanges = 0;
+	const KOVAGfxState* mKeptShader = nullptr;
+	const KOVAGfxState* mKeptTexture = nullptr;
 	// The shader that last received the final colour: an unchanged colour for the same
 	// shader is not sent again.
 	KOVAShader* mPenColorShader = nullptr;
@@ -223,6 +233,7 @@ private:
 	/// Binds the multi-texture's leading non-empty slots on units 0, 1, ...
 	void BindMultiTexture(KOVAMultiTexture* multi);
 	KOVAFrameBuffer* GetBoundFrameBuffer() const;
+	bool ShaderHasDirtyUniforms() const;
 
 public:
 	/// Does not touch GL: the context comes later (DetectContext).
@@ -277,6 +288,16 @@ public:
 	/// Accepts a size and does nothing (point sizes come from the shader).
 	void SetPointSize(float pointSize) {}
 	bool ApplyGfxState(KOVAGfxState* gfxState);
+	/// Whether applying this shader and this texture state (either may be null) would change
+	/// nothing: the same pair was applied last and left every unit bound and ready, and neither
+	/// the device's bindings, any resource's state nor the bound shader's uniforms changed since.
+	bool IsShaderAndTextureKept(const KOVAGfxState* shader, const KOVAGfxState* texture) const {
+		return mKeptBinds == mBindChanges && mKeptShader == shader && mKeptTexture == texture &&
+		       mKeptResourceChanges == KOVAGfxResource::StateChanges() && (!mShader || !ShaderHasDirtyUniforms());
+	}
+	/// After applying a shader and a texture state: keeps the pair for IsShaderAndTextureKept
+	/// when what they left needs no bind again (no texture list, every active unit ready).
+	void KeepShaderAndTexture(const KOVAGfxState* shader, const KOVAGfxState* texture);
 	/// Binds the shader (uploading its dirty uniforms) unless it is bound already and
 	/// clean; null forgets the bound shader. Nothing without a programmable context.
 	void SetShader(KOVAShader* shader);
