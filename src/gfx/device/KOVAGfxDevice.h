@@ -141,9 +141,15 @@ private:
 
 	/// The batch holds quads only, four vertices each (corners 0 to 3), drawn by index through
 	/// mQuadIndices as the triangles (0, 3, 2) and (0, 2, 1): the same triangles as six
-	/// vertices each, in two thirds of the bytes and vertices the driver shades. A primitive
-	/// of another shape opened in the same batch writes the quads out as triangles first.
+	/// vertices each, in two thirds of the bytes and vertices the driver shades. A batch
+	/// becomes one when a quad crosses the clip volume: the driver then clips the whole draw,
+	/// at a cost that grows with its vertices; a draw it need not clip is cheaper as plain
+	/// triangles than by index. A primitive of another shape opened in the same batch writes
+	/// the quads out as triangles first.
 	bool mQuadBatch = false;
+	/// The batch holds quads only, six vertices each, none of them crossing the clip volume:
+	/// the quad that first crosses it turns the batch into a quad batch.
+	bool mQuadsAsTriangles = false;
 	/// GL name of the static element buffer of the quad batch's indices (0: none made yet, or
 	/// it cannot be: see mQuadIndicesRefused); made in the current context on first use.
 	uint32_t mQuadIndices = 0;
@@ -199,20 +205,20 @@ private:
 	/// Writes a quad (positions already transformed): four vertices into a quad batch, or six
 	/// (two triangles), two at a time when both fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
-	/// Whether the next quad may go into a quad batch (making the index buffer when needed).
-	bool CanBatchQuads() {
-		// Most quads join a quad batch already open.
-		if (mQuadBatch && mPrimCount + 2 <= mMaxPrims && !mPrimDropping && KOVAShortCuts::On()) return true;
-		return CanStartQuadBatch();
-	}
+	/// Whether a quad crossing the clip volume may start a quad batch or turn the batch's quads
+	/// into one (making the index buffer when needed).
 	bool CanStartQuadBatch();
+	/// Makes the element buffer of the quad batch's indices; false when it cannot be made.
+	bool MakeQuadIndices();
 	/// Rewrites the quad batch's quads as triangles of three vertices each, in place.
 	void ExpandQuadBatch();
+	/// Rewrites a batch of quads written as triangles as four vertices each, in place.
+	void FoldQuadsAsTriangles();
 	/// Empties the batch (cursor, primitive end and count; no draw).
 	void ResetBatch() {
 		mTop = mPrimTop = mPrimCount = 0;
 		mPrimDropping = mPrimOverflowed = false;
-		mQuadBatch = false;
+		mQuadBatch = mQuadsAsTriangles = false;
 	}
 
 	static int _getFrameBuffer(lua_State* L);

@@ -177,8 +177,7 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		EXPECT_EQ(capture.mVertices[q * 6].mColor, colors[q]) << q;
 	}
 
-	// The GL calls of the frame, as the scene made them before the sprite path's short cuts (the
-	// GL names counted one further: the first quad made the quad batch's element buffer).
+	// The GL calls of the frame, as the scene made them before the sprite path's short cuts.
 	const std::vector<std::string> expected = {
 		"glClearColor(0,0,0,0)", "glClear(16384)", "glDisable(3042)", "glDisable(2884)", "glDisable(2929)",
 		"glDepthMask(1)", "glDisableVertexAttribArray(0)", "glDisableVertexAttribArray(1)",
@@ -189,10 +188,10 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)", "glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glScissor(8,2,41,28)", "glEnable(3089)",
 		"glDrawArrays(4,0,6)",
-		"glActiveTexture(33984)", "glBindTexture(3553,5)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
+		"glActiveTexture(33984)", "glBindTexture(3553,4)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glDrawArrays(4,0,6)",
-		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,6)", "glBlendFunc(774,0)",
+		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,5)", "glBlendFunc(774,0)",
 		"glScissor(23,11,15,16)", "glEnable(3089)", "glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawArrays(4,0,6)",
@@ -242,7 +241,7 @@ TEST_F(PropDrawing, PropsSharingAShaderDrawWithTheirOwnShaderValues) {
 		"glUseProgram(3)", "glUniform1f(0,0.75)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
 		"glDrawArrays(4,0,6)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
-		"glUseProgram(7)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
+		"glUseProgram(6)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
 		"glUseProgram(3)", "glUniform1f(0,0.5)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
 		"glDrawArrays(4,0,6)",
 	};
