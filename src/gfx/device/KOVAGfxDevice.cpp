@@ -96,11 +96,13 @@ KOVAGfxDevice::~KOVAGfxDevice() {
 void KOVAGfxDevice::ReleaseDeviceObjects() {
 	KeepTextureList(nullptr);
 	SetDefaultTexture(nullptr);
+	if (mQuadIndices) PushDeleter(KOVAGfxDeleter::DELETE_BUFFER, mQuadIndices);
+	mQuadIndices = 0;
 	ProcessDeleters();
 	heap_free(mBuffer);
 	mBuffer = nullptr;
 	mSize = 0;
-	mTop = mPrimTop = mPrimCount = 0;
+	ResetBatch();
 }
 
 //----------------------------------------------------------------//
@@ -158,6 +160,7 @@ void KOVAGfxDevice::DetectContext() {
 }
 
 void KOVAGfxDevice::ResetStateCache() {
+	++mBindChanges;
 	mCullFunc = 0;
 	mDepthFunc = 0;
 	mDepthMask = true;
@@ -170,8 +173,11 @@ void KOVAGfxDevice::ResetStateCache() {
 	mActiveTextures = 0;
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
-	mTop = mPrimTop = mPrimCount = 0;
+	ResetBatch();
 	mFrameBuffer = nullptr;
+	// The quad indices' buffer belonged to the context before (if any): made again on use.
+	mQuadIndices = 0;
+	mQuadIndicesRefused = false;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
 	sScissorEnabled = false;
 
@@ -292,8 +298,24 @@ void KOVAGfxDevice::SetShader(KOVAShader* shader) {
 	if (!mIsProgrammable) return;
 	if (shader == mShader && (!shader || !shader->HasDirtyUniforms())) return;
 	Flush();
+	++mBindChanges;
 	mShader = shader;
 	if (shader) shader->Bind();
+}
+
+bool KOVAGfxDevice::ShaderHasDirtyUniforms() const { return mShader && mShader->HasDirtyUniforms(); }
+
+void KOVAGfxDevice::KeepShaderAndTexture(const KOVAGfxState* shader, const KOVAGfxState* texture) {
+	mKeptBinds = 0;
+	if (mTextureList) return;  // a list binds its first entry again each time
+	for (uint32_t i = 0; i < mActiveTextures; ++i) {
+		// A unit left without a ready texture is bound again (and the batch drawn) each time.
+		if (!mTextureUnits[i] || !mTextureUnits[i]->IsReady()) return;
+	}
+	mKeptBinds = mBindChanges;
+	mKeptResourceChanges = KOVAGfxResource::StateChanges();
+	mKeptShader = shader;
+	mKeptTexture = texture;
 }
 
 void KOVAGfxDevice::SetShaderPreset(uint32_t shaderID) {
@@ -306,6 +328,7 @@ void KOVAGfxDevice::SetShaderPreset(uint32_t shaderID) {
 // Textures
 
 void KOVAGfxDevice::ChangeActiveTextureUnits(uint32_t count) {
+	++mBindChanges;
 	if (count > mTextureUnits.Size()) count = mTextureUnits.Size();
 	if (count < mActiveTextures) {
 		Flush();
@@ -342,6 +365,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 	if (!unusable(texture)) {
 		// Only a ready texture can be skipped: a pending one must still be made at its bind.
 		if (texture == mTextureUnits[unit] && texture->IsReady()) return true;
+		++mBindChanges;
 		Flush();
 		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
 		mTextureUnits[unit] = texture;
@@ -353,6 +377,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 		}
 	} else {
 		Flush();
+		++mBindChanges;
 		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
 	}
 	// Nothing can be bound: the unit is emptied in GL too, so what follows never draws with
@@ -364,6 +389,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 
 void KOVAGfxDevice::KeepTextureList(KOVATextureList* list) {
 	if (list == mTextureList) return;
+	++mBindChanges;
 	KOVATextureList* old = mTextureList;
 	RetainHeldObject(list);
 	mTextureList = list;
@@ -410,6 +436,7 @@ KOVATextureBase* KOVAGfxDevice::GetTextureUnit(uint32_t unit) const {
 
 void KOVAGfxDevice::SetDefaultTexture(KOVATextureBase* texture) {
 	if (texture == mDefaultTexture) return;
+	++mBindChanges;
 	KOVATextureBase* old = mDefaultTexture;
 	RetainHeldObject(texture);
 	mDefaultTexture = texture;
@@ -553,6 +580,7 @@ void KOVAGfxDevice::InsertResource(KOVAGfxResource& resource) { mResources.PushB
 
 void KOVAGfxDevice::RemoveResource(KOVAGfxResource& resource) {
 	mResources.Remove(resource.mLink);
+	++mBindChanges;
 	if (mShader && static_cast<KOVAGfxResource*>(mShader) == &resource) mShader = nullptr;
 	// A shader made later at the same address must still get the colour.
 	if (mPenColorShader && static_cast<KOVAGfxResource*>(mPenColorShader) == &resource) mPenColorShader = nullptr;
@@ -607,7 +635,7 @@ void KOVAGfxDevice::OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer) {
 void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
 	if (mVertexFormat != &format) return;
 	// The batch was written for this layout: it cannot be drawn without it.
-	mTop = mPrimTop = mPrimCount = 0;
+	ResetBatch();
 	if (mIsProgrammable) format.Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
@@ -624,6 +652,7 @@ void KOVAGfxDevice::OnVertexDataReleased(const void* data) {
 void KOVAGfxDevice::ResetState() {
 	// Vertices written under the previous state are drawn before anything is reset.
 	Flush();
+	++mBindChanges;
 
 	mVertexTransforms[VTX_WORLD_TRANSFORM].Ident();
 	mVertexTransforms[VTX_VIEW_TRANSFORM].Ident();

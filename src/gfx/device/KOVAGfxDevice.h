@@ -6,6 +6,7 @@
 #pragma once
 #include <gfx/device/KOVABlendMode.h>
 #include <gfx/resources/KOVAGfxDeleter.h>
+#include <gfx/resources/KOVAGfxResource.h>
 #include <core/containers/USLeanArray.h>
 #include <core/containers/USLeanList.h>
 #include <core/containers/USLeanStack.h>
@@ -138,6 +139,21 @@ private:
 	/// bound buffer died), so that the next SetFrameBuffer binds whatever it is given.
 	KOVAFrameBuffer* mFrameBuffer = nullptr;
 
+	/// The batch holds quads only, four vertices each (corners 0 to 3), drawn by index through
+	/// mQuadIndices as the triangles (0, 3, 2) and (0, 2, 1): the same triangles as six
+	/// vertices each, in two thirds of the bytes and vertices the driver shades. A batch
+	/// becomes one when a quad crosses the clip volume: the driver then clips the whole draw,
+	/// at a cost that grows with its vertices; a draw it need not clip is cheaper as plain
+	/// triangles than by index. A primitive of another shape opened in the same batch writes
+	/// the quads out as triangles first.
+	bool mQuadBatch = false;
+	/// The batch holds quads only, six vertices each, none of them crossing the clip volume:
+	/// the quad that first crosses it turns the batch into a quad batch.
+	bool mQuadsAsTriangles = false;
+	/// GL name of the static element buffer of the quad batch's indices (0: none made yet, or
+	/// it cannot be: see mQuadIndicesRefused); made in the current context on first use.
+	uint32_t mQuadIndices = 0;
+	bool mQuadIndicesRefused = false;
 	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
 	/// past the end of the batch.
 	bool mPrimDropping = false;
@@ -152,6 +168,15 @@ private:
 	mutable bool mWorldToWndValid = false;
 	/// A change stamp taken each time mWorldToWnd is made again (0 before the first).
 	mutable uint64_t mWorldToWndStamp = 0;
+	/// Counts changes of the bound shader, the texture units, the texture list and the default
+	/// texture (each bumps it), for the kept shader and texture below.
+	uint64_t mBindChanges = 1;
+	/// The shader and texture states a drawing state applied last, with mBindChanges and the
+	/// resources' state count just after; mKeptBinds 0 when nothing is kept. Only compared.
+	uint64_t mKeptBinds = 0;
+	uint64_t mKeptResourceChanges = 0;
+	const KOVAGfxState* mKeptShader = nullptr;
+	const KOVAGfxState* mKeptTexture = nullptr;
 	// The shader that last received the final colour: an unchanged colour for the same
 	// shader is not sent again.
 	KOVAShader* mPenColorShader = nullptr;
@@ -177,9 +202,24 @@ private:
 	void BindVertexPreset(uint32_t presetID);
 	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
 	void ChangeUVTransformMode(uint32_t input, uint32_t output);
-	/// Writes a quad's six vertices (positions already transformed), two at a time when
-	/// both triangles fit without filling the batch.
+	/// Writes a quad (positions already transformed): four vertices into a quad batch, or six
+	/// (two triangles), two at a time when both fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// Whether a quad crossing the clip volume may start a quad batch or turn the batch's quads
+	/// into one (making the index buffer when needed).
+	bool CanStartQuadBatch();
+	/// Makes the element buffer of the quad batch's indices; false when it cannot be made.
+	bool MakeQuadIndices();
+	/// Rewrites the quad batch's quads as triangles of three vertices each, in place.
+	void ExpandQuadBatch();
+	/// Rewrites a batch of quads written as triangles as four vertices each, in place.
+	void FoldQuadsAsTriangles();
+	/// Empties the batch (cursor, primitive end and count; no draw).
+	void ResetBatch() {
+		mTop = mPrimTop = mPrimCount = 0;
+		mPrimDropping = mPrimOverflowed = false;
+		mQuadBatch = mQuadsAsTriangles = false;
+	}
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);
@@ -199,6 +239,7 @@ private:
 	/// Binds the multi-texture's leading non-empty slots on units 0, 1, ...
 	void BindMultiTexture(KOVAMultiTexture* multi);
 	KOVAFrameBuffer* GetBoundFrameBuffer() const;
+	bool ShaderHasDirtyUniforms() const;
 
 public:
 	/// Does not touch GL: the context comes later (DetectContext).
@@ -253,6 +294,16 @@ public:
 	/// Accepts a size and does nothing (point sizes come from the shader).
 	void SetPointSize(float pointSize) {}
 	bool ApplyGfxState(KOVAGfxState* gfxState);
+	/// Whether applying this shader and this texture state (either may be null) would change
+	/// nothing: the same pair was applied last and left every unit bound and ready, and neither
+	/// the device's bindings, any resource's state nor the bound shader's uniforms changed since.
+	bool IsShaderAndTextureKept(const KOVAGfxState* shader, const KOVAGfxState* texture) const {
+		return mKeptBinds == mBindChanges && mKeptShader == shader && mKeptTexture == texture &&
+		       mKeptResourceChanges == KOVAGfxResource::StateChanges() && (!mShader || !ShaderHasDirtyUniforms());
+	}
+	/// After applying a shader and a texture state: keeps the pair for IsShaderAndTextureKept
+	/// when what they left needs no bind again (no texture list, every active unit ready).
+	void KeepShaderAndTexture(const KOVAGfxState* shader, const KOVAGfxState* texture);
 	/// Binds the shader (uploading its dirty uniforms) unless it is bound already and
 	/// clean; null forgets the bound shader. Nothing without a programmable context.
 	void SetShader(KOVAShader* shader);
@@ -460,5 +511,13 @@ public:
 	uint32_t GetProductsComputed() const { return mProductsComputed; }
 	uint32_t GetFlushCount() const { return mFlushCount; }
 	uint32_t GetWriteCursor() const { return mTop; }
+	/// The batch holds quads as four vertices each, to be drawn by index (see QuadIndex).
+	bool IsQuadBatch() const { return mQuadBatch; }
+	/// The vertex a quad batch draws at position i of its index list: corner (0, 3, 2, 0, 2,
+	/// 1)[i % 6] of quad i / 6.
+	static uint32_t QuadIndex(uint32_t i) {
+		static const uint8_t kCorners[6] = {0, 3, 2, 0, 2, 1};
+		return i / 6 * 4 + kCorners[i % 6];
+	}
 	const uint8_t* GetBatchBuffer() const { return mBuffer; }
 };

@@ -36,6 +36,7 @@ bool KOVAGfxResource::Affirm() {
 		// Set from the GL object's presence: a creation that destroyed the resource on
 		// failure ends FAILED all the same.
 		mState = HasGpuObject() ? STATE_READY : STATE_FAILED;
+		++sStateChanges;
 	}
 	return mState == STATE_READY;
 }
@@ -60,28 +61,33 @@ void KOVAGfxResource::Reload() {
 	}
 	LoadData();
 	mState = STATE_PENDING;
+	++sStateChanges;
 }
 
 void KOVAGfxResource::Invalidate() {
 	if (mState == STATE_READY) {
 		ForgetGpuObject();
 		mState = STATE_EMPTY;
+		++sStateChanges;
 	} else if (mState == STATE_PENDING) {
 		// A pending resource may keep a GL object to update (RequestUpdate): it died too.
 		ForgetGpuObject();
 		mState = STATE_EMPTY;
+		++sStateChanges;
 	}
 }
 
 void KOVAGfxResource::RequestUpdate() {
 	if (mState == STATE_READY) {
 		mState = STATE_PENDING;
+		++sStateChanges;
 		return;
 	}
 	if (mState == STATE_FAILED) {
 		if (KOVAGlobals::GetGlobal<KOVAGfxDevice>()) DeleteGpuObject();
 		ForgetGpuObject();
 		mState = STATE_EMPTY;
+		++sStateChanges;
 	}
 	Reload();
 }
@@ -91,6 +97,7 @@ void KOVAGfxResource::Destroy() {
 	ForgetGpuObject();
 	DropData();
 	mState = STATE_EMPTY;
+	++sStateChanges;
 }
 
 bool KOVAGfxResource::SoftRelease(uint32_t age) {
@@ -103,6 +110,7 @@ bool KOVAGfxResource::SoftRelease(uint32_t age) {
 	ForgetGpuObject();
 	LoadData();
 	mState = STATE_PENDING;
+	++sStateChanges;
 	return true;
 }
 

@@ -19,6 +19,7 @@ public:
 
 private:
 	uint32_t mState = STATE_EMPTY;
+	static inline uint64_t sStateChanges = 0;
 	uint32_t mLastRenderCount = 0;  ///< the render manager's counter at the last bind
 	USLeanLink<KOVAGfxResource*> mLink;  ///< in the device's resource list
 
@@ -61,6 +62,9 @@ public:
 
 	uint32_t GetState() const { return mState; }
 	bool IsReady() const { return mState == STATE_READY; }
+	/// Counts every change of any resource's state in the process (memos of bound state
+	/// compare it).
+	static uint64_t StateChanges() { return sStateChanges; }
 	bool IsPending() const { return mState == STATE_PENDING; }
 	uint32_t GetLastRenderCount() const { return mLastRenderCount; }
 	/// The render counter minus the counter at the last bind.

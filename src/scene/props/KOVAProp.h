@@ -138,6 +138,8 @@ private:
 
 	// The drawing steps on the device RenderProp looked up once.
 	void ApplyGfxState(KOVAGfxDevice& device);
+	/// The pen colour, cull, depth, blend and scissor part of the drawing state.
+	void ApplyPenAndModes(KOVAGfxDevice& device);
 	void LoadWorldMatrix(KOVAGfxDevice& device);
 	void RenderSingleItem(KOVAGfxDevice& device);
 

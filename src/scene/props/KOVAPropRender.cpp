@@ -61,6 +61,11 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	}
 	choice.SetShader(mShader);
 	choice.SetTexture(mTexture);
+	// Most props draw with the shader and texture the prop before them left bound.
+	if (KOVAShortCuts::On() && device.IsShaderAndTextureKept(choice.mShader, choice.mTexture)) {
+		ApplyPenAndModes(device);
+		return;
+	}
 	if (choice.mShader) {
 		// The bound shader with no uniform to upload: applying it again would change nothing.
 		KOVAShader* bound = device.GetShader();
@@ -75,7 +80,11 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 		device.SetActiveTextureUnits(1);
 		device.BindTextureUnit(0, nullptr);
 	}
+	device.KeepShaderAndTexture(choice.mShader, choice.mTexture);
+	ApplyPenAndModes(device);
+}
 
+void KOVAProp::ApplyPenAndModes(KOVAGfxDevice& device) {
 	device.SetPenColorVec(GetResultingColor());
 	device.SetCullFunc(mCullMode);
 	device.SetDepthFunc(mDepthTest);

@@ -26,6 +26,7 @@ constexpr int FRAMES = 8;
 struct Frame {
 	std::vector<uint32_t> mPixels;
 	std::string mValues;  ///< every prop's values, one line each, floats as hex
+	uint32_t mDraws = 0;  ///< draw calls of the frame
 };
 
 /// A random scene as a Lua script: a turned, zoomed and moved camera; quad decks on nearest-
@@ -349,8 +350,11 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 		clock.Advance(sim->GetStep());
 		sim->RunFrame();
 		KOVANodeMgr::Get().RunQueue();
+		KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+		device->ResetDrawCount();
 		AKURender();
 		Frame frame;
+		frame.mDraws = device->GetDrawCount();
 		frame.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
 		// What scripts read, then the matrices, bounds and colours the engine keeps, as bits.
 		frame.mValues = RunLuaCapture("print(dump())");
@@ -422,6 +426,7 @@ TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {
 			}
 			EXPECT_EQ(differ, 0u);
 			EXPECT_GT(drawn, 0u);
+			EXPECT_EQ(fast[f].mDraws, general[f].mDraws);
 			EXPECT_EQ(FirstDifference(fast[f].mValues, general[f].mValues), "");
 		}
 	}
