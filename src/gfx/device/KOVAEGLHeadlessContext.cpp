@@ -6,7 +6,6 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -36,25 +35,6 @@ bool HasExtension(const char* list, const char* name) {
 		if (startOk && endOk) return true;
 	}
 	return false;
-}
-
-// Closes the display at exit, which ends the driver's worker threads (the software driver
-// keeps one rasteriser thread a core and as many again for its queues): the process then ends
-// with its main thread alone, and the leak checker, which stops every thread before it scans
-// memory, finds none of the driver's to stop. A context still alive then is released first;
-// destroying it later fails quietly on the closed display.
-void CloseSharedDisplay() {
-	SharedDisplay& shared = GetShared();
-	if (shared.mDisplay == EGL_NO_DISPLAY) return;
-	eglMakeCurrent(shared.mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-	eglTerminate(shared.mDisplay);
-	eglReleaseThread();
-	shared.mDisplay = EGL_NO_DISPLAY;
-	shared.mConfig = nullptr;
-	shared.mCreateSync = nullptr;
-	shared.mClientWaitSync = nullptr;
-	shared.mDestroySync = nullptr;
-	shared.mError = "the EGL display is closed (the process is ending)";
 }
 
 EGLDisplay OpenPlatformDisplay(const char* clientExtensions) {
@@ -114,7 +94,6 @@ bool OpenSharedDisplay() {
 	}
 	shared.mDisplay = display;
 	shared.mConfig = config;
-	atexit(CloseSharedDisplay);
 	if (HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
 		auto createSync = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
 		auto clientWaitSync = (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
@@ -155,11 +134,8 @@ void KOVAEGLHeadlessContext::EndFrame() {
 void KOVAEGLHeadlessContext::WaitForFrame() {
 	if (!mFrameFence) return;
 	SharedDisplay& shared = GetShared();
-	// A closed display took its fences with it.
-	if (shared.mClientWaitSync) {
-		shared.mClientWaitSync(shared.mDisplay, (EGLSyncKHR)mFrameFence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
-		shared.mDestroySync(shared.mDisplay, (EGLSyncKHR)mFrameFence);
-	}
+	shared.mClientWaitSync(shared.mDisplay, (EGLSyncKHR)mFrameFence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+	shared.mDestroySync(shared.mDisplay, (EGLSyncKHR)mFrameFence);
 	mFrameFence = nullptr;
 }
 
