@@ -22,6 +22,11 @@ void KOVANodeMgr::Retain(KOVANode* node) {
 	node->mRetainedSlot = mRetained.Push({node, object->GetCanary()});
 }
 
+void KOVANodeMgr::Admit(KOVANode* node) {
+	node->SyncQueueState(this);
+	RetainIfUnheld(node);
+}
+
 void KOVANodeMgr::RetainIfUnheld(KOVANode* node) {
 	// Held by something else (a partition holds its props, a parent action its drivers):
 	// the queue need not add its own reference, and takes one only if that other goes
@@ -67,26 +72,22 @@ void KOVANodeMgr::MoveAfter(KOVANode* other, KOVANode* node) {
 }
 
 void KOVANodeMgr::Append(KOVANode* node) {
-	node->SyncQueueState(this);
-	RetainIfUnheld(node);
+	Admit(node);
 	Link(nullptr, node);
 }
 
 void KOVANodeMgr::Prepend(KOVANode* node) {
-	node->SyncQueueState(this);
-	RetainIfUnheld(node);
+	Admit(node);
 	Link(mHead, node);
 }
 
 void KOVANodeMgr::PlaceBefore(KOVANode* other, KOVANode* node) {
-	node->SyncQueueState(this);
-	RetainIfUnheld(node);
+	Admit(node);
 	Link(other ? other : mHead, node);
 }
 
 void KOVANodeMgr::PlaceAfter(KOVANode* other, KOVANode* node) {
-	node->SyncQueueState(this);
-	RetainIfUnheld(node);
+	Admit(node);
 	Link(other ? other->mNext : nullptr, node);
 }
 

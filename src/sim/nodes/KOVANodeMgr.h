@@ -36,6 +36,8 @@ class KOVANodeMgr : public KOVAGlobalClass<KOVANodeMgr, KOVAObjectBase> {
 	/// Retains node and records it in mRetained.
 	void Retain(KOVANode* node);
 	/// Retains node when it must be: with short cuts on, only when nothing else holds it.
+	/// Takes a node into the queue: its queue state made current, and held as RetainIfUnheld says.
+	void Admit(KOVANode* node);
 	void RetainIfUnheld(KOVANode* node);
 	/// Forgets node's slot in mRetained (no release).
 	void ForgetRetained(KOVANode* node);
