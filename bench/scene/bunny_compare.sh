@@ -153,7 +153,10 @@ def add(key, value):
 
 for round_ in range(ROUNDS):
     print("round %d/%d" % (round_ + 1, ROUNDS), file=sys.stderr)
-    for name, bench in ENGINES:
+    # The two builds take turns going first, so that neither is always timed at the same place
+    # in a round (in one five-round run the first build's engine-alone time came out 28 % above
+    # the second's every round, while the two, timed back to back in turn, were within 5 %).
+    for name, bench in (ENGINES if round_ % 2 == 0 else ENGINES[::-1]):
         # Engine-only cost at 20,000 sprites: the 1 x 1 viewport (ours), the 1 x 1 scissor
         # (references). The 1 x 1 scissor on every prop is the references' technique; the 1 x 1
         # viewport is the engine without the per-prop scissor work. The better of the two is compared.
