@@ -57,13 +57,13 @@ void KOVADeck::SetBoundsDeck(KOVADeck* boundsDeck) {
 	ReleaseHeldObject(old);
 }
 
-void KOVADeck::RenderIndexAt(uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff, float zOff,
-                             float xScale, float yScale, float zScale) {
+void KOVADeck::RenderIndexAt(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper, float xOff,
+                             float yOff, float zOff, float xScale, float yScale, float zScale) {
 	if (remapper) index = remapper->Remap(index);
 	if ((int32_t)index < 1) return;
 	if (index & FLIP_X) xScale = -xScale;
 	if (index & FLIP_Y) yScale = -yScale;
-	RenderItem(index & ITEM_MASK, xOff, yOff, zOff, xScale, yScale, zScale);
+	RenderItem(device, index & ITEM_MASK, xOff, yOff, zOff, xScale, yScale, zScale);
 }
 
 USBox KOVADeck::RemappedItemBounds(uint32_t index, KOVADeckRemapper* remapper) {

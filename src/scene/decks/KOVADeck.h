@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class KOVADeckRemapper;
+class KOVAGfxDevice;
 class KOVAGfxState;
 class KOVAShader;
 
@@ -99,9 +100,10 @@ public:
 	// What each deck class provides (items are numbers without flags)
 	/// Bounds covering every item.
 	virtual USBox ComputeDeckBounds() = 0;
-	/// Draws one item at an offset and scale; the base draws nothing.
-	virtual void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                        float zScale) {}
+	/// Draws one item at an offset and scale on the device the caller draws with; the base
+	/// draws nothing.
+	virtual void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                        float yScale, float zScale) {}
 	/// The bounds of one item.
 	virtual USBox ComputeItemBounds(uint32_t item) = 0;
 	/// True when the point lies in the XY projection of the item's remapped bounds (edges
@@ -112,10 +114,10 @@ public:
 	// Index words
 	/// Remaps the word, skips it when it reads below 1 as a signed integer (no item, or
 	/// hidden), mirrors the scale for the flip bits and draws the item.
-	void RenderIndexAt(uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff, float zOff,
-	                   float xScale, float yScale, float zScale);
-	void RenderIndex(uint32_t index, KOVADeckRemapper* remapper) {
-		RenderIndexAt(index, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+	void RenderIndexAt(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff,
+	                   float zOff, float xScale, float yScale, float zScale);
+	void RenderIndex(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper) {
+		RenderIndexAt(device, index, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
 	}
 	/// The item's bounds (from the bounds deck when one is set) with its flips applied; the
 	/// hide bit is not consulted.
