@@ -10,6 +10,8 @@
 #include <core/math/USMetaRect.h>
 #include <core/math/USQuad.h>
 #include <core/math/USMetaVec2D.h>
+#include <core/registry/KOVAShortCuts.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
 #include <cstdint>
 
 class KOVADeckRemapper;
@@ -143,8 +145,26 @@ public:
 	/// The deck's shader, else the shader manager's built-in one for the default shader id
 	/// (untouched when there is none); the deck's texture when it has one.
 	virtual void PickShaderAndTexture(ShaderAndTexture& choice);
+	/// PickShaderAndTexture, with the choice this deck's own pick made last time while
+	/// nothing it read has changed since. Inline: every prop drawn asks its deck.
+	void PickShaderAndTextureKept(ShaderAndTexture& choice) {
+		if (KOVAShortCuts::On() && mKeptPickStamp && mKeptPickStamp == KOVAShaderMgr::GetLifeStamp()) {
+			choice.SetShader(mKeptPick.mShader);
+			choice.SetTexture(mKeptPick.mTexture);
+			return;
+		}
+		PickShaderAndTexture(choice);
+	}
 
 	/// The methods of every deck (setBoundsDeck, setShader, setTexture); each deck class calls it before
 	/// adding its own.
 	void FillMethodTable(KOVALuaState& state) override;
+
+private:
+	/// What the base PickShaderAndTexture chose last (pointers into mShader, mTexture and the
+	/// shader manager's shaders, none held), and the shader manager's life stamp it was
+	/// chosen under; 0: nothing kept. A deck that picks otherwise (from a sub-deck) never
+	/// keeps anything; SetShader and SetTexture drop it.
+	ShaderAndTexture mKeptPick;
+	uint64_t mKeptPickStamp = 0;
 };

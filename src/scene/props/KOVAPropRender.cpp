@@ -51,7 +51,7 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	// The deck's shader and texture (a grid deck's come from its sub-deck too), with the
 	// prop's own over them.
 	KOVADeck::ShaderAndTexture choice;
-	if (mDeck) mDeck->PickShaderAndTexture(choice);
+	if (mDeck) mDeck->PickShaderAndTextureKept(choice);
 	if (mShader) {
 		KOVANode* node = mShader->AsType<KOVANode>();
 		for (uint32_t i = 0; node && i < mShaderValues.Size(); ++i) {
