@@ -18,10 +18,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+bool KOVAGfxDevice::sScissorEnabled = false;
 
-// Whether GL_SCISSOR_TEST is enabled. Process-wide, like the one GL context in use.
-bool sScissorEnabled = false;
+namespace {
 
 // glGetError loops stop here: a broken driver must not hang the frame.
 constexpr uint32_t kMaxErrorsRead = 64;
@@ -464,7 +463,7 @@ void KOVAGfxDevice::RestoreFrameBufferBinding() {
 	KOVAGLBackend::Get().BindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer->GetGLFrameBuffer());
 }
 
-void KOVAGfxDevice::SetScissorRect(float x0, float x1, float y0, float y1) {
+void KOVAGfxDevice::ChangeScissorRect(float x0, float x1, float y0, float y1) {
 	USMetaRect<float> rect;
 	rect.mXMin = x0 < x1 ? x0 : x1;
 	rect.mXMax = x0 < x1 ? x1 : x0;

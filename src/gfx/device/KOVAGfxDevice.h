@@ -107,6 +107,8 @@ private:
 
 	USLeanList<KOVAGfxResource*> mResources;
 	USMetaRect<float> mScissorRect;
+	/// Whether GL_SCISSOR_TEST is enabled. Process-wide, like the one GL context in use.
+	static bool sScissorEnabled;
 	KOVAShader* mShader = nullptr;
 	uint32_t mSize = BATCH_SIZE;
 	USLeanArray<KOVATextureBase*> mTextureUnits;
@@ -208,6 +210,8 @@ private:
 	/// Whether a quad crossing the clip volume may start a quad batch or turn the batch's quads
 	/// into one (making the index buffer when needed).
 	bool CanStartQuadBatch();
+	/// SetScissorRect past its unchanged case.
+	void ChangeScissorRect(float x0, float x1, float y0, float y1);
 	/// Makes the element buffer of the quad batch's indices; false when it cannot be made.
 	bool MakeQuadIndices();
 	/// Rewrites the quad batch's quads as triangles of three vertices each, in place.
@@ -345,7 +349,16 @@ public:
 	KOVAFrameBuffer* GetDefaultFrameBuffer() const { return mDefaultFrameBuffer; }
 	KOVAFrameBuffer* GetFrameBuffer() const { return GetBoundFrameBuffer(); }
 	/// Clips to a window rectangle (y down) of the bound frame buffer.
-	void SetScissorRect(float x0, float x1, float y0, float y1);
+	void SetScissorRect(float x0, float x1, float y0, float y1) {
+		// Most props clip as the one before: the same rectangle with the test on changes
+		// nothing, and needs no call.
+		if (sScissorEnabled && KOVAShortCuts::On() && (x0 < x1 ? x0 : x1) == mScissorRect.mXMin &&
+		    (x0 < x1 ? x1 : x0) == mScissorRect.mXMax && (y0 < y1 ? y0 : y1) == mScissorRect.mYMin &&
+		    (y0 < y1 ? y1 : y0) == mScissorRect.mYMax) {
+			return;
+		}
+		ChangeScissorRect(x0, x1, y0, y1);
+	}
 	const USMetaRect<float>& GetScissorRect() const { return mScissorRect; }
 	void DisableScissor();
 	/// The viewport as a window rectangle of the bound frame buffer; no comparison, no flush.

@@ -64,7 +64,8 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 			UpdateCpuVertexTransform();
 		}
 	}
-	if (mShader && mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
+	// Most shaders take no matrix: the vertices come in clip space.
+	if (mShader && (!KOVAShortCuts::On() || mShader->HasMatrixUniforms()) && mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
 	                                       mVertexTransforms[VTX_PROJ_TRANSFORM])) {
 		CommitShaderUniforms();
 	}

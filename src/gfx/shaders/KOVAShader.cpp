@@ -56,6 +56,7 @@ void KOVAShader::SetVertexAttribute(uint32_t location, const char* name) {
 
 void KOVAShader::ReserveUniforms(uint32_t count) {
 	mUniforms.Clear();
+	mMatrixUniforms = 0;
 	if (count > MAX_UNIFORMS) {
 		LogPrintf("KOVAShader: %u uniforms refused (at most %u)\n", count, MAX_UNIFORMS);
 		return;
@@ -69,6 +70,7 @@ void KOVAShader::DeclareUniform(uint32_t index, const char* name, uint32_t type)
 	uniform.Clear();
 	uniform.mName = name ? name : "";
 	uniform.SetType(type);
+	CountMatrixUniforms();
 }
 
 void KOVAShader::DeclareUniformFloat(uint32_t index, const char* name, float value) {
@@ -90,6 +92,14 @@ void KOVAShader::ClearUniform(uint32_t index) {
 	if (index >= mUniforms.Size()) return;
 	mUniforms[index].mType = KOVAShaderUniform::UNIFORM_NONE;
 	mUniforms[index].mBuffer.Clear();
+	CountMatrixUniforms();
+}
+
+void KOVAShader::CountMatrixUniforms() {
+	mMatrixUniforms = 0;
+	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+		if (IsMatrixKind(mUniforms[i].mType)) ++mMatrixUniforms;
+	}
 }
 
 bool KOVAShader::UpdatePenColor(const USColorVec& color) {
@@ -115,7 +125,7 @@ bool KOVAShader::UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMet
 	for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
 		KOVAShaderUniform& uniform = mUniforms[i];
 		uint32_t type = uniform.mType;
-		if (type < KOVAShaderUniform::UNIFORM_VIEW_PROJ || type > KOVAShaderUniform::UNIFORM_WORLD_VIEW_PROJ) continue;
+		if (!IsMatrixKind(type)) continue;
 		if (!haveProducts) {
 			viewProj.Multiply(view, proj);
 			worldViewProj.Multiply(world, viewProj);
@@ -283,6 +293,7 @@ void KOVAShader::DropData() {
 	mFragmentShaderSource.clear();
 	mAttributeMap.clear();
 	mUniforms.Clear();
+	mMatrixUniforms = 0;
 }
 
 void KOVAShader::DeleteGpuObject() {

@@ -23,6 +23,15 @@ private:
 	GLuint mFragmentShader = 0;
 	std::map<uint32_t, STLString> mAttributeMap;
 	USLeanArray<KOVAShaderUniform> mUniforms;
+	/// How many of mUniforms take a matrix product (UpdateMatrices' kinds); kept by every
+	/// change to their kinds.
+	uint32_t mMatrixUniforms = 0;
+
+	/// The kinds UpdateMatrices fills.
+	static bool IsMatrixKind(uint32_t type) {
+		return type >= KOVAShaderUniform::UNIFORM_VIEW_PROJ && type <= KOVAShaderUniform::UNIFORM_WORLD_VIEW_PROJ;
+	}
+	void CountMatrixUniforms();
 
 	/// Logs a compile or link log as message 18 unless it is empty or says "No errors.".
 	static void LogInfo(const char* log);
@@ -99,6 +108,9 @@ public:
 	/// transposed. True when one changed (uploaded by ApplyUniforms, as above).
 	bool UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,
 	                    const USMetaMatrix4x4<float>& proj);
+	/// Whether UpdateMatrices has a uniform to fill. Inline: the device asks at every new
+	/// world matrix.
+	bool HasMatrixUniforms() const { return mMatrixUniforms != 0; }
 	/// Uploads every changed uniform (bound shader only).
 	void ApplyUniforms();
 	GLuint GetProgram() const { return mProgram; }

@@ -5,6 +5,7 @@
 // which an ES compiler requires.
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/shaders/KOVAShader.h>
+#include <core/registry/KOVAChangeStamp.h>
 
 namespace {
 
@@ -112,9 +113,11 @@ KOVAShaderMgr::KOVAShaderMgr() {
 	RTTI_BEGIN(KOVAShaderMgr)
 		RTTI_EXTEND(KOVALuaObject)
 	RTTI_END
+	sLifeStamp = KOVAChangeStamp::Next();
 }
 
 KOVAShaderMgr::~KOVAShaderMgr() {
+	sLifeStamp = KOVAChangeStamp::Next();
 	for (KOVAShader*& shader : mShaders) {
 		KOVAShader* made = shader;
 		shader = nullptr;

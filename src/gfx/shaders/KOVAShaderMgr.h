@@ -21,6 +21,9 @@ public:
 
 private:
 	KOVAShader* mShaders[TOTAL_SHADERS] = {};  ///< retained
+	/// Taken (KOVAChangeStamp) as a manager is made and as one is destroyed: a shader kept
+	/// from AffirmShader is still the manager's while it reads the same.
+	static inline uint64_t sLifeStamp = 0;
 
 	static int _getShader(lua_State* L);
 
@@ -34,4 +37,6 @@ public:
 
 	/// The built-in shader (made on first use); null for an id past the last.
 	KOVAShader* AffirmShader(uint32_t shaderID);
+	/// Changes whenever a manager is made or destroyed (never 0 after the first is made).
+	static uint64_t GetLifeStamp() { return sLifeStamp; }
 };

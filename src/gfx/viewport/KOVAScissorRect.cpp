@@ -50,18 +50,8 @@ bool KOVAScissorRect::SetScissorRect(KOVAScissorRect* parent) {
 	return true;
 }
 
-uint64_t KOVAScissorRect::ChainStamp() const {
-	uint64_t stamp = mStamp;
-	for (const KOVAScissorRect* parent = mScissorRect; parent; parent = parent->mScissorRect) {
-		if (parent->mStamp > stamp) stamp = parent->mStamp;
-	}
-	return stamp;
-}
-
-USMetaRect<float> KOVAScissorRect::GetDeviceRect(const KOVAGfxDevice& device) const {
-	uint64_t wndStamp = device.GetWorldToWndStamp();
-	uint64_t chainStamp = ChainStamp();
-	if (KOVAShortCuts::On() && wndStamp == mMemoWndStamp && chainStamp == mMemoChainStamp) return mMemoRect;
+USMetaRect<float> KOVAScissorRect::MakeDeviceRect(const KOVAGfxDevice& device, uint64_t wndStamp,
+                                                  uint64_t chainStamp) const {
 	USMetaRect<float> rect = GetDeviceRect(device.GetWorldToWndMatrix());
 	mMemoWndStamp = wndStamp;
 	mMemoChainStamp = chainStamp;

@@ -2,12 +2,12 @@
 // a parent scissor rectangle. Props hand its window rectangle (the corners carried to the
 // window and bounded, then clipped by the parents') to the device to clip drawing to.
 #pragma once
+#include <gfx/device/KOVAGfxDevice.h>
 #include <sim/animation/KOVATransform.h>
 #include <core/math/USMetaMatrix4x4.h>
 #include <core/math/USMetaRect.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cstdint>
-
-class KOVAGfxDevice;
 
 class KOVAScissorRect : public KOVATransform {
 	USMetaRect<float> mRect;                    ///< local space; all 0 at first
@@ -33,7 +33,15 @@ class KOVAScissorRect : public KOVATransform {
 
 	USMetaRect<float> OwnDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const;
 	/// The largest stamp along the parent chain: any change anywhere on it gives a new value.
-	uint64_t ChainStamp() const;
+	uint64_t ChainStamp() const {
+		uint64_t stamp = mStamp;
+		for (const KOVAScissorRect* parent = mScissorRect; parent; parent = parent->mScissorRect) {
+			if (parent->mStamp > stamp) stamp = parent->mStamp;
+		}
+		return stamp;
+	}
+	/// GetDeviceRect past its kept case: made anew and kept.
+	USMetaRect<float> MakeDeviceRect(const KOVAGfxDevice& device, uint64_t wndStamp, uint64_t chainStamp) const;
 
 protected:
 	/// The transform's rebuild, then a new stamp.
@@ -69,6 +77,12 @@ public:
 	/// the parent's device rectangle.
 	USMetaRect<float> GetDeviceRect(const USMetaMatrix4x4<float>& worldToWnd) const;
 	/// The same for the device's world to window matrix; while neither that matrix nor
-	/// anything on the parent chain changed, the rectangle the last call made.
-	USMetaRect<float> GetDeviceRect(const KOVAGfxDevice& device) const;
+	/// anything on the parent chain changed, the rectangle the last call made. Inline up to
+	/// that kept case: every prop it clips asks, most often for the same rectangle.
+	USMetaRect<float> GetDeviceRect(const KOVAGfxDevice& device) const {
+		uint64_t wndStamp = device.GetWorldToWndStamp();
+		uint64_t chainStamp = ChainStamp();
+		if (KOVAShortCuts::On() && wndStamp == mMemoWndStamp && chainStamp == mMemoChainStamp) return mMemoRect;
+		return MakeDeviceRect(device, wndStamp, chainStamp);
+	}
 };

@@ -300,7 +300,7 @@ void KOVAParticleSystem::RenderProp(int32_t) {
 		           sprite.mRotation * USTrig::D2R, sprite.mX, sprite.mY, 0.0f);
 		mtx.Multiply(mtx, ModelToWorldMatrix());
 		device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
-		mDeck->RenderIndex(mIndex + (uint32_t)sprite.mDeckIndex, mRemapper);
+		mDeck->RenderIndex(*device, mIndex + (uint32_t)sprite.mDeckIndex, mRemapper);
 	}
 }
 

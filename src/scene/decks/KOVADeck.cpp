@@ -29,6 +29,7 @@ void KOVADeck::SetShader(KOVAShader* shader) {
 	RetainHeldObject(shader);
 	KOVAShader* old = mShader;
 	mShader = shader;
+	mKeptPickStamp = 0;
 	ReleaseHeldObject(old);
 }
 
@@ -37,16 +38,24 @@ void KOVADeck::SetTexture(KOVAGfxState* texture) {
 	RetainHeldObject(texture);
 	KOVAGfxState* old = mTexture;
 	mTexture = texture;
+	mKeptPickStamp = 0;
 	ReleaseHeldObject(old);
 }
 
 void KOVADeck::PickShaderAndTexture(ShaderAndTexture& choice) {
+	ShaderAndTexture own;
+	KOVAShaderMgr* shaders = nullptr;
 	if (mShader) {
-		choice.SetShader(mShader);
-	} else if (KOVAShaderMgr* shaders = KOVAGlobals::GetGlobal<KOVAShaderMgr>()) {
-		choice.SetShader(shaders->AffirmShader(mDefaultShaderID));
+		own.SetShader(mShader);
+	} else if ((shaders = KOVAGlobals::GetGlobal<KOVAShaderMgr>())) {
+		own.SetShader(shaders->AffirmShader(mDefaultShaderID));
 	}
-	choice.SetTexture(mTexture);
+	own.SetTexture(mTexture);
+	choice.SetShader(own.mShader);
+	choice.SetTexture(own.mTexture);
+	// Kept for PickShaderAndTextureKept while there is a manager whose shaders it names.
+	mKeptPick = own;
+	mKeptPickStamp = mShader || shaders ? KOVAShaderMgr::GetLifeStamp() : 0;
 }
 
 void KOVADeck::SetBoundsDeck(KOVADeck* boundsDeck) {
@@ -57,13 +66,13 @@ void KOVADeck::SetBoundsDeck(KOVADeck* boundsDeck) {
 	ReleaseHeldObject(old);
 }
 
-void KOVADeck::RenderIndexAt(uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff, float zOff,
-                             float xScale, float yScale, float zScale) {
+void KOVADeck::RenderIndexAt(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper, float xOff,
+                             float yOff, float zOff, float xScale, float yScale, float zScale) {
 	if (remapper) index = remapper->Remap(index);
 	if ((int32_t)index < 1) return;
 	if (index & FLIP_X) xScale = -xScale;
 	if (index & FLIP_Y) yScale = -yScale;
-	RenderItem(index & ITEM_MASK, xOff, yOff, zOff, xScale, yScale, zScale);
+	RenderItem(device, index & ITEM_MASK, xOff, yOff, zOff, xScale, yScale, zScale);
 }
 
 USBox KOVADeck::RemappedItemBounds(uint32_t index, KOVADeckRemapper* remapper) {

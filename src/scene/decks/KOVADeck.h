@@ -10,9 +10,12 @@
 #include <core/math/USMetaRect.h>
 #include <core/math/USQuad.h>
 #include <core/math/USMetaVec2D.h>
+#include <core/registry/KOVAShortCuts.h>
+#include <gfx/shaders/KOVAShaderMgr.h>
 #include <cstdint>
 
 class KOVADeckRemapper;
+class KOVAGfxDevice;
 class KOVAGfxState;
 class KOVAShader;
 
@@ -99,9 +102,10 @@ public:
 	// What each deck class provides (items are numbers without flags)
 	/// Bounds covering every item.
 	virtual USBox ComputeDeckBounds() = 0;
-	/// Draws one item at an offset and scale; the base draws nothing.
-	virtual void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                        float zScale) {}
+	/// Draws one item at an offset and scale on the device the caller draws with; the base
+	/// draws nothing.
+	virtual void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                        float yScale, float zScale) {}
 	/// The bounds of one item.
 	virtual USBox ComputeItemBounds(uint32_t item) = 0;
 	/// True when the point lies in the XY projection of the item's remapped bounds (edges
@@ -112,10 +116,10 @@ public:
 	// Index words
 	/// Remaps the word, skips it when it reads below 1 as a signed integer (no item, or
 	/// hidden), mirrors the scale for the flip bits and draws the item.
-	void RenderIndexAt(uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff, float zOff,
-	                   float xScale, float yScale, float zScale);
-	void RenderIndex(uint32_t index, KOVADeckRemapper* remapper) {
-		RenderIndexAt(index, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+	void RenderIndexAt(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper, float xOff, float yOff,
+	                   float zOff, float xScale, float yScale, float zScale);
+	void RenderIndex(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper) {
+		RenderIndexAt(device, index, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
 	}
 	/// The item's bounds (from the bounds deck when one is set) with its flips applied; the
 	/// hide bit is not consulted.
@@ -141,8 +145,26 @@ public:
 	/// The deck's shader, else the shader manager's built-in one for the default shader id
 	/// (untouched when there is none); the deck's texture when it has one.
 	virtual void PickShaderAndTexture(ShaderAndTexture& choice);
+	/// PickShaderAndTexture, with the choice this deck's own pick made last time while
+	/// nothing it read has changed since. Inline: every prop drawn asks its deck.
+	void PickShaderAndTextureKept(ShaderAndTexture& choice) {
+		if (KOVAShortCuts::On() && mKeptPickStamp && mKeptPickStamp == KOVAShaderMgr::GetLifeStamp()) {
+			choice.SetShader(mKeptPick.mShader);
+			choice.SetTexture(mKeptPick.mTexture);
+			return;
+		}
+		PickShaderAndTexture(choice);
+	}
 
 	/// The methods of every deck (setBoundsDeck, setShader, setTexture); each deck class calls it before
 	/// adding its own.
 	void FillMethodTable(KOVALuaState& state) override;
+
+private:
+	/// What the base PickShaderAndTexture chose last (pointers into mShader, mTexture and the
+	/// shader manager's shaders, none held), and the shader manager's life stamp it was
+	/// chosen under; 0: nothing kept. A deck that picks otherwise (from a sub-deck) never
+	/// keeps anything; SetShader and SetTexture drop it.
+	ShaderAndTexture mKeptPick;
+	uint64_t mKeptPickStamp = 0;
 };

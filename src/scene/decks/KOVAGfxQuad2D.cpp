@@ -40,10 +40,10 @@ USBox KOVAGfxQuad2D::ComputeItemBounds(uint32_t item) {
 	return mMeasuredBounds;
 }
 
-void KOVAGfxQuad2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                               float zScale) {
-	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
-	if (device) mQuad.DrawOffsetScale(*device, xOff, yOff, zOff, xScale, yScale);
+void KOVAGfxQuad2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                               float xScale, float yScale, float zScale) {
+	KOVAQuadBrush::BeginDrawing(device);
+	mQuad.DrawOffsetScale(device, xOff, yOff, zOff, xScale, yScale);
 }
 
 //================================================================//

@@ -38,8 +38,8 @@ public:
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// The quad at the offset and x and y scale (z is not scaled), whatever the item, from
 	/// model space to clip space on the processor, with UVs through the UV transform.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;

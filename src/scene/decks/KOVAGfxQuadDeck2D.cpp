@@ -41,11 +41,10 @@ USBox KOVAGfxQuadDeck2D::ComputeItemBounds(uint32_t item) {
 	return brush ? RectBox(brush->GetVtxBounds()) : ZeroBox();
 }
 
-void KOVAGfxQuadDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                                   float zScale) {
-	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
-	if (!device) return;
-	if (const KOVAQuadBrush* brush = BrushOf(item)) brush->DrawOffsetScale(*device, xOff, yOff, zOff, xScale, yScale);
+void KOVAGfxQuadDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                   float xScale, float yScale, float zScale) {
+	KOVAQuadBrush::BeginDrawing(device);
+	if (const KOVAQuadBrush* brush = BrushOf(item)) brush->DrawOffsetScale(device, xOff, yOff, zOff, xScale, yScale);
 }
 
 //================================================================//

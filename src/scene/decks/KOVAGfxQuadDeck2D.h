@@ -35,8 +35,8 @@ public:
 	/// The item's brush rectangle, z 0..0; the zero box without brushes.
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// The item's brush at the offset and x and y scale, model to clip space on the processor.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -62,12 +62,12 @@ const USSpritePair* KOVAGfxQuadListDeck2D::PairAt(const USSpriteList& list, uint
 	return &pair;
 }
 
-void KOVAGfxQuadListDeck2D::EmitSprite(const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale,
-                                       float yScale) const {
+void KOVAGfxQuadListDeck2D::EmitSprite(KOVAGfxDevice& device, const USSpritePair& pair, float xOff, float yOff,
+                                       float zOff, float xScale, float yScale) const {
 	KOVAQuadBrush brush;
 	brush.mVtx = mQuads[pair.mQuadID];
 	brush.mUV = mUVQuads[pair.mUVQuadID];
-	brush.DrawOffsetScale(xOff, yOff, zOff, xScale, yScale);
+	brush.DrawOffsetScale(device, xOff, yOff, zOff, xScale, yScale);
 }
 
 USBox KOVAGfxQuadListDeck2D::ComputeDeckBounds() {
@@ -108,12 +108,13 @@ bool KOVAGfxQuadListDeck2D::ItemContains(uint32_t index, KOVADeckRemapper* remap
 	return false;
 }
 
-void KOVAGfxQuadListDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                                       float zScale) {
+void KOVAGfxQuadListDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                       float xScale, float yScale, float zScale) {
 	const USSpriteList* list = ListOf(item);
-	if (!list || !KOVAQuadBrush::BeginDrawing()) return;
+	if (!list) return;
+	KOVAQuadBrush::BeginDrawing(device);
 	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
-		if (const USSpritePair* pair = PairAt(*list, k)) EmitSprite(*pair, xOff, yOff, zOff, xScale, yScale);
+		if (const USSpritePair* pair = PairAt(*list, k)) EmitSprite(device, *pair, xOff, yOff, zOff, xScale, yScale);
 	}
 }
 

@@ -48,7 +48,8 @@ protected:
 	/// was set); null otherwise.
 	const USSpritePair* PairAt(const USSpriteList& list, uint32_t k) const;
 	/// The sprite of pair at the offset and scale.
-	void EmitSprite(const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale, float yScale) const;
+	void EmitSprite(KOVAGfxDevice& device, const USSpritePair& pair, float xOff, float yOff, float zOff, float xScale,
+	                float yScale) const;
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAGfxQuadListDeck2D)
@@ -75,8 +76,8 @@ public:
 	/// True when one of the item's quads contains the point (flips are not applied).
 	bool ItemContains(uint32_t index, KOVADeckRemapper* remapper, const USMetaVec2D<float>& point) override;
 	/// Each sprite of the item's list at the offset and x and y scale.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -78,26 +78,25 @@ bool KOVAGfxQuadListExDeck2D::IsCulled(KOVAGfxDevice& device, const USQuad& quad
 	return device.GetViewVolume().Cull(box);
 }
 
-void KOVAGfxQuadListExDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale,
-                                         float yScale, float zScale) {
+void KOVAGfxQuadListExDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                         float xScale, float yScale, float zScale) {
 	const USSpriteList* list = ListOf(item);
 	if (!list) return;
-	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
-	if (!device) return;
-	device->Flush();
+	KOVAQuadBrush::BeginDrawing(device);
+	device.Flush();
 
 	int32_t current = -1;
 	for (uint32_t k = 0, n = PairsOf(*list); k < n; ++k) {
 		const USSpritePair* pair = PairAt(*list, k);
 		if (!pair) continue;
-		if (mCullEnabled && IsCulled(*device, mQuads[pair->mQuadID], xOff, yOff, xScale, yScale)) {
+		if (mCullEnabled && IsCulled(device, mQuads[pair->mQuadID], xOff, yOff, xScale, yScale)) {
 			++mCulledSprites;
 			continue;
 		}
 		int32_t texture = mUVTextures[pair->mUVQuadID];
 		if (texture >= 0 && texture != current) {
-			if (current != -1) device->Flush();
-			KOVAMultiTexture* entry = device->GetTextureListEntry((uint32_t)texture);
+			if (current != -1) device.Flush();
+			KOVAMultiTexture* entry = device.GetTextureListEntry((uint32_t)texture);
 			if (!entry) continue;
 			if ((uint32_t)texture < mShaders.Size()) {
 				KOVAShader* shader = mShaders[texture];
@@ -105,15 +104,15 @@ void KOVAGfxQuadListExDeck2D::RenderItem(uint32_t item, float xOff, float yOff, 
 					KOVAShaderMgr* shaders = KOVAGlobals::GetGlobal<KOVAShaderMgr>();
 					shader = shaders ? shaders->AffirmShader(mDefaultShaderID) : nullptr;
 				}
-				device->SetShader(shader);
+				device.SetShader(shader);
 			}
 			// Through the device, so that its record of what each unit holds stays true.
-			if (KOVATextureBase* first = entry->GetTexture(0)) device->BindTextureUnit(0, first);
+			if (KOVATextureBase* first = entry->GetTexture(0)) device.BindTextureUnit(0, first);
 			current = texture;
 		}
-		EmitSprite(*pair, xOff, yOff, zOff, xScale, yScale);
+		EmitSprite(device, *pair, xOff, yOff, zOff, xScale, yScale);
 	}
-	device->Flush();
+	device.Flush();
 }
 
 //================================================================//

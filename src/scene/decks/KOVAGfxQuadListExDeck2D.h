@@ -55,8 +55,8 @@ public:
 	/// Draws the item's sprites, switching the texture (and its shader) when a sprite's
 	/// texture index differs from the last one's; sprites outside the view are skipped when
 	/// culling is on; a sprite whose entry is missing from the bound list is skipped.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

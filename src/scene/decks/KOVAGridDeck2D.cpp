@@ -94,8 +94,8 @@ USBox KOVAGridDeck2D::ComputeItemBounds(uint32_t item) {
 	return RectBox(rect);
 }
 
-void KOVAGridDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                                float zScale) {
+void KOVAGridDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                float xScale, float yScale, float zScale) {
 	const KOVAGridDeckBrush* brush = BrushOf(item);
 	if (!brush || !mGrid || !mDeck) return;
 	float tileWidth = xScale * mGrid->GetTileWidth();
@@ -111,7 +111,7 @@ void KOVAGridDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOf
 			KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
 			uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
 			USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
-			mDeck->RenderIndexAt(tile, mRemapper, x0 + xScale * centre.mX, y0 + yScale * centre.mY, zOff, tileWidth,
+			mDeck->RenderIndexAt(device, tile, mRemapper, x0 + xScale * centre.mX, y0 + yScale * centre.mY, zOff, tileWidth,
 			                     tileHeight, 1.0f);
 		}
 	}

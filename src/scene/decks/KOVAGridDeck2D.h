@@ -59,8 +59,8 @@ public:
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// Every tile of the item's window through the sub-deck, wrapped tiles at their
 	/// unwrapped places.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 	/// The sub-deck's choice, then this deck's own shader and texture over it.
 	void PickShaderAndTexture(ShaderAndTexture& choice) override;
 

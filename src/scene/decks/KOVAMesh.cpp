@@ -45,17 +45,16 @@ USBox KOVAMesh::ComputeItemBounds(uint32_t item) {
 	return mVertexBuffer ? mVertexBuffer->GetBounds() : ZeroBox();
 }
 
-void KOVAMesh::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                          float zScale) {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device || !mVertexBuffer || !mVertexBuffer->HasVertices()) return;
+void KOVAMesh::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                          float xScale, float yScale, float zScale) {
+	if (!mVertexBuffer || !mVertexBuffer->HasVertices()) return;
 	if (!mVertexBuffer->ApplyToDevice()) return;
 	// The mesh shader carries the vertices through the matrices on the GPU.
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_MODEL);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
-	if (mTexture) device->ApplyGfxState(mTexture);
-	device->SetPenWidth(mPenWidth);
-	device->SetPointSize(mPointSize);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_MODEL);
+	device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	if (mTexture) device.ApplyGfxState(mTexture);
+	device.SetPenWidth(mPenWidth);
+	device.SetPointSize(mPointSize);
 
 	uint32_t vertexCount = mVertexBuffer->GetVertexCount();
 	KOVAGLBackend& gl = KOVAGLBackend::Get();

@@ -52,8 +52,8 @@ public:
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// The vertex buffer's vertices as the primitive, through the index buffer when there is
 	/// one. An index buffer naming a vertex past the end of the vertices draws nothing.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;

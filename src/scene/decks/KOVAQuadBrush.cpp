@@ -24,26 +24,20 @@ void KOVAQuadBrush::BindVertexFormat(KOVAGfxDevice& device) {
 	device.SetPrimitiveType(GL_TRIANGLES);
 }
 
-KOVAGfxDevice* KOVAQuadBrush::BeginDrawing() {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return nullptr;
-	BindVertexFormat(*device);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
-	return device;
+void KOVAQuadBrush::BeginDrawing(KOVAGfxDevice& device) {
+	BindVertexFormat(device);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
 }
 
+void KOVAQuadBrush::EmitQuad(KOVAGfxDevice& device) const { device.EmitQuad2D(mVtx.mV, mUV.mV); }
+
 void KOVAQuadBrush::EmitQuad() const {
-	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->EmitQuad2D(mVtx.mV, mUV.mV);
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) EmitQuad(*device);
 }
 
 void KOVAQuadBrush::DrawOffset(float x, float y, float z) const {
 	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->EmitQuadOffset(mVtx.mV, mUV.mV, x, y, z);
-}
-
-void KOVAQuadBrush::DrawOffsetScale(float xOff, float yOff, float zOff, float xScale, float yScale) const {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (device) DrawOffsetScale(*device, xOff, yOff, zOff, xScale, yScale);
 }
 
 void KOVAQuadBrush::DrawOffsetScale(KOVAGfxDevice& device, float xOff, float yOff, float zOff, float xScale,
@@ -51,10 +45,7 @@ void KOVAQuadBrush::DrawOffsetScale(KOVAGfxDevice& device, float xOff, float yOf
 	device.EmitQuadScaled(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale);
 }
 
-void KOVAQuadBrush::DrawOffsetScaleUV(float xOff, float yOff, float zOff, float xScale, float yScale, float uOff,
-                                      float vOff, float uScale, float vScale) const {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (device) {
-		device->EmitQuadOffsetScale(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale);
-	}
+void KOVAQuadBrush::DrawOffsetScaleUV(KOVAGfxDevice& device, float xOff, float yOff, float zOff, float xScale,
+                                      float yScale, float uOff, float vOff, float uScale, float vScale) const {
+	device.EmitQuadOffsetScale(mVtx.mV, mUV.mV, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale);
 }

@@ -31,18 +31,18 @@ public:
 	// Drawing (nothing without a graphics device)
 	/// The position, UV and colour layout and GL_TRIANGLES: what the draw operations need.
 	static void BindVertexFormat(KOVAGfxDevice& device);
-	/// The current device set up for quad decks: BindVertexFormat, vertices from model to
-	/// clip space on the processor, UVs through the UV transform. Null without a device.
-	static KOVAGfxDevice* BeginDrawing();
+	/// Sets the device up for quad decks: BindVertexFormat, vertices from model to clip space
+	/// on the processor, UVs through the UV transform.
+	static void BeginDrawing(KOVAGfxDevice& device);
 	/// The corners as they are, at z 0.
+	void EmitQuad(KOVAGfxDevice& device) const;
+	/// The same on the current device (nothing without one).
 	void EmitQuad() const;
-	/// The corners moved by (x, y), at depth z.
+	/// The corners moved by (x, y), at depth z, on the current device (nothing without one).
 	void DrawOffset(float x, float y, float z) const;
 	/// Corners (xOff + xScale x, yOff + yScale y) at depth zOff; UVs unchanged.
-	void DrawOffsetScale(float xOff, float yOff, float zOff, float xScale, float yScale) const;
-	/// The same on the device BeginDrawing gave.
 	void DrawOffsetScale(KOVAGfxDevice& device, float xOff, float yOff, float zOff, float xScale, float yScale) const;
 	/// As DrawOffsetScale, with each UV corner (uOff + uScale u, vOff + vScale v).
-	void DrawOffsetScaleUV(float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff,
-	                       float uScale, float vScale) const;
+	void DrawOffsetScaleUV(KOVAGfxDevice& device, float xOff, float yOff, float zOff, float xScale, float yScale,
+	                       float uOff, float vOff, float uScale, float vScale) const;
 };

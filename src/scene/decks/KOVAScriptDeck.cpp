@@ -52,15 +52,14 @@ USBox KOVAScriptDeck::ComputeItemBounds(uint32_t item) {
 	return RectBox(mRect);
 }
 
-void KOVAScriptDeck::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                                float zScale) {
+void KOVAScriptDeck::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                float xScale, float yScale, float zScale) {
 	if (mOnDraw.IsEmpty()) return;
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
 	KOVALuaRuntime* runtime = KOVALuaRuntime::GetPtr();
-	if (!device || !runtime || !runtime->IsOpen()) return;
-	device->SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	if (!runtime || !runtime->IsOpen()) return;
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_COLOR);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
 	KOVALuaStateGuard state = runtime->AcquireState();
 	if (!PushLocalValue(state, mOnDraw) || !lua_isfunction(state, -1)) return;
 	state.PushUInt(item);

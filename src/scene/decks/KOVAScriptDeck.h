@@ -33,8 +33,8 @@ public:
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// Sets up untextured vector drawing (position and colour, model to clip space on the
 	/// processor) and calls the draw callback with item, x offset, y offset, x scale, y scale.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -78,7 +78,7 @@ void KOVAStretchPatch2D::AxisFactors(float length, float scale, float fixedSum, 
 	}
 }
 
-void KOVAStretchPatch2D::DrawStretched(uint32_t item, float xScale, float yScale) {
+void KOVAStretchPatch2D::DrawStretched(KOVAGfxDevice& device, uint32_t item, float xScale, float yScale) {
 	if (!mRows.Size() || !mCols.Size()) return;
 	USMetaRect<float> uv;
 	if (mUVRects.Size()) {
@@ -110,7 +110,7 @@ void KOVAStretchPatch2D::DrawStretched(uint32_t item, float xScale, float yScale
 			cellUV.Init(u, v, u + uSpan, v + vSpan);
 			brush.SetVertexRect(cell);
 			brush.SetUVRect(cellUV);
-			brush.EmitQuad();
+			brush.EmitQuad(device);
 			x += colWidth;
 			u += uSpan;
 		}
@@ -123,14 +123,13 @@ USBox KOVAStretchPatch2D::ComputeDeckBounds() { return ComputeItemBounds(0); }
 
 USBox KOVAStretchPatch2D::ComputeItemBounds(uint32_t item) { return RectBox(mRect); }
 
-void KOVAStretchPatch2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                                    float zScale) {
-	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
-	if (!device) return;
+void KOVAStretchPatch2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                    float xScale, float yScale, float zScale) {
+	KOVAQuadBrush::BeginDrawing(device);
 
 	// The world matrix's scale goes into the layout: each basis vector made unit length
 	// (one of no length is left as it is).
-	USMetaMatrix4x4<float> world = device->GetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM);
+	USMetaMatrix4x4<float> world = device.GetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM);
 	USMetaMatrix4x4<float> unscaled = world;
 	float scales[3];
 	for (int axis = 0; axis < 3; ++axis) {
@@ -141,10 +140,10 @@ void KOVAStretchPatch2D::RenderItem(uint32_t item, float xOff, float yOff, float
 			for (int i = 0; i < 3; ++i) basis[i] /= length;
 		}
 	}
-	device->SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, unscaled);
+	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, unscaled);
 	if (mNeedsUpdate) UpdateParams();
-	DrawStretched(item, scales[0], scales[1]);
-	device->SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
+	DrawStretched(device, item, scales[0], scales[1]);
+	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
 }
 
 //================================================================//

@@ -55,15 +55,15 @@ public:
 	void UpdateParams();
 
 	/// Lays the item out at scales (sx, sy) in unscaled space and emits each cell as a quad.
-	void DrawStretched(uint32_t item, float xScale, float yScale);
+	void DrawStretched(KOVAGfxDevice& device, uint32_t item, float xScale, float yScale);
 
 	USBox ComputeDeckBounds() override;
 	/// The rectangle as stored, z 0..0, whatever the item.
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// Takes the scale out of the device's world matrix, lays the patch out with it and
 	/// puts the matrix back. The offset, scale and flips passed in are not used.
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -30,15 +30,14 @@ USBox KOVATileDeck2D::ComputeDeckBounds() { return ComputeItemBounds(0); }
 
 USBox KOVATileDeck2D::ComputeItemBounds(uint32_t item) { return RectBox(mQuad.GetVtxBounds()); }
 
-void KOVATileDeck2D::RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-                                float zScale) {
+void KOVATileDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff,
+                                float xScale, float yScale, float zScale) {
 	// No columns or rows: no tile to cut (and no cell size worth dividing by).
 	if (mWidth <= 0 || mHeight <= 0) return;
-	KOVAGfxDevice* device = KOVAQuadBrush::BeginDrawing();
-	if (!device) return;
+	KOVAQuadBrush::BeginDrawing(device);
 	USMetaRect<float> uv = GetTileUVRect(item);
 	// Texture rows run downward: corner 0 (top left) samples (x0, y0).
-	mQuad.DrawOffsetScaleUV(xOff, yOff, zOff, xScale, yScale, (uv.mXMin + uv.mXMax) * 0.5f,
+	mQuad.DrawOffsetScaleUV(device, xOff, yOff, zOff, xScale, yScale, (uv.mXMin + uv.mXMax) * 0.5f,
 	                        (uv.mYMin + uv.mYMax) * 0.5f, uv.mXMax - uv.mXMin, -(uv.mYMax - uv.mYMin));
 }
 

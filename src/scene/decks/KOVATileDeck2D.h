@@ -34,8 +34,8 @@ public:
 	USBox ComputeItemBounds(uint32_t item) override;
 	/// The brush at the offset and scale sampling the item's tile; nothing while the grid
 	/// has no columns or rows (a new deck).
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override;
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override;
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;

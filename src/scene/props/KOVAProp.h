@@ -142,6 +142,8 @@ private:
 	void ApplyPenAndModes(KOVAGfxDevice& device);
 	void LoadWorldMatrix(KOVAGfxDevice& device);
 	void RenderSingleItem(KOVAGfxDevice& device);
+	/// The grid's cells: the one at address subItem, or every visible one for -1.
+	void RenderGridCells(KOVAGfxDevice& device, int32_t subItem);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAProp)
@@ -209,7 +211,6 @@ public:
 	/// The device's world matrix: local-to-world, or the billboard form of it.
 	void LoadWorldMatrix();
 	void RenderSingleItem();
-	void RenderGridCells(int32_t subItem);
 	/// Model and world bounds and partition cells in the debug-line styles that are on.
 	virtual void RenderDebug();
 

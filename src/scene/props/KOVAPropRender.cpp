@@ -37,7 +37,7 @@ void KOVAProp::RenderProp(int32_t subItem) {
 		device->SetUVTransformIdentity();
 	}
 	if (mGrid) {
-		RenderGridCells(subItem);
+		RenderGridCells(*device, subItem);
 	} else {
 		RenderSingleItem(*device);
 	}
@@ -51,7 +51,7 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	// The deck's shader and texture (a grid deck's come from its sub-deck too), with the
 	// prop's own over them.
 	KOVADeck::ShaderAndTexture choice;
-	if (mDeck) mDeck->PickShaderAndTexture(choice);
+	if (mDeck) mDeck->PickShaderAndTextureKept(choice);
 	if (mShader) {
 		KOVANode* node = mShader->AsType<KOVANode>();
 		for (uint32_t i = 0; node && i < mShaderValues.Size(); ++i) {
@@ -126,12 +126,12 @@ void KOVAProp::RenderSingleItem() {
 void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
 	if (!mDeck) return;
 	LoadWorldMatrix(device);
-	mDeck->RenderIndex(mIndex, mRemapper);
+	mDeck->RenderIndex(device, mIndex, mRemapper);
 }
 
-void KOVAProp::RenderGridCells(int32_t subItem) {
+void KOVAProp::RenderGridCells(KOVAGfxDevice& device, int32_t subItem) {
 	if (!mDeck || !mGrid) return;
-	LoadWorldMatrix();
+	LoadWorldMatrix(device);
 	float tileWidth = mGrid->GetTileWidth();
 	float tileHeight = mGrid->GetTileHeight();
 	KOVADeck* deck = mDeck;
@@ -139,7 +139,7 @@ void KOVAProp::RenderGridCells(int32_t subItem) {
 		KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
 		uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
 		USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
-		deck->RenderIndexAt(tile, mRemapper, centre.mX, centre.mY, 0.0f, tileWidth, tileHeight, 1.0f);
+		deck->RenderIndexAt(device, tile, mRemapper, centre.mX, centre.mY, 0.0f, tileWidth, tileHeight, 1.0f);
 	};
 
 	if (subItem >= 0) {

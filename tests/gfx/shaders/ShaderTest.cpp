@@ -8,6 +8,7 @@
 #include <core/math/USMetaAffine3D.h>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -323,4 +324,31 @@ TEST_F(ShaderResources, AShaderQueuesItsProgramAndFollowsContextLoss) {
 	mGL->Clear();
 	device.ProcessDeleters();
 	EXPECT_EQ(mGL->Count("glDeleteProgram", program), 1u);
+}
+
+// The device leaves out the matrix products for a shader that takes none: whether it takes
+// one follows every change to its uniforms' kinds.
+TEST_F(ShaderResources, WhetherAShaderTakesAMatrixFollowsItsUniformsKinds) {
+	Owned<KOVAShader> shader;
+	EXPECT_FALSE(shader->HasMatrixUniforms());
+	shader->ReserveUniforms(3);
+	struct Step {
+		const char* mName;
+		std::function<void()> mChange;
+		bool mTakesMatrix;
+	};
+	const Step steps[] = {
+		{"a float", [&] { shader->DeclareUniform(0, "v", KOVAShaderUniform::UNIFORM_FLOAT); }, false},
+		{"the world", [&] { shader->DeclareUniform(1, "w", KOVAShaderUniform::UNIFORM_WORLD); }, true},
+		{"and the view-projection", [&] { shader->DeclareUniform(2, "vp", KOVAShaderUniform::UNIFORM_VIEW_PROJ); }, true},
+		{"the world cleared", [&] { shader->ClearUniform(1); }, true},
+		{"the view-projection a colour now", [&] { shader->DeclareUniform(2, "c", KOVAShaderUniform::UNIFORM_PEN_COLOR); }, false},
+		{"all three", [&] { shader->DeclareUniform(0, "m", KOVAShaderUniform::UNIFORM_WORLD_VIEW_PROJ); }, true},
+		{"reserved again", [&] { shader->ReserveUniforms(2); }, false},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.mName);
+		step.mChange();
+		EXPECT_EQ(shader->HasMatrixUniforms(), step.mTakesMatrix);
+	}
 }

@@ -38,11 +38,10 @@ public:
 		box.Init(-n, n * 0.5f, n, -n * 0.5f, 0.0f, 0.0f);
 		return box;
 	}
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override {
-		KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-		mDraws.push_back({item, xScale, yScale, device->GetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM),
-		                  device->GetPenColor()});
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override {
+		mDraws.push_back({item, xScale, yScale, device.GetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM),
+		                  device.GetPenColor()});
 	}
 };
 

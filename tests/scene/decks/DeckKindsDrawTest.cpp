@@ -68,7 +68,7 @@ TEST_F(DeckDrawing, SpriteSheetItemsWrapAroundTheirBrushes) {
 	for (uint32_t item : {4u, 6u}) {
 		SCOPED_TRACE(item);
 		QuadCapture capture(*mGL, Device());
-		deck->RenderIndex(item, nullptr);
+		deck->RenderIndex(Device(), item, nullptr);
 		Device().Flush();
 		ASSERT_EQ(capture.Quads(), 1u);
 		EXPECT_FLOAT_EQ(capture.Corner(0, 3).mX, item == 4 ? 10.0f : 30.0f);
@@ -79,7 +79,7 @@ TEST_F(DeckDrawing, SpriteSheetItemsWrapAroundTheirBrushes) {
 	EXPECT_NE(out.find("Nothing reserved"), std::string::npos) << out;
 	KOVAGfxQuadDeck2D* empty = LuaGlobalObject<KOVAGfxQuadDeck2D>("empty");
 	QuadCapture capture(*mGL, Device());
-	empty->RenderIndex(1, nullptr);
+	empty->RenderIndex(Device(), 1, nullptr);
 	Device().Flush();
 	EXPECT_EQ(capture.Quads(), 0u);
 	USBox bounds = empty->ComputeItemBounds(1);
@@ -97,7 +97,7 @@ TEST_F(DeckDrawing, SpriteListsRunTheirPairsInOrderAndSkipPairsLeftStale) {
 	KOVAGfxQuadListDeck2D* deck = LuaGlobalObject<KOVAGfxQuadListDeck2D>("deck");
 	auto drawn = [&](uint32_t index) {
 		QuadCapture capture(*mGL, Device());
-		deck->RenderIndex(index, nullptr);
+		deck->RenderIndex(Device(), index, nullptr);
 		Device().Flush();
 		std::vector<float> xs;
 		for (size_t q = 0; q < capture.Quads(); ++q) xs.push_back(capture.Corner(q, 3).mX);
@@ -190,7 +190,7 @@ TEST_F(DeckDrawing, SpriteListsPerTextureSwitchThroughTheDeviceAndCullSprites) {
 		mGL->Clear();
 		uint32_t flushes = device.GetFlushCount();
 		QuadCapture capture(*mGL, device);
-		deck->RenderIndex(1, nullptr);
+		deck->RenderIndex(Device(), 1, nullptr);
 		EXPECT_EQ(capture.Quads(), c.mQuads);
 		EXPECT_EQ(capture.mDraws, c.mDraws);
 		flushesWith[c.mCull ? 1 : 0] = device.GetFlushCount() - flushes;
@@ -208,7 +208,7 @@ TEST_F(DeckDrawing, SpriteListsPerTextureSwitchThroughTheDeviceAndCullSprites) {
 	ASSERT_EQ(RunLua("deck:setUVRectEx(2, 9, 0, 0, 1, 1)"), 0);
 	{
 		QuadCapture capture(*mGL, device);
-		deck->RenderIndex(1, nullptr);
+		deck->RenderIndex(Device(), 1, nullptr);
 		EXPECT_EQ(capture.Quads(), 2u);
 	}
 }
@@ -242,7 +242,7 @@ TEST_F(DeckDrawing, SpriteCullingBoundsEveryTransformedCorner) {
 		SCOPED_TRACE(c.mName);
 		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, c.mWorld);
 		QuadCapture capture(*mGL, device);
-		deck->RenderIndexAt(c.mIndex, nullptr, c.mXOff, 0, 0, 1, 1, 1);
+		deck->RenderIndexAt(Device(), c.mIndex, nullptr, c.mXOff, 0, 0, 1, 1, 1);
 		EXPECT_EQ(capture.Quads(), c.mDrawn ? 1u : 0u);
 	}
 }
@@ -252,14 +252,14 @@ TEST_F(DeckDrawing, TileDecksSampleTheirTilesFromTheTextureTop) {
 	KOVATileDeck2D* deck = LuaGlobalObject<KOVATileDeck2D>("tiles");
 	{
 		QuadCapture capture(*mGL, Device());
-		deck->RenderIndex(1, nullptr);
+		deck->RenderIndex(Device(), 1, nullptr);
 		Device().Flush();
 		EXPECT_EQ(capture.Quads(), 0u) << "a new deck has no tiles";
 	}
 	ASSERT_EQ(RunLua("tiles:setSize(4)"), 0);  // no rows yet, and an infinite cell height
 	{
 		QuadCapture capture(*mGL, Device());
-		deck->RenderIndex(1, nullptr);
+		deck->RenderIndex(Device(), 1, nullptr);
 		Device().Flush();
 		EXPECT_EQ(capture.Quads(), 0u);
 	}
@@ -279,7 +279,7 @@ TEST_F(DeckDrawing, TileDecksSampleTheirTilesFromTheTextureTop) {
 		SCOPED_TRACE(std::string(c.mSize) + " item " + std::to_string(c.mItem));
 		ASSERT_EQ(RunLua(c.mSize), 0);
 		QuadCapture capture(*mGL, Device());
-		deck->RenderIndexAt(c.mItem, nullptr, 0, 0, 0, 2, 2, 1);
+		deck->RenderIndexAt(Device(), c.mItem, nullptr, 0, 0, 0, 2, 2, 1);
 		Device().Flush();
 		ASSERT_EQ(capture.Quads(), 1u);
 		EXPECT_NEAR(capture.Corner(0, 0).mU, c.mU0, 1e-6);
@@ -306,7 +306,7 @@ TEST_F(DeckDrawing, GridDecksDrawTheirWindowsThroughTheSubDeck) {
 	KOVAGridDeck2D* deck = LuaGlobalObject<KOVAGridDeck2D>("gd");
 	auto centres = [&](uint32_t item) {
 		QuadCapture capture(*mGL, Device());
-		deck->RenderIndex(item, nullptr);
+		deck->RenderIndex(Device(), item, nullptr);
 		Device().Flush();
 		std::vector<std::pair<float, float>> points;
 		for (size_t q = 0; q < capture.Quads(); ++q) {
@@ -371,7 +371,7 @@ TEST_F(DeckDrawing, StretchPatchesKeepTheirFixedSpansWhenScaled) {
 		Mtx world = Affine(c.mScale, 0, 0, c.mScale, 0, 0);
 		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
 		QuadCapture capture(*mGL, device);
-		patch->RenderIndex(1, nullptr);
+		patch->RenderIndex(Device(), 1, nullptr);
 		device.Flush();
 		ASSERT_EQ(capture.Quads(), 9u);
 		for (size_t col = 0; col < 3; ++col) {
@@ -385,7 +385,7 @@ TEST_F(DeckDrawing, StretchPatchesKeepTheirFixedSpansWhenScaled) {
 	// Without UV rectangles: u 0..1 and v 1 at the bottom row; reserved ones start so too.
 	{
 		QuadCapture capture(*mGL, device);
-		patch->RenderIndex(3, nullptr);
+		patch->RenderIndex(Device(), 3, nullptr);
 		device.Flush();
 		EXPECT_FLOAT_EQ(capture.Corner(0, 3).mU, 0.0f);
 		EXPECT_FLOAT_EQ(capture.Corner(0, 3).mV, 1.0f);
@@ -396,7 +396,7 @@ TEST_F(DeckDrawing, StretchPatchesKeepTheirFixedSpansWhenScaled) {
 	ASSERT_EQ(RunLua("patch:setRect(0, -50, 0, 50) patch:reserveColumns(2)"), 0);
 	{
 		QuadCapture capture(*mGL, device);
-		patch->RenderIndex(1, nullptr);
+		patch->RenderIndex(Device(), 1, nullptr);
 		device.Flush();
 		ASSERT_EQ(capture.Quads(), 6u);
 		for (const QuadVertex& v : capture.mVertices) {
@@ -408,7 +408,7 @@ TEST_F(DeckDrawing, StretchPatchesKeepTheirFixedSpansWhenScaled) {
 	EXPECT_NE(out.find("Index 4 is out of acceptable range [1, 3]"), std::string::npos) << out;
 	ASSERT_EQ(RunLua("patch:reserveRows(0)"), 0);
 	QuadCapture capture(*mGL, device);
-	patch->RenderIndex(1, nullptr);
+	patch->RenderIndex(Device(), 1, nullptr);
 	device.Flush();
 	EXPECT_EQ(capture.Quads(), 0u) << "no rows, nothing drawn";
 }
@@ -429,7 +429,7 @@ TEST_F(DeckDrawing, MeshesDrawAtOnceAndRefuseIndicesPastTheirVertices) {
 
 	auto draw = [&] {
 		mGL->Clear();
-		mesh->RenderIndex(0x20000001, nullptr);
+		mesh->RenderIndex(Device(), 0x20000001, nullptr);
 	};
 	draw();
 	EXPECT_EQ(mGL->Count("glDrawArrays"), 0u) << "no vertex buffer";
@@ -484,8 +484,8 @@ TEST_F(DeckDrawing, ScriptDecksHandDrawingAndBoundsToLua) {
 	ASSERT_EQ(RunLua("deck:setRect(5, 5, 6, 6)"), 0);
 	EXPECT_FLOAT_EQ(deck->GetCachedDeckBounds().mMax.mX, 6.0f);
 
-	deck->RenderIndex(3, nullptr);
-	deck->RenderIndexAt(0x20000003, nullptr, 1, 2, 3, 4, 5, 6);
+	deck->RenderIndex(Device(), 3, nullptr);
+	deck->RenderIndexAt(Device(), 0x20000003, nullptr, 1, 2, 3, 4, 5, 6);
 	EXPECT_EQ(Device().GetVertexFormat()->GetVertexSize(), 20u) << "position and colour";
 	ASSERT_EQ(RunLua("local a, b = calls[1], calls[2]\n"
 	                 "assert(#calls == 2 and #a == 5 and #b == 5)\n"

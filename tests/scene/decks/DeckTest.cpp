@@ -4,6 +4,7 @@
 #include "SceneRig.h"
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <cstring>
 #include <vector>
 
@@ -36,7 +37,7 @@ public:
 		box.Init(0.0f, (float)item, mXMax, 0.0f, 0.0f, 0.0f);
 		return box;
 	}
-	void RenderItem(uint32_t item, float, float, float, float xScale, float yScale, float) override {
+	void RenderItem(KOVAGfxDevice&, uint32_t item, float, float, float, float xScale, float yScale, float) override {
 		mDraws.push_back({item, xScale, yScale});
 	}
 };
@@ -64,10 +65,11 @@ USBox Box(float x0, float y0, float x1, float y1) {
 }
 
 void RunDrawCases(RecordingDeck& deck, KOVADeckRemapper* remapper, const std::vector<DrawCase>& cases) {
+	KOVAGfxDevice device;  // passed through, never drawn on: the deck only records
 	for (const DrawCase& c : cases) {
 		SCOPED_TRACE(testing::Message() << std::hex << "index 0x" << c.mIndex);
 		deck.mDraws.clear();
-		deck.RenderIndex(c.mIndex, remapper);
+		deck.RenderIndex(device, c.mIndex, remapper);
 		if (!c.mDrawn) {
 			EXPECT_TRUE(deck.mDraws.empty());
 		} else {

@@ -69,13 +69,13 @@ TEST_F(QuadDrawing, BrushOperationsWriteTheQuadMovedAndScaled) {
 		float mUVs[4][2];
 	};
 	const Case cases[] = {
-		{"emit", [&] { brush.EmitQuad(); }, {{-1, 2, 0}, {1, 2, 0}, {1, -2, 0}, {-1, -2, 0}},
+		{"emit", [&] { brush.EmitQuad(device); }, {{-1, 2, 0}, {1, 2, 0}, {1, -2, 0}, {-1, -2, 0}},
 		 {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
 		{"offset", [&] { brush.DrawOffset(10, 20, 3); }, {{9, 22, 3}, {11, 22, 3}, {11, 18, 3}, {9, 18, 3}},
 		 {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
-		{"offset and scale", [&] { brush.DrawOffsetScale(10, 20, 3, 2, -1); },
+		{"offset and scale", [&] { brush.DrawOffsetScale(device, 10, 20, 3, 2, -1); },
 		 {{8, 18, 3}, {12, 18, 3}, {12, 22, 3}, {8, 22, 3}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
-		{"offset and scale with UVs", [&] { brush.DrawOffsetScaleUV(0, 0, 0, 1, 1, 0.5f, 0.25f, 0.5f, 0.5f); },
+		{"offset and scale with UVs", [&] { brush.DrawOffsetScaleUV(device, 0, 0, 0, 1, 1, 0.5f, 0.25f, 0.5f, 0.5f); },
 		 {{-1, 2, 0}, {1, 2, 0}, {1, -2, 0}, {-1, -2, 0}}, {{0.5f, 0.25f}, {1, 0.25f}, {1, 0.75f}, {0.5f, 0.75f}}},
 	};
 	device.SetPenColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -125,7 +125,7 @@ TEST_F(QuadDrawing, SingleQuadDeckDrawsItsQuadForEveryItem) {
 		capture.Attach(*mGL, device);
 		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_MODEL);
 		device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_MODEL);
-		deck->RenderIndexAt(c.mIndex, nullptr, 1.0f, 2.0f, 3.0f, 2.0f, 4.0f, 100.0f);
+		deck->RenderIndexAt(device, c.mIndex, nullptr, 1.0f, 2.0f, 3.0f, 2.0f, 4.0f, 100.0f);
 		device.Flush();
 		mGL->mOnCall = nullptr;
 		if (c.mXScale == 0.0f) {

@@ -316,9 +316,9 @@ class DroppingDeck : public KOVAGfxQuad2D {
 public:
 	KOVAPartition* mPartition = nullptr;
 	KOVAProp* mVictim = nullptr;
-	void RenderItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale,
-	                float zScale) override {
-		KOVAGfxQuad2D::RenderItem(item, xOff, yOff, zOff, xScale, yScale, zScale);
+	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
+	                float yScale, float zScale) override {
+		KOVAGfxQuad2D::RenderItem(device, item, xOff, yOff, zOff, xScale, yScale, zScale);
 		if (!mVictim) return;
 		mPartition->DropProp(*mVictim);
 		mVictim = nullptr;

@@ -37,8 +37,8 @@ struct Frame {
 /// of a vertex format of their own drawn between the quads; a layer drawn inside the layer
 /// with a camera of its own; ease drivers, one with links of several modes; inputs linked to
 /// other props and a curve driven by a timer. `step(frame)` then changes, frame by frame, what
-/// the short cuts keep: the camera, deck rectangles, scissor rectangles, parents' visibility,
-/// links, shaders, vertex buffers and the layer's colour.
+/// the short cuts keep: the camera, deck rectangles, textures and shaders, scissor rectangles,
+/// parents' visibility, links, shaders, vertex buffers and the layer's colour.
 std::string SceneScript(uint32_t seed) {
 	std::mt19937 rng(seed);
 	auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -284,6 +284,15 @@ std::string SceneScript(uint32_t seed) {
 			lua << "  deck" << d << ":setRect(" << x0 << ", " << y0 << ", " << x0 + w << ", " << y0 + h << ")\n";
 		}
 		if (pick(3) == 0) {
+			// What a deck picks for the props that draw it: a texture or a shader of its own.
+			const int d = 1 + pick(decks - 1);
+			if (pick(2)) {
+				lua << "  deck" << d << ":setTexture(textures[" << 1 + pick(2) << "])\n";
+			} else {
+				lua << "  deck" << d << ":setShader(" << (pick(2) ? "shader" : "shader2") << ")\n";
+			}
+		}
+		if (pick(3) == 0) {
 			lua << "  patch:setRect(" << -uniform(2, 12) << ", " << -uniform(2, 12) << ", " << uniform(2, 12) << ", "
 			    << uniform(2, 12) << ")\n";
 		}
@@ -400,8 +409,9 @@ std::string FirstDifference(const std::string& fast, const std::string& general)
 } // namespace
 
 // Each short cut kept wrong on purpose fails here: the 2D quad write and its UV transform
-// (the patch and the script's texture), the quad's kept bounds (deck rectangles changed), both
-// scissor caches (camera moves, a scissor changed while the layer draws), the kept world-to-
+// (the patch and the script's texture), the quad's kept bounds (deck rectangles changed), a
+// deck's kept shader and texture (set between frames), both scissor caches (camera moves, a
+// scissor changed while the layer draws), the kept world-to-
 // window matrix (its stamp, or kept across a camera move), the ease curve kept across modes,
 // the pen colour across a shader change (meshes and shaders with the pen colour as a uniform,
 // palette colours), the vertex preset across a mesh's buffer, the ambient colour (the layers'
