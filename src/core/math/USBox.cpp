@@ -55,54 +55,57 @@ void USBox::Scale(const USMetaVec3D<float>& f) {
 	mMax.Init(mMax.mX * f.mX, mMax.mY * f.mY, mMax.mZ * f.mZ);
 }
 
+bool USBox::FindPlanarParts(const USMetaAffine3D<float>& mtx, PlanarParts& parts) const {
+	// A matrix that keeps z apart from x and y (every 2D transform): the products with the
+	// zero entries and the zero edge components are zeros that leave every sum's value as it
+	// is, so they are skipped. Only finite numbers: an infinity times zero is not a zero.
+	typedef USMetaAffine3D<float> M;
+	const float* m = mtx.m;
+	if (!KOVAShortCuts::On() || m[M::C2_R0] != 0.0f || m[M::C2_R1] != 0.0f || m[M::C0_R2] != 0.0f ||
+	    m[M::C1_R2] != 0.0f) {
+		return false;
+	}
+	// The nine linear entries finite, eight of them as two vectors of lanes.
+	typedef uint32_t Lanes __attribute__((vector_size(16)));
+	Lanes carries = {0, 0, 0, 0};
+	for (int i = 0; i < 8; i += 4) {
+		Lanes bits;
+		std::memcpy(&bits, &m[i], sizeof(bits));
+		carries |= (bits & 0x7F800000u) + 0x00800000u;
+	}
+	uint32_t carried = carries[0] | carries[1] | carries[2] | carries[3];
+	float dx = mMax.mX - mMin.mX;
+	float dy = mMax.mY - mMin.mY;
+	float dz = mMax.mZ - mMin.mZ;
+	// The sum of the box's numbers finite too (a sum that overflows takes the general route).
+	if ((carried & 0x80000000u) || !FiniteBits(&m[8], 1) || !((mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f)) {
+		return false;
+	}
+	parts.mOrigin[0] = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY;
+	parts.mOrigin[1] = m[M::C0_R1] * mMin.mX + m[M::C1_R1] * mMin.mY;
+	parts.mOrigin[2] = m[M::C2_R2] * mMin.mZ;
+	// Each edge's component goes to the minimum when negative, else to the maximum; -0 is
+	// what the other side adds, the one number whose sum with any number is that number.
+	const float edges[5] = {m[M::C0_R0] * dx, m[M::C1_R0] * dy, m[M::C0_R1] * dx, m[M::C1_R1] * dy, m[M::C2_R2] * dz};
+	for (int i = 0; i < 5; ++i) {
+		parts.mLow[i] = edges[i] < 0.0f ? edges[i] : -0.0f;
+		parts.mHigh[i] = edges[i] < 0.0f ? -0.0f : edges[i];
+	}
+	return true;
+}
+
 void USBox::TransformBy(const USMetaAffine3D<float>& mtx) {
 	// The oriented-box route (origin moved, each edge turned, the edges' signs split into
 	// minimum and maximum) written out in place, without the copies: the general case uses
 	// the same products and sums in the same order, so it gives the oriented box's bits.
 	typedef USMetaAffine3D<float> M;
 	const float* m = mtx.m;
+	PlanarParts parts;
+	if (FindPlanarParts(mtx, parts) && ApplyPlanarParts(parts, mtx)) return;
+
 	float dx = mMax.mX - mMin.mX;
 	float dy = mMax.mY - mMin.mY;
 	float dz = mMax.mZ - mMin.mZ;
-
-	// A matrix that keeps z apart from x and y (every 2D transform): the products with the
-	// zero entries and the zero edge components are zeros that leave every sum's value as it
-	// is, so they are skipped. Only finite numbers: an infinity times zero is not a zero.
-	bool planar = KOVAShortCuts::On() && m[M::C2_R0] == 0.0f && m[M::C2_R1] == 0.0f && m[M::C0_R2] == 0.0f && m[M::C1_R2] == 0.0f;
-	if (planar) {
-		// Every entry finite (exponent bits not all ones), and the sum of the box's numbers
-		// too (a sum that overflows takes the general route as well).
-		// An exponent of all ones plus one carries into the sign bit; no other exponent does.
-		// The twelve entries four at a time, as three vectors of lanes.
-		typedef uint32_t Lanes __attribute__((vector_size(16)));
-		Lanes carries = {0, 0, 0, 0};
-		for (int i = 0; i < 12; i += 4) {
-			Lanes bits;
-			std::memcpy(&bits, &m[i], sizeof(bits));
-			carries |= (bits & 0x7F800000u) + 0x00800000u;
-		}
-		uint32_t carried = carries[0] | carries[1] | carries[2] | carries[3];
-		planar = !(carried & 0x80000000u) && (mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f;
-	}
-	if (planar) {
-		float ox = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY + m[M::C3_R0];
-		float oy = m[M::C0_R1] * mMin.mX + m[M::C1_R1] * mMin.mY + m[M::C3_R1];
-		float oz = m[M::C2_R2] * mMin.mZ + m[M::C3_R2];
-		float xx = m[M::C0_R0] * dx;
-		float xy = m[M::C1_R0] * dy;
-		float yx = m[M::C0_R1] * dx;
-		float yy = m[M::C1_R1] * dy;
-		float zz = m[M::C2_R2] * dz;
-		mMin.Init(ox, oy, oz);
-		mMax = mMin;
-		if (xx < 0.0f) mMin.mX += xx; else mMax.mX += xx;
-		if (yx < 0.0f) mMin.mY += yx; else mMax.mY += yx;
-		if (xy < 0.0f) mMin.mX += xy; else mMax.mX += xy;
-		if (yy < 0.0f) mMin.mY += yy; else mMax.mY += yy;
-		if (zz < 0.0f) mMin.mZ += zz; else mMax.mZ += zz;
-		return;
-	}
-
 	float zero = 0.0f;
 	USMetaVec3D<float> origin = mMin;
 	mtx.Transform(origin);

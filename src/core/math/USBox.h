@@ -2,6 +2,8 @@
 // corner (x, y, z). The smallest operations are inline: every prop's update and every
 // partition query runs them.
 #pragma once
+#include <cstring>
+#include <cstdint>
 #include <cstdint>
 #include <utility>
 #include <core/math/USMetaAffine3D.h>
@@ -49,6 +51,43 @@ public:
 	void Scale(const USMetaVec3D<float>& factors);
 	/// Replaces the box by the exact bounds of its eight corners moved through the affine.
 	void TransformBy(const USMetaAffine3D<float>& mtx);
+
+	/// What TransformBy computes for a box and a matrix that keeps z apart from x and y before
+	/// the matrix's translation comes in: the minimum corner's image without it, and the
+	/// edge components each axis's minimum and maximum add, in order (-0 for none).
+	struct PlanarParts {
+		float mOrigin[3];
+		float mLow[5];
+		float mHigh[5];
+	};
+	/// The parts of this box under mtx's linear part (its translation is not read); false when
+	/// TransformBy takes its general route for them (or the short cuts are off).
+	bool FindPlanarParts(const USMetaAffine3D<float>& mtx, PlanarParts& parts) const;
+	/// Becomes the box TransformBy makes from the box and the linear part the parts were found
+	/// for, with mtx's translation, to the bit; false (box unchanged) when that translation
+	/// sends TransformBy along its general route.
+	bool ApplyPlanarParts(const PlanarParts& parts, const USMetaAffine3D<float>& mtx) {
+		const float* t = &mtx.m[USMetaAffine3D<float>::C3_R0];
+		if (!FiniteBits(t, 3)) return false;
+		// The origin's image, then per axis its two edges in order (x's image's, then y's).
+		const float ox = parts.mOrigin[0] + t[0];
+		const float oy = parts.mOrigin[1] + t[1];
+		const float oz = parts.mOrigin[2] + t[2];
+		mMin.Init((ox + parts.mLow[0]) + parts.mLow[1], (oy + parts.mLow[2]) + parts.mLow[3], oz + parts.mLow[4]);
+		mMax.Init((ox + parts.mHigh[0]) + parts.mHigh[1], (oy + parts.mHigh[2]) + parts.mHigh[3], oz + parts.mHigh[4]);
+		return true;
+	}
+	/// True when the count floats at values are all finite, read as bits: an exponent of all
+	/// ones plus one carries into the sign bit; no other exponent does.
+	static bool FiniteBits(const float* values, int count) {
+		uint32_t carried = 0;
+		for (int i = 0; i < count; ++i) {
+			uint32_t bits;
+			std::memcpy(&bits, &values[i], sizeof(bits));
+			carried |= (bits & 0x7F800000u) + 0x00800000u;
+		}
+		return !(carried & 0x80000000u);
+	}
 
 	USMetaVec3D<float> GetCenter() const;
 	/// Product of the three extents (max - min on each axis).

@@ -18,6 +18,7 @@
 #include <core/registry/KOVAShortCuts.h>
 
 #include <cmath>
+#include <cstring>
 
 using Attr = KOVAAttrRecord;
 
@@ -87,12 +88,51 @@ void KOVAProp::OnGraphUpdate() {
 
 	USBox bounds;
 	uint32_t status = MeasureLocalBounds(bounds);
-	if (status == BOUNDS_OK) bounds.TransformBy(mLocalToWorld);
+	if (status == BOUNDS_OK) TransformToWorld(bounds);
 	UpdateMembership(bounds, status);
 
 	// Without pull links there is no parent to inherit visibility from.
 	bool inherited = (!GetPullLinks() && KOVAShortCuts::On()) || GetLinkedValue<float>(AttrID(INHERIT_VISIBLE), 1.0f) != 0.0f;
 	SetFlag(FLAGS_VISIBLE, (mFlags & FLAGS_LOCAL_VISIBLE) && inherited);
+}
+
+namespace {
+
+/// Whether bounds and the linear part m[0..8] hold the bits of local and linear, sixteen bytes at a time.
+inline bool SameLocalAndLinear(const USBox& bounds, const float* m, const USBox& local, const float* linear) {
+	typedef uint32_t Lanes __attribute__((vector_size(16)));
+	auto lanes = [](const void* p) {
+		Lanes v;
+		std::memcpy(&v, p, sizeof(v));
+		return v;
+	};
+	auto word = [](const float* p) {
+		uint32_t w;
+		std::memcpy(&w, p, sizeof(w));
+		return w;
+	};
+	const float* b = &bounds.mMin.mX;
+	const float* c = &local.mMin.mX;
+	Lanes diff = (lanes(b) ^ lanes(c)) | (lanes(m) ^ lanes(linear)) | (lanes(m + 4) ^ lanes(linear + 4));
+	uint32_t rest = (word(b + 4) ^ word(c + 4)) | (word(b + 5) ^ word(c + 5)) | (word(m + 8) ^ word(linear + 8));
+	return (diff[0] | diff[1] | diff[2] | diff[3] | rest) == 0;
+}
+
+} // namespace
+
+void KOVAProp::TransformToWorld(USBox& bounds) {
+	WorldBoxCache& cache = mWorldBoxCache;
+	const float* m = mLocalToWorld.m;
+	if (KOVAShortCuts::On() && cache.mValid && SameLocalAndLinear(bounds, m, cache.mLocal, cache.mLinear) &&
+	    bounds.ApplyPlanarParts(cache.mParts, mLocalToWorld)) {
+		return;
+	}
+	cache.mValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
+	if (cache.mValid) {
+		cache.mLocal = bounds;
+		std::memcpy(cache.mLinear, m, sizeof(cache.mLinear));
+	}
+	bounds.TransformBy(mLocalToWorld);
 }
 
 uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {

@@ -94,6 +94,22 @@ protected:
 	KOVABlendMode mBlendMode;
 	USBox mBoundsOverride;                ///< model-space bounds set by setBounds
 
+	/// What the last node update's world box was made from when USBox found planar parts for
+	/// it: the local bounds and the linear part of local-to-world, bit for bit, and those
+	/// parts. An update with the same local bounds and linear part (a prop that only moved)
+	/// adds its translation to the parts, to the bits TransformBy gives. Checked, never
+	/// invalidated.
+	struct WorldBoxCache {
+		USBox mLocal;
+		float mLinear[9];
+		USBox::PlanarParts mParts;
+		bool mValid = false;
+	};
+	WorldBoxCache mWorldBoxCache;
+	/// bounds (local, as measured) carried into the world by local-to-world, as
+	/// USBox::TransformBy does.
+	void TransformToWorld(USBox& bounds);
+
 	/// Colour, then matrices, then bounds, filing and visibility.
 	void OnGraphUpdate() override;
 

@@ -2,6 +2,7 @@
 // The walk is a plain recursion over intrusive lists and allocates nothing; the child
 // cursor keeps it safe when children detach themselves or their siblings.
 #include <sim/actions/KOVAAction.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <sim/actions/KOVAActionMgr.h>
 #include <sim/loop/KOVASim.h>
 #include <core/lua/KOVABinding.h>
@@ -33,7 +34,7 @@ KOVAAction::~KOVAAction() {
 	if (mParent) {
 		if (mParent->mChildCursor == &mLinkInParent) {
 			mParent->mChildCursor = mLinkInParent.Next();
-			if (mParent->mChildCursor) mParent->mChildCursor->mData->AddRef();
+			if (mParent->mChildCursor && mParent->mCursorRetains) mParent->mChildCursor->mData->AddRef();
 		}
 		mParent->mChildren.Remove(mLinkInParent);
 		mParent = nullptr;
@@ -45,7 +46,7 @@ void KOVAAction::DetachChildrenSilently() {
 	if (mChildCursor) {
 		KOVAAction* held = mChildCursor->mData;
 		mChildCursor = nullptr;
-		held->DropRef();
+		if (mCursorRetains) held->DropRef();
 	}
 	while (USLeanLink<KOVAAction*>* link = mChildren.Head()) {
 		KOVAAction* child = link->mData;
@@ -53,8 +54,17 @@ void KOVAAction::DetachChildrenSilently() {
 		child->mParent = nullptr;
 		child->ReleaseFromBlocker();
 		child->FreeBlockedActions();
+		PinWalkChild(child);
 		ReleaseHeldObject(child);
 	}
+}
+
+void KOVAAction::AdvanceCursorPast(USLeanLink<KOVAAction*>& link) {
+	USLeanLink<KOVAAction*>* next = link.Next();
+	mChildCursor = next;
+	if (!mCursorRetains) return;
+	if (next) next->mData->AddRef();
+	link.mData->DropRef();
 }
 
 bool KOVAAction::IsSelfOrAncestorOf(const KOVAAction* action) const {
@@ -110,17 +120,13 @@ void KOVAAction::SetParentAction(KOVAAction* parent) {
 
 	KOVAAction* oldParent = mParent;
 	if (oldParent) {
-		if (oldParent->mChildCursor == &mLinkInParent) {
-			// The walk is about to visit this action: hand the cursor (and its retain) on.
-			USLeanLink<KOVAAction*>* next = mLinkInParent.Next();
-			oldParent->mChildCursor = next;
-			if (next) next->mData->AddRef();
-			DropRef();
-		}
+		// The walk is about to visit this action: hand the cursor (and any retain) on.
+		if (oldParent->mChildCursor == &mLinkInParent) oldParent->AdvanceCursorPast(mLinkInParent);
 		oldParent->mChildren.Remove(mLinkInParent);
 		ReleaseFromBlocker();
 		FreeBlockedActions();
 		mParent = nullptr;
+		oldParent->PinWalkChild(this);
 		oldParent->ReleaseHeldObject(this);
 		if (!parent) {
 			OnStopped();
@@ -225,16 +231,36 @@ void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool 
 
 	bool childCheck = checkPass && !wasNew;
 	mChildCursor = mChildren.Head();
-	if (mChildCursor) mChildCursor->mData->AddRef();
-	while (mChildCursor) {
-		KOVAAction* child = mChildCursor->mData;
-		mChildCursor = mChildCursor->Next();
-		if (mChildCursor) {
-			mChildCursor->mData->AddRef();
-			PrefetchChildrenAfter(mChildCursor);
+	if (KOVAShortCuts::On()) {
+		// No reference per child: the parent holds each one, and what lets one go while it
+		// updates pins it (PinWalkChild). A child let go before its turn leaves the cursor.
+		mCursorRetains = false;
+		while (mChildCursor) {
+			KOVAAction* child = mChildCursor->mData;
+			mChildCursor = mChildCursor->Next();
+			if (mChildCursor) PrefetchChildrenAfter(mChildCursor);
+			if (child->mParent != this) continue;
+			mWalkChild = child;
+			child->UpdateTree(mgr, s, pass, childCheck);
+			mWalkChild = nullptr;
+			if (mWalkChildPinned) {
+				mWalkChildPinned = false;
+				child->DropRef();
+			}
 		}
-		if (child->mParent == this) child->UpdateTree(mgr, s, pass, childCheck);
-		child->DropRef();
+		mCursorRetains = true;
+	} else {
+		if (mChildCursor) mChildCursor->mData->AddRef();
+		while (mChildCursor) {
+			KOVAAction* child = mChildCursor->mData;
+			mChildCursor = mChildCursor->Next();
+			if (mChildCursor) {
+				mChildCursor->mData->AddRef();
+				PrefetchChildrenAfter(mChildCursor);
+			}
+			if (child->mParent == this) child->UpdateTree(mgr, s, pass, childCheck);
+			child->DropRef();
+		}
 	}
 
 	if (IsFinished()) SetParentAction(nullptr);

@@ -23,8 +23,15 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	KOVAAction* mParent = nullptr;
 	USLeanList<KOVAAction*> mChildren;
 	USLeanLink<KOVAAction*> mLinkInParent;
-	/// Next child to visit while the children are walked; the cursor retains that child.
+	/// Next child to visit while the children are walked; in the general walk the cursor
+	/// retains that child (mCursorRetains).
 	USLeanLink<KOVAAction*>* mChildCursor = nullptr;
+	/// The child the short-cut walk is updating now (null otherwise). It takes no reference:
+	/// whatever lets the child go while it updates (a script, its own end) pins it first, and
+	/// the walk drops the pin when the child's update returns.
+	KOVAAction* mWalkChild = nullptr;
+	bool mWalkChildPinned = false;
+	bool mCursorRetains = true;     ///< whether mChildCursor holds a reference (the general walk)
 	float mThrottle = 1.0f;         ///< multiplies the step of this action and its subtree
 	bool mPaused = false;
 	double mInterval;               ///< seconds between interval runs
@@ -39,6 +46,17 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	void ClaimStartPass();
 	/// Detaches every child without raising events (destruction path).
 	void DetachChildrenSilently();
+	/// Called before this action lets child go: keeps it alive to the end of its update
+	/// when the walk is updating it now.
+	void PinWalkChild(KOVAAction* child) {
+		if (child == mWalkChild && !mWalkChildPinned) {
+			child->AddRef();
+			mWalkChildPinned = true;
+		}
+	}
+	/// Moves the cursor off link (being removed) to the next child, the cursor's reference
+	/// with it in the general walk.
+	void AdvanceCursorPast(USLeanLink<KOVAAction*>& link);
 	bool IsSelfOrAncestorOf(const KOVAAction* action) const;
 
 	//----------------------------------------------------------------//

@@ -475,6 +475,13 @@ void PushVec(KOVALuaState& state, const USMetaVec3D<float>& v) {
 // returned vector cost more than the reads.
 __attribute__((always_inline)) inline USMetaVec3D<float> ReadVec(KOVALuaState& state, int idx, float x, float y,
                                                                   float z) {
+	// Arguments past the top are absent: their defaults, without asking Lua their type
+	// (most calls give x and y only).
+	if (KOVAShortCuts::On()) {
+		const int top = lua_gettop(state);
+		return USMetaVec3D<float>(idx <= top ? state.GetFloat(idx, x) : x, idx + 1 <= top ? state.GetFloat(idx + 1, y) : y,
+		                          idx + 2 <= top ? state.GetFloat(idx + 2, z) : z);
+	}
 	return USMetaVec3D<float>(state.GetFloat(idx, x), state.GetFloat(idx + 1, y), state.GetFloat(idx + 2, z));
 }
 

@@ -135,10 +135,19 @@ void KOVANode::RequestUpdateIn(KOVANodeMgr* mgr) {
 		mState = STATE_SCHEDULED;
 		return;
 	}
-	// The queue keeps what it holds alive: a node in its destructor must not get in.
-	if (IsDying()) return;
-	mState = STATE_SCHEDULED;
-	mgr->Append(this);
+	// A node something else holds (a partition's prop, a parent action's driver) is not
+	// dying and needs no reference of the queue's: it goes straight to the tail, its queue
+	// state already current.
+	if (KOVAShortCuts::On() && StrongCount() != 0) {
+		mState = STATE_SCHEDULED;
+		mRetainedSlot = NOT_RETAINED;
+		mgr->Link(nullptr, this);
+	} else {
+		// The queue keeps what it holds alive: a node in its destructor must not get in.
+		if (IsDying()) return;
+		mState = STATE_SCHEDULED;
+		mgr->Append(this);
+	}
 	for (KOVANodeLink* link = mPullLinks; link; link = link->mNextInDest) {
 		QueueAheadOf(link->mSourceNode, this);
 	}

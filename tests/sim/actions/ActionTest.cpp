@@ -3,6 +3,7 @@
 // the pass cap and destruction without events.
 #include "ActionTestRig.h"
 #include <support/FakeTimeSource.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -104,6 +105,43 @@ TEST(ActionTest, TheTreeChangingUnderTheWalk) {
 			once = false;
 		};
 		EXPECT_EQ(rig.Step(), test.mTicks);
+	}
+}
+
+TEST(ActionTest, AnActionLetGoDuringItsOwnUpdateLivesUntilTheUpdateReturns) {
+	// A is held by nothing but its parent: let go in its own tick, it is freed only once the
+	// walk is done with it (a sanitizer build reports any touch of freed memory). P, held by
+	// the root's Lua table as well, lives on until the collector takes it.
+	struct Case {
+		const char* mName;
+		bool mDetachParent;
+	};
+	const Case cases[] = {{"A detaches itself", false}, {"A detaches P from the root, then itself", true}};
+	for (bool shortCuts : {true, false}) {
+		for (const Case& test : cases) {
+			SCOPED_TRACE(std::string(test.mName) + (shortCuts ? "" : ", general walk"));
+			KOVAShortCuts::Scope scope(shortCuts);
+			ActionRig rig;
+			RecAction* p = new RecAction();
+			p->mName = "P";
+			p->mLog = &rig.mLog;
+			RecAction* a = new RecAction();
+			a->mName = "A";
+			a->mLog = &rig.mLog;
+			a->SetParentAction(p);
+			p->StartUnderRoot();
+			rig.Step();
+			KOVAWeakPtr<KOVAAction> weakA(a);
+			a->mOnTick = [&](RecAction* self) {
+				if (test.mDetachParent) p->SetParentAction(nullptr);
+				self->SetParentAction(nullptr);
+				// Still alive here: the tick goes on.
+				EXPECT_EQ(weakA.Get(), self);
+			};
+			EXPECT_EQ(rig.Step(), (Strings{"P@0", "A@0"}));
+			EXPECT_EQ(weakA.Get(), nullptr);
+			EXPECT_EQ(p->IsAttached(), !test.mDetachParent);
+		}
 	}
 }
 
