@@ -549,8 +549,7 @@ void KOVAGfxDevice::SetAmbientColor(float r, float g, float b, float a) {
 	UpdateFinalColor();
 }
 
-void KOVAGfxDevice::SetAmbientColorVec(const USColorVec& color) {
-	if (memcmp(&color, &mAmbientColor, sizeof(USColorVec)) == 0 && mPenColorShader == mShader && KOVAShortCuts::On()) return;
+void KOVAGfxDevice::ChangeAmbientColor(const USColorVec& color) {
 	mAmbientColor = color;
 	UpdateFinalColor();
 }

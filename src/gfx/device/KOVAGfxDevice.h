@@ -204,6 +204,8 @@ private:
 	void BindVertexPreset(uint32_t presetID);
 	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
 	void ChangeUVTransformMode(uint32_t input, uint32_t output);
+	/// SetUVTransformIdentity past its unchanged case.
+	void ChangeUVTransformToIdentity();
 	/// Writes a quad (positions already transformed): four vertices into a quad batch, or six
 	/// (two triangles), two at a time when both fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
@@ -212,6 +214,8 @@ private:
 	bool CanStartQuadBatch();
 	/// SetScissorRect past its unchanged case.
 	void ChangeScissorRect(float x0, float x1, float y0, float y1);
+	/// SetAmbientColorVec past its unchanged case.
+	void ChangeAmbientColor(const USColorVec& color);
 	/// Makes the element buffer of the quad batch's indices; false when it cannot be made.
 	bool MakeQuadIndices();
 	/// Rewrites the quad batch's quads as triangles of three vertices each, in place.
@@ -380,7 +384,11 @@ public:
 	/// RGBA8, red in the low byte.
 	void SetPenColorPacked(uint32_t rgba);
 	void SetAmbientColor(float r, float g, float b, float a);
-	void SetAmbientColorVec(const USColorVec& color);
+	void SetAmbientColorVec(const USColorVec& color) {
+		// A layer sets its colour before each prop: most often it is in place already.
+		if (USSameBits(color, mAmbientColor) && mPenColorShader == mShader && KOVAShortCuts::On()) return;
+		ChangeAmbientColor(color);
+	}
 	/// Pen times ambient, packed RGBA8 with each channel clamped to [0, 1].
 	void UpdateFinalColor();
 	/// After a change to the bound shader's uniforms: draws the vertices already in the
@@ -497,7 +505,11 @@ public:
 	}
 	void SetUVTransform(const USMetaMatrix4x4<float>& transform);
 	void SetUVTransformAffine(const USMetaAffine3D<float>& transform);
-	void SetUVTransformIdentity();
+	void SetUVTransformIdentity() {
+		// Every prop without a UV transform asks for this: most often it is in place already.
+		if (mUVTransformIsIdent && KOVAShortCuts::On()) return;
+		ChangeUVTransformToIdentity();
+	}
 	const USMetaMatrix4x4<float>& GetUVTransform() const { return mUVTransform; }
 	bool IsCpuUVTransformNeeded() const { return mCpuUVTransform; }
 	void SetBillboardMatrix(const USMetaMatrix4x4<float>& mtx) { mBillboardMtx = mtx; }

@@ -149,9 +149,7 @@ void KOVAGfxDevice::SetUVTransformAffine(const USMetaAffine3D<float>& transform)
 	SetUVTransform(mtx);
 }
 
-void KOVAGfxDevice::SetUVTransformIdentity() {
-	// Every prop without a UV transform asks for this: most often it is in place already.
-	if (mUVTransformIsIdent && KOVAShortCuts::On()) return;
+void KOVAGfxDevice::ChangeUVTransformToIdentity() {
 	USMetaMatrix4x4<float> mtx;
 	mtx.Ident();
 	SetUVTransform(mtx);
