@@ -95,13 +95,11 @@ KOVAGfxDevice::~KOVAGfxDevice() {
 void KOVAGfxDevice::ReleaseDeviceObjects() {
 	KeepTextureList(nullptr);
 	SetDefaultTexture(nullptr);
-	if (mQuadIndices) PushDeleter(KOVAGfxDeleter::DELETE_BUFFER, mQuadIndices);
-	mQuadIndices = 0;
 	ProcessDeleters();
 	heap_free(mBuffer);
 	mBuffer = nullptr;
 	mSize = 0;
-	ResetBatch();
+	mTop = mPrimTop = mPrimCount = 0;
 }
 
 //----------------------------------------------------------------//
@@ -172,11 +170,8 @@ void KOVAGfxDevice::ResetStateCache() {
 	mActiveTextures = 0;
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
-	ResetBatch();
+	mTop = mPrimTop = mPrimCount = 0;
 	mFrameBuffer = nullptr;
-	// The quad indices' buffer belonged to the context before (if any): made again on use.
-	mQuadIndices = 0;
-	mQuadIndicesRefused = false;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
 	sScissorEnabled = false;
 
@@ -633,7 +628,7 @@ void KOVAGfxDevice::OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer) {
 void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
 	if (mVertexFormat != &format) return;
 	// The batch was written for this layout: it cannot be drawn without it.
-	ResetBatch();
+	mTop = mPrimTop = mPrimCount = 0;
 	if (mIsProgrammable) format.Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;

@@ -141,21 +141,6 @@ private:
 	/// bound buffer died), so that the next SetFrameBuffer binds whatever it is given.
 	KOVAFrameBuffer* mFrameBuffer = nullptr;
 
-	/// The batch holds quads only, four vertices each (corners 0 to 3), drawn by index through
-	/// mQuadIndices as the triangles (0, 3, 2) and (0, 2, 1): the same triangles as six
-	/// vertices each, in two thirds of the bytes and vertices the driver shades. A batch
-	/// becomes one when a quad crosses the clip volume: the driver then clips the whole draw,
-	/// at a cost that grows with its vertices; a draw it need not clip is cheaper as plain
-	/// triangles than by index. A primitive of another shape opened in the same batch writes
-	/// the quads out as triangles first.
-	bool mQuadBatch = false;
-	/// The batch holds quads only, six vertices each, none of them crossing the clip volume:
-	/// the quad that first crosses it turns the batch into a quad batch.
-	bool mQuadsAsTriangles = false;
-	/// GL name of the static element buffer of the quad batch's indices (0: none made yet, or
-	/// it cannot be: see mQuadIndicesRefused); made in the current context on first use.
-	uint32_t mQuadIndices = 0;
-	bool mQuadIndicesRefused = false;
 	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
 	/// past the end of the batch.
 	bool mPrimDropping = false;
@@ -206,28 +191,13 @@ private:
 	void ChangeUVTransformMode(uint32_t input, uint32_t output);
 	/// SetUVTransformIdentity past its unchanged case.
 	void ChangeUVTransformToIdentity();
-	/// Writes a quad (positions already transformed): four vertices into a quad batch, or six
-	/// (two triangles), two at a time when both fit without filling the batch.
+	/// Writes a quad's six vertices (positions already transformed), two at a time when
+	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
-	/// Whether a quad crossing the clip volume may start a quad batch or turn the batch's quads
-	/// into one (making the index buffer when needed).
-	bool CanStartQuadBatch();
 	/// SetScissorRect past its unchanged case.
 	void ChangeScissorRect(float x0, float x1, float y0, float y1);
 	/// SetAmbientColorVec past its unchanged case.
 	void ChangeAmbientColor(const USColorVec& color);
-	/// Makes the element buffer of the quad batch's indices; false when it cannot be made.
-	bool MakeQuadIndices();
-	/// Rewrites the quad batch's quads as triangles of three vertices each, in place.
-	void ExpandQuadBatch();
-	/// Rewrites a batch of quads written as triangles as four vertices each, in place.
-	void FoldQuadsAsTriangles();
-	/// Empties the batch (cursor, primitive end and count; no draw).
-	void ResetBatch() {
-		mTop = mPrimTop = mPrimCount = 0;
-		mPrimDropping = mPrimOverflowed = false;
-		mQuadBatch = mQuadsAsTriangles = false;
-	}
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);
@@ -536,13 +506,5 @@ public:
 	uint32_t GetProductsComputed() const { return mProductsComputed; }
 	uint32_t GetFlushCount() const { return mFlushCount; }
 	uint32_t GetWriteCursor() const { return mTop; }
-	/// The batch holds quads as four vertices each, to be drawn by index (see QuadIndex).
-	bool IsQuadBatch() const { return mQuadBatch; }
-	/// The vertex a quad batch draws at position i of its index list: corner (0, 3, 2, 0, 2,
-	/// 1)[i % 6] of quad i / 6.
-	static uint32_t QuadIndex(uint32_t i) {
-		static const uint8_t kCorners[6] = {0, 3, 2, 0, 2, 1};
-		return i / 6 * 4 + kCorners[i % 6];
-	}
 	const uint8_t* GetBatchBuffer() const { return mBuffer; }
 };

@@ -7,13 +7,15 @@
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAShortCuts.h>
-#include <cmath>
 #include <cstring>
 
 void KOVAGfxDevice::Flush() {
 	++mFlushCount;
 	DrawPending();
-	ResetBatch();
+	mTop = 0;
+	mPrimTop = 0;
+	mPrimCount = 0;
+	mPrimDropping = mPrimOverflowed = false;
 }
 
 void KOVAGfxDevice::DrawPending() {
@@ -23,16 +25,7 @@ void KOVAGfxDevice::DrawPending() {
 	if (stride == 0) return;
 	uint32_t count = mPrimSize ? mPrimSize * mPrimCount : mTop / stride;
 	if (count == 0) return;
-	KOVAGLBackend& gl = KOVAGLBackend::Get();
-	if (mQuadBatch) {
-		// The element buffer is bound for this draw only: meshes and other code draw with
-		// their own indices, or none.
-		gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIndices);
-		gl.DrawElements(mPrimType, (GLsizei)count, GL_UNSIGNED_SHORT, nullptr);
-		gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-	} else {
-		gl.DrawArrays(mPrimType, 0, (GLsizei)count);
-	}
+	KOVAGLBackend::Get().DrawArrays(mPrimType, 0, (GLsizei)count);
 	++mDrawCount;
 }
 
@@ -73,7 +66,8 @@ void KOVAGfxDevice::BindVertexPreset(uint32_t presetID) {
 
 void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 	DrawPending();
-	ResetBatch();
+	mTop = mPrimTop = mPrimCount = 0;
+	mPrimDropping = mPrimOverflowed = false;
 	mPrimType = primType;
 	switch (primType) {
 		case GL_TRIANGLES: mPrimSize = 3; break;
@@ -84,9 +78,6 @@ void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 }
 
 void KOVAGfxDevice::ReservePrimitive() {
-	// A primitive written vertex by vertex lands after the quads as six vertices each.
-	if (mQuadBatch) ExpandQuadBatch();
-	mQuadsAsTriangles = false;
 	mPrimDropping = false;
 	mPrimOverflowed = false;
 	if (!mVertexFormat || mVertexFormat->GetVertexSize() == 0) {
@@ -130,7 +121,8 @@ void KOVAGfxDevice::EndPrimitive() {
 		}
 	}
 	DrawPending();
-	ResetBatch();
+	mTop = mPrimTop = mPrimCount = 0;
+	mPrimDropping = mPrimOverflowed = false;
 }
 
 bool KOVAGfxDevice::CanWrite(uint32_t bytes) {
@@ -185,128 +177,10 @@ void KOVAGfxDevice::WritePenColor() {
 //----------------------------------------------------------------//
 // Quads
 
-namespace {
-
-/// Whether every corner of a quad lies within the clip volume (-w <= x, y, z <= w, w >= 0),
-/// where the driver need not clip it; a vector of four lanes a corner. The sprite path writes
-/// clip-space positions; where a shader moves them further, this only chooses between two
-/// ways of drawing the same triangles.
-inline bool QuadInClipVolume(const float (*positions)[4]) {
-	typedef float Lanes __attribute__((vector_size(16)));
-	typedef int32_t Masks __attribute__((vector_size(16)));
-	const Masks kMagnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-	Masks outside = {0, 0, 0, 0};
-	for (int i = 0; i < 4; ++i) {
-		Masks bits;
-		memcpy(&bits, positions[i], sizeof(bits));
-		bits &= kMagnitude;
-		Lanes magnitude;
-		memcpy(&magnitude, &bits, sizeof(magnitude));
-		const float w = positions[i][3];
-		const Lanes ws = {w, w, w, w};
-		// Lane 3 compares |w| with w: set when w < 0, where the corner is outside as well.
-		outside |= magnitude > ws;
-	}
-	return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
-}
-
-}  // namespace
-
-bool KOVAGfxDevice::CanStartQuadBatch() {
-	if (!KOVAShortCuts::On() || mPrimBytes != 3 * 28 || mPrimDropping || (mPrimCount & 1) || mPrimCount + 2 > mMaxPrims) {
-		return false;
-	}
-	if (mPrimCount && !mQuadsAsTriangles) return false;  // triangles of their own are in the batch
-	if (!mQuadIndices) {
-		if (!MakeQuadIndices()) return false;
-	}
-	if (mPrimCount) FoldQuadsAsTriangles();
-	return true;
-}
-
-bool KOVAGfxDevice::MakeQuadIndices() {
-	if (mQuadIndicesRefused || !mHasContext || !mIsProgrammable || mMaxPrims < 2) return false;
-	// One index list for the fullest batch: (0, 3, 2, 0, 2, 1) + 4q for each quad q. The
-	// batch's vertex count stays below 65,536, so 16-bit indices reach every vertex.
-	const uint32_t count = mMaxPrims / 2 * 6;
-	USLeanArray<uint16_t> indices;
-	indices.Init(count);
-	for (uint32_t i = 0; i < count; ++i) indices[i] = (uint16_t)QuadIndex(i);
-	KOVAGLBackend& gl = KOVAGLBackend::Get();
-	GLuint name = 0;
-	gl.GenBuffers(1, &name);
-	if (!name) {
-		mQuadIndicesRefused = true;
-		return false;
-	}
-	gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
-	gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)count * 2, indices.Data(), GL_STATIC_DRAW);
-	gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-	mQuadIndices = name;
-	return true;
-}
-
-void KOVAGfxDevice::ExpandQuadBatch() {
-	constexpr uint32_t kStride = 28;
-	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
-	const uint32_t quads = mPrimCount / 2;
-	// From the last quad down: each one's six vertices start at or after its four, and
-	// below the next one's six.
-	for (uint32_t q = quads; q-- > 0;) {
-		uint8_t corners[4 * kStride];
-		memcpy(corners, mBuffer + q * 4 * kStride, sizeof(corners));
-		uint8_t* out = mBuffer + q * 6 * kStride;
-		for (int i = 0; i < 6; ++i) memcpy(out + i * kStride, corners + kOrder[i] * kStride, kStride);
-	}
-	mTop = mPrimTop = quads * 6 * kStride;
-	mQuadBatch = false;
-}
-
-void KOVAGfxDevice::FoldQuadsAsTriangles() {
-	constexpr uint32_t kStride = 28;
-	// Corners 0 to 3 stand at vertices 0, 5, 2 and 1 of a quad's six (0, 3, 2, 0, 2, 1).
-	static const int kVertexOfCorner[4] = {0, 5, 2, 1};
-	const uint32_t quads = mPrimCount / 2;
-	// From the first quad up: each one's four vertices start at or before its six, and after
-	// the quad before's four.
-	for (uint32_t q = 0; q < quads; ++q) {
-		const uint8_t* six = mBuffer + q * 6 * kStride;
-		uint8_t corners[4 * kStride];
-		for (int i = 0; i < 4; ++i) memcpy(corners + i * kStride, six + kVertexOfCorner[i] * kStride, kStride);
-		memcpy(mBuffer + q * 4 * kStride, corners, sizeof(corners));
-	}
-	mTop = mPrimTop = quads * 4 * kStride;
-	mQuadsAsTriangles = false;
-	mQuadBatch = true;
-}
-
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
 	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
 	constexpr uint32_t kStride = 28;  // preset 1: position, UV, colour
 
-	// Four vertices a quad, drawn by index, once a quad of the batch crosses the clip volume:
-	// the quad that fills the batch draws it, as its second triangle would. Most quads join a
-	// quad batch already open, or lie inside the volume.
-	const bool shortCuts = KOVAShortCuts::On();
-	if ((mQuadBatch && mPrimCount + 2 <= mMaxPrims && !mPrimDropping && shortCuts) ||
-	    (!mQuadBatch && shortCuts && !QuadInClipVolume(positions) && CanStartQuadBatch())) {
-		uint8_t* out = mBuffer + mTop;
-		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
-		for (int i = 0; i < 4; ++i, out += kStride) {
-			memcpy(out, positions[i], 16);
-			memcpy(out + 16, &uvs[i], 8);
-			memcpy(out + 24, &color, 4);
-		}
-		mTop += 4 * kStride;
-		mPrimTop = mTop;
-		mPrimCount += 2;
-		mQuadBatch = true;
-		if (mPrimCount >= mMaxPrims) {
-			DrawPending();
-			ResetBatch();
-		}
-		return;
-	}
 	// Both triangles at once when they fit and do not fill the batch (the triangle that
 	// fills it is closed on its own, which draws the batch).
 	if (KOVAShortCuts::On() && mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
@@ -320,7 +194,6 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 			memcpy(out + 16, &uvs[corner], 8);
 			memcpy(out + 24, &color, 4);
 		}
-		mQuadsAsTriangles |= (mPrimCount == 0);
 		mTop += 6 * kStride;
 		mPrimTop = mTop;
 		mPrimCount += 2;

@@ -11,7 +11,6 @@
 #include <gfx/device/KOVAGLNullBackend.h>
 #include <gfx/device/KOVAGLRecorder.h>
 #include <gfx/textures/KOVATextureBase.h>
-#include <gfx/vertex/KOVAVertexFormat.h>
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>
@@ -25,22 +24,6 @@ struct QuadVertex {
 	uint32_t mColor;
 };
 static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
-
-/// What a batch draw (a recorded call, while the recorder reports it) drew, as VERTEX records
-/// in triangle order: glDrawArrays' run from the batch, or a quad batch's glDrawElements
-/// through its quad indices, so both forms read as the six vertices of each quad. Empty for
-/// any other call.
-template <typename VERTEX>
-std::vector<VERTEX> DrawnVertices(const KOVAGLCall& call, const KOVAGfxDevice& device) {
-	std::vector<VERTEX> vertices;
-	const bool arrays = std::string(call.mName) == "glDrawArrays";
-	if (!arrays && !(std::string(call.mName) == "glDrawElements" && device.IsQuadBatch())) return vertices;
-	EXPECT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(VERTEX));
-	const VERTEX* data = (const VERTEX*)device.GetVertexData();
-	const uint32_t count = (uint32_t)call.Arg(arrays ? 2 : 1);
-	for (uint32_t i = 0; i < count; ++i) vertices.push_back(data[arrays ? i : KOVAGfxDevice::QuadIndex(i)]);
-	return vertices;
-}
 
 /// A texture of size x size texels of one RGBA8 colour (red in the low byte). Load() gives
 /// it data (PENDING); its first bind uploads it through the GL call layer.

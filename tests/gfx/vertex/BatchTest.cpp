@@ -20,10 +20,10 @@ struct DrawCapture {
 	std::vector<std::vector<uint8_t>> mDraws;
 	void Attach(KOVAGLRecorder& gl, KOVAGfxDevice& device) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
-			if (drawn.empty()) return;
-			const uint8_t* bytes = (const uint8_t*)drawn.data();
-			mDraws.emplace_back(bytes, bytes + drawn.size() * sizeof(QuadVertex));
+			if (strcmp(call.mName, "glDrawArrays") != 0) return;
+			uint32_t stride = device.GetVertexFormat()->GetVertexSize();
+			const uint8_t* data = (const uint8_t*)device.GetVertexData();
+			mDraws.emplace_back(data, data + (size_t)call.Arg(2) * stride);
 		};
 	}
 	std::vector<QuadVertex> Quads(size_t draw) const {
@@ -237,10 +237,8 @@ TEST_F(Batch, SpritesInManyColoursAndPlacesShareDrawCalls) {
 		device.EmitQuad2D(kCorners, kUVs);
 	}
 	device.Flush();
-	// 2,000 triangles, 390 to a draw, none crossing the clip volume: six vertices a quad, drawn
-	// as they stand.
+	// 2,000 triangles, 390 to a draw.
 	EXPECT_EQ(mGL->Count("glDrawArrays"), 6u);
-	EXPECT_EQ(mGL->Count("glDrawElements"), 0u);
 }
 
 TEST_F(Batch, AWorldChangeRecomputesOnlyTheProductsThatHoldIt) {
@@ -612,96 +610,6 @@ TEST_F(Batch, SpritesAtTheWindowEdgeKeepTheProductsNumbers) {
 			const float expected[4] = {corner.mX, corner.mY, corner.mZ, corner.mW};
 			EXPECT_EQ(memcmp(&v[i].mX, expected, sizeof(expected)), 0)
 			    << i << ": " << v[i].mX << ", " << v[i].mY << " against " << corner.mX << ", " << corner.mY;
-		}
-	}
-}
-
-// Quads go into the batch as four vertices each and are drawn by index; a triangle written
-// vertex by vertex among them turns the quads before it into triangles. Either way the draws
-// are the general path's: the same triangles, vertex for vertex, in the same number of draws
-// at the same places (the 195th quad fills the batch as the 390th triangle does).
-TEST_F(Batch, QuadsDrawnByIndexAreTheGeneralPathsTriangles) {
-	struct Case {
-		const char* mName;
-		int mQuadsBefore;  ///< quads, then mTriangles triangles of their own, then mQuadsAfter
-		int mTriangles;
-		int mQuadsAfter;
-		int mCrossEvery;  ///< quads n - 1, 2n - 1... cross the clip volume (0: none; 1: all)
-	};
-	const Case cases[] = {
-		{"one quad inside", 1, 0, 0, 0},
-		{"one quad crossing", 1, 0, 0, 1},
-		{"a full batch and one more, inside", 196, 0, 0, 0},
-		{"a full batch and one more, crossing", 196, 0, 0, 1},
-		{"five full batches, one quad in 50 crossing", 975, 0, 0, 50},
-		{"a batch's last quad crossing", 390, 0, 0, 195},
-		{"a batch's first quad crossing", 390, 0, 0, 196},
-		{"a triangle after quads", 7, 1, 5, 1},
-		{"a triangle after quads inside, one crossing after", 7, 1, 5, 9},
-		{"two triangles after quads inside, one crossing after", 7, 2, 5, 9},
-		{"a triangle first", 0, 1, 400, 1},
-		{"a triangle after a full batch", 195, 1, 3, 1},
-		{"a triangle where the batch is nearly full", 194, 1, 1, 1},
-		{"a triangle where the batch is nearly full, one crossing before", 194, 1, 1, 190},
-	};
-	for (const Case& c : cases) {
-		SCOPED_TRACE(c.mName);
-		std::vector<QuadVertex> drawn[2];
-		uint32_t draws[2] = {0, 0};
-		uint32_t indexedDraws = 0;
-		for (int general = 0; general < 2; ++general) {
-			KOVAShortCuts::Scope scope(general == 0);
-			KOVAGfxDevice& device = Device();
-			device.ResetState();
-			device.SetPenColor(1.0f, 1.0f, 1.0f, 1.0f);
-			device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
-			device.SetPrimitiveType(GL_TRIANGLES);
-			device.ResetDrawCount();
-			mGL->mOnCall = [&](const KOVAGLCall& call) {
-				std::vector<QuadVertex> v = DrawnVertices<QuadVertex>(call, device);
-				drawn[general].insert(drawn[general].end(), v.begin(), v.end());
-				if (std::string(call.mName) == "glDrawElements") ++indexedDraws;
-			};
-			int quad = 0;
-			auto quads = [&](int count) {
-				for (int i = 0; i < count; ++i, ++quad) {
-					device.SetPenColor((float)(quad % 3) / 2.0f, 1.0f, 0.5f, 1.0f);
-					// Unit quads inside the clip volume, or reaching past its right edge.
-					bool crossing = c.mCrossEvery && quad % c.mCrossEvery == c.mCrossEvery - 1;
-					float x = crossing ? 0.5f + (float)(quad % 3) : -0.9f + 0.1f * (float)(quad % 9);
-					device.EmitQuadOffset(kCorners, kUVs, x, -0.9f + 0.1f * (float)(quad % 7), 0.0f);
-				}
-			};
-			quads(c.mQuadsBefore);
-			for (int t = 0; t < c.mTriangles; ++t) {
-				device.ReservePrimitive();
-				for (int v = 0; v < 3; ++v) {
-					device.WriteVertex(-1.0f - v, 2.0f * v);
-					device.WriteUV(0.25f * v, 0.5f);
-					device.WritePenColor();
-				}
-				device.EndPrimitive();
-			}
-			quads(c.mQuadsAfter);
-			device.Flush();
-			draws[general] = device.GetDrawCount();
-			mGL->mOnCall = nullptr;
-		}
-		EXPECT_EQ(draws[0], draws[1]);
-		// Only a batch holding a quad that crosses the clip volume is drawn by index (and not
-		// when it holds a triangle of its own).
-		if (c.mCrossEvery == 0) {
-			EXPECT_EQ(indexedDraws, 0u);
-		}
-		if (!c.mTriangles) {
-			EXPECT_EQ(indexedDraws > 0, c.mCrossEvery != 0);
-		}
-		ASSERT_EQ(drawn[0].size(), drawn[1].size());
-		EXPECT_EQ(drawn[0].size(), (size_t)(6 * (c.mQuadsBefore + c.mQuadsAfter) + 3 * c.mTriangles));
-		for (size_t i = 0; i < drawn[0].size(); ++i) {
-			ASSERT_EQ(memcmp(&drawn[0][i], &drawn[1][i], sizeof(QuadVertex)), 0)
-			    << "vertex " << i << ": " << drawn[0][i].mX << ", " << drawn[0][i].mY << " against " << drawn[1][i].mX
-			    << ", " << drawn[1][i].mY;
 		}
 	}
 }

@@ -31,9 +31,11 @@ struct QuadCapture {
 
 	QuadCapture(KOVAGLRecorder& gl, KOVAGfxDevice& device) : mGL(&gl) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
-			if (drawn.empty()) return;
-			mVertices.insert(mVertices.end(), drawn.begin(), drawn.end());
+			if (strcmp(call.mName, "glDrawArrays") != 0) return;
+			ASSERT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(QuadVertex));
+			size_t first = mVertices.size();
+			mVertices.resize(first + (size_t)call.Arg(2));
+			memcpy(&mVertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(QuadVertex));
 			++mDraws;
 		};
 	}

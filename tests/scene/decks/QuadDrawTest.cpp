@@ -28,10 +28,12 @@ struct QuadCapture {
 	uint32_t mDraws = 0;
 	void Attach(KOVAGLRecorder& gl, KOVAGfxDevice& device) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
-			if (drawn.empty()) return;
+			if (strcmp(call.mName, "glDrawArrays") != 0) return;
 			ASSERT_EQ(call.Arg(0), (double)GL_TRIANGLES);
-			mVertices.insert(mVertices.end(), drawn.begin(), drawn.end());
+			ASSERT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(QuadVertex));
+			size_t first = mVertices.size();
+			mVertices.resize(first + (size_t)call.Arg(2));
+			memcpy(&mVertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(QuadVertex));
 			++mDraws;
 		};
 	}

@@ -80,20 +80,12 @@ struct SceneCapture {
 
 	SceneCapture(KOVAGLRecorder& gl, KOVAGfxDevice& device) : mGL(&gl) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			// A quad batch's draw is listed as the triangles' glDrawArrays it stands for, without
-			// the element buffer it makes once and binds around each draw.
-			const std::string name = call.mName;
-			if ((name == "glBindBuffer" || name == "glBufferData") && call.Arg(0) == GL_ELEMENT_ARRAY_BUFFER) return;
-			if (name == "glGenBuffers") return;
-			if (name == "glDrawElements" && device.IsQuadBatch()) {
-				mCalls.push_back("glDrawArrays(" + std::to_string((int)call.Arg(0)) + ",0," +
-				                 std::to_string((int)call.Arg(1)) + ")");
-			} else {
-				mCalls.push_back(CallText(call));
-			}
-			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
-			if (drawn.empty()) return;
-			mVertices.insert(mVertices.end(), drawn.begin(), drawn.end());
+			mCalls.push_back(CallText(call));
+			if (strcmp(call.mName, "glDrawArrays") != 0) return;
+			ASSERT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(QuadVertex));
+			size_t first = mVertices.size();
+			mVertices.resize(first + (size_t)call.Arg(2));
+			memcpy(&mVertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(QuadVertex));
 		};
 	}
 	~SceneCapture() { mGL->mOnCall = nullptr; }
