@@ -65,20 +65,12 @@ bool USBox::FindPlanarParts(const USMetaAffine3D<float>& mtx, PlanarParts& parts
 	    m[M::C1_R2] != 0.0f) {
 		return false;
 	}
-	// The nine linear entries finite, eight of them as two vectors of lanes.
-	typedef uint32_t Lanes __attribute__((vector_size(16)));
-	Lanes carries = {0, 0, 0, 0};
-	for (int i = 0; i < 8; i += 4) {
-		Lanes bits;
-		std::memcpy(&bits, &m[i], sizeof(bits));
-		carries |= (bits & 0x7F800000u) + 0x00800000u;
-	}
-	uint32_t carried = carries[0] | carries[1] | carries[2] | carries[3];
 	float dx = mMax.mX - mMin.mX;
 	float dy = mMax.mY - mMin.mY;
 	float dz = mMax.mZ - mMin.mZ;
-	// The sum of the box's numbers finite too (a sum that overflows takes the general route).
-	if ((carried & 0x80000000u) || !FiniteBits(&m[8], 1) || !((mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f)) {
+	// The nine linear entries finite, and the sum of the box's numbers too (a sum that
+	// overflows takes the general route as well).
+	if (!FiniteBits(m, 9) || !((mMin.mX + mMin.mY + mMin.mZ + dx + dy + dz) * 0.0f == 0.0f)) {
 		return false;
 	}
 	parts.mOrigin[0] = m[M::C0_R0] * mMin.mX + m[M::C1_R0] * mMin.mY;

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstring>
 #include <cstdint>
-#include <cstdint>
 #include <utility>
 #include <core/math/USMetaAffine3D.h>
 #include <core/math/USMetaRect.h>
