@@ -194,6 +194,11 @@ private:
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// With the short cuts on: both triangles of a quad fit the batch without filling it.
+	/// (This and WriteQuadWhole are the batch file's own, inline there.)
+	bool QuadFitsWhole() const;
+	/// Both triangles' six vertices at once; only where QuadFitsWhole says they fit.
+	void WriteQuadWhole(const float (*positions)[4], const USMetaVec2D<float>* uvs);
 	/// SetScissorRect past its unchanged case.
 	void ChangeScissorRect(float x0, float x1, float y0, float y1);
 	/// SetAmbientColorVec past its unchanged case.

@@ -177,38 +177,50 @@ void KOVAGfxDevice::WritePenColor() {
 //----------------------------------------------------------------//
 // Quads
 
-void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
-	static const int kOrder[6] = {0, 3, 2, 0, 2, 1};
-	constexpr uint32_t kStride = 28;  // preset 1: position, UV, colour
+namespace {
 
-	// Both triangles at once when they fit and do not fill the batch (the triangle that
-	// fills it is closed on its own, which draws the batch).
-	if (KOVAShortCuts::On() && mPrimBytes == 3 * kStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping) {
-		uint8_t* out = mBuffer + mTop;
-		const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
-		// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
-		// float, in a few moves.
-		for (int i = 0; i < 6; ++i, out += kStride) {
-			int corner = kOrder[i];
-			memcpy(out, positions[corner], 16);
-			memcpy(out + 16, &uvs[corner], 8);
-			memcpy(out + 24, &color, 4);
-		}
-		mTop += 6 * kStride;
-		mPrimTop = mTop;
-		mPrimCount += 2;
+const int kQuadOrder[6] = {0, 3, 2, 0, 2, 1};
+constexpr uint32_t kQuadStride = 28;  // preset 1: position, UV, colour
+
+} // namespace
+
+inline bool KOVAGfxDevice::QuadFitsWhole() const {
+	// The triangle that fills the batch is closed on its own, which draws the batch.
+	return KOVAShortCuts::On() && mPrimBytes == 3 * kQuadStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping;
+}
+
+inline void KOVAGfxDevice::WriteQuadWhole(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	uint8_t* out = mBuffer + mTop;
+	const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
+	// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
+	// float, in a few moves.
+	for (int i = 0; i < 6; ++i, out += kQuadStride) {
+		int corner = kQuadOrder[i];
+		memcpy(out, positions[corner], 16);
+		memcpy(out + 16, &uvs[corner], 8);
+		memcpy(out + 24, &color, 4);
+	}
+	mTop += 6 * kQuadStride;
+	mPrimTop = mTop;
+	mPrimCount += 2;
+}
+
+void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	// Both triangles at once when they fit and do not fill the batch.
+	if (QuadFitsWhole()) {
+		WriteQuadWhole(positions, uvs);
 		return;
 	}
 	for (int triangle = 0; triangle < 2; ++triangle) {
 		ReservePrimitive();
 		for (int i = 0; i < 3; ++i) {
-			int corner = kOrder[triangle * 3 + i];
-			if (!CanWrite(kStride)) break;
+			int corner = kQuadOrder[triangle * 3 + i];
+			if (!CanWrite(kQuadStride)) break;
 			float vertex[6] = {positions[corner][0], positions[corner][1], positions[corner][2], positions[corner][3],
 			                   uvs[corner].mX, uvs[corner].mY};
 			memcpy(mBuffer + mTop, vertex, sizeof(vertex));
 			memcpy(mBuffer + mTop + 24, &mFinalColor32, 4);
-			mTop += kStride;
+			mTop += kQuadStride;
 		}
 		EndPrimitive();
 	}
@@ -278,6 +290,25 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			mQuadUVs[i] = uvs[i];
 		}
 		EmitQuad(mQuadPositions, mQuadUVs);
+		return;
+	}
+	// A moving sprite's case: each corner's column sums four lanes at once, then both
+	// triangles straight into the batch. Lane by lane these are the products and sums below,
+	// in their order (zOff's term is the same for every corner, the translation's factor of
+	// 1 exact).
+	if (mCpuVertexTransform && !mCpuUVTransform && QuadFitsWhole()) {
+		typedef float Lanes __attribute__((vector_size(16)));
+		Lanes column[4];
+		memcpy(column, mCpuVertexTransformMtx.m, sizeof(column));
+		const Lanes zTerm = column[2] * zOff;
+		float positions[4][4];
+		for (int i = 0; i < 4; ++i) {
+			float x = xOff + xScale * corners[i].mX;
+			float y = yOff + yScale * corners[i].mY;
+			Lanes position = column[0] * x + column[1] * y + zTerm + column[3];
+			memcpy(positions[i], &position, sizeof(position));
+		}
+		WriteQuadWhole(positions, uvs);
 		return;
 	}
 	float positions[4][4];
