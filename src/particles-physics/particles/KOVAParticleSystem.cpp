@@ -277,30 +277,28 @@ const AKUParticleSprite& KOVAParticleSystem::GetDrawnSprite(uint32_t k) const {
 //----------------------------------------------------------------//
 // Drawing
 
-void KOVAParticleSystem::RenderProp(int32_t) {
+void KOVAParticleSystem::RenderProp(KOVAGfxDevice& device, int32_t) {
 	// Hidden as any prop is: setVisible(false) and an invisible parent hide the sprites.
 	if (!mDeck || !IsVisible()) return;
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return;
 
 	if (mUVTransform) {
-		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+		device.SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
 	} else {
-		device->SetUVTransformIdentity();
+		device.SetUVTransformIdentity();
 	}
-	ApplyGfxState();
+	ApplyGfxState(device);
 
 	const uint32_t count = GetDrawnSpriteCount();
 	for (uint32_t k = 0; k < count; ++k) {
 		const AKUParticleSprite& sprite = GetDrawnSprite(k);
 		// The sprite's colour replaces the pen colour: the system's own colour does not tint it.
-		device->SetPenColor(sprite.mRed, sprite.mGreen, sprite.mBlue, sprite.mAlpha);
+		device.SetPenColor(sprite.mRed, sprite.mGreen, sprite.mBlue, sprite.mAlpha);
 		USMetaAffine3D<float> mtx;
 		mtx.ScRoTr(sprite.mScaleX * sprite.mBaseScaleX, sprite.mScaleY * sprite.mBaseScaleY, 1.0f, 0.0f, 0.0f,
 		           sprite.mRotation * USTrig::D2R, sprite.mX, sprite.mY, 0.0f);
 		mtx.Multiply(mtx, ModelToWorldMatrix());
-		device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
-		mDeck->RenderIndex(*device, mIndex + (uint32_t)sprite.mDeckIndex, mRemapper);
+		device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
+		mDeck->RenderIndex(device, mIndex + (uint32_t)sprite.mDeckIndex, mRemapper);
 	}
 }
 

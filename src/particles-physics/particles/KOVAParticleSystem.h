@@ -150,7 +150,8 @@ public:
 	/// first, each in its own colour (the prop's colour does not tint them), under its own
 	/// matrix followed by the system's, deck item (index word + sprite index). The whole
 	/// ring draws whatever the sub-item.
-	void RenderProp(int32_t subItem) override;
+	using KOVAProp::RenderProp;
+	void RenderProp(KOVAGfxDevice& device, int32_t subItem) override;
 	/// With computed bounds: the sprite bounds, BOUNDS_OK; otherwise BOUNDS_GLOBAL.
 	uint32_t MeasureLocalBounds(USBox& bounds) override;
 	/// The prop part only: nothing of the particles, sprites or states is stored.

@@ -321,7 +321,7 @@ void KOVALayer::RenderLayer() {
 			USColorVec ambient = GetResultingColor();
 			for (uint32_t i = 0; i < count; ++i) {
 				device->SetAmbientColorVec(ambient);
-				sorted[i].mProp->RenderProp(sorted[i].mSubItem);
+				sorted[i].mProp->RenderProp(*device, sorted[i].mSubItem);
 			}
 			timer.Mark();
 			if (mShowDebugLines) {

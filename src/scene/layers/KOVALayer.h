@@ -60,7 +60,9 @@ public:
 
 	/// The viewport's rect as a box (bounded), or empty without a viewport.
 	uint32_t MeasureLocalBounds(USBox& bounds) override;
-	void RenderProp(int32_t subItem) override { RenderLayer(); }
+	using KOVAProp::RenderProp;
+	/// A layer drawn as a prop of another layer draws itself whole, on the device.
+	void RenderProp(KOVAGfxDevice&, int32_t) override { RenderLayer(); }
 	void RenderAll() override { RenderLayer(); }
 	/// Draws the visible, sorted props into the viewport of the bound frame buffer. The
 	/// device's viewport, scissor, matrices, view volume and ambient colour are put back

@@ -257,11 +257,10 @@ int KOVAProfilerReportBox::BarVisitor(KOVAScopeStat& record, void* data) {
 	return self->mRowY >= l.mBottom ? KOVAScopeTree::STOP : 0;
 }
 
-void KOVAProfilerReportBox::RenderProp(int32_t subItem) {
+void KOVAProfilerReportBox::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 	KOVAFont* font = mFont.Get();
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!font || !device) return;
-	mDevice = device;
+	if (!font) return;
+	mDevice = &device;
 
 	// 1. Figures (the bar's fill uses the previous draw's bar span).
 	MemoryStats memory = GetMemoryStats();
@@ -272,20 +271,20 @@ void KOVAProfilerReportBox::RenderProp(int32_t subItem) {
 	double simSeconds = sim ? sim->GetFrameTime() : 0.0;
 	double renderSeconds = renderMgr ? renderMgr->GetRenderDuration() : 0.0;
 	uint32_t luaBytes = runtime ? runtime->MemoryCounter() : 0;
-	uint32_t textureBytes = device->GetTextureMemoryUsage();
+	uint32_t textureBytes = device.GetTextureMemoryUsage();
 	float fill = BarFill(mLayout.mBarXStart, mLayout.mBarXEnd, ratio);
 
 	// 2. Device set-up: window pixels, untextured drawing.
-	const Mtx savedUV = device->GetUVTransform();
-	const Mtx savedWorld = device->GetVertexTransform(0);
-	const Mtx savedView = device->GetVertexTransform(1);
-	const Mtx savedProj = device->GetVertexTransform(2);
-	const uint32_t savedInput = device->GetVertexTransformInput();
-	const uint32_t savedOutput = device->GetVertexTransformOutput();
-	device->SetVertexTransformMode(1, 3);
-	device->SetVertexTransformIdentity(1);
-	device->SetVertexTransform(2, WindowProjection((float)device->GetWidth(), (float)device->GetHeight(), mOrientation));
-	device->SetUVTransformIdentity();
+	const Mtx savedUV = device.GetUVTransform();
+	const Mtx savedWorld = device.GetVertexTransform(0);
+	const Mtx savedView = device.GetVertexTransform(1);
+	const Mtx savedProj = device.GetVertexTransform(2);
+	const uint32_t savedInput = device.GetVertexTransformInput();
+	const uint32_t savedOutput = device.GetVertexTransformOutput();
+	device.SetVertexTransformMode(1, 3);
+	device.SetVertexTransformIdentity(1);
+	device.SetVertexTransform(2, WindowProjection((float)device.GetWidth(), (float)device.GetHeight(), mOrientation));
+	device.SetUVTransformIdentity();
 	BindVectorDrawing();
 
 	// 3. Font size.
@@ -296,15 +295,15 @@ void KOVAProfilerReportBox::RenderProp(int32_t subItem) {
 	const Layout& l = mLayout;
 
 	// 5. Panels.
-	device->SetVertexTransformIdentity(0);
-	device->SetBlendMode(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-	device->SetPenColorPacked(mBackgroundColor);
+	device.SetVertexTransformIdentity(0);
+	device.SetBlendMode(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	device.SetPenColorPacked(mBackgroundColor);
 	KOVADraw::FillRect(mRect.mXMin, mRect.mYMin, mRect.mXMax, mRect.mYMax, true);
-	device->SetPenColorPacked(mRowColor);
+	device.SetPenColorPacked(mRowColor);
 	KOVADraw::FillRect(l.mLabelX0, l.mSummaryY0, l.mLabelX1, l.mSummaryY1, true);
-	device->SetPenColorVec(BarColor(ratio));
+	device.SetPenColorVec(BarColor(ratio));
 	KOVADraw::FillRect(l.mBarXStart, l.mSummaryY0, l.mBarXStart + fill, l.mSummaryY1, true);
-	device->SetPenColorPacked(mRowColor);
+	device.SetPenColorPacked(mRowColor);
 	KOVADraw::FillRect(l.mBarXStart + fill, l.mSummaryY0, l.mBarXEnd, l.mSummaryY1, true);
 	for (uint32_t i = 0; i < COLUMNS; ++i) {
 		KOVADraw::FillRect(l.mColumnX[i], l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i], l.mHeaderY + l.mRowHeight, true);
@@ -331,24 +330,24 @@ void KOVAProfilerReportBox::RenderProp(int32_t subItem) {
 		mInvRootDuration = rootDuration ? 1.0f / (float)rootDuration : 0.0f;
 		mRowY = l.mFirstRowY;
 		report->Traverse(TextVisitor, this);
-		device->SetPenColorVec(HalfAlpha(mTextColor));
+		device.SetPenColorVec(HalfAlpha(mTextColor));
 		mRowY = l.mFirstRowY;
 		report->Traverse(BarVisitor, this);
 		profiler->UnlockReport(n);
 	}
 
 	// 8. The second memory line at the top-left corner.
-	device->SetPenColorVec(HalfAlpha(mRowColor));
+	device.SetPenColorVec(HalfAlpha(mRowColor));
 	KOVADraw::FillRect(0.0f, 0.0f, 600.0f, l.mRowHeight, true);
 	DrawText(*font, FormatSecondMemLine(luaBytes, mUserMemory, memory).c_str(), 0.0f, 0.0f);
 
 	// 9. Restore what the layer set up.
-	device->Flush();
-	device->SetUVTransform(savedUV);
-	device->SetVertexTransform(0, savedWorld);
-	device->SetVertexTransform(1, savedView);
-	device->SetVertexTransform(2, savedProj);
-	device->SetVertexTransformMode(savedInput, savedOutput);
+	device.Flush();
+	device.SetUVTransform(savedUV);
+	device.SetVertexTransform(0, savedWorld);
+	device.SetVertexTransform(1, savedView);
+	device.SetVertexTransform(2, savedProj);
+	device.SetVertexTransformMode(savedInput, savedOutput);
 	mDevice = nullptr;
 }
 

@@ -95,7 +95,8 @@ public:
 	/// Bounded: the box of the rect as stored, at z 0.
 	uint32_t MeasureLocalBounds(USBox& bounds) override;
 	/// The overlay; nothing at all without a font.
-	void RenderProp(int32_t subItem) override;
+	using KOVAProp::RenderProp;
+	void RenderProp(KOVAGfxDevice& device, int32_t subItem) override;
 
 	//----------------------------------------------------------------//
 	// Settings

@@ -152,8 +152,7 @@ private:
 		return changed;
 	}
 
-	// The drawing steps on the device RenderProp looked up once.
-	void ApplyGfxState(KOVAGfxDevice& device);
+	// The drawing steps on the device RenderProp was given.
 	/// The pen colour, cull, depth, blend and scissor part of the drawing state.
 	void ApplyPenAndModes(KOVAGfxDevice& device);
 	void LoadWorldMatrix(KOVAGfxDevice& device);
@@ -215,8 +214,11 @@ public:
 	//----------------------------------------------------------------//
 	// Drawing (through the graphics device; nothing without one)
 	/// Visible with a deck: the drawing state, the UV matrix, then the grid's cells (the
-	/// one cell at address subItem, or every visible one for -1) or the single item.
-	virtual void RenderProp(int32_t subItem);
+	/// one cell at address subItem, or every visible one for -1) or the single item, on the
+	/// device the caller draws with (a layer passes its own for every prop it draws).
+	virtual void RenderProp(KOVAGfxDevice& device, int32_t subItem);
+	/// RenderProp on the context's device; nothing without one.
+	void RenderProp(int32_t subItem);
 	/// RenderProp(-1).
 	virtual void RenderAll() { RenderProp(-1); }
 	void Render() override { RenderAll(); }
@@ -224,6 +226,8 @@ public:
 	/// texture (the prop's own, else the device's default), pen colour, cull, depth, blend
 	/// and scissor.
 	void ApplyGfxState();
+	/// The same on the device the caller draws with.
+	void ApplyGfxState(KOVAGfxDevice& device);
 	/// The device's world matrix: local-to-world, or the billboard form of it.
 	void LoadWorldMatrix();
 	void RenderSingleItem();

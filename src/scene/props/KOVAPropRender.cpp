@@ -28,18 +28,21 @@ void CapSpan(int32_t first, int32_t& last, int32_t span) {
 } // namespace
 
 void KOVAProp::RenderProp(int32_t subItem) {
-	KOVAGfxDevice* device = Device();
-	if (!device || !(mFlags & FLAGS_VISIBLE) || !mDeck) return;
-	ApplyGfxState(*device);
+	if (KOVAGfxDevice* device = Device()) RenderProp(*device, subItem);
+}
+
+void KOVAProp::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
+	if (!(mFlags & FLAGS_VISIBLE) || !mDeck) return;
+	ApplyGfxState(device);
 	if (mUVTransform) {
-		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+		device.SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
 	} else {
-		device->SetUVTransformIdentity();
+		device.SetUVTransformIdentity();
 	}
 	if (mGrid) {
-		RenderGridCells(*device, subItem);
+		RenderGridCells(device, subItem);
 	} else {
-		RenderSingleItem(*device);
+		RenderSingleItem(device);
 	}
 }
 

@@ -268,7 +268,8 @@ public:
 	//----------------------------------------------------------------//
 	// Prop and action
 	uint32_t MeasureLocalBounds(USBox& bounds) override;
-	void RenderProp(int32_t subItem) override;
+	using KOVAProp::RenderProp;
+	void RenderProp(KOVAGfxDevice& device, int32_t subItem) override;
 	void RenderDebug() override;
 	/// Not attached: finished. Otherwise lays out when pending; finished when all shown.
 	bool IsFinished() override;

@@ -34,9 +34,8 @@ uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
 	return BOUNDS_OK;
 }
 
-void KOVATextBox::RenderProp(int32_t) {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device || !(mFlags & FLAGS_VISIBLE) || mText.empty() || mReveal == 0) return;
+void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
+	if (!(mFlags & FLAGS_VISIBLE) || mText.empty() || mReveal == 0) return;
 	// A font may have dropped the pages the sprites point at since the last update (a new
 	// cache or image): lay out again before drawing, and let the next update see the bounds.
 	if (CheckStyleChanges()) {
@@ -47,18 +46,18 @@ void KOVATextBox::RenderProp(int32_t) {
 	}
 
 	if (mUVTransform) {
-		device->SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+		device.SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
 	} else {
-		device->SetUVTransformIdentity();
+		device.SetUVTransformIdentity();
 	}
-	ApplyGfxState();
-	if (!mShader) device->SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
+	ApplyGfxState(device);
+	if (!mShader) device.SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
 
-	device->SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
-	device->SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device->SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
-	KOVAQuadBrush::BindVertexFormat(*device);
-	const USColorVec base = device->GetPenColor();
+	device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
+	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+	device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	KOVAQuadBrush::BindVertexFormat(device);
+	const USColorVec base = device.GetPenColor();
 
 	uint32_t count = GetSpriteCount();
 	if (mReveal < count) count = mReveal;
@@ -71,7 +70,7 @@ void KOVATextBox::RenderProp(int32_t) {
 		bool highlighted = (sprite.mFlags & KOVATextSprite::HIGHLIGHTED) != 0;
 		uint32_t color = highlighted ? sprite.mRGBA : style->GetColor();
 		if (first || color != previous) {
-			device->SetPenColorPacked(Modulate(base, color));
+			device.SetPenColorPacked(Modulate(base, color));
 			previous = color;
 			first = false;
 		}
