@@ -191,6 +191,9 @@ private:
 	void ChangeUVTransformMode(uint32_t input, uint32_t output);
 	/// SetUVTransformIdentity past its unchanged case.
 	void ChangeUVTransformToIdentity();
+	/// The bound shader's matrix uniforms from the three transforms (a shader is bound). Kept
+	/// out of SetVertexTransform, which every sprite calls with a shader that takes none.
+	[[gnu::noinline]] void PassMatricesToShader();
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);

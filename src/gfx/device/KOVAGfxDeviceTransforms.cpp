@@ -51,11 +51,12 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 			// The sprite path: a new world matrix on top of the kept product of the stages
 			// after it. From the model stage every change clears the cache from stage 0 up,
 			// so the product of stage 1 being kept means every one above it is too; this is
-			// the one product UpdateCpuVertexTransform would form.
+			// the one product UpdateCpuVertexTransform would form. It is not copied into the
+			// cache: from the model stage every change clears that entry before it could be
+			// read, and a refresh without a change forms the same product again.
 			MultiplyRows(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransformCache[VTX_STAGE_WORLD],
 			             mCpuVertexTransformMtx);
-			mVertexTransformCache[VTX_STAGE_MODEL] = mCpuVertexTransformMtx;
-			mVertexTransformCacheValid[VTX_STAGE_MODEL] = true;
+			mVertexTransformCacheValid[VTX_STAGE_MODEL] = false;
 			++mProductsComputed;
 			mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
 		} else if (id < mVertexMtxOutput) {
@@ -65,8 +66,12 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 		}
 	}
 	// Most shaders take no matrix: the vertices come in clip space.
-	if (mShader && (!KOVAShortCuts::On() || mShader->HasMatrixUniforms()) && mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
-	                                       mVertexTransforms[VTX_PROJ_TRANSFORM])) {
+	if (mShader && (!KOVAShortCuts::On() || mShader->HasMatrixUniforms())) PassMatricesToShader();
+}
+
+void KOVAGfxDevice::PassMatricesToShader() {
+	if (mShader->UpdateMatrices(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransforms[VTX_VIEW_TRANSFORM],
+	                            mVertexTransforms[VTX_PROJ_TRANSFORM])) {
 		CommitShaderUniforms();
 	}
 }
