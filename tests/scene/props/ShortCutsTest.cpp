@@ -96,6 +96,7 @@ std::string SceneScript(uint32_t seed) {
 			    << ", " << uniform(0, 0.5) << ")\n";
 		}
 	}
+	lua << "remapper = KOVADeckRemapper.new() remapper:reserve(1)\n";
 	lua << "boxes = KOVABoundsDeck.new() boxes:reserveBounds(1) boxes:reserveIndices(1)\n"
 	    << "boxes:setBounds(1, " << -uniform(2, 20) << ", " << -uniform(2, 20) << ", 0, " << uniform(2, 20) << ", "
 	    << uniform(2, 20) << ", 0) boxes:setIndex(1, 1)\n";
@@ -300,6 +301,11 @@ std::string SceneScript(uint32_t seed) {
 			const uint32_t flips[] = {0u, 0x20000000u, 0x40000000u, 0x60000000u};
 			lua << "  " << propRef() << ":setIndex(" << (1u | flips[pick(4)]) << ")\n";
 		}
+		if (pick(2)) {
+			// Props whose item a remapper flips: the deck's stamp does not see it.
+			const uint32_t flips[] = {0u, 0x20000000u, 0x40000000u, 0x60000000u};
+			lua << "  " << propRef() << ":setRemapper(remapper) remapper:setRemap(1, " << (1u | flips[pick(4)]) << ")\n";
+		}
 		if (pick(3) == 0) {
 			// A deck's items measured by a bounds deck, or by the deck itself again.
 			const int d = 1 + pick(decks - 1);
@@ -431,8 +437,8 @@ std::string FirstDifference(const std::string& fast, const std::string& general)
 
 // Each short cut kept wrong on purpose fails here: the 2D quad write and its UV transform
 // (the patch and the script's texture), the quad's kept bounds (deck rectangles changed), a
-// prop's kept item bounds (deck rectangles, flipped index words, a bounds deck set, changed
-// and cleared), a
+// prop's kept item bounds (deck rectangles, flipped index words, a remapper's flips, a
+// bounds deck set, changed and cleared), a
 // deck's kept shader and texture (set between frames), both scissor caches (camera moves, a
 // scissor changed while the layer draws), the kept world-to-
 // window matrix (its stamp, or kept across a camera move), the ease curve kept across modes,
