@@ -3,6 +3,7 @@
 #pragma once
 #include <core/lua/KOVALuaObject.h>
 #include <core/lua/KOVALuaState.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +38,22 @@ TYPE* Setup(KOVALuaState& state, const char* types) {
 	if (types && types[0] == 'U') {
 		if (RTTIBase* self = KOVALuaObject::GetEngineTypeOfAny(state, 1)) {
 			if (types[1] != '\0' && !CheckParamsFrom(state, 2, types + 1)) return nullptr;
-			if (TYPE* result = self->AsType<TYPE>()) return result;
+			// The last class this method was called on and where TYPE sits in it: one class's
+			// objects all keep their TYPE part at the same distance (its cast table says so).
+			// Per thread: every thread with a Lua state of its own has its own pair.
+			struct Kept {
+				RTTIRecord* mRecord;
+				ptrdiff_t mOffset;
+			};
+			static thread_local Kept kept = {nullptr, 0};
+			if (KOVAShortCuts::On() && kept.mRecord == self->mRecord) {
+				return reinterpret_cast<TYPE*>(static_cast<char*>(self->mSelf) + kept.mOffset);
+			}
+			if (TYPE* result = self->AsType<TYPE>()) {
+				kept.mRecord = self->mRecord;
+				kept.mOffset = reinterpret_cast<char*>(result) - static_cast<char*>(self->mSelf);
+				return result;
+			}
 		}
 	}
 	RTTIBase* object = CheckSelf(state, types);

@@ -42,7 +42,7 @@ double BounceTail(double x) {
 
 }  // namespace
 
-float USEaseCurve::Evaluate(uint32_t id, float x) {
+float USEaseCurve::EvaluateCurve(uint32_t id, float x) {
 	double dx = x;
 	switch (id) {
 		case EASE_IN: return 1.0f - Pow(x - 1.0f, 4);

@@ -25,8 +25,11 @@ public:
 		TOTAL_CURVES
 	};
 
-	/// The curve's value at x. x is not clamped to [0, 1]; an unknown id gives 0.
-	static float Evaluate(uint32_t id, float x);
+	/// The curve's value at x. x is not clamped to [0, 1]; an unknown id gives 0. Linear
+	/// time needs no call (an ease driver evaluates twice a step).
+	static float Evaluate(uint32_t id, float x) { return id == LINEAR ? x : EvaluateCurve(id, x); }
+	/// Evaluate for every id, linear time included.
+	static float EvaluateCurve(uint32_t id, float x);
 	/// x + weight * (Evaluate(id, x) - x): weight 1 is the curve, 0 linear time.
 	static float EvaluateWeighted(uint32_t id, float x, float weight);
 	/// from + (to - from) * Evaluate(id, x); FLAT gives exactly from before x reaches 1 and

@@ -9,6 +9,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVALogMgr.h>
 #include <sim/animation/KOVATransform.h>
+#include <atomic>
 #include <cmath>
 
 KOVADeck::KOVADeck() {
@@ -16,6 +17,12 @@ KOVADeck::KOVADeck() {
 		RTTI_EXTEND(KOVALuaObject)
 	RTTI_END
 	mCachedBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+uint64_t KOVADeck::NewItemBoundsStamp() {
+	// Decks may be made off the main thread (loaders).
+	static std::atomic<uint64_t> sLast{0};
+	return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 KOVADeck::~KOVADeck() {
@@ -63,6 +70,7 @@ void KOVADeck::SetBoundsDeck(KOVADeck* boundsDeck) {
 	RetainHeldObject(boundsDeck);
 	KOVADeck* old = mBoundsDeck;
 	mBoundsDeck = boundsDeck;
+	SetBoundsDirty();
 	ReleaseHeldObject(old);
 }
 

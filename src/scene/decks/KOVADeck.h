@@ -22,6 +22,11 @@ class KOVAShader;
 class KOVADeck : public virtual KOVALuaObject {
 	USBox mCachedBounds;       ///< whole-deck bounds mirrored through the origin
 	bool mBoundsDirty = true;  ///< mCachedBounds must be recomputed before use
+	/// A number no other deck, and no earlier state of this one, has had: drawn at
+	/// construction and again by every SetBoundsDirty.
+	uint64_t mItemBoundsStamp = NewItemBoundsStamp();
+
+	static uint64_t NewItemBoundsStamp();
 
 protected:
 	/// Held; when set, item bounds come from it instead of from this deck.
@@ -30,6 +35,9 @@ protected:
 	KOVAGfxState* mTexture = nullptr; ///< held: a texture, multi-texture or texture list
 	/// Copied into a prop's query mask when the prop takes this deck; drawing decks set 1.
 	uint32_t mContentMask = 0xFFFFFFFF;
+	/// Set by a deck class whose ComputeItemBounds reads only what its setters change, each
+	/// of them calling SetBoundsDirty (see ItemBoundsStamp).
+	bool mItemBoundsStamped = false;
 	/// The shader manager's built-in shader used when the deck has no shader of its own.
 	uint32_t mDefaultShaderID = 0;
 
@@ -129,7 +137,15 @@ public:
 	/// also covers every flipped item; recomputed only after SetBoundsDirty.
 	const USBox& GetCachedDeckBounds();
 	/// Every setter that moves geometry calls it.
-	void SetBoundsDirty() { mBoundsDirty = true; }
+	void SetBoundsDirty() {
+		mBoundsDirty = true;
+		mItemBoundsStamp = NewItemBoundsStamp();
+	}
+	/// For a deck whose items' bounds change only through SetBoundsDirty (mItemBoundsStamped),
+	/// with no bounds deck: a number that is the same for two reads exactly when every item's
+	/// bounds are the same between them (never 0). Otherwise 0: ask RemappedItemBounds each
+	/// time.
+	uint64_t ItemBoundsStamp() const { return mItemBoundsStamped && !mBoundsDeck ? mItemBoundsStamp : 0; }
 
 	KOVADeck* GetBoundsDeck() const { return mBoundsDeck; }
 	/// Holds the new bounds deck (or none) and releases the old one.

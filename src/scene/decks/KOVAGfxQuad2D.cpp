@@ -11,6 +11,8 @@ KOVAGfxQuad2D::KOVAGfxQuad2D() {
 		RTTI_EXTEND(KOVADeck)
 	RTTI_END
 	mContentMask = 1;
+	// Its items' bounds are the quad's corners, which only its setters change.
+	mItemBoundsStamped = true;
 	mQuad.SetVerts(USMetaVec2D<float>(-0.5f, 0.5f), USMetaVec2D<float>(0.5f, 0.5f), USMetaVec2D<float>(0.5f, -0.5f),
 	               USMetaVec2D<float>(-0.5f, -0.5f));
 	mQuad.SetUVs(USMetaVec2D<float>(0.0f, 0.0f), USMetaVec2D<float>(1.0f, 0.0f), USMetaVec2D<float>(1.0f, 1.0f),

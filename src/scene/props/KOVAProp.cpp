@@ -147,7 +147,17 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 		return BOUNDS_OK;
 	}
 	if (mDeck) {
+		// A remapper may map the index elsewhere without the deck knowing.
+		const uint64_t stamp = KOVAShortCuts::On() && !mRemapper ? mDeck->ItemBoundsStamp() : 0;
+		ItemBoundsCache& kept = mItemBoundsCache;
+		if (stamp && stamp == kept.mStamp && mIndex == kept.mIndex) {
+			bounds = kept.mBounds;
+			return BOUNDS_OK;
+		}
 		bounds = mDeck->RemappedItemBounds(mIndex, mRemapper);
+		kept.mBounds = bounds;
+		kept.mStamp = stamp;
+		kept.mIndex = mIndex;
 		return BOUNDS_OK;
 	}
 	return BOUNDS_EMPTY;

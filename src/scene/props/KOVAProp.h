@@ -106,6 +106,15 @@ protected:
 		bool mValid = false;
 	};
 	WorldBoxCache mWorldBoxCache;
+	/// The deck item's bounds the last measure read, with the deck's item-bounds stamp and
+	/// the index word they were read for (stamp 0: nothing kept). Stamps are unique across
+	/// decks, so a new deck never matches.
+	struct ItemBoundsCache {
+		USBox mBounds;
+		uint64_t mStamp = 0;
+		uint32_t mIndex = 0;
+	};
+	ItemBoundsCache mItemBoundsCache;
 	/// bounds (local, as measured) carried into the world by local-to-world, as
 	/// USBox::TransformBy does.
 	void TransformToWorld(USBox& bounds);

@@ -96,6 +96,10 @@ std::string SceneScript(uint32_t seed) {
 			    << ", " << uniform(0, 0.5) << ")\n";
 		}
 	}
+	lua << "remapper = KOVADeckRemapper.new() remapper:reserve(1)\n";
+	lua << "boxes = KOVABoundsDeck.new() boxes:reserveBounds(1) boxes:reserveIndices(1)\n"
+	    << "boxes:setBounds(1, " << -uniform(2, 20) << ", " << -uniform(2, 20) << ", 0, " << uniform(2, 20) << ", "
+	    << uniform(2, 20) << ", 0) boxes:setIndex(1, 1)\n";
 	lua << "patch = KOVAStretchPatch2D.new() patch:setTexture(textures[2])\n"
 	       "patch:reserveRows(3) patch:setRow(1, 0.25, false) patch:setRow(2, 0.5, true) patch:setRow(3, 0.25, false)\n"
 	       "patch:reserveColumns(3) patch:setColumn(1, 0.25, false) patch:setColumn(2, 0.5, true)\n"
@@ -293,6 +297,29 @@ std::string SceneScript(uint32_t seed) {
 			}
 		}
 		if (pick(3) == 0) {
+			// An item flipped (the same item, another index word), or back.
+			const uint32_t flips[] = {0u, 0x20000000u, 0x40000000u, 0x60000000u};
+			lua << "  " << propRef() << ":setIndex(" << (1u | flips[pick(4)]) << ")\n";
+		}
+		if (pick(2)) {
+			// Props whose item a remapper flips: the deck's stamp does not see it.
+			const uint32_t flips[] = {0u, 0x20000000u, 0x40000000u, 0x60000000u};
+			lua << "  " << propRef() << ":setRemapper(remapper) remapper:setRemap(1, " << (1u | flips[pick(4)]) << ")\n";
+		}
+		if (pick(3) == 0) {
+			// A deck's items measured by a bounds deck, or by the deck itself again.
+			const int d = 1 + pick(decks - 1);
+			if (pick(2)) {
+				lua << "  deck" << d << ":setBoundsDeck(boxes)\n";
+			} else {
+				lua << "  deck" << d << ":setBoundsDeck(nil)\n";
+			}
+		}
+		if (pick(2)) {
+			lua << "  boxes:setBounds(1, " << -uniform(2, 20) << ", " << -uniform(2, 20) << ", 0, " << uniform(2, 20) << ", "
+			    << uniform(2, 20) << ", 0)\n";
+		}
+		if (pick(3) == 0) {
 			lua << "  patch:setRect(" << -uniform(2, 12) << ", " << -uniform(2, 12) << ", " << uniform(2, 12) << ", "
 			    << uniform(2, 12) << ")\n";
 		}
@@ -410,6 +437,8 @@ std::string FirstDifference(const std::string& fast, const std::string& general)
 
 // Each short cut kept wrong on purpose fails here: the 2D quad write and its UV transform
 // (the patch and the script's texture), the quad's kept bounds (deck rectangles changed), a
+// prop's kept item bounds (deck rectangles, flipped index words, a remapper's flips, a
+// bounds deck set, changed and cleared), a
 // deck's kept shader and texture (set between frames), both scissor caches (camera moves, a
 // scissor changed while the layer draws), the kept world-to-
 // window matrix (its stamp, or kept across a camera move), the ease curve kept across modes,
