@@ -38,9 +38,10 @@ TYPE* Setup(KOVALuaState& state, const char* types) {
 	if (types && types[0] == 'U') {
 		if (RTTIBase* self = KOVALuaObject::GetEngineTypeOfAny(state, 1)) {
 			if (types[1] != '\0' && !CheckParamsFrom(state, 2, types + 1)) return nullptr;
-			// The last class this method was called on and where TYPE sits in it: one class's
-			// objects all keep their TYPE part at the same distance (its cast table says so).
-			// Per thread: every thread with a Lua state of its own has its own pair.
+			// The last class a method of TYPE was called on and where TYPE sits in it: one
+			// class's objects all keep their TYPE part at the same distance (its cast table
+			// says so), and class records live as long as the program. Per thread: every
+			// thread with a Lua state of its own has its own pair.
 			struct Kept {
 				RTTIRecord* mRecord;
 				ptrdiff_t mOffset;
