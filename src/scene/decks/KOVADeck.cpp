@@ -9,7 +9,6 @@
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVALogMgr.h>
 #include <sim/animation/KOVATransform.h>
-#include <atomic>
 #include <cmath>
 
 KOVADeck::KOVADeck() {
@@ -17,12 +16,6 @@ KOVADeck::KOVADeck() {
 		RTTI_EXTEND(KOVALuaObject)
 	RTTI_END
 	mCachedBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-}
-
-uint64_t KOVADeck::NewItemBoundsStamp() {
-	// Decks may be made off the main thread (loaders).
-	static std::atomic<uint64_t> sLast{0};
-	return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 KOVADeck::~KOVADeck() {

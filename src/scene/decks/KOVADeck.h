@@ -10,6 +10,7 @@
 #include <core/math/USMetaRect.h>
 #include <core/math/USQuad.h>
 #include <core/math/USMetaVec2D.h>
+#include <core/registry/KOVAChangeStamp.h>
 #include <core/registry/KOVAShortCuts.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <cstdint>
@@ -22,11 +23,9 @@ class KOVAShader;
 class KOVADeck : public virtual KOVALuaObject {
 	USBox mCachedBounds;       ///< whole-deck bounds mirrored through the origin
 	bool mBoundsDirty = true;  ///< mCachedBounds must be recomputed before use
-	/// A number no other deck, and no earlier state of this one, has had: drawn at
+	/// A number no other deck, and no earlier state of this one, has had: taken at
 	/// construction and again by every SetBoundsDirty.
-	uint64_t mItemBoundsStamp = NewItemBoundsStamp();
-
-	static uint64_t NewItemBoundsStamp();
+	uint64_t mItemBoundsStamp = KOVAChangeStamp::Next();
 
 protected:
 	/// Held; when set, item bounds come from it instead of from this deck.
@@ -139,7 +138,7 @@ public:
 	/// Every setter that moves geometry calls it.
 	void SetBoundsDirty() {
 		mBoundsDirty = true;
-		mItemBoundsStamp = NewItemBoundsStamp();
+		mItemBoundsStamp = KOVAChangeStamp::Next();
 	}
 	/// For a deck whose items' bounds change only through SetBoundsDirty (mItemBoundsStamped),
 	/// with no bounds deck: a number that is the same for two reads exactly when every item's
