@@ -91,12 +91,13 @@ public:
 	const char* GetString(int idx, const char* value) const;
 	/// The string's bytes and length (embedded zeros kept); value and 0 when not a string.
 	const char* GetLString(int idx, size_t* len, const char* value = nullptr) const;
-	// The two readers of every numeric argument are inline: they sit on the hot path of
-	// calls such as setLoc, made thousands of times per frame.
-	double GetDouble(int idx, double value) const {
+	// The two readers of every numeric argument are inline, always: they sit on the hot path
+	// of calls such as setLoc, made thousands of times per frame, where a call each costs
+	// more than the read.
+	__attribute__((always_inline)) double GetDouble(int idx, double value) const {
 		return lua_type(mState, idx) == LUA_TNUMBER ? (double)lua_tonumber(mState, idx) : value;
 	}
-	float GetFloat(int idx, float value) const {
+	__attribute__((always_inline)) float GetFloat(int idx, float value) const {
 		return lua_type(mState, idx) == LUA_TNUMBER ? (float)lua_tonumber(mState, idx) : value;
 	}
 	int32_t GetInt(int idx, int32_t value) const;

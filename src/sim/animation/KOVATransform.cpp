@@ -478,13 +478,9 @@ __attribute__((always_inline)) inline USMetaVec3D<float> ReadVec(KOVALuaState& s
 	// Arguments past the top are absent: their defaults, without asking Lua their type
 	// (most calls give x and y only).
 	if (KOVAShortCuts::On()) {
-		lua_State* L = state;
-		const int top = lua_gettop(L);
-		// GetFloat's read, written out here: the compiler keeps GetFloat a call.
-		auto read = [L, top](int i, float value) __attribute__((always_inline)) {
-			return i <= top && lua_type(L, i) == LUA_TNUMBER ? (float)lua_tonumber(L, i) : value;
-		};
-		return USMetaVec3D<float>(read(idx, x), read(idx + 1, y), read(idx + 2, z));
+		const int top = lua_gettop(state);
+		return USMetaVec3D<float>(idx <= top ? state.GetFloat(idx, x) : x, idx + 1 <= top ? state.GetFloat(idx + 1, y) : y,
+		                          idx + 2 <= top ? state.GetFloat(idx + 2, z) : z);
 	}
 	return USMetaVec3D<float>(state.GetFloat(idx, x), state.GetFloat(idx + 1, y), state.GetFloat(idx + 2, z));
 }
