@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# sanitizer_rerun_test.sh: sanitizer_rerun.sh runs a program again only when the leak checker
-# itself broke down, at most twice more; a leak, a sanitizer report or a crash of the program
-# fails at once, with the program's output and status.
+# sanitizer_rerun_test.sh: sanitizer_rerun.sh runs every program with the thread-local block
+# guess off, and runs it once more, with the leak check off, only when the leak checker itself
+# broke down; a leak, a sanitizer report or a crash of the program fails at once, with the
+# program's output and status.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -21,8 +22,11 @@ SCRIPT
   chmod +x "$work/$1"
 }
 tracer='echo "Tracer caught signal 11: addr=0x0 pc=0x0 sp=0x0" >&2; echo "==1==LeakSanitizer has encountered a fatal error." >&2; exit 1'
-fake tracer_once "if [ \$n -eq 1 ]; then $tracer; fi; exit 0"
+leaks_off='case ":$ASAN_OPTIONS:" in *:detect_leaks=0:*) exit 0;; esac'
+guess_off='case ":$ASAN_OPTIONS:" in *:intercept_tls_get_addr=0:*) ;; *) exit 2;; esac'
+fake tracer_with_leak_check "$guess_off; $leaks_off; $tracer"
 fake tracer_always "$tracer"
+fake clean "$guess_off; exit 0"
 fake leak 'echo "==1==ERROR: LeakSanitizer: detected memory leaks" >&2; echo "==1==LeakSanitizer has encountered a fatal error." >&2; exit 1'
 fake crash 'echo "Segmentation fault" >&2; exit 139'
 fake asan 'echo "==1==ERROR: AddressSanitizer: heap-use-after-free" >&2; exit 1'
@@ -44,8 +48,9 @@ case_() {
     echo "$1: status $status after $runs run(s)"
   fi
 }
-case_ tracer_once 0 2
-case_ tracer_always 1 3
+case_ clean 0 1
+case_ tracer_with_leak_check 0 2
+case_ tracer_always 1 2
 case_ leak 1 1
 case_ crash 139 1
 case_ asan 1 1
