@@ -11,6 +11,7 @@
 #include <gfx/device/KOVAGLNullBackend.h>
 #include <gfx/device/KOVAGLRecorder.h>
 #include <gfx/textures/KOVATextureBase.h>
+#include <gfx/vertex/KOVAVertexFormat.h>
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,23 @@ struct QuadVertex {
 	uint32_t mColor;
 };
 static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
+
+/// What a batch draw (a recorded glDrawArrays, while the recorder reports it) drew, as VERTEX
+/// records in order. Empty for any other call, and a failure when the batch's vertices are
+/// not VERTEX's size.
+template <typename VERTEX>
+std::vector<VERTEX> DrawnVertices(const KOVAGLCall& call, const KOVAGfxDevice& device) {
+	std::vector<VERTEX> vertices;
+	if (std::string(call.mName) != "glDrawArrays") return vertices;
+	if (device.GetVertexFormat()->GetVertexSize() != sizeof(VERTEX)) {
+		ADD_FAILURE() << "the batch's vertices are " << device.GetVertexFormat()->GetVertexSize() << " bytes, not "
+		              << sizeof(VERTEX);
+		return vertices;
+	}
+	const VERTEX* data = (const VERTEX*)device.GetVertexData();
+	vertices.assign(data, data + (uint32_t)call.Arg(2));
+	return vertices;
+}
 
 /// A texture of size x size texels of one RGBA8 colour (red in the low byte). Load() gives
 /// it data (PENDING); its first bind uploads it through the GL call layer.

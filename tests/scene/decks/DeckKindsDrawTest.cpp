@@ -31,11 +31,9 @@ struct QuadCapture {
 
 	QuadCapture(KOVAGLRecorder& gl, KOVAGfxDevice& device) : mGL(&gl) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			if (strcmp(call.mName, "glDrawArrays") != 0) return;
-			ASSERT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(QuadVertex));
-			size_t first = mVertices.size();
-			mVertices.resize(first + (size_t)call.Arg(2));
-			memcpy(&mVertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(QuadVertex));
+			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
+			if (drawn.empty()) return;
+			mVertices.insert(mVertices.end(), drawn.begin(), drawn.end());
 			++mDraws;
 		};
 	}

@@ -28,12 +28,10 @@ struct QuadCapture {
 	uint32_t mDraws = 0;
 	void Attach(KOVAGLRecorder& gl, KOVAGfxDevice& device) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
-			if (strcmp(call.mName, "glDrawArrays") != 0) return;
+			std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
+			if (drawn.empty()) return;
 			ASSERT_EQ(call.Arg(0), (double)GL_TRIANGLES);
-			ASSERT_EQ(device.GetVertexFormat()->GetVertexSize(), sizeof(QuadVertex));
-			size_t first = mVertices.size();
-			mVertices.resize(first + (size_t)call.Arg(2));
-			memcpy(&mVertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(QuadVertex));
+			mVertices.insert(mVertices.end(), drawn.begin(), drawn.end());
 			++mDraws;
 		};
 	}

@@ -365,10 +365,9 @@ TEST_F(FontTest, RenderAtWritesTheQuadAndItsOutlineAndSkipsGlyphsWithoutPixels) 
 	KOVAGfxDevice& device = Device();
 	std::vector<GlyphVertex> vertices;
 	mGL->mOnCall = [&](const KOVAGLCall& call) {
-		if (strcmp(call.mName, "glDrawArrays") != 0) return;
-		size_t first = vertices.size();
-		vertices.resize(first + (size_t)call.Arg(2));
-		memcpy(&vertices[first], device.GetVertexData(), (size_t)call.Arg(2) * sizeof(GlyphVertex));
+		std::vector<GlyphVertex> drawn = DrawnVertices<GlyphVertex>(call, device);
+		if (drawn.empty()) return;  // the recorder outlives vertices: only draws touch it
+		vertices.insert(vertices.end(), drawn.begin(), drawn.end());
 	};
 	Owned<TestTexture> texture;
 	texture->mSize = 16;
