@@ -206,6 +206,12 @@ private:
 	void ChangeScissorRect(float x0, float x1, float y0, float y1);
 	/// SetAmbientColorVec past its unchanged case.
 	void ChangeAmbientColor(const USColorVec& color);
+	/// Empties the batch after a draw: cursor, primitive end and count, and the open
+	/// primitive's drop flags.
+	void EmptyBatch() {
+		mTop = mPrimTop = mPrimCount = 0;
+		mPrimDropping = mPrimOverflowed = false;
+	}
 
 	static int _getFrameBuffer(lua_State* L);
 	static int _getMaxTextureUnits(lua_State* L);

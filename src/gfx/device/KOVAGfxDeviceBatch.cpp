@@ -12,10 +12,7 @@
 void KOVAGfxDevice::Flush() {
 	++mFlushCount;
 	DrawPending();
-	mTop = 0;
-	mPrimTop = 0;
-	mPrimCount = 0;
-	mPrimDropping = mPrimOverflowed = false;
+	EmptyBatch();
 }
 
 void KOVAGfxDevice::DrawPending() {
@@ -66,8 +63,7 @@ void KOVAGfxDevice::BindVertexPreset(uint32_t presetID) {
 
 void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 	DrawPending();
-	mTop = mPrimTop = mPrimCount = 0;
-	mPrimDropping = mPrimOverflowed = false;
+	EmptyBatch();
 	mPrimType = primType;
 	switch (primType) {
 		case GL_TRIANGLES: mPrimSize = 3; break;
@@ -121,8 +117,7 @@ void KOVAGfxDevice::EndPrimitive() {
 		}
 	}
 	DrawPending();
-	mTop = mPrimTop = mPrimCount = 0;
-	mPrimDropping = mPrimOverflowed = false;
+	EmptyBatch();
 }
 
 bool KOVAGfxDevice::CanWrite(uint32_t bytes) {
