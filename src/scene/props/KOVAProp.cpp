@@ -874,7 +874,7 @@ int KOVAProp::_setVisible(lua_State* L) {
 }
 
 /// Lua: prop:reserveShaderAttr(count: integer) -> nil
-/// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn.
+/// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn, so props sharing one shader draw with values of their own. Only the prop's own shader (setShader) gets them; they are written into that shader itself, replacing what a seekAttr or link put on those uniforms, and stay there for the next prop (docs/shaders.md, Values per prop).
 /// Param: count: how many values, at most 65,536 (more logs and leaves none); 0 or less leaves none
 int KOVAProp::_reserveShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UN")
