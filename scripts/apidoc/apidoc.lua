@@ -1320,6 +1320,20 @@ local function requiredSamples(db, sig)
 	return table.concat(list, ", ")
 end
 
+-- Arguments a "Made by:" call writes out as values, not names: Lua that compiles, whose names
+-- outside strings are true, false, nil or described globals (sqlite3.open_memory()).
+local function verbatimArgs(db, given)
+	if not given or trim(given) == "" or given:find("...", 1, true) or not loadstring("return " .. given) then return false end
+	local bare = given:gsub('"[^"]*"', '""')
+	for name in bare:gmatch("[%a_][%w_%.]*") do
+		local first = name:match("^[^%.]+")
+		if name ~= "true" and name ~= "false" and name ~= "nil" and not db.classes[first] and not db.classes[name] then
+			return false
+		end
+	end
+	return true
+end
+
 -- The Lua expressions that make an object the way a class's "Made by:" says: each
 -- alternative that is a call of a described function (its required arguments sampled from
 -- its description), a method of the one described class that has it, or a published field
@@ -1330,7 +1344,7 @@ local function madeByMakers(db, cls)
 	local function call(step, receiverText)
 		step = trim(step:gsub("%s+%b()$", "")) -- a remark in parentheses after the call
 		step = step:gsub("^.-such as%s+", "") -- "a field of an input device, such as KOVAInputMgr.device.touch"
-		local owner, sep, fname = step:match("^([%a_][%w_%.]*)([%.:])([%a_][%w_]*)%(.*%)$")
+		local owner, sep, fname, given = step:match("^([%a_][%w_%.]*)([%.:])([%a_][%w_]*)%((.*)%)$")
 		if not owner then
 			-- a published field, such as KOVAInputMgr.device.touch
 			local path, rest = step:match("^(KOVA[%w_]*%.[%w_%.]+)(.*)$")
@@ -1368,7 +1382,10 @@ local function madeByMakers(db, cls)
 			return nil
 		end
 		local args = ""
-		if fn then
+		if fn and verbatimArgs(db, given) then
+			-- arguments written out ("such as db:prepare(\"SELECT 1\")") are used as they stand
+			args = given
+		elseif fn then
 			args = requiredSamples(db, fn.sigs[1])
 			if not args then return nil end
 		elseif not (sep == "." and fname == "new") then
@@ -1435,9 +1452,11 @@ local function writeCalls(db, out)
 						for _, r in ipairs(sig.returns) do
 							rets[#rets + 1] = string.format("{ %q, %q }", r.name or "", r.type)
 						end
-						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, returns = { %s } },",
+						local varargs = false
+						for _, p in ipairs(sig.params) do if p.name == "..." then varargs = true end end
+						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, varargs = %s, returns = { %s } },",
 							name, cls.kind, tostring(kind == "meths"), tostring(fn.dotCall == true), fname, si, fn.file .. ":" .. sig.line,
-							fnText(args), fnText(full), table.concat(rets, ", "))
+							fnText(args), fnText(full), tostring(varargs), table.concat(rets, ", "))
 					end
 				end
 			end
