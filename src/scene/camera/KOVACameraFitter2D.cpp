@@ -212,8 +212,8 @@ void KOVACameraFitter2D::OnGraphUpdate() {
 /// Area: Scene
 /// An action that moves and scales a camera each step so that its anchors' rectangles fill the viewport, kept inside optional bounds and eased by a damper; it runs until stopped.
 /// The update reads only the APPLY_ANCHORS and APPLY_BOUNDS bits: the camera's location and scale both move whatever SEEK_LOC and SEEK_SCALE say.
-/// With anchors and bounds, the bounds clip the anchors' rectangle before the view is fitted to it, so near a level's edge the clipped rectangle shrinks and the view zooms in instead of sliding.
-/// A side-scroller that keeps its scale follows its player with setFitLoc (which turns APPLY_ANCHORS off) and setFitScale each step, bounds on: the view at that scale is then moved inside the bounds, sliding at the edge.
+/// With anchors and bounds, the bounds clip the anchors' rectangle before the view is fitted to it, so near a level's edge the clipped rectangle shrinks and the view zooms in instead of sliding (with a 320 by 240 view, bounds 240 high and a 400 by 200 anchor, the scale is 1 mid-level and 0.83 at the right edge).
+/// A side-scroller that keeps its scale inserts no anchors and follows its player with setFitLoc (which turns APPLY_ANCHORS off) and setFitScale each step, bounds on: the view at that scale is then moved inside the bounds, sliding at the edge.
 /// Made by: KOVACameraFitter2D.new()
 /// Constant: FITTING_MODE_SEEK_LOC: kept for scripts: the update does not read it (the location always moves)
 /// Constant: FITTING_MODE_SEEK_SCALE: kept for scripts: the update does not read it (the scale always moves)
