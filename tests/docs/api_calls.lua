@@ -460,8 +460,12 @@ T.case("api calls", function()
 		for _, c in ipairs(callsOf[class] or {}) do if c.method then notHere = notHere + 1 end end
 	end
 
-	print(string.format("api calls: %d function(s) reached by a call, %d call(s) left out (unsafe or known to log), %d method call(s) on objects no host here gives, %d not reached",
-		reached, skipped, notHere, #unreached))
+	local described = {}
+	for _, c in ipairs(spec.calls) do described[c.class .. "." .. c.name] = true end
+	local total = 0
+	for _ in pairs(described) do total = total + 1 end
+	print(string.format("api calls: %d of %d function(s) reached by a call, %d call(s) left out (unsafe or known to log), %d method call(s) on objects no host here gives, %d not reached",
+		reached, total, skipped, notHere, #unreached))
 	print(string.format("api calls: %d call(s) returned, their values compared with the described returns", returnsChecked))
 	for _, u in ipairs(unreached) do print("not reached: " .. u) end
 	for _, f in ipairs(failures) do print("parameter-type message: " .. f) end
