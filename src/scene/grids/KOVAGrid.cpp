@@ -146,7 +146,7 @@ void KOVAGrid::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 /// Lua class: KOVAGrid : KOVAGridSpace
 /// Area: Scene
 /// A tile map: one index word per cell (a deck item from 1, 0 for none, plus flip and hide bits), shown by a prop given the grid and a deck.
-/// Rows count upward with y: row 1 is the bottom row (y 0 to one cell height), so a map from an editor whose row 0 is the top goes in at row height - editorRow.
+/// Rows count upward with y: row 1 is the bottom row (y 0 to one cell height) on a view whose y goes up, the default, so a map from an editor whose row 0 is the top goes in at row height - editorRow.
 /// Made by: KOVAGrid.new()
 /// Example:
 ///     local grid = KOVAGrid.new()
