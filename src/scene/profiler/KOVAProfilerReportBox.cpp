@@ -359,7 +359,7 @@ void KOVAProfilerReportBox::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 /// Area: Scene
 /// A prop that draws the engine profiler's report as an overlay: memory figures and a table of timed scopes, in a rectangle of window pixels, with its own font and colours.
 /// It writes no text until a font size is set: with size 0 it takes the font's default size, which is 0 unless font:setDefaultSize set one, so call setFontSize (or set the font's default size).
-/// No engine code opens a profiler scope, so the scope table stays empty: only the memory figures and the striped background show.
+/// No engine code opens a profiler scope, so the scope table stays empty: the frame's simulation and render times, the memory figures and the striped background show, no scope rows.
 /// Made by: KOVAProfilerReportBox.new()
 /// Example:
 ///     local report = KOVAProfilerReportBox.new()
