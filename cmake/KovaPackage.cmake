@@ -1,7 +1,8 @@
 # Installing and packaging: `cmake --install` puts the host program, the grammar table tool
 # (built with the tests), the samples (their scripts keep their execute bits), the Lua API's
 # definition files and luacheck standard (share/kova/lua-api), the manual page kova(6), the
-# README, the changelog and the copyright file under the prefix
+# README with the reference and guides it links to, the changelog and the copyright file under
+# the prefix
 # (`--strip` strips the programs); `make deb` (CPack) builds just those (kova_package) and
 # packages them stripped, their debug information in a package of its own. The package's
 # dependencies are the runtime packages of the libraries kova links, found by dpkg-shlibdeps,
@@ -48,6 +49,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DAT
 install(DIRECTORY ${KOVA_LUA_API_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kova/lua-api)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${KOVA_PACKAGING_DIR}/copyright ${KOVA_PACKAGING_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What the README links to, where its relative links resolve beside it: the API reference
+# (docs/api, whose index links to docs/api-format.md), the shader guide (docs/shaders.md), and
+# the sample picture it shows (samples/tilemap/expected.png; the samples themselves are in
+# share/kova/samples).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/samples/tilemap/expected.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/samples/tilemap)
 install(FILES ${KOVA_PACKAGING_DIR}/kova.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 set(CPACK_GENERATOR DEB)

@@ -20,9 +20,10 @@ usage: luajit scripts/apidoc/apidoc.lua COMMAND [arguments]
                           described, every described name published
   calls OUT               writes OUT, the table of calls the argument- and return-type check
                           makes (arguments, described returns, how each class is made)
-  stats [--untold]        counts of described classes, functions and constants, and the share
+  stats [--untold]        counts of described classes, functions and constants, the share
                           of parameters and returns with a text of their own (three words or
-                          more); --untold lists those without one, as file:line
+                          more) and of optional returns whose text says when they are absent;
+                          --untold lists the others, as file:line
   missing DUMP [PREFIX]   lists the published names that have no description, by source area
 
 The root of the source tree is found from this script's path; --root DIR sets another.]]
@@ -475,7 +476,8 @@ local function readBlocks(db, path)
 				elseif t:match("^Param:") or t:match("^Return:") then
 					problem(db, b.file, b.lines[k].line, "'Param: name: text' or 'Return: name: text' expected")
 				elseif last then
-					last.into[last.name] = trim(last.into[last.name] .. " " .. t)
+					-- a continuation line is indented in the source; one space joins it
+					last.into[last.name] = trim(last.into[last.name] .. " " .. trim(t))
 				else
 					fn.prose[#fn.prose + 1] = t
 				end
@@ -496,6 +498,35 @@ local function readBlocks(db, path)
 end
 
 local ROOT_OBJECT, ROOT_SINGLETON = "KOVALuaObject", "KOVALuaSingleton"
+
+local fnItems -- a function's parameters or returns, each name once (with the pages)
+
+-- A parameter's or return's text is its own when it has three words or more.
+local function words(t)
+	local n = 0
+	for _ in (t or ""):gmatch("%S+") do n = n + 1 end
+	return n
+end
+local function toldText(t) return words(t) >= 3 end
+
+-- A return that can be absent: marked "T?" or with nil among its alternatives.
+local function optionalReturn(it)
+	for _, t in ipairs(it.types) do
+		if t:match("%?$") then return true end
+		-- a nil alternative at the top level (not inside fun(...) or table<...>)
+		local top = t:gsub("%b()", ""):gsub("%b<>", "")
+		for alt in (top .. "|"):gmatch("%s*([^|]-)%s*|") do
+			if alt == "nil" then return true end
+		end
+	end
+	return false
+end
+
+-- Its text says when it is absent: it names nil, nothing or absence.
+local function saysAbsent(t)
+	t = (t or ""):lower()
+	return t:find("%f[%w]nil%f[%W]") ~= nil or t:find("%f[%w]nothing%f[%W]") ~= nil or t:find("%f[%w]absent") ~= nil
+end
 
 -- The implicit root of a class, or nil.
 local function implicitRoot(cls)
@@ -560,10 +591,34 @@ local function resolve(db)
 			for _, p in ipairs(sig.params) do known.Param[p.name] = true end
 			for _, r in ipairs(sig.returns) do if r.name then known.Return[r.name] = true end end
 		end
+		local lineOf = { Param = {}, Return = {} }
 		for _, tl in ipairs(fn.textLines) do
+			lineOf[tl.kw][tl.name] = tl.line
 			if not known[tl.kw][tl.name] then
 				problem(db, fn.file, tl.line, first.name .. ": '" .. tl.kw .. ": " .. tl.name .. "' names no "
 					.. (tl.kw == "Param" and "parameter" or "named return") .. " of its signatures")
+			end
+		end
+		-- every parameter and return has a text of its own, and an optional return's says
+		-- when it is absent
+		for _, what in ipairs({ "params", "returns" }) do
+			local kw = what == "params" and "Param" or "Return"
+			local texts = what == "params" and fn.paramText or fn.returnText
+			for _, it in ipairs(fnItems(fn, what)) do
+				if not toldText(texts[it.name]) then
+					problem(db, fn.file, lineOf[kw][it.name] or fn.line, first.name .. ": '" .. kw .. ": " .. it.name
+						.. ": text' of three words or more is missing")
+				elseif what == "returns" and optionalReturn(it) and not saysAbsent(texts[it.name]) then
+					problem(db, fn.file, lineOf[kw][it.name] or fn.line, first.name .. ": the optional return " .. it.name
+						.. " does not say when it is absent (nil, nothing or absent)")
+				end
+			end
+		end
+		for _, sig in ipairs(fn.sigs) do
+			for _, r in ipairs(sig.returns) do
+				if not r.name then
+					problem(db, fn.file, sig.line, first.name .. ": a return without a name (name: type) has no text")
+				end
 			end
 		end
 		if owner then
@@ -688,7 +743,7 @@ end
 
 -- A function's parameters and named returns over all its signatures, each name once, in the
 -- order they first appear: { name, types (in order, each once), default, optional }.
-local function fnItems(fn, what)
+function fnItems(fn, what)
 	local list, byName = {}, {}
 	for _, sig in ipairs(fn.sigs) do
 		for _, it in ipairs(sig[what]) do
@@ -1265,6 +1320,20 @@ local function requiredSamples(db, sig)
 	return table.concat(list, ", ")
 end
 
+-- Arguments a "Made by:" call writes out as values, not names: Lua that compiles, whose names
+-- outside strings are true, false, nil or described globals (sqlite3.open_memory()).
+local function verbatimArgs(db, given)
+	if not given or trim(given) == "" or given:find("...", 1, true) or not loadstring("return " .. given) then return false end
+	local bare = given:gsub('"[^"]*"', '""')
+	for name in bare:gmatch("[%a_][%w_%.]*") do
+		local first = name:match("^[^%.]+")
+		if name ~= "true" and name ~= "false" and name ~= "nil" and not db.classes[first] and not db.classes[name] then
+			return false
+		end
+	end
+	return true
+end
+
 -- The Lua expressions that make an object the way a class's "Made by:" says: each
 -- alternative that is a call of a described function (its required arguments sampled from
 -- its description), a method of the one described class that has it, or a published field
@@ -1275,7 +1344,7 @@ local function madeByMakers(db, cls)
 	local function call(step, receiverText)
 		step = trim(step:gsub("%s+%b()$", "")) -- a remark in parentheses after the call
 		step = step:gsub("^.-such as%s+", "") -- "a field of an input device, such as KOVAInputMgr.device.touch"
-		local owner, sep, fname = step:match("^([%a_][%w_%.]*)([%.:])([%a_][%w_]*)%(.*%)$")
+		local owner, sep, fname, given = step:match("^([%a_][%w_%.]*)([%.:])([%a_][%w_]*)%((.*)%)$")
 		if not owner then
 			-- a published field, such as KOVAInputMgr.device.touch
 			local path, rest = step:match("^(KOVA[%w_]*%.[%w_%.]+)(.*)$")
@@ -1313,7 +1382,10 @@ local function madeByMakers(db, cls)
 			return nil
 		end
 		local args = ""
-		if fn then
+		if fn and verbatimArgs(db, given) then
+			-- arguments written out ("such as db:prepare(\"SELECT 1\")") are used as they stand
+			args = given
+		elseif fn then
 			args = requiredSamples(db, fn.sigs[1])
 			if not args then return nil end
 		elseif not (sep == "." and fname == "new") then
@@ -1380,9 +1452,11 @@ local function writeCalls(db, out)
 						for _, r in ipairs(sig.returns) do
 							rets[#rets + 1] = string.format("{ %q, %q }", r.name or "", r.type)
 						end
-						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, returns = { %s } },",
+						local varargs = false
+						for _, p in ipairs(sig.params) do if p.name == "..." then varargs = true end end
+						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, varargs = %s, returns = { %s } },",
 							name, cls.kind, tostring(kind == "meths"), tostring(fn.dotCall == true), fname, si, fn.file .. ":" .. sig.line,
-							fnText(args), fnText(full), table.concat(rets, ", "))
+							fnText(args), fnText(full), tostring(varargs), table.concat(rets, ", "))
 					end
 				end
 			end
@@ -1485,7 +1559,11 @@ local function main(argv)
 			return false
 		end
 		local count = 0
-		table.sort(db.problems, function(a, b) if a.file ~= b.file then return a.file < b.file end return a.line < b.line end)
+		table.sort(db.problems, function(a, b)
+			if a.file ~= b.file then return a.file < b.file end
+			if a.line ~= b.line then return a.line < b.line end
+			return a.msg < b.msg
+		end)
 		for _, p in ipairs(db.problems) do
 			if wanted(p.file) then
 				print(p.file .. ":" .. p.line .. ": " .. p.msg)
@@ -1553,8 +1631,7 @@ local function main(argv)
 		print(string.format("classes, singletons, modules and types: %d (%d classes, %d singletons, %d modules, %d types); functions and methods: %d; constants and fields: %d; problems: %d",
 			classes, kinds.class or 0, kinds.singleton or 0, kinds.module or 0, kinds.type or 0, fns, consts, #db.problems))
 		-- texts of their own: a parameter or return counts when its text has three words or more
-		local function words(t) local n = 0 for _ in (t or ""):gmatch("%S+") do n = n + 1 end return n end
-		local c = { params = 0, paramsTold = 0, returns = 0, returnsTold = 0, variants = 0 }
+		local c = { params = 0, paramsTold = 0, returns = 0, returnsTold = 0, variants = 0, optional = 0, optionalTold = 0 }
 		local untold = {}
 		for _, name in ipairs(db.order) do
 			local cls = db.classes[name]
@@ -1580,6 +1657,11 @@ local function main(argv)
 					for _, r in ipairs(rets) do
 						if words(fn.returnText[r.name]) >= 3 then c.returnsTold = c.returnsTold + 1
 						else untold[#untold + 1] = fn.file .. ":" .. fn.line .. ": return " .. r.name end
+						if optionalReturn(r) then
+							c.optional = c.optional + 1
+							if saysAbsent(fn.returnText[r.name]) then c.optionalTold = c.optionalTold + 1
+							else untold[#untold + 1] = fn.file .. ":" .. fn.line .. ": optional return " .. r.name .. " (when absent)" end
+						end
 					end
 				end
 			end
@@ -1588,6 +1670,8 @@ local function main(argv)
 		print(string.format("parameters with a text of their own: %d of %d (%.1f %%); returns: %d of %d (%.1f %%); functions with variants: %d of %d (%.1f %%)",
 			c.paramsTold, c.params, pct(c.paramsTold, c.params), c.returnsTold, c.returns, pct(c.returnsTold, c.returns),
 			c.variants, fns, pct(c.variants, fns)))
+		print(string.format("optional returns (T? or a nil alternative) that say when they are absent: %d of %d (%.1f %%)",
+			c.optionalTold, c.optional, pct(c.optionalTold, c.optional)))
 		if args[2] == "--untold" then
 			for _, u in ipairs(untold) do print(u) end
 		end

@@ -1,11 +1,15 @@
 -- api_calls.lua: calls every described function with arguments of the types its description
 -- gives (the table KOVA_API_CALLS names, written by `apidoc.lua calls`), once with the
 -- required parameters and once with all of them, under the type checks, on objects made as
--- the classes' "Made by:" says. It fails on each call that logs the parameter-type message (a
--- description whose types disagree with the binding's check) and on each call that returns
--- other than its description says (the count of values, their Lua types, nil only where a
--- return is optional, an object's class). Runs in a scratch folder (the shell wrapper's):
--- string arguments are "a".
+-- the classes' "Made by:" says; objects only the engine hands to a callback (arbiters, an SQL
+-- function's context) are made by a fixture each, and their methods called inside the
+-- callback and again on the object kept after it; objects in a state a blind call does not
+-- reach (an image loading in the background) are called in that state too. It fails on each
+-- call that logs the parameter-type message or raises a type error (a description whose
+-- types disagree with the binding's check), on each call that returns other than its
+-- description says (the count of values, their Lua types, nil only where a return is
+-- optional, an object's class), and on each described function it cannot reach. Runs in a
+-- scratch folder (the shell wrapper's): string arguments are "a".
 
 local T = require("kovatest")
 
@@ -126,8 +130,9 @@ local function isA(v, t)
 	local nilable = false
 	while t:sub(-1) == "?" do t, nilable = t:sub(1, -2), true end
 	if v == nil then return nilable or t == "nil" end
-	if t:match("%[%]$") or t:match("^table") then return type(v) == "table" end
+	-- a function type first: its return may be an array (fun(): any[])
 	if t:match("^fun%s*%(") or t == "function" then return type(v) == "function" end
+	if t:match("%[%]$") or t:match("^table") then return type(v) == "table" end
 	if t:match('^"') then return type(v) == "string" end
 	if t == "integer" then return type(v) == "number" and v == math.floor(v) end
 	if t == "number" or t == "string" or t == "boolean" or t == "thread" or t == "userdata" then
@@ -220,6 +225,7 @@ do
 		{ "v: string|boolean", pack(true), true },
 		{ "t: number[]", pack({}), true },
 		{ "f: fun(x: number)", pack(print), true },
+		{ "f: fun(): any[]", pack(print), true },
 		{ "p: KOVAProp", pack(prop), true },
 		{ "p: KOVAProp", pack(timer), false },
 		{ "t: KOVATransform", pack(prop), true },
@@ -244,75 +250,230 @@ do
 	end
 end
 
-local reached, skipped, needObjects, failures = 0, 0, 0, {}
-local returnFailures, returnsChecked = {}, 0
-local reachedNames = {}
-local skippedNames = {}
+local reached, skipped, failures = 0, 0, {}
+local returnFailures, returnsChecked, raisedTypes = {}, 0, {}
+local reachedNames, unreached = {}, {}
 
-KOVALogMgr.openFile(logFile)
-KOVALogMgr.setTypeCheckLuaParams(true)
-newLog()
+-- A global, or a module that only require gives (kovatest), or a field of one (kovatest.input).
+local function published(name)
+	local v = global(name)
+	if v ~= nil then return v end
+	local ok, module = pcall(require, name)
+	if ok and type(module) == "table" then return module end
+	local first, rest = name:match("^([^%.]+)%.?(.*)$")
+	ok, module = pcall(require, first)
+	if not ok or type(module) ~= "table" then return nil end
+	v = module
+	for part in rest:gmatch("[^%.]+") do
+		if type(v) ~= "table" then return nil end
+		v = v[part]
+	end
+	return v
+end
 
-for _, c in ipairs(spec.calls) do
-	local key = c.class .. "." .. c.name
-	if UNSAFE[key] or KNOWN[key .. "#" .. c.sig] then
-		skipped = skipped + 1
-		skippedNames[key] = true
-	else
-		local receiver, fn
-		if c.method then
-			local made, object = pcall(OBJ, c.class)
-			receiver = made and object or nil
-			fn = receiver and receiver[c.name]
-		else
-			receiver = global(c.class)
-			fn = receiver and receiver[c.name]
-		end
-		local argsOk, args = pcall(function() return { c.args(OBJ) } end)
-		local fullOk, full = pcall(function() return { c.full(OBJ) } end)
-		if c.method and receiver == nil then
-			needObjects = needObjects + 1
-		elseif type(fn) ~= "function" or not argsOk or not fullOk then
-			needObjects = needObjects + 1
-		else
-			newLog()
-			for _, list in ipairs({ args, full }) do
-				local got
-				if c.method and not c.dot then
-					got = pack(pcall(fn, receiver, unpack(list, 1, table.maxn(list))))
-				else
-					got = pack(pcall(fn, unpack(list, 1, table.maxn(list))))
-				end
-				-- a call that raised returned nothing to compare
-				if got[1] then
-					local values, n = {}, got.n - 1
-					for k = 1, n do values[k] = got[k + 1] end
-					local err = checkReturns(c.returns, values, n)
-					returnsChecked = returnsChecked + 1
-					if err then
-						returnFailures[#returnFailures + 1] = string.format("%s (%s, %d argument(s)): %s", key, c.where,
-							table.maxn(list), err)
-					end
-				end
-				local text = newLog()
-				if text:find("Param type mismatch", 1, true) then
-					failures[#failures + 1] = string.format("%s (%s, %d argument(s)): %s", key, c.where,
-						table.maxn(list), text:match("Param type mismatch[^\n]*"))
-				end
-			end
-			if not reachedNames[key] then
-				reachedNames[key] = true
-				reached = reached + 1
+-- The class table a function of an unpublished base (KOVALuaObject.extend) is called on: the
+-- first published class or singleton, by name, that has the base among its own.
+local function tableFor(class)
+	local t = published(class)
+	if t ~= nil then return t end
+	local names = {}
+	for name, info in pairs(spec.types) do
+		if (info.kind == "class" or info.kind == "singleton") and name ~= class then
+			for _, base in ipairs(info.lineage) do
+				if base == class and global(name) ~= nil then names[#names + 1] = name break end
 			end
 		end
 	end
+	table.sort(names)
+	return names[1] and global(names[1]) or nil
 end
 
-print(string.format("api calls: %d function(s) reached by a call, %d call(s) left out (unsafe or known to log), %d needing objects a blind call cannot make",
-	reached, skipped, needObjects))
-print(string.format("api calls: %d call(s) returned, their values compared with the described returns", returnsChecked))
-for _, f in ipairs(failures) do print("parameter-type message: " .. f) end
-for _, f in ipairs(returnFailures) do print("returns other than described: " .. f) end
-T.check(#failures == 0, #failures .. " call(s) with the described types logged the parameter-type message")
-T.check(#returnFailures == 0, #returnFailures .. " call(s) returned other than their description says")
+-- Objects one of their methods closes (close, finalize, finish): made anew, with the others of
+-- this list they are made from, for each function of theirs.
+local FRESH = { ["sqlite3.db"] = "close closes it", ["sqlite3.stmt"] = "finalize closes it",
+	["sqlite3.backup"] = "finish closes it" }
+
+-- One described call, on receiver (a method's object; nil: made as "Made by:" says), with its
+-- required and then all its parameters; label names the receiver's state in messages.
+local function runCall(c, receiver, label)
+	local key = c.class .. "." .. c.name
+	local where = label and (key .. " on " .. label) or key
+	if UNSAFE[key] or KNOWN[key .. "#" .. c.sig] then
+		skipped = skipped + 1
+		return
+	end
+	local fn
+	if c.method then
+		if receiver == nil then
+			if FRESH[c.class] then for class in pairs(FRESH) do objects[class] = nil end end
+			local made, object = pcall(OBJ, c.class)
+			receiver = made and object or nil
+		end
+		fn = receiver and receiver[c.name]
+	else
+		receiver = tableFor(c.class)
+		fn = receiver and receiver[c.name]
+	end
+	local argsOk, args = pcall(function() return { c.args(OBJ) } end)
+	local fullOk, full = pcall(function() return { c.full(OBJ) } end)
+	if c.method and receiver == nil then
+		unreached[#unreached + 1] = where .. " (no object of " .. c.class .. ")"
+		return
+	elseif type(fn) ~= "function" then
+		unreached[#unreached + 1] = where .. " (not found)"
+		return
+	elseif not argsOk or not fullOk then
+		unreached[#unreached + 1] = where .. " (no argument object: " .. tostring(argsOk and full or args) .. ")"
+		return
+	end
+	newLog()
+	for _, list in ipairs({ args, full }) do
+		local got
+		if c.method and not c.dot then
+			got = pack(pcall(fn, receiver, unpack(list, 1, table.maxn(list))))
+		else
+			got = pack(pcall(fn, unpack(list, 1, table.maxn(list))))
+		end
+		if got[1] then
+			local values, n = {}, got.n - 1
+			for k = 1, n do values[k] = got[k + 1] end
+			local err = checkReturns(c.returns, values, n)
+			returnsChecked = returnsChecked + 1
+			if err then
+				returnFailures[#returnFailures + 1] = string.format("%s (%s, %d argument(s)): %s", where, c.where,
+					table.maxn(list), err)
+			end
+		elseif type(got[2]) == "string" and got[2]:find("bad argument #%d+.-expected")
+			and not (c.varargs and got[2]:find("got no value", 1, true)) then
+			-- a binding that raises on a wrong type instead of logging ("bad argument #1 to
+			-- 'escape' (string expected, got boolean)"): the description's types must still be
+			-- the ones it takes
+			raisedTypes[#raisedTypes + 1] = string.format("%s (%s, %d argument(s)): %s", where, c.where,
+				table.maxn(list), got[2])
+		end
+		local text = newLog()
+		if text:find("Param type mismatch", 1, true) then
+			failures[#failures + 1] = string.format("%s (%s, %d argument(s)): %s", where, c.where,
+				table.maxn(list), text:match("Param type mismatch[^\n]*"))
+		end
+	end
+	if not reachedNames[key] then
+		reachedNames[key] = true
+		reached = reached + 1
+	end
+end
+
+local callsOf = {} -- class -> its calls, in the table's order
+for _, c in ipairs(spec.calls) do
+	callsOf[c.class] = callsOf[c.class] or {}
+	table.insert(callsOf[c.class], c)
+end
+local function runMethods(class, receiver, label)
+	for _, c in ipairs(callsOf[class] or {}) do
+		if c.method then runCall(c, receiver, label) end
+	end
+end
+
+-- Objects only the engine hands to a callback, made here as a game gets them; their methods are
+-- called inside that callback (FIXTURES), and again on the object kept after the callback
+-- returned. Objects in a state a blind call does not reach get their methods called again in
+-- that state too (STATES). Each fixture calls run(object) once, and returns the object it keeps.
+local kept = {}
+local FIXTURES = {
+	-- an SQL aggregate's step function, called by a query
+	["sqlite3.context"] = function(run)
+		local db = sqlite3.open_memory()
+		db:create_aggregate("fixture", 0, function(ctx) if not kept.context then kept.context = ctx run(ctx) end end,
+			function(ctx) ctx:result_int(0) end)
+		db:exec("SELECT fixture()")
+		db:close()
+	end,
+	-- a Box2D fixture's collision handler: a ball overlapping the ground
+	KOVABox2DArbiter = function(run)
+		local world = KOVABox2DWorld.new()
+		world:setGravity(0, -10)
+		local ground = world:addBody(KOVABox2DBody.STATIC, 0, 0)
+		ground:addRect(-100, -1, 100, 0)
+		local ball = world:addBody(KOVABox2DBody.DYNAMIC, 0, 0.5)
+		ball:addCircle(0, 0, 1):setCollisionHandler(function(phase, fixture, other, arbiter)
+			if phase == KOVABox2DArbiter.POST_SOLVE and not kept.box2d then kept.box2d = arbiter run(arbiter) end
+		end)
+		world:start()
+		kept.world = world
+	end,
+	-- a Chipmunk space's collision handler: a ball overlapping the ground segment
+	KOVACpArbiter = function(run)
+		local space = KOVACpSpace.new()
+		space:setGravity(0, -100)
+		local ground = space:getStaticBody():addSegment(-1000, 0, 1000, 0, 1)
+		ground:setType(1)
+		space:insertPrim(ground)
+		local body = KOVACpBody.new(1, KOVACpShape.momentForCircle(1, 5))
+		body:setPos(0, 4)
+		space:insertPrim(body)
+		local ball = body:addCircle(5)
+		ball:setType(2)
+		space:insertPrim(ball)
+		space:setCollisionHandler(1, 2, KOVACpSpace.POST_SOLVE, function(phase, a, b, arbiter)
+			if not kept.chipmunk then kept.chipmunk = arbiter run(arbiter) end
+		end)
+		space:start()
+		kept.space = space
+	end,
+}
+local STATES = {
+	KOVAImage = { "a loading image", function()
+		local image = KOVAImage.new()
+		image:loadAsync("a.png")
+		return image
+	end },
+	KOVACpArbiter = { "a kept arbiter", function() return kept.chipmunk end },
+	KOVABox2DArbiter = { "a kept arbiter", function() return kept.box2d end },
+	["sqlite3.context"] = { "a kept context", function() return kept.context end },
+}
+-- Objects no host of this machine gives: the desktop's input device has no joystick or OS sensor.
+local NOT_HERE = { KOVAJoystickSensor = true, KOVAOsSensor = true }
+
+T.case("api calls", function()
+	KOVALogMgr.openFile(logFile)
+	KOVALogMgr.setTypeCheckLuaParams(true)
+	newLog()
+	-- the callbacks' objects first: the physics worlds step before the blind calls run
+	local fixtureRan = {}
+	for class, make in pairs(FIXTURES) do
+		make(function(object) fixtureRan[class] = true runMethods(class, object) end)
+	end
+	T.wait(function() return kept.box2d and kept.chipmunk end, "the collision handlers")
+	for _, c in ipairs(spec.calls) do
+		if not (FIXTURES[c.class] and c.method) and not (NOT_HERE[c.class] and c.method) then runCall(c) end
+	end
+	for class in pairs(FIXTURES) do
+		T.check(fixtureRan[class], "the fixture of " .. class .. " called its callback")
+	end
+	for class, state in pairs(STATES) do
+		local object = state[2]()
+		T.check(object ~= nil, "an object of " .. class .. " in the state: " .. state[1])
+		runMethods(class, object, state[1])
+	end
+	local notHere = 0
+	for class in pairs(NOT_HERE) do
+		for _, c in ipairs(callsOf[class] or {}) do if c.method then notHere = notHere + 1 end end
+	end
+
+	local described = {}
+	for _, c in ipairs(spec.calls) do described[c.class .. "." .. c.name] = true end
+	local total = 0
+	for _ in pairs(described) do total = total + 1 end
+	print(string.format("api calls: %d of %d function(s) reached by a call, %d call(s) left out (unsafe or known to log), %d method call(s) on objects no host here gives, %d not reached",
+		reached, total, skipped, notHere, #unreached))
+	print(string.format("api calls: %d call(s) returned, their values compared with the described returns", returnsChecked))
+	for _, u in ipairs(unreached) do print("not reached: " .. u) end
+	for _, f in ipairs(failures) do print("parameter-type message: " .. f) end
+	for _, f in ipairs(raisedTypes) do print("type error raised: " .. f) end
+	for _, f in ipairs(returnFailures) do print("returns other than described: " .. f) end
+	T.check(#unreached == 0, #unreached .. " described function(s) not reached by a call")
+	T.check(#failures == 0, #failures .. " call(s) with the described types logged the parameter-type message")
+	T.check(#raisedTypes == 0, #raisedTypes .. " call(s) with the described types raised a type error")
+	T.check(#returnFailures == 0, #returnFailures .. " call(s) returned other than their description says")
+end)
 T.done()

@@ -1,8 +1,10 @@
 #!/bin/sh
 # apidoc_fixture.sh ROOT WORK: the generator on a fixture tree (tests/docs/fixtures): lint
-# reports each broken block at its line and nothing else, and the definition files and the
-# luacheck standard hold what the good blocks say (dot-called functions of objects, a no-new
-# class's new, listeners typed from events, a module only require gives).
+# reports each broken block at its line and nothing else (a parameter or return without a text
+# of its own, an optional return that does not say when it is absent among them), and the
+# definition files and the luacheck standard hold what the good blocks say (dot-called functions
+# of objects, a no-new class's new, listeners typed from events, a module only require gives, a
+# text continued over lines joined by one space).
 set -eu
 root=$1
 work=$2
@@ -21,14 +23,15 @@ for line in \
   '---@class KOVAWidget : KOVABase' \
   '---@field EVENT_PRESS integer event: listener(widget: KOVAWidget, x: number); pressed' \
   '---@field label string the label' \
-  '---@param w? number (default 0)' \
+  '---@param w? number the width in pixels (default 0)' \
   '---@overload fun(self: KOVAWidget, size: table)' \
   '---@return KOVAWidget' \
+  '---@return number h the height in pixels' \
   'function KOVAWidget:setSize(w, h, d) end' \
-  '---@param callback fun(a: integer): boolean' \
-  '---@return boolean? ok' \
+  '---@param callback fun(a: integer): boolean the function called back' \
+  '---@return boolean? ok what the callback answered; nil when it answered nothing' \
   '---@field make fun(x: number): number A function the objects carry that takes no object.' \
-  '---@param listener? fun(gadget: KOVAGadget, n: integer)' \
+  '---@param listener? fun(gadget: KOVAGadget, n: integer) the function called on the event; absent removes it' \
   'function KOVAGadget.new() end'; do
   grep -q -F -x -- "$line" "$defs" || { echo "missing from the definitions: $line"; exit 1; }
 done

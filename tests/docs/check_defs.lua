@@ -7,7 +7,8 @@
 --     for methods that take their object (engine methods, Lua functions whose first
 --     parameter is self), a dot for class functions, singletons' and modules' functions;
 --   - each field and constant exists on every global of its class and of the classes that
---     inherit it, and a field typed with a class (KOVAInputMgr.device) holds an object of it,
+--     inherit it, with a value of its basic type (a constant an integer, _VERSION a string),
+--     and a field typed with a class (KOVAInputMgr.device) holds an object of it,
 --     whose own declared fields (the device's sensors) are there and are all there are;
 --   - each default named on a table (KOVAImage.FILTER_LINEAR) exists;
 --   - no parameter, field or return is a bare `function`: callbacks and listeners are typed
@@ -295,6 +296,45 @@ for _, f in ipairs(functions) do
 	end
 end
 
+-- A value against a type of the files: true or false for the basic types (a union fits when
+-- one alternative does), nil when an alternative names a class (checked as an object below).
+local BASIC = { number = true, integer = true, string = true, boolean = true, table = true,
+	userdata = true, lightuserdata = true, thread = true, ["nil"] = true }
+local function fitsBasic(value, ftype)
+	local t = ftype:gsub("%?$", "")
+	if ftype:sub(-1) == "?" and value == nil then return true end
+	local depth, start, alternatives = 0, 1, {}
+	for i = 1, #t + 1 do
+		local c = t:sub(i, i)
+		if c == "(" or c == "<" then depth = depth + 1
+		elseif c == ")" or c == ">" then depth = depth - 1
+		elseif (c == "|" and depth == 0) or c == "" then
+			alternatives[#alternatives + 1] = t:sub(start, i - 1):gsub("^%s+", ""):gsub("%s+$", "")
+			start = i + 1
+		end
+	end
+	for _, alt in ipairs(alternatives) do
+		alt = alt:gsub("%?$", "")
+		if alt == "any" then return true end
+		if alt:match("%[%]$") or alt:match("^table<") then
+			if type(value) == "table" then return true end
+		elseif alt:match("^fun%(") or alt == "function" then
+			if type(value) == "function" then return true end
+		elseif alt:match('^"') then
+			if type(value) == "string" then return true end
+		elseif alt == "integer" then
+			if type(value) == "number" and value == math.floor(value) then return true end
+		elseif alt == "lightuserdata" then
+			if type(value) == "userdata" then return true end
+		elseif BASIC[alt] then
+			if type(value) == alt then return true end
+		else
+			return nil
+		end
+	end
+	return false
+end
+
 -- Fields and constants on the globals that have them; fields typed with a class.
 local function checkObjectField(where, owner, fname, value, ftype)
 	local base = ftype:gsub("%?$", "")
@@ -363,6 +403,9 @@ for cname, cls in pairs(classes) do
 				if f.type:sub(-1) ~= "?" then
 					problem(f.where, h.name .. "." .. fname .. " is declared (on " .. cname .. "), but is nil in a started engine")
 				end
+			elseif fitsBasic(v, f.type) == false then
+				problem(f.where, h.name .. "." .. fname .. " is declared " .. f.type .. ", but is a " .. type(v)
+					.. (type(v) == "number" and (" (" .. tostring(v) .. ")") or "") .. " in a started engine")
 			else
 				checkObjectField(f.where, h.name, fname, v, f.type)
 			end

@@ -1,6 +1,7 @@
 # CheckInstall.cmake: installs a build tree as the package does (stripped) into a temporary
-# prefix, checks what is there, and runs the installed kova on an installed sample: its frame
-# must be byte for byte the build's.
+# prefix, checks what is there (the README's links and the manual page's paths resolve among
+# it), and runs the installed kova on an installed sample: its frame must be byte for byte the
+# build's.
 #   cmake -DBUILD=<build dir> -DWORK=<temporary folder> -DKOVA=<the build's kova>
 #         -DREADELF=<readelf> -DSAMPLES=<samples folder> -DSAMPLE=<name> -P CheckInstall.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -33,6 +34,41 @@ string(FIND "${readme}" "/usr/share/kova/samples" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the installed README does not say the samples are in /usr/share/kova/samples")
 endif()
+# Every relative link of the installed README and of the pages beside it (the reference, the
+# guides) leads to an installed file.
+file(GLOB_RECURSE pages ${prefix}/share/doc/kova/*.md)
+set(links_checked 0)
+foreach(page ${pages})
+  file(READ ${page} text)
+  get_filename_component(folder ${page} DIRECTORY)
+  # brackets and semicolons would split CMake's lists: the links are marked first
+  string(REPLACE "](" "@LINK@" text "${text}")
+  string(REGEX REPLACE "[][;]" " " text "${text}")
+  string(REGEX MATCHALL "@LINK@[^)# ]+" links "${text}")
+  list(REMOVE_DUPLICATES links)
+  foreach(link ${links})
+    string(SUBSTRING "${link}" 6 -1 target)
+    if(NOT target MATCHES "^[a-z]+:")
+      math(EXPR links_checked "${links_checked} + 1")
+      if(NOT EXISTS ${folder}/${target})
+        file(RELATIVE_PATH shown ${prefix} ${page})
+        message(FATAL_ERROR "${shown} links to ${target}, which was not installed")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(links_checked EQUAL 0)
+  message(FATAL_ERROR "no link of the installed README was checked")
+endif()
+# Every installed path the manual page names is there.
+file(READ ${BUILD}/packaging/kova.6 manual)
+string(REGEX MATCHALL "\n\\.I /usr/[^\n]+" paths "${manual}")
+foreach(path ${paths})
+  string(REGEX REPLACE "^\n\\.I /usr/" "" path "${path}")
+  if(NOT EXISTS ${prefix}/${path})
+    message(FATAL_ERROR "the manual page names /usr/${path}, which was not installed")
+  endif()
+endforeach()
 # As Debian keeps them: the manual page and the changelog compressed, a maintainer that is
 # no local address, the samples' scripts executable.
 foreach(doc share/man/man6/kova.6.gz share/doc/kova/changelog.gz)

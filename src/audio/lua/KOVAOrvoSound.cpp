@@ -285,7 +285,8 @@ int KOVAOrvoSound::_moveVolume(lua_State* L) {
 
 /// Lua: sound:seekVolume(target: number, seconds: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Moves the volume to target over the seconds with an ease driver of that KOVAEaseType mode and
-/// returns the driver; 0 seconds sets it at once and returns nothing.
+/// returns the driver; 0 seconds sets it at once and returns nothing. Two seeks running at
+/// once add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: target: the volume to reach, 0 to 1
 /// Param: seconds: the time to take, in seconds; 0 or less sets at once
 /// Param: mode: a KOVAEaseType constant; absent means SMOOTH

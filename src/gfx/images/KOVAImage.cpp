@@ -543,8 +543,8 @@ int KOVAImage::_bleedRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:compare(other: KOVAImage) -> same: boolean
-/// True when both images have the same size and colour histograms within 2 %; false when other is not an image.
+/// Lua: image:compare(other: KOVAImage) -> same: boolean?
+/// True when both images have the same size and colour histograms within 2 %; false when other is not an image; nothing while either image loads in the background.
 /// Param: other: the image to compare with
 /// Return: same: true when the sizes match and the colour histograms differ by 2 % or less; nothing while either image is loading
 int KOVAImage::_compare(lua_State* L) {
@@ -556,10 +556,10 @@ int KOVAImage::_compare(lua_State* L) {
 	return 1;
 }
 
-/// Lua: image:convertColors(colorFormat: integer) -> image: KOVAImage
-/// Returns a new image of this one converted to a colour format. An unknown format logs the index-out-of-range message and returns nothing.
+/// Lua: image:convertColors(colorFormat: integer) -> image: KOVAImage?
+/// Returns a new image of this one converted to a colour format. An unknown format logs the index-out-of-range message and returns nothing; so does an image loading in the background.
 /// Param: colorFormat: the colour format of the new image, a COLOR_FMT_ constant
-/// Return: image: the converted copy; nothing when the format is unknown
+/// Return: image: the converted copy; nothing when the format is unknown or while this image loads
 int KOVAImage::_convertColors(lua_State* L) {
 	KOVA_IMAGE_SETUP("UN")
 	uint32_t colorFormat = state.GetUInt(2, USPixelFormat::COLOR_RGBA_8888);
@@ -567,9 +567,9 @@ int KOVAImage::_convertColors(lua_State* L) {
 	return PushNewImage(state, [&](KOVAImage& image) { image.ConvertColors(*self, colorFormat); });
 }
 
-/// Lua: image:copy() -> image: KOVAImage
-/// Returns a new image with the same pixels and formats.
-/// Return: image: the new copy of this image
+/// Lua: image:copy() -> image: KOVAImage?
+/// Returns a new image with the same pixels and formats; nothing while this image loads in the background.
+/// Return: image: the new copy of this image; nothing while this image loads in the background
 int KOVAImage::_copy(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.Copy(*self); });
@@ -661,34 +661,36 @@ int KOVAImage::_fillRect(lua_State* L) {
 	return 0;
 }
 
-/// Lua: image:getColor32(x: integer, y: integer) -> color: integer
-/// Returns the pixel's colour as one RGBA8888 number, red in the low byte (0 outside the image).
+/// Lua: image:getColor32(x: integer, y: integer) -> color: integer?
+/// Returns the pixel's colour as one RGBA8888 number, red in the low byte (0 outside the image); nothing while the image loads in the background.
 /// Param: x: the pixel's column, from 0
 /// Param: y: the pixel's row, from 0
-/// Return: color: the colour as one RGBA8888 number, red in the low byte; 0 outside the image
+/// Return: color: the colour as one RGBA8888 number, red in the low byte; 0 outside the image;
+///     nothing while the image loads in the background
 int KOVAImage::_getColor32(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	state.PushUInt(self->GetColor(state.GetInt(2, 0), state.GetInt(3, 0)));
 	return 1;
 }
 
-/// Lua: image:getFormat() -> colorFormat: integer
-/// Returns the colour format (a COLOR_FMT_ constant; 6 for an empty image).
-/// Return: colorFormat: the image's colour format, a COLOR_FMT_ constant
+/// Lua: image:getFormat() -> colorFormat: integer?
+/// Returns the colour format (a COLOR_FMT_ constant; 6 for an empty image); nothing while the image loads in the background.
+/// Return: colorFormat: the image's colour format, a COLOR_FMT_ constant; nothing while the image
+///     loads in the background
 int KOVAImage::_getFormat(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	state.PushUInt(self->mColorFormat);
 	return 1;
 }
 
-/// Lua: image:getRGBA(x: integer, y: integer) -> r: number, g: number, b: number, a: number
-/// Returns the pixel's colour, each component 0-1 (all 0 outside the image).
+/// Lua: image:getRGBA(x: integer, y: integer) -> r: number?, g: number?, b: number?, a: number?
+/// Returns the pixel's colour, each component 0-1 (all 0 outside the image); nothing while the image loads in the background.
 /// Param: x: the pixel's column, from 0
 /// Param: y: the pixel's row, from 0
-/// Return: r: the red component, 0 to 1
-/// Return: g: the green component, 0 to 1
-/// Return: b: the blue component, 0 to 1
-/// Return: a: the alpha component, 0 to 1
+/// Return: r: the red component, 0 to 1; nothing while the image loads
+/// Return: g: the green component, 0 to 1; nothing while the image loads
+/// Return: b: the blue component, 0 to 1; nothing while the image loads
+/// Return: a: the alpha component, 0 to 1; nothing while the image loads
 int KOVAImage::_getRGBA(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t color = self->GetColor(state.GetInt(2, 0), state.GetInt(3, 0));
@@ -696,10 +698,10 @@ int KOVAImage::_getRGBA(lua_State* L) {
 	return 4;
 }
 
-/// Lua: image:getSize() -> width: integer, height: integer
-/// Returns the size in pixels.
-/// Return: width: the width in pixels; 0 for an empty image
-/// Return: height: the height in pixels; 0 for an empty image
+/// Lua: image:getSize() -> width: integer?, height: integer?
+/// Returns the size in pixels; nothing while the image loads in the background.
+/// Return: width: the width in pixels; 0 for an empty image; nothing while the image loads
+/// Return: height: the height in pixels; 0 for an empty image; nothing while the image loads
 int KOVAImage::_getSize(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	state.PushUInt(self->mWidth);
@@ -775,7 +777,7 @@ int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 
 /// Lua: image:padToPow2() -> image: KOVAImage?
 /// Returns a new image whose size is rounded up to powers of two, this one in its top-left corner and zeros elsewhere.
-/// Return: image: the new, padded image
+/// Return: image: the new, padded image; nothing while this image loads in the background
 int KOVAImage::_padToPow2(lua_State* L) {
 	KOVA_IMAGE_SETUP("U")
 	return PushNewImage(state, [&](KOVAImage& image) { image.PadToPow2(*self); });
@@ -786,7 +788,8 @@ int KOVAImage::_padToPow2(lua_State* L) {
 /// Param: width: the new width in pixels
 /// Param: height: the new height in pixels
 /// Param: filter: FILTER_LINEAR or FILTER_NEAREST; absent means FILTER_LINEAR
-/// Return: image: the new, scaled image; an empty one when that size cannot be made
+/// Return: image: the new, scaled image; an empty one when that size cannot be made; nothing while
+///     this image loads in the background
 int KOVAImage::_resize(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	uint32_t width = state.GetUInt(2, 0);
@@ -807,7 +810,8 @@ int KOVAImage::_resize(lua_State* L) {
 /// Param: yMin: the top edge of the new canvas, in this image's pixels (may be negative)
 /// Param: xMax: the right edge of the new canvas, in this image's pixels
 /// Param: yMax: the bottom edge of the new canvas, in this image's pixels
-/// Return: image: the new image with the canvas given
+/// Return: image: the new image with the canvas given; nothing while this image loads in the
+///     background
 int KOVAImage::_resizeCanvas(lua_State* L) {
 	KOVA_IMAGE_SETUP("UNN")
 	Rect rect;

@@ -40,7 +40,7 @@ const char* HostUsage() {
 	       "  --timing           finish every frame on the GPU and report the frame times\n"
 	       "  --test             run GAME as a test script (the kovatest module)\n"
 	       "  --version          print the engine's version\n"
-	       "  --help             print this text\n"
+	       "  -h, --help         print this text\n"
 	       "  --                 the next word is GAME, even when it starts with -\n";
 }
 

@@ -126,11 +126,14 @@ void KOVABox2DArbiter::FillMethodTable(KOVALuaState& state) {
 }
 
 /// Lua: arbiter:getContactNormal() -> x: number, y: number
-/// The contact's unit normal as of the last POST_SOLVE; 0, 0 outside a handler.
+/// The contact's unit normal, read in a POST_SOLVE handler: it is worked out only for that
+/// phase, so in BEGIN, END and PRE_SOLVE handlers (and outside a handler) it is 0, 0. A
+/// PRE_SOLVE handler that needs the direction takes it from the two bodies' positions.
 /// Return: x: the unit normal's x, pointing from the contact's first fixture to its second
-///     (which may be either of the handler's two); 0 outside a POST_SOLVE handler
+///     (which may be either of the handler's two); 0 outside a POST_SOLVE handler, PRE_SOLVE
+///     included
 /// Return: y: the unit normal's y, pointing from the contact's first fixture to its second;
-///     0 outside a POST_SOLVE handler
+///     0 outside a POST_SOLVE handler, PRE_SOLVE included
 int KOVABox2DArbiter::_getContactNormal(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DArbiter, "U")
 	state.PushFloat(self->mNormalX);

@@ -551,7 +551,8 @@ int KOVABox2DBody::_destroy(lua_State* L) {
 
 /// Lua: body:getAngle() -> degrees: number?
 /// The body's angle in degrees.
-/// Return: degrees: the body's angle, in degrees counter-clockwise
+/// Return: degrees: the body's angle, in degrees counter-clockwise; nothing once the body is
+///     destroyed
 int KOVABox2DBody::_getAngle(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngle() * RAD_TO_DEG);
@@ -560,7 +561,8 @@ int KOVABox2DBody::_getAngle(lua_State* L) {
 
 /// Lua: body:getAngularVelocity() -> degreesPerSecond: number?
 /// The body's angular velocity in degrees per second.
-/// Return: degreesPerSecond: the rotation speed, in degrees per second counter-clockwise
+/// Return: degreesPerSecond: the rotation speed, in degrees per second counter-clockwise; nothing
+///     once the body is destroyed
 int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngularVelocity() * RAD_TO_DEG);
@@ -569,7 +571,8 @@ int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 
 /// Lua: body:getInertia() -> inertia: number?
 /// The rotational inertia about the body's origin, in script units (÷ u² of the meter factor u).
-/// Return: inertia: the rotational inertia about the origin, in mass × square world units
+/// Return: inertia: the rotational inertia about the origin, in mass × square world units; nothing
+///     once the body is destroyed
 int KOVABox2DBody::_getInertia(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetInertia() / (u * u));
@@ -578,8 +581,10 @@ int KOVABox2DBody::_getInertia(lua_State* L) {
 
 /// Lua: body:getLinearVelocity() -> vx: number?, vy: number?
 /// The velocity of the body's origin in world units per second.
-/// Return: vx: the velocity's x component, in world units per second
-/// Return: vy: the velocity's y component, in world units per second
+/// Return: vx: the velocity's x component, in world units per second; nothing once the body is
+///     destroyed
+/// Return: vy: the velocity's y component, in world units per second; nothing once the body is
+///     destroyed
 int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLinearVelocity(), u);
@@ -587,8 +592,10 @@ int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 
 /// Lua: body:getLocalCenter() -> x: number?, y: number?
 /// The centre of mass in body coordinates.
-/// Return: x: the centre of mass's x, in world units in body coordinates
-/// Return: y: the centre of mass's y, in world units in body coordinates
+/// Return: x: the centre of mass's x, in world units in body coordinates; nothing once the body is
+///     destroyed
+/// Return: y: the centre of mass's y, in world units in body coordinates; nothing once the body is
+///     destroyed
 int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLocalCenter(), u);
@@ -596,7 +603,8 @@ int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 
 /// Lua: body:getMass() -> mass: number?
 /// The body's mass (kilograms; 0 for static and kinematic bodies).
-/// Return: mass: the body's mass in kilograms, 0 for static and kinematic bodies
+/// Return: mass: the body's mass in kilograms, 0 for static and kinematic bodies; nothing once the
+///     body is destroyed
 int KOVABox2DBody::_getMass(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetMass());
@@ -605,8 +613,8 @@ int KOVABox2DBody::_getMass(lua_State* L) {
 
 /// Lua: body:getPosition() -> x: number?, y: number?
 /// The body's origin in world coordinates.
-/// Return: x: the origin's x, in world units
-/// Return: y: the origin's y, in world units
+/// Return: x: the origin's x, in world units; nothing once the body is destroyed
+/// Return: y: the origin's y, in world units; nothing once the body is destroyed
 int KOVABox2DBody::_getPosition(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetPosition(), u);
@@ -614,8 +622,8 @@ int KOVABox2DBody::_getPosition(lua_State* L) {
 
 /// Lua: body:getWorldCenter() -> x: number?, y: number?
 /// The centre of mass in world coordinates.
-/// Return: x: the centre of mass's x, in world units
-/// Return: y: the centre of mass's y, in world units
+/// Return: x: the centre of mass's x, in world units; nothing once the body is destroyed
+/// Return: y: the centre of mass's y, in world units; nothing once the body is destroyed
 int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetWorldCenter(), u);
@@ -623,7 +631,8 @@ int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 
 /// Lua: body:isActive() -> active: boolean?
 /// True while the body takes part in the simulation.
-/// Return: active: true while the body takes part in the simulation
+/// Return: active: true while the body takes part in the simulation; nothing once the body is
+///     destroyed
 int KOVABox2DBody::_isActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsEnabled());
@@ -632,7 +641,8 @@ int KOVABox2DBody::_isActive(lua_State* L) {
 
 /// Lua: body:isAwake() -> awake: boolean?
 /// True while the body is awake (not sleeping).
-/// Return: awake: true while the body is awake, false while it sleeps
+/// Return: awake: true while the body is awake, false while it sleeps; nothing once the body is
+///     destroyed
 int KOVABox2DBody::_isAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsAwake());
@@ -641,7 +651,8 @@ int KOVABox2DBody::_isAwake(lua_State* L) {
 
 /// Lua: body:isBullet() -> bullet: boolean?
 /// True when the body gets continuous collision against other moving bodies.
-/// Return: bullet: true when the body gets continuous collision against moving bodies
+/// Return: bullet: true when the body gets continuous collision against moving bodies; nothing once
+///     the body is destroyed
 int KOVABox2DBody::_isBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsBullet());
@@ -650,7 +661,7 @@ int KOVABox2DBody::_isBullet(lua_State* L) {
 
 /// Lua: body:isFixedRotation() -> fixed: boolean?
 /// True when the body cannot rotate.
-/// Return: fixed: true when the body's rotation is locked
+/// Return: fixed: true when the body's rotation is locked; nothing once the body is destroyed
 int KOVABox2DBody::_isFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsFixedRotation());

@@ -114,7 +114,8 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 
 /// Lua: joint:getLength() -> length: number?
 /// The distance the joint keeps, in world units.
-/// Return: length: the distance the joint keeps between its anchors, in world units
+/// Return: length: the distance the joint keeps between its anchors, in world units; nothing once
+///     the joint or one of its bodies is destroyed
 
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -166,7 +167,8 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 
 /// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio (0: none, 1: critical).
-/// Return: ratio: the spring's damping ratio, 0 (none) to 1 (critical) and above
+/// Return: ratio: the spring's damping ratio, 0 (none) to 1 (critical) and above; nothing once the
+///     joint or one of its bodies is destroyed
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -175,7 +177,8 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 
 /// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency; 0 when the joint is rigid.
-/// Return: hertz: the spring's frequency in hertz; 0 when the joint is rigid
+/// Return: hertz: the spring's frequency in hertz; 0 when the joint is rigid; nothing once the
+///     joint or one of its bodies is destroyed
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mFrequency);

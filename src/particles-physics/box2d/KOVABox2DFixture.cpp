@@ -219,9 +219,12 @@ int KOVABox2DFixture::_getBody(lua_State* L) {
 /// Lua: fixture:getFilter() -> categoryBits: integer?, maskBits: integer?, groupIndex: integer?
 /// The collision filter: the categories the fixture is in, the categories it collides with,
 /// and its group (fixtures of one positive group always collide, of one negative group never).
-/// Return: categoryBits: the 16 category bits the fixture is in
-/// Return: maskBits: the 16 category bits of the fixtures it collides with
-/// Return: groupIndex: the collision group, from -32768 to 32767 (0: none)
+/// Return: categoryBits: the 16 category bits the fixture is in; nothing once the fixture is
+///     destroyed
+/// Return: maskBits: the 16 category bits of the fixtures it collides with; nothing once the
+///     fixture is destroyed
+/// Return: groupIndex: the collision group, from -32768 to 32767 (0: none); nothing once the
+///     fixture is destroyed
 int KOVABox2DFixture::_getFilter(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DFixture, "U")
 	if (!self->mFixture) return 0;

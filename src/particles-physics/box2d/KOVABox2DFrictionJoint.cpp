@@ -44,11 +44,13 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 
 /// Lua: joint:_getMaxForce() -> force: number?
 /// The largest friction force the joint applies.
-/// Return: force: the largest friction force, in mass × world units per second squared
+/// Return: force: the largest friction force, in mass × world units per second squared; nothing
+///     once the joint or one of its bodies is destroyed
 
 /// Lua: joint:_getMaxTorque() -> torque: number?
 /// The largest friction torque the joint applies.
-/// Return: torque: the largest friction torque, in mass × square world units per second squared
+/// Return: torque: the largest friction torque, in mass × square world units per second squared;
+///     nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:_setMaxForce([force: number = 0]) -> nil
 /// Sets the largest friction force; a negative value is refused with a log line.

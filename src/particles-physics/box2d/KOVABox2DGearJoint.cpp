@@ -74,7 +74,8 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 
 /// Lua: gear:getRatio() -> ratio: number?
 /// The gear ratio.
-/// Return: ratio: the gear ratio, as the physics library keeps it (radians and meters)
+/// Return: ratio: the gear ratio, as the physics library keeps it (radians and meters); nothing
+///     once the joint or one of its bodies is destroyed
 
 /// Lua: gear:setRatio([ratio: number = 0]) -> nil
 /// Sets the gear ratio.

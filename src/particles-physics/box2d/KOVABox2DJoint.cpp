@@ -136,8 +136,10 @@ int KOVABox2DJoint::_destroy(lua_State* L) {
 
 /// Lua: joint:getAnchorA() -> x: number?, y: number?
 /// The joint's anchor on body A, in world coordinates.
-/// Return: x: the x of the anchor on body A, in world units
-/// Return: y: the y of the anchor on body A, in world units
+/// Return: x: the x of the anchor on body A, in world units; nothing once the joint or one of its
+///     bodies is destroyed
+/// Return: y: the y of the anchor on body A, in world units; nothing once the joint or one of its
+///     bodies is destroyed
 int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -148,8 +150,10 @@ int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 
 /// Lua: joint:getAnchorB() -> x: number?, y: number?
 /// The joint's anchor on body B, in world coordinates.
-/// Return: x: the x of the anchor on body B, in world units
-/// Return: y: the y of the anchor on body B, in world units
+/// Return: x: the x of the anchor on body B, in world units; nothing once the joint or one of its
+///     bodies is destroyed
+/// Return: y: the y of the anchor on body B, in world units; nothing once the joint or one of its
+///     bodies is destroyed
 int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -160,7 +164,8 @@ int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 
 /// Lua: joint:getBodyA() -> body: KOVABox2DBody?
 /// The first body the joint holds.
-/// Return: body: the first body the joint holds
+/// Return: body: the first body the joint holds; nothing once the joint or one of its bodies is
+///     destroyed
 int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -171,7 +176,8 @@ int KOVABox2DJoint::_getBodyA(lua_State* L) {
 
 /// Lua: joint:getBodyB() -> body: KOVABox2DBody?
 /// The second body the joint holds.
-/// Return: body: the second body the joint holds
+/// Return: body: the second body the joint holds; nothing once the joint or one of its bodies is
+///     destroyed
 int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -183,9 +189,9 @@ int KOVABox2DJoint::_getBodyB(lua_State* L) {
 /// Lua: joint:getReactionForce() -> x: number?, y: number?
 /// The force the joint applied to body B in the last step.
 /// Return: x: the force's x component, in mass × world units per second squared, worked out
-///     with the simulation's step
+///     with the simulation's step; nothing once the joint or one of its bodies is destroyed
 /// Return: y: the force's y component, in mass × world units per second squared, worked out
-///     with the simulation's step
+///     with the simulation's step; nothing once the joint or one of its bodies is destroyed
 int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -197,7 +203,7 @@ int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 /// Lua: joint:getReactionTorque() -> torque: number?
 /// The torque the joint applied to body B in the last step.
 /// Return: torque: the torque, in mass × square world units per second squared, worked out
-///     with the simulation's step
+///     with the simulation's step; nothing once the joint or one of its bodies is destroyed
 int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);

@@ -60,7 +60,8 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 
 /// Lua: joint:getMaxForce() -> force: number?
 /// The largest force the joint applies.
-/// Return: force: the largest pulling force, in mass × world units per second squared
+/// Return: force: the largest pulling force, in mass × world units per second squared; nothing once
+///     the joint or one of its bodies is destroyed
 
 /// Lua: joint:setMaxForce([force: number = 0]) -> nil
 /// Sets the largest force; a negative value is refused with a log line.
@@ -118,7 +119,8 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 
 /// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio.
-/// Return: ratio: the spring's damping ratio (0: none, 1: critical)
+/// Return: ratio: the spring's damping ratio (0: none, 1: critical); nothing once the joint or one
+///     of its bodies is destroyed
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -127,7 +129,8 @@ int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 
 /// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency.
-/// Return: hertz: the spring's frequency in hertz
+/// Return: hertz: the spring's frequency in hertz; nothing once the joint or one of its bodies is
+///     destroyed
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mFrequency);
@@ -136,8 +139,10 @@ int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 
 /// Lua: joint:getTarget() -> x: number?, y: number?
 /// The target in world coordinates.
-/// Return: x: the x of the target, in world units
-/// Return: y: the y of the target, in world units
+/// Return: x: the x of the target, in world units; nothing once the joint or one of its bodies is
+///     destroyed
+/// Return: y: the y of the target, in world units; nothing once the joint or one of its bodies is
+///     destroyed
 int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	KOVABox2DPushVec(state, joint->GetTarget(), u);

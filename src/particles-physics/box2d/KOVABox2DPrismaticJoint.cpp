@@ -39,31 +39,38 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 
 /// Lua: joint:getJointSpeed() -> speed: number?
 /// The sliding speed in world units per second.
-/// Return: speed: the sliding speed along the axis, in world units per second
+/// Return: speed: the sliding speed along the axis, in world units per second; nothing once the
+///     joint or one of its bodies is destroyed
 
 /// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has slid along the axis, in world units.
-/// Return: translation: how far body B has slid along the axis from the anchor, in world units
+/// Return: translation: how far body B has slid along the axis from the anchor, in world units;
+///     nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:getLowerLimit() -> lower: number?
 /// The lower translation limit, in world units.
-/// Return: lower: the lower translation limit, in world units along the axis
+/// Return: lower: the lower translation limit, in world units along the axis; nothing once the
+///     joint or one of its bodies is destroyed
 
 /// Lua: joint:getUpperLimit() -> upper: number?
 /// The upper translation limit, in world units.
-/// Return: upper: the upper translation limit, in world units along the axis
+/// Return: upper: the upper translation limit, in world units along the axis; nothing once the
+///     joint or one of its bodies is destroyed
 
 /// Lua: joint:getMotorSpeed() -> speed: number?
 /// The motor's target speed in world units per second.
-/// Return: speed: the motor's target speed, in world units per second along the axis
+/// Return: speed: the motor's target speed, in world units per second along the axis; nothing once
+///     the joint or one of its bodies is destroyed
 
 /// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the translation limits apply.
-/// Return: enabled: true when the translation limits apply
+/// Return: enabled: true when the translation limits apply; nothing once the joint or one of its
+///     bodies is destroyed
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
-/// Return: enabled: true when the motor runs
+/// Return: enabled: true when the motor runs; nothing once the joint or one of its bodies is
+///     destroyed
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the translation limits in world units and switches them on; lower above upper is
@@ -168,7 +175,8 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 
 /// Lua: joint:getMotorForce() -> force: number?
 /// The force the motor applied in the last step.
-/// Return: force: the motor's force in the last step, in mass × world units per second squared
+/// Return: force: the motor's force in the last step, in mass × world units per second squared;
+///     nothing once the joint or one of its bodies is destroyed
 int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
 	state.PushFloat(joint->GetMotorForce(InverseTimeStep()) / u);

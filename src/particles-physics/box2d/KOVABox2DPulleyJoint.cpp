@@ -60,15 +60,18 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 
 /// Lua: joint:getLength1() -> length: number?
 /// The rope's length from ground anchor A to body A's anchor now, in world units.
-/// Return: length: the rope's present length on side A, in world units
+/// Return: length: the rope's present length on side A, in world units; nothing once the joint or
+///     one of its bodies is destroyed
 
 /// Lua: joint:getLength2() -> length: number?
 /// The rope's length from ground anchor B to body B's anchor now, in world units.
-/// Return: length: the rope's present length on side B, in world units
+/// Return: length: the rope's present length on side B, in world units; nothing once the joint or
+///     one of its bodies is destroyed
 
 /// Lua: joint:getRatio() -> ratio: number?
 /// The pulley ratio.
-/// Return: ratio: the pulley ratio, above 0 (side A's length change per unit of side B's)
+/// Return: ratio: the pulley ratio, above 0 (side A's length change per unit of side B's); nothing
+///     once the joint or one of its bodies is destroyed
 
 void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -126,8 +129,10 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 
 /// Lua: joint:getGroundAnchorA() -> x: number?, y: number?
 /// Ground anchor A in world coordinates.
-/// Return: x: the x of ground point A, in world units
-/// Return: y: the y of ground point A, in world units
+/// Return: x: the x of ground point A, in world units; nothing once the joint or one of its bodies
+///     is destroyed
+/// Return: y: the y of ground point A, in world units; nothing once the joint or one of its bodies
+///     is destroyed
 int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorA(), u);
@@ -136,8 +141,10 @@ int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 
 /// Lua: joint:getGroundAnchorB() -> x: number?, y: number?
 /// Ground anchor B in world coordinates.
-/// Return: x: the x of ground point B, in world units
-/// Return: y: the y of ground point B, in world units
+/// Return: x: the x of ground point B, in world units; nothing once the joint or one of its bodies
+///     is destroyed
+/// Return: y: the y of ground point B, in world units; nothing once the joint or one of its bodies
+///     is destroyed
 int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorB(), u);

@@ -37,32 +37,38 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 
 /// Lua: joint:getJointAngle() -> degrees: number?
 /// Body B's angle less body A's, less the angle between them when joined.
-/// Return: degrees: the relative angle, in degrees counter-clockwise (0 as joined)
+/// Return: degrees: the relative angle, in degrees counter-clockwise (0 as joined); nothing once
+///     the joint or one of its bodies is destroyed
 
 /// Lua: joint:getJointSpeed() -> degreesPerSecond: number?
 /// The speed of the relative rotation.
 /// Return: degreesPerSecond: the relative rotation speed, in degrees per second
-///     counter-clockwise
+///     counter-clockwise; nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:getLowerLimit() -> degrees: number?
 /// The lower angle limit.
-/// Return: degrees: the lower angle limit, in degrees
+/// Return: degrees: the lower angle limit, in degrees; nothing once the joint or one of its bodies
+///     is destroyed
 
 /// Lua: joint:getUpperLimit() -> degrees: number?
 /// The upper angle limit.
-/// Return: degrees: the upper angle limit, in degrees
+/// Return: degrees: the upper angle limit, in degrees; nothing once the joint or one of its bodies
+///     is destroyed
 
 /// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
-/// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise
+/// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
+///     nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the angle limits apply.
-/// Return: enabled: true when the angle limits apply
+/// Return: enabled: true when the angle limits apply; nothing once the joint or one of its bodies
+///     is destroyed
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
-/// Return: enabled: true when the motor runs
+/// Return: enabled: true when the motor runs; nothing once the joint or one of its bodies is
+///     destroyed
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the angle limits in degrees and switches them on; lower above upper is refused with a
@@ -163,7 +169,7 @@ int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 /// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
 /// Return: torque: the motor's torque in the last step, in mass × square world units per
-///     second squared
+///     second squared; nothing once the joint or one of its bodies is destroyed
 int KOVABox2DRevoluteJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));

@@ -58,7 +58,8 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 
 /// Lua: joint:getMaxLength() -> length: number?
 /// The rope's length in world units.
-/// Return: length: the rope's length, in world units
+/// Return: length: the rope's length, in world units; nothing once the joint or one of its bodies
+///     is destroyed
 
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -108,7 +109,8 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 
 /// Lua: joint:getLimitState() -> state: integer?
 /// 2 when the rope was taut in the last step, else 0.
-/// Return: state: the limit state, 2 when the rope was taut as the last step began, else 0
+/// Return: state: the limit state, 2 when the rope was taut as the last step began, else 0; nothing
+///     once the joint or one of its bodies is destroyed
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);

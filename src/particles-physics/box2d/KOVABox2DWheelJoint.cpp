@@ -63,23 +63,28 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 /// The relative angular speed of the bodies in radians per second divided by the meter factor,
 /// as scripts have always read it.
 /// Return: speed: the relative angular speed in radians per second divided by the
-///     units-to-meters factor (not degrees, unlike the motor speed)
+///     units-to-meters factor (not degrees, unlike the motor speed); nothing once the joint or one
+///     of its bodies is destroyed
 
 /// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has moved along the axis, in world units.
-/// Return: translation: how far body B has moved along the axis from the anchor, in world units
+/// Return: translation: how far body B has moved along the axis from the anchor, in world units;
+///     nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:getMaxMotorTorque() -> torque: number?
 /// The largest torque the motor applies.
-/// Return: torque: the motor's largest torque, in mass × square world units per second squared
+/// Return: torque: the motor's largest torque, in mass × square world units per second squared;
+///     nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
-/// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise
+/// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
+///     nothing once the joint or one of its bodies is destroyed
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
-/// Return: enabled: true when the motor runs
+/// Return: enabled: true when the motor runs; nothing once the joint or one of its bodies is
+///     destroyed
 
 /// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
 /// Sets the largest torque the motor applies; a negative value is refused with a log line.
@@ -169,7 +174,7 @@ int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 /// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
 /// Return: torque: the motor's torque in the last step, in mass × square world units per
-///     second squared
+///     second squared; nothing once the joint or one of its bodies is destroyed
 int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));
@@ -178,7 +183,8 @@ int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 
 /// Lua: joint:getSpringDampingRatio() -> ratio: number?
 /// The suspension spring's damping ratio.
-/// Return: ratio: the suspension spring's damping ratio (0: none, 1: critical; 0.7 at first)
+/// Return: ratio: the suspension spring's damping ratio (0: none, 1: critical; 0.7 at first);
+///     nothing once the joint or one of its bodies is destroyed
 int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -187,7 +193,8 @@ int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 
 /// Lua: joint:getSpringFrequencyHz() -> hertz: number?
 /// The suspension spring's frequency.
-/// Return: hertz: the suspension spring's frequency in hertz (2 at first; 0: no spring)
+/// Return: hertz: the suspension spring's frequency in hertz (2 at first; 0: no spring); nothing
+///     once the joint or one of its bodies is destroyed
 int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mFrequency);

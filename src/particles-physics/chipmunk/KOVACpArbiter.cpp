@@ -64,8 +64,9 @@ bool KOVACpArbiter::ReadContactIndex(KOVALuaState& state, int& index) const {
 /// Lua class: KOVACpArbiter
 /// Area: Physics (Chipmunk)
 /// The contact a space's collision handler is called about: its contact points, normal, depth
-/// and impulses. Outside a handler its methods return nothing. KOVACpArbiter.new() only logs
-/// the "no new" message.
+/// and impulses. It describes the collision only while the handler runs: an arbiter kept after
+/// the handler has returned answers nothing to every method. KOVACpArbiter.new() only logs the
+/// "no new" message.
 /// Made by: the engine, as the last argument of space:setCollisionHandler's handler (new() only logs the no-new message)
 
 void KOVACpArbiter::FillClassTable(KOVALuaState& state) {
@@ -91,9 +92,10 @@ void KOVACpArbiter::FillMethodTable(KOVALuaState& state) {
 	KOVA_LUA_SETUP(KOVACpArbiter, TYPES)   \
 	if (!self->GetArbiter()) return 0;
 
-/// Lua: arbiter:countContacts() -> count: integer
-/// The number of contact points.
-/// Return: count: the number of contact points, 0 once the shapes have separated
+/// Lua: arbiter:countContacts() -> count: integer?
+/// The number of contact points; nothing once the handler has returned.
+/// Return: count: the number of contact points, 0 once the shapes have separated; nothing once
+///     the handler has returned
 int KOVACpArbiter::_countContacts(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	state.PushInt(self->CountContacts());
@@ -104,7 +106,7 @@ int KOVACpArbiter::_countContacts(lua_State* L) {
 /// The depth of contact point index (from 0); negative while the shapes overlap.
 /// Param: index: the contact point's index, counted from 0 (not 1) up to countContacts() - 1
 /// Return: depth: the point's depth in world units, negative while the shapes overlap; nothing
-///     for an index out of range
+///     for an index out of range or once the handler has returned
 int KOVACpArbiter::_getContactDepth(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -118,9 +120,9 @@ int KOVACpArbiter::_getContactDepth(lua_State* L) {
 /// Param: index: a contact point's index, counted from 0; it is only checked, as every point
 ///     shares the one normal
 /// Return: x: the unit normal's x, from the handler's shape A to shape B; nothing for an index
-///     out of range
+///     out of range or once the handler has returned
 /// Return: y: the unit normal's y, from the handler's shape A to shape B; nothing for an index
-///     out of range
+///     out of range or once the handler has returned
 int KOVACpArbiter::_getContactNormal(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -135,9 +137,9 @@ int KOVACpArbiter::_getContactNormal(lua_State* L) {
 /// Contact point index (from 0) in world coordinates.
 /// Param: index: the contact point's index, counted from 0 (not 1) up to countContacts() - 1
 /// Return: x: the point's x in world units (midway between the two shapes' surfaces); nothing
-///     for an index out of range
+///     for an index out of range or once the handler has returned
 /// Return: y: the point's y in world units (midway between the two shapes' surfaces); nothing
-///     for an index out of range
+///     for an index out of range or once the handler has returned
 int KOVACpArbiter::_getContactPoint(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("UN")
 	int index;
@@ -148,10 +150,13 @@ int KOVACpArbiter::_getContactPoint(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getTotalImpulse() -> x: number, y: number
-/// The impulse the contact applied in the last step, without friction (in POST_SOLVE).
-/// Return: x: the x of the impulse on shape B along the normal, in mass × world units per second
-/// Return: y: the y of the impulse on shape B along the normal, in mass × world units per second
+/// Lua: arbiter:getTotalImpulse() -> x: number?, y: number?
+/// The impulse the contact applied in the last step, without friction (in POST_SOLVE); nothing
+/// once the handler has returned.
+/// Return: x: the x of the impulse on shape B along the normal, in mass × world units per second;
+///     nothing once the handler has returned
+/// Return: y: the y of the impulse on shape B along the normal, in mass × world units per second;
+///     nothing once the handler has returned
 int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	USMetaVec2D<float> j = self->GetTotalImpulse(false);
@@ -160,10 +165,13 @@ int KOVACpArbiter::_getTotalImpulse(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:getTotalImpulseWithFriction() -> x: number, y: number
-/// The impulse the contact applied in the last step, friction included (in POST_SOLVE).
-/// Return: x: the x of the impulse on shape B with friction, in mass × world units per second
-/// Return: y: the y of the impulse on shape B with friction, in mass × world units per second
+/// Lua: arbiter:getTotalImpulseWithFriction() -> x: number?, y: number?
+/// The impulse the contact applied in the last step, friction included (in POST_SOLVE); nothing
+/// once the handler has returned.
+/// Return: x: the x of the impulse on shape B with friction, in mass × world units per second;
+///     nothing once the handler has returned
+/// Return: y: the y of the impulse on shape B with friction, in mass × world units per second;
+///     nothing once the handler has returned
 int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	USMetaVec2D<float> j = self->GetTotalImpulse(true);
@@ -172,9 +180,10 @@ int KOVACpArbiter::_getTotalImpulseWithFriction(lua_State* L) {
 	return 2;
 }
 
-/// Lua: arbiter:isFirstContact() -> first: boolean
-/// True in the first step the shapes touch.
-/// Return: first: true in the first step the two shapes touch
+/// Lua: arbiter:isFirstContact() -> first: boolean?
+/// True in the first step the shapes touch; nothing once the handler has returned.
+/// Return: first: true in the first step the two shapes touch; nothing once the handler has
+///     returned
 int KOVACpArbiter::_isFirstContact(lua_State* L) {
 	KOVA_CP_ARBITER_SETUP("U")
 	state.PushBool(self->IsFirstContact());

@@ -410,7 +410,8 @@ void KOVACpConstraint::FillMethodTable(KOVALuaState& state) {
 
 /// Lua: constraint:getBiasCoef() -> coefficient: number?
 /// The fraction of the joint's error corrected per step, 0–1.
-/// Return: coefficient: the fraction of the error corrected per step, 0 to 1 (0.1 at first)
+/// Return: coefficient: the fraction of the error corrected per step, 0 to 1 (0.1 at first);
+///     nothing for a blank constraint that KOVACpConstraint.new() made
 int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat(self->GetBiasCoef());
@@ -420,7 +421,8 @@ int KOVACpConstraint::_getBiasCoef(lua_State* L) {
 /// Lua: constraint:getMaxBias() -> speed: number?
 /// The largest speed at which the joint's error is corrected.
 /// Return: speed: the largest correction speed, in world units per second (radians per second
-///     for the rotary kinds); infinity at first
+///     for the rotary kinds); infinity at first; nothing for a blank constraint that
+///     KOVACpConstraint.new() made
 int KOVACpConstraint::_getMaxBias(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat((float)cpConstraintGetMaxBias(constraint));
@@ -430,7 +432,8 @@ int KOVACpConstraint::_getMaxBias(lua_State* L) {
 /// Lua: constraint:getMaxForce() -> force: number?
 /// The largest force the constraint applies.
 /// Return: force: the largest force, in mass × world units per second squared (a torque for the
-///     rotary kinds); infinity at first
+///     rotary kinds); infinity at first; nothing for a blank constraint that KOVACpConstraint.new()
+///     made
 int KOVACpConstraint::_getMaxForce(lua_State* L) {
 	KOVA_CP_CONSTRAINT_SETUP("U")
 	state.PushFloat((float)cpConstraintGetMaxForce(constraint));

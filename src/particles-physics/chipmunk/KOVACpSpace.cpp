@@ -885,9 +885,12 @@ int KOVACpSpace::_shapeForPoint(lua_State* L) {
 ///     every bit
 /// Param: group: a group whose shapes are skipped; absent or 0 skips none
 /// Return: shape: the shape the segment meets first; nothing when it meets none
-/// Return: t: where the segment meets it, as a fraction of its length from the start, 0 to 1
-/// Return: nx: the x of the shape's unit surface normal at the meeting point
-/// Return: ny: the y of the shape's unit surface normal at the meeting point
+/// Return: t: where the segment meets it, as a fraction of its length from the start, 0 to 1;
+///     nothing when the segment meets no shape
+/// Return: nx: the x of the shape's unit surface normal at the meeting point; nothing when the
+///     segment meets no shape
+/// Return: ny: the y of the shape's unit surface normal at the meeting point; nothing when the
+///     segment meets no shape
 int KOVACpSpace::_shapeForSegment(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UNNNN")
 	KOVACpQueryHit hit;

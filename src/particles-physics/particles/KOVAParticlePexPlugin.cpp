@@ -488,7 +488,8 @@ int KOVAParticlePexPlugin::_load(lua_State* L) {
 /// Param: fileName: a path whose folder the texture name is taken from; the file itself is not
 ///     read
 /// Param: xml: the effect's XML text; absent or not parsing gives a plugin of size 0
-/// Return: plugin: the new plugin, also when the text does not parse
+/// Return: plugin: the new plugin, also when the text does not parse; nothing only while the Lua
+///     state closes
 int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 	KOVALuaState state(L);
 	if (!KOVABinding::CheckParams(state, "S") || lua_type(L, 1) != LUA_TSTRING) {

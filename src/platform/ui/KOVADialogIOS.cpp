@@ -94,14 +94,16 @@ void KOVADialogIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVADialogIOS.showDialog([title: string = "", message: string = "", positive: string?, neutral: string?, negative: string?, cancelable: boolean = false, callback: fun(result: integer)]) -> nil
 /// Shows an alert with a button for each label given (a missing label, no button); a
-/// cancelable one can be dismissed. The callback gets a DIALOG_RESULT_ value.
+/// cancelable one can be dismissed. The callback gets a DIALOG_RESULT_ value. The cancel
+/// button is titled "Cancel" in English whatever the game's language: a game in another
+/// language leaves cancelable false and passes its own negative label instead.
 /// Param: title: the dialog's title text; absent means none
 /// Param: message: the text under the title; absent means none
 /// Param: positive: the label of the positive button; absent or not a string means no such button
 /// Param: neutral: the label of the neutral button; absent or not a string means no such button
 /// Param: negative: the label of the negative button; absent or not a string means no such button
-/// Param: cancelable: true lets the user dismiss the dialog (DIALOG_RESULT_CANCEL); absent means
-///     false
+/// Param: cancelable: true adds a button titled "Cancel" (in English) that gives
+///     DIALOG_RESULT_CANCEL; absent means false
 /// Param: callback: called once with the DIALOG_RESULT_ value chosen; absent means none
 int KOVADialogIOS::_showDialog(lua_State* L) {
 	KOVALuaState state(L);

@@ -211,11 +211,14 @@ void KOVACameraFitter2D::OnGraphUpdate() {
 /// Lua class: KOVACameraFitter2D : KOVAAction, KOVANode
 /// Area: Scene
 /// An action that moves and scales a camera each step so that its anchors' rectangles fill the viewport, kept inside optional bounds and eased by a damper; it runs until stopped.
+/// The update reads only the APPLY_ANCHORS and APPLY_BOUNDS bits: the camera's location and scale both move whatever SEEK_LOC and SEEK_SCALE say.
+/// With anchors and bounds, the bounds clip the anchors' rectangle before the view is fitted to it, so near a level's edge the clipped rectangle shrinks and the view zooms in instead of sliding (with a 320 by 240 view, bounds 240 high and a 400 by 200 anchor, the scale is 1 mid-level and 0.83 at the right edge).
+/// A side-scroller that keeps its scale inserts no anchors and follows its player with setFitLoc (which turns APPLY_ANCHORS off) and setFitScale each step, bounds on: the view at that scale is then moved inside the bounds, sliding at the edge.
 /// Made by: KOVACameraFitter2D.new()
-/// Constant: FITTING_MODE_SEEK_LOC: move the camera toward the target location
-/// Constant: FITTING_MODE_SEEK_SCALE: scale the camera toward the target scale
+/// Constant: FITTING_MODE_SEEK_LOC: kept for scripts: the update does not read it (the location always moves)
+/// Constant: FITTING_MODE_SEEK_SCALE: kept for scripts: the update does not read it (the scale always moves)
 /// Constant: FITTING_MODE_APPLY_ANCHORS: fit the target to the anchors (else to setFitLoc and setFitScale)
-/// Constant: FITTING_MODE_APPLY_BOUNDS: keep the view inside the bounds
+/// Constant: FITTING_MODE_APPLY_BOUNDS: keep the view inside the bounds (and clip the anchors' rectangle to them)
 /// Constant: FITTING_MODE_DEFAULT: SEEK_LOC + SEEK_SCALE + APPLY_ANCHORS
 /// Constant: FITTING_MODE_MASK: every mode bit
 /// Example:
@@ -361,7 +364,7 @@ int KOVACameraFitter2D::_removeAnchor(lua_State* L) {
 
 /// Lua: fitter:setBounds(x0: number, y0: number, x1: number, y1: number) -> nil
 /// Lua: fitter:setBounds() -> nil
-/// Sets the world rectangle the view is kept inside and turns bounds mode on; with no arguments, turns it off. Arguments that are not four numbers also turn it off, and log the parameter-type message.
+/// Sets the world rectangle the view is kept inside and turns bounds mode on; with no arguments, turns it off. Arguments that are not four numbers also turn it off, and log the parameter-type message. With anchors, the bounds clip the anchors' rectangle, so at the bounds' edge the view zooms in rather than slides (see the class).
 /// Param: x0: the left edge of the bounds, in world units
 /// Param: y0: the bottom edge of the bounds, in world units
 /// Param: x1: the right edge of the bounds, in world units

@@ -177,7 +177,7 @@ int KOVAColor::MoveOrSeek(lua_State* L, bool seek) {
 int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
 
 /// Lua: color:seekColor(r: number, g: number, b: number, a: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases the colour to the components given (0-1) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing.
+/// Eases the colour to the components given (0-1) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: r: the red to reach, 0 to 1
 /// Param: g: the green to reach, 0 to 1
 /// Param: b: the blue to reach, 0 to 1

@@ -177,9 +177,15 @@ int KOVADeck::_setShader(lua_State* L) {
 	return 0;
 }
 
-/// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
-/// Sets the texture the items are drawn with, loading a file name, image, data buffer or stream into a new texture, and returns it; anything else clears the texture and returns nothing.
-/// Param: texture: a texture, or a file name, image, data buffer or stream to load one from
+/// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Lua: deck:setTexture(fileName: string, [transform: integer = 12]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Lua: deck:setTexture(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Sets the texture the items are drawn with and returns it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file); anything else clears the texture and returns nothing.
+/// Param: texture: the texture, multi-texture or texture list to draw the items with
+/// Param: fileName: the path of an image file to load a new texture from
+/// Param: source: the image, data buffer or stream to load a new texture from
+/// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
+/// Param: debugName: the name the new texture is shown by in logs; absent means a name after the source's kind
 /// Return: texture: the texture now set; nil when the value was cleared or failed to load
 int KOVADeck::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")

@@ -146,6 +146,7 @@ void KOVAGrid::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 /// Lua class: KOVAGrid : KOVAGridSpace
 /// Area: Scene
 /// A tile map: one index word per cell (a deck item from 1, 0 for none, plus flip and hide bits), shown by a prop given the grid and a deck.
+/// Rows count upward with y: row 1 is the bottom row (y 0 to one cell height) on a view whose y goes up, the default, so a map from an editor whose row 0 is the top goes in at row height - editorRow.
 /// Made by: KOVAGrid.new()
 /// Example:
 ///     local grid = KOVAGrid.new()
@@ -232,7 +233,7 @@ int KOVAGrid::_getTileFlags(lua_State* L) { return TileFlagsBinding(L, FLAGS_GET
 
 /// Lua: grid:setRow(row: integer, ...: integer) -> nil
 /// Sets the cells of a row (from 1), columns 1, 2, ... in order; values past the width are ignored.
-/// Param: row: the row to set, from 1
+/// Param: row: the row to set, from 1 at the bottom (y grows upward)
 /// Param: ...: the words of columns 1, 2 and on
 int KOVAGrid::_setRow(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGrid, "UN")

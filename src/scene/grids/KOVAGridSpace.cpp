@@ -349,7 +349,7 @@ void KOVAGridSpace::SaveSerialized(KOVALuaState& state, KOVASerializer& serializ
 
 /// Lua class: KOVAGridSpace
 /// Area: Scene
-/// The geometry of a grid of cells (rectangular, diamond, oblique or hexagonal): its size in cells, cell and tile sizes, offset and repeat, with conversions between world locations, cells (column and row from 1) and cell addresses (from 1, along rows).
+/// The geometry of a grid of cells (rectangular, diamond, oblique or hexagonal): its size in cells, cell and tile sizes, offset and repeat, with conversions between world locations, cells (column and row from 1) and cell addresses (from 1, along rows). Y grows upward: row 1 is the bottom row, column 1 the left.
 /// Made by: KOVAGridSpace.new() (geometry alone); KOVAGrid.new() and KOVATileDeck2D.new() add tiles
 /// Constants: TILE_X_FLIP, TILE_Y_FLIP, TILE_XY_FLIP: index-word bits that draw a tile or prop item mirrored
 /// Constant: TILE_HIDE: index-word bit that hides a tile or prop item

@@ -358,10 +358,13 @@ void KOVAProfilerReportBox::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 /// Lua class: KOVAProfilerReportBox : KOVAProp
 /// Area: Scene
 /// A prop that draws the engine profiler's report as an overlay: memory figures and a table of timed scopes, in a rectangle of window pixels, with its own font and colours.
+/// It writes no text until a font size is set: with size 0 it takes the font's default size, which is 0 unless font:setDefaultSize set one, so call setFontSize (or set the font's default size).
+/// No engine code opens a profiler scope, so the scope table stays empty: the frame's simulation and render times, the memory figures and the striped background show, no scope rows.
 /// Made by: KOVAProfilerReportBox.new()
 /// Example:
 ///     local report = KOVAProfilerReportBox.new()
 ///     report:setFont(font)
+///     report:setFontSize(12)
 ///     report:setRect(0, 0, 320, 240)
 ///     report:enableProfiling()
 ///     hudLayer:insertProp(report)
@@ -524,8 +527,8 @@ int KOVAProfilerReportBox::_setFont(lua_State* L) {
 }
 
 /// Lua: box:setFontSize(size: number) -> nil
-/// Sets the text size (0 or less: the font's default size).
-/// Param: size: the text size in points; 0 or less means the font's default
+/// Sets the text size (0 or less: the font's default size, itself 0 unless font:setDefaultSize set one, which writes no text).
+/// Param: size: the text size in points; 0 or less means the font's default, and no text when that is 0 too
 int KOVAProfilerReportBox::_setFontSize(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UN")
 	self->mFontSize = state.GetFloat(2, 0.0f);

@@ -829,9 +829,15 @@ int KOVAProp::_setShader(lua_State* L) {
 	return 0;
 }
 
-/// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|string|KOVAImage|KOVADataBuffer|KOVAStream]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
-/// Draws the prop with this texture instead of the deck's, loading a file name, image, data buffer or stream into a new texture, and returns it; nil clears it. Another kind of value logs the parameter-type message and changes nothing.
-/// Param: texture: a texture, or a file name, image, data buffer or stream to load one from; nil goes back to the deck's
+/// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Lua: prop:setTexture(fileName: string, [transform: integer = 12]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Lua: prop:setTexture(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
+/// Draws the prop with this texture instead of the deck's, and returns it; nil clears it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file). Another kind of value logs the parameter-type message and changes nothing.
+/// Param: texture: the texture, multi-texture or texture list to draw with; nil goes back to the deck's
+/// Param: fileName: the path of an image file to load a new texture from
+/// Param: source: the image, data buffer or stream to load a new texture from
+/// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
+/// Param: debugName: the name the new texture is shown by in logs; absent means a name after the source's kind
 /// Return: texture: the texture now set; nil when cleared or when loading failed
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
@@ -868,7 +874,7 @@ int KOVAProp::_setVisible(lua_State* L) {
 }
 
 /// Lua: prop:reserveShaderAttr(count: integer) -> nil
-/// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn.
+/// Makes count values, all 0, handed to the shader's uniforms 1 to count before the prop is drawn, so props sharing one shader draw with values of their own. Only the prop's own shader (setShader) gets them; they are written into that shader itself, replacing what a seekAttr or link put on those uniforms, and stay there for the next prop (docs/shaders.md, Values per prop).
 /// Param: count: how many values, at most 65,536 (more logs and leaves none); 0 or less leaves none
 int KOVAProp::_reserveShaderAttr(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "UN")

@@ -892,7 +892,7 @@ int KOVATransform::_moveRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, fals
 /// Return: driver: the started ease driver; nothing when the change was applied at once
 int KOVATransform::_moveScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, false); }
 /// Lua: transform:seek(x: number, y: number, z: number, rx: number, ry: number, rz: number, sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases location, rotation (degrees) and scale to the values given over length seconds, returning the started ease driver; length 0 or less sets them at once and returns nothing. A missing value reads as 0 (1 for the scale).
+/// Eases location, rotation (degrees) and scale to the values given over length seconds, returning the started ease driver; length 0 or less sets them at once and returns nothing. A missing value reads as 0 (1 for the scale). Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: x: the location's target x, in the parent's units; missing means 0
 /// Param: y: the location's target y, in the parent's units; missing means 0
 /// Param: z: the location's target z, in the parent's units; missing means 0
@@ -907,7 +907,7 @@ int KOVATransform::_moveScl(lua_State* L) { return MoveOrSeek(L, GROUP_SCL, fals
 /// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seek(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_ROT | GROUP_SCL, true); }
 /// Lua: transform:seekLoc(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases the location to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. The length is the fourth argument: z must be given.
+/// Eases the location to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. The length is the fourth argument: z must be given. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: x: the location's target x, in the parent's units
 /// Param: y: the location's target y, in the parent's units
 /// Param: z: the location's target z, in the parent's units
@@ -916,7 +916,7 @@ int KOVATransform::_seek(lua_State* L) { return MoveOrSeek(L, GROUP_LOC | GROUP_
 /// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, true); }
 /// Lua: transform:seekPiv(x: number, y: number, z: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases the pivot to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once.
+/// Eases the pivot to (x, y, z) over length seconds, returning the started ease driver; length 0 or less sets it at once. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: x: the pivot's target x, in model units
 /// Param: y: the pivot's target y, in model units
 /// Param: z: the pivot's target z, in model units
@@ -925,7 +925,7 @@ int KOVATransform::_seekLoc(lua_State* L) { return MoveOrSeek(L, GROUP_LOC, true
 /// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekPiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, true); }
 /// Lua: transform:seekRot(rx: number, ry: number, rz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases the rotation to the angles in degrees over length seconds, returning the started ease driver; length 0 or less sets it at once. Angles are not wrapped: 350 to 10 turns back 340 degrees.
+/// Eases the rotation to the angles in degrees over length seconds, returning the started ease driver; length 0 or less sets it at once. Angles are not wrapped: 350 to 10 turns back 340 degrees. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: rx: the target rotation about the x axis, in degrees
 /// Param: ry: the target rotation about the y axis, in degrees
 /// Param: rz: the target rotation about the z axis, in degrees
@@ -934,7 +934,7 @@ int KOVATransform::_seekPiv(lua_State* L) { return MoveOrSeek(L, GROUP_PIV, true
 /// Return: driver: the started ease driver; nothing when the values were set at once
 int KOVATransform::_seekRot(lua_State* L) { return MoveOrSeek(L, GROUP_ROT, true); }
 /// Lua: transform:seekScl(sx: number, sy: number, sz: number, [length: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases the scale to the factors given over length seconds (a missing one reads as 1), returning the started ease driver; length 0 or less sets it at once.
+/// Eases the scale to the factors given over length seconds (a missing one reads as 1), returning the started ease driver; length 0 or less sets it at once. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: sx: the target scale factor along x; missing means 1
 /// Param: sy: the target scale factor along y; missing means 1
 /// Param: sz: the target scale factor along z; missing means 1

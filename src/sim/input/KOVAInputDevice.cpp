@@ -83,7 +83,7 @@ void KOVAInputDevice::DefineSensor(uint32_t index, const char* name, uint32_t ty
 
 /// Lua class: KOVAInputDevice
 /// Area: Input
-/// One input device the host defines, whose sensors are fields named by the host (on the desktop, KOVAInputMgr.device has compass, level, location, touch and keyboard). Scripts do not make devices: new() logs the not-supported message.
+/// One input device the host defines, whose sensors are fields named by the host (on the desktop, KOVAInputMgr.device has ten: compass, level, location, touch and keyboard as on a phone, then pointer, mouseLeft, mouseRight, mouseMiddle and wheel). Scripts do not make devices: new() logs the not-supported message.
 /// Made by: a field of KOVAInputMgr, such as KOVAInputMgr.device (new() only logs the no-new message)
 void KOVAInputDevice::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "new", &KOVAMessageCatalog::RejectNew);

@@ -520,7 +520,7 @@ int KOVANode::_moveAttr(lua_State* L) {
 }
 
 /// Lua: node:seekAttr(attrID: integer, target: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
-/// Eases the attribute from its current value to target over length seconds, returning the started ease driver; a length of 0 or less sets it at once and returns nothing. An unknown or unreadable attribute logs a message and returns nothing.
+/// Eases the attribute from its current value to target over length seconds, returning the started ease driver; a length of 0 or less sets it at once and returns nothing. An unknown or unreadable attribute logs a message and returns nothing. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
 /// Param: attrID: the id of the attribute to change (an ATTR_ constant)
 /// Param: target: the value the attribute reaches at the end
 /// Param: length: the seek's duration, in seconds; 0 or less sets it at once

@@ -144,7 +144,7 @@ local function keyCode(key)
 	error("kovatest: a key is one character or a key code", 3)
 end
 
---- Lua: kovatest.touch(x: number, y: number, [down: boolean = true] [id: integer = 1]) -> nil
+--- Lua: kovatest.touch(x: number, y: number, [down: boolean = true, id: integer = 1]) -> nil
 --- A touch going down (or moving while down), or, with down false, lifting, at window
 --- pixels; touch 1 is the mouse's left button, higher ids fingers. Outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: x: the touch's x, in window pixels from the left

@@ -54,7 +54,7 @@ void Finish(lua_State* L, EVP_MD_CTX* ctx, bool raw) {
 /// Area: Extension modules
 /// A digest being computed: add strings with update, read the digest of all added so far at
 /// any time. Using one after it was collected raises an error.
-/// Made by: crypto.evp.new(type), ctx:clone()
+/// Made by: crypto.evp.new(type), such as crypto.evp.new("sha256"); ctx:clone()
 
 /// Lua: ctx:tostring() -> text: string
 /// "crypto.evp" and the context's address (also what tostring(ctx) gives).

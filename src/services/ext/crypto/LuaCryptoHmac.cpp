@@ -83,7 +83,7 @@ void PushObject(lua_State* L, ContextPtr ctx, bool finished) {
 /// Lua type: crypto.hmac.context
 /// Area: Extension modules
 /// An HMAC being computed under one key. Reading its result finishes it until reset.
-/// Made by: crypto.hmac.new(type, key), ctx:clone()
+/// Made by: crypto.hmac.new(type, key), such as crypto.hmac.new("sha256", "key"); ctx:clone()
 
 /// Lua: ctx:tostring() -> text: string
 /// "crypto.hmac" and the context's address (also what tostring(ctx) gives).

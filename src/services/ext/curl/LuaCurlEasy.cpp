@@ -516,8 +516,10 @@ int _perform(lua_State* L) {
 /// a message and -1.
 /// Param: info: what to read, an INFO_ constant
 /// Return: value: the answer: a string, a number, or a list of strings; nil when libcurl has no string or list for it, or on failure
-/// Return: message: libcurl's error text when the read failed or info is unknown
-/// Return: code: libcurl's error code when the read failed; -1 when info is unknown
+/// Return: message: libcurl's error text when the read failed or info is unknown; nil when the read
+///     succeeded
+/// Return: code: libcurl's error code when the read failed; -1 when info is unknown; nil when the
+///     read succeeded
 int _getinfo(lua_State* L) {
 	LuaCurlEasy* self = CheckOpen(L);
 	long info = (long)LuaNumberToInt64(luaL_checknumber(L, 2));

@@ -27,7 +27,7 @@ LuaSqlite3Backup* CheckBackup(lua_State* L) {
 /// Lua type: sqlite3.backup
 /// Area: Extension modules
 /// An online copy of one database into another, made page by page.
-/// Made by: sqlite3.backup_init(target, targetName, source, sourceName)
+/// Made by: sqlite3.backup_init(target, targetName, source, sourceName), such as sqlite3.backup_init(sqlite3.open_memory(), "main", sqlite3.open_memory(), "main")
 /// Its methods raise "attempt to use closed sqlite backup" once it is finished.
 /// Example:
 ///     local backup = sqlite3.backup_init(fileDb, "main", memoryDb, "main")

@@ -614,7 +614,7 @@ int _db_filename(lua_State* L) {
 /// Param: file: the path of the extension library; absent turns extension loading off
 /// Param: entry: the name of its entry point; absent means SQLite's default name
 /// Return: ok: true when the extension loaded or loading was turned off; false on failure
-/// Return: message: the error message of SQLite when ok is false
+/// Return: message: the error message of SQLite when ok is false; nil when ok is true
 int _load_extension(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
 	db->CheckUsable(L);

@@ -119,7 +119,7 @@ int IterateRows(lua_State* L) {
 /// A prepared SQL statement: bind its parameters, step through its rows and read their columns.
 /// Its methods raise a Lua error once it is finalized (except isopen and finalize); collecting
 /// it finalizes it.
-/// Made by: db:prepare(sql)
+/// Made by: db:prepare(sql), such as db:prepare("SELECT ? AS a")
 
 /// Lua: stmt:isopen() -> open: boolean
 /// True until the statement is finalized.
