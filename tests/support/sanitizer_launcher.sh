@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# sanitizer_launcher.sh [--exit-note LIBRARY] COMMAND [ARGS...]: runs a test command of the
-# sanitizer build once and passes on its output and exit status.
+# sanitizer_launcher.sh [--exit-note PRELOAD] COMMAND [ARGS...]: runs a test command of the
+# sanitizer build once and passes on its output and exit status. PRELOAD is the exit note
+# library, after the AddressSanitizer runtime where that is a library of its own (GCC's: it
+# must come first), as a preload list: "libasan.so:libkova_exit_note.so".
 #
 # The GL driver's libraries are loaded at run time and keep thread-local blocks on the heap.
 # GCC 12's AddressSanitizer notes each such block as it is first reached and, to find the
@@ -14,8 +16,8 @@
 #
 # LeakSanitizer also cannot run when another process already traces the program (strace, a
 # debugger). When it cannot run, it ends the program with its own status, and the program's
-# own result would be lost: LIBRARY (ExitStatusNote.c, preloaded into programs that use the
-# AddressSanitizer runtime) writes down the status the program itself ended with. Then, with
+# own result would be lost: the exit note library (ExitStatusNote.c, preloaded) writes down
+# the status the program itself ended with. Then, with
 # no leak or other sanitizer report:
 #   - the program's own status 0: the run is reported skipped, status 77 (the tests' SKIP_RETURN_CODE),
 #     never passed, since its leak check did not run; a test listing (--gtest_list_tests) is
@@ -27,28 +29,18 @@
 # program's own status: N" (or "unknown"); CheckRun.cmake reads that line for the host checks.
 # Nothing runs twice: the output is the one run's.
 set -u
-note_lib=
+preload=
 if [ "${1:-}" = --exit-note ]; then
-  note_lib="$2"
+  preload="$2"
   shift 2
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The note goes only into programs that use the AddressSanitizer runtime, after it (the runtime
-# must come first in the preload list).
-preload=
-if [ -n "$note_lib" ] && [ -f "$note_lib" ]; then
-  program=$(command -v "$1" || true)
-  runtime=$([ -n "$program" ] && ldd "$program" 2>/dev/null | awk '$1 ~ /^libasan\.so/ { print $3; exit }')
-  if [ -n "$runtime" ]; then
-    preload="$runtime:$note_lib${LD_PRELOAD:+:$LD_PRELOAD}"
-  fi
-fi
 if [ -n "$preload" ]; then
-  KOVA_EXIT_NOTE="$work/status" KOVA_EXIT_NOTE_PRELOAD="${LD_PRELOAD:-}" LD_PRELOAD="$preload" \
-    "$@" >"$work/out" 2>"$work/err"
+  KOVA_EXIT_NOTE="$work/status" KOVA_EXIT_NOTE_PRELOAD="${LD_PRELOAD:-}" \
+    LD_PRELOAD="$preload${LD_PRELOAD:+:$LD_PRELOAD}" "$@" >"$work/out" 2>"$work/err"
 else
   "$@" >"$work/out" 2>"$work/err"
 fi

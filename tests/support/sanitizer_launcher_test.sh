@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# sanitizer_launcher_test.sh [NOTE_LIBRARY PROBE]: sanitizer_launcher.sh runs every program once,
+# sanitizer_launcher_test.sh [NOTE_PRELOAD PROBE]: sanitizer_launcher.sh runs every program once,
 # with the thread-local block guess off, and passes on its output and status; a run whose leak
 # check could not run is never a pass: skipped (77) when the program's own status was 0, its
 # own status otherwise, failed when that is not known. Fake programs check the plain cases;
-# given the exit note library and tests/support/LeakProbe.c built with the sanitizers, the
+# given the exit note's preload list and tests/support/LeakProbe.c built with the sanitizers, the
 # probe runs as it is and under a ptrace holder (strace), where LeakSanitizer cannot run.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,7 +61,7 @@ asan 1
 CASES
 
 if [ $# -ge 2 ]; then
-  note_lib="$1"
+  note_preload="$1"
   probe="$2"
   if ! command -v strace >/dev/null || ! strace -f -o /dev/null true 2>/dev/null; then
     echo "no ptrace holder here (strace missing or not allowed): the traced cases did not run"
@@ -71,7 +71,7 @@ if [ $# -ge 2 ]; then
   # holds ptrace on every process it starts, so LeakSanitizer's tracer cannot attach.
   while read -r holder name want args; do
     rm -f "$work/probe.runs"
-    cmd=("$launcher" --exit-note "$note_lib" "$probe" $args)
+    cmd=("$launcher" --exit-note "$note_preload" "$probe" $args)
     if [ "$holder" = strace ]; then
       cmd=(strace -f -o /dev/null "${cmd[@]}")
     fi
