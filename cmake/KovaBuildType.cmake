@@ -25,14 +25,26 @@ macro(kova_note_given_flags)
 endmacro()
 
 macro(kova_default_flags)
-  # With no build type, the default is RelWithDebInfo, unless the builder's own flags
-  # (CFLAGS/CXXFLAGS, or CMAKE_<LANG>_FLAGS) name an optimisation level, as distributions
-  # build: then the build type is None, which adds no flags of its own, and that level stays.
+  # With no build type, the default is RelWithDebInfo, unless the builder's own flags name an
+  # optimisation level, as distributions build. Each language is judged by its own flags
+  # (CFLAGS and CMAKE_C_FLAGS for C, CXXFLAGS and CMAKE_CXX_FLAGS for C++): when both name one,
+  # the build type is None, which adds no flags of its own, and those levels stay; when only
+  # one does, the build stays RelWithDebInfo and that language's RelWithDebInfo line adds
+  # nothing (below), while the other keeps the project's level.
+  set(kova_own_level "")
+  foreach(lang C CXX)
+    if(" ${CMAKE_${lang}_FLAGS}" MATCHES " -O")
+      list(APPEND kova_own_level ${lang})
+    endif()
+  endforeach()
+  set(kova_own_level_applies OFF)
   if(NOT CMAKE_BUILD_TYPE)
-    if("${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}" MATCHES "(^| )-O")
+    list(LENGTH kova_own_level kova_own_level_count)
+    if(kova_own_level_count EQUAL 2)
       set(CMAKE_BUILD_TYPE None)
     else()
       set(CMAKE_BUILD_TYPE RelWithDebInfo)
+      set(kova_own_level_applies ON)
     endif()
   endif()
   # The default build (RelWithDebInfo) optimises at -O3, as Release does, keeping its debug
@@ -51,14 +63,28 @@ macro(kova_default_flags)
       endif()
     endforeach()
   endforeach()
+  # A language whose own flags name a level, in a build whose type the project chose: its
+  # RelWithDebInfo line adds nothing, as None would (unless given on the command line).
+  if(kova_own_level_applies)
+    foreach(lang ${kova_own_level})
+      if(NOT KOVA_${lang}_RELWITHDEBINFO_GIVEN)
+        set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "")
+      endif()
+    endforeach()
+  endif()
   # The test programs' own sources compile at -O1 where the level is the project's (Release and
   # RelWithDebInfo as this file leaves them): they are long runs of assertions, which -O3 takes
   # about 1.6 times as long to compile and runs no faster in any way a test notices; the engine
-  # they test keeps the build's level. A level the builder chose applies to the tests as well.
+  # they test keeps the build's level. A level the builder chose for a language applies to that
+  # language's test sources as well.
   set(KOVA_TEST_COMPILE_OPTIONS "")
   string(TOUPPER "${CMAKE_BUILD_TYPE}" kova_config)
-  if((kova_config STREQUAL "RELWITHDEBINFO" OR kova_config STREQUAL "RELEASE")
-     AND NOT KOVA_CXX_${kova_config}_GIVEN)
-    set(KOVA_TEST_COMPILE_OPTIONS -O1)
+  if(kova_config STREQUAL "RELWITHDEBINFO" OR kova_config STREQUAL "RELEASE")
+    foreach(lang C CXX)
+      if(NOT KOVA_${lang}_${kova_config}_GIVEN
+         AND NOT (kova_own_level_applies AND lang IN_LIST kova_own_level))
+        list(APPEND KOVA_TEST_COMPILE_OPTIONS "$<$<COMPILE_LANGUAGE:${lang}>:-O1>")
+      endif()
+    endforeach()
   endif()
 endmacro()

@@ -15,7 +15,7 @@ PACKAGES=(
   libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
   libnotify-dev xdotool
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev gettext zip
+  clang libclang-rt-14-dev gettext zip strace
 )
 
 missing=()

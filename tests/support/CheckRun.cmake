@@ -9,10 +9,18 @@
 # tail); an item ending with "..." must start a line (for lines that end in measurements).
 # No ABSENT item may appear anywhere. TWICE runs the command a second time and
 # requires the very same output.
+# In the sanitizer build a run whose leak check could not run (tests/support/sanitizer_launcher.sh
+# says so, with the program's own status) is checked against that status, and a check that
+# holds then ends "CheckRun: skipped: ..." (the host checks' SKIP_REGULAR_EXPRESSION), not ok.
 string(REPLACE "|" ";" command "${RUN}")
+set(unchecked OFF)
 
 function(run_once out_var)
   execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if("${err}" MATCHES "sanitizer_launcher: the leak check could not run; the program's own status: ([0-9a-z]+)")
+    set(status "${CMAKE_MATCH_1}")
+    set(unchecked ON PARENT_SCOPE)
+  endif()
   if(NOT "${status}" STREQUAL "${EXIT}")
     message(FATAL_ERROR "exit status ${status}, expected ${EXIT}\n--- stdout\n${out}--- stderr\n${err}")
   endif()
@@ -52,4 +60,8 @@ if(TWICE)
     message(FATAL_ERROR "the second run printed something else (see first.txt and second.txt in ${CMAKE_CURRENT_BINARY_DIR})")
   endif()
 endif()
-message(STATUS "ok: exit ${EXIT}")
+if(unchecked)
+  message(STATUS "CheckRun: skipped: exit ${EXIT} and the output held, but the leak check could not run")
+else()
+  message(STATUS "ok: exit ${EXIT}")
+endif()

@@ -45,10 +45,29 @@ int CheckInt(lua_State* L, int index) {
 //----------------------------------------------------------------//
 // Connections shared through get_ptr and open_ptr
 
+/// Guards the table below and each connection's object count. Nothing calls into SQLite, or
+/// into Lua, while holding it: SQLite calls take the connection's own mutex, and a call that
+/// held this one around them would take the two in the opposite order to a collection that
+/// closes an object from a callback of SQL running on another connection (the SQL holds that
+/// connection's mutex, the close takes this one).
 std::mutex& ConnectionMutex() {
 	static std::mutex mutex;
 	return mutex;
 }
+
+/// Holds a connection's own SQLite mutex (recursive; none when SQLite runs unserialized),
+/// which guards what its objects share with SQLite's calls on it: the hooks' owners and the
+/// functions' objects. Taken before ConnectionMutex, never after it.
+class ConnectionLock {
+public:
+	explicit ConnectionLock(sqlite3* handle) : mMutex(sqlite3_db_mutex(handle)) { sqlite3_mutex_enter(mMutex); }
+	~ConnectionLock() { sqlite3_mutex_leave(mMutex); }
+	ConnectionLock(const ConnectionLock&) = delete;
+	ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+	sqlite3_mutex* mMutex;
+};
 
 /// The connections this module opened and has not closed, by handle: open_ptr accepts no
 /// other pointer. Never destroyed: a Lua state may close during the process's exit.
@@ -262,7 +281,7 @@ void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnInde
 		db->mHookFunction[hook] = RefValue(L, fnIndex);
 		if (!lua_isnoneornil(L, fnIndex + 1)) db->mHookData[hook] = RefValue(L, fnIndex + 1);
 	}
-	std::lock_guard<std::mutex> lock(ConnectionMutex());
+	ConnectionLock lock(db->mDb);
 	db->mConnection->mHookOwner[hook] = set ? db : nullptr;
 	InstallHook(db->mDb, hook, set ? db : nullptr, progressSteps);
 }
@@ -786,11 +805,15 @@ int LuaSqlite3Db::Close(lua_State* L, bool callbacks) {
 	LuaSqlite3Connection* connection = mConnection;
 	bool last;
 	{
-		std::lock_guard<std::mutex> lock(ConnectionMutex());
-		last = --connection->mObjects == 0;
-		if (last) {
-			Connections().erase(mDb);
-		} else {
+		// The connection's mutex first: while it is held no other object's close can be the
+		// last and close the connection under the hooks changed here.
+		ConnectionLock connectionLock(mDb);
+		{
+			std::lock_guard<std::mutex> lock(ConnectionMutex());
+			last = --connection->mObjects == 0;
+			if (last) Connections().erase(mDb);
+		}
+		if (!last) {
 			// Another object (open_ptr) keeps the connection: nothing on it may call this one.
 			for (int hook = 0; hook < HOOK_COUNT; ++hook) {
 				if (connection->mHookOwner[hook] != this) continue;

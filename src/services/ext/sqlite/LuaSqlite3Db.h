@@ -86,8 +86,9 @@ public:
 	int Close(lua_State* L, bool callbacks = true);
 };
 
-/// What the database objects on one connection share. The counts and lists are guarded by the
-/// module's connection mutex; the call state by the Lua thread that uses the connection.
+/// What the database objects on one connection share. The object count is guarded by the
+/// module's connection mutex; the hooks' owners and the orphans by the connection's own SQLite
+/// mutex; the call state by the Lua thread that uses the connection.
 struct LuaSqlite3Connection {
 	int mObjects = 1;                                         ///< open database objects on it
 	LuaSqlite3Db* mHookOwner[LuaSqlite3Db::HOOK_COUNT] = {};  ///< the object each hook calls

@@ -43,4 +43,30 @@ TEST(SqliteStatesTest, CallbacksRunOnlyForSqlFromTheStateThatRegisteredThem) {
 	EXPECT_EQ(first.Run("assert(db:close() == sqlite3.OK)"), "");
 }
 
+// An object collected inside SQL running on its connection drops its hook while that SQL holds
+// the connection's SQLite mutex; setting a hook takes the same locks. Both take them in one
+// order (ThreadSanitizer reported the module's own mutex taken on both sides of SQLite's).
+TEST(SqliteStatesTest, ObjectsCollectedInsideSqlAndHooksSetTakeTheLocksInOneOrder) {
+	PlainLuaState state(luaopen_lsqlite3);
+	EXPECT_EQ(state.Run(R"lua(
+		local a = assert(sqlite3.open_memory())
+		local b = sqlite3.open_ptr(a:get_ptr())
+		a:exec("create table t (n)")
+		local commits = 0
+		local function attach()
+			local c = sqlite3.open_ptr(a:get_ptr())
+			c:commit_hook(function() commits = commits + 1 end)
+		end
+		b:update_hook(function() collectgarbage() collectgarbage() end)
+		for i = 1, 3 do
+			attach()
+			assert(b:exec("insert into t values (1)") == sqlite3.OK)
+		end
+		-- each commit hook went with its object, before its insert committed
+		assert(commits == 0, commits)
+		assert(b:exec("insert into t values (2)") == sqlite3.OK and commits == 0, commits)
+		assert(a:close() == sqlite3.OK and b:close() == sqlite3.OK)
+	)lua"), "");
+}
+
 } // namespace

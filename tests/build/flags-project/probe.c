@@ -1,0 +1,1 @@
+/* compiled only to read its compile line */
