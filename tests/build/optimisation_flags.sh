@@ -28,7 +28,7 @@ check() {
   local dir="$WORK/$name"
   env "${envs[@]}" cmake -S "$SRC/tests/build/flags-project" -B "$dir" -G Ninja \
     -DKOVA_SOURCE_DIR="$SRC" "$@" >"$dir.log" 2>&1 \
-    || { echo "$name: configure failed"; cat "$dir.log"; fail=1; return; }
+    || { echo "$name: configure failed"; cat "$dir.log"; return 1; }
   local got_engine got_test got_c
   got_engine=$(level "$dir" flags_probe probe.cpp)
   got_test=$(level "$dir" flags_test_probe probe.cpp)
@@ -37,21 +37,35 @@ check() {
     || [ "${got_c##* }" != "${c#none}" ]; then
     echo "$name: engine '$got_engine', test '$got_test', C '$got_c';" \
       "expected the last levels $engine, $test and $c"
-    fail=1
+    return 1
   else
     echo "$name: engine $got_engine, test $got_test, C $got_c"
   fi
 }
 
-check default -O3 -O1 -O3 --
-check relwithdebinfo_given -O2 -O2 -O3 -- -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG"
-check cxxflags_no_build_type -O2 -O2 -O3 CXXFLAGS=-O2 --
-check cflags_no_build_type -O3 -O1 -O2 CFLAGS=-O2 --
-check both_flags_no_build_type -O2 -O2 -Os CFLAGS=-Os CXXFLAGS=-O2 --
-check release -O3 -O1 -O3 -- -DCMAKE_BUILD_TYPE=Release
-check release_given -O2 -O2 -O3 -- -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
+# Each configure takes seconds on a loaded machine: the folders are independent, so each group
+# runs at once, and a group's output is printed in order once it is done.
+pids=()
+outs=()
+start() { local out="$WORK/out.${#outs[@]}"; outs+=("$out"); check "$@" >"$out" 2>&1 & pids+=($!); }
+finish() {
+  local i
+  for i in "${!pids[@]}"; do wait "${pids[$i]}" || fail=1; cat "${outs[$i]}"; done
+  pids=()
+  outs=()
+}
+
+start default -O3 -O1 -O3 --
+start relwithdebinfo_given -O2 -O2 -O3 -- -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG"
+start cxxflags_no_build_type -O2 -O2 -O3 CXXFLAGS=-O2 --
+start cflags_no_build_type -O3 -O1 -O2 CFLAGS=-O2 --
+start both_flags_no_build_type -O2 -O2 -Os CFLAGS=-Os CXXFLAGS=-O2 --
+start release -O3 -O1 -O3 -- -DCMAKE_BUILD_TYPE=Release
+start release_given -O2 -O2 -O3 -- -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
+finish
 # a second configure of a folder keeps what the builder, or the project, chose the first time
-check relwithdebinfo_given -O2 -O2 -O3 --
-check default -O3 -O1 -O3 --
-check cflags_no_build_type -O3 -O1 -O2 --
+start relwithdebinfo_given -O2 -O2 -O3 --
+start default -O3 -O1 -O3 --
+start cflags_no_build_type -O3 -O1 -O2 --
+finish
 exit $fail
