@@ -167,6 +167,11 @@ void KovaMoviePlayback::Advance(double time, bool wait) {
 	}
 }
 
+bool KovaMoviePlayback::IsReady() {
+	std::lock_guard<std::mutex> guard(mLock);
+	return mDone || !mQueue.empty() || mShowingSerial != 0;
+}
+
 bool KovaMoviePlayback::IsFinished(double time) {
 	std::lock_guard<std::mutex> guard(mLock);
 	return mDone && mQueue.empty() && (!mError.empty() || time >= mEndTime);

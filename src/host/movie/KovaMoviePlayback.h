@@ -83,6 +83,8 @@ public:
 	const Picture* GetPicture() const { return mShowingSerial ? &mShowing : nullptr; }
 	/// Changes with every new picture shown (0: none yet).
 	uint64_t GetPictureSerial() const { return mShowingSerial; }
+	/// True once there is something to show: a picture decoded, or the decoder ended.
+	bool IsReady();
 	/// True once the decoder has ended (or failed), the last picture is shown and time has
 	/// reached the movie's end.
 	bool IsFinished(double time);

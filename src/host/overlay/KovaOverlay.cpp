@@ -306,7 +306,8 @@ bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, 
 	glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 	glBlendEquation(GL_FUNC_ADD);
 	mPictureUsed = false;
-	for (const Program* program : {&mTextProgram, &mFlatProgram, &mPictureProgram}) {
+	// The flat program last: it is the one in use when drawing starts.
+	for (const Program* program : {&mTextProgram, &mPictureProgram, &mFlatProgram}) {
 		glUseProgram(program->mName);
 		glUniform2f(program->mSizeLocation, (float)pixelWidth, (float)pixelHeight);
 		if (program->mSamplerLocation >= 0) glUniform1i(program->mSamplerLocation, 0);

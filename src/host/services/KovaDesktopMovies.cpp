@@ -170,6 +170,8 @@ void KovaDesktopMovies::Update() {
 		return;
 	}
 	double now = USTimeSource::Get().GetSeconds();
+	// Real time starts once the first picture is decoded, so a slow start drops none.
+	if (!mLockstep && !mClockStarted && !mPlayback->IsReady()) return;
 	if (mClockStarted && IsRunning()) mTime += std::max(0.0, now - mLastClock);
 	mLastClock = now;
 	mClockStarted = true;
