@@ -68,7 +68,7 @@ void BM_MoviePlayback(benchmark::State& state) {
 			auto next = Clock::now();
 			for (int i = 0; i < plainFrames; ++i) {
 				next += period;
-				std::this_thread::sleep_until(next);
+				if (!windowed) std::this_thread::sleep_until(next);
 				auto start = Clock::now();
 				view->OnUpdateAnim();
 				plain += Milliseconds(Clock::now() - start);
@@ -82,8 +82,9 @@ void BM_MoviePlayback(benchmark::State& state) {
 				movies.Play();
 				next = Clock::now();
 				while (ends == 0 && frames < 100 * 60 * kSeconds) {
+					// Paced as the host paces: a window's frames by its vsync, headless ones by sleeping.
 					next += period;
-					std::this_thread::sleep_until(next);
+					if (!windowed) std::this_thread::sleep_until(next);
 					auto start = Clock::now();
 					movies.Update();
 					view->OnUpdateAnim();

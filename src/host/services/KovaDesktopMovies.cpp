@@ -125,7 +125,7 @@ void KovaDesktopMovies::Pause() {
 void KovaDesktopMovies::Close() {
 	mEnded = nullptr;
 	mShown = mPlaying = mHeld = mFailed = false;
-	mClockStarted = false;
+	mClockStarted = mPictureDrawn = false;
 	mTime = 0.0;
 	mRefusal.clear();
 	// The sound leaves the mixer before its source's decoder stops.
@@ -136,7 +136,7 @@ void KovaDesktopMovies::Close() {
 
 void KovaDesktopMovies::ApplySoundState() {
 	if (!mSound) return;
-	if (mShown && IsRunning()) {
+	if (mShown && IsRunning() && mClockStarted) {
 		if (!mSound->isPlaying()) mSound->play();
 	} else {
 		mSound->pause();
@@ -170,11 +170,20 @@ void KovaDesktopMovies::Update() {
 		return;
 	}
 	double now = USTimeSource::Get().GetSeconds();
-	// Real time starts once the first picture is decoded, so a slow start drops none.
-	if (!mLockstep && !mClockStarted && !mPlayback->IsReady()) return;
+	// Real time starts once the first picture is on screen (or there is none to wait for), so
+	// a slow start (the decoder opening, the first draw making its shaders) drops none; the
+	// sound waits with it.
+	if (!mLockstep && !mClockStarted) {
+		mPlayback->Advance(0.0, false);
+		bool pictureWaits = mPlayback->GetPicture() ? !mPictureDrawn : !mPlayback->IsReady();
+		if (pictureWaits) return;
+	}
 	if (mClockStarted && IsRunning()) mTime += std::max(0.0, now - mLastClock);
 	mLastClock = now;
-	mClockStarted = true;
+	if (!mClockStarted) {
+		mClockStarted = true;
+		ApplySoundState();
+	}
 	// Real time follows the sound as the mixer plays it.
 	const std::shared_ptr<KovaMovieSoundSource>& sound = mPlayback->GetSound();
 	if (!mLockstep && IsRunning() && sound) {
@@ -202,6 +211,7 @@ void KovaDesktopMovies::Draw(KovaOverlay& overlay, float width, float height) {
 	Fit fit = FitInside((float)picture->mWidth, (float)picture->mHeight, width, height);
 	overlay.Picture(picture->mRGBA.data(), picture->mWidth, picture->mHeight, mPlayback->GetPictureSerial(), fit.mX,
 	                fit.mY, fit.mWidth, fit.mHeight);
+	mPictureDrawn = true;
 }
 
 bool KovaDesktopMovies::HandleEvent(const SDL_Event& event) {

@@ -74,7 +74,8 @@ private:
 	bool mShown = false;             ///< played and not yet ended
 	bool mPlaying = false;           ///< played and not paused by the game
 	bool mHeld = false;              ///< paused by the player's controls
-	bool mClockStarted = false;
+	bool mClockStarted = false;      ///< the movie's time runs (lockstep: from the first update)
+	bool mPictureDrawn = false;      ///< a picture of the movie was drawn
 	double mTime = 0.0;              ///< seconds into the movie
 	double mLastClock = 0.0;         ///< the device clock at the last update
 
