@@ -279,6 +279,7 @@ bool KovaMovieDecoder::ConvertPicture(Picture& picture) {
 	picture.mTime = stamp == AV_NOPTS_VALUE ? mNextPictureTime : std::max(0.0, stamp * av_q2d(base) - mStartTime);
 	if (!std::isfinite(picture.mTime)) picture.mTime = mNextPictureTime;
 	mNextPictureTime = picture.mTime + mFrameDuration;
+	mDecodedEnd = std::max(mDecodedEnd, mNextPictureTime);
 	return true;
 }
 
@@ -314,5 +315,17 @@ bool KovaMovieDecoder::ConvertSound(std::vector<float>& sound) {
 	uint8_t* out = (uint8_t*)(sound.data() + start);
 	int made = swr_convert(mResampler, &out, room, (const uint8_t**)mFrame->extended_data, mFrame->nb_samples);
 	sound.resize(start + (size_t)std::max(made, 0) * kSoundChannels);
+	mSoundFrames += (uint64_t)std::max(made, 0);
+	mDecodedEnd = std::max(mDecodedEnd, (double)mSoundFrames / mSoundRate);
 	return made > 0;
+}
+
+std::string KovaMovieDecoder::GetShortfall() const {
+	// A quarter of a second spares files whose streams end a little apart.
+	if (!mFormat || mFormat->duration == AV_NOPTS_VALUE || mFormat->duration <= 0) return std::string();
+	double stated = (double)mFormat->duration / AV_TIME_BASE;
+	if (mDecodedEnd >= stated - 0.25) return std::string();
+	char text[128];
+	snprintf(text, sizeof(text), "the file ends early (%.2f of its %.2f s), cut short or damaged", mDecodedEnd, stated);
+	return text;
 }

@@ -55,6 +55,9 @@ public:
 	void Interrupt() { mInterrupted.store(true); }
 
 	const std::string& GetError() const { return mError; }
+	/// After END: why the movie ended before the length its file states (it was cut short),
+	/// or empty.
+	std::string GetShortfall() const;
 	bool HasPicture() const { return mVideo != nullptr; }
 	bool HasSound() const { return mAudio != nullptr; }
 	/// Seconds a picture shows when the file does not say (1 / the frame rate).
@@ -80,6 +83,8 @@ private:
 	double mFrameDuration = 1.0 / 30.0;
 	double mStartTime = 0.0;                ///< the file's first timestamp, in seconds
 	double mNextPictureTime = 0.0;          ///< when a picture without a timestamp shows
+	double mDecodedEnd = 0.0;               ///< seconds decoded: the end of the last picture or sound
+	uint64_t mSoundFrames = 0;              ///< sound frames given out
 	bool mDraining = false;                 ///< the file is read out; the decoders give what they hold
 	bool mVideoDrained = false, mAudioDrained = false;
 	std::atomic<bool> mInterrupted{false};

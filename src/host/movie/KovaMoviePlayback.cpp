@@ -121,7 +121,7 @@ void KovaMoviePlayback::Run() {
 			}
 			mChanged.notify_all();
 		} else if (step == KovaMovieDecoder::END) {
-			finish("");
+			finish(mDecoder.GetShortfall());
 			return;
 		} else if (step == KovaMovieDecoder::FAILED) {
 			std::unique_lock<std::mutex> lock(mLock);

@@ -86,9 +86,10 @@ public:
 	/// True once there is something to show: a picture decoded, or the decoder ended.
 	bool IsReady();
 	/// True once the decoder has ended (or failed), the last picture is shown and time has
-	/// reached the movie's end.
+	/// reached the movie's end (a movie that failed or was cut short ends at its last picture).
 	bool IsFinished(double time);
-	/// Main thread: a failure's message, given once; empty otherwise.
+	/// Main thread: a failure's message (or why the movie ended early), given once; empty
+	/// otherwise.
 	std::string TakeError();
 	/// Pictures decoded and never shown.
 	uint64_t GetDroppedPictures() const { return mDropped; }

@@ -285,6 +285,7 @@ TEST_F(MoviePlayerTest, WhatCannotPlayLogsOnceAndEndsWhenPlayed) {
 		{kMovies + "no-such-movie.mp4", "no such file"},
 		{"file://" + kMovies + "no-such-movie.mp4", "no such file"},
 		{WriteFile("movie-words.ogv", "words, not a movie"), "not a movie"},
+		{WriteFile("movie-half.webm", ReadFile(kMovies + "clip.webm").substr(0, 5000)), "the file ends early"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.url);
