@@ -177,7 +177,13 @@ bool KovaMovieDecoder::OpenCodec(int stream, AVCodecContext*& context) {
 	}
 	context->pkt_timebase = mFormat->streams[stream]->time_base;
 	// Two threads: a second core helps large pictures; more would only compete with the game.
+	// Under the thread checker the decoder keeps to its own thread: the library's threads hand
+	// pictures over with atomics the checker cannot see in uninstrumented code.
+#if defined(__SANITIZE_THREAD__)
+	context->thread_count = 1;
+#else
 	if (codec->type == AVMEDIA_TYPE_VIDEO) context->thread_count = 2;
+#endif
 	int result = avcodec_open2(context, codec, nullptr);
 	if (result < 0) {
 		avcodec_free_context(&context);
