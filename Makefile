@@ -12,7 +12,7 @@ GAME ?= samples/hello
 FUZZ_TARGETS = kova_zip_fuzz kova_inflate_fuzz kova_base64_fuzz kova_hex_fuzz \
   kova_grammar_tables_fuzz kova_grammar_parse_fuzz kova_json_fuzz kova_xml_fuzz \
   kova_unpack_fuzz kova_gbk_fuzz kova_particle_script_fuzz kova_png_fuzz kova_jpeg_fuzz kova_webp_fuzz kova_designer_file_fuzz kova_pvr_fuzz \
-  kova_text_bundle_fuzz kova_bmfont_fuzz kova_style_markup_fuzz
+  kova_text_bundle_fuzz kova_bmfont_fuzz kova_style_markup_fuzz kova_movie_fuzz
 # Every test entry stops after this long unless it sets its own time-out.
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 120
 

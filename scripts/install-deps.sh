@@ -14,6 +14,7 @@ PACKAGES=(
   libwebp-dev libfreetype-dev libsqlite3-dev libtinyxml2-dev libjansson-dev
   libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
   libnotify-dev xdotool
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gettext zip strace
 )

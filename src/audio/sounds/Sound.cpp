@@ -59,6 +59,12 @@ Sound* Sound::createFromSamples(const SoundInfo& info, float* samples, bool copy
 	return Register(engine->system().mixer(), std::string(), STLString(), std::move(source));
 }
 
+Sound* Sound::createFromSource(std::shared_ptr<BufferedAudioSource> source) {
+	AudioEngine* engine = AudioEngine::get();
+	if (!engine || !source) return nullptr;
+	return Register(engine->system().mixer(), std::string(), STLString(), std::move(source));
+}
+
 bool Sound::decode(const char* path, SoundInfo& info, float** samples) {
 	if (!path || !samples) return false;
 	std::shared_ptr<BufferedAudioSource> source = NewSourceFor(path);

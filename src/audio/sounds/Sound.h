@@ -56,6 +56,9 @@ public:
 	/// otherwise read in place, kept alive by keepAlive (or by the caller). Null without an engine.
 	static Sound* createFromSamples(const SoundInfo& info, float* samples, bool copy,
 	                                std::shared_ptr<const void> keepAlive = nullptr);
+	/// A sound over a source its maker feeds as it plays (a movie's sound), stopped. Null
+	/// without an engine or a source.
+	static Sound* createFromSource(std::shared_ptr<BufferedAudioSource> source);
 	/// Decodes the whole file into a new float array (free it with delete[]) and fills info.
 	/// Files are converted to the engine's rate; only Ogg Vorbis decodes without an engine,
 	/// at its own rate.

@@ -3,6 +3,7 @@
 // the exit status (scripts that failed, unfinished tests, unwritten screenshots).
 #include <host/app/KovaHost.h>
 #include <host/app/KovaAppDelegate.h>
+#include <host/services/KovaDesktopMovies.h>
 #include <host/services/KovaDesktopNotifications.h>
 #include <host/services/KovaOverlayDialogs.h>
 #include <host/services/KovaTextFieldView.h>
@@ -172,20 +173,23 @@ struct FrameClockInstall {
 };
 
 // The desktop's services for the platform layer, for as long as the run lasts.
-// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet, movies or
-// store messages).
+// Services the desktop lacks keep their defaults (no leaderboards, tweet sheet or store
+// messages).
 struct PlatformServicesInstall {
 	KovaSDLUrlOpener mUrlOpener;
 	KovaOverlayDialogs mDialogs;
 	KovaTextFieldView mKeyboard;
 	KovaDesktopNotifications mNotifications;
+	KovaDesktopMovies mMovies;
 	PlatformServicesInstall() {
 		KOVAUrlOpener::Install(&mUrlOpener);
 		KOVADialogBackend::Install(&mDialogs);
 		KOVAKeyboardBackend::Install(&mKeyboard);
 		KOVANotificationBackend::Install(&mNotifications);
+		KOVAMovieBackend::Install(&mMovies);
 	}
 	~PlatformServicesInstall() {
+		KOVAMovieBackend::Install(nullptr);
 		KOVANotificationBackend::Install(nullptr);
 		KOVAKeyboardBackend::Install(nullptr);
 		KOVADialogBackend::Install(nullptr);
@@ -253,6 +257,7 @@ int RunHost(const KovaHostOptions& options) {
 	KovaFrameClock* frameClock = options.mHeadless && !options.mRealtime ? &clock : nullptr;
 	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
 	PlatformServicesInstall services;
+	services.mMovies.SetLockstep(frameClock != nullptr);
 
 	KovaLaunchOptions launch;
 	launch.mGameFolder = resolved;
@@ -288,12 +293,18 @@ int RunHost(const KovaHostOptions& options) {
 	// frame, so a window keeps each frame for the screenshot. A headless frame buffer still
 	// holds the last frame when the run ends: only that one is read back.
 	view->SetCaptureFrames(!screenshot.empty() && gfx->IsWindowed());
-	// The keyboard's field and alerts are drawn over the game's frames while the game goes on.
+	// The keyboard's field, a movie and alerts are drawn over the game's frames while the game
+	// goes on; an alert shows over a movie.
 	view->AddOverlayLayer(&services.mKeyboard);
+	view->AddOverlayLayer(&services.mMovies);
 	view->AddOverlayLayer(&services.mDialogs);
-	// While an alert shows, the router hands it the keys and the pointer.
-	view->GetInputRouter().SetAlert({[&services] { return services.mDialogs.IsVisible(); },
-	                                 [&services](const SDL_Event& event) { return services.mDialogs.HandleEvent(event); }});
+	// While an alert or a movie shows, the router hands it the keys and the pointer (the
+	// alert first, as it is in front).
+	view->GetInputRouter().SetAlert({[&services] { return services.mDialogs.IsVisible() || services.mMovies.IsVisible(); },
+	                                 [&services](const SDL_Event& event) {
+		                                 if (services.mDialogs.IsVisible()) return services.mDialogs.HandleEvent(event);
+		                                 return services.mMovies.HandleEvent(event);
+	                                 }});
 	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
@@ -352,6 +363,7 @@ int RunHost(const KovaHostOptions& options) {
 		auto frameStart = std::chrono::steady_clock::now();
 		app.UpdateServices();
 		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
+		services.mMovies.Update();
 		// A test's cases are steps of the game's action tree: while its timer stays paused
 		// through a whole frame, the host steps them alone.
 		bool pausedBefore = options.mTest && KovaSimIsPaused();

@@ -1,6 +1,6 @@
-// KovaOverlay.cpp: two small shaders, for flat and for text quads; FreeType lines and blocks of lines
-// uploaded as alpha textures and kept, found by their text, while they are drawn frame after
-// frame.
+// KovaOverlay.cpp: three small shaders, for flat, text and picture quads; FreeType lines and
+// blocks of lines uploaded as alpha textures and kept, found by their text, while they are
+// drawn frame after frame; one picture texture, uploaded when its picture changes.
 #include <host/overlay/KovaOverlay.h>
 #include <core/strings/utf8.h>
 #include <scene/fonts/KOVASCFontReader.h>
@@ -35,6 +35,15 @@ const char* kTextFragmentShader =
 	"varying vec2 vUV;\n"
 	"void main() {\n"
 	"  gl_FragColor = vec4(uColor.rgb, uColor.a * texture2D(uTexture, vUV).a);\n"
+	"}\n";
+
+// Pictures: the texture's colours as they are.
+const char* kPictureFragmentShader =
+	"precision mediump float;\n"
+	"uniform sampler2D uTexture;\n"
+	"varying vec2 vUV;\n"
+	"void main() {\n"
+	"  gl_FragColor = texture2D(uTexture, vUV);\n"
 	"}\n";
 
 const char* kFlatFragmentShader =
@@ -188,9 +197,11 @@ bool KovaOverlay::LinkProgram(const char* fragmentSource, Program& program) {
 bool KovaOverlay::AffirmProgram() {
 	if (mTextProgram.mName) return true;
 	if (!LinkProgram(kFlatFragmentShader, mFlatProgram)) return false;
-	if (!LinkProgram(kTextFragmentShader, mTextProgram)) {
-		glDeleteProgram(mFlatProgram.mName);
-		mFlatProgram = Program();
+	if (!LinkProgram(kTextFragmentShader, mTextProgram) || !LinkProgram(kPictureFragmentShader, mPictureProgram)) {
+		for (Program* program : {&mFlatProgram, &mTextProgram}) {
+			if (program->mName) glDeleteProgram(program->mName);
+			*program = Program();
+		}
 		return false;
 	}
 	GLint maxTextureSize = 0;
@@ -294,7 +305,9 @@ bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, 
 	glEnable(GL_BLEND);
 	glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 	glBlendEquation(GL_FUNC_ADD);
-	for (const Program* program : {&mTextProgram, &mFlatProgram}) {
+	mPictureUsed = false;
+	// The flat program last: it is the one in use when drawing starts.
+	for (const Program* program : {&mTextProgram, &mPictureProgram, &mFlatProgram}) {
 		glUseProgram(program->mName);
 		glUniform2f(program->mSizeLocation, (float)pixelWidth, (float)pixelHeight);
 		if (program->mSamplerLocation >= 0) glUniform1i(program->mSamplerLocation, 0);
@@ -307,23 +320,53 @@ bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, 
 	return true;
 }
 
-void KovaOverlay::Quad(float x, float y, float width, float height, Color color, bool textured) {
+void KovaOverlay::Quad(float x, float y, float width, float height, Color color, const Program& program) {
 	float x0 = x * mScale, y0 = y * mScale, x1 = (x + width) * mScale, y1 = (y + height) * mScale;
 	const float positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
 	const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
 	glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, positions);
 	glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, uvs);
-	const Program* program = textured ? &mTextProgram : &mFlatProgram;
-	if (program != mCurrentProgram) {
-		glUseProgram(program->mName);
-		mCurrentProgram = program;
+	if (&program != mCurrentProgram) {
+		glUseProgram(program.mName);
+		mCurrentProgram = &program;
 	}
-	glUniform4f(program->mColorLocation, color.mR, color.mG, color.mB, color.mA);
+	if (program.mColorLocation >= 0) glUniform4f(program.mColorLocation, color.mR, color.mG, color.mB, color.mA);
 	glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void KovaOverlay::FillRect(float x, float y, float width, float height, Color color) {
-	if (mDrawing) Quad(x, y, width, height, color, false);
+	if (mDrawing) Quad(x, y, width, height, color, mFlatProgram);
+}
+
+void KovaOverlay::Picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint64_t serial, float x, float y,
+                          float drawWidth, float drawHeight) {
+	if (!mDrawing || !rgba || width == 0 || height == 0 || width > mMaxTextureSize || height > mMaxTextureSize) return;
+	bool resized = width != mPictureWidth || height != mPictureHeight;
+	if (!mPictureTexture) {
+		glGenTextures(1, &mPictureTexture);
+		glBindTexture(GL_TEXTURE_2D, mPictureTexture);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+		resized = true;
+	} else {
+		glBindTexture(GL_TEXTURE_2D, mPictureTexture);
+	}
+	if (resized || serial != mPictureSerial) {
+		glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+		if (resized) {
+			glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)width, (GLsizei)height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+		} else {
+			glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+		}
+		mPictureWidth = width;
+		mPictureHeight = height;
+		mPictureSerial = serial;
+		++mPicturesUploaded;
+	}
+	mPictureUsed = true;
+	Quad(x, y, drawWidth, drawHeight, Color{1, 1, 1, 1}, mPictureProgram);
 }
 
 void KovaOverlay::Text(float x, float y, const std::string& utf8, float size, Color color) {
@@ -396,7 +439,7 @@ void KovaOverlay::TextBlock(const std::vector<BlockLine>& lines, float size, Col
 	line.mUsed = true;
 	glBindTexture(GL_TEXTURE_2D, line.mTexture);
 	Quad((float)line.mLeft / mScale, (float)line.mTop / mScale, (float)line.mWidth / mScale,
-	     (float)line.mHeight / mScale, color, true);
+	     (float)line.mHeight / mScale, color, mTextProgram);
 }
 
 void KovaOverlay::End() {
@@ -412,6 +455,8 @@ void KovaOverlay::End() {
 		glDeleteTextures(1, &texture);
 		it = mLines.erase(it);
 	}
+	// So does a picture not drawn this frame.
+	if (!mPictureUsed) ReleasePicture();
 	RestoreGL();
 }
 
@@ -421,8 +466,16 @@ void KovaOverlay::ReleaseGL() {
 		glDeleteTextures(1, &texture);
 	}
 	mLines.clear();
-	for (Program* program : {&mTextProgram, &mFlatProgram}) {
+	ReleasePicture();
+	for (Program* program : {&mTextProgram, &mFlatProgram, &mPictureProgram}) {
 		if (program->mName) glDeleteProgram(program->mName);
 		*program = Program();
 	}
+}
+
+void KovaOverlay::ReleasePicture() {
+	if (mPictureTexture) glDeleteTextures(1, &mPictureTexture);
+	mPictureTexture = 0;
+	mPictureWidth = mPictureHeight = 0;
+	mPictureSerial = 0;
 }

@@ -1,5 +1,5 @@
 // KovaOverlay.h: what the host draws over the game's frame (alerts, the keyboard's text
-// field): filled rectangles, lines and blocks of lines of text in the system font, in points
+// field, a movie): filled rectangles, pictures, lines and blocks of lines of text in the system font, in points
 // from the frame's top-left corner. A line's texture holds at most what the frame's width shows
 // (and what GL takes), so callers lay text out to the room first (KovaTextLayout). Drawing happens after the engine rendered the frame and before it
 // is shown; GL's state is put back as the engine left it afterwards. Text is measured
@@ -53,6 +53,15 @@ public:
 	/// The texture holds at most the frame's width and height (and what GL takes) from the
 	/// block's top-left line box.
 	void TextBlock(const std::vector<BlockLine>& lines, float size, Color color);
+	/// A picture of width x height RGBA8 pixels (top row first) stretched over the rectangle at
+	/// x, y of drawWidth x drawHeight points. The overlay keeps one picture texture and uploads
+	/// the pixels only when serial differs from the picture drawn before (give each new picture
+	/// a new serial, never 0); a picture larger than GL takes is not drawn. The texture goes
+	/// when a frame draws no picture.
+	void Picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint64_t serial, float x, float y,
+	             float drawWidth, float drawHeight);
+	/// Pictures uploaded so far.
+	uint64_t GetPicturesUploaded() const { return mPicturesUploaded; }
 	/// Ends drawing and puts GL's state back as Begin found it.
 	void End();
 	/// Deletes the GL objects (while the context is current).
@@ -79,7 +88,14 @@ private:
 		uint32_t mName = 0;
 		int mSizeLocation = -1, mColorLocation = -1, mSamplerLocation = -1;
 	};
-	Program mTextProgram, mFlatProgram;
+	Program mTextProgram, mFlatProgram, mPictureProgram;
+	// The picture texture (0: none), the size and serial of what it holds, and whether the
+	// frame being drawn drew it.
+	uint32_t mPictureTexture = 0;
+	uint32_t mPictureWidth = 0, mPictureHeight = 0;
+	uint64_t mPictureSerial = 0;
+	bool mPictureUsed = false;
+	uint64_t mPicturesUploaded = 0;
 	const Program* mCurrentProgram = nullptr;  ///< in use while drawing
 	bool mDrawing = false;
 	uint32_t mMaxTextureSize = 64;  ///< GL's limit, read with the program
@@ -117,5 +133,6 @@ private:
 	/// pixels, up to the column right (glyphs past either are left out).
 	void Rasterise(const std::string& utf8, uint32_t pixelSize, uint8_t* alpha, uint32_t width, uint32_t height,
 	               int left, int top, int right);
-	void Quad(float x, float y, float width, float height, Color color, bool textured);
+	void Quad(float x, float y, float width, float height, Color color, const Program& program);
+	void ReleasePicture();
 };

@@ -100,7 +100,7 @@ int PostTouchCancel(lua_State* L) {
 /// error. Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: code: the key code, as the keyboard sensor reports it
 /// Param: down: true presses the key, false releases it
-/// Return: owner: who got the key: "game", "field", "alert" or "nobody"
+/// Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie) or "nobody"
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -145,7 +145,7 @@ int PostText(lua_State* L) {
 /// Param: y: the mouse's y, in window pixels from the top
 /// Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
 /// Param: down: true presses the button, false releases it
-/// Return: owner: who got the event: "game", "alert" or "nobody"
+/// Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
 int PostMouse(lua_State* L) {
 	static const char* const buttons[] = {"left", "middle", "right", nullptr};  // SDL's order, from 1
 	float x = (float)luaL_checknumber(L, 1);
@@ -177,7 +177,7 @@ int PostMouse(lua_State* L) {
 /// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
 /// sends them). Returns who got it: "game", "alert" or "nobody". A delta that is not a finite number within a million notches raises "a finite number of notches"; without the host's view it raises "kovatest: input needs the host's view".
 /// Param: delta: the notches turned, positive away from the player (-1e6 to 1e6)
-/// Return: owner: who got the event: "game", "alert" or "nobody"
+/// Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
 int PostWheel(lua_State* L) {
 	lua_Number delta = luaL_checknumber(L, 1);
 	if (!(delta >= -1e6 && delta <= 1e6)) return luaL_argerror(L, 1, "a finite number of notches");

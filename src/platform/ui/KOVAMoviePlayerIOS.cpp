@@ -64,7 +64,19 @@ void KOVAMoviePlayerIOS::Update() {
 /// Lua singleton: KOVAMoviePlayerIOS
 /// Area: Platform
 /// Plays a movie from a URL through the host's player, with events when it is ready and
-/// when it ends.
+/// when it ends. On the desktop the movie covers the whole window, its pictures fitted inside
+/// with black bars (in a window and headless alike, so screenshots hold it), and its sound
+/// plays through the engine's mixer (started with its defaults when the game has not started
+/// it). MP4, WebM, Ogg and the other formats Debian's FFmpeg decodes play; the file is read
+/// through the engine's file layer, so files in mounted archives play too. While the movie
+/// shows, the keys, mouse and touches are the movie's, not the game's: with a control style
+/// other than CONTROL_NONE a click, a tap or space pauses and resumes it, and escape ends it
+/// (MOVIE_PLAYER_COMPLETED, as when it plays out); with CONTROL_NONE it plays to its end. In a
+/// window and with --realtime it plays in real time, kept to its sound; a deterministic
+/// headless run moves it one frame of the host's clock each frame, so a run shows the same
+/// picture at the same frame every time. A movie that cannot play (a missing or damaged file,
+/// a format without a decoder, a web address) logs one line saying why and ends when played,
+/// as a movie that played out.
 /// Event: MOVIE_PLAYER_READY(): the movie is loaded and can play (not raised by the desktop host)
 /// Event: MOVIE_PLAYER_COMPLETED(): the movie played to its end (stop raises nothing)
 /// Constants: CONTROL_NONE, CONTROL_EMBEDDED, CONTROL_FULLSCREEN, CONTROL_DEFAULT: control styles for setControlStyle
@@ -88,8 +100,10 @@ void KOVAMoviePlayerIOS::FillClassTable(KOVALuaState& state) {
 }
 
 /// Lua: KOVAMoviePlayerIOS.init([url: string = ""]) -> nil
-/// Loads the movie at the URL (a file path or a web address).
-/// Param: url: the movie's file path or web address; absent means ""
+/// Loads the movie at the URL, replacing (and stopping) any other. The desktop plays files only:
+/// a path relative to the working directory (the game folder unless the game changed it), an
+/// absolute path, or a file:// URL; web addresses are refused when played.
+/// Param: url: the movie's file path or URL; absent means ""
 int KOVAMoviePlayerIOS::_init(lua_State* L) {
 	KOVALuaState state(L);
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Init(state.GetString(1, ""));
@@ -97,21 +111,23 @@ int KOVAMoviePlayerIOS::_init(lua_State* L) {
 }
 
 /// Lua: KOVAMoviePlayerIOS.pause() -> nil
-/// Pauses the movie.
+/// Pauses the movie, picture and sound; it stays on screen, and its end is not reported while
+/// it is paused.
 int KOVAMoviePlayerIOS::_pause(lua_State*) {
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Pause();
 	return 0;
 }
 
 /// Lua: KOVAMoviePlayerIOS.play() -> nil
-/// Plays the loaded movie.
+/// Shows the loaded movie over the game and plays it, or plays on after pause.
 int KOVAMoviePlayerIOS::_play(lua_State*) {
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Play();
 	return 0;
 }
 
 /// Lua: KOVAMoviePlayerIOS.setControlStyle([style: integer = CONTROL_NONE]) -> nil
-/// Sets which playback controls are shown.
+/// Sets which playback controls the player has. On the desktop every style but CONTROL_NONE
+/// lets a click, a tap or space pause and resume the movie and escape end it.
 /// Param: style: a CONTROL_ constant, kept for later movies too; absent means CONTROL_NONE
 int KOVAMoviePlayerIOS::_setControlStyle(lua_State* L) {
 	KOVALuaState state(L);
@@ -135,7 +151,7 @@ int KOVAMoviePlayerIOS::_setListener(lua_State* L) {
 }
 
 /// Lua: KOVAMoviePlayerIOS.stop() -> nil
-/// Stops the movie.
+/// Stops the movie and takes it off the screen; MOVIE_PLAYER_COMPLETED is not raised.
 int KOVAMoviePlayerIOS::_stop(lua_State*) {
 	if (KOVAMoviePlayerIOS* self = KOVAGlobals::GetGlobal<KOVAMoviePlayerIOS>()) self->Stop();
 	return 0;

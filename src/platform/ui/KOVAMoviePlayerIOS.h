@@ -1,7 +1,7 @@
 // KOVAMoviePlayerIOS.h: one movie at a time over the game, through the installed movie
 // backend: init prepares it, play shows and starts it, pause and stop, and a listener told
 // when the movie played to its end. The end reaches Lua on the next frame (Update); a movie
-// paused meanwhile reports it once played again. The desktop has no player: its movies end
+// paused meanwhile reports it once played again. Without a backend (the null one) movies end
 // as soon as they are played.
 #pragma once
 #include <core/registry/KOVAGlobalClass.h>

@@ -180,7 +180,7 @@ end
 --- second press without a release). A key that is neither one character nor a key code raises "kovatest: a key is one character or a key code"; outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: key: one character, or a key code of the keyboard sensor
 --- Param: down: true presses the key, false releases it; absent means true
---- Return: owner: who got the key: "game", "field", "alert" or "nobody"
+--- Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie) or "nobody"
 function M.key(key, down)
 	return input().key(keyCode(key), down ~= false)
 end
@@ -204,7 +204,7 @@ end
 --- Param: y: the mouse's y, in window pixels from the top
 --- Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
 --- Param: down: true presses the button, false releases it; absent means true
---- Return: owner: who got the event: "game", "alert" or "nobody"
+--- Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
 function M.mouse(x, y, button, down)
 	if button ~= nil and button ~= "left" and button ~= "right" and button ~= "middle" then
 		error("kovatest.mouse: the button is \"left\", \"right\" or \"middle\"", 2)
@@ -232,7 +232,7 @@ end
 --- wheel sends them). Returns who got it: "game", "alert" or "nobody"; a delta that is not a
 --- number raises a Lua error.
 --- Param: delta: the notches turned, positive away from the player
---- Return: owner: who got the event: "game", "alert" or "nobody"
+--- Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
 function M.wheel(delta)
 	if type(delta) ~= "number" then error("kovatest.wheel: a number of notches", 2) end
 	return input().wheel(delta)
