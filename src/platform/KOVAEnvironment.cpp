@@ -118,12 +118,20 @@ void KOVAEnvironment::FillClassTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 }
 
-/// Lua: KOVAEnvironment.generateGUID() -> guid: string
-/// A new random GUID (from /dev/urandom), as text.
-/// Return: guid: a random version-4 GUID in lower-case hexadecimal, 8-4-4-4-12 digits with hyphens
+/// Lua: KOVAEnvironment.generateGUID() -> guid: string?
+/// A new random GUID, as text, from the system's random source (the kernel's getrandom, or
+/// /dev/urandom where that call is missing). Where neither answers (a sandbox or chroot
+/// without them) it logs "KOVAEnvironment.generateGUID: no random source answered" and
+/// returns nothing, never a fixed value.
+/// Return: guid: a random version-4 GUID in lower-case hexadecimal, 8-4-4-4-12 digits with hyphens; nothing when the system gave no random bytes
 int KOVAEnvironment::_generateGUID(lua_State* L) {
 	KOVALuaState state(L);
-	state.PushString(MakeRandomGuid());
+	STLString guid;
+	if (!MakeRandomGuid(guid)) {
+		LogPrintf("KOVAEnvironment.generateGUID: no random source answered\n");
+		return 0;
+	}
+	state.PushString(guid);
 	return 1;
 }
 

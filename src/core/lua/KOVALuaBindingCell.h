@@ -27,7 +27,8 @@ struct KOVALuaBindingCell {
 
 /// The cells of one Lua state, owned by its runtime. A cell in use belongs to its object
 /// while it names one, then to its block, which gives it back from the engine's finalizer.
-/// A block whose finalizer never runs keeps its cell until the state closes (Reclaim).
+/// A block whose finalizer never runs keeps its cell (and its object, when nothing native
+/// holds it) until the state closes (Reclaim).
 class KOVALuaCellPool {
 	static constexpr size_t CHUNK_CELLS = 256;
 	std::vector<std::unique_ptr<KOVALuaBindingCell[]>> mChunks;
@@ -45,7 +46,8 @@ public:
 	/// Back from a block that is done with it (the cell names nothing any more).
 	void Give(KOVALuaBindingCell* cell);
 	/// Only once the state is closed, when no block is left: every object still naming a
-	/// cell forgets it, and all cells are freed.
+	/// cell lost its block without the engine's finalizer; it is unbound as the finalizer
+	/// would, and deleted when nothing native holds it. Then all cells are freed.
 	void Reclaim();
 	size_t InUse() const { return mInUse; }
 

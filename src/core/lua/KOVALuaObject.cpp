@@ -81,9 +81,23 @@ void KOVALuaCellPool::Give(KOVALuaBindingCell* cell) {
 }
 
 void KOVALuaCellPool::Reclaim() {
-	for (const auto& chunk : mChunks) {
-		for (size_t i = 0; i < CHUNK_CELLS; ++i) {
-			if (KOVALuaObject* object = chunk[i].mObject) object->mCell = nullptr;
+	// An object still naming a cell lost its block without the engine's finalizer (a script
+	// replaced it): its block is gone with the state. As the finalizer would have, it is
+	// unbound, and deleted when nothing native holds it. A deletion can release others (and
+	// clears their cells), so the cells are read afresh and passed over until none is left.
+	for (bool deleted = true; deleted;) {
+		deleted = false;
+		for (const auto& chunk : mChunks) {
+			for (size_t i = 0; i < CHUNK_CELLS; ++i) {
+				KOVALuaObject* object = chunk[i].mObject;
+				if (!object) continue;
+				uint32_t strongCount = object->StrongCount();
+				object->Unbind();  // clears the cell
+				if (strongCount == 0) {
+					delete object;
+					deleted = true;
+				}
+			}
 		}
 	}
 	mChunks.clear();

@@ -52,6 +52,8 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // |         |               |             |         | object's reference still holds              |
 // | cleared | null          | null        | refused | the object: bound anew (BindToNewUserdata), |
 // |         |               |             |         | unbound by the collector's _gc, or destroyed|
+// |         |               |             |         | (a block freed without _gc: unbound at the  |
+// |         |               |             |         | state's close, deleted if nothing holds it) |
 // | spent   | (Empty(): null, no pool)    | refused | _gc on a cleared block, or right after it   |
 // |         |               |             |         | unbound the object: the cell goes back      |
 //
@@ -59,8 +61,10 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // its cell through its own pointer (mCell), never through Lua tables: so whatever a script
 // does with a block (keep it from its own finalizer, give it another metatable, strip the
 // tables around it), a block never names a dead object, and a refused block gets the same
-// answer as a foreign value. A block Lua frees without the engine's finalizer leaves its
-// cell with its pool until the state closes (KOVALuaCellPool::Reclaim).
+// answer as a foreign value. A block Lua frees without the engine's finalizer (a script
+// replaced or removed it) stays live or retired in name: its cell stays with its pool, and
+// its object bound, until the state closes (KOVALuaCellPool::Reclaim), which then unbinds
+// the object and deletes it when nothing native holds it, as the finalizer would have.
 
 class KOVALuaObject : public virtual KOVAObjectBase {
 	friend class KOVALuaClassBase;

@@ -33,19 +33,20 @@
 namespace {
 
 /// The C library's heap starts out handing back to the system whatever lies free at its top
-/// beyond 128 KB, and serving every block over 128 KB from a mapping of its own; only the first
-/// such mapping freed raises both limits. A GL driver that copies client-side vertex arrays
-/// mallocs and frees buffers of a few hundred KB each frame: under the starting limits the heap
-/// shrank and grew again every frame, faulting in every page anew, so the first scene a process
-/// drew ran up to twice as slowly as the same scene after it. The limits are set once, to what
-/// they would reach: blocks up to 32 MB from the heap, and up to 64 MB of freed top kept.
+/// beyond 128 KB; only the first block it mapped on its own that is freed raises that limit.
+/// A GL driver that copies client-side vertex arrays mallocs and frees buffers of 64 to 128 KB
+/// by the hundred each frame: under the starting limits the heap shrank and grew again every
+/// frame, faulting in every page anew, so the first scenes a process drew ran several times as
+/// slowly. The limits are set once: up to 32 MB of freed top is kept for the frames' buffers,
+/// and blocks from 1 MB up (images, a level's buffers) get mappings of their own, which go
+/// back to the system as they are freed, so a game's loading peak does not stay resident.
 void KeepFreedHeapForReuse() {
 #if defined(__GLIBC__)
 	static bool set = false;
 	if (set) return;
 	set = true;
-	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-	mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+	mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+	mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 #endif
 }
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+// The kernel's random source, waiting for its pool once at boot like every getrandom
+// caller; the random device only where the system call itself is missing (an old kernel).
 bool FillRandom(uint8_t* bytes, size_t size) {
 	size_t got = 0;
 	while (got < size) {
@@ -26,11 +28,11 @@ bool FillRandom(uint8_t* bytes, size_t size) {
 		got += (size_t)r;
 	}
 	if (got == size) return true;
-	// Fall back on the random device when the system call is unavailable.
 	int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
 	if (fd < 0) return false;
 	while (got < size) {
 		ssize_t r = read(fd, bytes + got, size - got);
+		if (r < 0 && errno == EINTR) continue;
 		if (r <= 0) break;
 		got += (size_t)r;
 	}
@@ -40,18 +42,16 @@ bool FillRandom(uint8_t* bytes, size_t size) {
 
 } // namespace
 
-STLString MakeRandomGuid() {
+bool MakeRandomGuid(STLString& guid) {
 	uint8_t b[16] = {};
-	if (!FillRandom(b, sizeof(b))) {
-		// Never hand out an uninitialised or predictable-by-accident value silently.
-		fprintf(stderr, "MakeRandomGuid: no random source available\n");
-	}
+	if (!FillRandom(b, sizeof(b))) return false;
 	b[6] = (uint8_t)((b[6] & 0x0F) | 0x40);
 	b[8] = (uint8_t)((b[8] & 0x3F) | 0x80);
 	STLString s;
 	s.AppendFormat("%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
 	               b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-	return s;
+	guid = s;
+	return true;
 }
 
 STLString ReadMacAddress() {

@@ -273,6 +273,16 @@ int RunHost(const KovaHostOptions& options) {
 	launch.mVsync = options.mVsync;
 	launch.mFinishFrames = options.mTiming;
 
+	// Open from the script's first line until the run is judged (on every return).
+	struct TestRunGuard {
+		bool mOpen;
+		TestRunGuard(bool open, const std::string& name) : mOpen(open) {
+			if (mOpen) KovaOpenTestRun(name);
+		}
+		~TestRunGuard() {
+			if (mOpen) KovaCloseTestRun();
+		}
+	} testRun(options.mTest, script);
 	KovaAppDelegate app;
 	switch (app.DidFinishLaunching(launch)) {
 		case KovaAppDelegate::LAUNCHED:

@@ -14,7 +14,10 @@
 #include <sim/loop/KOVASim.h>
 #include <kovatest_bc.h>
 #include <lua.hpp>
+#include <unistd.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -206,12 +209,76 @@ int OpenTestModule(lua_State* L) {
 	return 1;
 }
 
+// The test run that the host has open (KovaOpenTestRun): its script's name, or empty.
+std::string& OpenRunScript() {
+	static std::string* script = new std::string();  // never freed: read by the exit handler, after static destructors
+	return *script;
+}
+
+// A process that ends while a test run is open ended before the host could judge it (some
+// exit other than os.exit, which judges the test itself): it fails.
+void FailOpenTestRunAtExit() {
+	if (OpenRunScript().empty()) return;
+	fprintf(stderr, "kova: %s did not finish: the process ended before the test did\n", OpenRunScript().c_str());
+	fflush(stdout);
+	fflush(stderr);
+	_exit(1);
+}
+
+// os.exit while a test runs: a run that ends before its cases finished fails (status 1 in
+// place of a success status), with the same report as a run that ran out of frames; then
+// the library's own os.exit (upvalue 1) ends the process as asked.
+int TestExit(lua_State* L) {
+	bool success = lua_isnoneornil(L, 1) || (lua_isboolean(L, 1) && lua_toboolean(L, 1)) ||
+	               (lua_type(L, 1) == LUA_TNUMBER && lua_tointeger(L, 1) == 0);
+	std::string script = OpenRunScript();
+	OpenRunScript().clear();  // judged here
+	if (success) {
+		std::string missing = KovaUnfinishedTest(L);
+		if (!missing.empty()) {
+			fprintf(stderr, "kova: %s did not finish: %s (os.exit ended the run)\n",
+			        script.empty() ? "the test" : script.c_str(), missing.c_str());
+			lua_settop(L, 2);
+			lua_pushinteger(L, 1);
+			lua_replace(L, 1);
+		}
+	}
+	fflush(stdout);
+	fflush(stderr);
+	int args = lua_gettop(L);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, args, 0);
+	return 0;
+}
+
 } // namespace
 
 void KovaPreloadTestModule(lua_State* L) {
 	KOVALuaState state(L);
 	state.PreloadCFunction(OpenTestModule, "kovatest", false);
 	state.PreloadCFunction(OpenInputModule, "kovatest.input", false);
+	lua_getglobal(L, "os");
+	if (lua_istable(L, -1)) {
+		lua_getfield(L, -1, "exit");
+		if (lua_isfunction(L, -1)) {
+			lua_pushcclosure(L, TestExit, 1);
+			lua_setfield(L, -2, "exit");
+		} else {
+			lua_pop(L, 1);
+		}
+	}
+	lua_pop(L, 1);
+}
+
+void KovaOpenTestRun(const std::string& script) {
+	static bool registered = false;
+	if (!registered) registered = atexit(FailOpenTestRunAtExit) == 0;
+	OpenRunScript() = script.empty() ? "the test" : script;
+}
+
+void KovaCloseTestRun() {
+	OpenRunScript().clear();
 }
 
 bool KovaSimIsPaused() {

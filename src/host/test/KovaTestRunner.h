@@ -5,8 +5,16 @@
 
 struct lua_State;
 
-/// Makes require("kovatest") load the test module built into the host.
+/// Makes require("kovatest") load the test module built into the host, and makes os.exit
+/// judge the test first: a success status asked for before the test finished ends the
+/// process with status 1 and the report of what was missing.
 void KovaPreloadTestModule(lua_State* L);
+
+/// From the launch of a test run (script: its name for the report) until the host has judged
+/// it (KovaCloseTestRun): a process that ends meanwhile other than through os.exit exits
+/// with status 1 and says so.
+void KovaOpenTestRun(const std::string& script);
+void KovaCloseTestRun();
 
 /// Whether the game's simulation loop is paused now (KOVASim.pauseTimer, or the host's pause).
 bool KovaSimIsPaused();

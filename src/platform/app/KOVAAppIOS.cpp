@@ -118,8 +118,20 @@ bool KOVAAppIOS::SendMail(const char* recipient, const char* subject, const char
 void KOVAAppIOS::NotifyPicture(const void* png, size_t size) {
 	std::string folder = GetDirectoryInDomain(KOVAAppDirectories::DOMAIN_DOCUMENTS);
 	if (folder.empty()) folder = KOVAAppDirectories(mApp).GetDocuments();
-	std::string name = MakeRandomGuid().c_str();
-	for (char& c : name) c = (char)toupper((unsigned char)c);
+	STLString guid;
+	std::string name;
+	if (MakeRandomGuid(guid)) {
+		name = guid.c_str();
+		for (char& c : name) c = (char)toupper((unsigned char)c);
+	} else {
+		// No random source: a name from the clock, so no earlier picture is overwritten.
+		static unsigned count = 0;
+		struct timeval now;
+		gettimeofday(&now, nullptr);
+		char stamp[64];
+		snprintf(stamp, sizeof(stamp), "PICTURE-%ld-%06ld-%u", (long)now.tv_sec, (long)now.tv_usec, ++count);
+		name = stamp;
+	}
 	std::string path = folder + "/" + name + ".PNG";
 	if (!WriteWholeFile(path, png, size)) LogPrintf("cannot write the picture to %s\n", path.c_str());
 	NotifyPicturePath(path.c_str());

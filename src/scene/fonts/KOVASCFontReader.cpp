@@ -11,7 +11,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -127,6 +131,7 @@ void KOVASCFontReader::ShutdownFontLookup() {
 }
 
 void KOVASCFontReader::CloseFace() {
+	mLineFits.clear();
 	if (mFace) FT_Done_Face(mFace);
 	if (mLibrary) FT_Done_FreeType(mLibrary);
 	mFace = nullptr;
@@ -191,6 +196,100 @@ void KOVASCFontReader::RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) {
 	DrawSystemText(*image, text, mFaceName.c_str(), glyph);
 }
 
+namespace {
+
+/// Text drawn at one size into a coverage bitmap with room around it, and where its ink is.
+struct DrawnBlock {
+	int32_t mMargin = 0;  ///< rows and columns of room on each side of the block
+	int32_t mWidth = 0;   ///< the block: its widest line's advances
+	int32_t mHeight = 0;  ///< the block: its lines, ascender to descender each
+	int32_t mStride = 0;
+	std::vector<uint8_t> mCoverage;  ///< (mWidth + 2 margins) x (mHeight + 2 margins)
+	/// The ink, in block coordinates; empty (mInkX1 <= mInkX0) when nothing shows.
+	int32_t mInkX0 = 0, mInkY0 = 0, mInkX1 = 0, mInkY1 = 0;
+};
+
+/// The lines in white at the face's current size, each centred, with margin pixels of room
+/// around the block for ink beyond the line (accents above the ascender, overhangs).
+void DrawBlock(FT_Face face, const std::vector<std::vector<uint32_t>>& lines, int32_t ascender, int32_t lineHeight,
+               int32_t margin, DrawnBlock& block) {
+	std::vector<int32_t> widths;
+	block.mWidth = 0;
+	for (const auto& line : lines) {
+		FT_Pos advance = 0;
+		for (uint32_t code : line) {
+			if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
+		}
+		widths.push_back((int32_t)((advance + 63) >> 6));
+		block.mWidth = std::max(block.mWidth, widths.back());
+	}
+	block.mMargin = margin;
+	block.mHeight = lineHeight * (int32_t)lines.size();
+	block.mStride = block.mWidth + 2 * margin;
+	int32_t rows = block.mHeight + 2 * margin;
+	block.mCoverage.assign((size_t)block.mStride * (size_t)rows, 0);
+	block.mInkX0 = block.mInkY0 = INT32_MAX;
+	block.mInkX1 = block.mInkY1 = INT32_MIN;
+	for (size_t l = 0; l < lines.size(); ++l) {
+		int32_t penX = (block.mWidth - widths[l]) / 2;
+		int32_t baseline = (int32_t)l * lineHeight + ascender;
+		for (uint32_t code : lines[l]) {
+			if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+			FT_GlyphSlot slot = face->glyph;
+			const FT_Bitmap& bitmap = slot->bitmap;
+			if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+				for (uint32_t row = 0; row < bitmap.rows; ++row) {
+					int32_t y = baseline - slot->bitmap_top + (int32_t)row;
+					if (y < -margin || y >= block.mHeight + margin) continue;
+					const uint8_t* src = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
+					for (uint32_t col = 0; col < bitmap.width; ++col) {
+						int32_t x = penX + slot->bitmap_left + (int32_t)col;
+						if (!src[col] || x < -margin || x >= block.mWidth + margin) continue;
+						uint8_t& dest = block.mCoverage[(size_t)(y + margin) * (size_t)block.mStride + (size_t)(x + margin)];
+						dest = std::max(dest, src[col]);
+						block.mInkX0 = std::min(block.mInkX0, x);
+						block.mInkX1 = std::max(block.mInkX1, x + 1);
+						block.mInkY0 = std::min(block.mInkY0, y);
+						block.mInkY1 = std::max(block.mInkY1, y + 1);
+					}
+				}
+			}
+			penX += (int32_t)((slot->advance.x + 63) >> 6);
+		}
+	}
+	if (block.mInkX1 <= block.mInkX0) block.mInkX0 = block.mInkX1 = block.mInkY0 = block.mInkY1 = 0;
+}
+
+/// Characters that reach highest above the baseline and lowest below it in common text.
+constexpr uint32_t kTallest[] = {0xC5, 0xC9, 0xCA, 0xD6, 0xC7, 0xC3, 'g', 'j', 'y', 'Q', '|'};
+
+/// The size (26.6 pixels) at which the face's common characters fit s rows on one baseline,
+/// and that baseline's row.
+std::pair<FT_F26Dot6, int32_t> FitLine(FT_Face face, int32_t s) {
+	for (FT_F26Dot6 size = (FT_F26Dot6)s * 64; size > 64; size -= 4) {
+		if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) break;
+		int32_t above = 0, below = 0;
+		for (uint32_t code : kTallest) {
+			if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0 || !face->glyph->bitmap.rows) continue;
+			above = std::max(above, (int32_t)face->glyph->bitmap_top);
+			below = std::max(below, (int32_t)face->glyph->bitmap.rows - (int32_t)face->glyph->bitmap_top);
+		}
+		if (above + below <= s) return {size, above + (s - above - below) / 2};
+	}
+	return {64, s};
+}
+
+/// Where a span of ink [ink0, ink1) goes inside [0, room) when its box [0, size) is centred
+/// there: the offset of the box, moved just enough to bring ink that sticks out back in.
+int32_t FitSpan(int32_t size, int32_t ink0, int32_t ink1, int32_t room) {
+	int32_t offset = (room - size) / 2;
+	if (ink0 + offset < 0) offset = -ink0;
+	if (ink1 + offset > room) offset = room - ink1;
+	return offset;
+}
+
+} // namespace
+
 void KOVASCFontReader::DrawSystemText(KOVAImage& image, const char* text, const char* faceName, KOVAGlyph& glyph) {
 	float height = glyph.GetHeight();
 	if (!(height >= 1.0f) || height > 4096.0f) return;
@@ -198,67 +297,83 @@ void KOVASCFontReader::DrawSystemText(KOVAImage& image, const char* text, const 
 	FT_Face face = AffirmFace(faceName);
 	if (!face || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)s) != 0) return;
 
-	// Measure: lines split at "\n"; each as wide as its advances, as tall as the face's line.
+	// Lines split at "\n"; the advance is the widest line's at the cell's size.
 	std::vector<std::vector<uint32_t>> lines(1);
 	int position = 0;
 	for (uint32_t code = utf8_decode_next(text, &position); code; code = utf8_decode_next(text, &position)) {
 		if (code == '\n') lines.emplace_back();
 		else lines.back().push_back(code);
 	}
-	int32_t lineHeight = (int32_t)((face->size->metrics.height + 63) >> 6);
-	int32_t ascender = (int32_t)((face->size->metrics.ascender + 63) >> 6);
-	std::vector<int32_t> widths;
 	int32_t w = 0;
 	for (const auto& line : lines) {
 		FT_Pos advance = 0;
 		for (uint32_t code : line) {
 			if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
 		}
-		widths.push_back((int32_t)((advance + 63) >> 6));
-		w = std::max(w, widths.back());
+		w = std::max(w, (int32_t)((advance + 63) >> 6));
 	}
-	int32_t h = lineHeight * (int32_t)lines.size();
-	if (w <= 0 || h <= 0) return;
-
-	// Draw white text into a coverage bitmap, each line centred.
-	std::vector<uint8_t> bitmap((size_t)w * (size_t)h, 0);
-	for (size_t l = 0; l < lines.size(); ++l) {
-		int32_t penX = (w - widths[l]) / 2;
-		int32_t baseline = (int32_t)l * lineHeight + ascender;
-		for (uint32_t code : lines[l]) {
-			if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
-			FT_GlyphSlot slot = face->glyph;
-			const FT_Bitmap& glyphBitmap = slot->bitmap;
-			if (glyphBitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-				for (uint32_t row = 0; row < glyphBitmap.rows; ++row) {
-					int32_t y = baseline - slot->bitmap_top + (int32_t)row;
-					if (y < 0 || y >= h) continue;
-					const uint8_t* src = glyphBitmap.buffer + (ptrdiff_t)row * glyphBitmap.pitch;
-					for (uint32_t col = 0; col < glyphBitmap.width; ++col) {
-						int32_t x = penX + slot->bitmap_left + (int32_t)col;
-						if (x < 0 || x >= w) continue;
-						uint8_t& dest = bitmap[(size_t)y * (size_t)w + (size_t)x];
-						dest = std::max(dest, src[col]);
-					}
-				}
-			}
-			penX += (int32_t)((slot->advance.x + 63) >> 6);
-		}
-	}
-
-	float advance = (float)std::min(s, w);
-	glyph.SetWidth(advance);
-	glyph.SetAdvanceX(advance);
+	if (w <= 0) return;
+	int32_t advance = std::min(s, w);
+	glyph.SetWidth((float)advance);
+	glyph.SetAdvanceX((float)advance);
 	glyph.SetBearingY((float)s);
 
-	// Rows centred on the glyph's square, columns from its source x; outside rows and
-	// columns are skipped by the image.
-	int32_t top = (int32_t)glyph.GetSrcY() - (h - s + 1) / 2;
-	int32_t left = (int32_t)glyph.GetSrcX();
-	for (int32_t i = 0; i < h; ++i) {
-		for (int32_t k = 0; k < w; ++k) {
-			uint8_t coverage = bitmap[(size_t)i * (size_t)w + (size_t)k];
-			if (coverage) WriteCoverage(image, left + k, top + i, coverage);
+	// The cell is s rows by the advance; a face's line (ascender to descender) is taller than
+	// its size, and accents on capitals reach up to the ascender. So a character is drawn at
+	// the size at which the face's tallest and deepest common characters fit the cell's rows
+	// (found once a size), on the same baseline row as every other character of the size;
+	// lines of text are drawn at the size whose lines fit, centred. Ink that still sticks out
+	// (a rarer mark, an overhang past the advance) moves the drawing just enough to bring it
+	// in, and ink taller or wider than the cell draws at a smaller size: nothing a character
+	// draws is cut.
+	FT_F26Dot6 size = (FT_F26Dot6)s * 64;
+	int32_t baseline = -1;  // the first line's, in the cell; -1: the face's ascender
+	if (lines.size() == 1 && FT_IS_SCALABLE(face)) {
+		auto found = mLineFits.find(s);
+		if (found == mLineFits.end()) found = mLineFits.emplace(s, FitLine(face, s)).first;
+		size = found->second.first;
+		baseline = found->second.second;
+	} else {
+		int64_t lineUnits = ((int64_t)face->ascender - (int64_t)face->descender) * (int64_t)lines.size();
+		if (FT_IS_SCALABLE(face) && lineUnits > 0) {
+			auto fitted = (FT_F26Dot6)((int64_t)s * 64 * (int64_t)face->units_per_EM / lineUnits);
+			size = std::min(size, std::max<FT_F26Dot6>(64, fitted));
+		}
+	}
+	DrawnBlock block;
+	for (;;) {
+		bool sized = FT_Set_Char_Size(face, 0, size, 72, 72) == 0;
+		if (sized) {
+			const FT_Size_Metrics& metrics = face->size->metrics;
+			int32_t ascender = (int32_t)((metrics.ascender + 63) >> 6);
+			int32_t lineHeight = std::max<int32_t>(1, ascender + (int32_t)((-metrics.descender + 63) >> 6));
+			if (baseline >= 0) {
+				ascender = baseline;
+				lineHeight = s;
+			}
+			DrawBlock(face, lines, ascender, lineHeight, s + 2, block);
+		}
+		bool fits = sized && block.mInkY1 - block.mInkY0 <= s && block.mInkX1 - block.mInkX0 <= advance;
+		if (fits || size <= 64) {
+			if (!sized) return;
+			break;
+		}
+		size = std::max<FT_F26Dot6>(64, size * 15 / 16);
+	}
+	if (block.mInkX1 <= block.mInkX0) return;
+
+	int32_t top = (int32_t)glyph.GetSrcY() + FitSpan(block.mHeight, block.mInkY0, block.mInkY1, s);
+	int32_t left = (int32_t)glyph.GetSrcX() + FitSpan(block.mWidth, block.mInkX0, block.mInkX1, advance);
+	int32_t bottom = (int32_t)glyph.GetSrcY() + s, right = (int32_t)glyph.GetSrcX() + advance;
+	for (int32_t y = block.mInkY0; y < block.mInkY1; ++y) {
+		const uint8_t* row = &block.mCoverage[(size_t)(y + block.mMargin) * (size_t)block.mStride];
+		for (int32_t x = block.mInkX0; x < block.mInkX1; ++x) {
+			uint8_t coverage = row[x + block.mMargin];
+			// Only the smallest size's drawing can still be larger than the cell.
+			if (coverage && top + y >= (int32_t)glyph.GetSrcY() && top + y < bottom && left + x >= (int32_t)glyph.GetSrcX() &&
+			    left + x < right) {
+				WriteCoverage(image, left + x, top + y, coverage);
+			}
 		}
 	}
 }

@@ -5,7 +5,9 @@
 #include <scene/fonts/KOVAFontReader.h>
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/strings/STLString.h>
+#include <map>
 #include <string>
+#include <utility>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -19,6 +21,9 @@ class KOVASCFontReader : public KOVAFontReader {
 	FT_LibraryRec_* mLibrary = nullptr;
 	FT_FaceRec_* mFace = nullptr;
 	std::string mFaceKey;     ///< face name the open face was resolved from
+	/// Per cell size of the open face: the drawing size (26.6 pixels) and baseline row at
+	/// which its common characters fit the cell.
+	std::map<int32_t, std::pair<long, int32_t>> mLineFits;
 
 	/// The open FreeType face for a face name (resolved and opened when the name changes);
 	/// null when neither the named face nor the system font can be opened. A name that no
@@ -59,10 +64,14 @@ public:
 	void RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) override;
 	void SelectFaceSize(float size) override { mSize = size; }
 
-	/// Draws the UTF-8 text in white, centred, with the face at the glyph's height s into
-	/// the image around the glyph's place: the drawn rows centred on the glyph's square,
-	/// columns from its source x. The glyph's width and advance become min(s, drawn width)
-	/// and its bearing y s. Nothing is drawn when no face opens or nothing would show.
+	/// Draws the UTF-8 text in white into the glyph's cell of the image: s rows (the glyph's
+	/// height) by its advance, which becomes min(s, the text's width at size s), as does its
+	/// width; its bearing y becomes s. A character is drawn at the size at which the face's
+	/// tallest and deepest common characters (accented capitals, descenders) fit the s rows,
+	/// so every character of a size has its baseline in the same row; lines of text at the
+	/// size whose lines fit, centred. Ink beyond that moves the drawing just enough to stay in
+	/// the cell, and ink larger than the cell draws smaller: nothing drawn is cut. Nothing is
+	/// drawn when no face opens or nothing would show.
 	void DrawSystemText(KOVAImage& image, const char* text, const char* faceName, KOVAGlyph& glyph);
 
 	void FillMethodTable(KOVALuaState& state) override;

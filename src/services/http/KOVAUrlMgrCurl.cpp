@@ -1,10 +1,27 @@
 // KOVAUrlMgrCurl.cpp: the multi handle, the tasks in flight and the per-frame pump.
 #include <services/http/KOVAUrlMgrCurl.h>
 #include <services/http/KOVAHttpTaskCurl.h>
+#include <services/ext/socket/LuaSocketPreload.h>
 #include <core/tasks/USClock.h>
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+namespace {
+
+/// Where the transfer is going, once it knows: 1 a server the game's script listens on, 0
+/// another one, -1 not known yet (no address yet).
+int ServedHere(CURL* easy) {
+	char* ip = nullptr;
+	long port = 0;
+	if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || !ip || !*ip ||
+	    curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port) != CURLE_OK || port <= 0) {
+		return -1;
+	}
+	return LuaSocketListensOn(ip, port) ? 1 : 0;
+}
+
+} // namespace
 
 bool KOVAUrlMgrCurl::sLockstep = false;
 
@@ -55,9 +72,11 @@ void KOVAUrlMgrCurl::Process() {
 		limit = std::max(limit, (double)(timeout ? timeout : KOVAHttpTaskBase::DEFAULT_TIMEOUT) + 1.0);
 	}
 	double deadline = USClock::GetSeconds() + limit;
+	const double ownDeadline = USClock::GetSeconds() + 0.25;  // a request to the game's own server is sent by then
 
 	// Collect first: the callbacks below may start new transfers on this multi handle.
 	std::vector<std::pair<CURL*, CURLcode>> done;
+	std::vector<CURL*> elsewhere;  // waited for: their servers are not this process's
 	int running = 0;
 	for (;;) {
 		while (curl_multi_perform(mMultiHandle, &running) == CURLM_CALL_MULTI_PERFORM) {}
@@ -67,7 +86,27 @@ void KOVAUrlMgrCurl::Process() {
 			done.emplace_back(message->easy_handle, message->data.result);
 			waiting.erase(std::remove(waiting.begin(), waiting.end(), message->easy_handle), waiting.end());
 		}
-		double left = deadline - USClock::GetSeconds();
+		// A transfer to the game's own server can only be answered once this frame has run:
+		// waiting for it would stall the game for the whole time-out. It is waited for only
+		// until its request is sent (at most a moment), so the game's server finds it there
+		// in its next frame, every run.
+		double now = USClock::GetSeconds();
+		for (auto it = waiting.begin(); it != waiting.end();) {
+			bool known = std::find(elsewhere.begin(), elsewhere.end(), *it) != elsewhere.end();
+			int here = known ? 0 : ServedHere(*it);
+			if (here == 0 && !known) elsewhere.push_back(*it);
+			long sent = 0;
+			if (here == 1 && now < ownDeadline && curl_easy_getinfo(*it, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK &&
+			    sent == 0) {
+				here = -1;
+			}
+			if (here == 1) {
+				it = waiting.erase(it);
+			} else {
+				++it;
+			}
+		}
+		double left = deadline - now;
 		if (waiting.empty() || running == 0 || left <= 0.0) break;
 		curl_multi_poll(mMultiHandle, nullptr, 0, (int)std::min(left * 1000.0 + 1.0, 100.0), nullptr);
 	}

@@ -40,7 +40,11 @@ public:
 	/// each pump first waits, in real time, until every transfer added since the pump before
 	/// has finished, each for at most its own time-out (DEFAULT_TIMEOUT when it has none) and
 	/// a second more, so an answer comes in the first frame after its perform, every run. A
-	/// transfer still running then is answered in the frame in which it finishes. Off (the
+	/// transfer still running then is answered in the frame in which it finishes. A transfer
+	/// to a server of the game's own (LuaSocketListensOn: a script's LuaSocket server socket
+	/// listens on the address) is waited for only
+	/// until its request is sent, at most a quarter of a second: the game answers it in a
+	/// later frame, so waiting would stall the game for the whole time-out. Off (the
 	/// default, windows and real-time runs): a pump takes only what has finished by then.
 	static void SetLockstep(bool on) { sLockstep = on; }
 	static bool IsLockstep() { return sLockstep; }

@@ -205,6 +205,34 @@ TEST_F(LuaObjectTest, HeldObjectIsReleasedOnceAlsoWhenTheHolderWasNeverBound) {
 	delete lone;
 }
 
+// A script that removes an object's finalizer loses nothing for good: once its block is
+// gone, the object is deleted when the state closes at the latest, whether Lua collected the
+// block before (lost), freed it at the close (kept), or native code held the object then and
+// let it go during the close (the deck its prop showed).
+TEST_F(LuaObjectTest, ObjectsWhoseFinalizerAScriptRemovedAreDeletedAtTheClose) {
+	ASSERT_EQ(Run("function strip(o) rawset(getmetatable(o), '__gc', nil); return o end\n"
+	              "lost = strip(KOVAFoo.new()); kept = strip(KOVAFoo.new())\n"
+	              "prop = strip(KOVAProp.new()); deck = strip(KOVAGfxQuad2D.new()); prop:setDeck(deck)"),
+	          0);
+	auto global = [this](const char* name) {
+		KOVALuaStateGuard state(L());
+		lua_getglobal(state, name);
+		return KOVAWeakPtr<KOVALuaObject>(state.GetLuaObject<KOVALuaObject>(-1, false));
+	};
+	KOVAWeakPtr<KOVALuaObject> lost = global("lost"), kept = global("kept"), prop = global("prop"),
+		deck = global("deck");
+	ASSERT_NE(deck.Get(), nullptr);
+	ASSERT_EQ(Run("lost = nil; prop = nil; deck = nil; collectgarbage(); collectgarbage()"), 0);
+	// No finalizer ran: the collected blocks' objects wait for the close.
+	EXPECT_NE(lost.Get(), nullptr);
+	EXPECT_NE(prop.Get(), nullptr);
+	Runtime().DestroyState();
+	EXPECT_EQ(lost.Get(), nullptr);
+	EXPECT_EQ(kept.Get(), nullptr);
+	EXPECT_EQ(prop.Get(), nullptr);
+	EXPECT_EQ(deck.Get(), nullptr);
+}
+
 TEST_F(LuaObjectTest, PushingACollectedButUnfinalizedUserdataKeepsTheObject) {
 	ASSERT_EQ(Run("victim = KOVAFoo.new()"), 0);
 	gVictim = GlobalFoo("victim");

@@ -99,22 +99,30 @@ TEST(StartupTest, CoreStartsAlone) {
 }
 
 #if defined(__GLIBC__)
-// Would have caught the slow first scene: a driver's few-hundred-KB buffers, freed each frame,
-// were handed back to the system and faulted in again every frame until some larger block's
-// free raised the heap's limits.
-TEST(StartupTest, TheHeapKeepsFreedBlocksOfAFrameForReuse) {
+// Would have caught the slow first scene: a driver's buffers of about 100 KB, freed each
+// frame, were handed back to the system and faulted in again every frame until some larger
+// block's free raised the heap's limits. And a loading peak: eight freed 16 MB images stayed
+// resident for the rest of the process.
+TEST(StartupTest, TheHeapKeepsAFramesBuffersButGivesBackLargeBlocks) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap";
 #endif
 	PartialEngine engine({&KOVACoreSubsystem()});
-	const size_t size = 4 * 1024 * 1024;
-	void* block = malloc(size);
-	ASSERT_NE(block, nullptr);
-	const size_t kept = mallinfo2().uordblks;
-	free(block);
-	// Served by the heap (not a mapping of its own), and kept there once freed.
-	EXPECT_GE(kept, size);
-	EXPECT_GE(mallinfo2().keepcost, size);
+	const size_t bufferSize = 120 * 1024, frameBuffers = 32 * bufferSize;
+	const size_t mappings = mallinfo2().hblks;
+	std::vector<void*> buffers;
+	for (size_t i = 0; i < frameBuffers / bufferSize; ++i) buffers.push_back(malloc(bufferSize));
+	EXPECT_EQ(mallinfo2().hblks, mappings) << "a frame's buffers come from the heap";
+	const size_t arena = mallinfo2().arena;
+	for (void* buffer : buffers) free(buffer);
+	EXPECT_EQ(mallinfo2().arena, arena) << "which keeps them once freed";
+
+	const size_t mapped = mallinfo2().hblkhd;
+	void* image = malloc(16 * 1024 * 1024);
+	ASSERT_NE(image, nullptr);
+	EXPECT_GE(mallinfo2().hblkhd, mapped + 16 * 1024 * 1024) << "an image has a mapping of its own";
+	free(image);
+	EXPECT_EQ(mallinfo2().hblkhd, mapped) << "which goes back to the system when it is freed";
 }
 #endif
 

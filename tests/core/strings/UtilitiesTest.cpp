@@ -4,6 +4,13 @@
 #include <core/strings/USHashedString.h>
 #include <core/strings/utf8.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -77,9 +84,15 @@ TEST(Utf8Test, StrictDecoderTable) {
 	}
 }
 
+STLString Guid() {
+	STLString g;
+	EXPECT_TRUE(MakeRandomGuid(g));
+	return g;
+}
+
 TEST(DeviceIdTest, GuidShape) {
 	for (int i = 0; i < 20; ++i) {
-		STLString g = MakeRandomGuid();
+		STLString g = Guid();
 		ASSERT_EQ(g.size(), 36u);
 		EXPECT_EQ(g[8], '-');
 		EXPECT_EQ(g[13], '-');
@@ -89,7 +102,31 @@ TEST(DeviceIdTest, GuidShape) {
 		EXPECT_NE(std::string("89ab").find(g[19]), std::string::npos) << g;
 		for (char c : g) EXPECT_TRUE(c == '-' || isdigit((unsigned char)c) || (c >= 'a' && c <= 'f')) << g;
 	}
-	EXPECT_NE(MakeRandomGuid(), MakeRandomGuid());
+	EXPECT_NE(Guid(), Guid());
+}
+
+// In a child process: a filter makes getrandom fail and every open refused, as in a sandbox
+// without the random system call or the device. Exits 0 when no GUID was made.
+[[noreturn]] void GuidWithoutRandomSource() {
+	sock_filter filter[] = {
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 3, 0),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 3, 0),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 2, 0),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+	};
+	sock_fprog program = {(unsigned short)(sizeof(filter) / sizeof(filter[0])), filter};
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) _exit(3);
+	STLString g = "untouched";
+	bool made = MakeRandomGuid(g);
+	_exit(!made && g == "untouched" ? 0 : 1);
+}
+
+// Without a random source: no GUID rather than the same one every time.
+TEST(DeviceIdTest, NoRandomSourceGivesNoGuid) {
+	EXPECT_EXIT(GuidWithoutRandomSource(), testing::ExitedWithCode(0), "");
 }
 
 TEST(DeviceIdTest, MacAddressIsTwelveUpperHexDigits) {

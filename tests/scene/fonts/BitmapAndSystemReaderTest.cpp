@@ -8,6 +8,9 @@
 #include <scene/fonts/KOVASCFontReader.h>
 #include <core/streams/USChunkedStream.h>
 #include <gfx/images/KOVAImage.h>
+#include <core/strings/utf8.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -266,6 +269,96 @@ TEST_F(FontTest, SystemGlyphsAreSquareCellsOfTheSize) {
 				}
 			}
 			EXPECT_GT(best, 128u);
+		}
+	}
+}
+
+namespace {
+
+/// One character drawn by the system reader into a cell of size s placed in the middle of
+/// a larger image, with what a check needs of its ink.
+struct DrawnCell {
+	static constexpr int32_t kMargin = 8;
+	int32_t mSize = 0;
+	KOVAGlyph mGlyph;
+	KOVAImage mImage;
+	int32_t mOutside = 0;  ///< inked pixels outside the cell
+	std::vector<uint32_t> mRowInk;  ///< the cell's rows: the strongest coverage of each
+
+	DrawnCell(uint32_t code, int32_t size) : mSize(size) {
+		mImage.Init((uint32_t)(size + 2 * kMargin), (uint32_t)(size + 2 * kMargin), USPixelFormat::COLOR_A_8);
+		mGlyph.SetCode(code);
+		mGlyph.SetWidth((float)size);
+		mGlyph.SetHeight((float)size);
+		mGlyph.SetSourcePosition(kMargin, kMargin);
+		char text[8] = {0};
+		utf8_encode_code_point(text, code);
+		KOVASCFontReader reader;
+		reader.DrawSystemText(mImage, text, "DejaVu Sans", mGlyph);
+		int32_t right = kMargin + (int32_t)mGlyph.GetAdvanceX();
+		mRowInk.assign((size_t)size, 0);
+		for (int32_t y = 0; y < (int32_t)mImage.GetHeight(); ++y) {
+			for (int32_t x = 0; x < (int32_t)mImage.GetWidth(); ++x) {
+				uint32_t coverage = mImage.GetPixel(x, y);
+				if (!coverage) continue;
+				if (y < kMargin || y >= kMargin + size || x < kMargin || x >= right) {
+					++mOutside;
+				} else {
+					mRowInk[(size_t)(y - kMargin)] = std::max(mRowInk[(size_t)(y - kMargin)], coverage);
+				}
+			}
+		}
+	}
+	/// Runs of rows with ink that shows (a quarter of full coverage), top to bottom.
+	int32_t InkRuns() const {
+		int32_t runs = 0;
+		bool inRun = false;
+		for (uint32_t ink : mRowInk) {
+			bool shows = ink >= 64;
+			if (shows && !inRun) ++runs;
+			inRun = shows;
+		}
+		return runs;
+	}
+	/// The lowest row with strong ink (the baseline's row for letters without descenders).
+	int32_t LowestRow() const {
+		for (int32_t y = mSize - 1; y >= 0; --y) {
+			if (mRowInk[(size_t)y] >= 128) return y;
+		}
+		return -1;
+	}
+};
+
+} // namespace
+
+// The installed face draws accents on capitals above its ascender at some sizes, and its
+// line (ascender to descender) is taller than the size: each character must still be drawn
+// whole inside its square cell (nothing outside it), accents apart from their letters, and
+// every letter of a size on one baseline, with descenders below it.
+TEST_F(FontTest, SystemGlyphsDrawWholeInTheirCellOnOneBaseline) {
+	for (int32_t size = 10; size <= 24; ++size) {
+		SCOPED_TRACE(size);
+		DrawnCell plain('E', size);
+		int32_t baseline = plain.LowestRow();
+		ASSERT_GE(baseline, 0);
+		for (uint32_t code : {0xC9u, 0xC8u, 0xCAu, 0xD6u, 0xC7u, 0xC5u, (uint32_t)'g', (uint32_t)'j', (uint32_t)'W',
+		                      (uint32_t)'x', (uint32_t)'|'}) {
+			SCOPED_TRACE(code);
+			DrawnCell cell(code, size);
+			EXPECT_EQ(cell.mOutside, 0) << "ink outside the cell";
+			EXPECT_LE(cell.mGlyph.GetAdvanceX(), (float)size);
+			EXPECT_EQ(cell.mGlyph.GetBearingY(), (float)size);
+			if (code == 0xC9 || code == 0xC8 || code == 0xCA || code == 0xD6) {
+				// Below 12 the face's hinting joins a faint accent to its letter.
+				if (size >= 12) {
+					EXPECT_EQ(cell.InkRuns(), 2) << "the accent apart from its letter";
+				}
+				EXPECT_EQ(cell.LowestRow(), baseline) << "on the baseline of E";
+			} else if (code == 'x') {
+				EXPECT_EQ(cell.LowestRow(), baseline);
+			} else if (code == 'g' || code == 'j') {
+				EXPECT_GT(cell.LowestRow(), baseline) << "a descender below the baseline";
+			}
 		}
 	}
 }

@@ -4,7 +4,14 @@
 // installed LuaSocket (see the folder's CMakeLists.txt).
 #include <services/ext/socket/LuaSocketPreload.h>
 #include <lua.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "luabc/ltn12.h"
 #include "luabc/mime.h"
@@ -53,7 +60,102 @@ int LoadEmbedded(lua_State* L) {
 	return 1;
 }
 
+// The descriptors of the listening sockets scripts made, for LuaSocketListensOn. A closed
+// one is forgotten when a look finds it no longer listening.
+std::mutex sListenersMutex;
+std::vector<int> sListeners;
+
+/// A server socket's listen (upvalue 1: LuaSocket's own): on success, notes its descriptor.
+int ListenAndNote(lua_State* L) {
+	int args = lua_gettop(L);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	for (int i = 1; i <= args; ++i) lua_pushvalue(L, i);
+	lua_call(L, args, LUA_MULTRET);
+	int results = lua_gettop(L) - args;
+	if (args >= 1 && results >= 1 && lua_toboolean(L, args + 1)) {
+		lua_getfield(L, 1, "getfd");
+		lua_pushvalue(L, 1);
+		if (lua_isfunction(L, -2) && lua_pcall(L, 1, 1, 0) == 0 && lua_isnumber(L, -1)) {
+			int fd = (int)lua_tointeger(L, -1);
+			std::lock_guard<std::mutex> lock(sListenersMutex);
+			if (fd >= 0 && std::find(sListeners.begin(), sListeners.end(), fd) == sListeners.end()) sListeners.push_back(fd);
+		}
+		lua_settop(L, args + results);
+	}
+	return results;
+}
+
+/// socket.core's loader: LuaSocket's, then each TCP class's listen notes the sockets it opens.
+int OpenSocketCore(lua_State* L) {
+	lua_pushcfunction(L, luaopen_socket_core);
+	lua_call(L, 0, 1);
+	for (const char* name : {"tcp{master}", "tcp{client}", "tcp{server}"}) {
+		luaL_getmetatable(L, name);
+		if (lua_istable(L, -1)) {
+			lua_getfield(L, -1, "__index");
+			if (lua_istable(L, -1)) {
+				lua_getfield(L, -1, "listen");
+				if (lua_isfunction(L, -1)) {
+					lua_pushcclosure(L, ListenAndNote, 1);
+					lua_setfield(L, -2, "listen");
+				} else {
+					lua_pop(L, 1);
+				}
+			}
+			lua_pop(L, 1);
+		}
+		lua_pop(L, 1);
+	}
+	return 1;
+}
+
+/// Whether the socket fd listens on the address (port in network order).
+bool ListensOn(int fd, bool isV4, const in_addr& v4, const in6_addr& v6, uint16_t port) {
+	int listening = 0;
+	socklen_t size = sizeof(listening);
+	if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) return false;
+	sockaddr_storage bound = {};
+	socklen_t length = sizeof(bound);
+	if (getsockname(fd, (sockaddr*)&bound, &length) != 0) return false;
+	if (bound.ss_family == AF_INET) {
+		sockaddr_in a;
+		memcpy(&a, &bound, sizeof(a));
+		return a.sin_port == port && isV4 && (a.sin_addr.s_addr == htonl(INADDR_ANY) || a.sin_addr.s_addr == v4.s_addr);
+	}
+	if (bound.ss_family == AF_INET6) {
+		sockaddr_in6 a;
+		memcpy(&a, &bound, sizeof(a));
+		bool any = memcmp(&a.sin6_addr, &in6addr_any, sizeof(in6_addr)) == 0;
+		bool same = !isV4 && memcmp(&a.sin6_addr, &v6, sizeof(in6_addr)) == 0;
+		bool mapped = isV4 && IN6_IS_ADDR_V4MAPPED(&a.sin6_addr) && memcmp(&a.sin6_addr.s6_addr[12], &v4, 4) == 0;
+		return a.sin6_port == port && (any || same || mapped);
+	}
+	return false;
+}
+
 } // namespace
+
+bool LuaSocketListensOn(const char* ip, long port) {
+	if (!ip || !*ip || port <= 0 || port > 65535) return false;
+	in_addr v4 = {};
+	in6_addr v6 = {};
+	bool isV4 = inet_pton(AF_INET, ip, &v4) == 1;
+	if (!isV4 && inet_pton(AF_INET6, ip, &v6) != 1) return false;
+	uint16_t wanted = htons((uint16_t)port);
+	std::lock_guard<std::mutex> lock(sListenersMutex);
+	bool found = false;
+	for (auto it = sListeners.begin(); it != sListeners.end();) {
+		int listening = 0;
+		socklen_t size = sizeof(listening);
+		if (getsockopt(*it, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+			it = sListeners.erase(it);  // closed since
+			continue;
+		}
+		found = found || ListensOn(*it, isV4, v4, v6, wanted);
+		++it;
+	}
+	return found;
+}
 
 /// Lua module: socket
 /// Area: Extension modules
@@ -135,7 +237,7 @@ int luaopen_socket_preload(lua_State* L) {
 	lua_getfield(L, -1, "preload");
 	if (!lua_istable(L, -1)) return luaL_error(L, "package.preload is missing");
 
-	lua_pushcfunction(L, luaopen_socket_core);
+	lua_pushcfunction(L, OpenSocketCore);
 	lua_setfield(L, -2, "socket.core");
 	lua_pushcfunction(L, luaopen_mime_core);
 	lua_setfield(L, -2, "mime.core");

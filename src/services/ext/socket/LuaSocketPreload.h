@@ -6,3 +6,8 @@
 struct lua_State;
 
 int luaopen_socket_preload(lua_State* L);
+
+/// Whether a server socket a script made with LuaSocket (its listen) is listening on ip:port,
+/// bound to that address or to every address: a game's own server, which answers only while
+/// the game's frames run. Servers of other threads and libraries are not counted.
+bool LuaSocketListensOn(const char* ip, long port);
