@@ -36,10 +36,11 @@
 /// - gfx/viewport/KOVAScissorRect.cpp, .h: the device rectangle kept for the same inputs.
 /// - gfx/device/KOVAGfxDevice.h: a scissor rectangle equal to the last returns at once; the
 ///   pen and ambient colours, the vertex preset and the identity UV transform unchanged.
-/// - gfx/device/KOVAGfxDeviceTransforms.cpp: the world stage's product kept; shaders without
-///   matrix uniforms are not handed matrices; the kept world-to-window product.
-/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
-///   scaled sprite quad, four lanes at a time).
+/// - gfx/device/KOVAGfxDeviceTransforms.cpp: a new world matrix on the kept product of the
+///   later stages only sets the world step; shaders without matrix uniforms are not handed
+///   matrices; the kept world-to-window product.
+/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad, and the
+///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
 ///
 /// For tests, benchmarks and comparisons only: there is no Lua API, and a game never turns it
 /// off. Set it on the main thread, between frames (no update or draw running). Process-wide.
