@@ -12,10 +12,11 @@
 # fifth as many); the 60-fps count is read from two sprite counts' median frames, and the spread
 # line says whether this run's rounds agreed within 15 %. Each round's figures are printed to
 # standard error as it ends.
-# callgrind=1 adds the engine alone's instructions per sprite and frame (update and render, both
-# motions, 20,000 sprites, 1 x 1 scissor), counted by valgrind's callgrind between the entry and
-# return of AKUUpdate and AKURender (which no build inlines): figures that do not move with the
-# machine's load (a few minutes more). A build whose count is zero stops the script.
+# callgrind=1 adds the engine alone's instructions and first-level data-cache misses per sprite
+# and frame (update and render, both motions, 20,000 sprites, 1 x 1 scissor), counted by
+# valgrind's callgrind and its cache simulation (D1 fixed at 32 KB, 8-way, 64-byte lines)
+# between the entry and return of AKUUpdate and AKURender (which no build inlines): figures
+# that do not move with the machine's load (several minutes more). A build whose count is zero stops the script.
 # before= runs a second build of the engine (an older tree, say) in the same rounds and prints
 # its figures beside this one's.
 # Needs: a built kova_bench_bunnymark, love, xvfb-run, and the anchors folder (KOVA_ANCHORS,
@@ -203,9 +204,11 @@ pixels = [(n, engine([(n, 2, 0)], "sdl", 3)[0]["sprite_pixels"], raw_pixels(n)) 
 mem = engine([(20000, 1, 2), (20000, 0, 2)], "null", 100)
 
 def instructions(motion, bench=BENCH, n=20000, frames=(2, 6)):
-    """The engine alone's instructions per sprite and frame, (update, render), under callgrind:
-    two runs of different lengths, so that set-up and warm-up frames cancel (the counts do not
-    vary between runs, so a few frames do)."""
+    """The engine alone's instructions and first-level data-cache misses (reads and writes) per
+    sprite and frame, {"update": (instructions, misses), "render": (...)}, under callgrind with
+    its cache simulation (a fixed D1 of 32 KB, 8 ways, 64-byte lines, so that the figure does
+    not depend on the machine): two runs of different lengths, so that set-up and warm-up
+    frames cancel (the counts barely vary between runs, so a few frames do)."""
     counts = []
     for count in frames:
         with tempfile.TemporaryDirectory() as folder:
@@ -213,27 +216,32 @@ def instructions(motion, bench=BENCH, n=20000, frames=(2, 6)):
             env = dict(os.environ, KOVA_BUNNY_TARGET="null", KOVA_BUNNY_FRAMES=str(count),
                        KOVA_BUNNY_ARGS="%d,%d,320,240,2" % (n, motion))
             subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--collect-atstart=no",
+                            "--cache-sim=yes", "--D1=32768,8,64",
                             "--toggle-collect=AKUUpdate()", "--toggle-collect=AKURender()", bench], env=env,
                            capture_output=True, check=True)
-            text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--auto=no", "--threshold=100", out],
+            text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--auto=no", "--threshold=100",
+                                   "--show=Ir,D1mr,D1mw", "--show-percs=no", out],
                                   capture_output=True, text=True, check=True).stdout
             found = {}
             for line in text.splitlines():
-                m = re.match(r"\s*([\d,]+)\s.*\b(AKUUpdate|AKURender)\b", line)
-                if m and m.group(2) not in found:
-                    found[m.group(2)] = int(m.group(1).replace(",", ""))
+                m = re.match(r"\s*([\d,]+)\s+([\d,.]+)\s+([\d,.]+)\s.*\b(AKUUpdate|AKURender)\b", line)
+                if m and m.group(4) not in found:
+                    figures = [int(x.replace(",", "")) if x != "." else 0 for x in m.group(1, 2, 3)]
+                    found[m.group(4)] = (figures[0], figures[1] + figures[2])
             # Both entry points are kept out of line (AKU.h) so that every build counts the
             # same work between their entry and return; a build that inlined them anyway
             # collects nothing, which is a broken measurement, not a figure.
-            missing = [f for f in ("AKUUpdate", "AKURender") if not found.get(f)]
+            missing = [f for f in ("AKUUpdate", "AKURender") if not found.get(f, (0, 0))[0]]
             if missing:
                 sys.exit("callgrind counted no instructions in %s of %s (inlined into the benchmark's loop?)"
                          % (" or ".join(missing), bench))
-            counts.append((found["AKUUpdate"], found["AKURender"]))
-    per = tuple((b - a) / float(frames[1] - frames[0]) / n for a, b in zip(counts[0], counts[1]))
-    if min(per) <= 0:
-        sys.exit("callgrind: %s counted no work per frame (update %.0f, render %.0f)" % (bench, per[0], per[1]))
-    return per
+            counts.append(found)
+    span = float(frames[1] - frames[0]) * n
+    per = {f: tuple((b - a) / span for a, b in zip(counts[0][f], counts[1][f])) for f in ("AKUUpdate", "AKURender")}
+    if min(per["AKUUpdate"][0], per["AKURender"][0]) <= 0:
+        sys.exit("callgrind: %s counted no work per frame (update %.0f, render %.0f)"
+                 % (bench, per["AKUUpdate"][0], per["AKURender"][0]))
+    return {"update": per["AKUUpdate"], "render": per["AKURender"]}
 
 # A round whose two sprite counts still timed the wrong way round after three tries (the load
 # changed between them each time) has no 60-fps count (NaN): it is left out of the medians,
@@ -288,11 +296,14 @@ for motion in ("ease", "setLoc"):
     print("    1 x 1 scissor whole frame / love draw %s, target <= 1.3" % ratio("kova %s scissor ms" % motion, "love draw clip ms"))
     print("    1 x 1 scissor whole frame / love batch %s" % ratio("kova %s scissor ms" % motion, "love batch clip ms"))
 if CALLGRIND:
-    print("  engine alone under callgrind, instructions per sprite and frame at 20000, 1 x 1 scissor:")
+    print("  engine alone under callgrind, per sprite and frame at 20000, 1 x 1 scissor: instructions (target"
+          " <= 1500 ease, <= 1700 setLoc) and D1 misses, reads and writes (32 KB, 8-way, 64-byte lines; target <= 15):")
     for motion, code in (("ease", 1), ("setLoc", 0)):
         for name, bench in ENGINES:
-            update, render = instructions(code, bench)
-            print("    %-6s %-6s update %.0f, render %.0f, together %.0f" % (name, motion, update, render, update + render))
+            c = instructions(code, bench)
+            (iu, mu), (ir, mr) = c["update"], c["render"]
+            print("    %-6s %-6s instructions update %.0f, render %.0f, together %.0f; D1 misses update %.1f, render %.1f,"
+                  " together %.1f" % (name, motion, iu, ir, iu + ir, mu, mr, mu + mr))
 
 if BEFORE:
     print("\nbefore (%s) and after (this build), same rounds: median, and after/before" % BEFORE)

@@ -3,6 +3,7 @@
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAGlobals.h>
+#include <core/registry/KOVAShortCuts.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -242,6 +243,10 @@ void StartLibraries(const std::vector<const KOVASubsystem*>& subsystems, bool co
 	if (!faults.empty()) {
 		fprintf(stderr, "kova: the engine's start-up tables are inconsistent:\n%s", faults.c_str());
 		abort();
+	}
+	if (!KOVAShortCuts::SetFromEnvironment()) {
+		fprintf(stderr, "kova: %s=%s is none of 0, off, 1, on; the short cuts stay on\n", KOVAShortCuts::VARIABLE,
+		        getenv(KOVAShortCuts::VARIABLE));
 	}
 	sSubsystems = new std::vector<const KOVASubsystem*>(subsystems);
 	for (const KOVASubsystem* sub : *sSubsystems) {

@@ -74,7 +74,14 @@ private:
 
 	// Vertex batch (see KOVAGfxDeviceBatch.cpp).
 	uint8_t* mBuffer = nullptr;
-	bool mCpuVertexTransform = false;
+	// The processor's vertex transform, in up to two steps: in a mode from model space past
+	// world space, the world matrix on its own first, then the product of the later stages;
+	// in any other mode the product of the mode's stages alone. A vertex's world position is
+	// rounded once on its own, as a program projecting world positions does: a corner on the
+	// window's edge in pixels lands on the clip volume's edge, not a rounding step past it.
+	bool mCpuVertexTransform = false;  ///< either step below is needed
+	bool mCpuWorldStep = false;        ///< the world matrix first (not the identity)
+	bool mCpuRestStep = false;         ///< then mCpuVertexTransformMtx (not the identity)
 	USMetaMatrix4x4<float> mCpuVertexTransformMtx;
 	bool mVertexTransformCacheValid[VTX_TOTAL_TRANSFORMS];
 	USMetaMatrix4x4<float> mVertexTransformCache[VTX_TOTAL_TRANSFORMS];
@@ -482,7 +489,17 @@ public:
 	/// Recomputes the processor matrix from the cached products.
 	void UpdateCpuVertexTransform();
 	bool IsCpuVertexTransformNeeded() const { return mCpuVertexTransform; }
+	/// Whether vertices go through the world matrix on its own before the processor matrix
+	/// (a mode from model space past world space, the world matrix not the identity).
+	bool IsCpuWorldStepNeeded() const { return mCpuWorldStep; }
+	/// The processor matrix: the product of the mode's stages after the world stage when the
+	/// mode starts in model space and ends past world space, else of all its stages.
 	const USMetaMatrix4x4<float>& GetCpuVertexTransform() const { return mCpuVertexTransformMtx; }
+	/// A point through the processor's steps, as every vertex writer applies them.
+	void TransformVertex(USMetaVec4D<float>& p) const {
+		if (mCpuWorldStep) mVertexTransforms[VTX_WORLD_TRANSFORM].Transform(p);
+		if (mCpuRestStep) mCpuVertexTransformMtx.Transform(p);
+	}
 	/// UVs are transformed on the processor only when output is 1 and the matrix is not the identity.
 	void SetUVTransformMode(uint32_t input, uint32_t output) {
 		if (input != mUVMtxInput || output != mUVMtxOutput) ChangeUVTransformMode(input, output);

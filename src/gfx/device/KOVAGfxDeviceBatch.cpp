@@ -133,19 +133,10 @@ bool KOVAGfxDevice::CanWrite(uint32_t bytes) {
 
 void KOVAGfxDevice::WriteVertex(float x, float y, float z, float w) {
 	if (!CanWrite(16)) return;
-	float* out = (float*)(mBuffer + mTop);
-	if (mCpuVertexTransform) {
-		const float* m = mCpuVertexTransformMtx.m;
-		out[0] = x * m[0] + y * m[4] + z * m[8] + w * m[12];
-		out[1] = x * m[1] + y * m[5] + z * m[9] + w * m[13];
-		out[2] = x * m[2] + y * m[6] + z * m[10] + w * m[14];
-		out[3] = x * m[3] + y * m[7] + z * m[11] + w * m[15];
-	} else {
-		out[0] = x;
-		out[1] = y;
-		out[2] = z;
-		out[3] = w;
-	}
+	USMetaVec4D<float> p(x, y, z, w);
+	if (mCpuVertexTransform) TransformVertex(p);
+	const float out[4] = {p.mX, p.mY, p.mZ, p.mW};
+	memcpy(mBuffer + mTop, out, sizeof(out));
 	mTop += 16;
 }
 
@@ -222,7 +213,9 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 }
 
 void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* uvs) {
-	if (mCpuVertexTransform) mCpuVertexTransformMtx.TransformQuad(positions);
+	if (mCpuVertexTransform) {
+		for (int i = 0; i < 4; ++i) TransformVertex(positions[i]);
+	}
 	if (mCpuUVTransform) mUVTransform.TransformQuad(uvs);
 	float corners[4][4];
 	for (int i = 0; i < 4; ++i) {
@@ -236,8 +229,8 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 
 void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) {
 	// The most common quad: (x, y, 0, 1) through the processor matrix without the z and w
-	// terms; the same numbers EmitQuad gives.
-	if (!KOVAShortCuts::On()) {
+	// terms; the same numbers EmitQuad gives. With a world step first, EmitQuad's own path.
+	if (!KOVAShortCuts::On() || mCpuWorldStep) {
 		for (int i = 0; i < 4; ++i) {
 			mQuadPositions[i].Init(corners[i].mX, corners[i].mY, 0.0f, 1.0f);
 			mQuadUVs[i] = uvs[i];
@@ -276,9 +269,9 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 
 void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
                                    float yOff, float zOff, float xScale, float yScale) {
-	// The sprite path: corners moved and scaled in the plane z = zOff, then the full product
-	// of the processor matrix term by term in EmitQuad's order (w = 1), so the numbers are
-	// EmitQuad's without going through the homogeneous scratch quad.
+	// The sprite path: corners moved and scaled in the plane z = zOff, then the processor's
+	// steps term by term in EmitQuad's order (w = 1), so the numbers are EmitQuad's without
+	// going through the homogeneous scratch quad.
 	if (!KOVAShortCuts::On()) {
 		for (int i = 0; i < 4; ++i) {
 			mQuadPositions[i].Init(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
@@ -287,47 +280,36 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 		EmitQuad(mQuadPositions, mQuadUVs);
 		return;
 	}
-	// A moving sprite's case: each corner's column sums four lanes at once, then both
-	// triangles straight into the batch. Lane by lane these are the products and sums below,
-	// in their order (zOff's term is the same for every corner, the translation's factor of
-	// 1 exact).
+	// A moving sprite's case: each corner through the world step, then the processor matrix,
+	// four lanes at once, then both triangles straight into the batch. Lane by lane these are
+	// the products and sums of USMetaMatrix4x4::Transform, in its order (w = 1, and a factor
+	// of 1 is exact).
 	if (mCpuVertexTransform && !mCpuUVTransform && QuadFitsWhole()) {
 		typedef float Lanes __attribute__((vector_size(16)));
-		Lanes column[4];
-		memcpy(column, mCpuVertexTransformMtx.m, sizeof(column));
-		const Lanes zTerm = column[2] * zOff;
+		Lanes world[4], rest[4];
+		memcpy(world, mVertexTransforms[VTX_WORLD_TRANSFORM].m, sizeof(world));
+		memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
+		const bool worldStep = mCpuWorldStep, restStep = mCpuRestStep;
 		float positions[4][4];
 		for (int i = 0; i < 4; ++i) {
 			float x = xOff + xScale * corners[i].mX;
 			float y = yOff + yScale * corners[i].mY;
-			Lanes position = column[0] * x + column[1] * y + zTerm + column[3];
-			memcpy(positions[i], &position, sizeof(position));
+			Lanes p = {x, y, zOff, 1.0f};
+			if (worldStep) p = world[0] * p[0] + world[1] * p[1] + world[2] * p[2] + world[3] * p[3];
+			if (restStep) p = rest[0] * p[0] + rest[1] * p[1] + rest[2] * p[2] + rest[3] * p[3];
+			memcpy(positions[i], &p, sizeof(p));
 		}
 		WriteQuadWhole(positions, uvs);
 		return;
 	}
 	float positions[4][4];
-	if (mCpuVertexTransform) {
-		const float* m = mCpuVertexTransformMtx.m;
-		for (int i = 0; i < 4; ++i) {
-			float x = xOff + xScale * corners[i].mX;
-			float y = yOff + yScale * corners[i].mY;
-			positions[i][0] = m[USMetaMatrix4x4<float>::C0_R0] * x + m[USMetaMatrix4x4<float>::C1_R0] * y +
-			                  m[USMetaMatrix4x4<float>::C2_R0] * zOff + m[USMetaMatrix4x4<float>::C3_R0] * 1.0f;
-			positions[i][1] = m[USMetaMatrix4x4<float>::C0_R1] * x + m[USMetaMatrix4x4<float>::C1_R1] * y +
-			                  m[USMetaMatrix4x4<float>::C2_R1] * zOff + m[USMetaMatrix4x4<float>::C3_R1] * 1.0f;
-			positions[i][2] = m[USMetaMatrix4x4<float>::C0_R2] * x + m[USMetaMatrix4x4<float>::C1_R2] * y +
-			                  m[USMetaMatrix4x4<float>::C2_R2] * zOff + m[USMetaMatrix4x4<float>::C3_R2] * 1.0f;
-			positions[i][3] = m[USMetaMatrix4x4<float>::C0_R3] * x + m[USMetaMatrix4x4<float>::C1_R3] * y +
-			                  m[USMetaMatrix4x4<float>::C2_R3] * zOff + m[USMetaMatrix4x4<float>::C3_R3] * 1.0f;
-		}
-	} else {
-		for (int i = 0; i < 4; ++i) {
-			positions[i][0] = xOff + xScale * corners[i].mX;
-			positions[i][1] = yOff + yScale * corners[i].mY;
-			positions[i][2] = zOff;
-			positions[i][3] = 1.0f;
-		}
+	for (int i = 0; i < 4; ++i) {
+		USMetaVec4D<float> p(xOff + xScale * corners[i].mX, yOff + yScale * corners[i].mY, zOff, 1.0f);
+		if (mCpuVertexTransform) TransformVertex(p);
+		positions[i][0] = p.mX;
+		positions[i][1] = p.mY;
+		positions[i][2] = p.mZ;
+		positions[i][3] = p.mW;
 	}
 	if (mCpuUVTransform) {
 		USMetaVec2D<float> transformed[4] = {uvs[0], uvs[1], uvs[2], uvs[3]};

@@ -1,8 +1,10 @@
 // KOVAGfxDeviceTransforms.cpp: the world, view and projection transforms and how much of
 // them is applied on the processor while vertices are written. Products are cached per stage
-// (C[k] = M[k] then ... then M[output - 1]), so a new world matrix in the usual sprite mode
-// (model to clip space) costs one product, and sprites with different world matrices still
-// share a draw call with the pass-through shaders.
+// (C[k] = M[k] then ... then M[output - 1]). In the usual sprite mode (model to clip space) a
+// vertex goes through the world matrix, then through the kept product of view and projection:
+// a new world matrix costs no product, a world position is rounded once before it is
+// projected, and sprites with different world matrices still share a draw call with the
+// pass-through shaders.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/registry/KOVAChangeStamp.h>
 #include <gfx/shaders/KOVAShader.h>
@@ -48,17 +50,13 @@ void KOVAGfxDevice::SetVertexTransform(uint32_t id, const USMetaMatrix4x4<float>
 		if (id != VTX_WORLD_TRANSFORM) mWorldToWndValid = false;
 		if (KOVAShortCuts::On() && id == VTX_WORLD_TRANSFORM && mVertexMtxInput == VTX_STAGE_MODEL && mVertexMtxOutput > VTX_STAGE_WORLD &&
 		    mVertexTransformCacheValid[VTX_STAGE_WORLD]) {
-			// The sprite path: a new world matrix on top of the kept product of the stages
-			// after it. From the model stage every change clears the cache from stage 0 up,
-			// so the product of stage 1 being kept means every one above it is too; this is
-			// the one product UpdateCpuVertexTransform would form. It is not copied into the
-			// cache: from the model stage every change clears that entry before it could be
-			// read, and a refresh without a change forms the same product again.
-			MultiplyRows(mVertexTransforms[VTX_WORLD_TRANSFORM], mVertexTransformCache[VTX_STAGE_WORLD],
-			             mCpuVertexTransformMtx);
+			// The sprite path: a new world matrix on the kept product of the stages after it,
+			// which the processor matrix already is (from the model stage every change clears
+			// the cache from stage 0 up, and every refresh copies the kept product). Only the
+			// world step's need changes.
 			mVertexTransformCacheValid[VTX_STAGE_MODEL] = false;
-			++mProductsComputed;
-			mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
+			mCpuWorldStep = !transform.IsIdent();
+			mCpuVertexTransform = mCpuWorldStep || mCpuRestStep;
 		} else if (id < mVertexMtxOutput) {
 			// The cached products from the input stage up to this one contain the matrix.
 			for (uint32_t k = mVertexMtxInput; k <= id; ++k) mVertexTransformCacheValid[k] = false;
@@ -101,7 +99,10 @@ void KOVAGfxDevice::ChangeVertexTransformMode(uint32_t input, uint32_t output) {
 }
 
 void KOVAGfxDevice::UpdateCpuVertexTransform() {
-	uint32_t input = mVertexMtxInput;
+	// From model space past world space the world matrix is a step of its own: the processor
+	// matrix is the product of the stages after it.
+	const bool worldApart = mVertexMtxInput == VTX_STAGE_MODEL && mVertexMtxOutput > VTX_STAGE_WORLD;
+	uint32_t input = worldApart ? (uint32_t)VTX_STAGE_WORLD : mVertexMtxInput;
 	uint32_t output = mVertexMtxOutput;
 	if (input >= output) {
 		mCpuVertexTransformMtx.Ident();
@@ -132,7 +133,9 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 			}
 		}
 	}
-	mCpuVertexTransform = !mCpuVertexTransformMtx.IsIdent();
+	mCpuRestStep = !mCpuVertexTransformMtx.IsIdent();
+	mCpuWorldStep = worldApart && !mVertexTransforms[VTX_WORLD_TRANSFORM].IsIdent();
+	mCpuVertexTransform = mCpuWorldStep || mCpuRestStep;
 }
 
 void KOVAGfxDevice::ChangeUVTransformMode(uint32_t input, uint32_t output) {

@@ -15,9 +15,8 @@ constexpr uint32_t NO_LINK = 0xFFFFFFFF;
 constexpr int PUSH_HEADROOM = 8;
 
 // a precedes b when, on some axis, a ends strictly before b begins.
-bool Precedes(const KOVAPartitionResult& a, const KOVAPartitionResult& b) {
-	return a.mBounds.mMax.mX < b.mBounds.mMin.mX || a.mBounds.mMax.mY < b.mBounds.mMin.mY ||
-	       a.mBounds.mMax.mZ < b.mBounds.mMin.mZ;
+bool Precedes(const USBox& a, const USBox& b) {
+	return a.mMax.mX < b.mMin.mX || a.mMax.mY < b.mMin.mY || a.mMax.mZ < b.mMin.mZ;
 }
 
 } // namespace
@@ -34,11 +33,12 @@ uint32_t KOVAPartitionResultList::FloatKey(float value) {
 
 void KOVAPartitionResultList::Reset() {
 	mCount = 0;
+	mPlaceCount = 0;
 	mCursor = nullptr;
 }
 
 void KOVAPartitionResultList::PushResultGrowing(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
-                                                const USMetaVec3D<float>& loc, const USBox& bounds) {
+                                                uint32_t place) {
 	uint32_t index = mCount;
 	if (index >= mResults.Size()) {
 		// Whole blocks, so that a frame's queries stop allocating once the list is large enough.
@@ -47,12 +47,36 @@ void KOVAPartitionResultList::PushResultGrowing(uint32_t key, KOVAProp* prop, in
 	}
 	KOVAPartitionResult& result = mResults[index];
 	result.mKey = key;
-	result.mProp = prop;
 	result.mSubItem = subItem;
 	result.mPriority = priority;
-	result.mLoc = loc;
-	result.mBounds = bounds;
+	result.mPlace = place;
+	result.mProp = prop;
 	mCount = index + 1;
+}
+
+void KOVAPartitionResultList::PushResult(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
+                                         const USMetaVec3D<float>& loc, const USBox& bounds) {
+	uint32_t place = mPlaceCount;
+	if (place >= mPlaces.Size()) {
+		uint64_t size = ((uint64_t)place + BLOCK_SIZE + 1) & ~(uint64_t)(BLOCK_SIZE - 1);
+		if (size > 0xFFFFFFFFull || !mPlaces.Resize((uint32_t)size)) return;
+	}
+	const uint32_t count = mCount;
+	PushResultGrowing(key, prop, subItem, priority, place);
+	if (mCount == count) return;  // no room for the result
+	mPlaces[place].mLoc = loc;
+	mPlaces[place].mBounds = bounds;
+	mPlaceCount = place + 1;
+}
+
+USMetaVec3D<float> KOVAPartitionResultList::LocOf(const KOVAPartitionResult& result) const {
+	if (result.mPlace != KOVAPartitionResult::NO_PLACE) return mPlaces[result.mPlace].mLoc;
+	return result.mProp->GetWorldTranslation();
+}
+
+const USBox& KOVAPartitionResultList::BoundsOf(const KOVAPartitionResult& result) const {
+	if (result.mPlace != KOVAPartitionResult::NO_PLACE) return mPlaces[result.mPlace].mBounds;
+	return result.mProp->GetWorldBounds();
 }
 
 void KOVAPartitionResultList::MakeSortKeys(uint32_t mode, float xScale, float yScale, float zScale,
@@ -78,20 +102,20 @@ void KOVAPartitionResultList::MakeSortKeys(uint32_t mode, float xScale, float yS
 			}
 			break;
 		case SORT_X_ASCENDING:
-			for (uint32_t i = 0; i < mCount; ++i) results[i].mKey = FloatKey(sign * results[i].mLoc.mX);
+			for (uint32_t i = 0; i < mCount; ++i) results[i].mKey = FloatKey(sign * LocOf(results[i]).mX);
 			break;
 		case SORT_Y_ASCENDING:
-			for (uint32_t i = 0; i < mCount; ++i) results[i].mKey = FloatKey(sign * results[i].mLoc.mY);
+			for (uint32_t i = 0; i < mCount; ++i) results[i].mKey = FloatKey(sign * LocOf(results[i]).mY);
 			break;
 		case SORT_Z_ASCENDING:
-			for (uint32_t i = 0; i < mCount; ++i) results[i].mKey = FloatKey(sign * results[i].mLoc.mZ);
+			for (uint32_t i = 0; i < mCount; ++i) results[i].mKey = FloatKey(sign * LocOf(results[i]).mZ);
 			break;
 		case SORT_VECTOR_ASCENDING:
 			// Floats: a large priority times a large scale gives infinity, never an overflow.
 			for (uint32_t i = 0; i < mCount; ++i) {
 				const KOVAPartitionResult& r = results[i];
-				float sum = r.mLoc.mX * xScale + r.mLoc.mY * yScale + r.mLoc.mZ * zScale +
-				            (float)r.mPriority * priorityScale;
+				const USMetaVec3D<float> loc = LocOf(r);
+				float sum = loc.mX * xScale + loc.mY * yScale + loc.mZ * zScale + (float)r.mPriority * priorityScale;
 				results[i].mKey = FloatKey(sign * sum);
 			}
 			break;
@@ -206,18 +230,23 @@ uint32_t KOVAPartitionResultList::SortIsometric() {
 		other.mHead = other.mTail = NO_LINK;
 	};
 
+	// Every result's box once, side by side: each is compared with every other.
+	mIsoBounds.resize(mCount);
+	const USBox* boxes = mIsoBounds.data();
+	for (uint32_t i = 0; i < mCount; ++i) mIsoBounds[i] = BoundsOf(results[i]);
+
 	Chain order;
 	for (uint32_t i = 0; i < mCount; ++i) {
 		links[i].mResult = i;
-		const KOVAPartitionResult& b = results[i];
+		const USBox& b = boxes[i];
 		Chain front;
 		Chain back;
 		Chain pending;
 		Chain* lastSide = &front;
 		for (uint32_t a = order.mHead; a != NO_LINK;) {
 			uint32_t next = links[a].mNext;
-			bool aFirst = Precedes(results[links[a].mResult], b);
-			bool bFirst = Precedes(b, results[links[a].mResult]);
+			bool aFirst = Precedes(boxes[links[a].mResult], b);
+			bool bFirst = Precedes(b, boxes[links[a].mResult]);
 			if (aFirst != bFirst) {
 				lastSide = aFirst ? &front : &back;
 				join(*lastSide, pending);

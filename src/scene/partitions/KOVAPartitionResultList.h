@@ -39,7 +39,16 @@ private:
 		uint32_t mNext;
 	};
 
+	/// A grid cell's world location and bounds (a whole prop's are the prop's own).
+	struct Place {
+		USMetaVec3D<float> mLoc;
+		USBox mBounds;
+	};
+
 	USLeanArray<KOVAPartitionResult> mResults;  ///< gathering order; only grows
+	USLeanArray<Place> mPlaces;                 ///< the results' places, in pushing order; only grows
+	uint32_t mPlaceCount = 0;
+	std::vector<USBox> mIsoBounds;              ///< the isometric sort's boxes, kept between sorts
 	USLeanArray<KOVAPartitionResult> mScratch;  ///< second buffer of the sorts
 	KOVAPartitionResult* mCursor = nullptr;     ///< the ordered sequence of the last sort
 	uint32_t mCount = 0;
@@ -60,24 +69,30 @@ public:
 
 	/// No results and no ordered sequence; the arrays keep their storage.
 	void Reset();
-	/// Appends one result (dropped only when memory for it cannot be had). Inline for the
-	/// usual case, a list that has the room already (every frame after the first).
-	void PushResult(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
-	                const USMetaVec3D<float>& loc, const USBox& bounds) {
+	/// Appends one result for a whole prop, whose world location and bounds are read from
+	/// the prop when a sort needs them (dropped only when memory for it cannot be had).
+	/// Inline for the usual case, a list that has the room already (every frame after the
+	/// first).
+	void PushPropResult(uint32_t key, KOVAProp* prop, int32_t priority) {
 		if (mCount >= mResults.Size()) {
-			PushResultGrowing(key, prop, subItem, priority, loc, bounds);
+			PushResultGrowing(key, prop, -1, priority, KOVAPartitionResult::NO_PLACE);
 			return;
 		}
 		KOVAPartitionResult& result = mResults.Data()[mCount++];
 		result.mKey = key;
-		result.mProp = prop;
-		result.mSubItem = subItem;
+		result.mSubItem = -1;
 		result.mPriority = priority;
-		result.mLoc = loc;
-		result.mBounds = bounds;
+		result.mPlace = KOVAPartitionResult::NO_PLACE;
+		result.mProp = prop;
 	}
-	void PushResultGrowing(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority,
-	                       const USMetaVec3D<float>& loc, const USBox& bounds);
+	void PushResultGrowing(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority, uint32_t place);
+	/// Appends one result with its own world location and bounds (a grid cell's).
+	void PushResult(uint32_t key, KOVAProp* prop, int32_t subItem, int32_t priority, const USMetaVec3D<float>& loc,
+	                const USBox& bounds);
+	/// A result's world location and bounds: its own, or its prop's (in the state the
+	/// prop has now: results are read within the frame or call that gathered them).
+	USMetaVec3D<float> LocOf(const KOVAPartitionResult& result) const;
+	const USBox& BoundsOf(const KOVAPartitionResult& result) const;
 	/// Rewrites every key for the sort mode (see the modes); modes 0, 1 and above 7 leave
 	/// the keys as they are.
 	void MakeSortKeys(uint32_t mode, float xScale, float yScale, float zScale, float priorityScale);

@@ -26,6 +26,15 @@ class KOVAPartitionResultList;
 class KOVAScissorRect;
 struct KOVACellCoord;
 
+/// What a frame touches of a moving sprite's prop, besides its node, transform and colour
+/// parts: the update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and
+/// mItemBoundsCache for the local bounds, mWorldBoxCache for the world box, writes
+/// mWorldBounds, and refiles through mPartition, mCell, mLevel and mLinkInCell when the box
+/// leaves its cell; a query reads mFlags, mQueryMask, mWorldBounds and mPriority (results
+/// name the prop, nothing of it is copied); the draw reads mFlags, mDeck, mShader,
+/// mTexture, mUVTransform, mCullMode, mDepthTest, mDepthMask, mBlendMode, mScissorRect,
+/// mGrid, mIndex, mRemapper and mLocalToWorld. mShaderValues, mGridScale and mBoundsOverride
+/// are read only when set.
 class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
@@ -66,22 +75,21 @@ public:
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 
 protected:
-	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
-	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
-	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
-	USLeanLink<KOVAProp*> mLinkInCell;
-	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	// The fields each frame reads, side by side (the update's, then the draw's), then the rest.
+	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+	uint32_t mIndex = 1;                  ///< deck index word
+	KOVADeck* mDeck = nullptr;            ///< held
+	KOVADeckRemapper* mRemapper = nullptr;///< held, a dependency
+	KOVAGrid* mGrid = nullptr;            ///< held; when set the prop shows the grid's tiles
 	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
 	/// extent at the world location when the bounds are empty or global.
 	USBox mWorldBounds;
 	int32_t mPriority = PRIORITY_UNSET;
-	USLeanArray<float> mShaderValues;     ///< handed to the shader's attributes 1..n before drawing
-	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
-	KOVADeck* mDeck = nullptr;            ///< held
-	KOVADeckRemapper* mRemapper = nullptr;///< held, a dependency
-	uint32_t mIndex = 1;                  ///< deck index word
-	KOVAGrid* mGrid = nullptr;            ///< held; when set the prop shows the grid's tiles
-	USMetaVec2D<float> mGridScale;        ///< stored for scripts; nothing else reads it
+	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
+	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
+	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
+	USLeanLink<KOVAProp*> mLinkInCell;
 	/// Held, a dependency. Any graphics state that is also a node (its uniforms are node
 	/// attributes) serves as the shader.
 	KOVAGfxState* mShader = nullptr;
@@ -90,9 +98,8 @@ protected:
 	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
 	uint32_t mCullMode = 0;               ///< GL face enum, 0 off
 	uint32_t mDepthTest = 0;              ///< GL depth function, 0 off
-	bool mDepthMask = true;
 	KOVABlendMode mBlendMode;
-	USBox mBoundsOverride;                ///< model-space bounds set by setBounds
+	bool mDepthMask = true;
 
 	/// What the last node update's world box was made from when USBox found planar parts for
 	/// it: the local bounds and the linear part of local-to-world, bit for bit, and those
@@ -115,6 +122,11 @@ protected:
 		uint32_t mIndex = 0;
 	};
 	ItemBoundsCache mItemBoundsCache;
+	// Read only when set.
+	USLeanArray<float> mShaderValues;     ///< handed to the shader's attributes 1..n before drawing
+	USMetaVec2D<float> mGridScale;        ///< stored for scripts; nothing else reads it
+	USBox mBoundsOverride;                ///< model-space bounds set by setBounds
+
 	/// bounds (local, as measured) carried into the world by local-to-world, as
 	/// USBox::TransformBy does.
 	void TransformToWorld(USBox& bounds);
@@ -202,10 +214,7 @@ public:
 			AddCellResults(results, key);
 			return;
 		}
-		const float* m = mLocalToWorld.m;
-		USMetaVec3D<float> loc(m[USMetaAffine3D<float>::C3_R0], m[USMetaAffine3D<float>::C3_R1],
-		                       m[USMetaAffine3D<float>::C3_R2]);
-		results.PushResult(key, this, -1, mPriority, loc, mWorldBounds);
+		results.PushPropResult(key, this, mPriority);
 	}
 	/// The expanded form: a result per visible non-empty tile.
 	void AddCellResults(KOVAPartitionResultList& results, uint32_t key);
@@ -287,6 +296,12 @@ public:
 	const KOVAPartitionCell* GetCell() const { return mCell; }
 	const KOVAPartitionLevel* GetLevel() const { return mLevel; }
 	const USBox& GetWorldBounds() const { return mWorldBounds; }
+	/// The translation of the local-to-world matrix: a whole prop's place in query results.
+	USMetaVec3D<float> GetWorldTranslation() const {
+		const float* m = mLocalToWorld.m;
+		return USMetaVec3D<float>(m[USMetaAffine3D<float>::C3_R0], m[USMetaAffine3D<float>::C3_R1],
+		                          m[USMetaAffine3D<float>::C3_R2]);
+	}
 	int32_t GetPriority() const { return mPriority; }
 	uint32_t GetQueryMask() const { return mQueryMask; }
 	uint32_t GetFlags() const { return mFlags; }

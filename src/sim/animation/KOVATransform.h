@@ -10,6 +10,10 @@
 class KOVASerializer;
 class KOVADeserializer;
 
+/// What a frame touches of a moved transform: setters (and ease drivers) write mLoc; the update
+/// reads mRot (the z wrap), mShear (against the identity), mPiv, mScale and mRot against
+/// mLinearCache's bits, and copies the cache's linear parts with mLoc into both matrices.
+/// The full rebuild (a rotation, scale, shear or parent change) reads everything.
 class KOVATransform : public KOVATransformBase {
 public:
 	/// Attribute indices (ids carry the type id of KOVATransform).

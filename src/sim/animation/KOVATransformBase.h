@@ -5,6 +5,8 @@
 #include <sim/nodes/KOVANode.h>
 #include <core/math/USMetaAffine3D.h>
 
+/// What a frame touches: each update writes both matrices; the prop's bounds and its draw read
+/// mLocalToWorld; mWorldToLocal is read only by picking, grids and cameras.
 class KOVATransformBase : public virtual KOVANode {
 	static int _getWorldDir(lua_State* L);
 	static int _getWorldLoc(lua_State* L);

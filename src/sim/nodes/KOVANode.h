@@ -32,6 +32,10 @@ struct KOVANodeLink {
 	void UpdateActive();
 };
 
+/// What a frame touches of a node (a moving sprite's, each frame): the queue fields mState,
+/// mPrev, mNext, mRetainedSlot and mQueueSerial, side by side, when it is scheduled and run;
+/// mPullLinks and mPushLinks only as null tests (a sprite has no links). The links
+/// themselves are read only by linked nodes.
 class KOVANode : public virtual KOVALuaObject {
 	friend class KOVANodeMgr;
 

@@ -4,6 +4,7 @@
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAFrameHooks.h>
 #include <core/registry/KOVAGlobals.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <core/startup/KOVAStartup.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -96,6 +97,38 @@ TEST(StartupTest, CoreStartsAlone) {
 	ASSERT_FALSE(names.empty());
 	EXPECT_EQ(names.front(), "KOVADataBuffer");  // publication order, not table order
 	EXPECT_EQ(names.back(), "KOVATaskThread");
+}
+
+// The switch a process reads at start-up: any scene can be run through the general paths.
+TEST(StartupTest, TheShortCutsVariableSetsTheSwitchAtStartUp) {
+	struct Case {
+		const char* mValue;  // nullptr: no variable
+		bool mWasOn;
+		bool mOn;
+		bool mUnderstood;
+	};
+	const Case cases[] = {
+	    {"0", true, false, true},  {"off", true, false, true}, {"1", false, true, true}, {"on", false, true, true},
+	    {nullptr, false, false, true}, {nullptr, true, true, true}, {"no", false, true, false}, {"", false, true, false},
+	};
+	const bool was = KOVAShortCuts::On();
+	for (const Case& c : cases) {
+		if (c.mValue) setenv(KOVAShortCuts::VARIABLE, c.mValue, 1);
+		else unsetenv(KOVAShortCuts::VARIABLE);
+		KOVAShortCuts::SetOn(c.mWasOn);
+		EXPECT_EQ(KOVAShortCuts::SetFromEnvironment(), c.mUnderstood) << (c.mValue ? c.mValue : "(none)");
+		EXPECT_EQ(KOVAShortCuts::On(), c.mOn) << (c.mValue ? c.mValue : "(none)");
+	}
+	// The libraries' start reads it.
+	KOVAStartup::StopLibraries();
+	setenv(KOVAShortCuts::VARIABLE, "off", 1);
+	KOVAShortCuts::SetOn(true);
+	{
+		PartialEngine engine({&KOVACoreSubsystem()});
+		EXPECT_FALSE(KOVAShortCuts::On());
+	}
+	unsetenv(KOVAShortCuts::VARIABLE);
+	KOVAShortCuts::SetOn(was);
 }
 
 #if defined(__GLIBC__)

@@ -241,7 +241,8 @@ TEST_F(Batch, SpritesInManyColoursAndPlacesShareDrawCalls) {
 	EXPECT_EQ(mGL->Count("glDrawArrays"), 6u);
 }
 
-TEST_F(Batch, AWorldChangeRecomputesOnlyTheProductsThatHoldIt) {
+// From model space the world matrix is a step of its own: a new one forms no product.
+TEST_F(Batch, AStageChangeRecomputesOnlyTheProductsThatHoldIt) {
 	KOVAGfxDevice& device = Device();
 	device.SetVertexTransform(KOVAGfxDevice::VTX_VIEW_TRANSFORM, Translation(-10, -20, 0));
 	device.SetVertexTransform(KOVAGfxDevice::VTX_PROJ_TRANSFORM, Scaling(0.5f, 0.25f, 1));
@@ -254,11 +255,11 @@ TEST_F(Batch, AWorldChangeRecomputesOnlyTheProductsThatHoldIt) {
 		uint32_t mProducts;
 	};
 	const Step steps[] = {
-		{"new world", [&] { device.SetVertexTransform(0, Translation(1, 2, 0)); }, 1},
-		{"another world", [&] { device.SetVertexTransform(0, Translation(3, 4, 0)); }, 1},
+		{"new world", [&] { device.SetVertexTransform(0, Translation(1, 2, 0)); }, 0},
+		{"another world", [&] { device.SetVertexTransform(0, Translation(3, 4, 0)); }, 0},
 		{"the same world", [&] { device.SetVertexTransform(0, Translation(3, 4, 0)); }, 0},
-		{"new view", [&] { device.SetVertexTransform(1, Translation(0, 0, 0)); }, 2},
-		{"new projection", [&] { device.SetVertexTransform(2, Scaling(1, 1, 1)); }, 3},
+		{"new view", [&] { device.SetVertexTransform(1, Translation(0, 0, 0)); }, 1},
+		{"new projection", [&] { device.SetVertexTransform(2, Scaling(1, 1, 1)); }, 2},
 		{"world-space mode", [&] { device.SetVertexTransformMode(1, 3); }, 2},
 		{"world while it is not applied", [&] { device.SetVertexTransform(0, Translation(5, 5, 0)); }, 0},
 		{"untransformed mode", [&] { device.SetVertexTransformMode(0, 0); }, 0},
@@ -436,7 +437,8 @@ TEST_F(Batch, KeptMatricesAndColoursFollowEveryChange) {
 	EXPECT_EQ(device.GetFinalColor32(), 0xff00007fu);
 }
 
-// The processor matrix is the plain product of the stages it spans, bit for bit.
+// The processor matrix is the plain product of the stages it spans after the world step, bit
+// for bit.
 TEST_F(Batch, TheProcessorMatrixIsTheProductOfItsStagesBitForBit) {
 	KOVAGfxDevice& device = Device();
 	USMetaMatrix4x4<float> world = Translation(3.3f, -1.7f, 0.25f);
@@ -456,19 +458,20 @@ TEST_F(Batch, TheProcessorMatrixIsTheProductOfItsStagesBitForBit) {
 		device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, world);
 		USMetaMatrix4x4<float> expected;
 		expected.Multiply(view, proj);
-		expected.Multiply(world, expected);
+		EXPECT_TRUE(device.IsCpuWorldStepNeeded());
 		EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, expected.m, sizeof(expected.m)), 0);
 	}
 	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_WORLD, KOVAGfxDevice::VTX_STAGE_PROJ);
 	USMetaMatrix4x4<float> viewProj;
 	viewProj.Multiply(view, proj);
+	EXPECT_FALSE(device.IsCpuWorldStepNeeded());
 	EXPECT_EQ(memcmp(device.GetCpuVertexTransform().m, viewProj.m, sizeof(viewProj.m)), 0);
 }
 
-// A new world matrix on the kept product of the later stages (the sprite path) gives the
-// processor matrix the whole product would, bit for bit, with one product formed: for
-// signed zeros, mirrors, shear, infinities, the identity, and outputs short of clip space.
-TEST_F(Batch, AWorldOnTheKeptProductIsTheWholeProductBitForBit) {
+// A new world matrix on the kept product of the later stages (the sprite path) leaves the
+// processor the steps a whole refresh gives, bit for bit, with no product formed: for signed
+// zeros, mirrors, shear, infinities, the identity, and outputs short of clip space.
+TEST_F(Batch, AWorldOnTheKeptProductIsWhatAWholeRefreshGivesBitForBit) {
 	KOVAGfxDevice& device = Device();
 	auto world = [](float a, float b, float c, float d, float tx, float ty) {
 		USMetaMatrix4x4<float> mtx = Translation(tx, ty, 0.0f);
@@ -511,14 +514,17 @@ TEST_F(Batch, AWorldOnTheKeptProductIsTheWholeProductBitForBit) {
 			SCOPED_TRACE(i);
 			uint32_t products = device.GetProductsComputed();
 			device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, worlds[i]);
-			EXPECT_EQ(device.GetProductsComputed() - products, 1u);
+			EXPECT_EQ(device.GetProductsComputed() - products, 0u);
 			USMetaMatrix4x4<float> kept = device.GetCpuVertexTransform();
 			bool needed = device.IsCpuVertexTransformNeeded();
+			bool worldStep = device.IsCpuWorldStepNeeded();
 			// Every product again from the stages themselves.
 			device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_MODEL);
 			device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, s.mOutput);
 			EXPECT_EQ(memcmp(kept.m, device.GetCpuVertexTransform().m, sizeof(kept.m)), 0);
 			EXPECT_EQ(needed, device.IsCpuVertexTransformNeeded());
+			EXPECT_EQ(worldStep, device.IsCpuWorldStepNeeded());
+			EXPECT_EQ(worldStep, i != 0);
 		}
 	}
 	// The identity everywhere needs no processor transform.
@@ -564,10 +570,10 @@ TEST_F(Batch, APresetIsBoundAgainAfterAnyOtherBinding) {
 	}
 }
 
-// Sprites flush with the window's edge: the world and projection products round twice, so a
-// corner may land a rounding step outside the clip volume. It keeps that step: moving it onto
-// the edge without its texture coordinate stretched the texture (ClipEdgeTest shows it in
-// the frame). Every corner is the processor matrix's own product, inside, on or past the edge.
+// Sprites flush with the window's edge: every corner is the processor's own steps (world, then
+// view and projection), inside, on or past the edge; nothing moves a corner onto the edge
+// afterwards (that, without its texture coordinate, stretched the texture: ClipEdgeTest shows
+// it in the frame).
 TEST_F(Batch, SpritesAtTheWindowEdgeKeepTheProductsNumbers) {
 	KOVAGfxDevice& device = Device();
 	DrawCapture capture;
@@ -606,7 +612,7 @@ TEST_F(Batch, SpritesAtTheWindowEdgeKeepTheProductsNumbers) {
 		for (int i = 0; i < 6; ++i) {
 			USMetaVec4D<float> corner;
 			corner.Init(32.0f * kCorners[order[i]].mX, 32.0f * kCorners[order[i]].mY, 0.0f, 1.0f);
-			device.GetCpuVertexTransform().Transform(corner);
+			device.TransformVertex(corner);
 			const float expected[4] = {corner.mX, corner.mY, corner.mZ, corner.mW};
 			EXPECT_EQ(memcmp(&v[i].mX, expected, sizeof(expected)), 0)
 			    << i << ": " << v[i].mX << ", " << v[i].mY << " against " << corner.mX << ", " << corner.mY;

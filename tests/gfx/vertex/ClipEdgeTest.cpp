@@ -106,15 +106,14 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 	for (float past : pastEdge) {
 		const USMetaMatrix4x4<float> world = Scaling(1.0f + past, 1.0f);
 
-		// The reference: the processor matrix's own product of each corner, drawn with every
+		// The reference: the processor's own steps on each corner, drawn with every
 		// transform the identity, so nothing touches the vertices on their way to GL.
 		Begin(world, proj);
-		const USMetaMatrix4x4<float> processor = Device().GetCpuVertexTransform();
 		USMetaVec4D<float> clip[4];
 		USMetaVec2D<float> clipUVs[4];
 		for (int i = 0; i < 4; ++i) {
 			clip[i].Init(corners[i].mX * sizeX, corners[i].mY * sizeY, 0.0f, 1.0f);
-			processor.Transform(clip[i]);
+			Device().TransformVertex(clip[i]);
 			clipUVs[i] = uvs[i];
 		}
 		USMetaMatrix4x4<float> identity;
@@ -137,6 +136,65 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 			const std::vector<uint32_t> frame = Frame();
 			EXPECT_EQ(WhiteInRow(frame, 1), white);
 			EXPECT_TRUE(frame == expected);
+		}
+	}
+}
+
+// A sprite whose corner lies on the window's edge in pixels lands exactly on the clip volume's
+// edge, so no draw crosses it: the projection a viewport of window pixels makes (y down, origin
+// at the top left, as a game sets it), sprites moved by their world matrix to touch each edge,
+// for window sizes whose scale 2 / size is not exact in a float. Regression: the world matrix
+// and the projection were multiplied first, which rounded twice and put a corner at
+// 1.0000001 (320 x 240, a 32-pixel sprite at x = 288). For a few sizes (97 is one) the
+// rounded scale times the size is just below 2: the corner lands one step inside, never past.
+TEST_F(ClipEdge, ACornerOnTheWindowsEdgeInPixelsLandsOnTheClipVolumesEdge) {
+	const USMetaVec2D<float> corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	const USMetaVec2D<float> uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	struct Size {
+		float mW, mH;
+		bool mExact;
+	};
+	const Size sizes[] = {{320, 240, true},  {640, 480, true},  {300, 200, true}, {1024, 768, true},
+	                      {333, 257, true}, {1366, 767, true}, {97, 97, false}};
+	const float sprites[] = {32.0f, 17.0f, 1.0f, 64.5f};
+	const float stepInside = 1.0f - std::ldexp(1.0f, -23);
+	for (const Size& size : sizes) {
+		const float w = size.mW, h = size.mH;
+		USMetaMatrix4x4<float> proj = Scaling(2.0f / w, -2.0f / h);
+		proj.m[12] = -1.0f;
+		proj.m[13] = 1.0f;
+		for (float side : sprites) {
+			SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", sprite " + std::to_string(side));
+			// At the top left, then at the bottom right.
+			const float places[2][2] = {{0.0f, 0.0f}, {w - side, h - side}};
+			for (const auto& place : places) {
+				USMetaMatrix4x4<float> world = Scaling(1.0f, 1.0f);
+				world.m[12] = place[0];
+				world.m[13] = place[1];
+				Begin(world, proj);
+				KOVAGfxDevice& device = Device();
+				device.EmitQuadScaled(corners, uvs, 0.0f, 0.0f, 0.0f, side, side);
+				const float* written = (const float*)device.GetBatchBuffer();
+				float xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
+				for (int v = 0; v < 6; ++v) {
+					const float* vertex = written + v * 7;  // x y z w u v, colour
+					xMin = std::fmin(xMin, vertex[0]);
+					xMax = std::fmax(xMax, vertex[0]);
+					yMin = std::fmin(yMin, vertex[1]);
+					yMax = std::fmax(yMax, vertex[1]);
+				}
+				// The corners on the window's edges, as far out as they reach.
+				const float reach[2] = {place[0] == 0.0f ? -xMin : xMax, place[0] == 0.0f ? yMax : -yMin};
+				for (float edge : reach) {
+					if (size.mExact) {
+						EXPECT_EQ(edge, 1.0f);
+					} else {
+						EXPECT_LE(edge, 1.0f);
+						EXPECT_GE(edge, stepInside);
+					}
+				}
+				device.Flush();
+			}
 		}
 	}
 }

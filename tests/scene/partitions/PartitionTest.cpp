@@ -200,10 +200,10 @@ TEST_F(PartitionTest, ExpandedGridGivesOneResultPerVisibleTile) {
 	EXPECT_EQ(first.mSubItem, 0);
 	EXPECT_EQ(second.mSubItem, 2 + 4 * 2);
 	EXPECT_EQ(second.mPriority, 7);
-	EXPECT_FLOAT_EQ(second.mLoc.mX, 1.25f);
-	EXPECT_FLOAT_EQ(second.mLoc.mY, 1.25f);
-	EXPECT_FLOAT_EQ(second.mBounds.mMin.mX, 0.75f) << "the item's bounds around the tile centre";
-	EXPECT_FLOAT_EQ(second.mBounds.mMax.mY, 1.75f);
+	EXPECT_FLOAT_EQ(results.LocOf(second).mX, 1.25f);
+	EXPECT_FLOAT_EQ(results.LocOf(second).mY, 1.25f);
+	EXPECT_FLOAT_EQ(results.BoundsOf(second).mMin.mX, 0.75f) << "the item's bounds around the tile centre";
+	EXPECT_FLOAT_EQ(results.BoundsOf(second).mMax.mY, 1.75f);
 }
 
 // A query made while another query's results are still being walked (a layer drawn inside

@@ -89,8 +89,8 @@ struct SceneCapture {
 	~SceneCapture() { mGL->mOnCall = nullptr; }
 };
 
-/// The quad a single-quad deck draws for prop, through the general path: the world matrix
-/// as a 4x4, times view then projection, each corner as a homogeneous point.
+/// The quad a single-quad deck draws for prop, through the general path: each corner as a
+/// homogeneous point through the world matrix as a 4x4, then through view then projection.
 void ExpectedQuad(KOVAProp& prop, const Mtx& view, const Mtx& proj, bool flipX, USMetaVec4D<float>* positions,
                   USMetaVec2D<float>* uvs, const USMetaVec2D<float>* corners, const USMetaVec2D<float>* cornerUVs,
                   const USMetaAffine3D<float>* uvTransform) {
@@ -98,15 +98,14 @@ void ExpectedQuad(KOVAProp& prop, const Mtx& view, const Mtx& proj, bool flipX, 
 	world.Init(prop.ModelToWorldMatrix());
 	Mtx viewProj;
 	viewProj.Multiply(view, proj);
-	Mtx mtx;
-	mtx.Multiply(world, viewProj);
 	for (int i = 0; i < 4; ++i) {
 		float x = 0.0f + (flipX ? -1.0f : 1.0f) * corners[i].mX;
 		float y = 0.0f + 1.0f * corners[i].mY;
 		positions[i].Init(x, y, 0.0f, 1.0f);
 		uvs[i] = cornerUVs[i];
 	}
-	mtx.TransformQuad(positions);
+	world.TransformQuad(positions);
+	viewProj.TransformQuad(positions);
 	if (uvTransform) {
 		Mtx uvMtx;
 		uvMtx.Init(*uvTransform);
