@@ -5,15 +5,10 @@
 // same bounds. The setters cover every deck class, bounds decks, index words, remappers,
 // grids and grid decks, deck transforms, props' own transforms and parents; only the setters
 // whose values changed are called, so a change that reaches no prop shows.
-#include <gfx/support/GfxFixtures.h>
+#include "SceneCompare.h"
 #include <core/registry/KOVAShortCuts.h>
-#include <scene/props/KOVAProp.h>
-#include <sim/loop/KOVASim.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <support/FakeTimeSource.h>
-#include <cstdio>
-#include <cstring>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -242,12 +237,7 @@ Capture RunScene(int seed, bool fresh) {
 	Capture capture;
 	FakeTimeSource clock;
 	HeadlessEngine engine;
-	if (!engine.Open(WIDTH, HEIGHT)) return capture;
-	KOVASim* sim = KOVASim::GetPtr();
-	sim->SetGCStepsPerFrame(0);
-	sim->RunFrame();  // the first frame only resets the clock
-	sim->ClearLoopFlags(0xFFFFFFFF);
-	sim->SetLoopFlags(KOVASim::LOOP_FLAGS_FIXED);
+	if (!OpenFixedStepEngine(engine, WIDTH, HEIGHT)) return capture;
 	EXPECT_EQ(RunLua(kScene), 0);
 	EXPECT_EQ(RunLua("first = makeState(" + std::to_string(seed) + ") second = vary(first, " +
 	                 std::to_string(seed + 1000) + ")"),
@@ -262,43 +252,11 @@ Capture RunScene(int seed, bool fresh) {
 	}
 	RunFrame(clock);
 	capture.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
-	// What the last update stored, read without updating anything.
-	{
-	KOVALuaStateGuard state(AKUGetMainLuaState());
-	lua_getglobal(state, "props");
-	for (int i = 1; i <= (int)lua_objlen(state, -1); ++i) {
-		lua_rawgeti(state, -1, i);
-		KOVAProp* prop = state.GetLuaObject<KOVAProp>(-1, false);
-		lua_pop(state, 1);
-		if (!prop) continue;
-		uint32_t bits[12 + 6 + 1];
-		memcpy(bits, prop->ModelToWorldMatrix().m, 12 * sizeof(float));
-		memcpy(bits + 12, &prop->GetWorldBounds(), 6 * sizeof(float));
-		bits[18] = prop->IsVisible();
-		char word[16];
-		capture.mAnswers += "stored " + std::to_string(i) + ":";
-		for (uint32_t b : bits) {
-			snprintf(word, sizeof(word), " %08x", b);
-			capture.mAnswers += word;
-		}
-		capture.mAnswers += "\n";
-	}
-	lua_pop(state, 1);
-	}
+	// What the last update stored, read without updating anything, then what scripts see.
+	capture.mAnswers = StoredPropBits("props");
 	capture.mAnswers += RunLuaCapture("print(dump())");
 	engine.Close();
 	return capture;
-}
-
-/// The first line where two dumps differ, both sides; empty when they are the same.
-std::string FirstDifference(const std::string& changed, const std::string& fresh) {
-	std::istringstream a(changed), b(fresh);
-	std::string lineA, lineB;
-	for (int line = 1;; ++line) {
-		const bool moreA = (bool)std::getline(a, lineA), moreB = (bool)std::getline(b, lineB);
-		if (!moreA && !moreB) return "";
-		if (moreA != moreB || lineA != lineB) return "line " + std::to_string(line) + ":\n  changed: " + lineA + "\n  fresh:   " + lineB;
-	}
 }
 
 } // namespace
@@ -323,6 +281,6 @@ TEST(Refile, SceneChangedBySettersDrawsAndAnswersAsOneBuiltFresh) {
 		EXPECT_EQ(differ, 0u);
 		EXPECT_GT(drawn, 0u);
 		EXPECT_NE(fresh.mAnswers.find("point"), std::string::npos);
-		EXPECT_EQ(FirstDifference(changed.mAnswers, fresh.mAnswers), "");
+		EXPECT_EQ(FirstDifference(changed.mAnswers, fresh.mAnswers, "changed", "fresh"), "");
 	}
 }
