@@ -19,6 +19,7 @@ void KOVABoundsDeck::ReserveBounds(uint32_t count) {
 void KOVABoundsDeck::ReserveIndices(uint32_t count) {
 	mIndices.Init(count);
 	for (uint32_t i = 0; i < mIndices.Size(); ++i) mIndices[i] = i;
+	SetBoundsDirty();
 }
 
 bool KOVABoundsDeck::SetBounds(uint32_t index, const USBox& box) {
@@ -32,6 +33,7 @@ bool KOVABoundsDeck::SetBounds(uint32_t index, const USBox& box) {
 bool KOVABoundsDeck::SetIndex(uint32_t item, uint32_t box) {
 	if (item >= mIndices.Size()) return false;
 	mIndices[item] = box;
+	SetBoundsDirty();
 	return true;
 }
 

@@ -3,6 +3,7 @@
 #include <scene/decks/KOVADeck.h>
 #include <scene/decks/KOVABoundsDeck.h>
 #include <scene/decks/KOVADeckRemapper.h>
+#include <scene/props/KOVAProp.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/textures/KOVATexture.h>
@@ -62,9 +63,20 @@ void KOVADeck::SetBoundsDeck(KOVADeck* boundsDeck) {
 	if (boundsDeck == mBoundsDeck) return;
 	RetainHeldObject(boundsDeck);
 	KOVADeck* old = mBoundsDeck;
+	if (old) old->mBoundsDeckOf.Remove(this);
 	mBoundsDeck = boundsDeck;
+	if (boundsDeck) boundsDeck->mBoundsDeckOf.Add(this);
 	SetBoundsDirty();
 	ReleaseHeldObject(old);
+}
+
+void KOVADeck::ScheduleShowingProps() {
+	// Scheduling runs no script and changes no deck's props: the sets stay as they are.
+	for (uint32_t i = 0; i < mShownBy.Size(); ++i) mShownBy[i]->RequestRefile();
+	for (uint32_t d = 0; d < mBoundsDeckOf.Size(); ++d) {
+		const USPointerSet<KOVAProp>& props = mBoundsDeckOf[d]->mShownBy;
+		for (uint32_t i = 0; i < props.Size(); ++i) props[i]->RequestRefile();
+	}
 }
 
 void KOVADeck::RenderIndexAt(KOVAGfxDevice& device, uint32_t index, KOVADeckRemapper* remapper, float xOff,
@@ -147,7 +159,7 @@ bool KOVADeck::ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObjec
 
 /// Lua type: KOVADeck
 /// Area: Scene
-/// The base of decks: a set of numbered items (from 1) a prop or grid shows, drawn with the deck's texture and shader; each item has bounds, which a bounds deck can override.
+/// The base of decks: a set of numbered items (from 1) a prop or grid shows, drawn with the deck's texture and shader; each item has bounds, which a bounds deck can override. A change of the items' geometry (a deck's setters, its bounds deck set or cleared, the bounds deck's own setters, a grid deck's grid resized) refiles every prop showing the deck in the same frame, as the prop's own move would.
 /// Made by: the new() of a deck class (KOVAGfxQuad2D.new(), KOVATileDeck2D.new(), KOVAGfxQuadDeck2D.new(), ...)
 void KOVADeck::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {

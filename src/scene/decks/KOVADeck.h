@@ -4,6 +4,7 @@
 #pragma once
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/containers/USLeanArray.h>
+#include <core/containers/USPointerSet.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/math/USBox.h>
 #include <core/math/USMetaAffine3D.h>
@@ -17,6 +18,7 @@
 
 class KOVADeckRemapper;
 class KOVAGfxDevice;
+class KOVAProp;
 class KOVAGfxState;
 class KOVAShader;
 
@@ -135,11 +137,19 @@ public:
 	/// The union of the whole-deck bounds and their mirror through the origin, so that it
 	/// also covers every flipped item; recomputed only after SetBoundsDirty.
 	const USBox& GetCachedDeckBounds();
-	/// Every setter that moves geometry calls it.
+	/// Every setter that moves geometry calls it. The props showing this deck, and those
+	/// showing a deck that takes its item bounds from this one, are refiled
+	/// (KOVAProp::RequestRefile), as their own move would refile them.
 	void SetBoundsDirty() {
 		mBoundsDirty = true;
 		mItemBoundsStamp = KOVAChangeStamp::Next();
+		if (!mShownBy.Empty() || !mBoundsDeckOf.Empty()) ScheduleShowingProps();
 	}
+	/// A prop's SetDeck adds it while it holds this deck and removes it when it lets go.
+	void AddShownBy(KOVAProp* prop) { mShownBy.Add(prop); }
+	void RemoveShownBy(KOVAProp* prop) { mShownBy.Remove(prop); }
+	/// How many props show this deck.
+	uint32_t GetShownByCount() const { return mShownBy.Size(); }
 	/// For a deck whose items' bounds change only through SetBoundsDirty (mItemBoundsStamped),
 	/// with no bounds deck: a number that is the same for two reads exactly when every item's
 	/// bounds are the same between them (never 0). Otherwise 0: ask RemappedItemBounds each
@@ -182,4 +192,14 @@ private:
 	/// keeps anything; SetShader and SetTexture drop it.
 	ShaderAndTexture mKeptPick;
 	uint64_t mKeptPickStamp = 0;
+	/// The props showing this deck, not held: each is here exactly while it holds this deck
+	/// (its SetDeck and destructor see to it).
+	USPointerSet<KOVAProp> mShownBy;
+	/// The decks whose bounds deck this is, not held: each is here exactly while it holds this
+	/// deck as its bounds deck (SetBoundsDeck, also run by its destructor, sees to it).
+	USPointerSet<KOVADeck> mBoundsDeckOf;
+
+	/// RequestRefile for every prop in mShownBy and in the mShownBy of every deck in
+	/// mBoundsDeckOf (a deck reads only its bounds deck's own item bounds, so one step is all).
+	void ScheduleShowingProps();
 };

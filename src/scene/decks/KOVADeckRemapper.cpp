@@ -32,10 +32,18 @@ uint32_t KOVADeckRemapper::Remap(uint32_t index) const {
 void KOVADeckRemapper::Reserve(uint32_t size) {
 	mRemap.Init(size);
 	for (uint32_t i = 0; i < mRemap.Size(); ++i) mRemap[i] = i + 1;
+	RequestUpdate();
+}
+
+void KOVADeckRemapper::SetBase(uint32_t base) {
+	mBase = base;
+	RequestUpdate();
 }
 
 void KOVADeckRemapper::SetRemap(uint32_t entry, uint32_t value) {
-	if (entry < mRemap.Size()) mRemap[entry] = value;
+	if (entry >= mRemap.Size()) return;
+	mRemap[entry] = value;
+	RequestUpdate();
 }
 
 bool KOVADeckRemapper::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) {
@@ -66,7 +74,7 @@ void KOVADeckRemapper::FillMethodTable(KOVALuaState& state) {
 }
 
 /// Lua: remapper:reserve([size: integer = 0]) -> nil
-/// Makes size entries, entry i mapping item i to itself. A negative or too large size logs a line and changes nothing.
+/// Makes size entries, entry i mapping item i to itself. A negative or too large size logs a line and changes nothing. The props using the remapper are filed by their new items in the same frame.
 /// Param: size: the number of entries, 0 to 16,777,216; absent means 0
 int KOVADeckRemapper::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
@@ -76,7 +84,7 @@ int KOVADeckRemapper::_reserve(lua_State* L) {
 }
 
 /// Lua: remapper:setBase([base: integer = 0]) -> nil
-/// Sets the lowest item remapped, counted from 0 (items below it are drawn as they are).
+/// Sets the lowest item remapped, counted from 0 (items below it are drawn as they are). The props using the remapper are filed by their new items in the same frame.
 /// Param: base: the lowest item remapped, counted from 0; absent means 0
 int KOVADeckRemapper::_setBase(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeckRemapper, "U")
@@ -85,7 +93,7 @@ int KOVADeckRemapper::_setBase(lua_State* L) {
 }
 
 /// Lua: remapper:setRemap(index: integer, [remap: integer = index - 1]) -> nil
-/// Makes item index (from 1) draw as index word remap (an item from 1, with any flip and hide bits); an index outside the table is ignored. Note the default maps the item to the one before it, not to itself.
+/// Makes item index (from 1) draw as index word remap (an item from 1, with any flip and hide bits); an index outside the table is ignored. Note the default maps the item to the one before it, not to itself. The props using the remapper are filed by their new items in the same frame.
 /// Param: index: the item to remap, from 1
 /// Param: remap: the index word drawn instead: item from 1 plus any flip or hide bits; absent means index - 1
 int KOVADeckRemapper::_setRemap(lua_State* L) {

@@ -23,9 +23,11 @@ public:
 	/// the word's combine by exclusive or, and either side's hide bit hides. Other words
 	/// come back unchanged.
 	uint32_t Remap(uint32_t index) const;
+	// The three setters schedule the remapper's node update, which schedules the props
+	// depending on it: their items, and so their bounds, may have changed.
 	/// Replaces the table by size identity entries (entry i holds i + 1); 0 empties it.
 	void Reserve(uint32_t size);
-	void SetBase(uint32_t base) { mBase = base; }
+	void SetBase(uint32_t base);
 	uint32_t GetBase() const { return mBase; }
 	uint32_t GetSize() const { return mRemap.Size(); }
 	/// Entry (zero-based) = value; an entry outside the table is ignored.

@@ -22,6 +22,7 @@ void KOVAGfxQuadDeck2D::Reserve(uint32_t count) {
 		mBrushes[i].SetVertexRect(corners);
 		mBrushes[i].SetUVRect(uvs);
 	}
+	SetBoundsDirty();
 }
 
 const KOVAQuadBrush* KOVAGfxQuadDeck2D::BrushOf(uint32_t item) const {

@@ -16,9 +16,17 @@ KOVAGfxQuadListDeck2D::KOVAGfxQuadListDeck2D() {
 
 KOVAGfxQuadListDeck2D::~KOVAGfxQuadListDeck2D() {}
 
-void KOVAGfxQuadListDeck2D::ReserveLists(uint32_t count) { mLists.Init(count); }
+// An item's bounds cover the quads its list's pairs name, so the lists, the pairs and the
+// number of UV quads (a pair naming none draws nothing) all count.
+void KOVAGfxQuadListDeck2D::ReserveLists(uint32_t count) {
+	mLists.Init(count);
+	SetBoundsDirty();
+}
 
-void KOVAGfxQuadListDeck2D::ReservePairs(uint32_t count) { mPairs.Init(count); }
+void KOVAGfxQuadListDeck2D::ReservePairs(uint32_t count) {
+	mPairs.Init(count);
+	SetBoundsDirty();
+}
 
 void KOVAGfxQuadListDeck2D::ReserveQuads(uint32_t count) {
 	mQuads.Init(count);
@@ -34,6 +42,7 @@ void KOVAGfxQuadListDeck2D::ReserveUVQuads(uint32_t count) {
 	whole.Init(0.0f, 1.0f, 1.0f, 0.0f);
 	for (uint32_t i = 0; i < mUVQuads.Size(); ++i) mUVQuads[i].Init(whole);
 	OnUVQuadsReserved(mUVQuads.Size());
+	SetBoundsDirty();
 }
 
 bool KOVAGfxQuadListDeck2D::SetList(uint32_t list, uint32_t firstPair, uint32_t count) {
@@ -41,6 +50,7 @@ bool KOVAGfxQuadListDeck2D::SetList(uint32_t list, uint32_t firstPair, uint32_t 
 	USSpriteList& entry = mLists[list % mLists.Size()];
 	entry.mFirstPair = firstPair % mPairs.Size();
 	entry.mPairCount = count;
+	SetBoundsDirty();
 	return true;
 }
 
@@ -223,6 +233,7 @@ int KOVAGfxQuadListDeck2D::_setPair(lua_State* L) {
 	if (!KOVAMessageCatalog::IndexInRangeOrReport(quad, self->mQuads.Size(), L)) return 0;
 	self->mPairs[pair].mUVQuadID = uvQuad;
 	self->mPairs[pair].mQuadID = quad;
+	self->SetBoundsDirty();
 	return 0;
 }
 

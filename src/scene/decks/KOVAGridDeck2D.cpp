@@ -58,7 +58,9 @@ void KOVAGridDeck2D::SetGrid(KOVAGrid* grid) {
 	if (grid != mGrid) {
 		RetainHeldObject(grid);
 		KOVAGrid* old = mGrid;
+		if (old) old->RemoveGridDeck(this);
 		mGrid = grid;
+		if (grid) grid->AddGridDeck(this);
 		ReleaseHeldObject(old);
 	}
 	SetBoundsDirty();

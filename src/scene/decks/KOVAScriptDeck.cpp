@@ -125,6 +125,7 @@ int KOVAScriptDeck::_setRect(lua_State* L) {
 int KOVAScriptDeck::_setRectCallback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAScriptDeck, "UF")
 	self->SetLocalValue(state, 2, self->mOnRect);
+	self->SetBoundsDirty();
 	return 0;
 }
 

@@ -1,5 +1,7 @@
 // KOVAGrid.cpp: the tile array, its streaming and serialisation, and the tile Lua methods.
 #include <scene/grids/KOVAGrid.h>
+#include <scene/decks/KOVADeck.h>
+#include <scene/props/KOVAProp.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/streams/KOVAStream.h>
 #include <core/streams/USStreamBase.h>
@@ -37,6 +39,12 @@ KOVAGrid::~KOVAGrid() {}
 void KOVAGrid::NotifyResize() {
 	mTiles.Init(GetTotalCells());
 	Fill(0);
+}
+
+void KOVAGrid::NotifyGeometry() {
+	// Neither scheduling nor a deck's stale mark runs a script: the sets stay as they are.
+	for (uint32_t i = 0; i < mShownBy.Size(); ++i) mShownBy[i]->RequestRefile();
+	for (uint32_t i = 0; i < mGridDeckOf.Size(); ++i) mGridDeckOf[i]->SetBoundsDirty();
 }
 
 uint32_t KOVAGrid::TileAt(int32_t column, int32_t row) const {
@@ -145,7 +153,7 @@ void KOVAGrid::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 
 /// Lua class: KOVAGrid : KOVAGridSpace
 /// Area: Scene
-/// A tile map: one index word per cell (a deck item from 1, 0 for none, plus flip and hide bits), shown by a prop given the grid and a deck.
+/// A tile map: one index word per cell (a deck item from 1, 0 for none, plus flip and hide bits), shown by a prop given the grid and a deck. A change of its size, cells, offset, shape or repeat refiles the props showing it, and those showing a grid deck cut from it, in the same frame.
 /// Rows count upward with y: row 1 is the bottom row (y 0 to one cell height) on a view whose y goes up, the default, so a map from an editor whose row 0 is the top goes in at row height - editorRow.
 /// Made by: KOVAGrid.new()
 /// Example:

@@ -4,11 +4,20 @@
 #pragma once
 #include <scene/grids/KOVAGridSpace.h>
 #include <core/containers/USLeanArray.h>
+#include <core/containers/USPointerSet.h>
 
+class KOVADeck;
+class KOVAProp;
 class USStreamBase;
 
 class KOVAGrid : public KOVAGridSpace {
 	USLeanArray<uint32_t> mTiles;  ///< one per cell, at its address
+	/// The props showing this grid, not held: each is here exactly while it holds this grid
+	/// (its SetGrid and destructor see to it).
+	USPointerSet<KOVAProp> mShownBy;
+	/// The grid decks cut from this grid, not held: each is here exactly while it holds this
+	/// grid (its SetGrid, also run by its destructor, sees to it).
+	USPointerSet<KOVADeck> mGridDeckOf;
 
 	static int _clearTileFlags(lua_State* L);
 	static int _fill(lua_State* L);
@@ -33,6 +42,15 @@ public:
 
 	/// The tiles become width x height zeros.
 	void NotifyResize() override;
+	/// Refiles the props showing the grid and marks its grid decks' bounds stale (which
+	/// refiles the props showing them).
+	void NotifyGeometry() override;
+	/// A prop's SetGrid adds it while it holds this grid and removes it when it lets go.
+	void AddShownBy(KOVAProp* prop) { mShownBy.Add(prop); }
+	void RemoveShownBy(KOVAProp* prop) { mShownBy.Remove(prop); }
+	/// The same for a grid deck.
+	void AddGridDeck(KOVADeck* deck) { mGridDeckOf.Add(deck); }
+	void RemoveGridDeck(KOVADeck* deck) { mGridDeckOf.Remove(deck); }
 
 	/// The tile value; 0 outside the grid or past the end of the tile array.
 	uint32_t TileAt(int32_t column, int32_t row) const;

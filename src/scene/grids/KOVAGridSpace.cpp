@@ -57,6 +57,7 @@ bool KOVAGridSpace::SetSize(int32_t width, int32_t height) {
 	mWidth = width;
 	mHeight = height;
 	NotifyResize();
+	NotifyGeometry();
 	return true;
 }
 
@@ -323,6 +324,7 @@ bool KOVAGridSpace::LoadGridSpaceFields(KOVALuaState& state, const char* classNa
 	mHeight = (int32_t)height;
 	mShape = shape;
 	mRepeat = repeat;
+	NotifyGeometry();
 	return true;
 }
 

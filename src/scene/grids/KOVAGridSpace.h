@@ -105,6 +105,9 @@ public:
 
 	/// Called after every change of the size; a grid resets its tiles.
 	virtual void NotifyResize() {}
+	/// Called after every change of what the cells cover (size, cell and tile size, offset,
+	/// shape, repeat); a grid has the props and grid decks that show it measure again.
+	virtual void NotifyGeometry() {}
 
 	/// True when a width and height (cells, as read) are whole-grid sizes the engine takes:
 	/// both 0 or more (NaN is not) and width x height, computed in 64 bits, at most MAX_CELLS.
@@ -119,11 +122,29 @@ public:
 	bool InitObliqueGrid(int32_t width, int32_t height, float w, float h, float gx, float gy);
 	bool InitDiamondGrid(int32_t width, int32_t height, float w, float h, float gx, float gy);
 	bool InitHexGrid(int32_t width, int32_t height, float radius, float gx, float gy);
-	void SetCellSize(float width, float height) { mCellWidth = width; mCellHeight = height; }
-	void SetOffset(float x, float y) { mXOff = x; mYOff = y; }
-	void SetTileSize(float width, float height) { mTileWidth = width; mTileHeight = height; }
-	void SetShape(uint32_t shape) { mShape = shape; }
-	void SetRepeat(bool x, bool y) { mRepeat = (x ? (uint32_t)REPEAT_X : 0u) | (y ? (uint32_t)REPEAT_Y : 0u); }
+	void SetCellSize(float width, float height) {
+		mCellWidth = width;
+		mCellHeight = height;
+		NotifyGeometry();
+	}
+	void SetOffset(float x, float y) {
+		mXOff = x;
+		mYOff = y;
+		NotifyGeometry();
+	}
+	void SetTileSize(float width, float height) {
+		mTileWidth = width;
+		mTileHeight = height;
+		NotifyGeometry();
+	}
+	void SetShape(uint32_t shape) {
+		mShape = shape;
+		NotifyGeometry();
+	}
+	void SetRepeat(bool x, bool y) {
+		mRepeat = (x ? (uint32_t)REPEAT_X : 0u) | (y ? (uint32_t)REPEAT_Y : 0u);
+		NotifyGeometry();
+	}
 
 	int32_t GetWidth() const { return mWidth; }
 	int32_t GetHeight() const { return mHeight; }

@@ -56,6 +56,8 @@ KOVAProp::~KOVAProp() {
 	if (mCell) mCell->RemoveProp(*this);
 	// Released without the setters: a node being destroyed must not be scheduled, and the
 	// node's own teardown deletes the dependency links.
+	if (mDeck) mDeck->RemoveShownBy(this);
+	if (mGrid) mGrid->RemoveShownBy(this);
 	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform, mScissorRect};
 	mScissorRect = nullptr;
 	mDeck = nullptr;
@@ -228,16 +230,22 @@ void KOVAProp::SetDeck(KOVADeck* deck) {
 	if (deck == mDeck) return;
 	RetainHeldObject(deck);
 	KOVADeck* old = mDeck;
+	if (old) old->RemoveShownBy(this);
 	mDeck = deck;
+	if (deck) deck->AddShownBy(this);
 	ReleaseHeldObject(old);
+	RequestRefile();
 }
 
 void KOVAProp::SetGrid(KOVAGrid* grid) {
 	if (grid == mGrid) return;
 	RetainHeldObject(grid);
 	KOVAGrid* old = mGrid;
+	if (old) old->RemoveShownBy(this);
 	mGrid = grid;
+	if (grid) grid->AddShownBy(this);
 	ReleaseHeldObject(old);
+	RequestRefile();
 }
 
 void KOVAProp::SetIndex(uint32_t index) {
@@ -695,7 +703,7 @@ int KOVAProp::_setCullMode(lua_State* L) {
 }
 
 /// Lua: prop:setDeck([deck: KOVADeck]) -> nil
-/// Shows items of this deck; nil shows nothing. The prop's query mask becomes the deck's. Any value that is not a deck clears it (an engine object of another class also logs the bad-cast message).
+/// Shows items of this deck; nil shows nothing. The prop's query mask becomes the deck's. Any value that is not a deck clears it (an engine object of another class also logs the bad-cast message). The prop is filed by the new deck's item in the same frame, and again whenever the deck's geometry changes.
 /// Param: deck: the deck whose items are shown; nil shows nothing
 int KOVAProp::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
@@ -740,7 +748,7 @@ int KOVAProp::_setExpandForSort(lua_State* L) {
 }
 
 /// Lua: prop:setGrid(grid: KOVAGrid) -> nil
-/// Shows the grid's tiles, each an item of the deck, instead of one item; anything but a grid leaves the grid as it is.
+/// Shows the grid's tiles, each an item of the deck, instead of one item; anything but a grid leaves the grid as it is. The prop is filed by the new grid's frame in the same frame, and again whenever the grid's size, cells or shape change.
 /// Param: grid: the grid of item numbers to show; another value changes nothing
 int KOVAProp::_setGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")

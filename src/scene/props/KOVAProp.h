@@ -228,6 +228,13 @@ public:
 	bool PartitionCellRect(USMetaRect<float>* cellRect, USMetaRect<float>* paddedRect) const;
 	/// Moves the prop to the partition (AddProp) or, with null, out of its own (DropProp).
 	void SetPartition(KOVAPartition* partition);
+	/// After a change of what the prop covers that its node update has not been asked for
+	/// (its deck or grid changed): schedules the update of a prop filed in a partition, as
+	/// a move would. A prop in none keeps no bounds that anything reads, and entering a
+	/// partition schedules it.
+	void RequestRefile() {
+		if (mPartition) RequestUpdate();
+	}
 
 	//----------------------------------------------------------------//
 	// Drawing (through the graphics device; nothing without one)
@@ -258,9 +265,11 @@ public:
 
 	//----------------------------------------------------------------//
 	// Members (the comments say which setters schedule the node update)
-	/// Held; the query mask becomes the deck's content mask, or 0 without a deck.
+	/// Held; the query mask becomes the deck's content mask, or 0 without a deck. A new deck
+	/// refiles (RequestRefile), and so does every later change of its item bounds
+	/// (KOVADeck::SetBoundsDirty).
 	void SetDeck(KOVADeck* deck);
-	/// Held.
+	/// Held. A new grid refiles, and so does every later change of its geometry.
 	void SetGrid(KOVAGrid* grid);
 	/// Schedules.
 	void SetIndex(uint32_t index);

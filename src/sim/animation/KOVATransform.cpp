@@ -278,6 +278,8 @@ bool KOVATransform::WouldCycle(KOVANode* source) {
 bool KOVATransform::SetParent(KOVANode* parent) {
 	if (parent && WouldCycle(parent)) return false;
 	LinkAttribute(AttrID(INHERIT_TRANSFORM), parent, KOVATransformBase::AttrID(TRANSFORM_TRAIT));
+	// The world matrix, and with it what a prop covers, follows the new parent this frame.
+	RequestUpdate();
 	return true;
 }
 
@@ -702,7 +704,7 @@ int KOVATransform::_setScl(lua_State* L) {
 }
 
 /// Lua: transform:setParent([parent: KOVANode]) -> nil
-/// Makes this transform follow parent's transform (links INHERIT_TRANSFORM to its TRANSFORM_TRAIT); nil or a node without a transform drops the link. A parent that is this transform or inherits from it is refused and the link stays as it was.
+/// Makes this transform follow parent's transform (links INHERIT_TRANSFORM to its TRANSFORM_TRAIT) from this frame on; nil or a node without a transform drops the link. A parent that is this transform or inherits from it is refused and the link stays as it was.
 /// Param: parent: the node whose transform this one follows; nil or absent drops the link
 int KOVATransform::_setParent(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")

@@ -160,8 +160,8 @@ public:
 	USQuaternion GetRotQuat() const;
 	/// Links "INHERIT_TRANSFORM" to parent's "TRANSFORM_TRAIT"; null (or a node without
 	/// it) drops the link. A parent that is this transform or one of its descendants is
-	/// refused and the current link stays. Returns false when refused. Schedules nothing
-	/// itself (dropping a link schedules, as the graph does).
+	/// refused and the current link stays. Returns false when refused. Schedules the
+	/// update unless refused, so the world matrix follows the new parent this frame.
 	bool SetParent(KOVANode* parent);
 
 	void FillClassTable(KOVALuaState& state) override;

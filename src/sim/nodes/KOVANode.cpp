@@ -225,15 +225,17 @@ void KOVANode::CopyLinkedInputs(KOVANodeMgr* mgr) {
 	for (uint32_t i = 0;; ++i) {
 		KOVANodeLink* link = PullLinkAt(i);
 		if (!link) break;
-		if (!link->mActive) continue;
+		// A scheduled source runs first even when its link copies nothing: this node's hook
+		// may read the source itself (a parent's matrix through "INHERIT_TRANSFORM"), and a
+		// link made since this node was queued can have moved the source behind it.
 		KOVANode* source = link->mSourceNode;
 		source->SyncQueueState(mgr);
 		if (source->mState == STATE_SCHEDULED) {
 			source->RunQueuedUpdate(mgr);
 			link = PullLinkAt(i);
 			if (!link) break;
-			if (!link->mActive) continue;
 		}
+		if (!link->mActive) continue;
 		attr.mType = 0;
 		attr.mFlags = 0;
 		if (link->mSourceNode->AccessAttribute(StripAccess(link->mSourceAttrID), attr, Attr::ATTR_GET)) {

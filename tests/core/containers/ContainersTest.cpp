@@ -1,10 +1,13 @@
-// ContainersTest.cpp: lean array, list, stack and type ids.
+// ContainersTest.cpp: lean array, list, stack, pointer set and type ids.
 #include <core/containers/USLeanArray.h>
 #include <core/containers/USLeanList.h>
 #include <core/containers/USLeanStack.h>
+#include <core/containers/USPointerSet.h>
 #include <core/registry/USTypeID.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 TEST(USLeanArrayTest, ResizeKeepsPrefixAndDestroysDropped) {
@@ -116,6 +119,36 @@ TEST(USLeanStackTest, GrowsInChunksAndResetKeepsStorage) {
 	s.Reset();
 	EXPECT_EQ(s.GetTop(), 0u);
 	EXPECT_EQ(s.Capacity(), 16u);
+}
+
+// Against a plain list kept by hand: removing from the middle moves the last one into the
+// gap, and adding twice or removing what is not there changes nothing.
+TEST(USPointerSetTest, AddRemoveAndWalkOrderMatchAModel) {
+	int values[16];
+	USPointerSet<int> set;
+	std::vector<int*> model;
+	uint32_t state = 7;
+	for (int step = 0; step < 400; ++step) {
+		state = state * 1103515245u + 12345u;
+		int* item = &values[(state >> 16) % 16];
+		const bool in = std::find(model.begin(), model.end(), item) != model.end();
+		if ((state >> 8) & 1) {
+			EXPECT_EQ(set.Add(item), !in);
+			if (!in) model.push_back(item);
+		} else {
+			EXPECT_EQ(set.Remove(item), in);
+			if (in) {
+				auto at = std::find(model.begin(), model.end(), item);
+				*at = model.back();
+				model.pop_back();
+			}
+		}
+		ASSERT_EQ(set.Size(), model.size());
+		for (uint32_t i = 0; i < set.Size(); ++i) ASSERT_EQ(set[i], model[i]);
+		EXPECT_EQ(set.Contains(item), std::find(model.begin(), model.end(), item) != model.end());
+	}
+	EXPECT_FALSE(set.Add(nullptr));
+	EXPECT_FALSE(set.Remove(nullptr));
 }
 
 TEST(USTypeIDTest, NumbersFollowFirstUse) {

@@ -1,13 +1,16 @@
 // PropTest.cpp: where a prop's bounds file it (levels, the three special lists), priorities
 // from the partition's counter, visibility through parents, and the prop attributes (the
-// whole index word, the shader as a dependency, reads that schedule nothing).
+// whole index word, the shader as a dependency, reads that schedule nothing), and the
+// changes of decks and grids that schedule their props.
 #include "PropRig.h"
+#include <scene/decks/KOVABoundsDeck.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/partitions/KOVAPartitionResultList.h>
 #include <gfx/resources/KOVAGfxState.h>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -242,6 +245,61 @@ TEST_F(PropTest, ReadingLocalVisibilitySchedulesNothing) {
 	EXPECT_EQ(prop->GetUpdateState(), KOVANode::STATE_SCHEDULED);
 	Update();
 	EXPECT_FALSE(prop->IsVisible());
+}
+
+// A deck's or grid's change of geometry schedules exactly the filed props showing it
+// (through a bounds deck too), and only while they show it: a prop that let go or died is
+// never asked.
+TEST_F(PropTest, DeckAndGridChangesScheduleThePropsShowingThem) {
+	KOVAPartition* partition = MakePartition({64.0f});
+	KOVAGfxQuad2D* deck = Hold(new KOVAGfxQuad2D());
+	KOVAGfxQuad2D* other = Hold(new KOVAGfxQuad2D());
+	KOVABoundsDeck* boxes = Hold(new KOVABoundsDeck());
+	boxes->ReserveBounds(1);
+	boxes->ReserveIndices(1);
+	other->SetBoundsDeck(boxes);
+	KOVAGrid* grid = Hold(new KOVAGrid());
+	grid->InitRectGrid(2, 2, 10.0f, 10.0f, 0.0f, 0.0f);
+	KOVAProp* shows[4];
+	for (KOVAProp*& prop : shows) prop = Hold(new KOVAProp());
+	shows[0]->SetDeck(deck);
+	shows[1]->SetDeck(other);
+	shows[2]->SetGrid(grid);
+	shows[3]->SetDeck(deck);  // in no partition: nothing to refile
+	for (KOVAProp* prop : {shows[0], shows[1], shows[2]}) partition->AddProp(*prop);
+	KOVAProp* dies = new KOVAProp();
+	dies->AddRef();
+	dies->SetDeck(deck);
+	dies->SetGrid(grid);
+	EXPECT_EQ(deck->GetShownByCount(), 3u);
+	dies->DropRef();
+	EXPECT_EQ(deck->GetShownByCount(), 2u);
+	Update();
+
+	auto scheduled = [&] {
+		std::string out;
+		for (KOVAProp* prop : shows) out += prop->GetUpdateState() == KOVANode::STATE_SCHEDULED ? "S" : "-";
+		Update();
+		return out;
+	};
+	KOVAQuadBrush brush = deck->GetQuad();
+	deck->SetQuad(brush);
+	EXPECT_EQ(scheduled(), "S---");
+	boxes->SetBounds(0, MakeBox(-4, -4, 4, 4));
+	EXPECT_EQ(scheduled(), "-S--") << "the bounds deck's change reaches the props of the deck it measures";
+	grid->SetCellSize(5.0f, 5.0f);
+	EXPECT_EQ(scheduled(), "--S-");
+	other->SetBoundsDeck(nullptr);
+	EXPECT_EQ(scheduled(), "-S--");
+	boxes->SetBounds(0, MakeBox(-2, -2, 2, 2));
+	EXPECT_EQ(scheduled(), "----") << "no longer its bounds deck";
+	shows[0]->SetDeck(other);
+	EXPECT_EQ(scheduled(), "S---") << "a new deck refiles the prop";
+	deck->SetQuad(brush);
+	other->SetQuad(brush);
+	EXPECT_EQ(scheduled(), "SS--");
+	EXPECT_EQ(deck->GetShownByCount(), 1u);
+	EXPECT_EQ(other->GetShownByCount(), 2u);
 }
 
 // The index attribute travels as a float. It used to convert negative floats straight to

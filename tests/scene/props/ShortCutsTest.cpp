@@ -4,14 +4,10 @@
 // attribute values bit for bit. Between frames the scenes change what the short cuts keep, so
 // that a short cut which keeps something too long shows. A short cut may only make things
 // faster.
-#include <gfx/support/GfxFixtures.h>
+#include "SceneCompare.h"
 #include <core/registry/KOVAShortCuts.h>
-#include <scene/props/KOVAProp.h>
-#include <sim/loop/KOVASim.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <support/FakeTimeSource.h>
-#include <cstdio>
-#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -373,12 +369,8 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 	std::vector<Frame> frames;
 	FakeTimeSource clock;
 	HeadlessEngine engine;
-	if (!engine.Open(WIDTH, HEIGHT)) return frames;
+	if (!OpenFixedStepEngine(engine, WIDTH, HEIGHT)) return frames;
 	KOVASim* sim = KOVASim::GetPtr();
-	sim->SetGCStepsPerFrame(0);
-	sim->RunFrame();  // the first frame only resets the clock
-	sim->ClearLoopFlags(0xFFFFFFFF);
-	sim->SetLoopFlags(KOVASim::LOOP_FLAGS_FIXED);
 	const std::string script = SceneScript(seed);
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
@@ -394,43 +386,11 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 		frame.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
 		// What scripts read, then the matrices, bounds and colours the engine keeps, as bits.
 		frame.mValues = RunLuaCapture("print(dump())");
-		KOVALuaStateGuard state(AKUGetMainLuaState());
-		lua_getglobal(state, "props");
-		for (int i = 1; i <= (int)lua_objlen(state, -1); ++i) {
-			lua_rawgeti(state, -1, i);
-			KOVAProp* prop = state.GetLuaObject<KOVAProp>(-1, false);
-			lua_pop(state, 1);
-			if (!prop) continue;
-			uint32_t bits[12 + 6 + 8 + 1];
-			memcpy(bits, prop->ModelToWorldMatrix().m, 12 * sizeof(float));
-			memcpy(bits + 12, &prop->GetWorldBounds(), 6 * sizeof(float));
-			memcpy(bits + 18, &prop->GetResultingColor(), 4 * sizeof(float));
-			memcpy(bits + 22, &prop->GetColor(), 4 * sizeof(float));
-			bits[26] = prop->IsVisible();
-			char line[16];
-			frame.mValues += "\nprop " + std::to_string(i) + ":";
-			for (uint32_t b : bits) {
-				snprintf(line, sizeof(line), " %08x", b);
-				frame.mValues += line;
-			}
-		}
+		frame.mValues += "\n" + StoredPropBits("props");
 		frames.push_back(std::move(frame));
 	}
 	engine.Close();
 	return frames;
-}
-
-/// The first line where two value dumps differ, both sides; empty when they are the same.
-std::string FirstDifference(const std::string& fast, const std::string& general) {
-	std::istringstream a(fast), b(general);
-	std::string lineA, lineB;
-	for (int line = 1;; ++line) {
-		const bool moreA = (bool)std::getline(a, lineA), moreB = (bool)std::getline(b, lineB);
-		if (!moreA && !moreB) return "";
-		if (moreA != moreB || lineA != lineB) {
-			return "line " + std::to_string(line) + ":\n  fast:    " + lineA + "\n  general: " + lineB;
-		}
-	}
 }
 
 } // namespace
@@ -466,7 +426,7 @@ TEST(ShortCuts, RandomScenesDrawAndMoveAsTheGeneralPaths) {
 			EXPECT_EQ(differ, 0u);
 			EXPECT_GT(drawn, 0u);
 			EXPECT_EQ(fast[f].mDraws, general[f].mDraws);
-			EXPECT_EQ(FirstDifference(fast[f].mValues, general[f].mValues), "");
+			EXPECT_EQ(FirstDifference(fast[f].mValues, general[f].mValues, "fast", "general"), "");
 		}
 	}
 }

@@ -369,6 +369,35 @@ TEST(TransformTest, InheritanceLinks) {
 	ExpectVec(Through(c->ModelToWorldMatrix(), 0, 1, 0), 0, 2, 0);
 }
 
+// A parent set (or given a parent) between two updates is followed by the next one, with
+// nothing else asked of the child. Regression: a child queued before its parent's new parent
+// read its parent's matrix before the parent ran (linking moved the parent behind the
+// child in the queue, and the parent's link copies no value that would run it first).
+TEST(TransformTest, ANewParentIsFollowedAtTheNextUpdate) {
+	for (int order = 0; order < 3; ++order) {
+		SCOPED_TRACE("order " + std::to_string(order));
+		TransformRig rig;
+		XF* a = rig.Make();
+		XF* b = rig.Make();
+		XF* c = rig.Make();
+		a->SetLoc(10, 0, 0);
+		b->SetLoc(0, 5, 0);
+		ASSERT_TRUE(c->SetParent(b));
+		rig.Update();
+		ExpectVec(Through(c->ModelToWorldMatrix(), 0, 0, 0), 0, 5, 0);
+		if (order == 1) c->SetLoc(1, 0, 0);  // queued first
+		if (order >= 1) a->SetLoc(20, 0, 0);
+		if (order == 2) b->SetLoc(0, 7, 0);
+		ASSERT_TRUE(b->SetParent(a));
+		rig.Update();
+		const float x = (order == 1 ? 1.0f : 0.0f) + (order >= 1 ? 20.0f : 10.0f), y = order == 2 ? 7.0f : 5.0f;
+		ExpectVec(Through(c->ModelToWorldMatrix(), 0, 0, 0), x, y, 0);
+		c->SetParent(nullptr);
+		rig.Update();
+		ExpectVec(Through(c->ModelToWorldMatrix(), 0, 0, 0), order == 1 ? 1.0f : 0.0f, 0, 0);
+	}
+}
+
 // Regression: a parent loop must neither alias the matrix being built nor recurse forever.
 TEST(TransformTest, ParentLoopsAreRefusedOrHarmless) {
 	TransformRig rig;
