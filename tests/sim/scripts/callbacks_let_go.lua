@@ -44,7 +44,9 @@ end
 -- trigger(parent, child) stops the child. Returns the pair for later checks.
 local function stopListenerRound(attached, which, how, trigger)
 	local parent, child, other = KOVAAction.new(), KOVAAction.new(), KOVAAction.new()
+	-- A sibling after the child: the parent's clear goes on to it after the listener.
 	parent:addChild(child)
+	parent:addChild(KOVAAction.new())
 	if attached then parent:start() end
 	local calls = 0
 	child:setListener(KOVAAction.EVENT_STOP, function(stopped)

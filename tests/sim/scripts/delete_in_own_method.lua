@@ -8,7 +8,9 @@ local check = T.check
 -- the parent while the parent's clear() runs. Returns whether the parent survived the call.
 local function deleteWhileClearing(call)
 	local parent, child = KOVAAction.new(), KOVAAction.new()
+	-- A sibling after the child: clear goes on to it once the listener returned.
 	parent:addChild(child)
+	parent:addChild(KOVAAction.new())
 	local stops = 0
 	child:setListener(KOVAAction.EVENT_STOP, function()
 		stops = stops + 1
