@@ -6,9 +6,6 @@
 
 namespace {
 
-/// The threads native code is resuming on this system thread, innermost last.
-thread_local std::vector<lua_State*> sResumed;
-
 /// The coroutine a native frame resumes: coroutine.resume's first argument, or the first
 /// upvalue of coroutine.wrap's function (pushed by lua_getinfo on top of thread). Null for any
 /// other frame.
@@ -59,22 +56,14 @@ bool SearchFrames(lua_State* thread, int from, const void* block, std::vector<lu
 
 } // namespace
 
-KOVALuaResumeScope::KOVALuaResumeScope(lua_State* thread) {
-	sResumed.push_back(thread);
-}
-
-KOVALuaResumeScope::~KOVALuaResumeScope() {
-	sResumed.pop_back();
-}
-
 bool KOVALuaRunningFrames::Hold(lua_State* L, lua_State* main, const void* block) {
 	if (!block) return false;
 	std::vector<lua_State*> seen;
 	// Level 0 is the asker's own frame, which has the block as its argument.
 	if (SearchFrames(L, 1, block, seen)) return true;
 	if (main && SearchFrames(main, 0, block, seen)) return true;
-	for (lua_State* thread : sResumed) {
-		if (SearchFrames(thread, 0, block, seen)) return true;
+	for (const KOVALuaResumeScope* scope = KOVALuaResumeScope::Innermost(); scope; scope = scope->Outer()) {
+		if (SearchFrames(scope->Thread(), 0, block, seen)) return true;
 	}
 	return false;
 }

@@ -5,15 +5,25 @@
 #pragma once
 #include <core/lua/KOVALuaState.h>
 
-/// Marks a thread as resumed by native code (lua_resume) for the scope's life. The record is
-/// per system thread, innermost last.
+/// Marks a thread as resumed by native code (lua_resume) for the scope's life. The scopes of
+/// one system thread form a list, innermost first: a resume costs two stores and a load.
 class KOVALuaResumeScope {
+	/// Lives for the scope: its resumer keeps it reachable for the resume.
+	lua_State* mThread;
+	/// The scope this one is inside of, on the stack below it; null for the outermost.
+	KOVALuaResumeScope* mOuter;
+	/// The innermost scope of this system thread (null when none).
+	static inline thread_local KOVALuaResumeScope* sInnermost = nullptr;
+
 public:
-	/// thread lives for the scope: its resumer keeps it reachable for the resume.
-	explicit KOVALuaResumeScope(lua_State* thread);
-	~KOVALuaResumeScope();
+	explicit KOVALuaResumeScope(lua_State* thread) : mThread(thread), mOuter(sInnermost) { sInnermost = this; }
+	~KOVALuaResumeScope() { sInnermost = mOuter; }
 	KOVALuaResumeScope(const KOVALuaResumeScope&) = delete;
 	KOVALuaResumeScope& operator=(const KOVALuaResumeScope&) = delete;
+
+	static const KOVALuaResumeScope* Innermost() { return sInnermost; }
+	lua_State* Thread() const { return mThread; }
+	const KOVALuaResumeScope* Outer() const { return mOuter; }
 };
 
 namespace KOVALuaRunningFrames {
