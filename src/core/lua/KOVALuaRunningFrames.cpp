@@ -34,7 +34,8 @@ bool SearchFrames(lua_State* thread, int from, const void* block, std::vector<lu
 	seen.push_back(thread);
 	lua_Debug ar;
 	for (int level = from; lua_getstack(thread, level, &ar); ++level) {
-		if (!lua_checkstack(thread, 3) || !lua_getinfo(thread, "Sf", &ar)) return false;
+		// A frame that cannot be looked at might hold the block: the object is kept.
+		if (!lua_checkstack(thread, 3) || !lua_getinfo(thread, "Sf", &ar)) return true;
 		if (!ar.what || strcmp(ar.what, "C") != 0) {
 			lua_pop(thread, 1);
 			continue;
