@@ -4,6 +4,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaClass.h>
 #include <core/lua/KOVALuaObject.h>
+#include <core/lua/KOVALuaRunningFrames.h>
 
 #include <cctype>
 #include <cstring>
@@ -144,7 +145,8 @@ int KOVALuaRuntime::_debugCall(lua_State* L) {
 }
 
 /// Lua: kova.deleteLuaData(object: KOVALuaObject) -> nil
-/// Destroys an engine object now, if nothing in the engine retains it; otherwise (and for
+/// Destroys an engine object now, if nothing in the engine retains it and none of its
+/// methods is running (a listener called from inside one of them, say); otherwise (and for
 /// singletons) writes a line saying so and keeps it. Anything else is ignored.
 /// Param: object: the engine object to destroy
 int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
@@ -155,6 +157,15 @@ int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
 	// would leave the holder with a dangling pointer.
 	if (object->StrongCount() > 0 || object->HasSingletonClass()) {
 		printf("kova.deleteLuaData: %s is retained by the engine; not deleted\n", object->GetClassName());
+		fflush(stdout);
+		return 0;
+	}
+	// Nor may it die under a method of its own (or one it was handed to) that is waiting for
+	// this call to return: the method reads it again afterwards. Looked up here, when a
+	// script asks, so that method calls pay nothing for it.
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (KOVALuaRunningFrames::Hold(L, runtime ? runtime->GetMainState() : nullptr, lua_touserdata(L, 1))) {
+		printf("kova.deleteLuaData: %s is running a method; not deleted\n", object->GetClassName());
 		fflush(stdout);
 		return 0;
 	}

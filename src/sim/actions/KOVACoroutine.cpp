@@ -4,6 +4,7 @@
 #include <sim/actions/KOVAActionMgr.h>
 #include <core/registry/KOVAHostCallbacks.h>
 #include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRunningFrames.h>
 #include <cstring>
 
 KOVACoroutine::KOVACoroutine() {
@@ -68,7 +69,11 @@ void KOVACoroutine::Tick(float step) {
 	} else {
 		lua_pushnumber(thread, step);
 	}
-	int status = lua_resume(thread, nargs);
+	int status;
+	{
+		KOVALuaResumeScope resuming(thread);
+		status = lua_resume(thread, nargs);
+	}
 
 	if (mThread != thread) {
 		// run() started another function during this resume; it gets its first resume at

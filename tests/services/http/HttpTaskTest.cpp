@@ -594,3 +594,51 @@ TEST_F(HttpTaskTest, HeaderLinesAreReadWithinTheirLength) {
 	ASSERT_NE(task.FindResponseHeader(""), nullptr);
 	EXPECT_EQ(task.GetResponseHeaders().size(), 4u);  // content-length, X-Name, Colon and ""
 }
+
+TEST_F(HttpTaskTest, CallbacksThatLetTheirTaskGo) {
+	// Each callback, run from performSync (the task's own method) or from the manager's pump,
+	// deletes its task, replaces its callback, starts it again or drops the last
+	// reference and collects; the sanitizer build reports any read of a freed task. A task
+	// whose method is running is not deleted; one in flight is held by the manager.
+	LoopbackHttpServer server([](const LoopbackRequest& request) { return Ok("x" + request.mTarget); });
+	SetGlobal("URL", server.Url(""));
+	ASSERT_TRUE(Run(R"(
+		pending = 0
+		local hows = {
+			delete = function(t) kova.deleteLuaData(t) end,
+			rebind = function(t) t:setCallback(function() end) end,
+			again = function(t) t:setCallback(function() end) t:performAsync() end,
+			collect = function() collectgarbage("collect") end,
+		}
+		for name, how in pairs(hows) do
+			local t = KOVAHttpTaskCurl.new()
+			t:setUrl(URL .. "/sync/" .. name)
+			local calls = 0
+			t:setCallback(function(task, code) calls = calls + 1 how(task) end)
+			t:performSync()
+			assert(calls == 1 and t:getString() == "x/sync/" .. name, name)
+
+			local a = KOVAHttpTaskCurl.new()
+			a:setUrl(URL .. "/async/" .. name)
+			pending = pending + 1
+			a:setCallback(function(task, code)
+				pending = pending - 1
+				assert(code == 200, name)
+				how(task)
+			end)
+			a:performAsync()
+		end
+		collectgarbage("collect")
+	)"));
+	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	for (;;) {
+		KOVAUrlMgrCurl::Get().Process();
+		lua_getglobal(L(), "pending");
+		int pending = (int)lua_tointeger(L(), -1);
+		lua_pop(L(), 1);
+		if (pending == 0 && KOVAUrlMgrCurl::Get().GetTaskCount() == 0) break;
+		ASSERT_LT(std::chrono::steady_clock::now(), end);
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	EXPECT_TRUE(Run("collectgarbage('collect') collectgarbage('collect')"));
+}
