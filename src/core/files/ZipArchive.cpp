@@ -1,5 +1,6 @@
 // ZipArchive.cpp: finding the end record and reading the central directory into a tree.
 #include <core/files/ZipArchive.h>
+#include <core/files/ZipBytes_private.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -7,11 +8,6 @@
 #include <vector>
 
 namespace {
-
-uint16_t Read16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) {
-	return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 constexpr size_t kEndRecordSize = 22;
 constexpr size_t kCentralHeaderSize = 46;
@@ -53,16 +49,16 @@ bool ZipArchive::FindEndRecord(FILE* file, EndRecord& record) {
 		size_t length = (size_t)(end - start);
 		if (fseeko(file, start, SEEK_SET) != 0 || fread(window, 1, length, file) != length) return false;
 		for (size_t i = length - 4 + 1; i-- > 0;) {
-			if (Read32(window + i) != END_RECORD_SIGNATURE) continue;
+			if (ZipRead32(window + i) != END_RECORD_SIGNATURE) continue;
 			uint8_t raw[kEndRecordSize];
 			if (fseeko(file, start + (off_t)i, SEEK_SET) != 0 || fread(raw, 1, sizeof(raw), file) != sizeof(raw)) return false;
-			record.mDisk = Read16(raw + 4);
-			record.mDirectoryDisk = Read16(raw + 6);
-			record.mDiskEntries = Read16(raw + 8);
-			record.mTotalEntries = Read16(raw + 10);
-			record.mDirectorySize = Read32(raw + 12);
-			record.mDirectoryOffset = Read32(raw + 16);
-			record.mCommentLength = Read16(raw + 20);
+			record.mDisk = ZipRead16(raw + 4);
+			record.mDirectoryDisk = ZipRead16(raw + 6);
+			record.mDiskEntries = ZipRead16(raw + 8);
+			record.mTotalEntries = ZipRead16(raw + 10);
+			record.mDirectorySize = ZipRead32(raw + 12);
+			record.mDirectoryOffset = ZipRead32(raw + 16);
+			record.mCommentLength = ZipRead16(raw + 20);
 			return true;
 		}
 		if (start == 0) return false;
@@ -91,19 +87,19 @@ int ZipArchive::Open(const char* path) {
 		result = 0;
 		for (uint32_t i = 0; i < end.mTotalEntries; ++i) {
 			uint8_t raw[kCentralHeaderSize];
-			if (fread(raw, 1, sizeof(raw), file) != sizeof(raw) || Read32(raw) != CENTRAL_HEADER_SIGNATURE) {
+			if (fread(raw, 1, sizeof(raw), file) != sizeof(raw) || ZipRead32(raw) != CENTRAL_HEADER_SIGNATURE) {
 				result = -1;
 				break;
 			}
 			ZipFileEntry header;
-			header.mCompression = Read16(raw + 10);
-			header.mCrc32 = Read32(raw + 16);
-			header.mCompressedSize = Read32(raw + 20);
-			header.mUncompressedSize = Read32(raw + 24);
-			uint16_t nameLength = Read16(raw + 28);
-			uint16_t extraLength = Read16(raw + 30);
-			uint16_t commentLength = Read16(raw + 32);
-			header.mHeaderOffset = Read32(raw + 42);
+			header.mCompression = ZipRead16(raw + 10);
+			header.mCrc32 = ZipRead32(raw + 16);
+			header.mCompressedSize = ZipRead32(raw + 20);
+			header.mUncompressedSize = ZipRead32(raw + 24);
+			uint16_t nameLength = ZipRead16(raw + 28);
+			uint16_t extraLength = ZipRead16(raw + 30);
+			uint16_t commentLength = ZipRead16(raw + 32);
+			header.mHeaderOffset = ZipRead32(raw + 42);
 
 			// The buffer grows in steps of 256 and always holds the name and its terminator.
 			if (name.size() < (size_t)nameLength + 1) name.resize(((size_t)nameLength / 256 + 1) * 256);

@@ -1,17 +1,13 @@
 // ZipEntryStream.cpp: reading entry data: whole small entries, windowed large ones, and an
 // inflater that restarts from the entry's start when a read goes back too far.
 #include <core/files/ZipEntryStream.h>
+#include <core/files/ZipBytes_private.h>
 #include <core/files/heap.h>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kLocalHeaderSize = 30;
-
-uint16_t Read16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) {
-	return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 } // namespace
 
@@ -44,10 +40,10 @@ ZipEntryStream* ZipEntryStream::Open(std::shared_ptr<const ZipArchive> archive, 
 	uint8_t header[kLocalHeaderSize];
 	if (fseeko(stream->mFile, (off_t)entry->mHeaderOffset, SEEK_SET) != 0 ||
 	    fread(header, 1, sizeof(header), stream->mFile) != sizeof(header) ||
-	    Read32(header) != ZipArchive::LOCAL_HEADER_SIGNATURE) {
+	    ZipRead32(header) != ZipArchive::LOCAL_HEADER_SIGNATURE) {
 		return nullptr;
 	}
-	stream->mDataOffset = (uint64_t)entry->mHeaderOffset + kLocalHeaderSize + Read16(header + 26) + Read16(header + 28);
+	stream->mDataOffset = (uint64_t)entry->mHeaderOffset + kLocalHeaderSize + ZipRead16(header + 26) + ZipRead16(header + 28);
 	if (fseeko(stream->mFile, (off_t)stream->mDataOffset, SEEK_SET) != 0) return nullptr;
 
 	bool ok = entry->mUncompressedSize > WHOLE_ENTRY_LIMIT ? stream->SetUpWindows() : stream->LoadWhole();

@@ -13,11 +13,6 @@
 
 namespace {
 
-KOVALuaRuntime* OpenRuntime() {
-	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	return runtime && runtime->IsOpen() ? runtime : nullptr;
-}
-
 // Names a script may not overwrite on a field table or class table: they hold the
 // metamethods that keep the object's chain (and its finalizer) working.
 bool IsReservedField(lua_State* L, int idx) {
@@ -192,7 +187,7 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	lua_State* L = state;
 	// While the state closes no reference can be kept: a block made now would name the
 	// object after it died.
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) {
 		lua_pushnil(L);
 		return false;
@@ -278,7 +273,7 @@ void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
 		abort();
 	}
 #endif
-	if (!OpenRuntime()) {
+	if (!KOVALuaRuntime::GetOpen()) {
 		lua_pushnil(state);  // the state is closing: nothing can be bound
 		return;
 	}
@@ -293,7 +288,7 @@ void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
 		       "running a full cycle of GC prior to reallocation.\n");
 		fflush(stdout);
 		AddRef();
-		if (KOVALuaRuntime* runtime = OpenRuntime()) runtime->CollectGarbage(0, 0);
+		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) runtime->CollectGarbage(0, 0);
 		BindToNewUserdata(state);
 		DropRef();  // back to the caller's count; a count of 0 weakens the new userdata
 		return;
@@ -302,7 +297,7 @@ void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
 }
 
 void KOVALuaObject::AcquireStateAndPush(KOVALuaStateGuard& state) {
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return;
 	state = runtime->AcquireState();
 	PushBoundUserdata(state);
@@ -331,7 +326,7 @@ void KOVALuaObject::PushClassTable(KOVALuaState& state) {
 void KOVALuaObject::OrphanUserdata() {
 	ClearCell();
 	if (mUserdata.IsEmpty()) return;
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
@@ -356,7 +351,7 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
 	if (!object) return;
 	object->AddRef();
 	if (mFieldTable.IsEmpty()) return;
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
@@ -374,7 +369,7 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
 void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
 	if (!object) return;
 	if (!mHeldObjects.IsEmpty()) {
-		if (KOVALuaRuntime* runtime = OpenRuntime()) {
+		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
 			KOVALuaStateGuard state = runtime->AcquireState();
 			lua_State* L = state;
 			// Only a userdata the table still reaches can be in it: no rebinding here.
@@ -417,7 +412,7 @@ bool KOVALuaObject::PushLocalValue(KOVALuaState& state, KOVALuaLocal& local) {
 void KOVALuaObject::EraseLocal(KOVALuaLocal& local) {
 	if (local.IsEmpty()) return;
 	if (!mFieldTable.IsEmpty()) {
-		if (KOVALuaRuntime* runtime = OpenRuntime()) {
+		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
 			KOVALuaStateGuard state = runtime->AcquireState();
 			PushPrivateTable(state);
 			if (lua_istable(state, -1)) luaL_unref(state, -1, local.mRef);
@@ -476,7 +471,7 @@ int KOVALuaObject::_gc(lua_State* L) {
 	// holds was handed in by a script: the block is retired, so every method refuses it as
 	// after a finalization, but the object stays bound until the collector's call, and so is
 	// never deleted under one of its own methods (a listener finalizing its sender).
-	if (object && OpenRuntime()) {
+	if (object && KOVALuaRuntime::GetOpen()) {
 		KOVALuaState state(L);
 		bool held = object->mUserdata.Push(state) && lua_rawequal(L, 1, -1);
 		lua_pop(L, 1);

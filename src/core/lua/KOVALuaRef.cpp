@@ -1,16 +1,6 @@
 // KOVALuaRef.cpp: references as ids into the runtime's weak and strong stores.
 #include <core/lua/KOVALuaRef.h>
-#include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVALuaRuntime.h>
-
-namespace {
-
-KOVALuaRuntime* OpenRuntime() {
-	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	return runtime && runtime->IsOpen() ? runtime : nullptr;
-}
-
-} // namespace
 
 KOVALuaRef::KOVALuaRef(KOVALuaRef&& other) noexcept
 	: mRef(other.mRef), mOwns(other.mOwns), mWeak(other.mWeak) {
@@ -33,7 +23,7 @@ KOVALuaRef& KOVALuaRef::operator=(KOVALuaRef&& other) noexcept {
 void KOVALuaRef::Reset() {
 	if (mRef != EMPTY && mOwns) {
 		// While the runtime is being destroyed its slot is already clear: only forget the id.
-		if (KOVALuaRuntime* runtime = OpenRuntime()) {
+		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
 			KOVALuaState state(runtime->GetMainState());
 			runtime->GetStore(mWeak).Remove(state, mRef);
 		}
@@ -47,7 +37,7 @@ bool KOVALuaRef::Assign(KOVALuaState& state, int idx, bool weak) {
 	Reset();
 	mWeak = weak;
 	if (lua_isnoneornil(state, idx)) return false;
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return false;
 	mRef = runtime->GetStore(weak).Store(state, idx);
 	mOwns = true;
@@ -55,7 +45,7 @@ bool KOVALuaRef::Assign(KOVALuaState& state, int idx, bool weak) {
 }
 
 bool KOVALuaRef::Push(KOVALuaState& state) {
-	KOVALuaRuntime* runtime = mRef == EMPTY ? nullptr : OpenRuntime();
+	KOVALuaRuntime* runtime = mRef == EMPTY ? nullptr : KOVALuaRuntime::GetOpen();
 	if (!runtime) {
 		lua_pushnil(state);
 		return false;
@@ -71,7 +61,7 @@ bool KOVALuaRef::Push(KOVALuaState& state) {
 }
 
 bool KOVALuaRef::AcquireStateAndPush(KOVALuaStateGuard& state) {
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return false;
 	state = runtime->AcquireState();
 	return Push(state);
@@ -93,7 +83,7 @@ void MoveBetweenStores(KOVALuaRuntime* runtime, int& ref, bool fromWeak) {
 void KOVALuaRef::Strengthen() {
 	if (!mWeak || mRef == EMPTY) return;
 	mWeak = false;
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime || !mOwns) return;
 	MoveBetweenStores(runtime, mRef, true);
 }
@@ -101,7 +91,7 @@ void KOVALuaRef::Strengthen() {
 void KOVALuaRef::Weaken() {
 	if (mWeak || mRef == EMPTY) return;
 	mWeak = true;
-	KOVALuaRuntime* runtime = OpenRuntime();
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime || !mOwns) return;
 	MoveBetweenStores(runtime, mRef, false);
 }

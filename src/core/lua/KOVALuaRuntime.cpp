@@ -56,6 +56,11 @@ KOVALuaRuntime::~KOVALuaRuntime() {
 //----------------------------------------------------------------//
 // State
 
+KOVALuaRuntime* KOVALuaRuntime::GetOpen() {
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	return runtime && runtime->IsOpen() ? runtime : nullptr;
+}
+
 KOVALuaStateGuard KOVALuaRuntime::CreateState() {
 	if (mMainState.Get()) DestroyState();
 	lua_State* L = luaL_newstate();

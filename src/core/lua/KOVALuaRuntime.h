@@ -71,6 +71,9 @@ public:
 	KOVALuaState& RootState() { return mMainState; }
 	lua_State* GetMainState() const { return mMainState.Get(); }
 	bool IsOpen() const { return mMainState.Get() != nullptr; }
+	/// The process's runtime (the global) while it is open; nullptr when there is none or it
+	/// is closed.
+	static KOVALuaRuntime* GetOpen();
 
 	KOVALuaRefStore& GetStore(bool weak) { return weak ? mWeakStore : mStrongStore; }
 	KOVALuaCellPool& Cells() { return mCells; }

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr uint32_t kOutputSize = 2048;
-constexpr int kMemLevel = 7;
 }  // namespace
 
 USCompressWriter::USCompressWriter()
@@ -30,7 +29,7 @@ void USCompressWriter::Close() {
 bool USCompressWriter::Open(USStreamBase* target) {
 	Close();
 	if (!target) return false;
-	if (deflateInit2(&mZStream, mLevel, Z_DEFLATED, mWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+	if (deflateInit2(&mZStream, mLevel, Z_DEFLATED, mWindowBits, USZipCodec::MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
 		memset(&mZStream, 0, sizeof(mZStream));
 		return false;
 	}

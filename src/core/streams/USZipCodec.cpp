@@ -11,12 +11,11 @@ namespace {
 
 constexpr uint32_t kPassSize = 16384;
 constexpr int kRawWindowBits = -15;
-constexpr int kMemLevel = 7;
 
 int DeflateStream(USStreamBase& source, USStreamBase& target, int level) {
 	z_stream zs;
 	memset(&zs, 0, sizeof(zs));
-	int result = deflateInit2(&zs, level, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+	int result = deflateInit2(&zs, level, Z_DEFLATED, kRawWindowBits, USZipCodec::MEM_LEVEL, Z_DEFAULT_STRATEGY);
 	if (result != Z_OK) return result;
 	uint8_t in[kPassSize];
 	uint8_t out[kPassSize];

@@ -7,6 +7,8 @@
 /// Stateless. Both directions use raw deflate data (no zlib or gzip header, window bits -15).
 class USZipCodec {
 public:
+	/// zlib's memory level (1 ... 9) of every deflater the engine starts, one-shot or streaming.
+	static constexpr int MEM_LEVEL = 7;
 	/// Deflates size bytes at level (0 ... 9, or -1 for zlib's default) into output. 0 on
 	/// success; zlib's code when deflate cannot start (-2 for a bad level); -1 when the
 	/// output cannot be written. The output is replaced on success only.

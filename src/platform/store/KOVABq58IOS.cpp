@@ -6,7 +6,7 @@ using Arg = KOVAStoreMessageReceiver::Arg;
 
 namespace {
 
-const KOVAStoreEvent kEvents[] = {
+const KOVAStoreEvent kBq58Events[] = {
 	{"INIT_SUCCESS", KOVABq58IOS::INIT_SUCCESS},
 	{"INIT_ERROR", KOVABq58IOS::INIT_ERROR},
 	{"LOGIN_SUCCESS", KOVABq58IOS::LOGIN_SUCCESS},
@@ -16,7 +16,7 @@ const KOVAStoreEvent kEvents[] = {
 };
 
 // Lua: KOVABq58IOS.<name>() -> nil, sending the message.
-const KOVAStorePage kPages[] = {
+const KOVAStorePage kBq58Pages[] = {
 	{"openBBSDialog", "enterAppBBS"},
 	{"openFeedbackDialog", "enterFeedback"},
 	{"openLoginDialog", "login"},
@@ -64,7 +64,7 @@ KOVABq58IOS::KOVABq58IOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 /// Opens the store's page for changing accounts.
 
 void KOVABq58IOS::FillClassTable(KOVALuaState& state) {
-	FillAccountTable(state, kEvents, _init, kPages);
+	FillAccountTable(state, kBq58Events, _init, kBq58Pages);
 }
 
 /// Lua: KOVABq58IOS.init([appId: integer = 10010, appKey: string = "", landscape: boolean = false, debug: boolean = false]) -> nil

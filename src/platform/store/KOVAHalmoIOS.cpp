@@ -4,7 +4,7 @@
 
 namespace {
 
-const KOVAStoreEvent kEvents[] = {
+const KOVAStoreEvent kHalmoEvents[] = {
 	{"INIT_SUCCESS", KOVAHalmoIOS::INIT_SUCCESS},
 	{"INIT_ERROR", KOVAHalmoIOS::INIT_ERROR},
 	{"LOGIN_SUCCESS", KOVAHalmoIOS::LOGIN_SUCCESS},
@@ -14,7 +14,7 @@ const KOVAStoreEvent kEvents[] = {
 };
 
 // Lua: KOVAHalmoIOS.<name>() -> nil, sending the message.
-const KOVAStorePage kPages[] = {
+const KOVAStorePage kHalmoPages[] = {
 	{"openBBSDialog", "enterBBS"},
 	{"openLoginDialog", "login"},
 	{"openMemberCenterDialog", "enterUserCenter"},
@@ -58,7 +58,7 @@ KOVAHalmoIOS::KOVAHalmoIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 /// Opens the store's page for changing accounts.
 
 void KOVAHalmoIOS::FillClassTable(KOVALuaState& state) {
-	FillAccountTable(state, kEvents, _init, kPages);
+	FillAccountTable(state, kHalmoEvents, _init, kHalmoPages);
 }
 
 /// Lua: KOVAHalmoIOS.init() -> nil

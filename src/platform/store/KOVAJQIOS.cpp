@@ -6,7 +6,7 @@ using Arg = KOVAStoreMessageReceiver::Arg;
 
 namespace {
 
-const KOVAStoreEvent kEvents[] = {
+const KOVAStoreEvent kJQEvents[] = {
 	{"LOGIN_SUCCESS", KOVAJQIOS::LOGIN_SUCCESS},
 	{"LOGIN_ERROR", KOVAJQIOS::LOGIN_ERROR},
 	{"LOGIN_EXIT", KOVAJQIOS::LOGIN_EXIT},
@@ -14,7 +14,7 @@ const KOVAStoreEvent kEvents[] = {
 };
 
 // Lua: KOVAJQIOS.<name>() -> nil, sending the message.
-const KOVAStorePage kPages[] = {
+const KOVAStorePage kJQPages[] = {
 	{"openLoginDialog", "login"},
 	{"openMemberCenterDialog", "enterPlatform"},
 };
@@ -49,7 +49,7 @@ KOVAJQIOS::KOVAJQIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 /// Opens the store's account page.
 
 void KOVAJQIOS::FillClassTable(KOVALuaState& state) {
-	FillAccountTable(state, kEvents, _init, kPages);
+	FillAccountTable(state, kJQEvents, _init, kJQPages);
 }
 
 /// Lua: KOVAJQIOS.init([appId: integer = 10010, appKey: string = "", landscape: boolean = false, debug: boolean = false]) -> nil

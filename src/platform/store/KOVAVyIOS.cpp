@@ -6,7 +6,7 @@ using Arg = KOVAStoreMessageReceiver::Arg;
 
 namespace {
 
-const KOVAStoreEvent kEvents[] = {
+const KOVAStoreEvent kVyEvents[] = {
 	{"INIT_SUCCESS", KOVAVyIOS::INIT_SUCCESS},
 	{"INIT_ERROR", KOVAVyIOS::INIT_ERROR},
 	{"LOGIN_SUCCESS", KOVAVyIOS::LOGIN_SUCCESS},
@@ -18,7 +18,7 @@ const KOVAStoreEvent kEvents[] = {
 };
 
 // Lua: KOVAVyIOS.<name>() -> nil, sending the message.
-const KOVAStorePage kPages[] = {
+const KOVAStorePage kVyPages[] = {
 	{"openLoginDialog", "login"},
 	{"openMemberCenterDialog", "onUserCenter"},
 };
@@ -55,7 +55,7 @@ KOVAVyIOS::KOVAVyIOS() : KOVAStoreAccountBinding(TOTAL_EVENTS) {
 /// Opens the store's account page.
 
 void KOVAVyIOS::FillClassTable(KOVALuaState& state) {
-	FillAccountTable(state, kEvents, _init, kPages);
+	FillAccountTable(state, kVyEvents, _init, kVyPages);
 }
 
 /// Lua: KOVAVyIOS.init([id: integer = 0, gameId: integer = 0, serverId: integer = 0, debug: boolean = false]) -> nil

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t GL_LINEAR_FILTER = 0x2601;
-
 /// One token of a description line: a word, and its value when "=" followed it.
 struct BMFontToken {
 	std::string mKey;
@@ -179,7 +177,7 @@ bool KOVAFont::LoadFromBMFont(const char* path, const char* text, const std::vec
 				if (file) pagePath.append(file->mValue.c_str());
 				KOVATexture* fileTexture = new KOVATexture();
 				fileTexture->InitFromFile(pagePath.c_str(), KOVATexture::DEFAULT_TRANSFORM);
-				fileTexture->SetFilterBoth(GL_LINEAR_FILTER);
+				fileTexture->SetFilterBoth(GL_LINEAR);
 				texture = fileTexture;
 			}
 			cache->SetPage((uint32_t)id, texture);

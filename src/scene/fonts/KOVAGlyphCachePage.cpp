@@ -5,10 +5,6 @@
 #include <scene/fonts/KOVAGlyph.h>
 #include <gfx/textures/KOVAImageTexture.h>
 
-namespace {
-constexpr uint32_t GL_LINEAR_FILTER = 0x2601;
-}
-
 bool KOVAGlyphCachePage::CanHold(const KOVAGlyph& glyph) {
 	float limitW = (float)(WIDTH - 1);  // truncation + 2 must stay within the page
 	float limitH = (float)(MAX_HEIGHT - 1);
@@ -75,7 +71,7 @@ void KOVAGlyphCachePage::AffirmTexture(KOVAFont& font) {
 		mTexture->AddRef();
 		mTexture->Init(WIDTH, height, mColorFormat, 0);
 		mTexture->SetDebugName(font.GetFilename().c_str());
-		mTexture->SetFilterBoth(GL_LINEAR_FILTER);
+		mTexture->SetFilterBoth(GL_LINEAR);
 		mTexture->ClearBitmap();
 		mTexture->InvalidateAll();
 		return;

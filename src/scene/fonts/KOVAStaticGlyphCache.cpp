@@ -5,10 +5,6 @@
 #include <gfx/images/KOVAImage.h>
 #include <gfx/textures/KOVATexture.h>
 
-namespace {
-constexpr uint32_t GL_LINEAR_FILTER = 0x2601;
-}
-
 KOVAStaticGlyphCache::KOVAStaticGlyphCache() {
 	RTTI_BEGIN(KOVAStaticGlyphCache)
 		RTTI_EXTEND(KOVAGlyphCacheBase)
@@ -56,7 +52,7 @@ void KOVAStaticGlyphCache::AdoptImage(KOVAFont& font, const KOVAImage& image) {
 		uint32_t rows = height - top < width ? height - top : width;
 		KOVATexture* texture = new KOVATexture();
 		texture->InitFromImageRegion(image, 0, (int32_t)top, width, rows, font.GetFilename().c_str());
-		texture->SetFilterBoth(GL_LINEAR_FILTER);
+		texture->SetFilterBoth(GL_LINEAR);
 		SetPage(i, texture);
 		top += rows;
 	}

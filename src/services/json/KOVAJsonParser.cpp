@@ -9,7 +9,7 @@
 namespace {
 
 // Stack slots one level needs: the table, a key, a value and one spare.
-constexpr int kSlotsPerLevel = 4;
+constexpr int kJsonSlotsPerLevel = 4;
 
 enum PushResult {
 	PUSHED_NOTHING,  ///< null: nothing pushed
@@ -20,7 +20,7 @@ enum PushResult {
 PushResult PushJsonValue(lua_State* L, json_t* value) {
 	switch (json_typeof(value)) {
 		case JSON_OBJECT: {
-			if (!lua_checkstack(L, kSlotsPerLevel)) return PUSH_FAILED;
+			if (!lua_checkstack(L, kJsonSlotsPerLevel)) return PUSH_FAILED;
 			lua_createtable(L, 0, (int)json_object_size(value));
 			const char* key;
 			size_t keyLength;
@@ -38,7 +38,7 @@ PushResult PushJsonValue(lua_State* L, json_t* value) {
 			return PUSHED_VALUE;
 		}
 		case JSON_ARRAY: {
-			if (!lua_checkstack(L, kSlotsPerLevel)) return PUSH_FAILED;
+			if (!lua_checkstack(L, kJsonSlotsPerLevel)) return PUSH_FAILED;
 			size_t size = json_array_size(value);
 			lua_createtable(L, (int)size, 0);
 			for (size_t i = 0; i < size; ++i) {
@@ -87,7 +87,7 @@ class JsonBuilder {
 
 	json_t* FromTable(int idx) {
 		const void* table = lua_topointer(L, idx);
-		if ((int)mPath.size() >= KOVAJsonParser::MAX_DEPTH || !lua_checkstack(L, kSlotsPerLevel)) {
+		if ((int)mPath.size() >= KOVAJsonParser::MAX_DEPTH || !lua_checkstack(L, kJsonSlotsPerLevel)) {
 			mFailed = true;
 			return nullptr;
 		}

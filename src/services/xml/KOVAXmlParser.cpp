@@ -15,7 +15,7 @@ namespace {
 
 // Stack slots one level of the conversion needs: the element table, the children table, one
 // list, and a key and a value on top.
-constexpr int kSlotsPerLevel = 6;
+constexpr int kXmlSlotsPerLevel = 6;
 
 struct ChildEntry {
 	const char* mName;
@@ -47,7 +47,7 @@ public:
 	/// Pushes the element's table; false (with partial tables left on the stack) when the
 	/// Lua stack cannot grow.
 	bool Push(const tinyxml2::XMLElement* element) {
-		if (!lua_checkstack(L, kSlotsPerLevel)) return false;
+		if (!lua_checkstack(L, kXmlSlotsPerLevel)) return false;
 
 		const tinyxml2::XMLAttribute* firstAttribute = element->FirstAttribute();
 		const tinyxml2::XMLNode* firstChild = element->FirstChild();

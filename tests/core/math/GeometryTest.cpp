@@ -13,6 +13,7 @@
 #include <core/math/USSameBits.h>
 #include <core/math/USTrig.h>
 #include <gtest/gtest.h>
+#include "MathTestShapes.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -351,22 +352,6 @@ TEST(USMetaAffine3DTest, VectorsIgnoreTranslationAndRectsAreBounded) {
 
 // --- 4x4 matrices ---
 
-namespace {
-
-Mtx Perspective(float fovDeg, float n, float f) {
-	Mtx p;
-	for (float& e : p.m) e = 0.0f;
-	float c = 1.0f / std::tan(fovDeg * USTrig::PI / 180.0f / 2.0f);
-	p.m[0] = c;
-	p.m[5] = c;
-	p.m[10] = (n + f) / (n - f);
-	p.m[11] = -1.0f;
-	p.m[14] = 2.0f * n * f / (n - f);
-	return p;
-}
-
-}  // namespace
-
 TEST(USMetaMatrix4x4Test, MultiplyMatchesAffineProduct) {
 	for (const auto& ta : kTransforms) {
 		for (const auto& tb : kTransforms) {
@@ -517,17 +502,6 @@ TEST(USQuaternionTest, Slerp) {
 }
 
 // --- boxes ---
-
-namespace {
-
-USBox MakeBox(float x0, float y0, float z0, float x1, float y1, float z1) {
-	USBox b;
-	b.mMin.Init(x0, y0, z0);
-	b.mMax.Init(x1, y1, z1);
-	return b;
-}
-
-}  // namespace
 
 TEST(USBoxTest, OverlapsAndContains) {
 	USBox a = MakeBox(0, 0, 0, 1, 1, 1);

@@ -4,6 +4,7 @@
 #include <core/math/USTrig.h>
 #include <core/math/USViewVolume.h>
 #include <gtest/gtest.h>
+#include "MathTestShapes.h"
 #include <cmath>
 
 namespace {
@@ -19,8 +20,8 @@ Mtx Zero() {
 	return m;
 }
 
-// Projections as a camera builds them for a square viewport of the given size (row-vector
-// order, element (i, j) at 4i + j).
+// An orthographic projection as a camera builds it for a square viewport of the given size
+// (row-vector order, element (i, j) at 4i + j).
 Mtx Ortho(float size, float n, float f) {
 	Mtx p = Zero();
 	p.m[0] = 2.0f / size;
@@ -28,17 +29,6 @@ Mtx Ortho(float size, float n, float f) {
 	p.m[10] = -2.0f / (f - n);
 	p.m[14] = -(n + f) / (f - n);
 	p.m[15] = 1.0f;
-	return p;
-}
-
-Mtx Perspective(float fovDeg, float n, float f) {
-	Mtx p = Zero();
-	float c = 1.0f / std::tan(fovDeg * USTrig::PI / 180.0f / 2.0f);
-	p.m[0] = c;
-	p.m[5] = c;
-	p.m[10] = (n + f) / (n - f);
-	p.m[11] = -1.0f;
-	p.m[14] = 2.0f * n * f / (n - f);
 	return p;
 }
 
@@ -55,13 +45,6 @@ USViewVolume VolumeFor(const Mtx& proj, float cameraZ) {
 	USViewVolume vv;
 	vv.Init(inv);
 	return vv;
-}
-
-USBox MakeBox(float x0, float y0, float z0, float x1, float y1, float z1) {
-	USBox b;
-	b.mMin.Init(x0, y0, z0);
-	b.mMax.Init(x1, y1, z1);
-	return b;
 }
 
 // Every plane has the volume's corners on or behind it.
