@@ -18,7 +18,6 @@ KOVATransform::KOVATransform() {
 	RTTI_BEGIN(KOVATransform)
 		RTTI_EXTEND(KOVATransformBase)
 	RTTI_END
-	for (int i = 0; i < 9; ++i) mShear[i] = (i % 4 == 0) ? 1.0f : 0.0f;
 	mPiv.Init(0.0f, 0.0f, 0.0f);
 	mLoc.Init(0.0f, 0.0f, 0.0f);
 	mScale.Init(1.0f, 1.0f, 1.0f);
@@ -56,21 +55,44 @@ constexpr float kIdentityShear[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0
 
 static_assert(sizeof(USMetaVec3D<float>) == 3 * sizeof(float), "a vector's bits are its three floats");
 
+/// Whether a shear (null: the identity) is the identity, bit for bit.
+inline bool IsIdentityShear(const float* shear) {
+	return !shear || std::memcmp(shear, kIdentityShear, sizeof(kIdentityShear)) == 0;
+}
+
 } // namespace
+
+const float* KOVATransform::GetShear() const {
+	return mShear ? mShear.get() : kIdentityShear;
+}
+
+float* KOVATransform::ShearForWrite() {
+	if (!mShear) {
+		mShear.reset(new float[9]);
+		std::memcpy(mShear.get(), kIdentityShear, sizeof(kIdentityShear));
+	}
+	return mShear.get();
+}
 
 bool KOVATransform::RebuildFromCache(bool pivoted) {
 	LinearCache& cache = mLinearCache;
-	if (!KOVAShortCuts::On() || !cache.mValid || cache.mPivoted != pivoted) return false;
+	if (!KOVAShortCuts::On()) return false;
+	// Made with a pivot as now; a pivoted one only if its unpivoted linear part is
+	// local-to-world's own.
+	const uint8_t flags = cache.mFlags;
+	if (!(flags & LinearCache::VALID) || ((flags & LinearCache::PIVOTED) != 0) != pivoted) return false;
+	if (pivoted && !(flags & LinearCache::UNPIVOTED_SAME)) return false;
 	if (std::memcmp(&mRot, cache.mRotBits, sizeof(cache.mRotBits)) != 0) return false;
 	if (std::memcmp(&mScale, cache.mScaleBits, sizeof(cache.mScaleBits)) != 0) return false;
 
 	// The translation column as the full rebuild makes it: the location, or the product of
-	// the unpivoted matrix with the pivot's translation (-pivot), location last.
+	// the unpivoted matrix (the same bits as local-to-world's linear part) with the pivot's
+	// translation (-pivot), location last.
 	float tx = mLoc.mX;
 	float ty = mLoc.mY;
 	float tz = mLoc.mZ;
 	if (pivoted) {
-		const float* u = cache.mUnpivoted;
+		const float* u = cache.mLocalToWorld;
 		const float px = -mPiv.mX;
 		const float py = -mPiv.mY;
 		const float pz = -mPiv.mZ;
@@ -83,7 +105,7 @@ bool KOVATransform::RebuildFromCache(bool pivoted) {
 	w[9] = tx;
 	w[10] = ty;
 	w[11] = tz;
-	if (cache.mSingular) {
+	if (cache.mFlags & LinearCache::SINGULAR) {
 		mWorldToLocal = mLocalToWorld;
 		return true;
 	}
@@ -105,7 +127,7 @@ void KOVATransform::RebuildMatrices() {
 	}
 	// The most common rebuild, kept apart from the full one's registers and stack: no links
 	// (so no parent), the identity shear, and only the location or pivot changed.
-	if (!GetPullLinks() && std::memcmp(mShear, kIdentityShear, sizeof(mShear)) == 0) {
+	if (!GetPullLinks() && IsIdentityShear(mShear.get())) {
 		const bool pivoted = mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f;
 		if (RebuildFromCache(pivoted)) return;
 	}
@@ -130,7 +152,7 @@ void KOVATransform::RebuildWrapped() {
 	// Most transforms between two rebuilds only moved: same rotation, scale and shear, no
 	// parent. Their linear parts are the last ones; only the location is carried through.
 	// (RebuildMatrices already tried the cache for a transform without links.)
-	const bool cacheable = !parent && !locParent && std::memcmp(mShear, kIdentityShear, sizeof(mShear)) == 0;
+	const bool cacheable = !parent && !locParent && IsIdentityShear(mShear.get());
 	if (cacheable && linked && RebuildFromCache(pivoted)) return;
 
 	// Built in a local so a parent pointer can never alias the matrix being written.
@@ -146,13 +168,14 @@ void KOVATransform::RebuildWrapped() {
 
 	// 3. The shear comes first of all. An identity shear is skipped: the product would
 	// turn an infinite scale into NaNs for nothing.
+	const float* shearEntries = GetShear();
 	bool shearIdentity = true;
 	for (int i = 0; i < 9; ++i) {
-		if (mShear[i] != ((i % 4 == 0) ? 1.0f : 0.0f)) shearIdentity = false;
+		if (shearEntries[i] != ((i % 4 == 0) ? 1.0f : 0.0f)) shearIdentity = false;
 	}
 	if (!shearIdentity) {
 		USMetaAffine3D<float> shear;
-		for (int i = 0; i < 9; ++i) shear.m[i] = mShear[i];
+		for (int i = 0; i < 9; ++i) shear.m[i] = shearEntries[i];
 		shear.m[9] = shear.m[10] = shear.m[11] = 0.0f;
 		local.Multiply(shear, local);
 	}
@@ -167,7 +190,10 @@ void KOVATransform::RebuildWrapped() {
 		local.m[10] = loc.mY;
 		local.m[11] = loc.mZ;
 	}
-	if (cacheable) std::memcpy(mLinearCache.mUnpivoted, local.m, sizeof(mLinearCache.mUnpivoted));
+	// The unpivoted linear part, which a pivoted rebuild from the cache needs: the pivot's
+	// product leaves it the same bits but for signed zeros and infinities.
+	float unpivoted[9];
+	if (cacheable) std::memcpy(unpivoted, local.m, sizeof(unpivoted));
 
 	// 5. Pivot: translate by -pivot before everything else.
 	if (pivoted) {
@@ -187,11 +213,11 @@ void KOVATransform::RebuildWrapped() {
 		LinearCache& cache = mLinearCache;
 		std::memcpy(cache.mRotBits, &mRot, sizeof(cache.mRotBits));
 		std::memcpy(cache.mScaleBits, &mScale, sizeof(cache.mScaleBits));
-		cache.mPivoted = pivoted;
-		cache.mSingular = !invertible;
 		std::memcpy(cache.mLocalToWorld, mLocalToWorld.m, sizeof(cache.mLocalToWorld));
 		std::memcpy(cache.mWorldToLocal, mWorldToLocal.m, sizeof(cache.mWorldToLocal));
-		cache.mValid = true;
+		const bool unpivotedSame = std::memcmp(unpivoted, cache.mLocalToWorld, sizeof(unpivoted)) == 0;
+		cache.mFlags = LinearCache::VALID | (pivoted ? LinearCache::PIVOTED : 0) |
+		               (invertible ? 0 : LinearCache::SINGULAR) | (unpivotedSame ? LinearCache::UNPIVOTED_SAME : 0);
 	}
 }
 
@@ -240,9 +266,10 @@ void KOVATransform::SetRot(float x, float y, float z) {
 
 void KOVATransform::SetShearColumn(uint32_t column, float a, float b, float c) {
 	if (column > 2) return;
-	mShear[column * 3] = a;
-	mShear[column * 3 + 1] = b;
-	mShear[column * 3 + 2] = c;
+	float* shear = ShearForWrite();
+	shear[column * 3] = a;
+	shear[column * 3 + 1] = b;
+	shear[column * 3 + 2] = c;
 }
 
 USQuaternion KOVATransform::GetRotQuat() const {
@@ -732,8 +759,9 @@ int KOVATransform::_setShear(lua_State* L) {
 /// Param: b: the z given to the image of the x axis; absent means 0
 int KOVATransform::_setShearByX(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
-	self->mShear[1] = state.GetFloat(2, 0.0f);
-	self->mShear[2] = state.GetFloat(3, 0.0f);
+	float* shear = self->ShearForWrite();
+	shear[1] = state.GetFloat(2, 0.0f);
+	shear[2] = state.GetFloat(3, 0.0f);
 	return 0;
 }
 
@@ -743,8 +771,9 @@ int KOVATransform::_setShearByX(lua_State* L) {
 /// Param: b: the z given to the image of the y axis; absent means 0
 int KOVATransform::_setShearByY(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
-	self->mShear[3] = state.GetFloat(2, 0.0f);
-	self->mShear[5] = state.GetFloat(3, 0.0f);
+	float* shear = self->ShearForWrite();
+	shear[3] = state.GetFloat(2, 0.0f);
+	shear[5] = state.GetFloat(3, 0.0f);
 	return 0;
 }
 
@@ -754,8 +783,9 @@ int KOVATransform::_setShearByY(lua_State* L) {
 /// Param: b: the y given to the image of the z axis; absent means 0
 int KOVATransform::_setShearByZ(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
-	self->mShear[6] = state.GetFloat(2, 0.0f);
-	self->mShear[7] = state.GetFloat(3, 0.0f);
+	float* shear = self->ShearForWrite();
+	shear[6] = state.GetFloat(2, 0.0f);
+	shear[7] = state.GetFloat(3, 0.0f);
 	return 0;
 }
 

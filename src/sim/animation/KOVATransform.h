@@ -6,14 +6,17 @@
 #include <sim/animation/KOVATransformBase.h>
 #include <core/math/USMetaVec3D.h>
 #include <core/math/USQuaternion.h>
+#include <memory>
 
 class KOVASerializer;
 class KOVADeserializer;
 
 /// What a frame touches of a moved transform: setters (and ease drivers) write mLoc; the update
-/// reads mRot (the z wrap), mShear (against the identity), mPiv, mScale and mRot against
-/// mLinearCache's bits, and copies the cache's linear parts with mLoc into both matrices.
-/// The full rebuild (a rotation, scale, shear or parent change) reads everything.
+/// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
+/// bits, and copies the cache's linear parts with mLoc into both matrices. Those members and
+/// the cache follow the matrices directly, so the update stays within the first four lines of
+/// the object. The shear (null for the identity) and the full rebuild (a rotation, scale, shear
+/// or parent change) are apart.
 class KOVATransform : public KOVATransformBase {
 public:
 	/// Attribute indices (ids carry the type id of KOVATransform).
@@ -38,11 +41,9 @@ public:
 	};
 
 protected:
-	/// Shear, 3x3 in column order (column 0 is the image of the x axis); identity at first.
-	/// Applied before scale and rotation; its setters schedule nothing.
-	float mShear[9];
-	USMetaVec3D<float> mPiv;
+	// Hot: every update of a moved transform reads these (setters write them).
 	USMetaVec3D<float> mLoc;
+	USMetaVec3D<float> mPiv;
 	USMetaVec3D<float> mScale;
 	/// Degrees. Each update wraps z into [0, 360); x and y are never wrapped.
 	USMetaVec3D<float> mRot;
@@ -52,16 +53,26 @@ protected:
 	/// A rebuild from the same inputs reuses them and carries only the location through, to
 	/// the same bits as a full rebuild. Nothing needs to invalidate it: it is checked.
 	struct LinearCache {
+		enum : uint8_t {
+			VALID = 1,
+			PIVOTED = 2,
+			SINGULAR = 4,    ///< world-to-local was a copy of local-to-world
+			/// The linear part before the pivot (whose translation it takes) was the same bits as
+			/// local-to-world's; a pivoted rebuild from the cache needs it.
+			UNPIVOTED_SAME = 8,
+		};
 		uint32_t mRotBits[3];   ///< bits of mRot (after the z wrap)
 		uint32_t mScaleBits[3]; ///< bits of mScale
-		bool mValid = false;
-		bool mPivoted = false;
-		bool mSingular = false; ///< world-to-local was a copy of local-to-world
-		float mUnpivoted[9];    ///< linear part before the pivot (the pivot's translation uses it)
+		uint8_t mFlags = 0;
 		float mLocalToWorld[9];
 		float mWorldToLocal[9];
 	};
 	LinearCache mLinearCache;
+
+	/// Shear, 3x3 in column order (column 0 is the image of the x axis); null stands for the
+	/// identity (made on the first shear). Applied before scale and rotation; its setters
+	/// schedule nothing. Owned.
+	std::unique_ptr<float[]> mShear;
 
 	/// Rebuilds the matrices; subclasses that override it call it first.
 	void OnGraphUpdate() override;
@@ -79,6 +90,9 @@ private:
 	/// RebuildMatrices after the z wrap: parents, the cache when it serves, else the whole
 	/// construction. Never inlined into the short path.
 	[[gnu::noinline]] void RebuildWrapped();
+
+	/// The shear's entries to write, made (as the identity) on first use.
+	float* ShearForWrite();
 
 	/// True when linking this transform's parent to source would close a loop of parent links.
 	bool WouldCycle(KOVANode* source);
@@ -155,7 +169,8 @@ public:
 	void SetRot(float x, float y, float z);
 	/// Shear column (0: image of x, 1: of y, 2: of z); other columns change nothing.
 	void SetShearColumn(uint32_t column, float a, float b, float c);
-	const float* GetShear() const { return mShear; }
+	/// The shear's nine entries (the identity's until a shear is set).
+	const float* GetShear() const;
 	/// The quaternion of the rotation (Euler-to-quaternion of x, y, z degrees).
 	USQuaternion GetRotQuat() const;
 	/// Links "INHERIT_TRANSFORM" to parent's "TRANSFORM_TRAIT"; null (or a node without
