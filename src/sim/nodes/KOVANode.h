@@ -32,10 +32,11 @@ struct KOVANodeLink {
 	void UpdateActive();
 };
 
-/// What a frame touches of a node (a moving sprite's, each frame): the queue fields mState,
-/// mPrev, mNext, mRetainedSlot and mQueueSerial, side by side, when it is scheduled and run;
-/// mPullLinks and mPushLinks only as null tests (a sprite has no links). The links
-/// themselves are read only by linked nodes.
+/// What a frame touches of a node (a moving sprite's, each frame): scheduling reads mState,
+/// mQueueSerial and mPullLinks and writes them with mPrev, mNext and mRetainedSlot; the run
+/// reads mNext, mState, mPullLinks and mPushLinks (null tests: a sprite has no links) and
+/// writes mState. All sit in the 48 bytes after the vtable pointer. The links themselves are
+/// read only by linked nodes.
 class KOVANode : public virtual KOVALuaObject {
 	friend class KOVANodeMgr;
 
@@ -57,11 +58,9 @@ public:
 	static constexpr uint32_t ATTR_INDEX_MASK = 0xFFFF;
 
 private:
-	KOVANodeLink* mPullLinks = nullptr;  ///< links whose destination is this node
-	KOVANodeLink* mPushLinks = nullptr;  ///< links whose source is this node
+	// The fields a queue run reads (state, serial, next, links) first, beside the vtable
+	// pointer; no holes.
 	uint32_t mState = STATE_IDLE;
-	KOVANode* mPrev = nullptr;           ///< update-queue neighbours
-	KOVANode* mNext = nullptr;
 	/// The node manager's record of the queue's retain; NOT_RETAINED while the queue holds
 	/// no reference (something else does, see AfterDropRef).
 	uint32_t mRetainedSlot = NOT_RETAINED;
@@ -69,6 +68,10 @@ private:
 	/// mRetainedSlot belong to: a node last queued for a run that has ended is idle,
 	/// whatever they say.
 	uint64_t mQueueSerial = 0;
+	KOVANode* mNext = nullptr;           ///< update-queue neighbours
+	KOVANodeLink* mPullLinks = nullptr;  ///< links whose destination is this node
+	KOVANodeLink* mPushLinks = nullptr;  ///< links whose source is this node
+	KOVANode* mPrev = nullptr;
 
 	static constexpr uint32_t NOT_RETAINED = 0xFFFFFFFF;
 
