@@ -14,9 +14,10 @@ class KOVADeserializer;
 /// What a frame touches of a moved transform: setters (and ease drivers) write mLoc; the update
 /// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
 /// bits, and copies the cache's linear parts with mLoc into both matrices. Those members and
-/// the cache follow the matrices directly, so the update stays within the first four lines of
-/// the object. The shear (null for the identity) and the full rebuild (a rotation, scale, shear
-/// or parent change) are apart.
+/// the cache follow the matrices directly: the update reads and writes only the object's first
+/// 252 bytes. The cache keeps its own copies of the linear parts because subclasses may write
+/// the matrices after a rebuild. The shear (null for the identity) and the full rebuild (a
+/// rotation, scale, shear or parent change) are apart.
 class KOVATransform : public KOVATransformBase {
 public:
 	/// Attribute indices (ids carry the type id of KOVATransform).
