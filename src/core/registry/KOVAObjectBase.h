@@ -118,6 +118,8 @@ public:
 	TYPE* Get() const {
 		return (mCanary && !mCanary->HasOwner()) ? nullptr : mObject;
 	}
+	/// The target's canary (null when empty); the target's own while Get gives it.
+	KOVACanary* GetCanary() const { return mCanary; }
 	operator TYPE*() { return Get(); }
 	TYPE* operator->() { return Get(); }
 };

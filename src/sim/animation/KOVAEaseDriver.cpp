@@ -227,7 +227,7 @@ void KOVAEaseDriver::Tick(float step) {
 				dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
 			}
 			if (dest != scheduled || !KOVAShortCuts::On()) {
-				dest->RequestUpdate();
+				dest->RequestUpdateHeldWeakly(*mNodes[link.mDest].mNode.GetCanary());
 				scheduled = dest;
 			}
 		}
