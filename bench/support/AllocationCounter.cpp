@@ -1,7 +1,9 @@
-// AllocationCounter.cpp: malloc, calloc, realloc and free forwarded to the C library, counted
-// while counting is on (operator new and delete go through them too).
+// AllocationCounter.cpp: malloc, calloc, realloc, the aligned allocations and free forwarded
+// to the C library, counted while counting is on (operator new and delete, aligned or not,
+// go through them too).
 #include "AllocationCounter.h"
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <malloc.h>
 
@@ -10,6 +12,7 @@ void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
 void __libc_free(void* block);
+void* __libc_memalign(size_t alignment, size_t size);
 }
 
 namespace {
@@ -51,6 +54,25 @@ extern "C" void* realloc(void* block, size_t size) {
 	// A failed realloc leaves the old block: it is counted again.
 	CountBytes(moved ? moved : (size ? block : nullptr), 1);
 	return moved;
+}
+
+extern "C" void* memalign(size_t alignment, size_t size) {
+	Count();
+	void* block = __libc_memalign(alignment, size);
+	CountBytes(block, 1);
+	return block;
+}
+
+extern "C" void* aligned_alloc(size_t alignment, size_t size) {
+	return memalign(alignment, size);
+}
+
+extern "C" int posix_memalign(void** out, size_t alignment, size_t size) {
+	if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+	void* block = memalign(alignment, size);
+	if (!block && size) return ENOMEM;
+	*out = block;
+	return 0;
 }
 
 extern "C" void free(void* block) {

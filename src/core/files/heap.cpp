@@ -13,4 +13,6 @@ void* heap_calloc(size_t count, size_t size) {
 
 void* heap_realloc(void* block, size_t size) { return realloc(block, size); }
 
+void* heap_aligned_malloc(size_t alignment, size_t size) { return aligned_alloc(alignment, size); }
+
 void heap_free(void* block) { free(block); }

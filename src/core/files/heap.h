@@ -10,6 +10,9 @@ void* heap_malloc(size_t size);
 void* heap_calloc(size_t count, size_t size);
 /// Resizes a block from heap_malloc; null on failure (the old block stays valid).
 void* heap_realloc(void* block, size_t size);
-/// Releases a block from heap_malloc; null is ignored.
+/// Allocates size bytes at a multiple of alignment (a power of two, at least the size of a
+/// pointer; size a multiple of it); null on failure. Released by heap_free.
+void* heap_aligned_malloc(size_t alignment, size_t size);
+/// Releases a block from heap_malloc or heap_aligned_malloc; null is ignored.
 void heap_free(void* block);
 }

@@ -1,5 +1,19 @@
 // KOVAObjectBase.cpp: strong counts live in the canary so weak pointers can outlive objects.
 #include <core/registry/KOVAObjectBase.h>
+#include <core/registry/KOVACanaryPool.h>
+#include <new>
+
+static_assert(sizeof(KOVACanary) <= KOVACanaryPool::SLOT_BYTES, "a canary fits a pool slot");
+
+void* KOVACanary::operator new(size_t) {
+	void* slot = KOVACanaryPool::Alloc();
+	if (!slot) throw std::bad_alloc();
+	return slot;
+}
+
+void KOVACanary::operator delete(void* slot) {
+	KOVACanaryPool::Free(slot);
+}
 
 void KOVACanary::AfterStrongZero() {
 	if (mOwner) mOwner->AfterDropRef(0);

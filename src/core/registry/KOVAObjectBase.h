@@ -1,14 +1,20 @@
 // KOVAObjectBase.h: root of every reference-counted engine object, its canary and weak pointers.
 #pragma once
 #include <core/registry/RTTIRecord.h>
+#include <cstddef>
 #include <cstdint>
 
 class KOVAObjectBase;
 
 /// Shared between an object and its weak pointers; outlives the object while weak
-/// references remain, so they can tell that the object is gone.
+/// references remain, so they can tell that the object is gone. Every weak Get and every
+/// AddRef/DropRef reads it; it lives in a KOVACanaryPool slot, so the canaries of objects
+/// made one after another share cache lines.
 class KOVACanary {
 public:
+	static void* operator new(size_t size);
+	static void operator delete(void* slot);
+
 	uint32_t mTotal = 0;    ///< every reference, strong or weak
 	uint32_t mStrong = 0;   ///< strong references only
 	KOVAObjectBase* mOwner; ///< null once the object has been destroyed
@@ -112,6 +118,8 @@ public:
 	TYPE* Get() const {
 		return (mCanary && !mCanary->HasOwner()) ? nullptr : mObject;
 	}
+	/// The target's canary (null when empty); the target's own while Get gives it.
+	KOVACanary* GetCanary() const { return mCanary; }
 	operator TYPE*() { return Get(); }
 	TYPE* operator->() { return Get(); }
 };

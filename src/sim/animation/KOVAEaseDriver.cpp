@@ -5,30 +5,106 @@
 #include <core/lua/KOVABinding.h>
 #include <core/math/USEaseCurve.h>
 #include <core/registry/KOVAShortCuts.h>
+#include <core/files/heap.h>
+#include <new>
 #include <cmath>
 
-KOVAEaseDriver::KOVAEaseDriver() {
+KOVAEaseDriver::KOVAEaseDriver() : mLinks(mInlineLinks), mNodes(mInlineNodes) {
 	RTTI_BEGIN(KOVAEaseDriver)
 		RTTI_EXTEND(KOVATimer)
 	RTTI_END
 }
 
 KOVAEaseDriver::~KOVAEaseDriver() {
-	mLinks.Clear();
+	FreeStorage();
+}
+
+void KOVAEaseDriver::FreeStorage() {
+	for (uint32_t i = 0; i < mNodeCapacity; ++i) {
+		mNodes[i].mNode.Set(nullptr);
+		mNodes[i].mUses = 0;
+	}
+	if (mNodes != mInlineNodes) {
+		for (uint32_t i = 0; i < mNodeCapacity; ++i) mNodes[i].~NodeSlot();
+		heap_free(mNodes);
+		mNodes = mInlineNodes;
+	}
+	mNodeCapacity = INLINE_NODES;
+	if (mLinks != mInlineLinks) heap_free(mLinks);
+	mLinks = mInlineLinks;
+	mLinkCount = 0;
 }
 
 void KOVAEaseDriver::ResizeLinks(uint32_t count) {
-	mLinks.Init(count);
+	FreeStorage();
+	if (count > INLINE_LINKS) {
+		uint64_t bytes = (uint64_t)count * sizeof(KOVAEaseDriverLink);
+		void* block = bytes <= 0xFFFFFFFFull ? heap_malloc((size_t)bytes) : nullptr;
+		if (!block) return;
+		mLinks = static_cast<KOVAEaseDriverLink*>(block);
+	}
+	for (uint32_t i = 0; i < count; ++i) new (&mLinks[i]) KOVAEaseDriverLink();
+	mLinkCount = count;
+}
+
+void KOVAEaseDriver::ClearLink(uint32_t index) {
+	KOVAEaseDriverLink& link = mLinks[index];
+	for (uint16_t slot : {link.mDest, link.mSource}) {
+		if (slot == KOVAEaseDriverLink::NO_NODE) continue;
+		if (--mNodes[slot].mUses == 0) mNodes[slot].mNode.Set(nullptr);
+	}
+	link = KOVAEaseDriverLink();
+}
+
+uint16_t KOVAEaseDriver::AcquireNode(KOVANode* node) {
+	if (!node) return KOVAEaseDriverLink::NO_NODE;
+	uint32_t free = KOVAEaseDriverLink::NO_NODE;
+	for (uint32_t i = 0; i < mNodeCapacity; ++i) {
+		NodeSlot& slot = mNodes[i];
+		if (!slot.mUses) {
+			if (free == KOVAEaseDriverLink::NO_NODE) free = i;
+		} else if (slot.mNode.Get() == node) {
+			++slot.mUses;
+			return (uint16_t)i;
+		}
+	}
+	if (free == KOVAEaseDriverLink::NO_NODE) {
+		// Full: twice the slots, in a new heap block. Links keep their slot numbers.
+		uint64_t capacity = (uint64_t)mNodeCapacity * 2;
+		if (capacity > KOVAEaseDriverLink::NO_NODE) capacity = KOVAEaseDriverLink::NO_NODE;
+		if (capacity == mNodeCapacity) return KOVAEaseDriverLink::NO_NODE;
+		uint64_t bytes = capacity * sizeof(NodeSlot);
+		void* block = bytes <= 0xFFFFFFFFull ? heap_malloc((size_t)bytes) : nullptr;
+		if (!block) return KOVAEaseDriverLink::NO_NODE;
+		NodeSlot* grown = static_cast<NodeSlot*>(block);
+		for (uint32_t i = 0; i < capacity; ++i) new (&grown[i]) NodeSlot();
+		for (uint32_t i = 0; i < mNodeCapacity; ++i) {
+			// A destroyed node's slot stays empty (null) and keeps its uses.
+			grown[i].mNode.Set(mNodes[i].mNode.Get());
+			grown[i].mUses = mNodes[i].mUses;
+			mNodes[i].mNode.Set(nullptr);
+		}
+		if (mNodes != mInlineNodes) {
+			for (uint32_t i = 0; i < mNodeCapacity; ++i) mNodes[i].~NodeSlot();
+			heap_free(mNodes);
+		}
+		free = mNodeCapacity;
+		mNodes = grown;
+		mNodeCapacity = (uint32_t)capacity;
+	}
+	mNodes[free].mNode.Set(node);
+	mNodes[free].mUses = 1;
+	return (uint16_t)free;
 }
 
 void KOVAEaseDriver::LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAttrID, float amount, uint32_t mode) {
-	if (index >= mLinks.Size()) return;
+	if (index >= mLinkCount) return;
+	ClearLink(index);
+	uint16_t destSlot = AcquireNode(dest);
 	KOVAEaseDriverLink& link = mLinks[index];
-	link.mSource.Set(nullptr);
-	link.mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
-	link.mDest.Set(dest);
+	link.mDest = destSlot;
 	link.mDestAttrID = destAttrID;
-	link.mDestValue = dest ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
+	link.mDestValue = destSlot != KOVAEaseDriverLink::NO_NODE ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
 	link.mStart = 0.0f;
 	link.mTarget = amount;
 	link.mMode = mode;
@@ -36,13 +112,16 @@ void KOVAEaseDriver::LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAt
 
 void KOVAEaseDriver::LinkToSourceAttr(uint32_t index, KOVANode* dest, uint32_t destAttrID, KOVANode* source,
                                       uint32_t sourceAttrID, uint32_t mode) {
-	if (index >= mLinks.Size()) return;
+	if (index >= mLinkCount) return;
+	ClearLink(index);
+	uint16_t destSlot = AcquireNode(dest);
+	uint16_t sourceSlot = AcquireNode(source);
 	KOVAEaseDriverLink& link = mLinks[index];
-	link.mSource.Set(source);
+	link.mSource = sourceSlot;
 	link.mSourceAttrID = sourceAttrID;
-	link.mDest.Set(dest);
+	link.mDest = destSlot;
 	link.mDestAttrID = destAttrID;
-	link.mDestValue = dest ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
+	link.mDestValue = destSlot != KOVAEaseDriverLink::NO_NODE ? dest->FindPlainFloatAttr(StripAccess(destAttrID)) : nullptr;
 	link.mMode = mode;
 	link.mStart = dest ? dest->GetAttributeFloat(destAttrID, 0.0f) : 0.0f;
 	link.mTarget = source ? source->GetAttributeFloat(sourceAttrID, 0.0f) : 0.0f;
@@ -109,13 +188,15 @@ void KOVAEaseDriver::Tick(float step) {
 	KOVANode* scheduled = nullptr;
 	// By index, with the count read each round: nothing here runs Lua, but the links are
 	// the script's to replace between steps.
-	for (uint32_t i = 0; i < mLinks.Size(); ++i) {
+	for (uint32_t i = 0; i < mLinkCount; ++i) {
 		KOVAEaseDriverLink& link = mLinks[i];
-		KOVANode* dest = link.mDest.Get();
+		if (link.mDest == KOVAEaseDriverLink::NO_NODE) continue;
+		KOVANode* dest = mNodes[link.mDest].mNode.Get();
 		if (!dest) continue;
 
 		float increment;
-		if (KOVANode* source = link.mSource.Get()) {
+		KOVANode* source = link.mSource == KOVAEaseDriverLink::NO_NODE ? nullptr : mNodes[link.mSource].mNode.Get();
+		if (source) {
 			if (!(mDirection > 0.0f)) continue;
 			float q0 = c0 >= 1.0f ? 1.0f : p0;
 			float q1 = c1 >= 1.0f ? 1.0f : p1;
@@ -146,7 +227,7 @@ void KOVAEaseDriver::Tick(float step) {
 				dest->AccessAttribute(StripAccess(link.mDestAttrID), attr, KOVAAttrRecord::ATTR_ADD);
 			}
 			if (dest != scheduled || !KOVAShortCuts::On()) {
-				dest->RequestUpdate();
+				dest->RequestUpdateHeldWeakly(*mNodes[link.mDest].mNode.GetCanary());
 				scheduled = dest;
 			}
 		}

@@ -5,29 +5,61 @@
 // current value of a source attribute.
 #pragma once
 #include <sim/animation/KOVATimer.h>
-#include <core/containers/USLeanArray.h>
 #include <initializer_list>
 
 class KOVALuaState;
 
-/// One driven attribute. Nodes are held weakly: a dead destination makes the link inert, a
-/// dead source turns it into a value link of target - start.
+/// One driven attribute. Its nodes are named by their slots in the driver's node table
+/// (KOVAEaseDriver::NodeSlot), where the links of one move share their destination. Nodes are
+/// held weakly: a dead destination makes the link inert, a dead source turns it into a value
+/// link of target - start.
 struct KOVAEaseDriverLink {
-	KOVAWeakPtr<KOVANode> mSource;               ///< empty for a value link
-	uint32_t mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
-	KOVAWeakPtr<KOVANode> mDest;                 ///< empty: the link is skipped
-	uint32_t mDestAttrID = KOVAAttrRecord::NULL_ATTR;
+	/// No node; also the bound on a driver's node slots (KOVAEaseDriver::AcquireNode).
+	static constexpr uint16_t NO_NODE = 0xFFFF;
 	/// The destination attribute's member when it is a plain float (KOVANode::FindPlainFloatAttr),
 	/// found when the link is made; null: each step goes through AccessAttribute. Points into
-	/// the destination and is read only while mDest still gives it.
+	/// the destination and is read only while the destination's slot still gives it.
 	float* mDestValue = nullptr;
 	float mStart = 0.0f;   ///< 0 (value link); the destination's value when linked (source link)
 	float mTarget = 0.0f;  ///< the amount (value link); the source's latest value (source link)
 	uint32_t mMode = 0;    ///< a KOVAEaseType value
+	uint16_t mDest = NO_NODE;    ///< slot of the destination; NO_NODE: the link is skipped
+	uint16_t mSource = NO_NODE;  ///< slot of the source; NO_NODE for a value link
+	uint32_t mDestAttrID = KOVAAttrRecord::NULL_ATTR;
+	uint32_t mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
 };
 
-class KOVAEaseDriver : public KOVATimer {
-	USLeanArray<KOVAEaseDriverLink> mLinks;
+/// Frame layout: the step reads the timer's fields, then this class's first fields (counts,
+/// pointers, the first node slot) and the links; a move's one or two links and its
+/// destination's slot are stored inline, so a moving sprite's driver is read from its own
+/// lines (the class is line-aligned, so they are the same lines for every driver). More
+/// links or nodes than fit inline live in heap blocks, made only by reserveLinks/setLink.
+class alignas(64) KOVAEaseDriver : public KOVATimer {
+public:
+	/// One node of the links: a weak reference and how many links name it (0: the slot is free).
+	struct NodeSlot {
+		KOVAWeakPtr<KOVANode> mNode;
+		uint32_t mUses = 0;
+	};
+	static constexpr uint32_t INLINE_LINKS = 2;
+	static constexpr uint32_t INLINE_NODES = 1;
+
+private:
+	KOVAEaseDriverLink* mLinks;  ///< mInlineLinks, or a heap block of mLinkCount links
+	NodeSlot* mNodes;            ///< mInlineNodes, or a heap block of mNodeCapacity slots
+	uint32_t mLinkCount = 0;
+	uint32_t mNodeCapacity = INLINE_NODES;
+	NodeSlot mInlineNodes[INLINE_NODES];
+	KOVAEaseDriverLink mInlineLinks[INLINE_LINKS];
+
+	/// Releases link index's nodes (their slots freed when no other link names them) and
+	/// clears it.
+	void ClearLink(uint32_t index);
+	/// The slot naming node (live), else a free one now naming it; grows the table when
+	/// full. NO_NODE (the link stays inert) for null, when the storage is refused, or past
+	/// NO_NODE slots (a driver naming more than 65,534 nodes at once).
+	uint16_t AcquireNode(KOVANode* node);
+	void FreeStorage();
 
 	static int _reserveLinks(lua_State* L);
 	static int _setLink(lua_State* L);
@@ -65,8 +97,16 @@ public:
 
 	/// Frees every link, then makes count empty ones (none when the storage is refused).
 	void ResizeLinks(uint32_t count);
-	uint32_t GetLinkCount() const { return mLinks.Size(); }
+	uint32_t GetLinkCount() const { return mLinkCount; }
 	const KOVAEaseDriverLink& GetLink(uint32_t index) const { return mLinks[index]; }
+	/// Link index's destination and source; null when absent or destroyed.
+	KOVANode* GetLinkDest(uint32_t index) const { return NodeAt(mLinks[index].mDest); }
+	KOVANode* GetLinkSource(uint32_t index) const { return NodeAt(mLinks[index].mSource); }
+	KOVANode* NodeAt(uint16_t slot) const {
+		return slot == KOVAEaseDriverLink::NO_NODE ? nullptr : static_cast<const KOVAWeakPtr<KOVANode>&>(mNodes[slot].mNode).Get();
+	}
+	/// Slots in the node table (inline or on the heap); for tests.
+	uint32_t GetNodeCapacity() const { return mNodeCapacity; }
 	/// Link index (from 0) adds amount to dest's attribute over the span. Ignored when the
 	/// index is not below the link count.
 	void LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAttrID, float amount, uint32_t mode);

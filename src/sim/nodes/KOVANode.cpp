@@ -126,7 +126,11 @@ void KOVANode::RequestUpdate() {
 	if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) RequestUpdateIn(mgr);
 }
 
-void KOVANode::RequestUpdateIn(KOVANodeMgr* mgr) {
+void KOVANode::RequestUpdateHeldWeakly(const KOVACanary& canary) {
+	if (KOVANodeMgr* mgr = KOVANodeMgr::GetPtr()) RequestUpdateIn(mgr, &canary);
+}
+
+void KOVANode::RequestUpdateIn(KOVANodeMgr* mgr, const KOVACanary* canary) {
 	SyncQueueState(mgr);
 	// Updating now, or queued already (a driver moving two attributes asks twice): nothing
 	// to change.
@@ -138,7 +142,7 @@ void KOVANode::RequestUpdateIn(KOVANodeMgr* mgr) {
 	// A node something else holds (a partition's prop, a parent action's driver) is not
 	// dying and needs no reference of the queue's: it goes straight to the tail, its queue
 	// state already current.
-	if (KOVAShortCuts::On() && StrongCount() != 0) {
+	if (KOVAShortCuts::On() && (canary ? canary->mStrong : StrongCount()) != 0) {
 		mState = STATE_SCHEDULED;
 		mRetainedSlot = NOT_RETAINED;
 		mgr->Link(nullptr, this);

@@ -84,8 +84,9 @@ private:
 	void ResetQueueState(const KOVANodeMgr* mgr);
 	/// RunNodeUpdate for a node known to be in mgr's current queue.
 	void RunQueuedUpdate(KOVANodeMgr* mgr);
-	/// RequestUpdate with the manager at hand.
-	void RequestUpdateIn(KOVANodeMgr* mgr);
+	/// RequestUpdate with the manager at hand; canary: this node's canary when the caller
+	/// has it at hand (see RequestUpdateHeldWeakly), else null.
+	void RequestUpdateIn(KOVANodeMgr* mgr, const KOVACanary* canary = nullptr);
 
 	/// The index-th pull link, or null.
 	KOVANodeLink* PullLinkAt(uint32_t index) const;
@@ -177,6 +178,10 @@ public:
 	//----------------------------------------------------------------//
 	// Update queue
 	void RequestUpdate();
+	/// RequestUpdate from a holder of a live weak reference to this node: canary is the
+	/// reference's (this node's own), read for the strong count instead of through the
+	/// node's pointer to it, a line of the node the caller need not touch.
+	void RequestUpdateHeldWeakly(const KOVACanary& canary);
 	/// RequestUpdate, then RunNodeUpdate at once.
 	void UpdateNow();
 	/// Keeps source (with its own sources) ahead of this queued node, as a link would,

@@ -1,6 +1,9 @@
-// ObjectBaseTest.cpp: type-record casts over virtual diamonds, canaries and weak pointers.
+// ObjectBaseTest.cpp: type-record casts over virtual diamonds, canaries, their pool and weak pointers.
 #include <core/registry/KOVAObjectBase.h>
+#include <core/registry/KOVACanaryPool.h>
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -211,3 +214,55 @@ TEST(WeakPtrTest, CopiesAndResetKeepCountsBalanced) {
 	EXPECT_EQ(c->GetCanary()->mTotal, 1u);
 	c->DropRef();
 }
+
+TEST(CanaryPoolTest, ObjectsMadeInARowShareLinesAndEmptyBlocksGoBack) {
+	uint32_t blocksBefore = KOVACanaryPool::CountBlocks();
+	uint32_t liveBefore = KOVACanaryPool::CountLive();
+	// Enough objects for several blocks; made one after another, their canaries sit side by
+	// side (four to a cache line).
+	std::vector<Counted*> objects;
+	for (int i = 0; i < 1000; ++i) {
+		objects.push_back(new Counted());
+		objects.back()->AddRef();
+	}
+	EXPECT_EQ(KOVACanaryPool::CountLive(), liveBefore + 1000);
+	uint32_t adjacent = 0;
+	for (size_t i = 1; i < objects.size(); ++i) {
+		uintptr_t a = reinterpret_cast<uintptr_t>(objects[i - 1]->GetCanary());
+		uintptr_t b = reinterpret_cast<uintptr_t>(objects[i]->GetCanary());
+		if (b == a + KOVACanaryPool::SLOT_BYTES) ++adjacent;
+	}
+	EXPECT_GT(adjacent, 990u);
+	uint32_t blocksFull = KOVACanaryPool::CountBlocks();
+	EXPECT_GE(blocksFull, blocksBefore + 3);
+
+	// A freed slot is the next one handed out, and a weak reference keeps its canary after
+	// the owner goes.
+	KOVACanary* freed = objects[500]->GetCanary();
+	KOVAWeakPtr<Counted> weak(objects[501]);
+	objects[500]->DropRef();
+	objects[501]->DropRef();
+	Counted* again = new Counted();
+	again->AddRef();
+	EXPECT_EQ(again->GetCanary(), freed);
+	EXPECT_EQ(weak.Get(), nullptr);
+	objects[500] = again;
+	objects[501] = nullptr;
+
+	// All gone: the blocks go back to the heap but one.
+	for (Counted* object : objects) {
+		if (object) object->DropRef();
+	}
+	EXPECT_EQ(KOVACanaryPool::CountLive(), liveBefore);
+	EXPECT_LE(KOVACanaryPool::CountBlocks(), blocksBefore + 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(CanaryPoolDeathTest, AFreedCanaryIsPoisonedForTheSanitizer) {
+	Counted* c = new Counted();
+	c->AddRef();
+	KOVACanary* canary = c->GetCanary();
+	c->DropRef();
+	EXPECT_DEATH({ volatile uint32_t total = canary->mTotal; (void)total; }, "use-after-poison");
+}
+#endif

@@ -194,7 +194,57 @@ TEST(EaseDriverTest, LinksToDeadNodes) {
 	rig.Step(0.25f);
 	rig.Step(0.25f);
 	EXPECT_FLOAT_EQ(kept->mAttrs[0], 10.0f);
-	EXPECT_EQ(driver->GetLink(0).mDest.Get(), nullptr);
+	EXPECT_EQ(driver->GetLinkDest(0), nullptr);
+	EXPECT_EQ(driver->GetLinkSource(1), nullptr);
+}
+
+TEST(EaseDriverTest, LinksShareNodeSlotsAndScriptsReplaceThem) {
+	DriverRig rig;
+	FloatNode* a = rig.Node();
+	FloatNode* b = rig.Node();
+	FloatNode* c = rig.Node();
+	KOVAEaseDriver* driver = rig.Driver(a, 4.0f, USEaseCurve::LINEAR, KOVATimer::NORMAL, 0, 1);
+	// One destination: both links of a move name one slot, held inline.
+	driver->ResizeLinks(2);
+	driver->LinkToValue(0, a, FloatNode::Id(0), 4.0f, USEaseCurve::LINEAR);
+	driver->LinkToValue(1, a, FloatNode::Id(1), 8.0f, USEaseCurve::LINEAR);
+	EXPECT_EQ(driver->GetLink(0).mDest, driver->GetLink(1).mDest);
+	EXPECT_EQ(driver->GetNodeCapacity(), KOVAEaseDriver::INLINE_NODES);
+	EXPECT_EQ(a->GetCanary()->mTotal - a->StrongCount(), 1u);  // one weak reference
+
+	// Replacing links between steps: a slot no link names any more lets its node go and is
+	// reused; more nodes than fit inline move the table to the heap, keeping every link.
+	rig.Step(0.0f);  // the driver's first update
+	rig.Step(0.5f);
+	driver->LinkToSourceAttr(1, b, FloatNode::Id(1), c, FloatNode::Id(0), USEaseCurve::LINEAR);
+	EXPECT_EQ(driver->GetLinkDest(0), a);
+	EXPECT_EQ(driver->GetLinkDest(1), b);
+	EXPECT_EQ(driver->GetLinkSource(1), c);
+	driver->LinkToValue(0, b, FloatNode::Id(0), 1.0f, USEaseCurve::LINEAR);
+	EXPECT_EQ(a->GetCanary()->mTotal - a->StrongCount(), 0u);
+	EXPECT_EQ(b->GetCanary()->mTotal - b->StrongCount(), 1u);
+	uint32_t capacity = driver->GetNodeCapacity();
+	driver->LinkToValue(1, a, FloatNode::Id(1), 2.0f, USEaseCurve::LINEAR);
+	EXPECT_EQ(driver->GetNodeCapacity(), capacity);  // c's slot reused
+	EXPECT_EQ(c->GetCanary()->mTotal - c->StrongCount(), 0u);
+	// The rest of the span adds what the new links ask for, from where the first half left.
+	rig.Step(0.5f);
+	EXPECT_FLOAT_EQ(a->mAttrs[0], 2.0f);
+	EXPECT_FLOAT_EQ(a->mAttrs[1], 4.0f + 1.0f);
+	EXPECT_FLOAT_EQ(b->mAttrs[0], 0.5f);
+
+	// Many links with a node each, then none: the heap blocks go and the weak references too.
+	driver->ResizeLinks(40);
+	std::vector<FloatNode*> nodes;
+	for (uint32_t i = 0; i < 40; ++i) {
+		nodes.push_back(rig.Node());
+		driver->LinkToSourceAttr(i, nodes.back(), FloatNode::Id(0), i ? nodes[i - 1] : a, FloatNode::Id(0), USEaseCurve::LINEAR);
+	}
+	for (uint32_t i = 0; i < 40; ++i) EXPECT_EQ(driver->GetLinkSource(i), i ? nodes[i - 1] : a);
+	EXPECT_EQ(driver->GetLinkDest(39), nodes[39]);
+	driver->ResizeLinks(0);
+	EXPECT_EQ(driver->GetNodeCapacity(), KOVAEaseDriver::INLINE_NODES);
+	EXPECT_EQ(nodes[20]->GetCanary()->mTotal - nodes[20]->StrongCount(), 0u);
 }
 
 TEST(EaseDriverTest, LinkBuildersSkipZeroDeltas) {
