@@ -100,10 +100,10 @@ public:
 
 protected:
 
-	// The fields each frame reads, side by side (what the update and the draw both read,
-	// then the filing), then the caches.
-	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
-	uint32_t mIndex = 1;                  ///< deck index word
+	// The fields each frame reads, side by side, in the order of what reads them: the draw
+	// reads the colour part's resulting colour (just before them) and mDeck to mFlags; a
+	// query walking a cell reads mFlags to mLinkInCell's next link; the update reads most
+	// of them and the filing and the caches after them.
 	KOVADeck* mDeck = nullptr;            ///< held
 	KOVADeckRemapper* mRemapper = nullptr;///< held, a dependency
 	KOVAGrid* mGrid = nullptr;            ///< held; when set the prop shows the grid's tiles
@@ -111,15 +111,17 @@ protected:
 	/// defaults (GetExtras).
 	Extras* mExtras = nullptr;
 	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
+	uint32_t mIndex = 1;                  ///< deck index word
+	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	int32_t mPriority = PRIORITY_UNSET;
 	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
 	/// extent at the world location when the bounds are empty or global.
 	USBox mWorldBounds;
-	int32_t mPriority = PRIORITY_UNSET;
-	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	USLeanLink<KOVAProp*> mLinkInCell;
 	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
-	USLeanLink<KOVAProp*> mLinkInCell;
 
 	/// The deck item's bounds the last measure read, with the deck's item-bounds stamp and
 	/// the index word they were read for (stamp 0: nothing kept). Stamps are unique across
