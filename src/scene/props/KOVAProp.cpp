@@ -105,39 +105,55 @@ void KOVAProp::OnGraphUpdate() {
 
 namespace {
 
-/// Whether bounds and the linear part m[0..8] hold the bits of local and linear, sixteen bytes at a time.
-inline bool SameLocalAndLinear(const USBox& bounds, const float* m, const USBox& local, const float* linear) {
-	typedef uint32_t Lanes __attribute__((vector_size(16)));
-	auto lanes = [](const void* p) {
-		Lanes v;
-		std::memcpy(&v, p, sizeof(v));
-		return v;
-	};
-	auto word = [](const float* p) {
-		uint32_t w;
-		std::memcpy(&w, p, sizeof(w));
-		return w;
-	};
-	const float* b = &bounds.mMin.mX;
-	const float* c = &local.mMin.mX;
-	Lanes diff = (lanes(b) ^ lanes(c)) | (lanes(m) ^ lanes(linear)) | (lanes(m + 4) ^ lanes(linear + 4));
-	uint32_t rest = (word(b + 4) ^ word(c + 4)) | (word(b + 5) ^ word(c + 5)) | (word(m + 8) ^ word(linear + 8));
-	return (diff[0] | diff[1] | diff[2] | diff[3] | rest) == 0;
+template <typename WORD>
+inline WORD Bits(const float* p) {
+	WORD w;
+	std::memcpy(&w, p, sizeof(w));
+	return w;
+}
+
+/// Whether the linear part m[0..8] has the five entries linear (C0_R0, C0_R1, C1_R0, C1_R1,
+/// C2_R2), bit for bit, and zeros (either sign) in the other four, as USBox's planar parts
+/// need: the parts found for linear hold for m. Read in pairs: entries 0-1, 3-4, 5-6, 6-7.
+inline bool SamePlanarLinear(const float* m, const float* linear) {
+	static_assert(USMetaAffine3D<float>::C0_R1 == 1 && USMetaAffine3D<float>::C1_R0 == 3 &&
+	                  USMetaAffine3D<float>::C1_R1 == 4 && USMetaAffine3D<float>::C2_R2 == 8,
+	              "column-major linear part");
+	uint64_t diff = (Bits<uint64_t>(m) ^ Bits<uint64_t>(linear)) | (Bits<uint64_t>(m + 3) ^ Bits<uint64_t>(linear + 2)) |
+	                (Bits<uint32_t>(m + 8) ^ Bits<uint32_t>(linear + 4));
+	uint64_t zeros = Bits<uint64_t>(m + 5) | Bits<uint64_t>(m + 6) | Bits<uint32_t>(m + 2);
+	return (diff | (zeros & 0x7FFFFFFF7FFFFFFFull)) == 0;
+}
+
+/// Whether two boxes hold the same bits.
+inline bool SameBox(const USBox& a, const USBox& b) {
+	uint64_t x[3];
+	uint64_t y[3];
+	static_assert(sizeof(USBox) == sizeof(x), "a box is six floats");
+	std::memcpy(x, &a, sizeof(x));
+	std::memcpy(y, &b, sizeof(y));
+	return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
 }
 
 } // namespace
 
 void KOVAProp::TransformToWorld(USBox& bounds) {
-	WorldBoxCache& cache = mWorldBoxCache;
+	BoundsCache& cache = mBoundsCache;
 	const float* m = mLocalToWorld.m;
-	if (KOVAShortCuts::On() && cache.mValid && SameLocalAndLinear(bounds, m, cache.mLocal, cache.mLinear) &&
+	if (KOVAShortCuts::On() && cache.mPartsValid && SameBox(bounds, cache.mLocal) && SamePlanarLinear(m, cache.mLinear) &&
 	    bounds.ApplyPlanarParts(cache.mParts, mLocalToWorld)) {
 		return;
 	}
-	cache.mValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
-	if (cache.mValid) {
-		cache.mLocal = bounds;
-		std::memcpy(cache.mLinear, m, sizeof(cache.mLinear));
+	cache.mPartsValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
+	if (cache.mPartsValid) {
+		if (!SameBox(bounds, cache.mLocal)) {
+			// Bounds that are not the kept item's (an override, a grid's frame, a subclass's).
+			cache.mLocal = bounds;
+			cache.mStamp = 0;
+		}
+		typedef USMetaAffine3D<float> M;
+		const int entries[5] = {M::C0_R0, M::C0_R1, M::C1_R0, M::C1_R1, M::C2_R2};
+		for (int i = 0; i < 5; ++i) cache.mLinear[i] = m[entries[i]];
 	}
 	bounds.TransformBy(mLocalToWorld);
 }
@@ -156,13 +172,17 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 	if (mDeck) {
 		// A remapper may map the index elsewhere without the deck knowing.
 		const uint64_t stamp = KOVAShortCuts::On() && !mRemapper ? mDeck->ItemBoundsStamp() : 0;
-		ItemBoundsCache& kept = mItemBoundsCache;
+		BoundsCache& kept = mBoundsCache;
 		if (stamp && stamp == kept.mStamp && mIndex == kept.mIndex) {
-			bounds = kept.mBounds;
+			bounds = kept.mLocal;
 			return BOUNDS_OK;
 		}
 		bounds = mDeck->RemappedItemBounds(mIndex, mRemapper);
-		kept.mBounds = bounds;
+		if (!SameBox(bounds, kept.mLocal)) {
+			// The world-box parts were found for the old box.
+			kept.mLocal = bounds;
+			kept.mPartsValid = false;
+		}
 		kept.mStamp = stamp;
 		kept.mIndex = mIndex;
 		return BOUNDS_OK;

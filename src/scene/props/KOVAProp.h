@@ -27,9 +27,9 @@ class KOVAScissorRect;
 struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
-/// parts, all in the fields from mFlags to the end of mWorldBoxCache (about 290 bytes, the
-/// caches last): the update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and
-/// mItemBoundsCache for the local bounds, mWorldBoxCache for the world box, writes
+/// parts, all in the fields from mDeck to the end of mBoundsCache (about 250 bytes, the
+/// cache last): the update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and
+/// mBoundsCache for the local bounds and the world box, writes
 /// mWorldBounds, and refiles through mPartition, mCell, mLevel and mLinkInCell when the box
 /// leaves its cell; a query reads mFlags, mQueryMask, mWorldBounds and mPriority (results
 /// name the prop, nothing of it is copied); the draw reads mFlags, mDeck, mExtras (null: the
@@ -123,28 +123,24 @@ protected:
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
 
-	/// The deck item's bounds the last measure read, with the deck's item-bounds stamp and
-	/// the index word they were read for (stamp 0: nothing kept). Stamps are unique across
-	/// decks, so a new deck never matches.
-	struct ItemBoundsCache {
-		USBox mBounds;
+	/// What the bounds of the last node updates were made from, one box serving two caches.
+	/// The item cache: mLocal is the deck item's bounds for the deck's item-bounds stamp
+	/// mStamp and the index word mIndex (stamp 0: it is not; stamps are unique across decks,
+	/// so a new deck never matches). The world-box cache: when mPartsValid, mParts are the
+	/// planar parts USBox found for mLocal under a linear part whose five entries outside the
+	/// zeros it requires were mLinear, bit for bit. An update whose local bounds and linear
+	/// part match (a prop that only moved) adds its translation to the parts, to the bits
+	/// TransformBy gives. Checked, never invalidated from outside: a new local box clears
+	/// whichever cache it no longer serves.
+	struct BoundsCache {
+		USBox mLocal;
 		uint64_t mStamp = 0;
 		uint32_t mIndex = 0;
-	};
-	ItemBoundsCache mItemBoundsCache;
-
-	/// What the last node update's world box was made from when USBox found planar parts for
-	/// it: the local bounds and the linear part of local-to-world, bit for bit, and those
-	/// parts. An update with the same local bounds and linear part (a prop that only moved)
-	/// adds its translation to the parts, to the bits TransformBy gives. Checked, never
-	/// invalidated.
-	struct WorldBoxCache {
-		USBox mLocal;
-		float mLinear[9];
+		bool mPartsValid = false;
+		float mLinear[5];  ///< C0_R0, C0_R1, C1_R0, C1_R1, C2_R2
 		USBox::PlanarParts mParts;
-		bool mValid = false;
 	};
-	WorldBoxCache mWorldBoxCache;
+	BoundsCache mBoundsCache;
 	/// The extras block, made on first use.
 	Extras& AffirmExtras();
 	const Extras& GetExtras() const { return mExtras ? *mExtras : sNoExtras; }
