@@ -27,15 +27,16 @@ class KOVAScissorRect;
 struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
-/// parts, all in the fields from mDeck to the end of mBoundsCache (about 250 bytes, the
-/// cache last): the update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and
-/// mBoundsCache for the local bounds and the world box, writes
+/// parts: the fields from mDeck to the end of mBoundsCache (248 bytes, the cache last). The
+/// update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and mBoundsCache (written
+/// only when what it keeps changed) for the local bounds and the world box, writes
 /// mWorldBounds, and refiles through mPartition, mCell, mLevel and mLinkInCell when the box
-/// leaves its cell; a query reads mFlags, mQueryMask, mWorldBounds and mPriority (results
-/// name the prop, nothing of it is copied); the draw reads mFlags, mDeck, mExtras (null: the
-/// shared defaults), mScissorRect, mGrid, mIndex, mRemapper and mLocalToWorld. The drawing
-/// state few props set (shader, texture, UV transform, cull, depth, blend, shader values,
-/// grid scale, bounds override) lives in the Extras block, made by the first setter.
+/// leaves its cell; a query walking a cell reads mLinkInCell, mFlags, mQueryMask,
+/// mWorldBounds and mPriority (results name the prop, nothing of it is copied); the draw
+/// reads mDeck to mFlags, the resulting colour just before them and mLocalToWorld. The
+/// drawing state few props set (shader, texture, UV transform, cull, depth and blend
+/// modes, shader values, grid scale, bounds override) is in the Extras block, which a prop
+/// without one never reads (mExtras is null: the defaults).
 class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
