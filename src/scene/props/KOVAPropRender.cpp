@@ -92,6 +92,9 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 
 namespace {
 
+// The modes of a prop without extras, as constants the comparisons below fold.
+constexpr KOVAProp::Modes kDefaultModes{};
+
 inline void ApplyModes(KOVAGfxDevice& device, const KOVAProp::Modes& modes) {
 	device.SetCullFunc(modes.mCullMode);
 	device.SetDepthFunc(modes.mDepthTest);
@@ -107,7 +110,7 @@ void KOVAProp::ApplyPenAndModes(KOVAGfxDevice& device) {
 	if (mExtras) {
 		ApplyModes(device, mExtras->mModes);
 	} else {
-		ApplyModes(device, Modes());
+		ApplyModes(device, kDefaultModes);
 	}
 
 	if (mScissorRect) {
