@@ -46,6 +46,8 @@ KOVAProp::KOVAProp() : mLinkInCell(this) {
 		RTTI_EXTEND(KOVARenderable)
 	RTTI_END
 	mWorldBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+	// Compared with the first measured box before anything is kept.
+	mBoundsCache.mLocal.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 const KOVAProp::Extras KOVAProp::sNoExtras;
