@@ -281,8 +281,8 @@ void KOVAParticleSystem::RenderProp(KOVAGfxDevice& device, int32_t) {
 	// Hidden as any prop is: setVisible(false) and an invisible parent hide the sprites.
 	if (!mDeck || !IsVisible()) return;
 
-	if (mUVTransform) {
-		device.SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+	if (KOVATransformBase* uv = GetUVTransform()) {
+		device.SetUVTransformAffine(uv->ModelToWorldMatrix());
 	} else {
 		device.SetUVTransformIdentity();
 	}

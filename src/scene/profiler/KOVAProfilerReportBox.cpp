@@ -64,7 +64,7 @@ KOVAProfilerReportBox::KOVAProfilerReportBox()
 		RTTI_EXTEND(KOVAProp)
 	RTTI_END
 	mRect.Init(0.0f, 0.0f, 0.0f, 0.0f);
-	mBlendMode.SetFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	AffirmExtras().mModes.mBlendMode.SetFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 	mQueryMask = 1;
 }
 

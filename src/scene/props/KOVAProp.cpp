@@ -46,8 +46,15 @@ KOVAProp::KOVAProp() : mLinkInCell(this) {
 		RTTI_EXTEND(KOVARenderable)
 	RTTI_END
 	mWorldBounds.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-	mBoundsOverride.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-	mGridScale.Init(1.0f, 1.0f);
+	// Compared with the first measured box before anything is kept.
+	mBoundsCache.mLocal.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+const KOVAProp::Extras KOVAProp::sNoExtras;
+
+KOVAProp::Extras& KOVAProp::AffirmExtras() {
+	if (!mExtras) mExtras = new Extras();
+	return *mExtras;
 }
 
 KOVAProp::~KOVAProp() {
@@ -58,16 +65,16 @@ KOVAProp::~KOVAProp() {
 	// node's own teardown deletes the dependency links.
 	if (mDeck) mDeck->RemoveShownBy(this);
 	if (mGrid) mGrid->RemoveShownBy(this);
-	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mShader, mTexture, mUVTransform, mScissorRect};
+	Extras* extras = mExtras;
+	mExtras = nullptr;
+	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mScissorRect, extras ? extras->mShader : nullptr,
+	                         extras ? extras->mTexture : nullptr, extras ? extras->mUVTransform : nullptr};
 	mScissorRect = nullptr;
 	mDeck = nullptr;
 	mRemapper = nullptr;
 	mGrid = nullptr;
-	mShader = nullptr;
-	mTexture = nullptr;
-	mUVTransform = nullptr;
+	delete extras;
 	for (KOVALuaObject* object : held) ReleaseHeldObject(object);
-	mShaderValues.Clear();
 }
 
 uint32_t KOVAProp::IndexFromNumber(double value) {
@@ -100,46 +107,62 @@ void KOVAProp::OnGraphUpdate() {
 
 namespace {
 
-/// Whether bounds and the linear part m[0..8] hold the bits of local and linear, sixteen bytes at a time.
-inline bool SameLocalAndLinear(const USBox& bounds, const float* m, const USBox& local, const float* linear) {
-	typedef uint32_t Lanes __attribute__((vector_size(16)));
-	auto lanes = [](const void* p) {
-		Lanes v;
-		std::memcpy(&v, p, sizeof(v));
-		return v;
-	};
-	auto word = [](const float* p) {
-		uint32_t w;
-		std::memcpy(&w, p, sizeof(w));
-		return w;
-	};
-	const float* b = &bounds.mMin.mX;
-	const float* c = &local.mMin.mX;
-	Lanes diff = (lanes(b) ^ lanes(c)) | (lanes(m) ^ lanes(linear)) | (lanes(m + 4) ^ lanes(linear + 4));
-	uint32_t rest = (word(b + 4) ^ word(c + 4)) | (word(b + 5) ^ word(c + 5)) | (word(m + 8) ^ word(linear + 8));
-	return (diff[0] | diff[1] | diff[2] | diff[3] | rest) == 0;
+template <typename WORD>
+inline WORD Bits(const float* p) {
+	WORD w;
+	std::memcpy(&w, p, sizeof(w));
+	return w;
+}
+
+/// Whether the linear part m[0..8] has the five entries linear (C0_R0, C0_R1, C1_R0, C1_R1,
+/// C2_R2), bit for bit, and zeros (either sign) in the other four, as USBox's planar parts
+/// need: the parts found for linear hold for m. Read in pairs: entries 0-1, 3-4, 5-6, 6-7.
+inline bool SamePlanarLinear(const float* m, const float* linear) {
+	static_assert(USMetaAffine3D<float>::C0_R1 == 1 && USMetaAffine3D<float>::C1_R0 == 3 &&
+	                  USMetaAffine3D<float>::C1_R1 == 4 && USMetaAffine3D<float>::C2_R2 == 8,
+	              "column-major linear part");
+	uint64_t diff = (Bits<uint64_t>(m) ^ Bits<uint64_t>(linear)) | (Bits<uint64_t>(m + 3) ^ Bits<uint64_t>(linear + 2)) |
+	                (Bits<uint32_t>(m + 8) ^ Bits<uint32_t>(linear + 4));
+	uint64_t zeros = Bits<uint64_t>(m + 5) | Bits<uint64_t>(m + 6) | Bits<uint32_t>(m + 2);
+	return (diff | (zeros & 0x7FFFFFFF7FFFFFFFull)) == 0;
+}
+
+/// Whether two boxes hold the same bits.
+inline bool SameBox(const USBox& a, const USBox& b) {
+	uint64_t x[3];
+	uint64_t y[3];
+	static_assert(sizeof(USBox) == sizeof(x), "a box is six floats");
+	std::memcpy(x, &a, sizeof(x));
+	std::memcpy(y, &b, sizeof(y));
+	return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
 }
 
 } // namespace
 
 void KOVAProp::TransformToWorld(USBox& bounds) {
-	WorldBoxCache& cache = mWorldBoxCache;
+	BoundsCache& cache = mBoundsCache;
 	const float* m = mLocalToWorld.m;
-	if (KOVAShortCuts::On() && cache.mValid && SameLocalAndLinear(bounds, m, cache.mLocal, cache.mLinear) &&
+	if (KOVAShortCuts::On() && cache.mPartsValid && SameBox(bounds, cache.mLocal) && SamePlanarLinear(m, cache.mLinear) &&
 	    bounds.ApplyPlanarParts(cache.mParts, mLocalToWorld)) {
 		return;
 	}
-	cache.mValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
-	if (cache.mValid) {
-		cache.mLocal = bounds;
-		std::memcpy(cache.mLinear, m, sizeof(cache.mLinear));
+	cache.mPartsValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
+	if (cache.mPartsValid) {
+		if (!SameBox(bounds, cache.mLocal)) {
+			// Bounds that are not the kept item's (an override, a grid's frame, a subclass's).
+			cache.mLocal = bounds;
+			cache.mStamp = 0;
+		}
+		typedef USMetaAffine3D<float> M;
+		const int entries[5] = {M::C0_R0, M::C0_R1, M::C1_R0, M::C1_R1, M::C2_R2};
+		for (int i = 0; i < 5; ++i) cache.mLinear[i] = m[entries[i]];
 	}
 	bounds.TransformBy(mLocalToWorld);
 }
 
 uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 	if (mFlags & FLAGS_OVERRIDE_BOUNDS) {
-		bounds = mBoundsOverride;
+		bounds = GetExtras().mBoundsOverride;
 		return BOUNDS_OK;
 	}
 	if (mGrid) {
@@ -151,13 +174,17 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 	if (mDeck) {
 		// A remapper may map the index elsewhere without the deck knowing.
 		const uint64_t stamp = KOVAShortCuts::On() && !mRemapper ? mDeck->ItemBoundsStamp() : 0;
-		ItemBoundsCache& kept = mItemBoundsCache;
+		BoundsCache& kept = mBoundsCache;
 		if (stamp && stamp == kept.mStamp && mIndex == kept.mIndex) {
-			bounds = kept.mBounds;
+			bounds = kept.mLocal;
 			return BOUNDS_OK;
 		}
 		bounds = mDeck->RemappedItemBounds(mIndex, mRemapper);
-		kept.mBounds = bounds;
+		if (!SameBox(bounds, kept.mLocal)) {
+			// The world-box parts were found for the old box.
+			kept.mLocal = bounds;
+			kept.mPartsValid = false;
+		}
 		kept.mStamp = stamp;
 		kept.mIndex = mIndex;
 		return BOUNDS_OK;
@@ -261,11 +288,12 @@ void KOVAProp::SetShader(KOVAGfxState* shader) {
 	// The dependency-member swap, through the shader's node part.
 	KOVANode* node = shader ? shader->AsType<KOVANode>() : nullptr;
 	if (!node) shader = nullptr;
-	if (shader == mShader) return;
-	KOVAGfxState* old = mShader;
+	if (shader == GetExtras().mShader) return;
+	Extras& extras = AffirmExtras();
+	KOVAGfxState* old = extras.mShader;
 	if (old) DropNodeLink(old->AsType<KOVANode>());
 	RetainHeldObject(shader);
-	mShader = shader;
+	extras.mShader = shader;
 	ReleaseHeldObject(old);
 	if (node) LinkNode(node);
 	RequestUpdate();
@@ -280,15 +308,17 @@ void KOVAProp::SetScissorRect(KOVAScissorRect* scissorRect) {
 }
 
 void KOVAProp::SetTexture(KOVAGfxState* texture) {
-	if (texture == mTexture) return;
+	if (texture == GetExtras().mTexture) return;
+	Extras& extras = AffirmExtras();
 	RetainHeldObject(texture);
-	KOVAGfxState* old = mTexture;
-	mTexture = texture;
+	KOVAGfxState* old = extras.mTexture;
+	extras.mTexture = texture;
 	ReleaseHeldObject(old);
 }
 
 void KOVAProp::SetUVTransform(KOVATransformBase* transform) {
-	SetDependentMember(mUVTransform, transform);
+	if (transform == GetExtras().mUVTransform) return;
+	SetDependentMember(AffirmExtras().mUVTransform, transform);
 }
 
 void KOVAProp::SetVisible(bool visible) {
@@ -297,7 +327,7 @@ void KOVAProp::SetVisible(bool visible) {
 }
 
 void KOVAProp::SetBoundsOverride(const USBox* bounds) {
-	if (bounds) mBoundsOverride = *bounds;
+	if (bounds) AffirmExtras().mBoundsOverride = *bounds;
 	SetFlag(FLAGS_OVERRIDE_BOUNDS, bounds != nullptr);
 	RequestUpdate();
 }
@@ -315,17 +345,19 @@ bool KOVAProp::SetParent(KOVANode* parent) {
 }
 
 void KOVAProp::ReserveShaderValues(uint32_t count) {
-	mShaderValues.Clear();
+	if (mExtras) mExtras->mShaderValues.Clear();
 	if (count > MAX_SHADER_VALUES) {
 		LogPrintf("KOVAProp: %u shader values refused (at most %u)\n", count, MAX_SHADER_VALUES);
 		return;
 	}
-	mShaderValues.Init(count);
-	for (uint32_t i = 0; i < mShaderValues.Size(); ++i) mShaderValues[i] = 0.0f;
+	if (count == 0) return;
+	USLeanArray<float>& values = AffirmExtras().mShaderValues;
+	values.Init(count);
+	for (uint32_t i = 0; i < values.Size(); ++i) values[i] = 0.0f;
 }
 
 void KOVAProp::SetShaderValue(uint32_t index, float value) {
-	if (index >= 1 && index <= mShaderValues.Size()) mShaderValues[index - 1] = value;
+	if (mExtras && index >= 1 && index <= mExtras->mShaderValues.Size()) mExtras->mShaderValues[index - 1] = value;
 }
 
 //----------------------------------------------------------------//
@@ -362,16 +394,16 @@ bool KOVAProp::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t o
 			break;
 		case ATTR_SHADER:
 			if (op == Attr::ATTR_GET) {
-				attr.SetValue<KOVAGfxState*>(mShader);
+				attr.SetValue<KOVAGfxState*>(GetExtras().mShader);
 			} else if (op == Attr::ATTR_SET && attr.Holds<KOVAGfxState*>()) {
 				SetShader(attr.GetValue<KOVAGfxState*>(nullptr));
 			}
 			break;
 		case ATTR_BLEND_MODE:
 			if (op == Attr::ATTR_GET) {
-				attr.SetValue<KOVABlendMode>(mBlendMode);
+				attr.SetValue<KOVABlendMode>(GetExtras().mModes.mBlendMode);
 			} else if (op == Attr::ATTR_SET && attr.Holds<KOVABlendMode>()) {
-				mBlendMode = attr.GetValue<KOVABlendMode>(mBlendMode);
+				SetBlendMode(attr.GetValue<KOVABlendMode>(GetExtras().mModes.mBlendMode));
 			}
 			break;
 		case ATTR_LOCAL_VISIBLE:
@@ -650,7 +682,7 @@ int KOVAProp::_setBillboard(lua_State* L) {
 /// Param: equation: a GL_FUNC_ constant of this class; absent means GL_FUNC_ADD
 int KOVAProp::_setBlendEquation(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->mBlendMode.SetEquation(state.GetUInt(2, GL_FUNC_ADD));
+	self->AffirmExtras().mModes.mBlendMode.SetEquation(state.GetUInt(2, GL_FUNC_ADD));
 	self->RequestUpdate();
 	return 0;
 }
@@ -664,9 +696,9 @@ int KOVAProp::_setBlendEquation(lua_State* L) {
 int KOVAProp::_setBlendMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (state.HasType(2, LUA_TNUMBER) && state.HasType(3, LUA_TNUMBER)) {
-		self->mBlendMode.SetFactors(state.GetUInt(2, GL_ONE), state.GetUInt(3, GL_ONE_MINUS_SRC_ALPHA));
+		self->AffirmExtras().mModes.mBlendMode.SetFactors(state.GetUInt(2, GL_ONE), state.GetUInt(3, GL_ONE_MINUS_SRC_ALPHA));
 	} else {
-		SetBlendPreset(self->mBlendMode, state.GetUInt(2, KOVABlendMode::BLEND_NORMAL));
+		SetBlendPreset(self->AffirmExtras().mModes.mBlendMode, state.GetUInt(2, KOVABlendMode::BLEND_NORMAL));
 	}
 	self->RequestUpdate();
 	return 0;
@@ -698,7 +730,7 @@ int KOVAProp::_setBounds(lua_State* L) {
 /// Param: mode: a CULL_ constant of this class; absent means CULL_NONE
 int KOVAProp::_setCullMode(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->mCullMode = (uint32_t)state.GetInt(2, 0);
+	self->AffirmExtras().mModes.mCullMode = (uint32_t)state.GetInt(2, 0);
 	return 0;
 }
 
@@ -725,7 +757,7 @@ int KOVAProp::_setScissorRect(lua_State* L) {
 /// Param: write: true to write the depth buffer; absent means true
 int KOVAProp::_setDepthMask(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->mDepthMask = state.GetBool(2, true);
+	self->AffirmExtras().mModes.mDepthMask = state.GetBool(2, true);
 	return 0;
 }
 
@@ -734,7 +766,7 @@ int KOVAProp::_setDepthMask(lua_State* L) {
 /// Param: func: a DEPTH_TEST_ constant of this class; absent means DEPTH_TEST_DISABLE
 int KOVAProp::_setDepthTest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->mDepthTest = state.GetUInt(2, 0);
+	self->AffirmExtras().mModes.mDepthTest = state.GetUInt(2, 0);
 	return 0;
 }
 
@@ -763,7 +795,7 @@ int KOVAProp::_setGrid(lua_State* L) {
 /// Param: y: the stored vertical scale of the tiles; absent means 1
 int KOVAProp::_setGridScale(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	self->mGridScale.Init(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
+	self->AffirmExtras().mGridScale.Init(state.GetFloat(2, 1.0f), state.GetFloat(3, 1.0f));
 	return 0;
 }
 
@@ -858,8 +890,8 @@ int KOVAProp::_setTexture(lua_State* L) {
 		return 0;
 	}
 	self->SetTexture(KOVATexture::AffirmBoundTexture(state, 2));
-	if (!self->mTexture) return 0;
-	state.PushObject(self->mTexture);
+	if (!self->GetTexture()) return 0;
+	state.PushObject(self->GetTexture());
 	return 1;
 }
 

@@ -27,14 +27,16 @@ class KOVAScissorRect;
 struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
-/// parts: the update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and
-/// mItemBoundsCache for the local bounds, mWorldBoxCache for the world box, writes
+/// parts: the fields from mDeck to the end of mBoundsCache (248 bytes, the cache last). The
+/// update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and mBoundsCache (written
+/// only when what it keeps changed) for the local bounds and the world box, writes
 /// mWorldBounds, and refiles through mPartition, mCell, mLevel and mLinkInCell when the box
-/// leaves its cell; a query reads mFlags, mQueryMask, mWorldBounds and mPriority (results
-/// name the prop, nothing of it is copied); the draw reads mFlags, mDeck, mShader,
-/// mTexture, mUVTransform, mCullMode, mDepthTest, mDepthMask, mBlendMode, mScissorRect,
-/// mGrid, mIndex, mRemapper and mLocalToWorld. mShaderValues, mGridScale and mBoundsOverride
-/// are read only when set.
+/// leaves its cell; a query walking a cell reads mLinkInCell, mFlags, mQueryMask,
+/// mWorldBounds and mPriority (results name the prop, nothing of it is copied); the draw
+/// reads mDeck to mFlags, the resulting colour just before them and mLocalToWorld. The
+/// drawing state few props set (shader, texture, UV transform, cull, depth and blend
+/// modes, shader values, grid scale, bounds override) is in the Extras block, which a prop
+/// without one never reads (mExtras is null: the defaults).
 class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
@@ -74,58 +76,75 @@ public:
 	/// The priority of a prop that has none; a partition gives it its next counter value.
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 
+	/// The drawing state few props set, in a block of its own that the first setter of any
+	/// of it makes (AffirmExtras); a prop without one draws with sNoExtras, the defaults.
+	/// The cull, depth and blend modes; a prop without extras draws with Modes().
+	struct Modes {
+		uint32_t mCullMode = 0;   ///< GL face enum, 0 off
+		uint32_t mDepthTest = 0;  ///< GL depth function, 0 off
+		KOVABlendMode mBlendMode;
+		bool mDepthMask = true;
+	};
+	struct Extras {
+		/// Held, a dependency. Any graphics state that is also a node (its uniforms are node
+		/// attributes) serves as the shader.
+		KOVAGfxState* mShader = nullptr;
+		KOVAGfxState* mTexture = nullptr;           ///< held: a texture, multi-texture or texture list
+		KOVATransformBase* mUVTransform = nullptr;  ///< held, a dependency
+		Modes mModes;
+		USMetaVec2D<float> mGridScale = USMetaVec2D<float>(1.0f, 1.0f);  ///< stored for scripts; nothing else reads it
+		USBox mBoundsOverride;                      ///< model-space bounds set by setBounds (FLAGS_OVERRIDE_BOUNDS)
+		USLeanArray<float> mShaderValues;           ///< handed to the shader's attributes 1..n before drawing
+		Extras() { mBoundsOverride.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f); }
+	};
+	static const Extras sNoExtras;
+
 protected:
-	// The fields each frame reads, side by side (the update's, then the draw's), then the rest.
-	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
-	uint32_t mIndex = 1;                  ///< deck index word
+
+	// The fields each frame reads, side by side, in the order of what reads them: the draw
+	// reads the colour part's resulting colour (just before them) and mDeck to mFlags; a
+	// query walking a cell reads mFlags to mLinkInCell's next link; the update reads most
+	// of them and the filing and the caches after them.
 	KOVADeck* mDeck = nullptr;            ///< held
 	KOVADeckRemapper* mRemapper = nullptr;///< held, a dependency
 	KOVAGrid* mGrid = nullptr;            ///< held; when set the prop shows the grid's tiles
+	/// Owned, made by the first setter of what it holds, freed with the prop; null: the
+	/// defaults (GetExtras).
+	Extras* mExtras = nullptr;
+	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
+	uint32_t mIndex = 1;                  ///< deck index word
+	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	int32_t mPriority = PRIORITY_UNSET;
 	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
 	/// extent at the world location when the bounds are empty or global.
 	USBox mWorldBounds;
-	int32_t mPriority = PRIORITY_UNSET;
-	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	USLeanLink<KOVAProp*> mLinkInCell;
 	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
-	USLeanLink<KOVAProp*> mLinkInCell;
-	/// Held, a dependency. Any graphics state that is also a node (its uniforms are node
-	/// attributes) serves as the shader.
-	KOVAGfxState* mShader = nullptr;
-	KOVAGfxState* mTexture = nullptr;     ///< held: a texture, multi-texture or texture list
-	KOVATransformBase* mUVTransform = nullptr;  ///< held, a dependency
-	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
-	uint32_t mCullMode = 0;               ///< GL face enum, 0 off
-	uint32_t mDepthTest = 0;              ///< GL depth function, 0 off
-	KOVABlendMode mBlendMode;
-	bool mDepthMask = true;
 
-	/// What the last node update's world box was made from when USBox found planar parts for
-	/// it: the local bounds and the linear part of local-to-world, bit for bit, and those
-	/// parts. An update with the same local bounds and linear part (a prop that only moved)
-	/// adds its translation to the parts, to the bits TransformBy gives. Checked, never
-	/// invalidated.
-	struct WorldBoxCache {
+	/// What the bounds of the last node updates were made from, one box serving two caches.
+	/// The item cache: mLocal is the deck item's bounds for the deck's item-bounds stamp
+	/// mStamp and the index word mIndex (stamp 0: it is not; stamps are unique across decks,
+	/// so a new deck never matches). The world-box cache: when mPartsValid, mParts are the
+	/// planar parts USBox found for mLocal under a linear part whose five entries outside the
+	/// zeros it requires were mLinear, bit for bit. An update whose local bounds and linear
+	/// part match (a prop that only moved) adds its translation to the parts, to the bits
+	/// TransformBy gives. Checked, never invalidated from outside: a new local box clears
+	/// whichever cache it no longer serves.
+	struct BoundsCache {
 		USBox mLocal;
-		float mLinear[9];
-		USBox::PlanarParts mParts;
-		bool mValid = false;
-	};
-	WorldBoxCache mWorldBoxCache;
-	/// The deck item's bounds the last measure read, with the deck's item-bounds stamp and
-	/// the index word they were read for (stamp 0: nothing kept). Stamps are unique across
-	/// decks, so a new deck never matches.
-	struct ItemBoundsCache {
-		USBox mBounds;
 		uint64_t mStamp = 0;
 		uint32_t mIndex = 0;
+		bool mPartsValid = false;
+		float mLinear[5];  ///< C0_R0, C0_R1, C1_R0, C1_R1, C2_R2
+		USBox::PlanarParts mParts;
 	};
-	ItemBoundsCache mItemBoundsCache;
-	// Read only when set.
-	USLeanArray<float> mShaderValues;     ///< handed to the shader's attributes 1..n before drawing
-	USMetaVec2D<float> mGridScale;        ///< stored for scripts; nothing else reads it
-	USBox mBoundsOverride;                ///< model-space bounds set by setBounds
+	BoundsCache mBoundsCache;
+	/// The extras block, made on first use.
+	Extras& AffirmExtras();
+	const Extras& GetExtras() const { return mExtras ? *mExtras : sNoExtras; }
 
 	/// bounds (local, as measured) carried into the world by local-to-world, as
 	/// USBox::TransformBy does.
@@ -192,7 +211,7 @@ public:
 
 	KOVAProp();
 	/// Leaves its cell, then releases the deck, remapper, grid, shader, texture and UV
-	/// transform and frees the shader values.
+	/// transform and frees the extras block.
 	~KOVAProp() override;
 
 	//----------------------------------------------------------------//
@@ -319,12 +338,14 @@ public:
 	KOVADeckRemapper* GetRemapper() const { return mRemapper; }
 	uint32_t GetIndex() const { return mIndex; }
 	KOVAGrid* GetGrid() const { return mGrid; }
-	KOVAGfxState* GetShader() const { return mShader; }
-	KOVAGfxState* GetTexture() const { return mTexture; }
+	KOVAGfxState* GetShader() const { return GetExtras().mShader; }
+	KOVAGfxState* GetTexture() const { return GetExtras().mTexture; }
 	KOVAScissorRect* GetScissorRect() const { return mScissorRect; }
-	KOVATransformBase* GetUVTransform() const { return mUVTransform; }
-	const KOVABlendMode& GetBlendMode() const { return mBlendMode; }
-	const USLeanArray<float>& GetShaderValues() const { return mShaderValues; }
+	KOVATransformBase* GetUVTransform() const { return GetExtras().mUVTransform; }
+	const KOVABlendMode& GetBlendMode() const { return GetExtras().mModes.mBlendMode; }
+	/// Makes the extras block (subclasses that draw blended set their own blend mode).
+	void SetBlendMode(const KOVABlendMode& mode) { AffirmExtras().mModes.mBlendMode = mode; }
+	const USLeanArray<float>& GetShaderValues() const { return GetExtras().mShaderValues; }
 
 	/// Prop attributes 0 to 5; other ids go to the colour, then to the transform.
 	bool AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t op) override;

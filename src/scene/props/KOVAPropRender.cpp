@@ -34,8 +34,8 @@ void KOVAProp::RenderProp(int32_t subItem) {
 void KOVAProp::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 	if (!(mFlags & FLAGS_VISIBLE) || !mDeck) return;
 	ApplyGfxState(device);
-	if (mUVTransform) {
-		device.SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+	if (mExtras && mExtras->mUVTransform) {
+		device.SetUVTransformAffine(mExtras->mUVTransform->ModelToWorldMatrix());
 	} else {
 		device.SetUVTransformIdentity();
 	}
@@ -55,15 +55,18 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	// prop's own over them.
 	KOVADeck::ShaderAndTexture choice;
 	if (mDeck) mDeck->PickShaderAndTextureKept(choice);
-	if (mShader) {
-		KOVANode* node = mShader->AsType<KOVANode>();
-		for (uint32_t i = 0; node && i < mShaderValues.Size(); ++i) {
-			// Shader attributes are numbered from 1, without a class part.
-			if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, mShaderValues[i]);
+	if (const Extras* extras = mExtras) {
+		if (extras->mShader) {
+			KOVANode* node = extras->mShader->AsType<KOVANode>();
+			const USLeanArray<float>& values = extras->mShaderValues;
+			for (uint32_t i = 0; node && i < values.Size(); ++i) {
+				// Shader attributes are numbered from 1, without a class part.
+				if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, values[i]);
+			}
 		}
+		choice.SetShader(extras->mShader);
+		choice.SetTexture(extras->mTexture);
 	}
-	choice.SetShader(mShader);
-	choice.SetTexture(mTexture);
 	// Most props draw with the shader and texture the prop before them left bound.
 	if (KOVAShortCuts::On() && device.IsShaderAndTextureKept(choice.mShader, choice.mTexture)) {
 		ApplyPenAndModes(device);
@@ -87,12 +90,28 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	ApplyPenAndModes(device);
 }
 
+namespace {
+
+// The modes of a prop without extras, as constants the comparisons below fold.
+constexpr KOVAProp::Modes kDefaultModes{};
+
+inline void ApplyModes(KOVAGfxDevice& device, const KOVAProp::Modes& modes) {
+	device.SetCullFunc(modes.mCullMode);
+	device.SetDepthFunc(modes.mDepthTest);
+	device.SetDepthMask(modes.mDepthMask);
+	device.SetBlendModeRecord(modes.mBlendMode);
+}
+
+} // namespace
+
 void KOVAProp::ApplyPenAndModes(KOVAGfxDevice& device) {
 	device.SetPenColorVec(GetResultingColor());
-	device.SetCullFunc(mCullMode);
-	device.SetDepthFunc(mDepthTest);
-	device.SetDepthMask(mDepthMask);
-	device.SetBlendModeRecord(mBlendMode);
+	// Without extras the defaults, as constants.
+	if (mExtras) {
+		ApplyModes(device, mExtras->mModes);
+	} else {
+		ApplyModes(device, kDefaultModes);
+	}
 
 	if (mScissorRect) {
 		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device);

@@ -52,7 +52,7 @@ KOVATextBox::KOVATextBox() {
 		RTTI_EXTEND(KOVAAction)
 	RTTI_END
 	mQueryMask = 3;
-	mBlendMode.SetFactors(0x0302, 0x0303);  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+	AffirmExtras().mModes.mBlendMode.SetFactors(0x0302, 0x0303);  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
 }
 
 KOVATextBox::~KOVATextBox() {

@@ -45,13 +45,13 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 		RequestUpdate();
 	}
 
-	if (mUVTransform) {
-		device.SetUVTransformAffine(mUVTransform->ModelToWorldMatrix());
+	if (KOVATransformBase* uv = GetUVTransform()) {
+		device.SetUVTransformAffine(uv->ModelToWorldMatrix());
 	} else {
 		device.SetUVTransformIdentity();
 	}
 	ApplyGfxState(device);
-	if (!mShader) device.SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
+	if (!GetShader()) device.SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
 
 	device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
 	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);

@@ -10,6 +10,7 @@
 #include <gfx/resources/KOVAGfxState.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -456,5 +457,56 @@ TEST_F(PropTest, MovedPropsAreFoundWhereTheyAreWithExactBounds) {
 			EXPECT_FALSE(finds(last->mX, last->mY)) << "still found where it was";
 		}
 		last = &m;
+	}
+}
+
+// The bounds cache keeps one local box for the deck item and the world box's parts: every
+// step must give the bits a fresh TransformBy of the right local box gives, whatever the
+// step before left kept. A turn about x by a thousandth of a degree keeps the five linear
+// entries the matrix had (its cosine rounds to 1) and adds tiny ones where it had zeros.
+TEST_F(PropTest, WorldBoundsFollowEveryChangeOfWhatTheyAreMadeFrom) {
+	KOVAPartition* partition = MakePartition({32.0f});
+	const USBox item = MakeBox(-4, -3, 5, 6);
+	const USBox other = MakeBox(-1, -2, 2, 1);
+	KOVAGfxQuad2D* deck = Hold(new KOVAGfxQuad2D());
+	KOVAQuadBrush brush = deck->GetQuad();
+	USMetaRect<float> rect;
+	rect.Init(-4.0f, -3.0f, 5.0f, 6.0f);
+	brush.SetVertexRect(rect);
+	deck->SetQuad(brush);
+	KOVAProp* prop = Hold(new KOVAProp());
+	prop->SetDeck(deck);
+	partition->AddProp(*prop);
+	struct Step {
+		const char* mName;
+		float mRotX, mSclY, mSclZ;
+		bool mOverride;
+	};
+	const Step steps[] = {
+		{"flipped in y and z", 0, -1, -1, false},
+		{"moved", 0, -1, -1, false},
+		{"tilted a hair about x", 0.001f, -1, -1, false},
+		{"untilted", 0, -1, -1, false},
+		{"bounds set", 0, -1, -1, true},
+		{"bounds cleared", 0, -1, -1, false},
+		{"bounds set and tilted", 0.001f, 1, 1, true},
+		{"bounds cleared, flipped", 0, -1, -1, false},
+	};
+	float x = 3.0f;
+	for (const Step& s : steps) {
+		SCOPED_TRACE(s.mName);
+		x += 1.0f;
+		prop->SetLoc(x, 2.0f, 0.0f);
+		prop->SetRot(s.mRotX, 0.0f, 30.0f);
+		prop->SetScl(1.0f, s.mSclY, s.mSclZ);
+		prop->SetBoundsOverride(s.mOverride ? &other : nullptr);
+		Update();
+		USBox want = s.mOverride ? other : item;
+		want.TransformBy(prop->ModelToWorldMatrix());
+		want.Bless();
+		const USBox& got = prop->GetWorldBounds();
+		const float* g = &got.mMin.mX;
+		const float* w = &want.mMin.mX;
+		for (int i = 0; i < 6; ++i) EXPECT_EQ(std::memcmp(g + i, w + i, sizeof(float)), 0) << "corner value " << i << ": " << g[i] << " != " << w[i];
 	}
 }

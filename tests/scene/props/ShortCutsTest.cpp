@@ -193,6 +193,9 @@ std::string SceneScript(uint32_t seed) {
 		if (pick(4) == 0) lua << "  p:setTexture(textures[" << 1 + pick(2) << "])\n";
 		if (pick(2) == 0) lua << "  p:setScissorRect(scissors[" << 1 + pick(2) << "])\n";
 		if (pick(4) == 0) lua << "  p:setUVTransform(uvTransform)\n";
+		// Drawing state kept in the prop's extras block, and the defaults set back on one.
+		if (pick(5) == 0) lua << "  p:setBlendMode(KOVAProp.BLEND_ADD)\n";
+		else if (pick(5) == 0) lua << "  p:setCullMode(KOVAProp.CULL_NONE) p:setBlendMode()\n";
 		switch (kind == 1 ? 4 : pick(5)) {
 			case 0:
 				lua << "  p:moveLoc(" << uniform(-10, 10) << ", " << uniform(-10, 10) << ", 0, " << uniform(0.05, 0.2)
@@ -329,6 +332,7 @@ std::string SceneScript(uint32_t seed) {
 				    << ")\n";
 				break;
 			case 2: lua << "  " << propRef() << ":setScissorRect(scissors[" << 1 + pick(2) << "])\n"; break;
+			case 3: lua << "  " << propRef() << ":setBlendMode(" << (pick(2) ? "KOVAProp.BLEND_ADD" : "") << ")\n"; break;
 			default: break;
 		}
 		if (pick(2)) lua << "  parents[" << 1 + pick(2) << "]:setVisible(" << (pick(2) ? "true" : "false") << ")\n";
