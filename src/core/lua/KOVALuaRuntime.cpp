@@ -374,6 +374,13 @@ void KOVALuaRuntime::FindLuaPaths(int visitedIdx, const STLString& path, VfsFile
 			FindLuaPaths(visitedIdx, path + "~mt", file, objects, depth + 1);
 			lua_pop(L, 1);
 		}
+		// Objects held before the holder made its own tables hang off its environment
+		// (otherwise the globals, visited first).
+		if (KOVALuaObject::IsEngineUserdata(L, value)) {
+			lua_getfenv(L, value);
+			FindLuaPaths(visitedIdx, path + "~env", file, objects, depth + 1);
+			lua_pop(L, 1);
+		}
 		return;
 	}
 
