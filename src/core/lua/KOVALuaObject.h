@@ -76,10 +76,14 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // sets the environment (debug.getfenv, debug.setfenv, wrapped too), or native code asks for
 // F or P (locals, setInterface, serialisation, extend). Objects it holds meanwhile are kept
 // in a table that stands in as the userdata's environment and moves into P with the rest.
-// S is never handed to a script: every path that could reach it makes the tables first, so
-// a script sees the same chain, identities and answers as if they had come with the
-// userdata. (One difference: reading the key "__index" through an object whose tables are
-// not made yet gives nil, not its field table.)
+// No path a script reads an object's metatable or environment through hands it S or the
+// stand-in: each makes the tables first, so a script sees the same chain, identities and
+// answers as if they had come with the userdata. (One difference: reading the key "__index"
+// through an object whose tables are not made yet gives nil, not its field table.) The
+// debug library's registry and upvalues reach S, as they reach the interface tables;
+// whatever a script does to it, a userdata that no longer wears S when its tables are
+// needed is treated as one whose field table a script replaced, and the block states
+// above hold as before.
 
 class KOVALuaObject : public virtual KOVAObjectBase {
 	friend class KOVALuaClassBase;

@@ -944,7 +944,20 @@ TEST_F(LuaObjectTest, OwnTablesMadeLateBehaveAsMadeWithTheUserdata) {
 			EXPECT_EQ(seen[0], seen[1]) << className << ": " << c.name;
 		}
 	}
+	// The originals behind the wrappers, reached through the debug library, hand a script
+	// the shared metatable; a userdata it took off is treated as one whose field table a
+	// script replaced, and the shared one still serves the class's other objects.
+	Exec("local getmt = select(2, debug.getupvalue(getmetatable, 1))\n"
+	     "local setmt = select(2, debug.getupvalue(debug.setmetatable, 1))\n"
+	     "bypassed = KOVAProp.new(); assert(type(getmt(bypassed)) == 'table')\n"
+	     "setmt(bypassed, {__index = {}}); makeTables(bypassed); hold(bypassed, KOVAFoo.new())\n"
+	     "assert(pending(bypassed) == false and getmetatable(bypassed).x == nil)\n"
+	     "local other = KOVAProp.new(); other:setLoc(1, 2); assert(other:getLoc() == 1)");
+	for (auto& hold : gHolds) hold.first->ReleaseHeldObject(hold.second);
+	gHolds.clear();
+
 	// Objects of an extended class, and finalizers of objects that never made their tables.
+	Runtime().CollectGarbage(0, 0);
 	uint32_t base = Runtime().GetObjectCount();
 	Exec("KOVAFoo.extend('OwnFoo', function(i) function i:twice() return 2 end end)\n"
 	     "local o = OwnFoo.new(); assert(o:twice() == 2 and o:getClassName() == 'OwnFoo')\n"
