@@ -13,6 +13,7 @@ KOVALuaClassBase::KOVALuaClassBase() {
 KOVALuaClassBase::~KOVALuaClassBase() {
 	mClassTable.Reset();
 	mInterfaceTable.Reset();
+	mObjectMetatable.Reset();
 }
 
 /// Lua type: KOVALuaObject
@@ -53,6 +54,30 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 	luaL_register(L, nullptr, baseMethods);
 	prototype->FillMethodTable(state);
 	mInterfaceTable.AssignStrong(state, -1);
+	int interfaceTable = lua_gettop(L);
+
+	// The shared object metatable S and its "__index" R, which answers the field table's
+	// metamethod names and passes the rest on to I through its own metatable.
+	lua_newtable(L);
+	int shared = lua_gettop(L);
+	lua_newtable(L);
+	int answers = lua_gettop(L);
+	lua_pushcfunction(L, KOVALuaObject::_newindex);
+	lua_setfield(L, answers, "__newindex");
+	lua_pushcfunction(L, KOVALuaObject::_gc);
+	lua_setfield(L, answers, "__gc");
+	lua_pushcfunction(L, KOVALuaObject::_tostring);
+	lua_setfield(L, answers, "__tostring");
+	for (const char* name : {"__newindex", "__gc", "__tostring"}) {
+		lua_getfield(L, answers, name);
+		lua_setfield(L, shared, name);
+	}
+	lua_newtable(L);
+	lua_pushvalue(L, interfaceTable);
+	lua_setfield(L, -2, "__index");
+	lua_setmetatable(L, answers);
+	lua_setfield(L, shared, "__index");
+	mObjectMetatable.AssignStrong(state, shared);
 	lua_settop(L, top);
 
 	// Class table C: "new" and "getClassName", then the class's (which may replace "new").
@@ -222,6 +247,9 @@ int KOVALuaClassBase::_newExtended(lua_State* L) {
 	lua_pushvalue(L, superNew);
 	if (state.ProtectedCall(0, 1) != 0) return 0;
 	int result = lua_gettop(L);
+	if (KOVALuaObject* object = KOVALuaObject::IsEngineUserdata(L, result) ? KOVALuaObject::GetEngineObject(L, result) : nullptr) {
+		object->AffirmOwnTables(state);
+	}
 	if (KOVALuaObject::IsEngineUserdata(L, result) && lua_getmetatable(L, result)) {
 		if (lua_getmetatable(L, -1)) {  // the private table
 			lua_pushvalue(L, interfaceTable);

@@ -15,6 +15,9 @@ class KOVALuaClassBase : public virtual KOVAObjectBase {
 protected:
 	KOVALuaRef mClassTable;
 	KOVALuaRef mInterfaceTable;
+	/// The metatable the class's new userdata share until they need tables of their own
+	/// (see KOVALuaObject.h); creatable classes only.
+	KOVALuaRef mObjectMetatable;
 
 	static int _deriveClass(lua_State* L);
 	static int _deriveSingleton(lua_State* L);
@@ -44,4 +47,5 @@ public:
 	bool IsPublished() const { return !mClassTable.IsEmpty(); }
 	bool PushClassTable(KOVALuaState& state) { return state.PushRefValue(mClassTable); }
 	bool PushInterfaceTable(KOVALuaState& state) { return state.PushRefValue(mInterfaceTable); }
+	bool PushObjectMetatable(KOVALuaState& state) { return state.PushRefValue(mObjectMetatable); }
 };

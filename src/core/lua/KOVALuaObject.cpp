@@ -49,6 +49,7 @@ void PrintDashes(FILE* file) {
 } // namespace
 
 const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
+char KOVALuaObject::sEnvironmentKey;
 
 //----------------------------------------------------------------//
 // Cells
@@ -175,12 +176,22 @@ void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
 	idx = state.AbsoluteIndex(idx);
 	lua_pushvalue(L, idx);
 	lua_setfield(L, idx, "__index");
-	lua_pushcfunction(L, _newindex);
-	lua_setfield(L, idx, "__newindex");
-	lua_pushcfunction(L, _gc);
-	lua_setfield(L, idx, "__gc");
-	lua_pushcfunction(L, _tostring);
-	lua_setfield(L, idx, "__tostring");
+	// The class's shared metatable holds one closure of each for all its objects.
+	KOVALuaClassBase* classObject = GetClassObject();
+	bool shared = classObject && classObject->PushObjectMetatable(state);
+	int sharedTable = lua_gettop(L);
+	static const char* const names[] = {"__newindex", "__gc", "__tostring"};
+	static const lua_CFunction functions[] = {_newindex, _gc, _tostring};
+	for (size_t i = 0; i < 3; ++i) {
+		if (shared) {
+			lua_pushstring(L, names[i]);
+			lua_rawget(L, sharedTable);
+		} else {
+			lua_pushcfunction(L, functions[i]);
+		}
+		lua_setfield(L, idx, names[i]);
+	}
+	lua_settop(L, sharedTable - 1);
 }
 
 bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
@@ -202,13 +213,48 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	block->mCell = mCell = runtime->Cells().Take(this, static_cast<RTTIBase*>(this));
 	int userdata = lua_gettop(L);
 
+	// The class's shared metatable until F and P are needed (a singleton keeps the strong
+	// field table its class gave it: its held objects live there).
+	bool strongFieldTable = !mFieldTable.IsEmpty() && !mFieldTable.IsWeak();
+	if (!strongFieldTable && classObject && classObject->PushObjectMetatable(state)) {
+		lua_setmetatable(L, userdata);
+		mSharedMetatable = true;
+	} else {
+		lua_settop(L, userdata);
+		MakeOwnTables(state, userdata);
+	}
+	lua_settop(L, userdata);
+
+	if (StrongCount() > 0) return mUserdata.AssignStrong(state, userdata);
+	return mUserdata.AssignWeak(state, userdata);
+}
+
+bool KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
+	lua_State* L = state;
+	int userdata = state.AbsoluteIndex(idx);
+	int top = lua_gettop(L);
+	KOVALuaClassBase* classObject = GetClassObject();
+	if (mSharedMetatable) {
+		// Only the object's own userdata, still wearing the shared metatable (every path
+		// that replaces it makes the tables first).
+		mSharedMetatable = false;
+		bool wearing = lua_getmetatable(L, userdata) && classObject && classObject->PushObjectMetatable(state) &&
+		               lua_rawequal(L, -1, -2);
+		lua_settop(L, top);
+		if (!wearing || !mUserdata.Push(state) || !lua_rawequal(L, -1, userdata)) {
+			mHeldInEnvironment = false;
+			lua_settop(L, top);
+			return false;
+		}
+		lua_settop(L, top);
+	}
+
 	// Field table F: the userdata's metatable, where script fields land.
 	lua_newtable(L);
 	int fieldTable = lua_gettop(L);
 	InstallFieldTableMetamethods(state, fieldTable);
 	lua_pushvalue(L, fieldTable);
 	lua_setmetatable(L, userdata);
-	// A singleton keeps the strong field table its class gave it (its held objects live there).
 	if (mFieldTable.IsEmpty() || mFieldTable.IsWeak()) mFieldTable.AssignWeak(state, fieldTable);
 
 	// Private table P: F's metatable; its own metatable and "__index" are the interface table.
@@ -227,10 +273,29 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	} else {
 		lua_pop(L, 1);
 	}
-	lua_settop(L, userdata);
+	// Held objects move from the stand-in environment into P; the first one comes back.
+	if (mHeldInEnvironment) {
+		mHeldInEnvironment = false;
+		lua_getfenv(L, userdata);
+		int held = lua_gettop(L);
+		lua_pushlightuserdata(L, &sEnvironmentKey);
+		lua_rawget(L, held);
+		if (lua_istable(L, -1)) lua_setfenv(L, userdata);
+		lua_settop(L, held);
+		lua_pushlightuserdata(L, &sEnvironmentKey);
+		lua_pushnil(L);
+		lua_rawset(L, held);
+		SetLocalValue(state, held, mHeldObjects);
+	}
+	lua_settop(L, top);
+	return true;
+}
 
-	if (StrongCount() > 0) return mUserdata.AssignStrong(state, userdata);
-	return mUserdata.AssignWeak(state, userdata);
+bool KOVALuaObject::AffirmOwnTables(KOVALuaState& state) {
+	if (!mSharedMetatable) return true;
+	bool made = mUserdata.Push(state) && MakeOwnTables(state, -1);
+	lua_pop(state, 1);
+	return made;
 }
 
 bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
@@ -259,6 +324,8 @@ void KOVALuaObject::ClearCell() {
 
 void KOVALuaObject::Unbind() {
 	ClearCell();
+	mSharedMetatable = false;
+	mHeldInEnvironment = false;
 	EraseLocal(mHeldObjects);
 	mUserdata.Reset();
 	mFieldTable.Reset();
@@ -304,11 +371,13 @@ void KOVALuaObject::AcquireStateAndPush(KOVALuaStateGuard& state) {
 }
 
 void KOVALuaObject::PushFieldTable(KOVALuaState& state) {
+	AffirmOwnTables(state);
 	mFieldTable.Push(state);
 }
 
 void KOVALuaObject::PushPrivateTable(KOVALuaState& state) {
 	lua_State* L = state;
+	AffirmOwnTables(state);
 	if (mFieldTable.Push(state) && lua_getmetatable(L, -1)) {
 		lua_replace(L, -2);
 		return;
@@ -347,20 +416,49 @@ void KOVALuaObject::OrphanUserdata() {
 //----------------------------------------------------------------//
 // Held objects and locals
 
-void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
-	if (!object) return;
-	object->AddRef();
-	if (mFieldTable.IsEmpty()) return;
-	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
-	if (!runtime) return;
-	KOVALuaStateGuard state = runtime->AcquireState();
+bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	lua_State* L = state;
+	if (mSharedMetatable) {
+		if (!mUserdata.Push(state)) return false;
+		int userdata = lua_gettop(L);
+		if (mHeldInEnvironment) {
+			lua_getfenv(L, userdata);
+		} else if (create) {
+			// The table stands in as the environment, keeping the first one.
+			lua_newtable(L);
+			lua_pushlightuserdata(L, &sEnvironmentKey);
+			lua_getfenv(L, userdata);
+			lua_rawset(L, -3);
+			lua_pushvalue(L, -1);
+			lua_setfenv(L, userdata);
+			mHeldInEnvironment = true;
+		} else {
+			lua_pushnil(L);
+		}
+		lua_replace(L, userdata);
+		return lua_istable(L, -1);
+	}
 	if (mHeldObjects.IsEmpty()) {
+		if (!create || mFieldTable.IsEmpty()) {
+			lua_pushnil(L);
+			return false;
+		}
 		lua_newtable(L);
 		SetLocalValue(state, -1, mHeldObjects);
 		lua_pop(L, 1);
 	}
-	if (!PushLocalValue(state, mHeldObjects) || !lua_istable(L, -1)) return;
+	return PushLocalValue(state, mHeldObjects) && lua_istable(L, -1);
+}
+
+void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
+	if (!object) return;
+	object->AddRef();
+	if (mFieldTable.IsEmpty() && !mSharedMetatable) return;
+	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
+	if (!runtime) return;
+	KOVALuaStateGuard state = runtime->AcquireState();
+	lua_State* L = state;
+	if (!PushHeldObjects(state, true)) return;
 	object->PushBoundUserdata(state);
 	lua_pushvalue(L, -1);
 	lua_rawset(L, -3);
@@ -368,12 +466,12 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
 
 void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
 	if (!object) return;
-	if (!mHeldObjects.IsEmpty()) {
+	if (!mHeldObjects.IsEmpty() || mHeldInEnvironment) {
 		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
 			KOVALuaStateGuard state = runtime->AcquireState();
 			lua_State* L = state;
 			// Only a userdata the table still reaches can be in it: no rebinding here.
-			if (PushLocalValue(state, mHeldObjects) && lua_istable(L, -1) && object->mUserdata.Push(state)) {
+			if (PushHeldObjects(state, false) && object->mUserdata.Push(state)) {
 				lua_pushnil(L);
 				lua_rawset(L, -3);
 			}
@@ -522,12 +620,97 @@ int KOVALuaObject::_tostring(lua_State* L) {
 /// Metamethod "__newindex" of field tables and singleton class tables: stores the field in
 /// the metatable of the indexed value, except the reserved metamethod names.
 int KOVALuaObject::_newindex(lua_State* L) {
-	if (lua_gettop(L) < 3 || !lua_getmetatable(L, 1)) return 0;
+	if (lua_gettop(L) < 3) return 0;
+	MakeOwnTablesOfArgument(L, 1);
+	if (!lua_getmetatable(L, 1)) return 0;
 	if (IsReservedField(L, 2)) return 0;
 	lua_pushvalue(L, 2);
 	lua_pushvalue(L, 3);
 	lua_rawset(L, -3);
 	return 0;
+}
+
+void KOVALuaObject::MakeOwnTablesOfArgument(lua_State* L, int idx) {
+	if (lua_type(L, idx) != LUA_TUSERDATA) return;
+	KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
+	// Live or retired: a retired block still wears what its object gave it.
+	KOVALuaObject* object = block ? block->mCell->mObject : nullptr;
+	if (!object || !object->mSharedMetatable) return;
+	KOVALuaState state(L);
+	object->MakeOwnTables(state, idx);
+}
+
+/// getmetatable, debug.getmetatable and debug.getfenv as the runtime installs them: the
+/// original (upvalue 1), after making the own tables of an object that has none yet.
+int KOVALuaObject::_getmetatableHook(lua_State* L) {
+	luaL_checkany(L, 1);
+	MakeOwnTablesOfArgument(L, 1);
+	int n = lua_gettop(L);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, n, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+/// debug.setfenv as the runtime installs it: the original (upvalue 1), after making the own
+/// tables of an object that has none yet (its first environment is back then). The checks
+/// are the original's, made here so that their messages name the function and the caller.
+int KOVALuaObject::_setfenvHook(lua_State* L) {
+	luaL_checktype(L, 2, LUA_TTABLE);
+	int type = lua_type(L, 1);
+	if (type != LUA_TFUNCTION && type != LUA_TUSERDATA && type != LUA_TTHREAD) {
+		luaL_error(L, "'setfenv' cannot change environment of given object");
+	}
+	MakeOwnTablesOfArgument(L, 1);
+	int n = lua_gettop(L);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, n, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+/// debug.setmetatable as the runtime installs it: the original (upvalue 1), after making
+/// the own tables of an object that has none yet (they are then replaced as before). The
+/// argument check is the original's, made here so that its message names the function.
+int KOVALuaObject::_setmetatableHook(lua_State* L) {
+	int type = lua_type(L, 2);
+	if (type != LUA_TTABLE && type != LUA_TNIL) luaL_argerror(L, 2, "nil or table expected");
+	MakeOwnTablesOfArgument(L, 1);
+	int n = lua_gettop(L);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, n, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+void KOVALuaObject::WrapMetatableFunctions(KOVALuaState& state) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+	lua_pushvalue(L, LUA_GLOBALSINDEX);
+	lua_getglobal(L, "debug");
+	struct Wrap {
+		int table;
+		const char* name;
+		lua_CFunction hook;
+	};
+	const Wrap wraps[] = {
+		{top + 1, "getmetatable", _getmetatableHook},
+		{top + 2, "getmetatable", _getmetatableHook},
+		{top + 2, "setmetatable", _setmetatableHook},
+		{top + 2, "getfenv", _getmetatableHook},
+		{top + 2, "setfenv", _setfenvHook},
+	};
+	for (const Wrap& wrap : wraps) {
+		if (!lua_istable(L, wrap.table)) continue;
+		lua_getfield(L, wrap.table, wrap.name);
+		if (lua_iscfunction(L, -1)) {
+			lua_pushcclosure(L, wrap.hook, 1);
+			lua_setfield(L, wrap.table, wrap.name);
+		} else {
+			lua_pop(L, 1);
+		}
+	}
+	lua_settop(L, top);
 }
 
 /// Metamethods of an orphaned userdata: report the access, yield nothing.

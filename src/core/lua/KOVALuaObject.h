@@ -1,8 +1,8 @@
 // KOVALuaObject.h: virtual base of every engine object Lua can see. Binds the object to
 // one userdata at a time with the chain userdata -> field table -> private table ->
-// interface table, decides with the object base whether Lua or native code keeps it
-// alive, holds other objects on Lua's behalf, and turns a userdata whose object died into
-// a stub that reports every access.
+// interface table (the first two made on first use), decides with the object base whether
+// Lua or native code keeps it alive, holds other objects on Lua's behalf, and turns a
+// userdata whose object died into a stub that reports every access.
 #pragma once
 #include <core/registry/KOVAObjectBase.h>
 #include <core/lua/KOVALuaRef.h>
@@ -66,12 +66,37 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // its object bound, until the state closes (KOVALuaCellPool::Reclaim), which then unbinds
 // the object and deletes it when nothing native holds it, as the finalizer would have.
 
+// Own tables on demand. A new userdata of a class built by the factory gets its class's
+// shared object metatable S and no tables of its own: S."__index" is a hidden table that
+// answers "__newindex", "__gc" and "__tostring" as a field table does and passes every other
+// key on to the interface table; S."__newindex", "__gc" and "__tostring" are the field
+// table's. F and P are made, and F installed as the userdata's metatable, the first time
+// anything needs them: a script stores a field, reads the metatable (getmetatable and
+// debug.getmetatable, which the runtime wraps) or sets one (debug.setmetatable), reads or
+// sets the environment (debug.getfenv, debug.setfenv, wrapped too), or native code asks for
+// F or P (locals, setInterface, serialisation, extend). Objects it holds meanwhile are kept
+// in a table that stands in as the userdata's environment and moves into P with the rest.
+// No path a script reads an object's metatable or environment through hands it S or the
+// stand-in: each makes the tables first, so a script sees the same chain, identities and
+// answers as if they had come with the userdata. (One difference: reading the key "__index"
+// through an object whose tables are not made yet gives nil, not its field table.) The
+// debug library's registry and upvalues reach S, as they reach the interface tables;
+// whatever a script does to it, a userdata that no longer wears S when its tables are
+// needed is treated as one whose field table a script replaced, and the block states
+// above hold as before.
+
 class KOVALuaObject : public virtual KOVAObjectBase {
 	friend class KOVALuaClassBase;
 	friend class KOVALuaCellPool;
 
 	KOVALuaLocal mHeldObjects;
 	KOVALuaRef mFieldTable;  ///< weak for bound objects, strong for singletons
+	/// True while the object is bound to a userdata that wears its class's shared object
+	/// metatable: F and P are not made yet (MakeOwnTables).
+	bool mSharedMetatable = false;
+	/// True while the held-objects table is the userdata's environment (its tables not made
+	/// yet), which keeps the userdata's first environment under a private key.
+	bool mHeldInEnvironment = false;
 	KOVALuaRef mUserdata;
 	/// The cell of the block this object is bound to (live or retired); null while unbound.
 	/// Lifetime: the runtime's cell pool keeps the cell while this points at it, and clears
@@ -83,8 +108,25 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	void ClearCell();
 	/// Forgets the userdata: clears the cell, erases the held-objects table, resets both references.
 	void Unbind();
-	/// Sets F."__index", F."__newindex", F."__gc" and F."__tostring" on the table at idx.
-	static void InstallFieldTableMetamethods(KOVALuaState& state, int idx);
+	/// Sets F."__index", F."__newindex", F."__gc" and F."__tostring" on the table at idx
+	/// (the last three shared with the class's object metatable when it has one).
+	void InstallFieldTableMetamethods(KOVALuaState& state, int idx);
+	/// Makes F and P for the userdata at idx (the object's own, still wearing its class's
+	/// shared metatable) and installs F; false when the userdata is not the object's or no
+	/// longer wears the shared metatable (then nothing is made).
+	bool MakeOwnTables(KOVALuaState& state, int idx);
+	/// Makes F and P when they are not made yet; false when they cannot be (the userdata
+	/// was collected).
+	bool AffirmOwnTables(KOVALuaState& state);
+	/// Makes the own tables of the object whose userdata (live or retired) is at idx, when
+	/// it wears its class's shared metatable; anything else is left alone.
+	static void MakeOwnTablesOfArgument(lua_State* L, int idx);
+	/// Pushes the held-objects table: from P, or from the environment while the object has
+	/// no tables (made there when create); nil (false) when there is none.
+	bool PushHeldObjects(KOVALuaState& state, bool create);
+	static int _getmetatableHook(lua_State* L);
+	static int _setmetatableHook(lua_State* L);
+	static int _setfenvHook(lua_State* L);
 
 protected:
 	/// Count 0: a bound object weakens its userdata (Lua decides), an unbound one dies.
@@ -139,7 +181,9 @@ public:
 	void MakeUserdataRefStrong();
 	bool IsBound() const { return !mUserdata.IsEmpty(); }
 	bool HasFieldTable() const { return !mFieldTable.IsEmpty(); }
+	/// Pushes F (nil when it is gone); makes F and P first when they are not made yet.
 	void PushFieldTable(KOVALuaState& state);
+	/// Pushes P (nil when it is gone); makes F and P first when they are not made yet.
 	void PushPrivateTable(KOVALuaState& state);
 	void PushClassTable(KOVALuaState& state);
 	bool HasSingletonClass();
@@ -156,6 +200,12 @@ public:
 	void EraseLocal(KOVALuaLocal& local);
 	/// The table at idx becomes the private table's metatable and "__index".
 	void ReplaceInterface(KOVALuaState& state, int idx);
+	/// Wraps getmetatable, debug.getmetatable, debug.setmetatable, debug.getfenv and
+	/// debug.setfenv of a new state so that they make an object's own tables before they
+	/// read or replace its metatable or environment.
+	static void WrapMetatableFunctions(KOVALuaState& state);
+	/// True while the object's userdata wears its class's shared metatable (tests).
+	bool HasOwnTablesPending() const { return mSharedMetatable; }
 	/// The table at idx becomes the object's field table (used by the deserializer). A table
 	/// that has a metatable is refused (false): every object's field table has one, its
 	/// private table, so no object takes another's.
@@ -207,6 +257,8 @@ private:
 	/// A random word drawn once per process; objects' blocks carry it, singleton handles
 	/// its complement.
 	static const uintptr_t sObjectSeal;
+	/// Its address keys the first environment in a stand-in environment (mHeldInEnvironment).
+	static char sEnvironmentKey;
 
 	/// The block of the full userdata at idx when it has a block's size and carries seal,
 	/// else null. The size is checked first: a smaller block is never read.

@@ -88,6 +88,7 @@ void KOVALuaRuntime::PublishEngineModule(const char* name) {
 	if (!mMainState.Get()) return;
 	KOVALuaStateGuard state(mMainState.Get());
 	luaL_openlibs(state);
+	KOVALuaObject::WrapMetatableFunctions(state);
 	state.PreloadCFunction(_loadEngineModule, name, true);
 	lua_getglobal(state, "package");
 	lua_getfield(state, -1, "loaded");
@@ -371,6 +372,13 @@ void KOVALuaRuntime::FindLuaPaths(int visitedIdx, const STLString& path, VfsFile
 		}
 		if (lua_getmetatable(L, value)) {
 			FindLuaPaths(visitedIdx, path + "~mt", file, objects, depth + 1);
+			lua_pop(L, 1);
+		}
+		// Objects held before the holder made its own tables hang off its environment
+		// (otherwise the globals, visited first).
+		if (KOVALuaObject::IsEngineUserdata(L, value)) {
+			lua_getfenv(L, value);
+			FindLuaPaths(visitedIdx, path + "~env", file, objects, depth + 1);
 			lua_pop(L, 1);
 		}
 		return;

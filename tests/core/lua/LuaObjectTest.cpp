@@ -24,6 +24,7 @@
 #include <sim/nodes/KOVANodeMgr.h>
 #include <openssl/ssl.h>
 #include <regex>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -791,4 +792,177 @@ TEST_F(LuaObjectTest, ObjectsBoundWhileTheStateClosesAreRefusedOrOwned) {
 	KOVAGlobals::GetGlobal<KOVANodeMgr>()->RunQueue();
 	EXPECT_EQ(Runtime().GetObjectCount(), base);
 	ASSERT_EQ(chdir(saved), 0);
+}
+
+//----------------------------------------------------------------//
+// Own tables made on first use
+
+namespace {
+
+std::vector<std::pair<KOVALuaObject*, KOVALuaObject*>> gHolds;
+
+KOVALuaObject* ObjectArgument(lua_State* L, int idx) {
+	return lua_type(L, idx) == LUA_TUSERDATA ? KOVALuaObject::GetEngineObject(L, idx) : nullptr;
+}
+
+// makeTables(o): what an eagerly bound object has from the start.
+int MakeTables(lua_State* L) {
+	KOVALuaState state(L);
+	if (KOVALuaObject* object = ObjectArgument(L, 1)) object->PushPrivateTable(state);
+	return 0;
+}
+
+// hold(holder, object): the holder retains the object (released by the test).
+int Hold(lua_State* L) {
+	KOVALuaObject* holder = ObjectArgument(L, 1);
+	KOVALuaObject* object = ObjectArgument(L, 2);
+	if (!holder || !object) return 0;
+	holder->RetainHeldObject(object);
+	gHolds.emplace_back(holder, object);
+	return 0;
+}
+
+// lastHeld(): the object retained last.
+int LastHeld(lua_State* L) {
+	KOVALuaState state(L);
+	state.PushObject(gHolds.empty() ? nullptr : gHolds.back().second);
+	return 1;
+}
+
+// pending(o): true while o wears its class's shared metatable; nil for a refused block.
+int Pending(lua_State* L) {
+	KOVALuaObject* object = ObjectArgument(L, 1);
+	if (!object) return 0;
+	lua_pushboolean(L, object->HasOwnTablesPending());
+	return 1;
+}
+
+// What a script can see of an object: each line one observation and its pcall results.
+// Reading the metatable comes after the observations that must not make the tables.
+const char* kProbe = R"(
+function probe(o, class)
+	local out = {}
+	local function try(name, f)
+		local r = {pcall(f)}
+		for i = 1, table.maxn(r) do
+			local v = r[i]
+			if type(v) == 'function' or type(v) == 'table' or type(v) == 'userdata' then v = type(v) end
+			r[i] = type(v) == 'string' and v:gsub('0x%x+', 'ADDR') or tostring(v)
+		end
+		out[#out + 1] = name .. ': ' .. table.concat(r, ' ')
+	end
+	try('class', function() return o:getClassName(), o:getClass() == class end)
+	try('tostring', function() return tostring(o) end)
+	try('reserved', function() return o.__gc, o.__newindex, o.__tostring, o.__metatable, o.__mode end)
+	try('missing method', function() return o:nope() end)
+	try('missing field', function() return o.x, o[1] end)
+	local m = getmetatable(o)
+	try('metatable', function() return type(m), getmetatable(o) == m, debug.getmetatable(o) == m, m.__index == m end)
+	try('metatable keys', function()
+		local keys = {}
+		for k, v in pairs(m) do keys[#keys + 1] = tostring(k) .. '=' .. type(v) end
+		table.sort(keys)
+		return table.concat(keys, ',')
+	end)
+	try('environment', function() return debug.getfenv(o) == _G, pending(o) end)
+	try('private', function()
+		local p = debug.getmetatable(m)
+		return getmetatable(m), type(p), p.__metatable, p.__index == class.getInterfaceTable(),
+			debug.getmetatable(p) == class.getInterfaceTable()
+	end)
+	try('store', function()
+		o.x = 5; o[1] = 2; o.__index = 9; o.__gc = 9
+		return o.x, o[1], rawget(m, 'x'), getmetatable(o) == m, o.__index == m
+	end)
+	try('after', function() return o:getClassName(), tostring(o), debug.getmetatable(o) == m end)
+	try('setInterface', function()
+		o:setInterface({getClassName = function() return 'Other' end})
+		return o:getClassName(), o.x, getmetatable(o) == m
+	end)
+	return table.concat(out, '\n')
+end
+)";
+
+} // namespace
+
+// An object of a factory class shares its class's metatable until something needs its own
+// tables; made then, whatever made them, it looks to a script exactly as one whose tables
+// were made with its userdata. Each case runs once on a new object and once on one given
+// its tables first (what every object had before), and compares what the probe saw.
+TEST_F(LuaObjectTest, OwnTablesMadeLateBehaveAsMadeWithTheUserdata) {
+	lua_register(AKUGetMainLuaState(), "makeTables", MakeTables);
+	lua_register(AKUGetMainLuaState(), "hold", Hold);
+	lua_register(AKUGetMainLuaState(), "pending", Pending);
+	lua_register(AKUGetMainLuaState(), "lastHeld", LastHeld);
+	Exec(kProbe);
+	struct Case {
+		const char* name;
+		const char* before;
+		bool stillShared;  ///< the shared metatable survives `before`
+	};
+	const Case cases[] = {
+		{"nothing before", "", true},
+		{"after methods, tostring and the reserved names were read",
+		 "o:getClassName(); o:getClass(); tostring(o); local _ = o.__gc, o.__tostring, o.nope, o[3]; pcall(o.nope, o)", true},
+		{"after a native holder retained it", "hold(holder, o)", true},
+		{"after it retained an object", "hold(o, KOVAFoo.new())", true},
+		{"while the objects it retained stay reachable from it",
+		 "local c = KOVAFoo.new(); c.tag = 'kept'; hold(o, c); c = nil; collectgarbage(); collectgarbage()\n"
+		 "assert(lastHeld().tag == 'kept')", true},
+		{"by debug.getfenv after it retained an object", "hold(o, KOVAFoo.new()); assert(debug.getfenv(o) == _G)", false},
+		{"by debug.setfenv after it retained an object",
+		 "hold(o, KOVAFoo.new()); debug.setfenv(o, {}); assert(next(debug.getfenv(o)) == nil)", false},
+		{"by a field stored in a coroutine", "coroutine.wrap(function() o.y = 1; coroutine.yield() end)()", false},
+		{"by getmetatable in a coroutine", "coroutine.wrap(function() coroutine.yield(getmetatable(o)) end)()", false},
+		{"by debug.getmetatable", "local m = debug.getmetatable(o); m.z = 3", false},
+		{"by debug.setmetatable", "debug.setmetatable(o, {__index = {a = 1}, __metatable = 'mine'})", false},
+		{"by debug.setmetatable to nil", "debug.setmetatable(o, nil)", false},
+		{"by setInterface", "o:setInterface({getClassName = function() return 'Own' end})", false},
+		{"after a script called its finalizer", "o.__gc(o); o.__gc(o)", true},
+		{"by a field stored after a script called its finalizer", "o.__gc(o); o.w = 1", false},
+		{"by a metamethod stored as a field", "o.__call = function() return 'called' end; assert(o() == 'called')", false},
+	};
+	for (const char* className : {"KOVAFoo", "KOVAProp"}) {
+		for (const Case& c : cases) {
+			std::string seen[2];
+			for (int eager = 0; eager < 2; ++eager) {
+				std::string chunk = std::string("o = ") + className + ".new(); holder = KOVAFoo.new()\n" +
+				                    "assert(pending(o) == true)\n" + (eager ? "makeTables(o); assert(pending(o) == false)\n" : "") +
+				                    c.before + "\n";
+				if (!eager) chunk += std::string("assert(pending(o) ~= ") + (c.stillShared ? "false" : "true") + ")\n";
+				chunk += std::string("result = probe(o, ") + className + ")";
+				int status = 0;
+				std::string out = RunCapture(chunk, &status);
+				EXPECT_EQ(status, 0) << className << ": " << c.name << "\n" << out;
+				KOVALuaStateGuard state(AKUGetMainLuaState());
+				lua_getglobal(state, "result");
+				seen[eager] = lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no result)";
+				for (auto& hold : gHolds) hold.first->ReleaseHeldObject(hold.second);
+				gHolds.clear();
+				Exec("o, holder, result = nil; collectgarbage(); collectgarbage()");
+			}
+			EXPECT_EQ(seen[0], seen[1]) << className << ": " << c.name;
+		}
+	}
+	// The originals behind the wrappers, reached through the debug library, hand a script
+	// the shared metatable; a userdata it took off is treated as one whose field table a
+	// script replaced, and the shared one still serves the class's other objects.
+	Exec("local getmt = select(2, debug.getupvalue(getmetatable, 1))\n"
+	     "local setmt = select(2, debug.getupvalue(debug.setmetatable, 1))\n"
+	     "bypassed = KOVAProp.new(); assert(type(getmt(bypassed)) == 'table')\n"
+	     "setmt(bypassed, {__index = {}}); makeTables(bypassed); hold(bypassed, KOVAFoo.new())\n"
+	     "assert(pending(bypassed) == false and getmetatable(bypassed).x == nil)\n"
+	     "local other = KOVAProp.new(); other:setLoc(1, 2); assert(other:getLoc() == 1)");
+	for (auto& hold : gHolds) hold.first->ReleaseHeldObject(hold.second);
+	gHolds.clear();
+
+	// Objects of an extended class, and finalizers of objects that never made their tables.
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	Exec("KOVAFoo.extend('OwnFoo', function(i) function i:twice() return 2 end end)\n"
+	     "local o = OwnFoo.new(); assert(o:twice() == 2 and o:getClassName() == 'OwnFoo')\n"
+	     "assert(probe(o, OwnFoo):find('private: true false table false true true', 1, true))\n"
+	     "for i = 1, 100 do local f = KOVAFoo.new(); f:getClassName() end\n"
+	     "o = nil; collectgarbage(); collectgarbage()");
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
 }

@@ -616,7 +616,8 @@ TEST_F(LuaStateTest, LeakReportNamesPathsWithNativeKeyFormatting) {
 	              "_G['a b'] = KOVAFoo.new()\n"
 	              "local deep = {}; local cur = deep\n"
 	              "for i = 1, 500 do cur.next = {}; cur = cur.next end\n"
-	              "cur.obj = KOVAFoo.new(); leakDeep = deep\n"),
+	              "cur.obj = KOVAFoo.new(); leakDeep = deep\n"
+	              "heldBy = KOVAProp.new(); heldBy:setDeck(KOVAGfxQuad2D.new())\n"),
 	          0);
 	testing::internal::CaptureStdout();
 	Runtime().PrintLeakReport(nullptr);
@@ -627,6 +628,8 @@ TEST_F(LuaStateTest, LeakReportNamesPathsWithNativeKeyFormatting) {
 	EXPECT_NE(out.find("\tLua Ref: _G.leakList[3] = KOVAFoo <"), std::string::npos) << out;
 	EXPECT_NE(out.find("\tLua Ref: _G[\"a b\"] = KOVAFoo <"), std::string::npos) << out;
 	EXPECT_EQ(out.find("_G.leakDeep.next.next"), std::string::npos);  // beyond the depth bound: not reported
+	// Held by an object that has not made its own tables: found through its environment.
+	EXPECT_NE(out.find("\tLua Ref: _G.heldBy~env[userdata: "), std::string::npos) << out;
 	EXPECT_NE(out.find("-- END LUA LEAKS --\n"), std::string::npos);
 	EXPECT_EQ(lua_gettop(L()), 0);
 }
