@@ -640,16 +640,20 @@ void KOVALuaObject::MakeOwnTablesOfArgument(lua_State* L, int idx) {
 	object->MakeOwnTables(state, idx);
 }
 
-/// getmetatable, debug.getmetatable and debug.getfenv as the runtime installs them: the
-/// original (upvalue 1), after making the own tables of an object that has none yet.
-int KOVALuaObject::_getmetatableHook(lua_State* L) {
-	luaL_checkany(L, 1);
+int KOVALuaObject::CallOriginalWithOwnTables(lua_State* L) {
 	MakeOwnTablesOfArgument(L, 1);
 	int n = lua_gettop(L);
 	lua_pushvalue(L, lua_upvalueindex(1));
 	lua_insert(L, 1);
 	lua_call(L, n, LUA_MULTRET);
 	return lua_gettop(L);
+}
+
+/// getmetatable, debug.getmetatable and debug.getfenv as the runtime installs them: the
+/// original (upvalue 1), after making the own tables of an object that has none yet.
+int KOVALuaObject::_getmetatableHook(lua_State* L) {
+	luaL_checkany(L, 1);
+	return CallOriginalWithOwnTables(L);
 }
 
 /// debug.setfenv as the runtime installs it: the original (upvalue 1), after making the own
@@ -661,12 +665,7 @@ int KOVALuaObject::_setfenvHook(lua_State* L) {
 	if (type != LUA_TFUNCTION && type != LUA_TUSERDATA && type != LUA_TTHREAD) {
 		luaL_error(L, "'setfenv' cannot change environment of given object");
 	}
-	MakeOwnTablesOfArgument(L, 1);
-	int n = lua_gettop(L);
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, n, LUA_MULTRET);
-	return lua_gettop(L);
+	return CallOriginalWithOwnTables(L);
 }
 
 /// debug.setmetatable as the runtime installs it: the original (upvalue 1), after making
@@ -675,12 +674,7 @@ int KOVALuaObject::_setfenvHook(lua_State* L) {
 int KOVALuaObject::_setmetatableHook(lua_State* L) {
 	int type = lua_type(L, 2);
 	if (type != LUA_TTABLE && type != LUA_TNIL) luaL_argerror(L, 2, "nil or table expected");
-	MakeOwnTablesOfArgument(L, 1);
-	int n = lua_gettop(L);
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, n, LUA_MULTRET);
-	return lua_gettop(L);
+	return CallOriginalWithOwnTables(L);
 }
 
 void KOVALuaObject::WrapMetatableFunctions(KOVALuaState& state) {

@@ -121,6 +121,9 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// Makes the own tables of the object whose userdata (live or retired) is at idx, when
 	/// it wears its class's shared metatable; anything else is left alone.
 	static void MakeOwnTablesOfArgument(lua_State* L, int idx);
+	/// The hooks' common end: makes the own tables of argument 1, then calls the original
+	/// (upvalue 1) with every argument and returns all it returns.
+	static int CallOriginalWithOwnTables(lua_State* L);
 	/// Pushes the held-objects table: from P, or from the environment while the object has
 	/// no tables (made there when create); nil (false) when there is none.
 	bool PushHeldObjects(KOVALuaState& state, bool create);
