@@ -273,7 +273,7 @@ int KOVAEaseDriver::_reserveLinks(lua_State* L) {
 
 /// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, source: KOVANode, [sourceAttr: integer], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
 /// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, [amount: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
-/// Sets link index (from 1): either eases dest's attribute toward source's attribute over the span, or adds amount to it over the span. An index beyond the reserved links is ignored.
+/// Sets link index (from 1): either eases dest's attribute toward source's attribute over the span, or adds amount to it over the span. An index beyond the reserved links is ignored. A driver names at most 65,534 different nodes at once: a link whose destination would be one more moves nothing.
 /// Param: index: the link's index, from 1 to the count reserved with reserveLinks
 /// Param: dest: the node whose attribute is eased
 /// Param: destAttr: the attribute id of dest to ease (an ATTR_ constant of its class)
