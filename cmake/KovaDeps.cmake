@@ -28,7 +28,8 @@ pkg_check_modules(FREETYPE_PC REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG_PC REQUIRED IMPORTED_TARGET fontconfig)
 # Desktop notifications: libnotify over the session bus.
 pkg_check_modules(LIBNOTIFY_PC REQUIRED IMPORTED_TARGET libnotify)
-# Movies: FFmpeg's libraries demux, decode and convert pictures and sound.
+# Movies: FFmpeg's libraries demux, decode and convert pictures and sound. The host compiles
+# against these headers and opens the libraries they name at run time.
 pkg_check_modules(FFMPEG_PC REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 # The window's true size on X11 (SDL reports the screen's for a full-screen window that no
 # window manager resized).

@@ -71,5 +71,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0, libgl1-mesa-dri, fonts-dejavu-core")
+# The movie libraries are opened at run time (the package scan cannot see them): recommended,
+# by the Debian package of each library's major version the build was compiled against.
+set(kova_movie_packages)
+foreach(library avformat avcodec swscale swresample avutil)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_PC_lib${library}_VERSION}")
+  list(APPEND kova_movie_packages "lib${library}${major}")
+endforeach()
+list(JOIN kova_movie_packages ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)

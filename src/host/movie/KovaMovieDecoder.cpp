@@ -1,22 +1,16 @@
 // KovaMovieDecoder.cpp: libavformat over the file layer through a custom I/O context, the
 // first picture and sound streams decoded with libavcodec, pictures converted by libswscale
-// and sound by libswresample.
+// and sound by libswresample; every call through the table of the libraries loaded when the
+// first movie opens.
 #include <host/movie/KovaMovieDecoder.h>
+#include <host/movie/KovaMovieLibraries.h>
 #include <core/files/vfs.h>
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -26,33 +20,60 @@ constexpr int kIOBufferSize = 32 * 1024;
 constexpr int64_t kProbeBytes = 1 << 20;
 constexpr uint32_t kSoundChannels = 2;
 
-std::string AVErrorText(int code) {
+std::string AVErrorText(const KovaMovieLibraries* av, int code) {
 	char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-	av_strerror(code, text, sizeof(text));
+	av->av_strerror(code, text, sizeof(text));
 	return text;
 }
 
+// The decoder whose call into the libraries runs on this thread: their error messages are
+// its to keep. The libraries' own threads have none, and what they say is dropped.
+thread_local KovaMovieDecoder* tCalling = nullptr;
+
+struct CallingGuard {
+	explicit CallingGuard(KovaMovieDecoder* decoder) { tCalling = decoder; }
+	~CallingGuard() { tCalling = nullptr; }
+};
+
+// The libraries' messages stay out of the game's log: a movie that cannot play says why in one
+// message of the player's, which takes the libraries' last error for its reason, the error
+// codes they return being too coarse (a picture size they refuse comes back as "busy").
+void LibraryLog(void*, int level, const char* format, va_list arguments) {
+	if (level > AV_LOG_ERROR || !tCalling) return;
+	char text[256];
+	vsnprintf(text, sizeof(text), format, arguments);
+	tCalling->NoteLibraryError(text);
+}
+
 // Nested opens (a playlist's entries, a second file an index names) are refused: every byte
-// of a movie comes through the file the game named.
-int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+// of a movie comes through the file the game named. The refusal is noted, so the movie's
+// message names it rather than whatever error the demuxer makes of it.
+int RefuseNestedOpen(AVFormatContext* format, AVIOContext**, const char*, int, AVDictionary**) {
+	KovaMovieDecoder* decoder = (KovaMovieDecoder*)format->opaque;
+	if (decoder) decoder->NoteNestedOpen();
 	return AVERROR(EPERM);
 }
 
 } // namespace
 
 KovaMovieDecoder::~KovaMovieDecoder() {
-	sws_freeContext(mScaler);
-	swr_free(&mResampler);
-	av_frame_free(&mFrame);
-	av_packet_free(&mPacket);
-	avcodec_free_context(&mVideo);
-	avcodec_free_context(&mAudio);
-	avformat_close_input(&mFormat);
-	if (mIO) {
-		av_freep(&mIO->buffer);
-		avio_context_free(&mIO);
-	}
+	// Without the table nothing of the libraries' was made.
+	if (mAV) Release();
 	if (mFile) vfs_fclose(mFile);
+}
+
+void KovaMovieDecoder::Release() {
+	mAV->sws_freeContext(mScaler);
+	mAV->swr_free(&mResampler);
+	mAV->av_frame_free(&mFrame);
+	mAV->av_packet_free(&mPacket);
+	mAV->avcodec_free_context(&mVideo);
+	mAV->avcodec_free_context(&mAudio);
+	mAV->avformat_close_input(&mFormat);
+	if (mIO) {
+		mAV->av_freep(&mIO->buffer);
+		mAV->avio_context_free(&mIO);
+	}
 }
 
 int KovaMovieDecoder::Read(void* opaque, uint8_t* buffer, int size) {
@@ -89,55 +110,81 @@ KovaMovieDecoder::Step KovaMovieDecoder::Fail(const std::string& error) {
 	return FAILED;
 }
 
+void KovaMovieDecoder::NoteLibraryError(const char* text) {
+	std::string line = text;
+	while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+	if (!line.empty()) mLibraryError = line;
+}
+
+std::string KovaMovieDecoder::Reason(int code) const {
+	return mLibraryError.empty() ? AVErrorText(mAV, code) : mLibraryError;
+}
+
 bool KovaMovieDecoder::Open(const std::string& path, uint32_t soundRate) {
-	// The libraries' own chatter stays out of the game's log: a movie that cannot play says
-	// why in one message of the player's.
-	static std::once_flag quiet;
-	std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+	CallingGuard calling(this);
 	mSoundRate = soundRate;
 	mFile = vfs_fopen(path.c_str(), "rb");
 	if (!mFile) {
 		mError = "no such file";
 		return false;
 	}
-	uint8_t* buffer = (uint8_t*)av_malloc(kIOBufferSize);
-	if (buffer) mIO = avio_alloc_context(buffer, kIOBufferSize, 0, this, Read, nullptr, Seek);
-	mFormat = avformat_alloc_context();
+	mAV = KovaMovieLibraries::Get(mError);
+	if (!mAV) return false;
+	static std::once_flag logging;
+	std::call_once(logging, [this] { mAV->av_log_set_callback(LibraryLog); });
+	uint8_t* buffer = (uint8_t*)mAV->av_malloc(kIOBufferSize);
+	if (buffer) mIO = mAV->avio_alloc_context(buffer, kIOBufferSize, 0, this, Read, nullptr, Seek);
+	mFormat = mAV->avformat_alloc_context();
 	if (!mIO || !mFormat) {
-		if (!mIO) av_free(buffer);
+		if (!mIO) mAV->av_free(buffer);
 		mError = "out of memory";
 		return false;
 	}
+	mFormat->opaque = this;
 	mFormat->pb = mIO;
 	mFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
 	mFormat->io_open = RefuseNestedOpen;
 	mFormat->interrupt_callback.callback = Interrupted;
 	mFormat->interrupt_callback.opaque = this;
 	mFormat->probesize = kProbeBytes;
+	// The format is probed here, so a playlist is refused for what it is: its demuxer would
+	// fail to open the files it names with an error of its own making.
+	const AVInputFormat* format = nullptr;
+	int result = mAV->av_probe_input_buffer2(mIO, &format, "", nullptr, 0, kProbeBytes);
+	if (result < 0 || !format) {
+		mError = "not a movie this build can read (" + (result < 0 ? Reason(result) : std::string("unknown format")) + ")";
+		return false;
+	}
+	for (const char* playlist : {"hls", "dash", "concat"}) {
+		if (strcmp(format->name, playlist) == 0) {
+			mError = NestedOpenText();
+			return false;
+		}
+	}
 	AVDictionary* options = nullptr;
 	// The file layer is the only protocol, and a demuxer may open no other.
-	av_dict_set(&options, "protocol_whitelist", "none", 0);
-	int result = avformat_open_input(&mFormat, nullptr, nullptr, &options);
-	av_dict_free(&options);
+	mAV->av_dict_set(&options, "protocol_whitelist", "none", 0);
+	result = mAV->avformat_open_input(&mFormat, nullptr, format, &options);
+	mAV->av_dict_free(&options);
 	if (result < 0) {
 		// avformat_open_input frees the context on failure.
 		mFormat = nullptr;
-		mError = "not a movie this build can read (" + AVErrorText(result) + ")";
+		mError = mNestedOpen ? NestedOpenText() : "not a movie this build can read (" + Reason(result) + ")";
 		return false;
 	}
-	result = avformat_find_stream_info(mFormat, nullptr);
+	result = mAV->avformat_find_stream_info(mFormat, nullptr);
 	if (result < 0) {
-		mError = "cannot read the movie's streams (" + AVErrorText(result) + ")";
+		mError = mNestedOpen ? NestedOpenText() : "cannot read the movie's streams (" + Reason(result) + ")";
 		return false;
 	}
-	int video = av_find_best_stream(mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-	int audio = soundRate ? av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
+	int video = mAV->av_find_best_stream(mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+	int audio = soundRate ? mAV->av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
 	std::string why;
 	if (video >= 0 && !OpenCodec(video, mVideo)) why = mError;
 	if (audio >= 0 && !OpenCodec(audio, mAudio)) why = mError;
 	mError.clear();
 	if (!mVideo && !mAudio) {
-		mError = why.empty() ? "the file holds no picture or sound" : why;
+		mError = !why.empty() ? why : mNestedOpen ? NestedOpenText() : "the file holds no picture or sound";
 		return false;
 	}
 	mVideoStream = mVideo ? video : -1;
@@ -153,8 +200,8 @@ bool KovaMovieDecoder::Open(const std::string& path, uint32_t soundRate) {
 		}
 	}
 	if (mFormat->start_time != AV_NOPTS_VALUE) mStartTime = (double)mFormat->start_time / AV_TIME_BASE;
-	mPacket = av_packet_alloc();
-	mFrame = av_frame_alloc();
+	mPacket = mAV->av_packet_alloc();
+	mFrame = mAV->av_frame_alloc();
 	if (!mPacket || !mFrame) {
 		mError = "out of memory";
 		return false;
@@ -164,14 +211,21 @@ bool KovaMovieDecoder::Open(const std::string& path, uint32_t soundRate) {
 
 bool KovaMovieDecoder::OpenCodec(int stream, AVCodecContext*& context) {
 	const AVCodecParameters* parameters = mFormat->streams[stream]->codecpar;
-	const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-	if (!codec) {
-		mError = std::string("no decoder for ") + avcodec_get_name(parameters->codec_id);
+	// A size past what any movie has is refused before a decoder is asked to allocate for it.
+	if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
+	    (parameters->width > (int)MAX_DECODED_SIDE || parameters->height > (int)MAX_DECODED_SIDE)) {
+		mError = "the movie's picture is too large (" + std::to_string(parameters->width) + " x " +
+		         std::to_string(parameters->height) + "; at most " + std::to_string(MAX_DECODED_SIDE) + " on a side)";
 		return false;
 	}
-	context = avcodec_alloc_context3(codec);
-	if (!context || avcodec_parameters_to_context(context, parameters) < 0) {
-		avcodec_free_context(&context);
+	const AVCodec* codec = mAV->avcodec_find_decoder(parameters->codec_id);
+	if (!codec) {
+		mError = std::string("no decoder for ") + mAV->avcodec_get_name(parameters->codec_id);
+		return false;
+	}
+	context = mAV->avcodec_alloc_context3(codec);
+	if (!context || mAV->avcodec_parameters_to_context(context, parameters) < 0) {
+		mAV->avcodec_free_context(&context);
 		mError = "out of memory";
 		return false;
 	}
@@ -184,10 +238,10 @@ bool KovaMovieDecoder::OpenCodec(int stream, AVCodecContext*& context) {
 #else
 	if (codec->type == AVMEDIA_TYPE_VIDEO) context->thread_count = 2;
 #endif
-	int result = avcodec_open2(context, codec, nullptr);
+	int result = mAV->avcodec_open2(context, codec, nullptr);
 	if (result < 0) {
-		avcodec_free_context(&context);
-		mError = std::string("cannot open the ") + codec->name + " decoder (" + AVErrorText(result) + ")";
+		mAV->avcodec_free_context(&context);
+		mError = std::string("cannot open the ") + codec->name + " decoder (" + Reason(result) + ")";
 		return false;
 	}
 	return true;
@@ -195,6 +249,7 @@ bool KovaMovieDecoder::OpenCodec(int stream, AVCodecContext*& context) {
 
 KovaMovieDecoder::Step KovaMovieDecoder::Next(Picture& picture, std::vector<float>& sound) {
 	if (!mError.empty()) return FAILED;
+	CallingGuard calling(this);
 	for (;;) {
 		if (mInterrupted.load()) return Fail("interrupted");
 		// What the decoders hold comes out first.
@@ -208,28 +263,28 @@ KovaMovieDecoder::Step KovaMovieDecoder::Next(Picture& picture, std::vector<floa
 			if (videoDone && audioDone) return END;
 			continue;
 		}
-		int result = av_read_frame(mFormat, mPacket);
+		int result = mAV->av_read_frame(mFormat, mPacket);
 		if (result == AVERROR_EOF || result == AVERROR(EIO)) {
 			// The file is read out (or cut short): the decoders give what they still hold.
 			mDraining = true;
 			for (AVCodecContext* codec : {mVideo, mAudio}) {
-				if (codec) avcodec_send_packet(codec, nullptr);
+				if (codec) mAV->avcodec_send_packet(codec, nullptr);
 			}
 			continue;
 		}
-		if (result < 0) return Fail("cannot read the movie (" + AVErrorText(result) + ")");
+		if (result < 0) return Fail("cannot read the movie (" + AVErrorText(mAV, result) + ")");
 		AVCodecContext* codec = mPacket->stream_index == mVideoStream   ? mVideo
 		                        : mPacket->stream_index == mAudioStream ? mAudio
 		                                                                : nullptr;
 		if (codec) {
-			result = avcodec_send_packet(codec, mPacket);
+			result = mAV->avcodec_send_packet(codec, mPacket);
 			// A damaged packet is skipped, as players do; the decoder goes on with the next.
 			if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA) {
-				av_packet_unref(mPacket);
-				return Fail("cannot decode the movie (" + AVErrorText(result) + ")");
+				mAV->av_packet_unref(mPacket);
+				return Fail("cannot decode the movie (" + AVErrorText(mAV, result) + ")");
 			}
 		}
-		av_packet_unref(mPacket);
+		mAV->av_packet_unref(mPacket);
 		return MORE;
 	}
 }
@@ -237,16 +292,16 @@ KovaMovieDecoder::Step KovaMovieDecoder::Next(Picture& picture, std::vector<floa
 KovaMovieDecoder::Step KovaMovieDecoder::Receive(AVCodecContext* codec, Picture& picture, std::vector<float>& sound) {
 	bool& drained = codec == mVideo ? mVideoDrained : mAudioDrained;
 	if (drained) return MORE;
-	int result = avcodec_receive_frame(codec, mFrame);
+	int result = mAV->avcodec_receive_frame(codec, mFrame);
 	if (result == AVERROR(EAGAIN)) return MORE;
 	if (result == AVERROR_EOF) {
 		drained = true;
 		return MORE;
 	}
 	if (result == AVERROR_INVALIDDATA) return MORE;
-	if (result < 0) return Fail("cannot decode the movie (" + AVErrorText(result) + ")");
+	if (result < 0) return Fail("cannot decode the movie (" + AVErrorText(mAV, result) + ")");
 	bool made = codec == mVideo ? ConvertPicture(picture) : ConvertSound(sound);
-	av_frame_unref(mFrame);
+	mAV->av_frame_unref(mFrame);
 	if (!made) return mError.empty() ? MORE : FAILED;
 	return codec == mVideo ? PICTURE : SOUND;
 }
@@ -261,11 +316,11 @@ bool KovaMovieDecoder::ConvertPicture(Picture& picture) {
 			mWidth = std::max(1u, (uint32_t)std::lround(width * scale));
 			mHeight = std::max(1u, (uint32_t)std::lround(height * scale));
 		}
-		sws_freeContext(mScaler);
-		mScaler = sws_getContext(width, height, (AVPixelFormat)mFrame->format, (int)mWidth, (int)mHeight,
+		mAV->sws_freeContext(mScaler);
+		mScaler = mAV->sws_getContext(width, height, (AVPixelFormat)mFrame->format, (int)mWidth, (int)mHeight,
 		                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
 		if (!mScaler) {
-			const char* name = av_get_pix_fmt_name((AVPixelFormat)mFrame->format);
+			const char* name = mAV->av_get_pix_fmt_name((AVPixelFormat)mFrame->format);
 			Fail(std::string("cannot convert pictures of format ") + (name ? name : "unknown"));
 			return false;
 		}
@@ -278,7 +333,7 @@ bool KovaMovieDecoder::ConvertPicture(Picture& picture) {
 	picture.mRGBA.resize((size_t)mWidth * mHeight * 4);
 	uint8_t* planes[4] = {picture.mRGBA.data(), nullptr, nullptr, nullptr};
 	int strides[4] = {(int)mWidth * 4, 0, 0, 0};
-	if (sws_scale(mScaler, mFrame->data, mFrame->linesize, 0, height, planes, strides) <= 0) return false;
+	if (mAV->sws_scale(mScaler, mFrame->data, mFrame->linesize, 0, height, planes, strides) <= 0) return false;
 	int64_t stamp = mFrame->best_effort_timestamp;
 	AVRational base = mFormat->streams[mVideoStream]->time_base;
 	// A picture without a time shows one frame after the one before.
@@ -294,19 +349,24 @@ bool KovaMovieDecoder::ConvertSound(std::vector<float>& sound) {
 	if (mFrame->nb_samples <= 0 || mFrame->sample_rate <= 0 || channels <= 0) return false;
 	if (!mResampler || mResamplerFormat != mFrame->format || mResamplerRate != mFrame->sample_rate ||
 	    mResamplerChannels != channels) {
-		swr_free(&mResampler);
+		mAV->swr_free(&mResampler);
 		AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-		AVChannelLayout input;
+		// Zeroed first: the copy frees what its destination holds, and an unset layout on the
+		// stack could read as a custom one with a map to free.
+		AVChannelLayout input = {};
+		int result = 0;
 		if (mFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-			av_channel_layout_default(&input, channels);
+			mAV->av_channel_layout_default(&input, channels);
 		} else {
-			av_channel_layout_copy(&input, &mFrame->ch_layout);
+			result = mAV->av_channel_layout_copy(&input, &mFrame->ch_layout);
 		}
-		int result = swr_alloc_set_opts2(&mResampler, &stereo, AV_SAMPLE_FMT_FLT, (int)mSoundRate, &input,
-		                                 (AVSampleFormat)mFrame->format, mFrame->sample_rate, 0, nullptr);
-		av_channel_layout_uninit(&input);
-		if (result < 0 || swr_init(mResampler) < 0) {
-			swr_free(&mResampler);
+		if (result >= 0) {
+			result = mAV->swr_alloc_set_opts2(&mResampler, &stereo, AV_SAMPLE_FMT_FLT, (int)mSoundRate, &input,
+			                                  (AVSampleFormat)mFrame->format, mFrame->sample_rate, 0, nullptr);
+		}
+		mAV->av_channel_layout_uninit(&input);
+		if (result < 0 || mAV->swr_init(mResampler) < 0) {
+			mAV->swr_free(&mResampler);
 			Fail("cannot convert the movie's sound");
 			return false;
 		}
@@ -314,16 +374,25 @@ bool KovaMovieDecoder::ConvertSound(std::vector<float>& sound) {
 		mResamplerRate = mFrame->sample_rate;
 		mResamplerChannels = channels;
 	}
-	int room = swr_get_out_samples(mResampler, mFrame->nb_samples);
+	int room = mAV->swr_get_out_samples(mResampler, mFrame->nb_samples);
 	if (room <= 0) return false;
 	size_t start = sound.size();
 	sound.resize(start + (size_t)room * kSoundChannels);
 	uint8_t* out = (uint8_t*)(sound.data() + start);
-	int made = swr_convert(mResampler, &out, room, (const uint8_t**)mFrame->extended_data, mFrame->nb_samples);
+	int made = mAV->swr_convert(mResampler, &out, room, (const uint8_t**)mFrame->extended_data, mFrame->nb_samples);
 	sound.resize(start + (size_t)std::max(made, 0) * kSoundChannels);
 	mSoundFrames += (uint64_t)std::max(made, 0);
 	mDecodedEnd = std::max(mDecodedEnd, (double)mSoundFrames / mSoundRate);
 	return made > 0;
+}
+
+std::string KovaMovieDecoder::NestedOpenText() {
+	return "the file names other files (a playlist or an index); a movie is read from its one file";
+}
+
+double KovaMovieDecoder::GetStatedLength() const {
+	if (!mFormat || mFormat->duration == AV_NOPTS_VALUE || mFormat->duration <= 0) return 0.0;
+	return (double)mFormat->duration / AV_TIME_BASE;
 }
 
 std::string KovaMovieDecoder::GetShortfall() const {

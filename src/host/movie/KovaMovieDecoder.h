@@ -11,6 +11,7 @@
 #include <vector>
 
 struct AVCodecContext;
+struct KovaMovieLibraries;
 struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
@@ -23,6 +24,8 @@ class KovaMovieDecoder {
 public:
 	/// The largest picture side decoded at full size; larger movies are scaled down to fit.
 	static constexpr uint32_t MAX_SIDE = 4096;
+	/// The largest picture side a movie may state: larger ones are refused before decoding.
+	static constexpr uint32_t MAX_DECODED_SIDE = 8192;
 
 	struct Picture {
 		std::vector<uint8_t> mRGBA;  ///< mWidth × mHeight × 4 bytes, top row first
@@ -43,9 +46,10 @@ public:
 	KovaMovieDecoder(const KovaMovieDecoder&) = delete;
 	KovaMovieDecoder& operator=(const KovaMovieDecoder&) = delete;
 
-	/// Opens the file at path (as the file layer resolves it) and its decoders. soundRate 0
-	/// leaves the sound out. False with GetError set when the file is missing, is no movie, or
-	/// has neither a picture nor a sound stream this build decodes.
+	/// Opens the file at path (as the file layer resolves it) and its decoders, loading the
+	/// movie libraries on the first call. soundRate 0 leaves the sound out. False with GetError
+	/// set when the libraries cannot be loaded, or the file is missing, is no movie, names
+	/// other files, or has neither a picture nor a sound stream this build decodes.
 	bool Open(const std::string& path, uint32_t soundRate);
 	/// Decodes on until a picture or some sound comes out, or the end or a failure.
 	/// sound gets interleaved stereo frames appended.
@@ -53,11 +57,17 @@ public:
 	/// Makes the reads fail from now on (from any thread), so a decoder stuck in a slow read
 	/// gives up at its next one.
 	void Interrupt() { mInterrupted.store(true); }
+	/// The demuxer asked for a second file (refused): the file is a playlist or an index.
+	void NoteNestedOpen() { mNestedOpen = true; }
+	/// The libraries logged an error while this decoder called them (its own thread).
+	void NoteLibraryError(const char* text);
 
 	const std::string& GetError() const { return mError; }
 	/// After END: why the movie ended before the length its file states (it was cut short),
 	/// or empty.
 	std::string GetShortfall() const;
+	/// The length the file states, in seconds; 0 when it states none.
+	double GetStatedLength() const;
 	bool HasPicture() const { return mVideo != nullptr; }
 	bool HasSound() const { return mAudio != nullptr; }
 	/// Seconds a picture shows when the file does not say (1 / the frame rate).
@@ -66,6 +76,7 @@ public:
 	uint32_t GetHeight() const { return mHeight; }
 
 private:
+	const KovaMovieLibraries* mAV = nullptr;  ///< the process's table (lives as long); null until Open loads it
 	VfsFile* mFile = nullptr;               ///< owned; closed with the decoder
 	AVIOContext* mIO = nullptr;             ///< owned, reads mFile
 	AVFormatContext* mFormat = nullptr;     ///< owned
@@ -87,9 +98,16 @@ private:
 	uint64_t mSoundFrames = 0;              ///< sound frames given out
 	bool mDraining = false;                 ///< the file is read out; the decoders give what they hold
 	bool mVideoDrained = false, mAudioDrained = false;
+	bool mNestedOpen = false;               ///< the demuxer asked for another file
+	std::string mLibraryError;              ///< the libraries' last error message
 	std::atomic<bool> mInterrupted{false};
 	std::string mError;
 
+	static std::string NestedOpenText();
+	/// Why a call failed: the libraries' last error message, else the text of its code.
+	std::string Reason(int code) const;
+	/// Frees what the libraries made.
+	void Release();
 	static int Read(void* opaque, uint8_t* buffer, int size);
 	static int64_t Seek(void* opaque, int64_t offset, int whence);
 	static int Interrupted(void* opaque);
