@@ -2,6 +2,7 @@
 #include <host/movie/KovaMoviePlayback.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 //----------------------------------------------------------------//
@@ -38,6 +39,11 @@ void KovaMovieSoundSource::Push(const float* frames, size_t count) {
 	mFrames += count;
 }
 
+double KovaMovieSoundSource::GetHeldSeconds() {
+	std::lock_guard<std::mutex> guard(mRingLock);
+	return (double)mFrames / mRate;
+}
+
 KovaMovieSoundSource::Progress KovaMovieSoundSource::GetProgress() {
 	std::lock_guard<std::mutex> guard(mRingLock);
 	return mProgress;
@@ -65,8 +71,8 @@ int64_t KovaMovieSoundSource::pullFrames(float* out, uint32_t channels, uint32_t
 //----------------------------------------------------------------//
 // The playback
 
-KovaMoviePlayback::KovaMoviePlayback(const std::string& path, uint32_t soundRate)
-	: mPath(path), mSoundRate(soundRate) {
+KovaMoviePlayback::KovaMoviePlayback(const std::string& path, uint32_t soundRate, bool soundPaced)
+	: mPath(path), mSoundRate(soundRate), mSoundPaced(soundPaced && soundRate != 0) {
 	if (soundRate) mSound = std::make_shared<KovaMovieSoundSource>(soundRate);
 	mThread = std::thread([this] { Run(); });
 }
@@ -81,6 +87,10 @@ KovaMoviePlayback::~KovaMoviePlayback() {
 	mThread.join();
 }
 
+bool KovaMoviePlayback::SoundWantsMore() {
+	return mSoundPaced && mSound->GetHeldSeconds() < SOUND_LEAD_SECONDS;
+}
+
 void KovaMoviePlayback::Run() {
 	auto finish = [this](const std::string& error) {
 		if (mSound) mSound->Finish();
@@ -93,7 +103,24 @@ void KovaMoviePlayback::Run() {
 		finish(mDecoder.GetError());
 		return;
 	}
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		mOpened = true;
+		mHasPicture = mDecoder.HasPicture();
+		mChanged.notify_all();
+	}
 	double pictureDuration = mDecoder.GetFrameDuration();
+	// A movie plays no more than MAX_GAP_SECONDS past the length its file states (an edit list
+	// repeating its content without end would otherwise run for as long).
+	double stated = mDecoder.GetStatedLength();
+	double lengthBound = stated > 0.0 ? stated + MAX_GAP_SECONDS : 0.0;
+	auto overruns = [lengthBound](double time) { return lengthBound > 0.0 && time > lengthBound; };
+	auto overrun = [&] {
+		char text[160];
+		snprintf(text, sizeof(text), "it runs on past the %.2f s its file states; the movie ends %g s after that", stated,
+		         MAX_GAP_SECONDS);
+		finish(text);
+	};
 	uint64_t soundFrames = 0;
 	Picture picture;
 	std::vector<float> sound;
@@ -103,16 +130,51 @@ void KovaMoviePlayback::Run() {
 			soundFrames += sound.size() / 2;
 			if (mSound) mSound->Push(sound.data(), sound.size() / 2);
 			sound.clear();
-			std::lock_guard<std::mutex> guard(mLock);
+			std::unique_lock<std::mutex> lock(mLock);
+			if (overruns((double)soundFrames / mSoundRate)) {
+				lock.unlock();
+				overrun();
+				return;
+			}
 			mEndTime = std::max(mEndTime, (double)soundFrames / mSoundRate);
+			mGotSound = true;
+			// Paced by the sound: with plenty held, decoding waits, unless the pictures need it
+			// to go on. The main thread's every move wakes it to look again.
+			if (mSoundPaced) {
+				mChanged.wait(lock, [this] {
+					return mStop || mSound->GetHeldSeconds() < SOUND_CEILING_SECONDS ||
+					       (mHasPicture && mQueue.size() < QUEUE_PICTURES);
+				});
+			}
+			if (mStop) break;
 		}
 		if (step == KovaMovieDecoder::PICTURE) {
 			std::unique_lock<std::mutex> lock(mLock);
-			mChanged.wait(lock, [this] { return mStop || mQueue.size() < QUEUE_PICTURES; });
+			mChanged.wait(lock, [this] {
+				return mStop || mQueue.size() < QUEUE_PICTURES || (mQueueBytes < QUEUE_BYTES && SoundWantsMore());
+			});
 			if (mStop) break;
+			// A picture stamped far past everything before it (a damaged or runaway time
+			// stamp) would hold the movie on its last picture for as long: it ends there.
+			if (picture.mTime > mEndTime + MAX_GAP_SECONDS) {
+				char text[200];
+				snprintf(text, sizeof(text),
+				         "its next picture is stamped %.6g s, more than %g s after the end of what came before it "
+				         "(%.2f s); the movie ends there",
+				         picture.mTime, MAX_GAP_SECONDS, mEndTime);
+				lock.unlock();
+				finish(text);
+				return;
+			}
+			if (overruns(picture.mTime)) {
+				lock.unlock();
+				overrun();
+				return;
+			}
 			mEndTime = std::max(mEndTime, picture.mTime + pictureDuration);
 			// Out-of-order times (a damaged file) join at the end: the queue stays in order.
 			if (!mQueue.empty()) picture.mTime = std::max(picture.mTime, mQueue.back().mTime);
+			mQueueBytes += picture.mRGBA.size();
 			mQueue.push_back(std::move(picture));
 			picture = Picture();
 			if (!mSpare.empty()) {
@@ -142,28 +204,32 @@ void KovaMoviePlayback::Recycle(Picture&& picture) {
 
 void KovaMoviePlayback::Advance(double time, bool wait) {
 	std::unique_lock<std::mutex> lock(mLock);
+	auto popFront = [this] {
+		mQueueBytes -= mQueue.front().mRGBA.size();
+		Recycle(std::move(mQueue.front()));
+		mQueue.pop_front();
+	};
 	for (;;) {
-		bool took = false;
 		// Pictures whose successor is due too are passed over.
 		while (mQueue.size() >= 2 && mQueue[1].mTime <= time) {
-			Recycle(std::move(mQueue.front()));
-			mQueue.pop_front();
+			popFront();
 			++mDropped;
-			took = true;
 		}
 		if (!mQueue.empty() && mQueue.front().mTime <= time) {
 			std::swap(mShowing, mQueue.front());
-			Recycle(std::move(mQueue.front()));
-			mQueue.pop_front();
+			popFront();
 			++mShowingSerial;
 			++mShown;
-			took = true;
 		}
-		if (took) mChanged.notify_all();
-		// Once the queue holds a picture, every picture it holds is due after time.
-		if (!wait || mDone || !mQueue.empty()) return;
+		// Every move wakes the decoder: a picture taken, or the sound played on, may be what
+		// it waits for.
+		mChanged.notify_all();
+		// Once the queue holds a picture, every picture it holds is due after time; a movie
+		// without pictures has none to wait for.
+		auto nothingToWaitFor = [this] { return mDone || !mQueue.empty() || (mOpened && !mHasPicture); };
+		if (!wait || nothingToWaitFor()) return;
 		// A decoder that stops giving anything for this long is not waited for again.
-		if (!mChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mDone || !mQueue.empty(); })) return;
+		if (!mChanged.wait_for(lock, std::chrono::seconds(10), nothingToWaitFor)) return;
 	}
 }
 
@@ -174,7 +240,22 @@ bool KovaMoviePlayback::IsReady() {
 
 bool KovaMoviePlayback::IsFinished(double time) {
 	std::lock_guard<std::mutex> guard(mLock);
-	return mDone && mQueue.empty() && (!mError.empty() || time >= mEndTime);
+	// Whatever ended the decoding, what it gave plays to its end: the end frame is the same
+	// in every lockstep run, however fast the decoder found the end.
+	if (mDone) return mQueue.empty() && time >= mEndTime;
+	if (time <= mEndTime + MAX_GAP_SECONDS) return false;
+	if (mError.empty()) {
+		char text[160];
+		snprintf(text, sizeof(text), "it gave no new picture or sound for %g s after %.2f s; the movie ends there",
+		         MAX_GAP_SECONDS, mEndTime);
+		mError = text;
+	}
+	return true;
+}
+
+bool KovaMoviePlayback::GotSound() {
+	std::lock_guard<std::mutex> guard(mLock);
+	return mGotSound;
 }
 
 std::string KovaMoviePlayback::TakeError() {

@@ -1,7 +1,9 @@
 // KovaMoviePlayback.h: one movie decoded on a thread of its own. The thread keeps a few
 // pictures ahead in a queue and feeds the sound to a source the engine's mixer pulls; the
 // main thread moves the movie to a time, takes the picture due then and draws it. Pictures
-// passed over before they were shown count as dropped.
+// passed over before they were shown count as dropped. A movie whose next picture is stamped
+// more than MAX_GAP_SECONDS after the end of what came before it (a damaged or runaway time
+// stamp), or whose decoder gives nothing for that long, ends after what it showed.
 #pragma once
 #include <host/movie/KovaMovieDecoder.h>
 #include <audio/sources/BufferedAudioSource.h>
@@ -26,6 +28,8 @@ public:
 
 	/// Decoding thread: appends interleaved stereo frames.
 	void Push(const float* frames, size_t count);
+	/// Seconds of sound held, not yet pulled.
+	double GetHeldSeconds();
 	/// Decoding thread: nothing more comes; the sound ends once played out.
 	void Finish() { mEndOfData.store(true); }
 	/// Frames pulled so far, and how many of them a pull took longest ago: the sound heard at
@@ -61,12 +65,24 @@ private:
 class KovaMoviePlayback {
 public:
 	using Picture = KovaMovieDecoder::Picture;
-	/// Pictures decoded ahead at most.
+	/// Pictures decoded ahead at most, while the sound holds enough (below).
 	static constexpr size_t QUEUE_PICTURES = 4;
+	/// Paced by the sound: the decoder goes on past QUEUE_PICTURES (up to QUEUE_BYTES of
+	/// pictures) while the sound holds less than SOUND_LEAD_SECONDS not yet pulled, so the
+	/// mixer never waits for sound that lies behind pictures in the file; and it waits while
+	/// the sound holds SOUND_CEILING_SECONDS or more and the pictures do not need it to go on.
+	static constexpr double SOUND_LEAD_SECONDS = 0.3;
+	static constexpr double SOUND_CEILING_SECONDS = 1.0;
+	static constexpr size_t QUEUE_BYTES = 64u << 20;
+	/// Movie seconds after the end of the last picture or sound within which the next must
+	/// come; past it the movie ends there.
+	static constexpr double MAX_GAP_SECONDS = 5.0;
 
 	/// Starts decoding the file at path (resolved by the file layer); soundRate 0 leaves the
-	/// sound out.
-	KovaMoviePlayback(const std::string& path, uint32_t soundRate);
+	/// sound out. soundPaced: the mixer plays the sound in real time and the decoder keeps it
+	/// fed (windowed and real-time runs); otherwise the sound is a best effort and only the
+	/// pictures pace the decoder (lockstep runs, whose clock is not the mixer's).
+	KovaMoviePlayback(const std::string& path, uint32_t soundRate, bool soundPaced = false);
 	/// Stops the decoding thread (an unfinished read gives up) and waits for it.
 	~KovaMoviePlayback();
 	KovaMoviePlayback(const KovaMoviePlayback&) = delete;
@@ -86,7 +102,9 @@ public:
 	/// True once there is something to show: a picture decoded, or the decoder ended.
 	bool IsReady();
 	/// True once the decoder has ended (or failed), the last picture is shown and time has
-	/// reached the movie's end (a movie that failed or was cut short ends at its last picture).
+	/// reached the end of what was decoded (a movie that failed or was cut short ends after
+	/// its last picture), or once the decoder has given nothing for MAX_GAP_SECONDS of time
+	/// past that end (TakeError then says so).
 	bool IsFinished(double time);
 	/// Main thread: a failure's message (or why the movie ended early), given once; empty
 	/// otherwise.
@@ -95,16 +113,23 @@ public:
 	uint64_t GetDroppedPictures() const { return mDropped; }
 	/// Pictures shown so far.
 	uint64_t GetShownPictures() const { return mShown; }
+	/// Whether the decoder gave any sound.
+	bool GotSound();
 
 private:
 	const std::string mPath;
 	const uint32_t mSoundRate;
+	const bool mSoundPaced;
 	std::shared_ptr<KovaMovieSoundSource> mSound;
 	KovaMovieDecoder mDecoder;     ///< the decoding thread's alone, but for Interrupt
 	std::thread mThread;
 	std::mutex mLock;              ///< guards what follows up to mEndTime
 	std::condition_variable mChanged;
 	std::deque<Picture> mQueue;    ///< decoded, not yet shown; in time order
+	size_t mQueueBytes = 0;        ///< of the pictures in mQueue
+	bool mOpened = false;          ///< the decoder opened the file
+	bool mHasPicture = false;      ///< ... and it has a picture stream
+	bool mGotSound = false;        ///< the decoder gave some sound
 	std::vector<Picture> mSpare;   ///< pictures whose memory the thread reuses
 	bool mStop = false;            ///< the thread is asked to stop
 	bool mDone = false;            ///< the thread has ended (played out, failed or stopped)
@@ -117,6 +142,8 @@ private:
 	uint64_t mDropped = 0, mShown = 0;
 
 	void Run();
+	/// The decoding thread, mLock held: whether the sound wants more decoded now.
+	bool SoundWantsMore();
 	/// Has the thread take pictures' memory from the spares.
 	void Recycle(Picture&& picture);
 };

@@ -81,8 +81,10 @@ KovaDesktopMovies::Fit KovaDesktopMovies::FitInside(float pictureWidth, float pi
 	return Fit{(width - w) * 0.5f, (height - h) * 0.5f, w, h};
 }
 
-void KovaDesktopMovies::Log(const std::string& why) {
-	USConsole::Print("KOVAMoviePlayerIOS: cannot play the movie '%s': %s\n", mURL.c_str(), why.c_str());
+void KovaDesktopMovies::Log(const std::string& why, bool played) {
+	USConsole::Print(played ? "KOVAMoviePlayerIOS: the movie '%s' stopped short: %s\n"
+	                        : "KOVAMoviePlayerIOS: cannot play the movie '%s': %s\n",
+	                 mURL.c_str(), why.c_str());
 }
 
 void KovaDesktopMovies::Open(const std::string& url, uint32_t controlStyle, Ended ended) {
@@ -106,7 +108,8 @@ void KovaDesktopMovies::Open(const std::string& url, uint32_t controlStyle, Ende
 		engine = ORVO::AudioEngine::create(KOVAOrvoSystem::DEFAULT_SAMPLE_RATE, KOVAOrvoSystem::DEFAULT_FRAMES_PER_BUFFER,
 		                                   0);
 	}
-	mPlayback = std::make_unique<KovaMoviePlayback>(absolute, engine ? engine->sampleRate() : 0);
+	// Real time plays the sound through the device as the clock runs: the decoder keeps it fed.
+	mPlayback = std::make_unique<KovaMoviePlayback>(absolute, engine ? engine->sampleRate() : 0, !mLockstep);
 	if (mPlayback->GetSound()) mSound = ORVO::Sound::createFromSource(mPlayback->GetSound());
 }
 
@@ -154,15 +157,8 @@ void KovaDesktopMovies::Finish() {
 
 void KovaDesktopMovies::Update() {
 	if (!mRefusal.empty()) {
-		Log(mRefusal);
+		Log(mRefusal, false);
 		mRefusal.clear();
-	}
-	if (mPlayback) {
-		std::string error = mPlayback->TakeError();
-		if (!error.empty()) {
-			Log(error);
-			mFailed = true;
-		}
 	}
 	if (!mShown) return;
 	if (mFailed) {
@@ -199,7 +195,7 @@ void KovaDesktopMovies::Update() {
 	mPlayback->Advance(mTime, mLockstep);
 	if (mPlaying && mPlayback->IsFinished(mTime)) {
 		std::string error = mPlayback->TakeError();
-		if (!error.empty()) Log(error);
+		if (!error.empty()) Log(error, mPlayback->GetShownPictures() > 0 || mPlayback->GotSound());
 		Finish();
 	}
 }

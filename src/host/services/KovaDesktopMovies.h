@@ -8,9 +8,11 @@
 // of playback); with CONTROL_NONE it plays to its end. Time: a window and real-time runs
 // follow the clock, kept to the sound as the mixer plays it; a lockstep run (the host's frame
 // clock) moves the movie by exactly the clock's step each frame and waits for its picture,
-// so a run shows the same picture at the same frame every time. A movie that cannot play (no
-// such file, not a movie, no decoder) logs one message and ends as a finished movie when it
-// is played. Main thread only; the decoding runs on a thread of its own.
+// so a run shows the same picture at the same frame every time. A movie that cannot play (the
+// movie libraries missing, no such file, not a movie, no decoder) logs one message and ends
+// as a finished movie when it is played; one that fails, is cut short or runs away part way
+// (KovaMoviePlayback) plays what it gave, then logs one message and ends, at the same frame
+// in every lockstep run. Main thread only; the decoding runs on a thread of its own.
 #pragma once
 #include <host/overlay/KovaOverlayLayer.h>
 #include <platform/services/KOVAMovieBackend.h>
@@ -83,5 +85,6 @@ private:
 	void ApplySoundState();
 	/// Hides the movie and reports its end, once.
 	void Finish();
-	void Log(const std::string& why);
+	/// One line: why the movie cannot play, or (played) why it stopped before its end.
+	void Log(const std::string& why, bool played);
 };
