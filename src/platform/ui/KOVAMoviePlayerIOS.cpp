@@ -74,9 +74,17 @@ void KOVAMoviePlayerIOS::Update() {
 /// (MOVIE_PLAYER_COMPLETED, as when it plays out); with CONTROL_NONE it plays to its end. In a
 /// window and with --realtime it plays in real time, kept to its sound; a deterministic
 /// headless run moves it one frame of the host's clock each frame, so a run shows the same
-/// picture at the same frame every time. A movie that cannot play (a missing or damaged file,
-/// a format without a decoder, a web address) logs one line saying why and ends when played,
-/// as a movie that played out.
+/// picture at the same frame every time. The game keeps running under the movie: its frames,
+/// timers, actions and its own sounds go on (pause them yourself if they should wait), only
+/// its input stops. frameBuffer:grabNextFrame gives the game's own frame, without the movie
+/// (the movie is the host's, drawn over the frame afterwards), while the host's --screenshot
+/// is the window as shown, movie included. The movie libraries are loaded when the first
+/// movie plays. A movie that cannot play (the movie libraries missing, a missing or damaged
+/// file, a format without a decoder, a picture larger than 8192 on a side, a playlist or a web
+/// address) logs one line saying why and ends when played, as a movie that played out. One
+/// that fails or is cut short part way plays what it decoded, then logs and ends; so does one
+/// that gives no new picture or sound within 5 s of movie time of the last (a runaway time
+/// stamp), rather than holding its last picture.
 /// Event: MOVIE_PLAYER_READY(): the movie is loaded and can play (not raised by the desktop host)
 /// Event: MOVIE_PLAYER_COMPLETED(): the movie played to its end (stop raises nothing)
 /// Constants: CONTROL_NONE, CONTROL_EMBEDDED, CONTROL_FULLSCREEN, CONTROL_DEFAULT: control styles for setControlStyle
