@@ -6,11 +6,13 @@
 // the lockstep clock, the lifecycle and its one end report, the controls, refusals and bad
 // files, and the sound reaching the mixer.
 #include <host/movie/KovaMovieDecoder.h>
+#include <host/movie/KovaMovieLibraries.h>
 #include <host/movie/KovaMoviePlayback.h>
 #include <host/services/KovaDesktopMovies.h>
 #include <audio/engine/AudioEngine.h>
 #include <core/files/vfs.h>
 #include <support/FakeTimeSource.h>
+#include <support/TestWait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cmath>
@@ -132,6 +134,13 @@ TEST_F(MoviePlayerTest, DecoderRefusesWhatIsNoMovieWithAReason) {
 		{"text", WriteFile("movie-text.mp4", "this is not a movie at all, only words\n"), "not a movie"},
 		{"empty", WriteFile("movie-empty.webm", ""), "not a movie"},
 		{"folder", kMovies, "not a movie"},
+		// True reasons, not the codes the libraries return for them ("Cannot allocate memory",
+		// "Device or resource busy").
+		{"playlist", WriteFile("movie-list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nsegment0.ts\n#EXT-X-ENDLIST\n"),
+		 "names other files"},
+		{"huge picture",
+		 WriteFile("movie-huge.y4m", "YUV4MPEG2 W65535 H65535 F30:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(1000, '\0')),
+		 "65535x65535 is invalid"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -156,6 +165,147 @@ TEST_F(MoviePlayerTest, DecoderRefusesWhatIsNoMovieWithAReason) {
 		}
 		EXPECT_LT(steps, 1000);
 	}
+}
+
+TEST_F(MoviePlayerTest, MissingMovieLibrariesAreNamed) {
+	std::vector<std::string> names = KovaMovieLibraries::DefaultNames();
+	EXPECT_EQ(names[KovaMovieLibraries::FORMAT].rfind("libavformat.so.", 0), 0u);
+	names[KovaMovieLibraries::CODEC] = "libavcodec.so.0-none";
+	KovaMovieLibraries libraries;
+	std::string why;
+	EXPECT_FALSE(libraries.Load(names, why));
+	EXPECT_NE(why.find("libavcodec.so.0-none cannot be loaded"), std::string::npos) << why;
+	EXPECT_TRUE(libraries.Load(KovaMovieLibraries::DefaultNames(), why)) << why;
+	EXPECT_NE(libraries.avformat_open_input, nullptr);
+}
+
+// Fills the stack below the caller with channel layouts that read as custom ones holding a
+// map pointer, as a layout left unset there could.
+__attribute__((noinline)) void PaintStack() {
+	uint32_t words[8192];
+	for (uint32_t i = 0; i < 8192; ++i) words[i] = AV_CHANNEL_ORDER_CUSTOM;
+	// Kept: the compiler may not drop the stores.
+	asm volatile("" : : "r"(words) : "memory");
+}
+
+// Regression: the sound's layout was copied into an unset one, whose old "map" was freed.
+TEST_F(MoviePlayerTest, SoundWhoseLayoutChangesConvertsBothParts) {
+	KovaMovieDecoder decoder;
+	ASSERT_TRUE(decoder.Open(kMovies + "sound-layout-change.mkv", 44100)) << decoder.GetError();
+	KovaMovieDecoder::Picture picture;
+	std::vector<float> sound;
+	KovaMovieDecoder::Step step;
+	do {
+		PaintStack();
+		step = decoder.Next(picture, sound);
+	} while (step != KovaMovieDecoder::END && step != KovaMovieDecoder::FAILED);
+	EXPECT_EQ(step, KovaMovieDecoder::END) << decoder.GetError();
+	// 0.3 s mono at 440 Hz, then 0.3 s stereo at 660 Hz (each with the encoder's padding).
+	EXPECT_NEAR((double)sound.size() / 2 / 44100, 0.6, 0.1);
+	float early = 0.0f, late = 0.0f;
+	for (size_t i = 0; i < sound.size() / 2; ++i) {
+		(i < 44100 / 4 ? early : late) = std::max(i < 44100 / 4 ? early : late, std::fabs(sound[i * 2 + 1]));
+	}
+	EXPECT_GT(early, 0.05f);
+	EXPECT_GT(late, 0.05f);
+}
+
+TEST_F(MoviePlayerTest, RunawayTimesEndTheMovieAfterWhatItShowed) {
+	struct Case {
+		const char* file;
+		int lastFrame;  // the frame it ends by, at most
+		const char* message;
+	} cases[] = {
+		// Nine pictures and a second of sound, then one picture stamped at 1,000,000 s.
+		{"runaway-picture.webm", 63, "next picture is stamped 1e+06 s"},
+		// One picture every 100,000 s.
+		{"sparse-pictures.webm", 8, "next picture is stamped 100000 s"},
+		// A second of movie whose edit list repeats it 2000 times, stating a length of 1 s.
+		{"edit-list-repeats.mp4", 6 * 60 + 6, "runs on past the 1.00 s its file states"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.file);
+		mEnds = 0;
+		testing::internal::CaptureStdout();
+		Open(kMovies + c.file);
+		mMovies.Play();
+		int frames = RunToEnd(c.lastFrame + 60);
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(mEnds, 1);
+		EXPECT_LE(frames, c.lastFrame);
+		EXPECT_GE(mMovies.GetPlayback()->GetShownPictures(), 1u);
+		const std::string line = "KOVAMoviePlayerIOS: the movie '" + kMovies + c.file + "' stopped short: ";
+		size_t first = out.find(line);
+		ASSERT_NE(first, std::string::npos) << out;
+		EXPECT_EQ(out.find("KOVAMoviePlayerIOS", first + 1), std::string::npos) << out;
+		EXPECT_NE(out.find(c.message), std::string::npos) << out;
+		mMovies.Close();
+	}
+}
+
+// Regression: a cut-short movie ended when the decoding thread happened to reach the cut.
+TEST_F(MoviePlayerTest, ACutShortMovieEndsAtTheSameFrameEveryRun) {
+	std::string cut = WriteFile("movie-cut.webm", ReadFile(kMovies + "clip.webm").substr(0, 6000));
+	// Where its decoded pictures and sound end.
+	double end = 0.0;
+	{
+		KovaMovieDecoder decoder;
+		ASSERT_TRUE(decoder.Open(cut, 44100));
+		KovaMovieDecoder::Picture picture;
+		std::vector<float> sound;
+		KovaMovieDecoder::Step step;
+		while ((step = decoder.Next(picture, sound)) != KovaMovieDecoder::END && step != KovaMovieDecoder::FAILED) {
+			if (step == KovaMovieDecoder::PICTURE) end = std::max(end, picture.mTime + decoder.GetFrameDuration());
+		}
+		end = std::max(end, (double)sound.size() / 2 / 44100);
+		EXPECT_FALSE(decoder.GetShortfall().empty());
+	}
+	ASSERT_GT(end, 0.2);
+	for (int run = 0; run < 3; ++run) {
+		mEnds = 0;
+		testing::internal::CaptureStdout();
+		Open(cut);
+		mMovies.Play();
+		int frames = RunToEnd();
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(mEnds, 1);
+		EXPECT_NEAR(frames, std::ceil(end * 60), 1.0) << "run " << run;
+		EXPECT_NE(out.find("stopped short: the file ends early"), std::string::npos) << out;
+		mMovies.Close();
+	}
+}
+
+// Regression: in real time the decoder waited on its four pictures while the mixer found
+// the sound empty (a gap of one mixer buffer every so often).
+TEST_F(MoviePlayerTest, RealTimeSoundIsAlwaysThereForTheMixer) {
+	constexpr uint32_t kRate = 44100, kBuffer = 8192;  // the engine's default buffer
+	KovaMoviePlayback playback(kMovies + "clip.webm", kRate, true);
+	const std::shared_ptr<KovaMovieSoundSource>& sound = playback.GetSound();
+	ASSERT_TRUE(sound);
+	std::vector<float> out(kBuffer * 2);
+	ORVO::PlayPosition position;
+	uint64_t pulled = 0;
+	int pulls = 0;
+	for (;;) {
+		double time = (double)pulled / kRate;
+		playback.Advance(time, false);
+		if (playback.IsFinished(time)) break;
+		// The mixer's next buffer comes when the device asks, not when the decoder is ready:
+		// a fair wait is a buffer's length, with the main thread moving the movie meanwhile.
+		WaitUntil([&] {
+			playback.Advance(time, false);
+			return sound->GetHeldSeconds() >= (double)kBuffer / kRate || playback.IsFinished(time + 1.0);
+		}, 1.0);
+		int64_t n = sound->pullFrames(out.data(), 2, kBuffer, position);
+		ASSERT_LT(++pulls, 20);
+		if (n <= 0) break;
+		pulled += (uint64_t)n;
+		if ((uint64_t)n < kBuffer) break;  // the end of the sound
+	}
+	// About a second of sound, every pull but the last one full: no gap.
+	EXPECT_NEAR((double)pulled / kRate, 1.0, 0.1);
+	EXPECT_EQ(sound->GetDroppedFrames(), 0u);
+	EXPECT_TRUE(playback.TakeError().empty());
 }
 
 TEST_F(MoviePlayerTest, LockstepShowsThePictureOfEachFrameAndEndsOnce) {
@@ -299,7 +449,7 @@ TEST_F(MoviePlayerTest, WhatCannotPlayLogsOnceAndEndsWhenPlayed) {
 		for (int i = 0; i < 5; ++i) Frame();
 		std::string out = testing::internal::GetCapturedStdout();
 		EXPECT_EQ(mEnds, 1);
-		const std::string line = "KOVAMoviePlayerIOS: cannot play the movie";
+		const std::string line = "KOVAMoviePlayerIOS: ";
 		size_t first = out.find(line);
 		ASSERT_NE(first, std::string::npos) << out;
 		EXPECT_EQ(out.find(line, first + 1), std::string::npos) << out;
