@@ -1,6 +1,6 @@
 // MovieDecoderFuzz.cpp: libFuzzer target: reads arbitrary bytes as a movie through the file
 // layer and the demuxer's I/O glue, then decodes its pictures and sound for a bounded number
-// of steps.
+// of steps, on pictures of at most 256 x 256.
 #include <host/movie/KovaMovieDecoder.h>
 #include <core/files/vfs.h>
 #include <sys/mman.h>
@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 	std::string path = "/proc/self/fd/" + std::to_string(fd);
 
 	KovaMovieDecoder decoder;
+	// Small pictures only: a header claiming a huge one would spend the run clearing memory
+	// for it rather than exercising the glue.
+	decoder.SetMaxPixels(256 * 256);
 	if (!decoder.Open(path, 22050)) return 0;
 	KovaMovieDecoder::Picture picture;
 	std::vector<float> sound;

@@ -172,7 +172,13 @@ bool KovaMovieDecoder::Open(const std::string& path, uint32_t soundRate) {
 		mError = mNestedOpen ? NestedOpenText() : "not a movie this build can read (" + Reason(result) + ")";
 		return false;
 	}
-	result = mAV->avformat_find_stream_info(mFormat, nullptr);
+	// The stream probe decodes a little too: it keeps to the same picture size limit.
+	std::vector<AVDictionary*> probeOptions(mFormat->nb_streams, nullptr);
+	for (AVDictionary*& streamOptions : probeOptions) {
+		mAV->av_dict_set(&streamOptions, "max_pixels", std::to_string(mMaxPixels).c_str(), 0);
+	}
+	result = mAV->avformat_find_stream_info(mFormat, probeOptions.data());
+	for (AVDictionary*& streamOptions : probeOptions) mAV->av_dict_free(&streamOptions);
 	if (result < 0) {
 		mError = mNestedOpen ? NestedOpenText() : "cannot read the movie's streams (" + Reason(result) + ")";
 		return false;
@@ -213,9 +219,10 @@ bool KovaMovieDecoder::OpenCodec(int stream, AVCodecContext*& context) {
 	const AVCodecParameters* parameters = mFormat->streams[stream]->codecpar;
 	// A size past what any movie has is refused before a decoder is asked to allocate for it.
 	if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
-	    (parameters->width > (int)MAX_DECODED_SIDE || parameters->height > (int)MAX_DECODED_SIDE)) {
+	    (parameters->width > (int)MAX_DECODED_SIDE || parameters->height > (int)MAX_DECODED_SIDE ||
+	     (int64_t)parameters->width * parameters->height > mMaxPixels)) {
 		mError = "the movie's picture is too large (" + std::to_string(parameters->width) + " x " +
-		         std::to_string(parameters->height) + "; at most " + std::to_string(MAX_DECODED_SIDE) + " on a side)";
+		         std::to_string(parameters->height) + "; at most " + std::to_string(MAX_DECODED_SIDE) + " on a side, " + std::to_string(mMaxPixels) + " pixels)";
 		return false;
 	}
 	const AVCodec* codec = mAV->avcodec_find_decoder(parameters->codec_id);
@@ -230,6 +237,7 @@ bool KovaMovieDecoder::OpenCodec(int stream, AVCodecContext*& context) {
 		return false;
 	}
 	context->pkt_timebase = mFormat->streams[stream]->time_base;
+	context->max_pixels = mMaxPixels;
 	// Two threads: a second core helps large pictures; more would only compete with the game.
 	// Under the thread checker the decoder keeps to its own thread: the library's threads hand
 	// pictures over with atomics the checker cannot see in uninstrumented code.

@@ -51,6 +51,9 @@ public:
 	/// set when the libraries cannot be loaded, or the file is missing, is no movie, names
 	/// other files, or has neither a picture nor a sound stream this build decodes.
 	bool Open(const std::string& path, uint32_t soundRate);
+	/// Before Open: the most pixels a picture may have (MAX_DECODED_SIDE squared unless
+	/// lowered; the fuzzer lowers it so that no input spends its time on huge pictures).
+	void SetMaxPixels(int64_t pixels) { mMaxPixels = pixels; }
 	/// Decodes on until a picture or some sound comes out, or the end or a failure.
 	/// sound gets interleaved stereo frames appended.
 	Step Next(Picture& picture, std::vector<float>& sound);
@@ -90,6 +93,7 @@ private:
 	int mScalerFormat = -1, mScalerWidth = 0, mScalerHeight = 0;
 	int mResamplerFormat = -1, mResamplerRate = 0, mResamplerChannels = 0;
 	uint32_t mSoundRate = 0;
+	int64_t mMaxPixels = (int64_t)MAX_DECODED_SIDE * MAX_DECODED_SIDE;
 	uint32_t mWidth = 0, mHeight = 0;       ///< of the pictures given out
 	double mFrameDuration = 1.0 / 30.0;
 	double mStartTime = 0.0;                ///< the file's first timestamp, in seconds
