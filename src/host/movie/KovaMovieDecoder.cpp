@@ -26,8 +26,9 @@ std::string AVErrorText(const KovaMovieLibraries* av, int code) {
 	return text;
 }
 
-// The decoder whose call into the libraries runs on this thread: their error messages are
-// its to keep. The libraries' own threads have none, and what they say is dropped.
+// The decoder whose call into the libraries runs on this thread (set by CallingGuard for the
+// call's length, null otherwise): the libraries' error messages are its to keep. The
+// libraries' own threads have none, and what they say is dropped.
 thread_local KovaMovieDecoder* tCalling = nullptr;
 
 struct CallingGuard {
