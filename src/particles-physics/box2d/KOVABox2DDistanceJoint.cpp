@@ -110,7 +110,7 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 /// Lua class: KOVABox2DDistanceJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Keeps two anchor points at a distance, rigidly or as a spring.
-/// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by)
+/// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by), such as world:addDistanceJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 1, 2)
 
 /// Lua: joint:getLength() -> length: number?
 /// The distance the joint keeps, in world units.

@@ -40,7 +40,7 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 /// Area: Physics (Box2D)
 /// Resists the relative movement and rotation of two bodies, like friction seen from above. Its
 /// accessors are published with a leading underscore, as scripts have always called them.
-/// Made by: world:addFrictionJoint(bodyA, bodyB, x, y)
+/// Made by: world:addFrictionJoint(bodyA, bodyB, x, y), such as world:addFrictionJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0)
 
 /// Lua: joint:_getMaxForce() -> force: number?
 /// The largest friction force the joint applies.

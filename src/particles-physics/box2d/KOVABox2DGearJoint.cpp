@@ -70,7 +70,7 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 /// Lua class: KOVABox2DGearJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Couples two revolute or prismatic joints, so that one's movement drives the other's by a ratio.
-/// Made by: world:addGearJoint(jointA, jointB, ratio)
+/// Made by: world:addGearJoint(jointA, jointB, ratio), such as world:addGearJoint(world:addRevoluteJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0), world:addRevoluteJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 3, 2), 3, 2), 1)
 
 /// Lua: gear:getRatio() -> ratio: number?
 /// The gear ratio.

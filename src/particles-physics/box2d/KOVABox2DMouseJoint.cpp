@@ -56,7 +56,7 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 /// Area: Physics (Box2D)
 /// Pulls a point of body B towards a target with a limited force, as a soft spring: for
 /// dragging bodies with the mouse or a finger.
-/// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY)
+/// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY), such as world:addMouseJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 1, 2, 100)
 
 /// Lua: joint:getMaxForce() -> force: number?
 /// The largest force the joint applies.

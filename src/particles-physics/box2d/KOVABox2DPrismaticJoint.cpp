@@ -35,7 +35,7 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 /// Area: Physics (Box2D)
 /// Lets body B slide along an axis fixed in body A, without rotating, with optional limits
 /// and a motor.
-/// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY)
+/// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY), such as world:addPrismaticJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 1, 0)
 
 /// Lua: joint:getJointSpeed() -> speed: number?
 /// The sliding speed in world units per second.

@@ -56,7 +56,7 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 /// Area: Physics (Box2D)
 /// Hangs two bodies from two fixed ground points by one rope: as one side gets longer the
 /// other gets shorter, by a ratio.
-/// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio)
+/// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio), such as world:addPulleyJoint(world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), world:addBody(KOVABox2DBody.DYNAMIC, 3, 2), 1, 5, 3, 5, 1, 2, 3, 2, 1)
 
 /// Lua: joint:getLength1() -> length: number?
 /// The rope's length from ground anchor A to body A's anchor now, in world units.

@@ -33,7 +33,7 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 /// Lua class: KOVABox2DRevoluteJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Pins two bodies together at a point they turn about, with optional angle limits and a motor.
-/// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y)
+/// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y), such as world:addRevoluteJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0)
 
 /// Lua: joint:getJointAngle() -> degrees: number?
 /// Body B's angle less body A's, less the angle between them when joined.

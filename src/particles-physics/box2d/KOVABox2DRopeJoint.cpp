@@ -54,7 +54,7 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 /// Lua class: KOVABox2DRopeJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Keeps two anchor points no further apart than a maximum length, like a rope; closer is free.
-/// Made by: world:addRopeJoint(bodyA, bodyB, maxLength)
+/// Made by: world:addRopeJoint(bodyA, bodyB, maxLength), such as world:addRopeJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 3)
 
 /// Lua: joint:getMaxLength() -> length: number?
 /// The rope's length in world units.

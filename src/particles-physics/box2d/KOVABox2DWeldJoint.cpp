@@ -7,7 +7,7 @@
 /// Lua class: KOVABox2DWeldJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Holds two bodies together at a point so that they move and turn as one.
-/// Made by: world:addWeldJoint(bodyA, bodyB, x, y)
+/// Made by: world:addWeldJoint(bodyA, bodyB, x, y), such as world:addWeldJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0)
 
 KOVABox2DWeldJoint::KOVABox2DWeldJoint() {
 	RTTI_BEGIN(KOVABox2DWeldJoint)

@@ -57,7 +57,7 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 /// Area: Physics (Box2D)
 /// A wheel: body B turns freely (or by a motor) and is held to an axis of body A by a spring,
 /// like a car's suspension.
-/// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY)
+/// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY), such as world:addWheelJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 0, 1)
 
 /// Lua: joint:getJointSpeed() -> speed: number?
 /// The relative angular speed of the bodies in radians per second divided by the meter factor,
