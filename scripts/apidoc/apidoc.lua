@@ -20,6 +20,8 @@ usage: luajit scripts/apidoc/apidoc.lua COMMAND [arguments]
                           described, every described name published
   calls OUT               writes OUT, the table of calls the argument- and return-type check
                           makes (arguments, described returns, how each class is made)
+  check-defaults          compares each parameter's described default with the literal its
+                          C++ binding reads it with: exit status 1 on any difference
   stats [--untold]        counts of described classes, functions and constants, the share
                           of parameters and returns with a text of their own (three words or
                           more) and of optional returns whose text says when they are absent;
@@ -522,10 +524,30 @@ local function optionalReturn(it)
 	return false
 end
 
--- Its text says when it is absent: it names nil, nothing or absence.
+-- Its text says when it is absent: it names nil, nothing or absence, and the case: words after
+-- that name ("nil when the body is destroyed", "nothing for an unknown name"), or a condition
+-- before it in the same clause ("when the file is missing, nil", "the body if found, or nil
+-- otherwise"). A formula that names no case ("the body, or nil") does not say when.
+local CONDITION = { ["when"] = true, ["if"] = true, ["once"] = true, ["unless"] = true, ["until"] = true,
+	["before"] = true, ["after"] = true, ["while"] = true, ["without"] = true, ["on"] = true, ["for"] = true,
+	["where"] = true, ["outside"] = true, ["beyond"] = true, ["past"] = true, ["during"] = true }
+local NO_CASE = { [""] = true, ["otherwise"] = true, ["instead"] = true, ["then"] = true }
 local function saysAbsent(t)
 	t = (t or ""):lower()
-	return t:find("%f[%w]nil%f[%W]") ~= nil or t:find("%f[%w]nothing%f[%W]") ~= nil or t:find("%f[%w]absent") ~= nil
+	for clause in (t .. ";"):gmatch("([^;]*);") do
+		for _, word in ipairs({ "nil", "nothing", "absent" }) do
+			local at, stop = clause:find("%f[%w]" .. word .. "%w*%f[%W]")
+			while at do
+				local after = clause:sub(stop + 1):gsub("^[%s,%)]+", ""):gsub("[%.%s]+$", "")
+				if not NO_CASE[after] then return true end
+				for w in clause:sub(1, at - 1):gmatch("%a+") do
+					if CONDITION[w] then return true end
+				end
+				at, stop = clause:find("%f[%w]" .. word .. "%w*%f[%W]", stop + 1)
+			end
+		end
+	end
+	return false
 end
 
 -- The implicit root of a class, or nil.
@@ -610,7 +632,7 @@ local function resolve(db)
 						.. ": text' of three words or more is missing")
 				elseif what == "returns" and optionalReturn(it) and not saysAbsent(texts[it.name]) then
 					problem(db, fn.file, lineOf[kw][it.name] or fn.line, first.name .. ": the optional return " .. it.name
-						.. " does not say when it is absent (nil, nothing or absent)")
+						.. " does not say when it is absent (nil, nothing or absent, and the case)")
 				end
 			end
 		end
@@ -1322,12 +1344,13 @@ end
 
 -- Arguments a "Made by:" call writes out as values, not names: Lua that compiles, whose names
 -- outside strings are true, false, nil or described globals (sqlite3.open_memory()).
-local function verbatimArgs(db, given)
+local function verbatimArgs(db, given, receiver)
 	if not given or trim(given) == "" or given:find("...", 1, true) or not loadstring("return " .. given) then return false end
-	local bare = given:gsub('"[^"]*"', '""')
+	local bare = given:gsub('"[^"]*"', '""'):gsub(":[%a_][%w_]*", "") -- method names are the receiver's
 	for name in bare:gmatch("[%a_][%w_%.]*") do
 		local first = name:match("^[^%.]+")
-		if name ~= "true" and name ~= "false" and name ~= "nil" and not db.classes[first] and not db.classes[name] then
+		if name ~= "true" and name ~= "false" and name ~= "nil" and not db.classes[first] and not db.classes[name]
+			and first ~= receiver then
 			return false
 		end
 	end
@@ -1382,7 +1405,12 @@ local function madeByMakers(db, cls)
 			return nil
 		end
 		local args = ""
-		if fn and verbatimArgs(db, given) then
+		local receiverName = sep == ":" and not receiverText and owner:match("^[%a_][%w_]*$") or nil
+		if fn and receiverName and given:find("%f[%w_]" .. receiverName .. "[:.]") and verbatimArgs(db, given, receiverName) then
+			-- arguments that call the receiver's own methods ("such as world:addRevoluteJoint(
+			-- world:addBody(KOVABox2DBody.DYNAMIC, 0, 0), ...)": two bodies of the same world)
+			return string.format("(function(%s) return %s:%s(%s) end)(%s)", receiverName, receiverName, fname, given, holder)
+		elseif fn and verbatimArgs(db, given) then
 			-- arguments written out ("such as db:prepare(\"SELECT 1\")") are used as they stand
 			args = given
 		elseif fn then
@@ -1452,11 +1480,14 @@ local function writeCalls(db, out)
 						for _, r in ipairs(sig.returns) do
 							rets[#rets + 1] = string.format("{ %q, %q }", r.name or "", r.type)
 						end
-						local varargs = false
-						for _, p in ipairs(sig.params) do if p.name == "..." then varargs = true end end
-						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, varargs = %s, returns = { %s } },",
+						local varargs, params = false, {}
+						for _, p in ipairs(sig.params) do
+							if p.name == "..." then varargs = true end
+							params[#params + 1] = string.format("{ %q, %q }", p.name, p.type)
+						end
+						lines[#lines + 1] = string.format("\t{ class = %q, kind = %q, method = %s, dot = %s, name = %q, sig = %d, where = %q, args = %s, full = %s, varargs = %s, params = { %s }, returns = { %s } },",
 							name, cls.kind, tostring(kind == "meths"), tostring(fn.dotCall == true), fname, si, fn.file .. ":" .. sig.line,
-							fnText(args), fnText(full), tostring(varargs), table.concat(rets, ", "))
+							fnText(args), fnText(full), tostring(varargs), table.concat(params, ", "), table.concat(rets, ", "))
 					end
 				end
 			end
@@ -1484,6 +1515,45 @@ local function writeCalls(db, out)
 		local q = {}
 		for _, s2 in ipairs(list) do q[#q + 1] = string.format("%q", s2) end
 		lines[#lines + 1] = string.format("\t[%q] = { %s },", name, table.concat(q, ", "))
+	end
+	lines[#lines + 1] = "},"
+	-- constants whose value a text quotes ("KOVABox2DBody.STATIC (0), KINEMATIC (1)", "LIMIT = 8"):
+	-- the class that has the constant (the one named before it in the text, else the block's own,
+	-- with its bases), the name, the value quoted and where
+	lines[#lines + 1] = "quotes = {"
+	local function quotesIn(text, className, where)
+		local current = className
+		-- "NAME (2)" or "NAME = 2", the number whole and alone (not "(2 MB)")
+		local found = {}
+		for at, prefix, cname, value in text:gmatch("()([%w_%.]-)%.?([A-Z][A-Z0-9_]+)%s*%((%-?%d+)%)") do
+			found[#found + 1] = { at, prefix, cname, value }
+		end
+		for at, prefix, cname, value in text:gmatch("()([%w_%.]-)%.?([A-Z][A-Z0-9_]+)%s*=%s*(%-?%d+)%f[^%w%.]") do
+			found[#found + 1] = { at, prefix, cname, value }
+		end
+		table.sort(found, function(a, b) return a[1] < b[1] end)
+		for _, q in ipairs(found) do
+			local _, prefix, cname, value = unpack(q)
+			if prefix ~= "" and db.classes[prefix] then current = prefix end
+			local _, _, consts = members(db, current)
+			if consts[cname] then
+				lines[#lines + 1] = string.format("\t{ %q, %q, %s, %q },", consts[cname].cls.name, cname, value, where)
+			end
+		end
+	end
+	for _, name in ipairs(db.order) do
+		local cls = db.classes[name]
+		quotesIn(table.concat(cls.prose, " "), name, cls.file .. ":" .. cls.line)
+		for _, c in pairs(cls.consts) do quotesIn(c.meaning or "", name, cls.file .. ":" .. c.line) end
+		for _, kind in ipairs({ "fns", "meths" }) do
+			for _, fname in ipairs(sortedKeys(cls[kind])) do
+				local fn = cls[kind][fname]
+				local texts = { table.concat(fn.prose, " ") }
+				for _, t in pairs(fn.paramText) do texts[#texts + 1] = t end
+				for _, t in pairs(fn.returnText) do texts[#texts + 1] = t end
+				quotesIn(table.concat(texts, " | "), name, fn.file .. ":" .. fn.line)
+			end
+		end
 	end
 	lines[#lines + 1] = "},"
 	lines[#lines + 1] = "madeBy = {"
@@ -1610,6 +1680,75 @@ local function main(argv)
 		print(string.format("apidoc: %d published name(s) without a description, %d described name(s) not published",
 			#missing, #extra))
 		return (#missing + #extra == 0) and 0 or 1
+	elseif cmd == "check-defaults" then
+		-- The default a description gives a parameter ("[x: number = 0]") against the one its C++
+		-- binding reads it with (state.GetValue<float>(2, 0.0f), luaL_optnumber(L, 2, 1)): both
+		-- written as literals (numbers, true/false, strings) must agree. A default the code
+		-- computes, or a description's expression (#s, x), is not compared.
+		local db = loadAll(root)
+		local sources, wrong, compared = {}, {}, 0
+		local function literal(v)
+			v = trim(v or "")
+			if v == "true" or v == "false" then return v end
+			local str = v:match('^"(.*)"$')
+			if str then return "s:" .. str end
+			local num = v:gsub("[fFuUlL]+$", "")
+			num = tonumber(num)
+			return num and ("n:" .. num) or nil
+		end
+		for _, name in ipairs(db.order) do
+			local cls = db.classes[name]
+			for _, kind in ipairs({ "fns", "meths" }) do
+				for _, fname in ipairs(sortedKeys(cls[kind])) do
+					local fn = cls[kind][fname]
+					local sig = fn.sigs[1]
+					if fn.file:match("%.cpp$") and #fn.sigs == 1 then
+						sources[fn.file] = sources[fn.file] or (function()
+							local t = {}
+							for l in (readFile(root .. "/" .. fn.file) or ""):gmatch("([^\n]*)\n") do t[#t + 1] = l end
+							return t
+						end)()
+						local src = sources[fn.file]
+						local i = sig.line
+						while src[i] and src[i]:match("^%s*///") do i = i + 1 end
+						local body = {}
+						-- a block followed by a blank line or another block has no body of its own here
+						if not src[i] or src[i]:match("^%s*$") then i = #src + 1 end
+						local first = src[i] or ""
+						local _, opens = first:gsub("{", "")
+						local _, closes = first:gsub("}", "")
+						while src[i] do
+							body[#body + 1] = src[i]
+							if src[i]:match("^}") or (opens > 0 and opens == closes) then break end
+							i = i + 1
+						end
+						body = table.concat(body, "\n")
+						local shift = (kind == "meths" and not fn.dotCall) and 1 or 0
+						local read = {}
+						for idx, def in body:gmatch("Get%w*%s*<?[%w_%s%*:]*>?%s*%(%s*(%d+)%s*,%s*([^,%)]+)%)") do
+							read[tonumber(idx)] = read[tonumber(idx)] or def
+						end
+						for idx, def in body:gmatch("luaL_opt%a+%s*%(%s*L%s*,%s*(%d+)%s*,%s*([^,%)]+)%)") do
+							read[tonumber(idx)] = read[tonumber(idx)] or def
+						end
+						for pos, p in ipairs(sig.params) do
+							local code = read[pos + shift]
+							local told, given = literal(p.default), literal(code)
+							if told and given then
+								compared = compared + 1
+								if told ~= given then
+									wrong[#wrong + 1] = string.format("%s:%d: %s: the description gives %s the default %s; the binding reads it with %s",
+										fn.file, sig.line, name .. (kind == "meths" and ":" or ".") .. fname, p.name, p.default, trim(code))
+								end
+							end
+						end
+					end
+				end
+			end
+		end
+		for _, w in ipairs(wrong) do print(w) end
+		print(string.format("apidoc check-defaults: %d default(s) compared with the bindings', %d told otherwise", compared, #wrong))
+		return #wrong == 0 and 0 or 1
 	elseif cmd == "calls" then
 		local db = loadAll(root)
 		local n = writeCalls(db, args[2])

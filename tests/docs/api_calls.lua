@@ -8,8 +8,10 @@
 -- call that logs the parameter-type message or raises a type error (a description whose
 -- types disagree with the binding's check), on each call that returns other than its
 -- description says (the count of values, their Lua types, nil only where a return is
--- optional, an object's class), and on each described function it cannot reach. Runs in a
--- scratch folder (the shell wrapper's): string arguments are "a".
+-- optional, an object's class), on each method called on a blank object (one whose maker
+-- refused its arguments, so its getters only log the missing-instance message), and on each
+-- described function it cannot reach. Runs in a scratch folder (the shell wrapper's): string
+-- arguments are "a".
 
 local T = require("kovatest")
 
@@ -291,7 +293,18 @@ end
 -- Objects one of their methods closes (close, finalize, finish): made anew, with the others of
 -- this list they are made from, for each function of theirs.
 local FRESH = { ["sqlite3.db"] = "close closes it", ["sqlite3.stmt"] = "finalize closes it",
-	["sqlite3.backup"] = "finish closes it" }
+	["sqlite3.backup"] = "finish closes it", KOVABox2DBody = "destroy ends it", KOVABox2DFixture = "destroy ends it" }
+for name, info in pairs(spec.types) do
+	for _, base in ipairs(info.lineage or {}) do
+		if base == "KOVABox2DJoint" then FRESH[name] = "destroy ends it" end
+	end
+end
+
+-- A blank object (a physics body or joint made by new(), or one its maker refused and left
+-- empty) logs this at every getter and gives nothing: comparing its nothing with the described
+-- returns compares nothing. An object made as "Made by:" says must be a real one.
+local BLANK = "Attempt to access missing"
+local blankCalls = {}
 
 -- One described call, on receiver (a method's object; nil: made as "Made by:" says), with its
 -- required and then all its parameters; label names the receiver's state in messages.
@@ -303,11 +316,13 @@ local function runCall(c, receiver, label)
 		return
 	end
 	local fn
+	local made = false -- the receiver was made here, as "Made by:" says
 	if c.method then
 		if receiver == nil then
 			if FRESH[c.class] then for class in pairs(FRESH) do objects[class] = nil end end
-			local made, object = pcall(OBJ, c.class)
-			receiver = made and object or nil
+			local ok, object = pcall(OBJ, c.class)
+			receiver = ok and object or nil
+			made = receiver ~= nil
 		end
 		fn = receiver and receiver[c.name]
 	else
@@ -352,6 +367,10 @@ local function runCall(c, receiver, label)
 				table.maxn(list), got[2])
 		end
 		local text = newLog()
+		if made and c.name ~= "destroy" and text:find(BLANK, 1, true) then
+			blankCalls[#blankCalls + 1] = string.format("%s (%s, %d argument(s)): %s", where, c.where,
+				table.maxn(list), text:match(BLANK .. "[^\n]*"))
+		end
 		if text:find("Param type mismatch", 1, true) then
 			failures[#failures + 1] = string.format("%s (%s, %d argument(s)): %s", where, c.where,
 				table.maxn(list), text:match("Param type mismatch[^\n]*"))
@@ -455,6 +474,82 @@ T.case("api calls", function()
 		T.check(object ~= nil, "an object of " .. class .. " in the state: " .. state[1])
 		runMethods(class, object, state[1])
 	end
+	-- Each "Made by:" alternative that makes something makes an object of its class (or, for a
+	-- class a script extends or a type the engine names by its engine class, such as
+	-- KOVACamera2D or KOVADesktopDevice, an object that answers with one of its bases).
+	local wrongMakers = {}
+	local function answersAs(obj, class)
+		if matches(obj, class) then return true end
+		local answer = classNameOf(obj)
+		for _, base in ipairs(spec.types[class] and spec.types[class].lineage or {}) do
+			if base == answer then return true end
+		end
+		return false
+	end
+	for class, makers in pairs(spec.madeBy) do
+		for k, make in ipairs(makers) do
+			local ok, obj = pcall(make, OBJ)
+			if ok and obj ~= nil and not answersAs(obj, class) then
+				wrongMakers[#wrongMakers + 1] = string.format("%s: its Made by's alternative %d makes %s", class, k, describe(obj))
+			end
+		end
+	end
+	newLog()
+
+	-- A getter and the setter of the same name (getLoc and setLoc) name their values alike:
+	-- set distinct values, and a return that comes back holding another parameter's value and
+	-- not its own tells its values in the wrong order (getLoc -> y, x, z).
+	local swapped, pairsCompared = {}, 0
+	local byName = {}
+	for _, c in ipairs(spec.calls) do
+		if c.method and c.sig == 1 then byName[c.class .. ":" .. c.name] = c end
+	end
+	for key, getter in pairs(byName) do
+		local class, stem = key:match("^(.-):get(%u.*)$")
+		local setter = stem and byName[class .. ":set" .. stem]
+		if setter and #getter.returns >= 2 and not UNSAFE[class .. ".set" .. stem] then
+			local given, values = {}, {}
+			for k, p in ipairs(setter.params) do
+				if not (p[2]:match("^number") or p[2]:match("^integer")) then given = nil break end
+				values[k] = k + 1
+				given[p[1]] = k + 1
+			end
+			local named = given ~= nil
+			for _, r in ipairs(getter.returns) do
+				if not given or given[r[1]] == nil then named = false end
+			end
+			local ok, object = pcall(OBJ, class)
+			if named and ok and object and type(object[getter.name]) == "function" then
+				pairsCompared = pairsCompared + 1
+				pcall(object[setter.name], object, unpack(values, 1, #setter.params))
+				local got = pack(pcall(object[getter.name], object))
+				for k, r in ipairs(getter.returns) do
+					local v = got[k + 1]
+					if got[1] and type(v) == "number" and math.abs(v - given[r[1]]) > 1e-3 then
+						for name, value in pairs(given) do
+							if name ~= r[1] and math.abs(v - value) <= 1e-3 then
+								swapped[#swapped + 1] = string.format("%s:%s (%s): set %s = %s, and the return %s came back as %s",
+									class, getter.name, getter.where, name, value, r[1], v)
+							end
+						end
+					end
+				end
+			end
+		end
+	end
+	newLog()
+
+	-- A constant's value quoted in a text ("KOVABox2DBody.STATIC (0)") is the engine's.
+	local wrongQuotes = {}
+	for _, q in ipairs(spec.quotes or {}) do
+		local class = published(q[1])
+		local value = class and class[q[2]]
+		if value ~= q[3] then
+			wrongQuotes[#wrongQuotes + 1] = string.format("%s: the text quotes %s.%s as %s; the engine has %s",
+				q[4], q[1], q[2], q[3], tostring(value))
+		end
+	end
+
 	local notHere = 0
 	for class in pairs(NOT_HERE) do
 		for _, c in ipairs(callsOf[class] or {}) do if c.method then notHere = notHere + 1 end end
@@ -471,9 +566,18 @@ T.case("api calls", function()
 	for _, f in ipairs(failures) do print("parameter-type message: " .. f) end
 	for _, f in ipairs(raisedTypes) do print("type error raised: " .. f) end
 	for _, f in ipairs(returnFailures) do print("returns other than described: " .. f) end
+	for _, f in ipairs(blankCalls) do print("called on a blank object: " .. f) end
+	for _, f in ipairs(wrongMakers) do print("made by a maker of another class: " .. f) end
+	for _, f in ipairs(swapped) do print("returns in another order than the setter's: " .. f) end
+	for _, f in ipairs(wrongQuotes) do print("constant quoted wrongly: " .. f) end
+	print(string.format("api calls: %d getter and setter pair(s) compared, %d quoted constant(s)", pairsCompared, #(spec.quotes or {})))
 	T.check(#unreached == 0, #unreached .. " described function(s) not reached by a call")
 	T.check(#failures == 0, #failures .. " call(s) with the described types logged the parameter-type message")
 	T.check(#raisedTypes == 0, #raisedTypes .. " call(s) with the described types raised a type error")
 	T.check(#returnFailures == 0, #returnFailures .. " call(s) returned other than their description says")
+	T.check(#wrongMakers == 0, #wrongMakers .. " Made by alternative(s) make an object of another class")
+	T.check(#swapped == 0, #swapped .. " getter(s) give their values in another order than their setter takes them")
+	T.check(#wrongQuotes == 0, #wrongQuotes .. " constant(s) quoted with another value than the engine's")
+	T.check(#blankCalls == 0, #blankCalls .. " call(s) on a blank object its maker left empty: their returns were not compared with real values")
 end)
 T.done()

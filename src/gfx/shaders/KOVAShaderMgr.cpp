@@ -174,7 +174,7 @@ KOVAShader* KOVAShaderMgr::AffirmShader(uint32_t shaderID) {
 /// Constant: DECK2D_TEX_ONLY_SHADER: textured sprites without the colour
 /// Constant: FONT_SHADER: text: the vertex colour with the texture's alpha
 /// Constant: LINE_SHADER: untextured lines, points and fills in the vertex colour
-/// Constant: MESH_SHADER: meshes: positions moved by the world-view-projection matrix, tinted by the pen colour
+/// Constant: MESH_SHADER: meshes (their default): reads attribute 1 as the position, 2 as the UV and 3 as the colour (declareCoord(1, ...), declareUV(2, ...), declareColor(3, ...)); moves positions by the world-view-projection matrix and colours each pixel by the vertex colour × the prop's colour (× the mesh's texture when it has one), so a format with the colour at 2 draws black
 void KOVAShaderMgr::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "DECK2D_SHADER", (uint32_t)DECK2D_SHADER);
 	state.SetField(-1, "DECK2D_TEX_ONLY_SHADER", (uint32_t)DECK2D_TEX_ONLY_SHADER);

@@ -94,13 +94,24 @@ void KOVAVertexBuffer::SetFormat(KOVAVertexFormat* format) {
 /// Lua class: KOVAVertexBuffer
 /// Area: Graphics
 /// Vertex bytes in memory, written in order by the script and laid out by a vertex format; meshes draw from it.
+/// A mesh drawn with the built-in KOVAShaderMgr.MESH_SHADER reads the position at attribute 1,
+/// the UV at 2 and the colour at 3, so its format declares them there (as below); a colour at 2
+/// is read as a UV and the mesh draws black.
 /// Made by: KOVAVertexBuffer.new()
 /// Example:
+///     local format = KOVAVertexFormat.new()
+///     format:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 2)
+///     format:declareUV(2, KOVAVertexFormat.GL_FLOAT, 2)
+///     format:declareColor(3, KOVAVertexFormat.GL_UNSIGNED_BYTE)
 ///     local vbo = KOVAVertexBuffer.new()
 ///     vbo:setFormat(format)
 ///     vbo:reserveVerts(3)
-///     vbo:writeFloat(-64, -64, 0, 1)
+///     vbo:writeFloat(-64, -64, 0, 1) -- x, y, then u, v
 ///     vbo:writeColor32(1, 0, 0)
+///     vbo:writeFloat(64, -64, 1, 1)
+///     vbo:writeColor32(0, 1, 0)
+///     vbo:writeFloat(0, 64, 0.5, 0)
+///     vbo:writeColor32(0, 0, 1)
 ///     vbo:bless()
 void KOVAVertexBuffer::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {

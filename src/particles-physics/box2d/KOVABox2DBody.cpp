@@ -315,7 +315,9 @@ bool KOVABox2DBody::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint3
 /// A rigid body of a KOVABox2DWorld, shaped by its fixtures; as a transform it carries the
 /// body's position and angle, so props can follow it. Its methods, once the body is destroyed,
 /// log the missing-instance message and return nothing; numbers that are not finite are
-/// refused with a log line.
+/// refused with a log line. KOVABox2DBody.new() makes a blank body of no world: its methods
+/// log the missing-instance message and return nothing, as a destroyed body's do; only
+/// world:addBody makes a body that works.
 /// Made by: world:addBody(type, x, y)
 /// Constants: STATIC, KINEMATIC, DYNAMIC: body types of world:addBody: does not move; moves by its velocity only; moved by forces and collisions
 
@@ -399,7 +401,7 @@ bool FiniteOrReport(lua_State* L, std::initializer_list<float> values) {
 /// Param: close: true joins the last vertex to the first in a loop; false or absent leaves the
 ///     chain open
 /// Return: fixture: the new fixture (it collides on both sides); nothing when the vertices are
-///     refused or the world is locked
+///     refused, the world is locked, or the body is destroyed or blank (KOVABox2DBody.new())
 int KOVABox2DBody::_addChain(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
@@ -421,7 +423,8 @@ int KOVABox2DBody::_addChain(lua_State* L) {
 /// Param: x: the x of the circle's centre, in world units in body coordinates
 /// Param: y: the y of the circle's centre, in world units in body coordinates
 /// Param: radius: the circle's radius, in world units; it must be above 0
-/// Return: fixture: the new fixture; nothing when the circle is refused or the world is locked
+/// Return: fixture: the new fixture; nothing when the circle is refused, the world is locked, or
+///     the body is destroyed or blank (KOVABox2DBody.new())
 int KOVABox2DBody::_addCircle(lua_State* L) {
 	KOVA_BOX2D_BODY("UNNN")
 	KOVABox2DFixture* fixture =
@@ -437,7 +440,7 @@ int KOVABox2DBody::_addCircle(lua_State* L) {
 /// Param: vertices: the flat list {x1, y1, x2, y2, ...} in world units in body coordinates,
 ///     read as pairs of vertices, one edge a pair
 /// Return: fixtures: the new fixtures in the order of their pairs, indexed from 1; nothing when
-///     no edge was made
+///     no edge was made (none is on a destroyed or blank body)
 int KOVABox2DBody::_addEdges(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	int numbers = lua_istable(L, 2) ? (int)lua_objlen(L, 2) : 0;
@@ -459,7 +462,8 @@ int KOVABox2DBody::_addEdges(lua_State* L) {
 /// coordinates; a polygon that cannot be made is refused with a log line.
 /// Param: vertices: the flat list {x1, y1, x2, y2, ...} of a convex polygon in world units in
 ///     body coordinates; only the first 8 vertices are read, and fewer than 3 are refused
-/// Return: fixture: the new fixture; nothing when the polygon is refused or the world is locked
+/// Return: fixture: the new fixture; nothing when the polygon is refused, the world is locked, or
+///     the body is destroyed or blank (KOVABox2DBody.new())
 int KOVABox2DBody::_addPolygon(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	std::vector<b2Vec2> vertices;
@@ -478,7 +482,8 @@ int KOVABox2DBody::_addPolygon(lua_State* L) {
 /// Param: x1: the x of the opposite corner, in world units in body coordinates
 /// Param: y1: the y of the opposite corner, in world units in body coordinates
 /// Param: angle: the box's turn about its centre, in radians; absent means 0
-/// Return: fixture: the new fixture; nothing when the box is refused or the world is locked
+/// Return: fixture: the new fixture; nothing when the box is refused, the world is locked, or the
+///     body is destroyed or blank (KOVABox2DBody.new())
 int KOVABox2DBody::_addRect(lua_State* L) {
 	KOVA_BOX2D_BODY("UNNNN")
 	KOVABox2DFixture* fixture = self->AddRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
@@ -552,7 +557,7 @@ int KOVABox2DBody::_destroy(lua_State* L) {
 /// Lua: body:getAngle() -> degrees: number?
 /// The body's angle in degrees.
 /// Return: degrees: the body's angle, in degrees counter-clockwise; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getAngle(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngle() * RAD_TO_DEG);
@@ -562,7 +567,7 @@ int KOVABox2DBody::_getAngle(lua_State* L) {
 /// Lua: body:getAngularVelocity() -> degreesPerSecond: number?
 /// The body's angular velocity in degrees per second.
 /// Return: degreesPerSecond: the rotation speed, in degrees per second counter-clockwise; nothing
-///     once the body is destroyed
+///     once the body is destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetAngularVelocity() * RAD_TO_DEG);
@@ -572,7 +577,7 @@ int KOVABox2DBody::_getAngularVelocity(lua_State* L) {
 /// Lua: body:getInertia() -> inertia: number?
 /// The rotational inertia about the body's origin, in script units (÷ u² of the meter factor u).
 /// Return: inertia: the rotational inertia about the origin, in mass × square world units; nothing
-///     once the body is destroyed
+///     once the body is destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getInertia(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetInertia() / (u * u));
@@ -582,9 +587,9 @@ int KOVABox2DBody::_getInertia(lua_State* L) {
 /// Lua: body:getLinearVelocity() -> vx: number?, vy: number?
 /// The velocity of the body's origin in world units per second.
 /// Return: vx: the velocity's x component, in world units per second; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 /// Return: vy: the velocity's y component, in world units per second; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLinearVelocity(), u);
@@ -593,9 +598,9 @@ int KOVABox2DBody::_getLinearVelocity(lua_State* L) {
 /// Lua: body:getLocalCenter() -> x: number?, y: number?
 /// The centre of mass in body coordinates.
 /// Return: x: the centre of mass's x, in world units in body coordinates; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 /// Return: y: the centre of mass's y, in world units in body coordinates; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetLocalCenter(), u);
@@ -604,7 +609,7 @@ int KOVABox2DBody::_getLocalCenter(lua_State* L) {
 /// Lua: body:getMass() -> mass: number?
 /// The body's mass (kilograms; 0 for static and kinematic bodies).
 /// Return: mass: the body's mass in kilograms, 0 for static and kinematic bodies; nothing once the
-///     body is destroyed
+///     body is destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getMass(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushFloat(body->GetMass());
@@ -613,8 +618,10 @@ int KOVABox2DBody::_getMass(lua_State* L) {
 
 /// Lua: body:getPosition() -> x: number?, y: number?
 /// The body's origin in world coordinates.
-/// Return: x: the origin's x, in world units; nothing once the body is destroyed
-/// Return: y: the origin's y, in world units; nothing once the body is destroyed
+/// Return: x: the origin's x, in world units; nothing once the body is destroyed and for a blank
+///     body (KOVABox2DBody.new())
+/// Return: y: the origin's y, in world units; nothing once the body is destroyed and for a blank
+///     body (KOVABox2DBody.new())
 int KOVABox2DBody::_getPosition(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetPosition(), u);
@@ -622,8 +629,10 @@ int KOVABox2DBody::_getPosition(lua_State* L) {
 
 /// Lua: body:getWorldCenter() -> x: number?, y: number?
 /// The centre of mass in world coordinates.
-/// Return: x: the centre of mass's x, in world units; nothing once the body is destroyed
-/// Return: y: the centre of mass's y, in world units; nothing once the body is destroyed
+/// Return: x: the centre of mass's x, in world units; nothing once the body is destroyed and for a
+///     blank body (KOVABox2DBody.new())
+/// Return: y: the centre of mass's y, in world units; nothing once the body is destroyed and for a
+///     blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	return PushVec(state, body->GetWorldCenter(), u);
@@ -632,7 +641,7 @@ int KOVABox2DBody::_getWorldCenter(lua_State* L) {
 /// Lua: body:isActive() -> active: boolean?
 /// True while the body takes part in the simulation.
 /// Return: active: true while the body takes part in the simulation; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_isActive(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsEnabled());
@@ -642,7 +651,7 @@ int KOVABox2DBody::_isActive(lua_State* L) {
 /// Lua: body:isAwake() -> awake: boolean?
 /// True while the body is awake (not sleeping).
 /// Return: awake: true while the body is awake, false while it sleeps; nothing once the body is
-///     destroyed
+///     destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_isAwake(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsAwake());
@@ -652,7 +661,7 @@ int KOVABox2DBody::_isAwake(lua_State* L) {
 /// Lua: body:isBullet() -> bullet: boolean?
 /// True when the body gets continuous collision against other moving bodies.
 /// Return: bullet: true when the body gets continuous collision against moving bodies; nothing once
-///     the body is destroyed
+///     the body is destroyed and for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_isBullet(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsBullet());
@@ -661,7 +670,8 @@ int KOVABox2DBody::_isBullet(lua_State* L) {
 
 /// Lua: body:isFixedRotation() -> fixed: boolean?
 /// True when the body cannot rotate.
-/// Return: fixed: true when the body's rotation is locked; nothing once the body is destroyed
+/// Return: fixed: true when the body's rotation is locked; nothing once the body is destroyed and
+///     for a blank body (KOVABox2DBody.new())
 int KOVABox2DBody::_isFixedRotation(lua_State* L) {
 	KOVA_BOX2D_BODY("U")
 	state.PushBool(body->IsFixedRotation());

@@ -110,12 +110,13 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 /// Lua class: KOVABox2DDistanceJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Keeps two anchor points at a distance, rigidly or as a spring.
-/// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by)
+/// KOVABox2DDistanceJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by), such as world:addDistanceJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 1, 2)
 
 /// Lua: joint:getLength() -> length: number?
 /// The distance the joint keeps, in world units.
 /// Return: length: the distance the joint keeps between its anchors, in world units; nothing once
-///     the joint or one of its bodies is destroyed
+///     the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -152,7 +153,7 @@ void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 /// Param: damping: the spring's damping ratio (0: none, 1: critical); absent means 0
 /// Param: collideConnected: true lets the two bodies collide with each other; absent means false
 /// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
-///     of another world, or when a number is refused
+///     blank or of another world, or when a number is refused
 int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -168,7 +169,7 @@ int KOVABox2DDistanceJoint::_addDistanceJoint(lua_State* L) {
 /// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio (0: none, 1: critical).
 /// Return: ratio: the spring's damping ratio, 0 (none) to 1 (critical) and above; nothing once the
-///     joint or one of its bodies is destroyed
+///     joint or one of its bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -178,7 +179,7 @@ int KOVABox2DDistanceJoint::_getDampingRatio(lua_State* L) {
 /// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency; 0 when the joint is rigid.
 /// Return: hertz: the spring's frequency in hertz; 0 when the joint is rigid; nothing once the
-///     joint or one of its bodies is destroyed
+///     joint or one of its bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DDistanceJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	state.PushFloat(self->mFrequency);

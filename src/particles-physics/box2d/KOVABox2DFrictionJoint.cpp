@@ -40,17 +40,19 @@ KOVABox2DFrictionJoint* KOVABox2DFrictionJoint::Make(KOVABox2DWorld& world, KOVA
 /// Area: Physics (Box2D)
 /// Resists the relative movement and rotation of two bodies, like friction seen from above. Its
 /// accessors are published with a leading underscore, as scripts have always called them.
-/// Made by: world:addFrictionJoint(bodyA, bodyB, x, y)
+/// KOVABox2DFrictionJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addFrictionJoint(bodyA, bodyB, x, y), such as world:addFrictionJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0)
 
 /// Lua: joint:_getMaxForce() -> force: number?
 /// The largest friction force the joint applies.
 /// Return: force: the largest friction force, in mass × world units per second squared; nothing
-///     once the joint or one of its bodies is destroyed
+///     once the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:_getMaxTorque() -> torque: number?
 /// The largest friction torque the joint applies.
 /// Return: torque: the largest friction torque, in mass × square world units per second squared;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:_setMaxForce([force: number = 0]) -> nil
 /// Sets the largest friction force; a negative value is refused with a log line.
@@ -97,7 +99,7 @@ void KOVABox2DFrictionJoint::FillMethodTable(KOVALuaState& state) {
 /// Param: maxTorque: the largest friction torque, in mass × square world units per second
 ///     squared, 0 or more; absent means 0 (no friction torque)
 /// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
-///     of another world, or when a number is refused
+///     blank or of another world, or when a number is refused
 int KOVABox2DFrictionJoint::_addFrictionJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;

@@ -70,12 +70,13 @@ KOVABox2DGearJoint* KOVABox2DGearJoint::Make(KOVABox2DWorld& world, KOVABox2DJoi
 /// Lua class: KOVABox2DGearJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Couples two revolute or prismatic joints, so that one's movement drives the other's by a ratio.
-/// Made by: world:addGearJoint(jointA, jointB, ratio)
+/// KOVABox2DGearJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addGearJoint(jointA, jointB, ratio), such as world:addGearJoint(world:addRevoluteJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0), world:addRevoluteJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 3, 2), 3, 2), 1)
 
 /// Lua: gear:getRatio() -> ratio: number?
 /// The gear ratio.
 /// Return: ratio: the gear ratio, as the physics library keeps it (radians and meters); nothing
-///     once the joint or one of its bodies is destroyed
+///     once the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: gear:setRatio([ratio: number = 0]) -> nil
 /// Sets the gear ratio.
@@ -112,8 +113,8 @@ void KOVABox2DGearJoint::FillMethodTable(KOVALuaState& state) {
 ///     dynamic
 /// Param: ratio: the gear ratio, passed on unconverted: between a revolute and a prismatic joint
 ///     it relates radians to meters
-/// Return: joint: the new gear; nothing while the world is locked, when a joint is destroyed,
-///     or when the joints or the ratio are refused
+/// Return: joint: the new gear; nothing while the world is locked, when a joint is destroyed or
+///     blank, or when the joints or the ratio are refused
 int KOVABox2DGearJoint::_addGearJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUN")
 	KOVABox2DJoint* jointA = state.GetLuaObject<KOVABox2DJoint>(2, true);

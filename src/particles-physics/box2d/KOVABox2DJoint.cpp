@@ -109,6 +109,8 @@ int KOVABox2DJoint::PushNew(KOVALuaState& state, KOVABox2DJoint* joint) {
 /// Area: Physics (Box2D)
 /// What every Box2D joint has: its two bodies, anchors, reaction and destroy. Once a joint is
 /// destroyed (or its body is), its methods log the missing-instance message and return nothing.
+/// The new() of each joint class makes a blank joint on no bodies, whose methods do the same;
+/// only the world's add...Joint functions make a joint that works.
 /// Values are in world units, angles in degrees; forces are divided by the meter factor u,
 /// torques by u². Numbers that are not finite are refused with a log line.
 
@@ -137,9 +139,9 @@ int KOVABox2DJoint::_destroy(lua_State* L) {
 /// Lua: joint:getAnchorA() -> x: number?, y: number?
 /// The joint's anchor on body A, in world coordinates.
 /// Return: x: the x of the anchor on body A, in world units; nothing once the joint or one of its
-///     bodies is destroyed
+///     bodies is destroyed and for a blank joint (its class's new())
 /// Return: y: the y of the anchor on body A, in world units; nothing once the joint or one of its
-///     bodies is destroyed
+///     bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -151,9 +153,9 @@ int KOVABox2DJoint::_getAnchorA(lua_State* L) {
 /// Lua: joint:getAnchorB() -> x: number?, y: number?
 /// The joint's anchor on body B, in world coordinates.
 /// Return: x: the x of the anchor on body B, in world units; nothing once the joint or one of its
-///     bodies is destroyed
+///     bodies is destroyed and for a blank joint (its class's new())
 /// Return: y: the y of the anchor on body B, in world units; nothing once the joint or one of its
-///     bodies is destroyed
+///     bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -165,7 +167,7 @@ int KOVABox2DJoint::_getAnchorB(lua_State* L) {
 /// Lua: joint:getBodyA() -> body: KOVABox2DBody?
 /// The first body the joint holds.
 /// Return: body: the first body the joint holds; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 int KOVABox2DJoint::_getBodyA(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -177,7 +179,7 @@ int KOVABox2DJoint::_getBodyA(lua_State* L) {
 /// Lua: joint:getBodyB() -> body: KOVABox2DBody?
 /// The second body the joint holds.
 /// Return: body: the second body the joint holds; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 int KOVABox2DJoint::_getBodyB(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -188,10 +190,12 @@ int KOVABox2DJoint::_getBodyB(lua_State* L) {
 
 /// Lua: joint:getReactionForce() -> x: number?, y: number?
 /// The force the joint applied to body B in the last step.
-/// Return: x: the force's x component, in mass × world units per second squared, worked out
-///     with the simulation's step; nothing once the joint or one of its bodies is destroyed
-/// Return: y: the force's y component, in mass × world units per second squared, worked out
-///     with the simulation's step; nothing once the joint or one of its bodies is destroyed
+/// Return: x: the force's x component, in mass × world units per second squared, worked out with
+///     the simulation's step; nothing once the joint or one of its bodies is destroyed and for a
+///     blank joint (its class's new())
+/// Return: y: the force's y component, in mass × world units per second squared, worked out with
+///     the simulation's step; nothing once the joint or one of its bodies is destroyed and for a
+///     blank joint (its class's new())
 int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);
@@ -202,8 +206,9 @@ int KOVABox2DJoint::_getReactionForce(lua_State* L) {
 
 /// Lua: joint:getReactionTorque() -> torque: number?
 /// The torque the joint applied to body B in the last step.
-/// Return: torque: the torque, in mass × square world units per second squared, worked out
-///     with the simulation's step; nothing once the joint or one of its bodies is destroyed
+/// Return: torque: the torque, in mass × square world units per second squared, worked out with the
+///     simulation's step; nothing once the joint or one of its bodies is destroyed and for a blank
+///     joint (its class's new())
 int KOVABox2DJoint::_getReactionTorque(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DJoint, "U")
 	b2Joint* joint = self->Require<b2Joint>(L);

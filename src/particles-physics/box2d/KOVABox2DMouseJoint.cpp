@@ -56,12 +56,13 @@ void KOVABox2DMouseJoint::BeforeStep(float dt) {
 /// Area: Physics (Box2D)
 /// Pulls a point of body B towards a target with a limited force, as a soft spring: for
 /// dragging bodies with the mouse or a finger.
-/// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY)
+/// KOVABox2DMouseJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addMouseJoint(bodyA, bodyB, targetX, targetY), such as world:addMouseJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 1, 2, 100)
 
 /// Lua: joint:getMaxForce() -> force: number?
 /// The largest force the joint applies.
 /// Return: force: the largest pulling force, in mass × world units per second squared; nothing once
-///     the joint or one of its bodies is destroyed
+///     the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:setMaxForce([force: number = 0]) -> nil
 /// Sets the largest force; a negative value is refused with a log line.
@@ -105,7 +106,7 @@ void KOVABox2DMouseJoint::FillMethodTable(KOVALuaState& state) {
 /// Param: frequency: the spring's frequency in hertz; absent means 5
 /// Param: damping: the spring's damping ratio (0: none, 1: critical); absent means 0.7
 /// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
-///     of another world, or when a number is refused
+///     blank or of another world, or when a number is refused
 int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNN")
 	KOVABox2DBody* bodyA;
@@ -120,7 +121,7 @@ int KOVABox2DMouseJoint::_addMouseJoint(lua_State* L) {
 /// Lua: joint:getDampingRatio() -> ratio: number?
 /// The spring's damping ratio.
 /// Return: ratio: the spring's damping ratio (0: none, 1: critical); nothing once the joint or one
-///     of its bodies is destroyed
+///     of its bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -130,7 +131,7 @@ int KOVABox2DMouseJoint::_getDampingRatio(lua_State* L) {
 /// Lua: joint:getFrequency() -> hertz: number?
 /// The spring's frequency.
 /// Return: hertz: the spring's frequency in hertz; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	state.PushFloat(self->mFrequency);
@@ -140,9 +141,9 @@ int KOVABox2DMouseJoint::_getFrequency(lua_State* L) {
 /// Lua: joint:getTarget() -> x: number?, y: number?
 /// The target in world coordinates.
 /// Return: x: the x of the target, in world units; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 /// Return: y: the y of the target, in world units; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 int KOVABox2DMouseJoint::_getTarget(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DMouseJoint, b2MouseJoint)
 	KOVABox2DPushVec(state, joint->GetTarget(), u);

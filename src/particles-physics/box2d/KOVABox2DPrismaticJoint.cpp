@@ -35,42 +35,44 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 /// Area: Physics (Box2D)
 /// Lets body B slide along an axis fixed in body A, without rotating, with optional limits
 /// and a motor.
-/// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY)
+/// KOVABox2DPrismaticJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addPrismaticJoint(bodyA, bodyB, x, y, axisX, axisY), such as world:addPrismaticJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 1, 0)
 
 /// Lua: joint:getJointSpeed() -> speed: number?
 /// The sliding speed in world units per second.
 /// Return: speed: the sliding speed along the axis, in world units per second; nothing once the
-///     joint or one of its bodies is destroyed
+///     joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has slid along the axis, in world units.
 /// Return: translation: how far body B has slid along the axis from the anchor, in world units;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:getLowerLimit() -> lower: number?
 /// The lower translation limit, in world units.
 /// Return: lower: the lower translation limit, in world units along the axis; nothing once the
-///     joint or one of its bodies is destroyed
+///     joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getUpperLimit() -> upper: number?
 /// The upper translation limit, in world units.
 /// Return: upper: the upper translation limit, in world units along the axis; nothing once the
-///     joint or one of its bodies is destroyed
+///     joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getMotorSpeed() -> speed: number?
 /// The motor's target speed in world units per second.
 /// Return: speed: the motor's target speed, in world units per second along the axis; nothing once
-///     the joint or one of its bodies is destroyed
+///     the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the translation limits apply.
 /// Return: enabled: true when the translation limits apply; nothing once the joint or one of its
-///     bodies is destroyed
+///     bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 /// Return: enabled: true when the motor runs; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the translation limits in world units and switches them on; lower above upper is
@@ -162,7 +164,7 @@ void KOVABox2DPrismaticJoint::FillMethodTable(KOVALuaState& state) {
 /// Param: axisY: the y of the sliding direction in world coordinates (any length; the physics
 ///     library makes it a unit vector)
 /// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
-///     of another world, or when a number is refused
+///     blank or of another world, or when a number is refused
 int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -176,7 +178,8 @@ int KOVABox2DPrismaticJoint::_addPrismaticJoint(lua_State* L) {
 /// Lua: joint:getMotorForce() -> force: number?
 /// The force the motor applied in the last step.
 /// Return: force: the motor's force in the last step, in mass × world units per second squared;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 int KOVABox2DPrismaticJoint::_getMotorForce(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPrismaticJoint, b2PrismaticJoint)
 	state.PushFloat(joint->GetMotorForce(InverseTimeStep()) / u);

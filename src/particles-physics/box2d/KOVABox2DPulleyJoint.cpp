@@ -56,22 +56,23 @@ void KOVABox2DPulleyJoint::DrawDebug(b2Draw& draw) const {
 /// Area: Physics (Box2D)
 /// Hangs two bodies from two fixed ground points by one rope: as one side gets longer the
 /// other gets shorter, by a ratio.
-/// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio)
+/// KOVABox2DPulleyJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addPulleyJoint(bodyA, bodyB, groundAX, groundAY, groundBX, groundBY, ax, ay, bx, by, ratio), such as world:addPulleyJoint(world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), world:addBody(KOVABox2DBody.DYNAMIC, 3, 2), 1, 5, 3, 5, 1, 2, 3, 2, 1)
 
 /// Lua: joint:getLength1() -> length: number?
 /// The rope's length from ground anchor A to body A's anchor now, in world units.
 /// Return: length: the rope's present length on side A, in world units; nothing once the joint or
-///     one of its bodies is destroyed
+///     one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getLength2() -> length: number?
 /// The rope's length from ground anchor B to body B's anchor now, in world units.
 /// Return: length: the rope's present length on side B, in world units; nothing once the joint or
-///     one of its bodies is destroyed
+///     one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getRatio() -> ratio: number?
 /// The pulley ratio.
 /// Return: ratio: the pulley ratio, above 0 (side A's length change per unit of side B's); nothing
-///     once the joint or one of its bodies is destroyed
+///     once the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -113,8 +114,9 @@ void KOVABox2DPulleyJoint::FillMethodTable(KOVALuaState& state) {
 ///     distance, so the rope pulls body A up to ground point A
 /// Param: lengthB: the rope's length on side B, in world units; absent means 0, not the present
 ///     distance
-/// Return: joint: the new joint (the two bodies collide with each other); nothing while the
-///     world is locked, when a body is destroyed or of another world, or when a number is refused
+/// Return: joint: the new joint (the two bodies collide with each other); nothing while the world
+///     is locked, when a body is destroyed or blank or of another world, or when a number is
+///     refused
 int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNNNNNNN")
 	KOVABox2DBody* bodyA;
@@ -130,9 +132,9 @@ int KOVABox2DPulleyJoint::_addPulleyJoint(lua_State* L) {
 /// Lua: joint:getGroundAnchorA() -> x: number?, y: number?
 /// Ground anchor A in world coordinates.
 /// Return: x: the x of ground point A, in world units; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 /// Return: y: the y of ground point A, in world units; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorA(), u);
@@ -142,9 +144,9 @@ int KOVABox2DPulleyJoint::_getGroundAnchorA(lua_State* L) {
 /// Lua: joint:getGroundAnchorB() -> x: number?, y: number?
 /// Ground anchor B in world coordinates.
 /// Return: x: the x of ground point B, in world units; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 /// Return: y: the y of ground point B, in world units; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 int KOVABox2DPulleyJoint::_getGroundAnchorB(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DPulleyJoint, b2PulleyJoint)
 	KOVABox2DPushVec(state, joint->GetGroundAnchorB(), u);

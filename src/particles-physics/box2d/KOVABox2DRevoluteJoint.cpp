@@ -33,42 +33,45 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 /// Lua class: KOVABox2DRevoluteJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Pins two bodies together at a point they turn about, with optional angle limits and a motor.
-/// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y)
+/// KOVABox2DRevoluteJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addRevoluteJoint(bodyA, bodyB, x, y), such as world:addRevoluteJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0)
 
 /// Lua: joint:getJointAngle() -> degrees: number?
 /// Body B's angle less body A's, less the angle between them when joined.
 /// Return: degrees: the relative angle, in degrees counter-clockwise (0 as joined); nothing once
-///     the joint or one of its bodies is destroyed
+///     the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getJointSpeed() -> degreesPerSecond: number?
 /// The speed of the relative rotation.
-/// Return: degreesPerSecond: the relative rotation speed, in degrees per second
-///     counter-clockwise; nothing once the joint or one of its bodies is destroyed
+/// Return: degreesPerSecond: the relative rotation speed, in degrees per second counter-clockwise;
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:getLowerLimit() -> degrees: number?
 /// The lower angle limit.
 /// Return: degrees: the lower angle limit, in degrees; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getUpperLimit() -> degrees: number?
 /// The upper angle limit.
 /// Return: degrees: the upper angle limit, in degrees; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
 /// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:isLimitEnabled() -> enabled: boolean?
 /// True when the angle limits apply.
 /// Return: enabled: true when the angle limits apply; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 /// Return: enabled: true when the motor runs; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the angle limits in degrees and switches them on; lower above upper is refused with a
@@ -155,7 +158,7 @@ void KOVABox2DRevoluteJoint::FillMethodTable(KOVALuaState& state) {
 /// Param: x: the x of the pin, in world units
 /// Param: y: the y of the pin, in world units
 /// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
-///     of another world, or when a number is refused
+///     blank or of another world, or when a number is refused
 int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;
@@ -168,8 +171,9 @@ int KOVABox2DRevoluteJoint::_addRevoluteJoint(lua_State* L) {
 
 /// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
-/// Return: torque: the motor's torque in the last step, in mass × square world units per
-///     second squared; nothing once the joint or one of its bodies is destroyed
+/// Return: torque: the motor's torque in the last step, in mass × square world units per second
+///     squared; nothing once the joint or one of its bodies is destroyed and for a blank joint (its
+///     class's new())
 int KOVABox2DRevoluteJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRevoluteJoint, b2RevoluteJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));

@@ -54,12 +54,13 @@ void KOVABox2DRopeJoint::BeforeStep(float dt) {
 /// Lua class: KOVABox2DRopeJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Keeps two anchor points no further apart than a maximum length, like a rope; closer is free.
-/// Made by: world:addRopeJoint(bodyA, bodyB, maxLength)
+/// KOVABox2DRopeJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addRopeJoint(bodyA, bodyB, maxLength), such as world:addRopeJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 3)
 
 /// Lua: joint:getMaxLength() -> length: number?
 /// The rope's length in world units.
 /// Return: length: the rope's length, in world units; nothing once the joint or one of its bodies
-///     is destroyed
+///     is destroyed and for a blank joint (its class's new())
 
 void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 	KOVABox2DJoint::FillMethodTable(state);
@@ -95,7 +96,7 @@ void KOVABox2DRopeJoint::FillMethodTable(KOVALuaState& state) {
 ///     absent means 0
 /// Param: collideConnected: true lets the two bodies collide with each other; absent means false
 /// Return: joint: the new joint; nothing while the world is locked, when a body is destroyed or
-///     of another world, or when a number is refused
+///     blank or of another world, or when a number is refused
 int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUU")
 	KOVABox2DBody* bodyA;
@@ -110,7 +111,7 @@ int KOVABox2DRopeJoint::_addRopeJoint(lua_State* L) {
 /// Lua: joint:getLimitState() -> state: integer?
 /// 2 when the rope was taut in the last step, else 0.
 /// Return: state: the limit state, 2 when the rope was taut as the last step began, else 0; nothing
-///     once the joint or one of its bodies is destroyed
+///     once the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DRopeJoint::_getLimitState(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DRopeJoint, b2DistanceJoint)
 	state.PushUInt(self->mLimitState);

@@ -7,7 +7,8 @@
 /// Lua class: KOVABox2DWeldJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Holds two bodies together at a point so that they move and turn as one.
-/// Made by: world:addWeldJoint(bodyA, bodyB, x, y)
+/// KOVABox2DWeldJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addWeldJoint(bodyA, bodyB, x, y), such as world:addWeldJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0)
 
 KOVABox2DWeldJoint::KOVABox2DWeldJoint() {
 	RTTI_BEGIN(KOVABox2DWeldJoint)
@@ -42,8 +43,8 @@ KOVABox2DWeldJoint* KOVABox2DWeldJoint::Make(KOVABox2DWorld& world, KOVABox2DBod
 /// Param: bodyB: the second body to weld, another body of this world
 /// Param: x: the x of the weld point, in world units
 /// Param: y: the y of the weld point, in world units
-/// Return: joint: the new, rigid joint; nothing while the world is locked, when a body is
-///     destroyed or of another world, or when a number is refused
+/// Return: joint: the new, rigid joint; nothing while the world is locked, when a body is destroyed
+///     or blank or of another world, or when a number is refused
 int KOVABox2DWeldJoint::_addWeldJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNN")
 	KOVABox2DBody* bodyA;

@@ -57,34 +57,38 @@ void KOVABox2DWheelJoint::BeforeStep(float dt) {
 /// Area: Physics (Box2D)
 /// A wheel: body B turns freely (or by a motor) and is held to an axis of body A by a spring,
 /// like a car's suspension.
-/// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY)
+/// KOVABox2DWheelJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
+/// Made by: world:addWheelJoint(bodyA, bodyB, x, y, axisX, axisY), such as world:addWheelJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 0, 1)
 
 /// Lua: joint:getJointSpeed() -> speed: number?
 /// The relative angular speed of the bodies in radians per second divided by the meter factor,
 /// as scripts have always read it.
-/// Return: speed: the relative angular speed in radians per second divided by the
-///     units-to-meters factor (not degrees, unlike the motor speed); nothing once the joint or one
-///     of its bodies is destroyed
+/// Return: speed: the relative angular speed in radians per second divided by the units-to-meters
+///     factor (not degrees, unlike the motor speed); nothing once the joint or one of its bodies is
+///     destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:getJointTranslation() -> translation: number?
 /// How far body B has moved along the axis, in world units.
 /// Return: translation: how far body B has moved along the axis from the anchor, in world units;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:getMaxMotorTorque() -> torque: number?
 /// The largest torque the motor applies.
 /// Return: torque: the motor's largest torque, in mass × square world units per second squared;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:getMotorSpeed() -> degreesPerSecond: number?
 /// The motor's target speed.
 /// Return: degreesPerSecond: the motor's target speed, in degrees per second counter-clockwise;
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 
 /// Lua: joint:isMotorEnabled() -> enabled: boolean?
 /// True when the motor runs.
 /// Return: enabled: true when the motor runs; nothing once the joint or one of its bodies is
-///     destroyed
+///     destroyed and for a blank joint (its class's new())
 
 /// Lua: joint:setMaxMotorTorque([torque: number = 0]) -> nil
 /// Sets the largest torque the motor applies; a negative value is refused with a log line.
@@ -160,7 +164,8 @@ void KOVABox2DWheelJoint::FillMethodTable(KOVALuaState& state) {
 /// Param: axisY: the y of the suspension's direction in world coordinates (any length; the
 ///     physics library makes it a unit vector)
 /// Return: joint: the new joint, its spring at 2 hertz and damping ratio 0.7; nothing while the
-///     world is locked, when a body is destroyed or of another world, or when a number is refused
+///     world is locked, when a body is destroyed or blank or of another world, or when a number is
+///     refused
 int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 	KOVA_LUA_SETUP(KOVABox2DWorld, "UUUNNNN")
 	KOVABox2DBody* bodyA;
@@ -173,8 +178,9 @@ int KOVABox2DWheelJoint::_addWheelJoint(lua_State* L) {
 
 /// Lua: joint:getMotorTorque() -> torque: number?
 /// The torque the motor applied in the last step.
-/// Return: torque: the motor's torque in the last step, in mass × square world units per
-///     second squared; nothing once the joint or one of its bodies is destroyed
+/// Return: torque: the motor's torque in the last step, in mass × square world units per second
+///     squared; nothing once the joint or one of its bodies is destroyed and for a blank joint (its
+///     class's new())
 int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(joint->GetMotorTorque(InverseTimeStep()) / (u * u));
@@ -184,7 +190,8 @@ int KOVABox2DWheelJoint::_getMotorTorque(lua_State* L) {
 /// Lua: joint:getSpringDampingRatio() -> ratio: number?
 /// The suspension spring's damping ratio.
 /// Return: ratio: the suspension spring's damping ratio (0: none, 1: critical; 0.7 at first);
-///     nothing once the joint or one of its bodies is destroyed
+///     nothing once the joint or one of its bodies is destroyed and for a blank joint (its class's
+///     new())
 int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mDampingRatio);
@@ -194,7 +201,7 @@ int KOVABox2DWheelJoint::_getSpringDampingRatio(lua_State* L) {
 /// Lua: joint:getSpringFrequencyHz() -> hertz: number?
 /// The suspension spring's frequency.
 /// Return: hertz: the suspension spring's frequency in hertz (2 at first; 0: no spring); nothing
-///     once the joint or one of its bodies is destroyed
+///     once the joint or one of its bodies is destroyed and for a blank joint (its class's new())
 int KOVABox2DWheelJoint::_getSpringFrequencyHz(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DWheelJoint, b2WheelJoint)
 	state.PushFloat(self->mFrequency);

@@ -484,12 +484,13 @@ int KOVAParticlePexPlugin::_load(lua_State* L) {
 }
 
 /// Lua: KOVAParticlePexPlugin.loadString(fileName: string, xml: string) -> plugin: KOVAParticlePexPlugin?
-/// Reads an effect from XML text; fileName only gives the folder the texture is in.
+/// Reads an effect from XML text; fileName only gives the folder the texture is in. A fileName
+/// that is not a string logs the parameter-type message and gives nothing.
 /// Param: fileName: a path whose folder the texture name is taken from; the file itself is not
 ///     read
 /// Param: xml: the effect's XML text; absent or not parsing gives a plugin of size 0
-/// Return: plugin: the new plugin, also when the text does not parse; nothing only while the Lua
-///     state closes
+/// Return: plugin: the new plugin, also when the text does not parse; nothing when fileName is
+///     not a string, and while the Lua state closes
 int KOVAParticlePexPlugin::_loadString(lua_State* L) {
 	KOVALuaState state(L);
 	if (!KOVABinding::CheckParams(state, "S") || lua_type(L, 1) != LUA_TSTRING) {

@@ -152,7 +152,7 @@ void KOVAStretchPatch2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float 
 
 /// Lua class: KOVAStretchPatch2D : KOVADeck
 /// Area: Scene
-/// A nine-patch style deck: the rectangle is split into rows and columns, some fixed, some stretching, so scaling the prop stretches only the stretching ones (frames, buttons, dialog boxes). Item n draws with UV rectangle n.
+/// A nine-patch style deck: the rectangle is split into rows and columns, some fixed, some stretching, so scaling the prop stretches only the stretching ones (frames, buttons, dialog boxes); a larger setRect grows the fixed ones too (see setRect). Item n draws with UV rectangle n.
 /// Made by: KOVAStretchPatch2D.new()
 /// Example:
 ///     local patch = KOVAStretchPatch2D.new()
@@ -227,7 +227,12 @@ int KOVAStretchPatch2D::_setColumn(lua_State* L) {
 }
 
 /// Lua: patch:setRect(x0: number, y0: number, x1: number, y1: number) -> nil
-/// Sets the patch's outline at scale 1, in model units.
+/// Sets the patch's outline at scale 1, in model units. Rows and columns are shares of this
+/// rectangle, fixed ones too, so a larger rectangle makes the rim larger: a row of 0.25 is 4
+/// pixels of a 16-pixel rectangle and 25 of a 100-pixel one. To resize a panel and keep its
+/// rim, leave the rectangle at the size the shares were made for (the image's, such as 16 × 16)
+/// and scale the prop: prop:setScale(300 / 16, 100 / 16) stretches only the stretching rows and
+/// columns.
 /// Param: x0: the x of one corner, in model units
 /// Param: y0: the y of one corner, in model units
 /// Param: x1: the x of the opposite corner, in model units

@@ -598,9 +598,9 @@ bool KOVATextBox::ReadNamedStyle(KOVALuaState& state, int idx, STLString& name, 
 }
 
 /// Lua: KOVATextBox.getDefaultStyle([name: string]) -> style: KOVATextStyle?
-/// Returns the style that new text boxes start with under a name (the unnamed one by default; an unknown name gives the unnamed one), or nothing.
+/// Returns the style that new text boxes start with under a name (the unnamed one by default; an unknown name gives the unnamed one). There is none until KOVATextBox.setDefaultStyle sets one: nothing before.
 /// Param: name: the style's name; absent or unknown means the unnamed style
-/// Return: style: the default style; nil when there is none
+/// Return: style: the default style; nil until setDefaultStyle has set the unnamed style or the one named
 int KOVATextBox::_getDefaultStyle(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("")
 	KOVATextStyleSet* set = AffirmDefaultStyleSet();

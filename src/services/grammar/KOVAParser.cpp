@@ -7,7 +7,7 @@
 #include <core/streams/USBlockStream.h>
 #include <core/streams/USFileHandleStream.h>
 
-KOVAParser::KOVAParser() : mTree(nullptr), mTraversals(0) {
+KOVAParser::KOVAParser() : mTree(nullptr), mTraversals(0), mErrorLine(0) {
 	RTTI_BEGIN(KOVAParser)
 		RTTI_EXTEND(KOVALuaObject)
 	RTTI_END
@@ -27,24 +27,44 @@ bool KOVAParser::LoadRules(const char* fileName) {
 	return false;
 }
 
-void KOVAParser::Parse(USStreamBase& stream) {
+bool KOVAParser::Parse(USStreamBase& stream) {
 	USLalrParser parser(&mTables);
-	SetTree(parser.Parse(stream));
+	USSyntaxNode* tree = parser.Parse(stream);
+	SetTree(tree);
+	mError = parser.GetError();
+	mErrorLine = parser.GetErrorLine();
+	if (tree) return true;
+	LogPrintf("KOVAParser: the text does not fit the grammar at line %u: %s\n", (unsigned)mErrorLine, mError.c_str());
+	return false;
 }
 
 bool KOVAParser::LoadFile(const char* fileName) {
 	USFileHandleStream file;
-	if (!file.OpenRead(fileName)) return false;
-	Parse(file);
-	return true;
+	if (!file.OpenRead(fileName)) {
+		mError = "the file cannot be opened";
+		mErrorLine = 0;
+		return false;
+	}
+	return Parse(file);
 }
 
-void KOVAParser::LoadString(const void* text, size_t size) {
+bool KOVAParser::LoadString(const void* text, size_t size) {
 	USBlockStream block;
 	// Block streams address 32 bits; longer text is parsed up to that length.
 	uint32_t length = size > 0xFFFFFFFEu ? 0xFFFFFFFEu : (uint32_t)size;
 	block.SetBuffer(const_cast<void*>(text), length, length);
-	Parse(block);
+	return Parse(block);
+}
+
+int KOVAParser::PushResult(KOVALuaState& state) const {
+	if (mError.empty()) {
+		state.PushBool(true);
+		return 1;
+	}
+	state.PushBool(false);
+	state.PushUInt(mErrorLine);
+	state.PushString(mError);
+	return 3;
 }
 
 void KOVAParser::SetTree(USSyntaxNode* tree) {
@@ -133,12 +153,15 @@ void KOVAParser::Traverse() {
 /// Lua class: KOVAParser
 /// Area: Network and data
 /// A table-driven parser: loads compiled grammar tables (LALR tables and a DFA tokenizer), parses
-/// a text into a syntax tree and walks the tree through three Lua callbacks.
+/// a text into a syntax tree and walks the tree through three Lua callbacks. The guide
+/// docs/grammar.md tells where tables come from (a grammar compiler, or kova_grammar_tables
+/// from hand-written automata) and works an example from a grammar to an evaluated tree.
 /// Made by: KOVAParser.new()
 /// Example:
 ///     local parser = KOVAParser.new()
-///     parser:loadRules("grammar/expr.tables")
-///     parser:loadString("1 + 2 * 3")
+///     parser:loadRules("expr.tables")
+///     local ok, line, message = parser:loadString("1 + 2 * 3")
+///     if not ok then print("line " .. line .. ": " .. message) end
 ///     parser:setCallbacks(nil, nil, function(symbol, line, text) print(line, text) end)
 ///     parser:traverse()
 
@@ -159,16 +182,26 @@ void KOVAParser::FillMethodTable(KOVALuaState& state) {
 //----------------------------------------------------------------//
 // --- Lua binding ---
 
-/// Lua: parser:loadFile(fileName: string) -> nil
-/// Parses the file with the loaded tables; the result becomes the tree, or no tree when the text
-/// does not fit the grammar. A missing file logs the missing-file message and keeps the tree.
+/// Lua: parser:loadFile(fileName: string) -> ok: boolean, line: integer?, message: string?
+/// Parses the file with the loaded tables; the result becomes the tree. A text the grammar
+/// does not take gives no tree, false, the line and why, and logs them; a missing file logs
+/// the missing-file message, gives false and keeps the tree.
 /// Param: fileName: the path of the text to parse
+/// Return: ok: true when the text gave a tree, false when it did not or the file is missing
+/// Return: line: the line the text stops fitting the grammar at (1 is the first); 0 when no
+///   usable tables are loaded or the file cannot be opened; nil when ok is true
+/// Return: message: why, such as "unexpected ')'; expected Number, (", naming what the grammar
+///   would take there; nil when ok is true
 int KOVAParser::_loadFile(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	const char* fileName = state.GetString(2, "");
-	if (!KOVAMessageCatalog::FileExistsOrReport(fileName, L)) return 0;
+	if (!KOVAMessageCatalog::FileExistsOrReport(fileName, L)) {
+		self->mError = "the file cannot be opened";
+		self->mErrorLine = 0;
+		return self->PushResult(state);
+	}
 	self->LoadFile(fileName);
-	return 0;
+	return self->PushResult(state);
 }
 
 /// Lua: parser:loadRules(fileName: string) -> nil
@@ -183,16 +216,21 @@ int KOVAParser::_loadRules(lua_State* L) {
 	return 0;
 }
 
-/// Lua: parser:loadString(text: string) -> nil
-/// Parses all of the string's bytes with the loaded tables; the result becomes the tree, or no
-/// tree when the text does not fit the grammar.
+/// Lua: parser:loadString(text: string) -> ok: boolean, line: integer?, message: string?
+/// Parses all of the string's bytes with the loaded tables; the result becomes the tree. A text
+/// the grammar does not take gives no tree, false, the line and why, and logs them.
 /// Param: text: the text to parse, every byte of it
+/// Return: ok: true when the text gave a tree, false when it did not
+/// Return: line: the line the text stops fitting the grammar at (1 is the first); 0 when no
+///   usable tables are loaded; nil when ok is true
+/// Return: message: why, such as "unexpected ')'; expected Number, (", naming what the grammar
+///   would take there; nil when ok is true
 int KOVAParser::_loadString(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	size_t size = 0;
 	const char* text = state.GetLString(2, &size, "");
 	self->LoadString(text, size);
-	return 0;
+	return self->PushResult(state);
 }
 
 /// Lua: parser:setCallbacks([onStartNonterminal: fun(rule: integer, line: integer, head: string), onEndNonterminal: fun(rule: integer), onTerminal: fun(symbol: integer, line: integer, text: string)]) -> nil

@@ -19,6 +19,12 @@ class KOVAParser : public virtual KOVALuaObject {
 	uint32_t mTraversals;
 	/// Trees replaced while a walk was in progress: they live until the outermost walk ends.
 	std::vector<USSyntaxNode*> mRetiredTrees;
+	/// Why the last parse gave no tree, and the line it stopped at; empty after one that gave a tree.
+	STLString mError;
+	uint32_t mErrorLine;
+
+	/// Pushes the last parse's result: true, or false, its line and its message.
+	int PushResult(KOVALuaState& state) const;
 
 	/// Pushes the callback and reports whether there is one to call (nothing pushed if not).
 	bool PushCallback(KOVALuaState& state, KOVALuaLocal& callback);
@@ -41,12 +47,15 @@ public:
 	/// stay as they were. True when the tables were replaced.
 	bool LoadRules(const char* fileName);
 	/// Parses the stream from its cursor with the current tables; the result (null on
-	/// failure) becomes the tree.
-	void Parse(USStreamBase& stream);
+	/// failure) becomes the tree. A text that gives no tree logs why and where (GetError).
+	bool Parse(USStreamBase& stream);
 	/// Parses a file of the virtual file layer; false (the tree unchanged) when it cannot be opened.
 	bool LoadFile(const char* fileName);
-	/// Parses size bytes (zeros included).
-	void LoadString(const void* text, size_t size);
+	/// Parses size bytes (zeros included); false when they give no tree.
+	bool LoadString(const void* text, size_t size);
+	/// Why the last parse gave no tree (empty when it gave one), and the line it stopped at.
+	const STLString& GetError() const { return mError; }
+	uint32_t GetErrorLine() const { return mErrorLine; }
 	/// Takes ownership of the tree and deletes the previous one (later, if a walk is using it).
 	void SetTree(USSyntaxNode* tree);
 	const USSyntaxNode* GetTree() const { return mTree; }

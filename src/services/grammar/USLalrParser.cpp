@@ -13,12 +13,53 @@ constexpr uint64_t kReductionAllowance = 65536;
 
 } // namespace
 
-USLalrParser::USLalrParser() : mTables(nullptr), mCurrentState(0), mReachedEnd(false) {}
+USLalrParser::USLalrParser() : mTables(nullptr), mCurrentState(0), mReachedEnd(false), mErrorLine(0) {}
 
-USLalrParser::USLalrParser(const USCgt* tables) : mTables(tables), mCurrentState(0), mReachedEnd(false) {}
+USLalrParser::USLalrParser(const USCgt* tables) : mTables(tables), mCurrentState(0), mReachedEnd(false), mErrorLine(0) {}
 
 USLalrParser::~USLalrParser() {
 	ClearStack();
+}
+
+void USLalrParser::Fail(uint32_t line, const STLString& message) {
+	mErrorLine = line;
+	mError = message;
+}
+
+namespace {
+
+// A token's text as a message quotes it: at most 40 bytes, control bytes as '?'.
+STLString Quoted(const STLString& text) {
+	STLString out = "'";
+	for (size_t i = 0; i < text.size() && i < 40; ++i) {
+		unsigned char c = (unsigned char)text[i];
+		out.push_back(c < 32 || c == 127 ? '?' : (char)c);
+	}
+	if (text.size() > 40) out += "...";
+	return out + "'";
+}
+
+} // namespace
+
+STLString USLalrParser::Unexpected(const USDfaToken& token) const {
+	STLString message = "the text ends too early";
+	if (token.mKind != USCgtSymbol::END_OF_INPUT) message = "unexpected " + Quoted(token.mText);
+	// What the state would have taken: its terminals, and the end when it accepts or reduces there.
+	const std::vector<USLalrState>& states = mTables->GetLalrStates();
+	const std::vector<USCgtSymbol>& symbols = mTables->GetSymbols();
+	if (mCurrentState >= states.size()) return message;
+	STLString expected;
+	size_t count = 0;
+	for (const USLalrAction& action : states[mCurrentState].mActions) {
+		if (action.mSymbol >= symbols.size()) continue;
+		const USCgtSymbol& symbol = symbols[action.mSymbol];
+		if (symbol.mKind != USCgtSymbol::TERMINAL && symbol.mKind != USCgtSymbol::END_OF_INPUT) continue;
+		if (count++ > 0) expected += ", ";
+		if (symbol.mKind == USCgtSymbol::END_OF_INPUT) expected += "the end of the text";
+		else expected += symbol.mName;
+	}
+	if (count > 0) message += "; expected " + expected;
+	return message;
 }
 
 void USLalrParser::ClearStack() {
@@ -202,7 +243,12 @@ uint32_t USLalrParser::Reduce(USDfaToken& lookahead, uint16_t ruleIndex) {
 
 USSyntaxNode* USLalrParser::Parse(USStreamBase& stream) {
 	ClearStack();
-	if (!mTables || !mTables->IsUsable()) return nullptr;
+	mError.clear();
+	mErrorLine = 0;
+	if (!mTables || !mTables->IsUsable()) {
+		Fail(0, "no usable grammar tables are loaded");
+		return nullptr;
+	}
 	USLineTrackingStream input(&stream);
 
 	const USCgtSymbol& start = mTables->GetSymbols()[mTables->GetStartSymbol()];
@@ -228,7 +274,10 @@ USSyntaxNode* USLalrParser::Parse(USStreamBase& stream) {
 				case USCgtSymbol::COMMENT_END: commentDepth = 0; break;
 				default: break;
 			}
-			if (mReachedEnd) break;  // the input ends inside the comment: no tree
+			if (mReachedEnd) {  // the input ends inside the comment: no tree
+				Fail(token.mLine, "the text ends inside a block comment");
+				break;
+			}
 			ReadToken(token, input);
 			continue;
 		}
@@ -238,6 +287,7 @@ USSyntaxNode* USLalrParser::Parse(USStreamBase& stream) {
 			case USCgtSymbol::END_OF_INPUT: {
 				uint32_t result = ParseToken(token);
 				if (result == SYNTAX_ERROR) {
+					Fail(token.mLine, Unexpected(token));
 					running = false;
 				} else if (result == ACCEPTED) {
 					if (!mTokenStack.empty()) {
@@ -247,8 +297,10 @@ USSyntaxNode* USLalrParser::Parse(USStreamBase& stream) {
 					running = false;
 				} else if (result == REDUCED) {
 					running = ++reductions <= reductionBudget;
+					if (!running) Fail(token.mLine, "the grammar tables reduce without end");
 				} else if (mReachedEnd) {
 					running = false;  // tables that consume the end of input cannot finish
+					Fail(token.mLine, "the grammar tables go on past the end of the text");
 				} else {
 					reductions = 0;
 					reductionBudget = kReductionAllowance + (uint64_t)(mTokenStack.size() + 1) * (mTables->GetRules().size() + 1);
@@ -269,6 +321,9 @@ USSyntaxNode* USLalrParser::Parse(USStreamBase& stream) {
 				break;
 			default:
 				// Lexical errors, a comment end outside a comment and unknown kinds end the parse.
+				if (token.mKind == USCgtSymbol::ERROR) Fail(token.mLine, Quoted(token.mText) + " begins no token of the grammar");
+				else if (token.mKind == USCgtSymbol::COMMENT_END) Fail(token.mLine, Quoted(token.mText) + " ends a comment that was not begun");
+				else Fail(token.mLine, "unexpected " + Quoted(token.mText));
 				running = false;
 				break;
 		}

@@ -59,16 +59,27 @@ public:
 	/// True when the last ReadToken met the end of the input.
 	bool ReachedEnd() const { return mReachedEnd; }
 
+	/// Why the last Parse gave no tree, in words ("unexpected ')'; expected Number or (");
+	/// empty after a parse that gave one.
+	const STLString& GetError() const { return mError; }
+	/// The line the last Parse failed at (1 is the first; 0 when no usable tables were set).
+	uint32_t GetErrorLine() const { return mErrorLine; }
+
 private:
 	const USLalrAction* FindAction(uint16_t state, uint16_t symbol) const;
 	uint32_t Reduce(USDfaToken& lookahead, uint16_t ruleIndex);
 	void PushToken(USDfaToken& token);
 	/// Deletes the nodes still held by stacked tokens and empties the stack.
 	void ClearStack();
+	void Fail(uint32_t line, const STLString& message);
+	/// The message for a token the current state has no action for.
+	STLString Unexpected(const USDfaToken& token) const;
 
 	const USCgt* mTables;  ///< not owned
 	uint16_t mCurrentState;
 	std::vector<USDfaToken> mTokenStack;  ///< bottom first
 	STLString mScratch;  ///< bytes of the token being matched
 	bool mReachedEnd;
+	STLString mError;
+	uint32_t mErrorLine;
 };

@@ -26,13 +26,14 @@ assert(parser:getClassName() == "KOVAParser")
 -- Nothing to walk before a successful parse, and no tables yet to parse with.
 local calls = record(parser)
 parser:traverse()
-parser:loadString("abc def")
+local ok, line, message = parser:loadString("abc def")
+assert(ok == false and line == 0 and message == "no usable grammar tables are loaded", tostring(message))
 parser:traverse()
 expectCalls(calls, {}, "no tree")
 
 -- A(B, C) with B and C terminals: start(A), terminal(B), terminal(C), end(A).
 parser:loadRules(dir .. "pair.tables")
-parser:loadString("abc\ndef")
+assert(select("#", parser:loadString("abc\ndef")) == 1 and parser:loadString("abc\ndef") == true, "a parse that fits gives true alone")
 parser:traverse()
 expectCalls(calls, { "start 0 1 Pair", "terminal 3 1 abc", "terminal 3 2 def", "end 0" }, "pair")
 
@@ -42,8 +43,9 @@ parser:setCallbacks(nil, nil, function(id, line, text) texts[#texts + 1] = text 
 parser:traverse()
 assert(table.concat(texts, ",") == "abc,def", table.concat(texts, ","))
 
--- Text that does not fit the grammar deletes the previous tree.
-parser:loadString("abc def ghi")
+-- Text that does not fit the grammar deletes the previous tree, and says where and why.
+ok, line, message = parser:loadString("abc def ghi")
+assert(ok == false and line == 1 and message == "unexpected 'ghi'; expected the end of the text", tostring(message))
 texts = {}
 parser:traverse()
 assert(#texts == 0, "a failed parse leaves no tree")
@@ -66,9 +68,24 @@ expectCalls(calls, {
 	"terminal 7 2 )", "end 6", "end 3", "end 0",
 }, "expression file")
 local before = #calls
-parser:loadFile(dir .. "missing.txt")
+ok, line, message = parser:loadFile(dir .. "missing.txt")
+assert(ok == false and line == 0 and message == "the file cannot be opened", tostring(message))
 parser:traverse()
 assert(#calls == 2 * before, "the missing file kept the tree")
+
+-- Rejected texts: the line the parse stopped at and why, naming what the grammar takes there.
+for _, case in ipairs({
+	{ "1 +\n)", 2, "unexpected ')'; expected Num, (" },
+	{ "(1 + 2", 1, "the text ends too early; expected +, -, )" },
+	{ "1\n\n+ x", 3, "'x' begins no token of the grammar" },
+	{ "1 /* open", 1, "the text ends inside a block comment" },
+	{ "1 */", 1, "'*/' ends a comment that was not begun" },
+	{ "", 1, "the text ends too early; expected Num, (" },
+}) do
+	ok, line, message = parser:loadString(case[1])
+	assert(ok == false and line == case[2] and message == case[3],
+		("%q: %s %s %s"):format(case[1], tostring(ok), tostring(line), tostring(message)))
+end
 
 -- The whole string is parsed, embedded zeros included.
 parser:loadString("1\0")

@@ -79,46 +79,46 @@ std::string GbkToUtf8(const char* s, size_t size) {
 	return out;
 }
 
-/// Lua: lc.u82w(s: string) -> converted: string?, size: integer?
+/// Lua: lc.u82w(s: string|number) -> converted: string?, size: integer?
 /// Converts UTF-8 to a wide string; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
 /// Param: s: the UTF-8 text; a number is taken as its text; a cut-short sequence's lead byte stands for itself
-/// Return: converted: the wide string, two bytes per code unit, low byte first; nil when s is empty or not a string
+/// Return: converted: the wide string, two bytes per code unit, low byte first; nil when s is empty or neither a string nor a number
 /// Return: size: the length of the wide string in bytes; nil with converted
 
-/// Lua: lc.w2u8(s: string) -> converted: string?, size: integer?
+/// Lua: lc.w2u8(s: string|number) -> converted: string?, size: integer?
 /// Converts a wide string to UTF-8; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
-/// Param: s: the wide string, two bytes per code unit, low byte first; an odd last byte is dropped
-/// Return: converted: the UTF-8 text; nil when s is empty, shorter than two bytes or not a string
+/// Param: s: the wide string, two bytes per code unit, low byte first, or a number, taken as its text; an odd last byte is dropped
+/// Return: converted: the UTF-8 text; nil when s is empty, shorter than two bytes or neither a string nor a number
 /// Return: size: the length of the UTF-8 text in bytes; nil with converted
 
-/// Lua: lc.gbk2w(s: string) -> converted: string?, size: integer?
+/// Lua: lc.gbk2w(s: string|number) -> converted: string?, size: integer?
 /// Converts GBK to a wide string; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
-/// Param: s: the GBK text, read up to its first zero byte; a pair GBK lacks, or a last lead byte alone, gives a zero code unit
-/// Return: converted: the wide string, two bytes per code unit, low byte first; nil when s is empty, starts with a zero byte or is not a string
+/// Param: s: the GBK text, read up to its first zero byte, or a number, taken as its text; a pair GBK lacks, or a last lead byte alone, gives a zero code unit
+/// Return: converted: the wide string, two bytes per code unit, low byte first; nil when s is empty, starts with a zero byte or is neither a string nor a number
 /// Return: size: the length of the wide string in bytes; nil with converted
 
-/// Lua: lc.w2gbk(s: string) -> converted: string?, size: integer?
+/// Lua: lc.w2gbk(s: string|number) -> converted: string?, size: integer?
 /// Converts a wide string to GBK (ending at the first zero code
 /// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
-/// Param: s: the wide string, two bytes per code unit, low byte first, read up to its first zero code unit
-/// Return: converted: the GBK text, two zero bytes for a character GBK lacks; nil when s is empty, starts with a zero code unit or is not a string
+/// Param: s: the wide string, two bytes per code unit, low byte first, read up to its first zero code unit, or a number, taken as its text
+/// Return: converted: the GBK text, two zero bytes for a character GBK lacks; nil when s is empty, starts with a zero code unit or is neither a string nor a number
 /// Return: size: the length of the GBK text in bytes; nil with converted
 
-/// Lua: lc.u82gbk(s: string) -> converted: string?, size: integer?
+/// Lua: lc.u82gbk(s: string|number) -> converted: string?, size: integer?
 /// Converts UTF-8 to GBK (ending at the first zero code
 /// unit); returns the result and its length in bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
-/// Param: s: the UTF-8 text, read up to its first zero character
-/// Return: converted: the GBK text, two zero bytes for a character GBK lacks; nil when s is empty, starts with a zero byte or is not a string
+/// Param: s: the UTF-8 text, read up to its first zero character, or a number, taken as its text
+/// Return: converted: the GBK text, two zero bytes for a character GBK lacks; nil when s is empty, starts with a zero byte or is neither a string nor a number
 /// Return: size: the length of the GBK text in bytes; nil with converted
 
-/// Lua: lc.gbk2u8(s: string) -> converted: string?, size: integer?
+/// Lua: lc.gbk2u8(s: string|number) -> converted: string?, size: integer?
 /// Converts GBK to UTF-8; returns the result and its length in
 /// bytes. Nothing for a value that is not a string or number, an empty string or an empty result.
-/// Param: s: the GBK text, read up to its first zero byte; a pair GBK lacks, or a last lead byte alone, gives a zero byte
-/// Return: converted: the UTF-8 text; nil when s is empty, starts with a zero byte or is not a string
+/// Param: s: the GBK text, read up to its first zero byte, or a number, taken as its text; a pair GBK lacks, or a last lead byte alone, gives a zero byte
+/// Return: converted: the UTF-8 text; nil when s is empty, starts with a zero byte or is neither a string nor a number
 /// Return: size: the length of the UTF-8 text in bytes; nil with converted
 
 template <std::string (*Convert)(const char*, size_t)>

@@ -93,6 +93,7 @@ int _new(lua_State* L) {
 
 /// Lua: ctx:update(s: string) -> ctx: crypto.evp.context
 /// Adds the string's bytes; returns the context, so calls chain.
+/// A value that is not a string raises an argument error.
 /// Param: s: the bytes to add
 /// Return: ctx: this same context, so calls chain
 int _update(lua_State* L) {

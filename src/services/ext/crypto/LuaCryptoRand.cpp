@@ -40,7 +40,7 @@ int PushRandomBytes(lua_State* L, int count) {
 
 /// Lua: crypto.rand.bytes(n: integer) -> bytes: string|nil, message: string?
 /// n cryptographically strong random bytes; nil and OpenSSL's error text when the generator
-/// fails. n must be a whole number from 0 up (else an argument error).
+/// fails. An n that is not a whole number from 0 up raises an argument error.
 /// Param: n: how many bytes to make, a whole number from 0 to 2,147,483,647
 /// Return: bytes: a string of n random bytes; nil when the generator fails
 /// Return: message: the error text of OpenSSL when bytes is nil
@@ -50,6 +50,7 @@ int _bytes(lua_State* L) {
 
 /// Lua: crypto.rand.pseudo_bytes(n: integer) -> bytes: string|nil, message: string?
 /// The same as crypto.rand.bytes (one generator serves both).
+/// Like it, an n that is not a whole number from 0 up raises an argument error.
 /// Param: n: how many bytes to make, a whole number from 0 to 2,147,483,647
 /// Return: bytes: a string of n random bytes; nil when the generator fails
 /// Return: message: the error text of OpenSSL when bytes is nil
@@ -65,6 +66,7 @@ int _pseudo_bytes(lua_State* L) {
 
 /// Lua: crypto.rand.add(s: string, [entropy: number = #s]) -> nil
 /// Mixes the string into the generator's state, counting entropy bytes of randomness.
+/// An s that is not a string, or an entropy that is not a number, raises an argument error.
 /// Param: s: the bytes to mix into the generator
 /// Param: entropy: the randomness they hold, in bytes; absent means the length of s
 int _add(lua_State* L) {

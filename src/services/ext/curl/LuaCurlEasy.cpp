@@ -513,7 +513,7 @@ int _perform(lua_State* L) {
 /// Lua: handle:getinfo(info: integer) -> value: string|number|string[]|nil, message: string?, code: integer?
 /// Reads what the last transfer found out (an INFO_ constant): a string, a number, or a list of
 /// strings. A failure returns nil, libcurl's message and its error code; an unknown info nil,
-/// a message and -1.
+/// a message and -1. An info that is not a number raises an argument error.
 /// Param: info: what to read, an INFO_ constant
 /// Return: value: the answer: a string, a number, or a list of strings; nil when libcurl has no string or list for it, or on failure
 /// Return: message: libcurl's error text when the read failed or info is unknown; nil when the read

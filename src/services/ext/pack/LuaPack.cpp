@@ -97,9 +97,11 @@ uint64_t GetBytes(const unsigned char* at, int width, bool little) {
 
 /// Lua: string.pack(format: string, ...: number|string) -> data: string
 /// Writes the values, one per item (a count repeats the item), in the format's order and byte
-/// order. A value of the wrong type raises an argument error.
+/// order. A number where a string is expected is packed as its text (10 as "10"), and a string
+/// that reads as a number where a number is as that number; any other value of the wrong type
+/// raises an argument error.
 /// Param: format: the item letters, each with an optional count, and the byte-order marks "<", ">" and "="
-/// Param: ...: the values in item order: strings for z, A, a, p and P; numbers for the others, integers truncated toward zero and cut to the item's width
+/// Param: ...: the values in item order: strings (or numbers, as their text) for z, A, a, p and P; numbers for the others, integers truncated toward zero and cut to the item's width
 /// Return: data: the packed bytes
 int Pack(lua_State* L) {
 	size_t formatSize;
@@ -163,6 +165,7 @@ void MakeRoom(lua_State* L) {
 /// Lua: string.unpack(data: string, format: string, [init: integer = 1]) -> nextPos: integer, ...: number|string
 /// Reads items of the format from data starting at byte init; returns the position after the
 /// last item read, then the values. Reading stops at the first item the data is too short for.
+/// A data or format that is not a string, an init below 1 or a bad format raises an error.
 /// Param: data: the bytes to read
 /// Param: format: the item letters, each with an optional count, and the byte-order marks "<", ">" and "="
 /// Param: init: the position of the first byte to read, from 1; past the end of data gives init back alone

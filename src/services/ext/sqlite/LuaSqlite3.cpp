@@ -136,7 +136,7 @@ int _temp_directory(lua_State* L) {
 
 /// Lua: sqlite3.complete(sql: string) -> complete: boolean
 /// True when the text ends with a complete SQL statement (a semicolon outside strings,
-/// comments and triggers).
+/// comments and triggers). A value that is not a string raises an argument error.
 /// Param: sql: the SQL text to check
 /// Return: complete: true when the text ends with a complete SQL statement
 int _complete(lua_State* L) {

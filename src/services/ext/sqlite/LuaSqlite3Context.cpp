@@ -74,7 +74,7 @@ int _result_null(lua_State* L) {
 /// Param: n: the result, stored as a float
 
 /// Lua: ctx:result_number(n: number) -> nil
-/// Sets the result to a float.
+/// Sets the result to a float. A value that is not a number raises an argument error.
 /// Param: n: the result, stored as a float
 int _result_number(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
@@ -94,7 +94,7 @@ int _result_int(lua_State* L) {
 }
 
 /// Lua: ctx:result_text(s: string) -> nil
-/// Sets the result to text.
+/// Sets the result to text. A value that is not a string raises an argument error.
 /// Param: s: the result text, every byte of it
 int _result_text(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
@@ -106,6 +106,7 @@ int _result_text(lua_State* L) {
 
 /// Lua: ctx:result_blob(s: string) -> nil
 /// Sets the result to a blob of the string's bytes.
+/// A value that is not a string raises an argument error.
 /// Param: s: the bytes of the result blob
 int _result_blob(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
@@ -117,6 +118,7 @@ int _result_blob(lua_State* L) {
 
 /// Lua: ctx:result_error(message: string) -> nil
 /// Makes the SQL statement fail with the message.
+/// A message that is not a string raises an argument error.
 /// Param: message: the error message the SQL statement fails with
 int _result_error(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;

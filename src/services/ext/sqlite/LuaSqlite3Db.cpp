@@ -356,7 +356,7 @@ int _exec(lua_State* L) {
 
 /// Lua: db:prepare(sql: string) -> stmt: sqlite3.stmt|nil, tail: string|integer, message: string?
 /// Compiles the first statement of the text; returns it and the text after it, or nil, the
-/// result code and a message.
+/// result code and a message. An sql that is not a string raises an argument error.
 /// Param: sql: the SQL text; only its first statement is compiled
 /// Return: stmt: the compiled statement; nil when SQLite refuses the text or it holds no statement
 /// Return: tail: the text after the first statement ("" when none); the result code when stmt is nil
@@ -386,11 +386,13 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
 /// Lua: db:nrows(sql: string) -> iterator: fun(): table
 /// An iterator over the query's rows, each a table keyed by column name; errors as rows.
+/// An sql that is not a string raises an argument error.
 /// Param: sql: the query; only its first statement runs
 /// Return: iterator: gives the next row as a table of its values keyed by column name (NULL leaves the key out), nothing after the last row
 int _nrows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_NAMED); }
 /// Lua: db:urows(sql: string) -> iterator: fun(): any
-/// An iterator over the query's rows giving the values of each row as separate results.
+/// An iterator over the query's rows giving the values of each row as separate results; errors
+/// as rows (a failed prepare or step raises an error, an sql that is not a string an argument error).
 /// Param: sql: the query; only its first statement runs
 /// Return: iterator: gives the next row's values as separate results, nothing after the last row; a row whose first value is NULL ends a generic for
 int _urows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_UNPACKED); }
@@ -485,6 +487,7 @@ int CreateFunction(lua_State* L, bool aggregate) {
 /// Lua: db:create_function(name: string, nargs: integer, fn: fun(ctx: sqlite3.context, ...: any), [udata: any]) -> ok: boolean
 /// Adds (or replaces) an SQL function taking nargs arguments (-1: any number); fn sets its
 /// result through ctx. Returns false when SQLite refuses it.
+/// A name that is not a string or an fn that is not a function raises an argument error.
 /// Param: name: the SQL name of the function
 /// Param: nargs: the number of SQL arguments it takes, -1 to 127; -1 means any number
 /// Param: fn: called for each call in SQL with the context and the SQL arguments; sets the result through ctx
@@ -495,6 +498,7 @@ int _create_function(lua_State* L) { return CreateFunction(L, false); }
 /// Lua: db:create_aggregate(name: string, nargs: integer, step: fun(ctx: sqlite3.context, ...: any), final: fun(ctx: sqlite3.context), [udata: any]) -> ok: boolean
 /// Adds an aggregate SQL function: step is called per row, final sets the result through ctx.
 /// Returns false when SQLite refuses it.
+/// A name that is not a string, or a step or final that is not a function, raises an argument error.
 /// Param: name: the SQL name of the aggregate
 /// Param: nargs: the number of SQL arguments it takes, -1 to 127; -1 means any number
 /// Param: step: called for each row of a group with the context and the SQL arguments
@@ -524,6 +528,7 @@ int _create_collation(lua_State* L) {
 
 /// Lua: db:commit_hook([fn: fun(udata: any): boolean?, udata: any]) -> nil
 /// Calls fn before each commit; returning true turns the commit into a rollback. nil removes it.
+/// An fn that is neither nil nor a function raises an argument error.
 /// Param: fn: called with udata before each commit; a true result turns the commit into a rollback; nil or absent removes the hook
 /// Param: udata: the value given to fn; absent gives it nil
 int _commit_hook(lua_State* L) {
@@ -533,6 +538,7 @@ int _commit_hook(lua_State* L) {
 
 /// Lua: db:rollback_hook([fn: fun(udata: any), udata: any]) -> nil
 /// Calls fn at each rollback; nil removes it.
+/// An fn that is neither nil nor a function raises an argument error.
 /// Param: fn: called with udata at each rollback; nil or absent removes the hook
 /// Param: udata: the value given to fn; absent gives it nil
 int _rollback_hook(lua_State* L) {
@@ -542,7 +548,7 @@ int _rollback_hook(lua_State* L) {
 
 /// Lua: db:update_hook([fn: fun(udata: any, op: integer, database: string, tbl: string, rowid: integer), udata: any]) -> nil
 /// Calls fn for each row inserted, updated or deleted (op sqlite3.INSERT, UPDATE or DELETE); nil
-/// removes it.
+/// removes it. An fn that is neither nil nor a function raises an argument error.
 /// Param: fn: called with udata, the operation (sqlite3.INSERT, UPDATE or DELETE), the database's name, the table's name and the row id of each changed row; nil or absent removes the hook
 /// Param: udata: the value given to fn first; absent gives it nil
 int _update_hook(lua_State* L) {
@@ -552,6 +558,7 @@ int _update_hook(lua_State* L) {
 
 /// Lua: db:trace([fn: fun(udata: any, sql: string), udata: any]) -> nil
 /// Calls fn with each statement's SQL as it starts; nil removes it.
+/// An fn that is neither nil nor a function raises an argument error.
 /// Param: fn: called with udata and the SQL text of each statement as it starts, bound values in place; nil or absent removes the hook
 /// Param: udata: the value given to fn first; absent gives it nil
 int _trace(lua_State* L) {
@@ -562,6 +569,7 @@ int _trace(lua_State* L) {
 /// Lua: db:progress_handler([n: integer, fn: fun(udata: any): boolean?, udata: any]) -> nil
 /// Calls fn every n virtual machine steps of a query; returning true (or raising an error)
 /// interrupts it. Without arguments, with nil, or with a nil fn the handler is removed.
+/// An n that is not a number in the int range, or an fn that is neither nil nor a function, raises an argument error.
 /// Param: n: the number of virtual machine steps between calls; below 1 turns the handler off; nil or absent removes it
 /// Param: fn: called with udata every n steps; a true result or an error interrupts the query; nil or absent removes the handler
 /// Param: udata: the value given to fn; absent gives it nil
@@ -578,7 +586,7 @@ int _progress_handler(lua_State* L) {
 
 /// Lua: db:busy_handler([fn: fun(udata: any, tries: integer): boolean?, udata: any]) -> nil
 /// Calls fn when a table is locked; returning true tries again, anything else gives up with
-/// sqlite3.BUSY. nil removes it.
+/// sqlite3.BUSY. nil removes it. An fn that is neither nil nor a function raises an argument error.
 /// Param: fn: called with udata and the number of earlier calls for the same lock; a true result tries again; nil or absent removes the handler
 /// Param: udata: the value given to fn first; absent gives it nil
 int _busy_handler(lua_State* L) {
@@ -588,6 +596,7 @@ int _busy_handler(lua_State* L) {
 
 /// Lua: db:busy_timeout(ms: integer) -> nil
 /// Waits up to ms milliseconds for a lock before giving up; replaces the busy handler.
+/// An ms that is not a number in the int range raises an argument error.
 /// Param: ms: the longest wait for a lock, in milliseconds; 0 or below turns waiting off
 int _busy_timeout(lua_State* L) {
 	LuaSqlite3Db* db = CheckDb(L);
@@ -618,7 +627,7 @@ int _get_ptr(lua_State* L) {
 
 /// Lua: db:db_filename(name: string) -> filename: string?
 /// The file of the attached database called name ("main", "temp", ...): "" for one in memory,
-/// nil when there is no such database.
+/// nil when there is no such database. A name that is not a string raises an argument error.
 /// Param: name: the database's name in the connection: "main", "temp" or an attached name
 /// Return: filename: the path of its file; "" for a database in memory or a temporary one; nil when there is no such database
 int _db_filename(lua_State* L) {

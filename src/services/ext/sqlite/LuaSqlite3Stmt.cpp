@@ -213,6 +213,7 @@ int _bind_values(lua_State* L) {
 
 /// Lua: stmt:bind_names(values: table) -> code: integer
 /// Binds each named parameter (:x, $x or @x) to values.x and each unnamed one to values[n].
+/// A values that is not a table raises an argument error.
 /// Param: values: the values by parameter name without its prefix (values.x for :x, $x and @x), and by index from 1 for the others; a missing one binds NULL
 /// Return: code: sqlite3.OK, or the result code of the first binding that failed
 int _bind_names(lua_State* L) {
@@ -244,6 +245,7 @@ int _bind_parameter_count(lua_State* L) {
 
 /// Lua: stmt:bind_parameter_name(n: integer) -> name: string?
 /// The name of parameter n (from 1) with its prefix (":x"); nil for an unnamed one.
+/// An n that is not a number raises an argument error.
 /// Param: n: the parameter's index, from 1
 /// Return: name: the parameter's name with its prefix, such as ":x"; nil for an unnamed parameter or an index out of range
 int _bind_parameter_name(lua_State* L) {
