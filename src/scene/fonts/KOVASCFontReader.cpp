@@ -1,5 +1,5 @@
 // KOVASCFontReader.cpp: finding installed faces by name with fontconfig, and drawing single
-// characters with FreeType into glyph-cache pages as square cells.
+// characters with FreeType into glyph-cache pages.
 #include <scene/fonts/KOVASCFontReader.h>
 #include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAGlyphCacheBase.h>
@@ -11,11 +11,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <algorithm>
-#include <map>
-#include <utility>
 #include <cctype>
-#include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,7 +129,6 @@ void KOVASCFontReader::ShutdownFontLookup() {
 }
 
 void KOVASCFontReader::CloseFace() {
-	mLineFits.clear();
 	if (mFace) FT_Done_Face(mFace);
 	if (mLibrary) FT_Done_FreeType(mLibrary);
 	mFace = nullptr;
@@ -183,199 +180,107 @@ bool KOVASCFontReader::ReadKerning(const KOVAGlyph&, const KOVAGlyph& following,
 
 void KOVASCFontReader::LoadFace(KOVAFont& font) { mFaceName = font.GetFilename(); }
 
+/// Text drawn in white with the open face at the selected size: its advance, its box and its
+/// coverage over the box. Box coordinates are pixels from the pen on the first line's
+/// baseline, y down.
+struct KOVASCFontReader::DrawnText {
+	int32_t mAdvance = 0;
+	int32_t mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
+	std::vector<uint8_t> mCoverage;  ///< (mRight - mLeft) x (mBottom - mTop), rows top down
+};
+
 void KOVASCFontReader::RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) {
+	// A square of the size, drawn nowhere, until a face draws the character.
 	glyph.SetWidth(mSize);
 	glyph.SetHeight(mSize);
+	char text[8] = {0};
+	utf8_encode_code_point(text, glyph.GetCode());
+	DrawnText drawn;
+	if (!DrawSystemText(text, mFaceName.c_str(), drawn)) return;
+	glyph.SetMetrics((float)(drawn.mRight - drawn.mLeft), (float)(drawn.mBottom - drawn.mTop), (float)drawn.mAdvance,
+	                 (float)drawn.mLeft, (float)-drawn.mTop);
 	if (!font.CacheGrowsOnDemand()) return;
 	KOVAGlyphCacheBase* cache = font.GetCache();
 	cache->ReserveGlyphSpace(font, glyph);
 	KOVAImage* image = cache->PageImageFor(glyph);
 	if (!image) return;
-	char text[8] = {0};
-	utf8_encode_code_point(text, glyph.GetCode());
-	DrawSystemText(*image, text, mFaceName.c_str(), glyph);
-}
-
-namespace {
-
-/// Text drawn at one size into a coverage bitmap with room around it, and where its ink is.
-struct DrawnBlock {
-	int32_t mMargin = 0;  ///< rows and columns of room on each side of the block
-	int32_t mWidth = 0;   ///< the block: its widest line's advances
-	int32_t mHeight = 0;  ///< the block: its lines, ascender to descender each
-	int32_t mStride = 0;
-	std::vector<uint8_t> mCoverage;  ///< (mWidth + 2 margins) x (mHeight + 2 margins)
-	/// The ink, in block coordinates; empty (mInkX1 <= mInkX0) when nothing shows.
-	int32_t mInkX0 = 0, mInkY0 = 0, mInkX1 = 0, mInkY1 = 0;
-};
-
-/// The lines in white at the face's current size, each centred, with margin pixels of room
-/// around the block for ink beyond the line (accents above the ascender, overhangs).
-void DrawBlock(FT_Face face, const std::vector<std::vector<uint32_t>>& lines, int32_t ascender, int32_t lineHeight,
-               int32_t margin, DrawnBlock& block) {
-	std::vector<int32_t> widths;
-	block.mWidth = 0;
-	for (const auto& line : lines) {
-		FT_Pos advance = 0;
-		for (uint32_t code : line) {
-			if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
-		}
-		widths.push_back((int32_t)((advance + 63) >> 6));
-		block.mWidth = std::max(block.mWidth, widths.back());
-	}
-	block.mMargin = margin;
-	block.mHeight = lineHeight * (int32_t)lines.size();
-	block.mStride = block.mWidth + 2 * margin;
-	int32_t rows = block.mHeight + 2 * margin;
-	block.mCoverage.assign((size_t)block.mStride * (size_t)rows, 0);
-	block.mInkX0 = block.mInkY0 = INT32_MAX;
-	block.mInkX1 = block.mInkY1 = INT32_MIN;
-	for (size_t l = 0; l < lines.size(); ++l) {
-		int32_t penX = (block.mWidth - widths[l]) / 2;
-		int32_t baseline = (int32_t)l * lineHeight + ascender;
-		for (uint32_t code : lines[l]) {
-			if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
-			FT_GlyphSlot slot = face->glyph;
-			const FT_Bitmap& bitmap = slot->bitmap;
-			if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-				for (uint32_t row = 0; row < bitmap.rows; ++row) {
-					int32_t y = baseline - slot->bitmap_top + (int32_t)row;
-					if (y < -margin || y >= block.mHeight + margin) continue;
-					const uint8_t* src = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
-					for (uint32_t col = 0; col < bitmap.width; ++col) {
-						int32_t x = penX + slot->bitmap_left + (int32_t)col;
-						if (!src[col] || x < -margin || x >= block.mWidth + margin) continue;
-						uint8_t& dest = block.mCoverage[(size_t)(y + margin) * (size_t)block.mStride + (size_t)(x + margin)];
-						dest = std::max(dest, src[col]);
-						block.mInkX0 = std::min(block.mInkX0, x);
-						block.mInkX1 = std::max(block.mInkX1, x + 1);
-						block.mInkY0 = std::min(block.mInkY0, y);
-						block.mInkY1 = std::max(block.mInkY1, y + 1);
-					}
-				}
-			}
-			penX += (int32_t)((slot->advance.x + 63) >> 6);
+	int32_t width = drawn.mRight - drawn.mLeft;
+	for (int32_t y = 0; y < drawn.mBottom - drawn.mTop; ++y) {
+		const uint8_t* row = &drawn.mCoverage[(size_t)y * (size_t)width];
+		for (int32_t x = 0; x < width; ++x) {
+			if (row[x]) WriteCoverage(*image, (int32_t)glyph.GetSrcX() + x, (int32_t)glyph.GetSrcY() + y, row[x]);
 		}
 	}
-	if (block.mInkX1 <= block.mInkX0) block.mInkX0 = block.mInkX1 = block.mInkY0 = block.mInkY1 = 0;
 }
 
-/// Characters that reach highest above the baseline and lowest below it in common text.
-constexpr uint32_t kTallest[] = {0xC5, 0xC9, 0xCA, 0xD6, 0xC7, 0xC3, 'g', 'j', 'y', 'Q', '|'};
-
-/// The size (26.6 pixels) at which the face's common characters fit s rows on one baseline,
-/// and that baseline's row.
-std::pair<FT_F26Dot6, int32_t> FitLine(FT_Face face, int32_t s) {
-	for (FT_F26Dot6 size = (FT_F26Dot6)s * 64; size > 64; size -= 4) {
-		if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) break;
-		int32_t above = 0, below = 0;
-		for (uint32_t code : kTallest) {
-			if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0 || !face->glyph->bitmap.rows) continue;
-			above = std::max(above, (int32_t)face->glyph->bitmap_top);
-			below = std::max(below, (int32_t)face->glyph->bitmap.rows - (int32_t)face->glyph->bitmap_top);
-		}
-		if (above + below <= s) return {size, above + (s - above - below) / 2};
-	}
-	return {64, s};
-}
-
-/// Where a span of ink [ink0, ink1) goes inside [0, room) when its box [0, size) is centred
-/// there: the offset of the box, moved just enough to bring ink that sticks out back in.
-int32_t FitSpan(int32_t size, int32_t ink0, int32_t ink1, int32_t room) {
-	int32_t offset = (room - size) / 2;
-	if (ink0 + offset < 0) offset = -ink0;
-	if (ink1 + offset > room) offset = room - ink1;
-	return offset;
-}
-
-} // namespace
-
-void KOVASCFontReader::DrawSystemText(KOVAImage& image, const char* text, const char* faceName, KOVAGlyph& glyph) {
-	float height = glyph.GetHeight();
-	if (!(height >= 1.0f) || height > 4096.0f) return;
-	int32_t s = (int32_t)height;
+bool KOVASCFontReader::DrawSystemText(const char* text, const char* faceName, DrawnText& drawn) {
+	if (!(mSize >= 1.0f) || mSize > 4096.0f) return false;
 	FT_Face face = AffirmFace(faceName);
-	if (!face || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)s) != 0) return;
+	if (!face || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)mSize) != 0) return false;
+	// Scalable faces are drawn from their outlines, as the FreeType reader draws them.
+	FT_Int32 load = FT_LOAD_RENDER | (FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP : 0);
 
-	// Lines split at "\n"; the advance is the widest line's at the cell's size.
-	std::vector<std::vector<uint32_t>> lines(1);
+	// The face's line at this size; lines split at "\n" follow each other by it.
+	const FT_Size_Metrics& metrics = face->size->metrics;
+	int32_t ascender = (int32_t)((metrics.ascender + 63) >> 6);
+	int32_t descender = (int32_t)((-metrics.descender + 63) >> 6);
+	int32_t lineHeight = std::max<int32_t>(1, ascender + descender);
+
+	// Each character's ink where its line puts it (lines start at the pen), and the lines' widths.
+	struct Ink {
+		int32_t mLine, mX, mY, mWidth, mRows;
+		std::vector<uint8_t> mCoverage;
+	};
+	std::vector<Ink> inks;
+	std::vector<int32_t> widths(1, 0);
 	int position = 0;
 	for (uint32_t code = utf8_decode_next(text, &position); code; code = utf8_decode_next(text, &position)) {
-		if (code == '\n') lines.emplace_back();
-		else lines.back().push_back(code);
-	}
-	int32_t w = 0;
-	for (const auto& line : lines) {
-		FT_Pos advance = 0;
-		for (uint32_t code : line) {
-			if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
+		if (code == '\n') {
+			widths.push_back(0);
+			continue;
 		}
-		w = std::max(w, (int32_t)((advance + 63) >> 6));
-	}
-	if (w <= 0) return;
-	int32_t advance = std::min(s, w);
-	glyph.SetWidth((float)advance);
-	glyph.SetAdvanceX((float)advance);
-	glyph.SetBearingY((float)s);
-
-	// The cell is s rows by the advance; a face's line (ascender to descender) is taller than
-	// its size, and accents on capitals reach up to the ascender. So a character is drawn at
-	// the size at which the face's tallest and deepest common characters fit the cell's rows
-	// (found once a size), on the same baseline row as every other character of the size;
-	// lines of text are drawn at the size whose lines fit, centred. Ink that still sticks out
-	// (a rarer mark, an overhang past the advance) moves the drawing just enough to bring it
-	// in, and ink taller or wider than the cell draws at a smaller size: nothing a character
-	// draws is cut.
-	FT_F26Dot6 size = (FT_F26Dot6)s * 64;
-	int32_t baseline = -1;  // the first line's, in the cell; -1: the face's ascender
-	if (lines.size() == 1 && FT_IS_SCALABLE(face)) {
-		auto found = mLineFits.find(s);
-		if (found == mLineFits.end()) found = mLineFits.emplace(s, FitLine(face, s)).first;
-		size = found->second.first;
-		baseline = found->second.second;
-	} else {
-		int64_t lineUnits = ((int64_t)face->ascender - (int64_t)face->descender) * (int64_t)lines.size();
-		if (FT_IS_SCALABLE(face) && lineUnits > 0) {
-			auto fitted = (FT_F26Dot6)((int64_t)s * 64 * (int64_t)face->units_per_EM / lineUnits);
-			size = std::min(size, std::max<FT_F26Dot6>(64, fitted));
-		}
-	}
-	DrawnBlock block;
-	for (;;) {
-		bool sized = FT_Set_Char_Size(face, 0, size, 72, 72) == 0;
-		if (sized) {
-			const FT_Size_Metrics& metrics = face->size->metrics;
-			int32_t ascender = (int32_t)((metrics.ascender + 63) >> 6);
-			int32_t lineHeight = std::max<int32_t>(1, ascender + (int32_t)((-metrics.descender + 63) >> 6));
-			if (baseline >= 0) {
-				ascender = baseline;
-				lineHeight = s;
+		if (FT_Load_Char(face, code, load) != 0) continue;
+		FT_GlyphSlot slot = face->glyph;
+		const FT_Bitmap& bitmap = slot->bitmap;
+		if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.width && bitmap.rows) {
+			int32_t line = (int32_t)widths.size() - 1;
+			Ink ink{line, widths.back() + slot->bitmap_left, line * lineHeight - slot->bitmap_top, (int32_t)bitmap.width,
+			        (int32_t)bitmap.rows, {}};
+			ink.mCoverage.resize((size_t)ink.mWidth * (size_t)ink.mRows);
+			for (int32_t row = 0; row < ink.mRows; ++row) {
+				const uint8_t* src = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
+				std::copy(src, src + ink.mWidth, ink.mCoverage.begin() + (ptrdiff_t)row * ink.mWidth);
 			}
-			DrawBlock(face, lines, ascender, lineHeight, s + 2, block);
+			inks.push_back(std::move(ink));
 		}
-		bool fits = sized && block.mInkY1 - block.mInkY0 <= s && block.mInkX1 - block.mInkX0 <= advance;
-		if (fits || size <= 64) {
-			if (!sized) return;
-			break;
-		}
-		size = std::max<FT_F26Dot6>(64, size * 15 / 16);
+		widths.back() += (int32_t)((slot->advance.x + 32) >> 6);
 	}
-	if (block.mInkX1 <= block.mInkX0) return;
 
-	int32_t top = (int32_t)glyph.GetSrcY() + FitSpan(block.mHeight, block.mInkY0, block.mInkY1, s);
-	int32_t left = (int32_t)glyph.GetSrcX() + FitSpan(block.mWidth, block.mInkX0, block.mInkX1, advance);
-	int32_t bottom = (int32_t)glyph.GetSrcY() + s, right = (int32_t)glyph.GetSrcX() + advance;
-	for (int32_t y = block.mInkY0; y < block.mInkY1; ++y) {
-		const uint8_t* row = &block.mCoverage[(size_t)(y + block.mMargin) * (size_t)block.mStride];
-		for (int32_t x = block.mInkX0; x < block.mInkX1; ++x) {
-			uint8_t coverage = row[x + block.mMargin];
-			// Only the smallest size's drawing can still be larger than the cell.
-			if (coverage && top + y >= (int32_t)glyph.GetSrcY() && top + y < bottom && left + x >= (int32_t)glyph.GetSrcX() &&
-			    left + x < right) {
-				WriteCoverage(image, left + x, top + y, coverage);
-			}
+	// The box: the advance by the face's lines, grown to hold every pixel of ink (a mark above
+	// the ascender, a tail left of the pen), so that nothing drawn is cut.
+	drawn.mAdvance = *std::max_element(widths.begin(), widths.end());
+	if (drawn.mAdvance <= 0 && inks.empty()) return false;
+	drawn.mLeft = 0;
+	drawn.mRight = drawn.mAdvance;
+	drawn.mTop = -ascender;
+	drawn.mBottom = (int32_t)(widths.size() - 1) * lineHeight + descender;
+	for (Ink& ink : inks) {
+		ink.mX += (drawn.mAdvance - widths[(size_t)ink.mLine]) / 2;  // lines centred
+		drawn.mLeft = std::min(drawn.mLeft, ink.mX);
+		drawn.mRight = std::max(drawn.mRight, ink.mX + ink.mWidth);
+		drawn.mTop = std::min(drawn.mTop, ink.mY);
+		drawn.mBottom = std::max(drawn.mBottom, ink.mY + ink.mRows);
+	}
+	int32_t width = drawn.mRight - drawn.mLeft;
+	drawn.mCoverage.assign((size_t)width * (size_t)(drawn.mBottom - drawn.mTop), 0);
+	for (const Ink& ink : inks) {
+		for (int32_t row = 0; row < ink.mRows; ++row) {
+			uint8_t* dest = &drawn.mCoverage[(size_t)(ink.mY - drawn.mTop + row) * (size_t)width + (size_t)(ink.mX - drawn.mLeft)];
+			const uint8_t* src = &ink.mCoverage[(size_t)row * (size_t)ink.mWidth];
+			for (int32_t col = 0; col < ink.mWidth; ++col) dest[col] = std::max(dest[col], src[col]);
 		}
 	}
+	return true;
 }
 
 //================================================================//
@@ -384,7 +289,7 @@ void KOVASCFontReader::DrawSystemText(KOVAImage& image, const char* text, const 
 
 /// Lua class: KOVASCFontReader
 /// Area: Text
-/// A font reader for the system's installed faces: the font's file name is taken as a face name looked up with fontconfig, and each character is drawn into a square cell.
+/// A font reader for the system's installed faces: the font's file name is taken as a face name looked up with fontconfig, and each character is drawn at the selected size with the face's own advance, on one baseline.
 /// Made by: KOVASCFontReader.new()
 void KOVASCFontReader::FillMethodTable(KOVALuaState& state) {
 	(void)state;

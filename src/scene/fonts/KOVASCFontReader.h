@@ -1,13 +1,11 @@
-// KOVASCFontReader.h: the system-font reader: each glyph is drawn on its own as a square
-// cell of the selected size, with an installed face found by name (fontconfig) and drawn
-// through FreeType; DejaVu Sans stands in for the system font when no face has the name.
+// KOVASCFontReader.h: the system-font reader: each glyph is drawn on its own at the selected
+// size, with an installed face found by name (fontconfig) and drawn through FreeType; DejaVu
+// Sans stands in for the system font when no face has the name.
 #pragma once
 #include <scene/fonts/KOVAFontReader.h>
 #include <core/lua/KOVALuaFactoryClass.h>
 #include <core/strings/STLString.h>
-#include <map>
 #include <string>
-#include <utility>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -21,9 +19,6 @@ class KOVASCFontReader : public KOVAFontReader {
 	FT_LibraryRec_* mLibrary = nullptr;
 	FT_FaceRec_* mFace = nullptr;
 	std::string mFaceKey;     ///< face name the open face was resolved from
-	/// Per cell size of the open face: the drawing size (26.6 pixels) and baseline row at
-	/// which its common characters fit the cell.
-	std::map<int32_t, std::pair<long, int32_t>> mLineFits;
 
 	/// The open FreeType face for a face name (resolved and opened when the name changes);
 	/// null when neither the named face nor the system font can be opened. A name that no
@@ -31,6 +26,14 @@ class KOVASCFontReader : public KOVAFontReader {
 	/// with its path.
 	FT_FaceRec_* AffirmFace(const char* faceName);
 	void CloseFace();
+
+	struct DrawnText;
+	/// Draws the UTF-8 text in white with the face at the selected size (lines split at "\n",
+	/// each centred, one face's line apart), as FreeType draws that face: the advance is the
+	/// widest line's, the box spans the advance by the face's lines (ascender to descender)
+	/// and grows wherever ink reaches beyond them, so nothing drawn is cut. False, with
+	/// nothing drawn, when no face opens at that size or the text has neither ink nor advance.
+	bool DrawSystemText(const char* text, const char* faceName, DrawnText& drawn);
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVASCFontReader)
@@ -60,19 +63,13 @@ public:
 	bool SupportsKerning() override { return false; }
 	/// The face name becomes the font's file name.
 	void LoadFace(KOVAFont& font) override;
-	/// A square of the selected size; drawn into the glyph's place when the cache grows.
+	/// The character drawn by DrawSystemText: the glyph's box is the drawing's, its bearing y
+	/// the face's ascender (or the height of ink above it), so every character of a size sits
+	/// on the pen's baseline; its advance is the face's. The drawing goes into the glyph's
+	/// place when the cache grows. Without a face the glyph is a square of the size with no
+	/// advance.
 	void RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) override;
 	void SelectFaceSize(float size) override { mSize = size; }
-
-	/// Draws the UTF-8 text in white into the glyph's cell of the image: s rows (the glyph's
-	/// height) by its advance, which becomes min(s, the text's width at size s), as does its
-	/// width; its bearing y becomes s. A character is drawn at the size at which the face's
-	/// tallest and deepest common characters (accented capitals, descenders) fit the s rows,
-	/// so every character of a size has its baseline in the same row; lines of text at the
-	/// size whose lines fit, centred. Ink beyond that moves the drawing just enough to stay in
-	/// the cell, and ink larger than the cell draws smaller: nothing drawn is cut. Nothing is
-	/// drawn when no face opens or nothing would show.
-	void DrawSystemText(KOVAImage& image, const char* text, const char* faceName, KOVAGlyph& glyph);
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -1,6 +1,6 @@
 // BitmapAndSystemReaderTest.cpp: bitmap font images generated here (frame boxes marked by
-// pixels, and equal cells) cut into glyphs, and the system-font reader's square cells drawn
-// with installed faces found by name.
+// pixels, and equal cells) cut into glyphs, and the system-font reader's glyphs drawn with
+// installed faces found by name.
 #include "FontFixtures.h"
 #include <support/OutputCapture.h>
 #include <unistd.h>
@@ -10,6 +10,10 @@
 #include <gfx/images/KOVAImage.h>
 #include <core/strings/utf8.h>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -241,124 +245,105 @@ TEST_F(FontTest, SystemFacesAreFoundByTheirNameAndFallBacksAreLogged) {
 	EXPECT_EQ(drawW("DejaVuSans-Bold"), drawW("DejaVu Sans Bold"));
 }
 
-TEST_F(FontTest, SystemGlyphsAreSquareCellsOfTheSize) {
-	for (const char* name : {"DejaVuSansMono", "NoSuchFaceAnywhere"}) {
-		SCOPED_TRACE(name);
-		Owned<KOVAFont> font;
-		font->SetFilename(name);
-		font->SetCache(new KOVAGlyphCache());
-		font->SetReader(new KOVASCFontReader());
-		font->RequestGlyphs(16, "iW");
-		font->RenderPendingGlyphs();
-		KOVAGlyphSet* set = font->FindGlyphSet(16);
-		EXPECT_FLOAT_EQ(set->GetHeight(), 17);
-		EXPECT_FLOAT_EQ(set->GetAscent(), 17);
-		for (uint32_t code : {(uint32_t)'i', (uint32_t)'W'}) {
-			const KOVAGlyph* glyph = set->FindGlyph(code);
-			EXPECT_FLOAT_EQ(glyph->GetHeight(), 16);
-			EXPECT_GT(glyph->GetWidth(), 0);
-			EXPECT_LE(glyph->GetWidth(), 16) << "a wide character advances by the size";
-			EXPECT_FLOAT_EQ(glyph->GetAdvanceX(), glyph->GetWidth());
-			EXPECT_FLOAT_EQ(glyph->GetBearingY(), 16);
-			KOVAImage* image = font->GetCache()->PageImageFor(*glyph);
-			ASSERT_NE(image, nullptr);
-			uint32_t best = 0;
-			for (int32_t y = 0; y < (int32_t)image->GetHeight(); ++y) {
-				for (int32_t x = (int32_t)glyph->GetSrcX(); x < (int32_t)(glyph->GetSrcX() + 16); ++x) {
-					best = std::max(best, image->GetPixel(x, y));
-				}
-			}
-			EXPECT_GT(best, 128u);
-		}
-	}
-}
-
 namespace {
 
-/// One character drawn by the system reader into a cell of size s placed in the middle of
-/// a larger image, with what a check needs of its ink.
-struct DrawnCell {
-	static constexpr int32_t kMargin = 8;
-	int32_t mSize = 0;
-	KOVAGlyph mGlyph;
-	KOVAImage mImage;
-	int32_t mOutside = 0;  ///< inked pixels outside the cell
-	std::vector<uint32_t> mRowInk;  ///< the cell's rows: the strongest coverage of each
+/// A glyph's ink as its cache page holds it, texel by texel from the pen on the baseline
+/// (y down), read over the glyph's box only.
+struct PenInk {
+	std::map<std::pair<int32_t, int32_t>, uint32_t> mCoverage;
+	int32_t mTop = INT32_MAX, mBottom = INT32_MIN;  ///< rows with ink, bottom exclusive
 
-	DrawnCell(uint32_t code, int32_t size) : mSize(size) {
-		mImage.Init((uint32_t)(size + 2 * kMargin), (uint32_t)(size + 2 * kMargin), USPixelFormat::COLOR_A_8);
-		mGlyph.SetCode(code);
-		mGlyph.SetWidth((float)size);
-		mGlyph.SetHeight((float)size);
-		mGlyph.SetSourcePosition(kMargin, kMargin);
-		char text[8] = {0};
-		utf8_encode_code_point(text, code);
-		KOVASCFontReader reader;
-		reader.DrawSystemText(mImage, text, "DejaVu Sans", mGlyph);
-		int32_t right = kMargin + (int32_t)mGlyph.GetAdvanceX();
-		mRowInk.assign((size_t)size, 0);
-		for (int32_t y = 0; y < (int32_t)mImage.GetHeight(); ++y) {
-			for (int32_t x = 0; x < (int32_t)mImage.GetWidth(); ++x) {
-				uint32_t coverage = mImage.GetPixel(x, y);
+	PenInk(KOVAFont& font, const KOVAGlyph& glyph) {
+		KOVAImage* image = font.GetCache()->PageImageFor(glyph);
+		if (!image) return;
+		for (int32_t y = 0; y < (int32_t)glyph.GetHeight(); ++y) {
+			for (int32_t x = 0; x < (int32_t)glyph.GetWidth(); ++x) {
+				uint32_t coverage = image->GetPixel((int32_t)glyph.GetSrcX() + x, (int32_t)glyph.GetSrcY() + y);
 				if (!coverage) continue;
-				if (y < kMargin || y >= kMargin + size || x < kMargin || x >= right) {
-					++mOutside;
-				} else {
-					mRowInk[(size_t)(y - kMargin)] = std::max(mRowInk[(size_t)(y - kMargin)], coverage);
-				}
+				int32_t penY = y - (int32_t)glyph.GetBearingY();
+				mCoverage[{x + (int32_t)glyph.GetBearingX(), penY}] = coverage;
+				mTop = std::min(mTop, penY);
+				mBottom = std::max(mBottom, penY + 1);
 			}
 		}
 	}
-	/// Runs of rows with ink that shows (a quarter of full coverage), top to bottom.
-	int32_t InkRuns() const {
-		int32_t runs = 0;
-		bool inRun = false;
-		for (uint32_t ink : mRowInk) {
-			bool shows = ink >= 64;
-			if (shows && !inRun) ++runs;
-			inRun = shows;
-		}
-		return runs;
-	}
-	/// The lowest row with strong ink (the baseline's row for letters without descenders).
-	int32_t LowestRow() const {
-		for (int32_t y = mSize - 1; y >= 0; --y) {
-			if (mRowInk[(size_t)y] >= 128) return y;
-		}
-		return -1;
+	int32_t Height() const { return mCoverage.empty() ? 0 : mBottom - mTop; }
+	/// Texels that differ from the other ink moved down by rows by more than a few levels of
+	/// coverage (what FreeType's bitmap and span renderers round differently below the
+	/// baseline); a texel missing on one side counts as 0.
+	int32_t Differences(const PenInk& other, int32_t rows) const {
+		std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> both;
+		for (const auto& texel : mCoverage) both[texel.first].first = (int32_t)texel.second;
+		for (const auto& texel : other.mCoverage) both[{texel.first.first, texel.first.second + rows}].second = (int32_t)texel.second;
+		int32_t differences = 0;
+		for (const auto& texel : both) differences += std::abs(texel.second.first - texel.second.second) > 4;
+		return differences;
 	}
 };
 
 } // namespace
 
-// The installed face draws accents on capitals above its ascender at some sizes, and its
-// line (ascender to descender) is taller than the size: each character must still be drawn
-// whole inside its square cell (nothing outside it), accents apart from their letters, and
-// every letter of a size on one baseline, with descenders below it.
-TEST_F(FontTest, SystemGlyphsDrawWholeInTheirCellOnOneBaseline) {
-	for (int32_t size = 10; size <= 24; ++size) {
+// Each character is drawn at the selected size as FreeType draws the same face (the outline
+// reader beside it), with the face's advance, on the pen's baseline, and whole: accents above
+// capitals and descenders below the line keep every texel. Every character of a size shares
+// one line box (the face's ascender to descender), grown only where ink reaches beyond it.
+// The outline reader puts its rows at its own height from the pen, so the two are compared
+// with H standing on the pen's baseline in both.
+TEST_F(FontTest, SystemGlyphsAreDrawnAsFreeTypeDrawsTheFace) {
+	Owned<KOVAFont> system;
+	system->SetFilename("DejaVu Sans");
+	system->SetCache(new KOVAGlyphCache());
+	system->SetReader(new KOVASCFontReader());
+	OutlineFont outline(kDejaVuSans);
+	const char* text = "H\xC3\x96\xC3\x89\xC3\x85gpjWm|";  // H Ö É Å g p j W m |
+	for (int32_t size = 8; size <= 48; ++size) {
+		system->RequestGlyphs((float)size, text);
+		outline->RequestGlyphs((float)size, text);
+	}
+	system->RenderPendingGlyphs();
+	outline->RenderPendingGlyphs();
+
+	for (int32_t size = 8; size <= 48; ++size) {
 		SCOPED_TRACE(size);
-		DrawnCell plain('E', size);
-		int32_t baseline = plain.LowestRow();
-		ASSERT_GE(baseline, 0);
-		for (uint32_t code : {0xC9u, 0xC8u, 0xCAu, 0xD6u, 0xC7u, 0xC5u, (uint32_t)'g', (uint32_t)'j', (uint32_t)'W',
-		                      (uint32_t)'x', (uint32_t)'|'}) {
+		KOVAGlyphSet* set = system->FindGlyphSet((float)size);
+		KOVAGlyphSet* reference = outline->FindGlyphSet((float)size);
+		EXPECT_FLOAT_EQ(set->GetHeight(), (float)size + 1);
+		EXPECT_FLOAT_EQ(set->GetAscent(), (float)size + 1);
+		const KOVAGlyph* line = set->FindGlyph('H');
+		PenInk h(*system, *line), referenceH(*outline, *reference->FindGlyph('H'));
+		EXPECT_EQ(h.mBottom, 0) << "H stands on the baseline";
+		int32_t shift = h.mBottom - referenceH.mBottom;
+		int position = 0;
+		for (uint32_t code = utf8_decode_next(text, &position); code; code = utf8_decode_next(text, &position)) {
 			SCOPED_TRACE(code);
-			DrawnCell cell(code, size);
-			EXPECT_EQ(cell.mOutside, 0) << "ink outside the cell";
-			EXPECT_LE(cell.mGlyph.GetAdvanceX(), (float)size);
-			EXPECT_EQ(cell.mGlyph.GetBearingY(), (float)size);
-			if (code == 0xC9 || code == 0xC8 || code == 0xCA || code == 0xD6) {
-				// Below 12 the face's hinting joins a faint accent to its letter.
-				if (size >= 12) {
-					EXPECT_EQ(cell.InkRuns(), 2) << "the accent apart from its letter";
-				}
-				EXPECT_EQ(cell.LowestRow(), baseline) << "on the baseline of E";
-			} else if (code == 'x') {
-				EXPECT_EQ(cell.LowestRow(), baseline);
-			} else if (code == 'g' || code == 'j') {
-				EXPECT_GT(cell.LowestRow(), baseline) << "a descender below the baseline";
+			const KOVAGlyph* glyph = set->FindGlyph(code);
+			const KOVAGlyph* expected = reference->FindGlyph(code);
+			ASSERT_NE(glyph->GetPageID(), KOVAGlyph::NO_PAGE);
+			EXPECT_FLOAT_EQ(glyph->GetAdvanceX(), expected->GetAdvanceX()) << "the face's advance";
+			PenInk drawn(*system, *glyph), freeType(*outline, *expected);
+			EXPECT_EQ(drawn.Height(), freeType.Height()) << "ink rows from " << drawn.mTop << " against " << freeType.mTop;
+			EXPECT_EQ(drawn.Differences(freeType, shift), 0) << "FreeType's texels at the same places from the pen";
+			EXPECT_GE(glyph->GetBearingY(), line->GetBearingY()) << "the line's top";
+			EXPECT_GE(glyph->GetHeight() - glyph->GetBearingY(), line->GetHeight() - line->GetBearingY()) << "its bottom";
+			if (code == 'g' || code == 'p' || code == 'm' || code == 'W') {
+				EXPECT_EQ(glyph->GetBearingY(), line->GetBearingY()) << "one line box for the size";
+				EXPECT_EQ(glyph->GetHeight(), line->GetHeight());
 			}
 		}
 	}
+}
+
+// A face that cannot draw a size leaves its glyphs squares of the size with no advance: the
+// layout gives them no room.
+TEST_F(FontTest, SystemGlyphsOfSizesNoFaceDrawAreSquaresWithoutAdvance) {
+	Owned<KOVAFont> font;
+	font->SetCache(new KOVAGlyphCache());
+	font->SetReader(new KOVASCFontReader());
+	font->RequestGlyphs(0.5f, "H");
+	font->RenderPendingGlyphs();
+	const KOVAGlyph* glyph = font->FindGlyphSet(0.5f)->FindGlyph('H');
+	EXPECT_FLOAT_EQ(glyph->GetWidth(), 0.5f);
+	EXPECT_FLOAT_EQ(glyph->GetHeight(), 0.5f);
+	EXPECT_EQ(glyph->GetAdvanceX(), 0.0f);
+	EXPECT_EQ(glyph->GetPageID(), KOVAGlyph::NO_PAGE);
 }
