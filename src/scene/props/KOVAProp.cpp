@@ -577,7 +577,7 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 } // namespace
 
 /// Lua: prop:getBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
-/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty or cover everything.
+/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty (no deck, or a box of no extent, such as an empty mesh's: the prop is culled as having nothing to draw) or cover everything.
 /// Return: xMin: the left edge of the model-space bounds, in model units; nil when empty or unbounded
 /// Return: yMin: the bottom edge of the model-space bounds, in model units; nil when empty or unbounded
 /// Return: zMin: the near edge of the model-space bounds, in model units; nil when empty or unbounded
@@ -587,20 +587,21 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 int KOVAProp::_getBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
-	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
+	// A box of no extent is filed as empty (UpdateMembership): it reads as empty here too.
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK || bounds.IsPoint()) return 0;
 	PushBox(state, bounds);
 	return 6;
 }
 
 /// Lua: prop:getDims() -> width: number?, height: number?, depth: number?
-/// Returns the size of the model-space bounds; nothing when they are empty or cover everything.
+/// Returns the size of the model-space bounds; nothing when they are empty (as getBounds says) or cover everything.
 /// Return: width: the bounds' extent along x, in model units; nil when empty or unbounded
 /// Return: height: the bounds' extent along y, in model units; nil when empty or unbounded
 /// Return: depth: the bounds' extent along z, in model units; nil when empty or unbounded
 int KOVAProp::_getDims(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
-	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK || bounds.IsPoint()) return 0;
 	state.PushFloat(bounds.mMax.mX - bounds.mMin.mX);
 	state.PushFloat(bounds.mMax.mY - bounds.mMin.mY);
 	state.PushFloat(bounds.mMax.mZ - bounds.mMin.mZ);
