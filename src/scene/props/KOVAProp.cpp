@@ -873,13 +873,13 @@ int KOVAProp::_setShader(lua_State* L) {
 /// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Lua: prop:setTexture(fileName: string, [transform: integer = 12]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Lua: prop:setTexture(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
-/// Draws the prop with this texture instead of the deck's, and returns it; nil clears it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file). Another kind of value logs the parameter-type message and changes nothing.
+/// Draws the prop with this texture instead of the deck's, and returns it; nil clears it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file). A source that gives no picture (a missing file, one that is no image, an empty image) is logged, changes nothing and returns nothing. Another kind of value logs the parameter-type message and changes nothing.
 /// Param: texture: the texture, multi-texture or texture list to draw with; nil goes back to the deck's
 /// Param: fileName: the path of an image file to load a new texture from
 /// Param: source: the image, data buffer or stream to load a new texture from
 /// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
 /// Param: debugName: the name the new texture is shown by in logs; absent means a name after the source's kind
-/// Return: texture: the texture now set; nil when cleared or when loading failed
+/// Return: texture: the texture now set; nil when cleared or when loading failed (the texture then stays as it was)
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (lua_isnoneornil(L, 2)) {
@@ -890,8 +890,10 @@ int KOVAProp::_setTexture(lua_State* L) {
 		LogWrongKind(state, 2, "texture, image, data buffer, stream or file name");
 		return 0;
 	}
-	self->SetTexture(KOVATexture::AffirmBoundTexture(state, 2));
-	if (!self->GetTexture()) return 0;
+	KOVAGfxState* texture = KOVATexture::AffirmBoundTexture(state, 2);
+	// A source whose load failed (and was logged) leaves the prop's texture alone.
+	if (!texture) return 0;
+	self->SetTexture(texture);
 	state.PushObject(self->GetTexture());
 	return 1;
 }
