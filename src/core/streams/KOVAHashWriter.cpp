@@ -176,7 +176,7 @@ int KOVAHashWriter::_openSHA512(lua_State* L) { return OpenAlgorithm(L, SHA512);
 int KOVAHashWriter::_openWhirlpool(lua_State* L) { return OpenAlgorithm(L, WHIRLPOOL); }
 
 /// Lua: writer:close() -> nil
-/// Finishes the digest; the result stays readable.
+/// Finishes the digest and lets go of the target: later writes are refused; the result stays readable.
 int KOVAHashWriter::_close(lua_State* L) {
 	return CloseBinding<KOVAHashWriter>(L);
 }
@@ -193,40 +193,41 @@ int KOVAHashWriter::_getChecksum(lua_State* L) {
 }
 
 /// Lua: writer:getHash() -> hash: string?
-/// The result's raw bytes (the digest is finished first, as by close); nothing before any open.
-/// Return: hash: the digest's raw bytes, the writer closed first; nothing before any open
+/// The raw bytes of the digest of everything written so far; nothing before any open. Reading it ends nothing: later writes go on into the digest and on to the target.
+/// Return: hash: the digest's raw bytes (a checksum's running value, most significant byte first); nothing before any open
 int KOVAHashWriter::_getHash(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
-	// An open digest other than the checksums holds no result until it is finished: read
-	// before that, it gave zero bytes.
-	self->Close();
-	state.PushLString(self->mWriter->DigestBytes(), self->mWriter->DigestSize());
+	uint8_t result[USDigestWriter::MAX_DIGEST_SIZE];
+	uint32_t size = self->mWriter->ReadResult(result);
+	state.PushLString(result, size);
 	return 1;
 }
 
 /// Lua: writer:getHashBase64() -> hash: string?
-/// The result as base64 text (the digest is finished first, as by close); nothing before any open.
-/// Return: hash: the digest's bytes as base64 text, the writer closed first; nothing before any open
+/// The digest of everything written so far as base64 text; nothing before any open. Reading it ends nothing, as with getHash.
+/// Return: hash: the digest's bytes as base64 text; nothing before any open
 int KOVAHashWriter::_getHashBase64(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
-	self->Close();
+	uint8_t result[USDigestWriter::MAX_DIGEST_SIZE];
+	uint32_t size = self->mWriter->ReadResult(result);
 	STLString text;
-	text.EncodeBase64(self->mWriter->DigestBytes(), self->mWriter->DigestSize());
+	text.EncodeBase64(result, size);
 	state.PushString(text);
 	return 1;
 }
 
 /// Lua: writer:getHashHex() -> hash: string?
-/// The result as lower-case hex (the digest is finished first); nothing before any open.
-/// Return: hash: the digest as lower-case hex, the writer closed first; nothing before any open
+/// The digest of everything written so far as lower-case hex, two digits a byte; nothing before any open. Reading it ends nothing, as with getHash: call close to end the writer.
+/// Return: hash: the digest as lower-case hex; nothing before any open
 int KOVAHashWriter::_getHashHex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAHashWriter, "U")
 	if (!self->mWriter) return 0;
-	self->Close();
+	uint8_t result[USDigestWriter::MAX_DIGEST_SIZE];
+	uint32_t size = self->mWriter->ReadResult(result);
 	STLString text;
-	text.EncodeHex(self->mWriter->DigestBytes(), self->mWriter->DigestSize());
+	text.EncodeHex(result, size);
 	state.PushString(text);
 	return 1;
 }

@@ -7,7 +7,6 @@
 namespace {
 constexpr uint8_t kInnerPad = 0x36;
 constexpr uint8_t kOuterPad = 0x5C;
-constexpr uint32_t kMaxDigestSize = 64;
 }  // namespace
 
 USDigestWriter::USDigestWriter()
@@ -50,7 +49,7 @@ void USDigestWriter::Close() {
 	if (!mOpen) return;
 	DigestFinish();
 	if (mHMACKey) {
-		uint8_t inner[kMaxDigestSize];
+		uint8_t inner[MAX_DIGEST_SIZE];
 		uint32_t length = DigestSize();
 		memcpy(inner, DigestBytes(), length);
 		DigestStart();
@@ -68,7 +67,7 @@ bool USDigestWriter::SetHMACKey(const void* key, uint32_t size) {
 	if (!mOpen || mWritten) return false;
 	if (!key) size = 0;
 	uint32_t block = DigestBlockSize();
-	uint8_t hashed[kMaxDigestSize];
+	uint8_t hashed[MAX_DIGEST_SIZE];
 	const uint8_t* bytes = (const uint8_t*)key;
 	if (size > block) {
 		DigestStart();
@@ -93,6 +92,29 @@ bool USDigestWriter::SetHMACKey(const void* key, uint32_t size) {
 	DigestStart();
 	FeedKeyPad(kInnerPad);
 	return true;
+}
+
+uint32_t USDigestWriter::ReadResult(uint8_t* out) {
+	uint32_t size = DigestSize();
+	if (!mOpen) {
+		memcpy(out, DigestBytes(), size);
+		return size;
+	}
+	// Finishing ends a digest's state (and an HMAC's outer pass starts it over): do both on
+	// a copy, with a copy of the key, and leave this computation running.
+	USDigestWriter* copy = DigestCopy();
+	if (mHMACKey) {
+		copy->mHMACKey = (uint8_t*)heap_malloc(mHMACKeySize);
+		if (copy->mHMACKey) {
+			memcpy(copy->mHMACKey, mHMACKey, mHMACKeySize);
+			copy->mHMACKeySize = mHMACKeySize;
+		}
+	}
+	copy->mOpen = true;
+	copy->Close();
+	memcpy(out, copy->DigestBytes(), size);
+	delete copy;
+	return size;
 }
 
 uint32_t USDigestWriter::DigestChecksum() { return 0; }

@@ -4,8 +4,9 @@
 #include <core/streams/USFilterWriter.h>
 
 /// A hash writer: write-only while open, cursor and length always 0. Close finishes the
-/// digest; the result stays readable until the next Open. Each algorithm implements the
-/// Digest* operations.
+/// digest; the result stays readable until the next Open. ReadResult gives the result of
+/// what was written so far at any time without ending anything. Each algorithm implements
+/// the Digest* operations.
 class USDigestWriter : public USFilterWriter {
 public:
 	USDigestWriter();
@@ -23,6 +24,14 @@ public:
 	/// max(block size, key length) bytes long: for the checksums (block size 1, result 4)
 	/// a hashed key keeps all its 4 bytes. Setting another key before writing replaces it.
 	bool SetHMACKey(const void* key, uint32_t size);
+
+	/// The largest result of any algorithm, in bytes.
+	static constexpr uint32_t MAX_DIGEST_SIZE = 64;
+	/// Copies the result of everything written so far into out (MAX_DIGEST_SIZE bytes of
+	/// room) and returns its size. While open, the digest (and HMAC) is finished on a copy
+	/// of the running state, so the writer goes on counting and passing bytes on; once
+	/// closed, the stored result.
+	uint32_t ReadResult(uint8_t* out);
 
 	uint32_t GetCaps() override;
 	uint32_t GetCursor() override;
@@ -45,6 +54,9 @@ public:
 	virtual uint32_t DigestSize() = 0;
 	/// Feeds bytes into the computation.
 	virtual void DigestUpdate(const void* bytes, uint32_t size) = 0;
+	/// A new closed writer of the same algorithm (and mode) whose computation is a copy of
+	/// this one's running state; the caller owns it.
+	virtual USDigestWriter* DigestCopy() = 0;
 
 	bool IsOpen() const { return mOpen; }
 

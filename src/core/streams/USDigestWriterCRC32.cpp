@@ -1,6 +1,7 @@
 // USDigestWriterCRC32.cpp: CRC-32 with the reflected polynomial 0xEDB88320, by table or zlib.
 #include <core/streams/USDigestWriterCRC32.h>
 #include <zlib.h>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +34,14 @@ uint32_t USDigestWriterCRC32::DigestBlockSize() { return 1; }
 uint32_t USDigestWriterCRC32::DigestChecksum() { return mValue; }
 const uint8_t* USDigestWriterCRC32::DigestBytes() { return mResult; }
 uint32_t USDigestWriterCRC32::DigestSize() { return 4; }
+
+USDigestWriter* USDigestWriterCRC32::DigestCopy() {
+	USDigestWriterCRC32* copy = new USDigestWriterCRC32();
+	copy->mMode = mMode;
+	copy->mValue = mValue;
+	memcpy(copy->mResult, mResult, sizeof(mResult));
+	return copy;
+}
 
 void USDigestWriterCRC32::DigestUpdate(const void* bytes, uint32_t size) {
 	const uint8_t* p = (const uint8_t*)bytes;

@@ -32,6 +32,12 @@ void USDigestWriterEVP::DigestUpdate(const void* bytes, uint32_t size) {
 	if (mContext) EVP_DigestUpdate(mContext, bytes, size);
 }
 
+USDigestWriter* USDigestWriterEVP::DigestCopy() {
+	USDigestWriterEVP* copy = new USDigestWriterEVP(mMD);
+	if (mContext && copy->mContext) EVP_MD_CTX_copy_ex(copy->mContext, mContext);
+	return copy;
+}
+
 USDigestWriterMD5::USDigestWriterMD5() : USDigestWriterEVP(EVP_md5()) {}
 USDigestWriterSHA1::USDigestWriterSHA1() : USDigestWriterEVP(EVP_sha1()) {}
 USDigestWriterSHA224::USDigestWriterSHA224() : USDigestWriterEVP(EVP_sha224()) {}

@@ -18,6 +18,7 @@ public:
 	const uint8_t* DigestBytes() override;
 	uint32_t DigestSize() override;
 	void DigestUpdate(const void* bytes, uint32_t size) override;
+	USDigestWriter* DigestCopy() override;
 
 protected:
 	explicit USDigestWriterEVP(const EVP_MD* md);

@@ -28,6 +28,12 @@ uint32_t USDigestWriterWhirlpool::DigestBlockSize() { return WHIRLPOOL_BLOCK_BYT
 const uint8_t* USDigestWriterWhirlpool::DigestBytes() { return mResult; }
 uint32_t USDigestWriterWhirlpool::DigestSize() { return WHIRLPOOL_DIGEST_BYTES; }
 
+USDigestWriter* USDigestWriterWhirlpool::DigestCopy() {
+	USDigestWriterWhirlpool* copy = new USDigestWriterWhirlpool();
+	if (mState && copy->mState) memcpy(copy->mState, mState, sizeof(WhirlpoolState));
+	return copy;
+}
+
 void USDigestWriterWhirlpool::DigestUpdate(const void* bytes, uint32_t size) {
 	if (mState) whirlpool_add((const uint8_t*)bytes, (uint64_t)size * 8, mState);
 }

@@ -810,12 +810,12 @@ int KOVAGfxDevice::_setPointSize(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.setDefaultTexture(texture: KOVATexture) -> texture: KOVATexture
 /// Lua: KOVAGfxDevice.setDefaultTexture(source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> texture: KOVATexture?
-/// Sets the texture drawn in place of textures that are empty or failed to load, given or loaded as KOVATexture:load does, and returns it. An argument that cannot be loaded clears it and returns nothing.
+/// Sets the texture drawn in place of textures that are empty or failed to load, given or loaded as KOVATexture:load does, and returns it. A source that gives no picture (a missing file, one that is no image, an empty image) is logged, leaves the default texture as it was and returns nothing; any other value (nil) clears it and returns nothing.
 /// Param: texture: the texture to use as the default
 /// Param: source: a file path, image, data buffer or stream to load the default texture from
 /// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
 /// Param: debugName: the name the texture is shown by in logs (not used for a path); absent means a name after the source's kind
-/// Return: texture: the default texture now in force; nothing when the source could not be loaded
+/// Return: texture: the default texture now in force; nothing when it was cleared or the source could not be loaded
 int KOVAGfxDevice::_setDefaultTexture(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -826,12 +826,17 @@ int KOVAGfxDevice::_setDefaultTexture(lua_State* L) {
 		KOVATexture* texture = new KOVATexture();
 		texture->AddRef();
 		bool loaded = texture->InitFromLuaArgument(state, 1);
+		// A source whose load failed (and was logged) leaves the default alone.
+		bool failed = !loaded && KOVATexture::IsLoadSource(state, 1);
 		if (loaded) {
 			texture->BindToNewUserdata(state);
 			lua_pop(state, 1);
+			device->SetDefaultTexture(texture);
+		} else if (!failed) {
+			device->SetDefaultTexture(nullptr);
 		}
-		device->SetDefaultTexture(loaded ? texture : nullptr);
 		texture->DropRef();
+		if (failed) return 0;
 	}
 	if (!device->mDefaultTexture) return 0;
 	state.PushObject(device->mDefaultTexture);

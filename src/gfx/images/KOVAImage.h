@@ -64,8 +64,6 @@ private:
 	/// Sets the layout and allocates: bitmap not zeroed, palette zeroed. Refuses (and clears)
 	/// unknown formats and sizes past the caps; a zero size sets the layout with no bitmap.
 	bool Alloc(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat);
-	/// Hands this image's blocks and layout to other (which frees its own) and leaves this empty.
-	void MoveTo(KOVAImage& other);
 	uint32_t BytesPerPixel() const;
 	/// Zeroes [x0, x1) of one row, in any pixel format (INDEX_4 nibble by nibble at odd ends).
 	void ClearRowSpan(uint32_t y, uint32_t x0, uint32_t x1);
@@ -95,6 +93,9 @@ private:
 
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAImage)
+
+	/// Hands this image's blocks and layout to other (which frees its own) and leaves this empty.
+	void MoveTo(KOVAImage& other);
 
 	/// The colour format a decoder stores for decodedFormat under the transform (QUANTIZE).
 	static uint32_t GetTransformedColorFormat(uint32_t decodedFormat, uint32_t transform);

@@ -53,13 +53,43 @@ void KOVATexture::UpdateSizeFromData() {
 	}
 }
 
+KOVATexture::Decoded::~Decoded() { heap_free(mPVRData); }
+
+bool KOVATexture::Decode(USStreamBase& stream, uint32_t transform, Decoded& decoded) {
+	uint32_t start = stream.GetCursor();
+	if (decoded.mImage.Load(stream, transform)) return true;
+	// The decoders read ahead: the PVR header is looked for where the stream started.
+	stream.SetCursor(start);
+	if (KOVAPVRFile::PeekHeader(stream)) decoded.mPVRData = KOVAPVRFile::ReadFromStream(stream, &decoded.mPVRDataSize);
+	return decoded.IsOK();
+}
+
+bool KOVATexture::DecodeFile(const char* path, uint32_t transform, Decoded& decoded) {
+	if (decoded.mImage.LoadFromFile(path, transform)) return true;
+	USFileHandleStream file;
+	if (file.OpenRead(path)) decoded.mPVRData = KOVAPVRFile::ReadFromStream(file, &decoded.mPVRDataSize);
+	return decoded.IsOK();
+}
+
+void KOVATexture::TakeDecoded(Decoded& decoded) {
+	decoded.mImage.MoveTo(mImage);
+	FreePVRData();
+	mPVRData = decoded.mPVRData;
+	mPVRDataSize = decoded.mPVRDataSize;
+	decoded.mPVRData = nullptr;
+	decoded.mPVRDataSize = 0;
+}
+
+void KOVATexture::ReportNotAnImage(const char* name) {
+	LogPrintf("TEXTURE: '%s' holds no image this engine reads (PNG, JPEG, WebP or PVR); nothing was loaded\n", name);
+}
+
 void KOVATexture::LoadData() {
-	if (!mPath.empty()) {
-		if (!mImage.LoadFromFile(mPath.c_str(), mTransform)) {
-			FreePVRData();
-			USFileHandleStream file;
-			if (file.OpenRead(mPath.c_str())) mPVRData = KOVAPVRFile::ReadFromStream(file, &mPVRDataSize);
-		}
+	// A file texture reads its file again after its data was dropped (an upload, a context
+	// renewal, a soft release); data an Init* has just read is used as it is.
+	if (!mPath.empty() && !mImage.IsOK() && !mPVRData) {
+		Decoded decoded;
+		if (DecodeFile(mPath.c_str(), mTransform, decoded)) TakeDecoded(decoded);
 	}
 	UpdateSizeFromData();
 }
@@ -77,63 +107,86 @@ void KOVATexture::CreateGpuObject() {
 	}
 }
 
-void KOVATexture::InitFromFile(const char* path, uint32_t transform, const char* debugName) {
-	Destroy();
-	if (!path) return;
+bool KOVATexture::InitFromFile(const char* path, uint32_t transform, const char* debugName) {
+	if (!path) return false;
 	STLString absolute = USFileUtil::GetAbsoluteFilePath(path);
 	if (!USFileUtil::CheckFileExists(path)) {
 		LogByMessageID(nullptr, KOVA_FileNotFound_S, absolute.c_str());
-		return;
+		return false;
 	}
+	Decoded decoded;
+	if (!DecodeFile(absolute.c_str(), transform, decoded)) {
+		ReportNotAnImage(absolute.c_str());
+		return false;
+	}
+	Destroy();
 	mPath = absolute;
 	mDebugName = debugName ? debugName : absolute.c_str();
 	mTransform = transform;
+	TakeDecoded(decoded);
 	Reload();
+	return true;
 }
 
-void KOVATexture::InitFromImage(const KOVAImage& image, const char* debugName) {
+bool KOVATexture::InitFromImage(const KOVAImage& image, const char* debugName) {
+	if (!image.IsOK()) {
+		ReportNotAnImage(debugName ? debugName : "(texture from KOVAImage)");
+		return false;
+	}
+	if (&image == &mImage) return true;
 	Destroy();
-	if (!image.IsOK()) return;
 	mImage.Copy(image);
 	SetDebugName(debugName);
 	Reload();
+	return true;
 }
 
-void KOVATexture::InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t y, uint32_t width, uint32_t height,
+bool KOVATexture::InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t y, uint32_t width, uint32_t height,
                                       const char* debugName) {
+	Decoded decoded;
+	if (image.IsOK() && decoded.mImage.Init(width, height, image.GetColorFormat(), image.GetPixelFormat())) {
+		decoded.mImage.CopyBits(image, x, y, 0, 0, (int32_t)width, (int32_t)height);
+	}
+	if (!decoded.IsOK()) {
+		ReportNotAnImage(debugName ? debugName : "(texture from KOVAImage)");
+		return false;
+	}
 	Destroy();
-	if (!image.IsOK()) return;
-	if (!mImage.Init(width, height, image.GetColorFormat(), image.GetPixelFormat())) return;
-	mImage.CopyBits(image, x, y, 0, 0, (int32_t)width, (int32_t)height);
+	TakeDecoded(decoded);
 	SetDebugName(debugName);
 	Reload();
+	return true;
 }
 
-void KOVATexture::InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform, const char* debugName) {
+bool KOVATexture::InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform, const char* debugName) {
 	void* bytes = nullptr;
 	size_t size = 0;
+	bool loaded = false;
 	buffer.LockBytes(&bytes, &size);
 	if (size <= 0xFFFFFFFFu) {
 		USBlockStream stream;
 		stream.SetBuffer(bytes, (uint32_t)size, (uint32_t)size);
-		InitFromStream(stream, transform, debugName);
+		loaded = InitFromStream(stream, transform, debugName);
 	} else {
-		Destroy();
+		ReportNotAnImage(debugName ? debugName : "(texture from KOVADataBuffer)");
 	}
 	buffer.UnlockBytes();
+	return loaded;
 }
 
-void KOVATexture::InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName) {
-	Destroy();
+bool KOVATexture::InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName) {
 	uint32_t start = stream.GetCursor();
-	if (!mImage.Load(stream, transform)) {
-		// The decoders read ahead: the PVR header is looked for where the stream started.
+	Decoded decoded;
+	if (!Decode(stream, transform, decoded)) {
 		stream.SetCursor(start);
-		if (KOVAPVRFile::PeekHeader(stream)) mPVRData = KOVAPVRFile::ReadFromStream(stream, &mPVRDataSize);
+		ReportNotAnImage(debugName ? debugName : "(texture from KOVAStream)");
+		return false;
 	}
-	if (!mImage.IsOK() && !mPVRData) return;
+	Destroy();
+	TakeDecoded(decoded);
 	SetDebugName(debugName);
 	Reload();
+	return true;
 }
 
 bool KOVATexture::InitFromLuaArgument(KOVALuaState& state, int idx) {
@@ -143,25 +196,25 @@ bool KOVATexture::InitFromLuaArgument(KOVALuaState& state, int idx) {
 		if (KOVAImage* image = state.GetLuaObject<KOVAImage>(idx, false)) {
 			// Its pixels belong to the background loader until it hands them back.
 			if (KOVAImage::RefuseWhileLoading(image)) return false;
-			InitFromImage(*image, debugName ? debugName : "(texture from KOVAImage)");
-			return true;
+			return InitFromImage(*image, debugName ? debugName : "(texture from KOVAImage)");
 		}
 		if (KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(idx, false)) {
-			InitFromDataBuffer(*buffer, transform, debugName ? debugName : "(texture from KOVADataBuffer)");
-			return true;
+			return InitFromDataBuffer(*buffer, transform, debugName ? debugName : "(texture from KOVADataBuffer)");
 		}
 		KOVAStream* stream = state.GetLuaObject<KOVAStream>(idx, false);
 		if (stream && stream->GetUSStream()) {
-			InitFromStream(*stream->GetUSStream(), transform, debugName ? debugName : "(texture from KOVAStream)");
-			return true;
+			return InitFromStream(*stream->GetUSStream(), transform, debugName ? debugName : "(texture from KOVAStream)");
 		}
 		return false;
 	}
-	if (state.HasType(idx, LUA_TSTRING)) {
-		InitFromFile(state.GetString(idx, ""), transform, nullptr);
-		return true;
-	}
+	if (state.HasType(idx, LUA_TSTRING)) return InitFromFile(state.GetString(idx, ""), transform, nullptr);
 	return false;
+}
+
+bool KOVATexture::IsLoadSource(KOVALuaState& state, int idx) {
+	if (state.HasType(idx, LUA_TSTRING)) return true;
+	return state.GetLuaObject<KOVAImage>(idx, false) || state.GetLuaObject<KOVADataBuffer>(idx, false) ||
+	       state.GetLuaObject<KOVAStream>(idx, false);
 }
 
 KOVAGfxState* KOVATexture::AffirmTexture(KOVALuaState& state, int idx, bool* made) {
@@ -190,10 +243,8 @@ KOVAGfxState* KOVATexture::AffirmBoundTexture(KOVALuaState& state, int idx) {
 }
 
 bool KOVATexture::IsTextureSource(KOVALuaState& state, int idx) {
-	if (state.HasType(idx, LUA_TSTRING)) return true;
 	return state.GetLuaObject<KOVATextureBase>(idx, false) || state.GetLuaObject<KOVAMultiTexture>(idx, false) ||
-	       state.GetLuaObject<KOVATextureList>(idx, false) || state.GetLuaObject<KOVAImage>(idx, false) ||
-	       state.GetLuaObject<KOVADataBuffer>(idx, false) || state.GetLuaObject<KOVAStream>(idx, false);
+	       state.GetLuaObject<KOVATextureList>(idx, false) || IsLoadSource(state, idx);
 }
 
 //================================================================//
@@ -228,7 +279,7 @@ void KOVATexture::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer
 
 /// Lua: texture:load(fileName: string, [transform: integer = 12]) -> nil
 /// Lua: texture:load(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> nil
-/// Loads the texture from a file name, an image (copied as it is), or the bytes of a data buffer or stream, applying the image transform flags (KOVAImage.TRUECOLOR + KOVAImage.PREMULTIPLY_ALPHA by default). An image still loading in the background, or any other value, leaves the texture as it was.
+/// Loads the texture from a file name, an image (copied as it is), or the bytes of a data buffer or stream, applying the image transform flags (KOVAImage.TRUECOLOR + KOVAImage.PREMULTIPLY_ALPHA by default). A source that gives no picture (a missing file, one that is no PNG, JPEG, WebP or PVR, an empty image, an image still loading in the background) is logged and leaves the texture as it was, as does any other value.
 /// Param: fileName: the path of the image file to load
 /// Param: source: the image, data buffer or stream to load the texture from
 /// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA

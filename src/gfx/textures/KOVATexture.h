@@ -16,9 +16,26 @@ class KOVATexture : public KOVATextureBase {
 	uint8_t* mPVRData = nullptr; ///< a whole PVR file waiting for upload (engine heap)
 	uint32_t mPVRDataSize = 0;
 
+	/// What a source decoded to: an image, else a whole PVR file; freed unless taken.
+	struct Decoded {
+		KOVAImage mImage;
+		uint8_t* mPVRData = nullptr;  ///< owned (engine heap) until TakeDecoded
+		uint32_t mPVRDataSize = 0;
+		~Decoded();
+		bool IsOK() const { return mImage.IsOK() || mPVRData; }
+	};
+
 	void FreePVRData();
 	/// Size from the image, else from the PVR header.
 	void UpdateSizeFromData();
+	/// Decodes an image from the cursor on, else reads a PVR file from there; true when
+	/// either came out.
+	static bool Decode(USStreamBase& stream, uint32_t transform, Decoded& decoded);
+	static bool DecodeFile(const char* path, uint32_t transform, Decoded& decoded);
+	/// Moves decoded data in as the data waiting for upload.
+	void TakeDecoded(Decoded& decoded);
+	/// The log line of a source that decoded to nothing.
+	static void ReportNotAnImage(const char* name);
 
 	static int _load(lua_State* L);
 
@@ -43,23 +60,32 @@ public:
 	const STLString& GetPath() const { return mPath; }
 	bool HasPVRData() const { return mPVRData != nullptr; }
 
-	/// A missing file logs message 1 and leaves the texture empty; the file is read now.
-	void InitFromFile(const char* path, uint32_t transform, const char* debugName = nullptr);
-	/// Keeps a copy of the image's pixels (the transform flags do not apply).
-	void InitFromImage(const KOVAImage& image, const char* debugName = nullptr);
-	void InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t y, uint32_t width, uint32_t height,
+	// Every Init* loads the new source completely before it lets go of what the texture held:
+	// a source that gives no picture is logged and returns false, the texture as it was.
+
+	/// The file is read now. A missing file logs message 1; one that is no image this engine
+	/// reads is logged too.
+	bool InitFromFile(const char* path, uint32_t transform, const char* debugName = nullptr);
+	/// Keeps a copy of the image's pixels (the transform flags do not apply). An empty image
+	/// is refused (logged).
+	bool InitFromImage(const KOVAImage& image, const char* debugName = nullptr);
+	bool InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t y, uint32_t width, uint32_t height,
 	                         const char* debugName = nullptr);
-	void InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform, const char* debugName = nullptr);
-	/// Decodes an image from the cursor on, else reads a PVR file from there.
-	void InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName = nullptr);
+	bool InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform, const char* debugName = nullptr);
+	/// Decodes an image from the cursor on, else reads a PVR file from there; a stream that
+	/// holds neither gets its cursor back.
+	bool InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName = nullptr);
 	/// Loads from the Lua value at idx (image, data buffer, stream or file path), the
-	/// transform at idx + 1 and the debug name at idx + 2. False (nothing changed) for any
-	/// other value.
+	/// transform at idx + 1 and the debug name at idx + 2. True when the texture was loaded;
+	/// false (nothing changed) for a source that failed (logged) and for any other value.
 	bool InitFromLuaArgument(KOVALuaState& state, int idx);
+	/// Whether the value at idx is a source InitFromLuaArgument loads from: an image, a data
+	/// buffer, a stream or a file name.
+	static bool IsLoadSource(KOVALuaState& state, int idx);
 
 	/// The graphics state a texture argument stands for: a texture, multi-texture or texture
 	/// list as it is; otherwise a new texture loaded from the argument (made set true), which
-	/// the caller owns; null when nothing fits.
+	/// the caller owns; null when nothing fits or the load failed.
 	static KOVAGfxState* AffirmTexture(KOVALuaState& state, int idx, bool* made = nullptr);
 	/// AffirmTexture for a setter that keeps the texture: one made here gets a userdata of its
 	/// own, so scripts get it back and the holder's reference shows to Lua.

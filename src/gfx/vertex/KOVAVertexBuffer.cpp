@@ -4,6 +4,7 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +78,15 @@ void KOVAVertexBuffer::Reset() {
 void KOVAVertexBuffer::Bless() {
 	mBounds = ZeroBox();
 	if (mFormat) mFormat->ComputeBounds(mBuffer.Data(), mStream.GetLength(), mBounds);
+	for (Watcher* watcher : mWatchers) watcher->OnVertexBufferBlessed(*this);
+}
+
+void KOVAVertexBuffer::AddWatcher(Watcher* watcher) {
+	if (watcher && std::find(mWatchers.begin(), mWatchers.end(), watcher) == mWatchers.end()) mWatchers.push_back(watcher);
+}
+
+void KOVAVertexBuffer::RemoveWatcher(Watcher* watcher) {
+	mWatchers.erase(std::remove(mWatchers.begin(), mWatchers.end(), watcher), mWatchers.end());
 }
 
 void KOVAVertexBuffer::SetFormat(KOVAVertexFormat* format) {
@@ -132,7 +142,7 @@ void KOVAVertexBuffer::FillMethodTable(KOVALuaState& state) {
 }
 
 /// Lua: buffer:bless() -> nil
-/// Computes the buffer's bounds from the positions written, for culling; call it after writing.
+/// Computes the buffer's bounds from the positions written, for culling; call it after writing. The props showing a mesh of this buffer are culled and hit by the new bounds from then on.
 int KOVAVertexBuffer::_bless(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->Bless();

@@ -6,11 +6,23 @@
 #include <core/math/USBox.h>
 #include <core/streams/USBlockStream.h>
 #include <cstdint>
+#include <vector>
 
 class KOVAVertexFormat;
 
 class KOVAVertexBuffer : public virtual KOVALuaObject {
 public:
+	/// What draws from a vertex buffer and keeps something computed from its bounds (a mesh
+	/// deck) hears of each new bounds through this.
+	class Watcher {
+	public:
+		/// Bless gave the buffer new bounds.
+		virtual void OnVertexBufferBlessed(KOVAVertexBuffer& buffer) = 0;
+
+	protected:
+		~Watcher() = default;
+	};
+
 	/// The largest reserve: beyond it a reserve is refused (and logged) instead of trying
 	/// to allocate what a mistyped count asks for.
 	static constexpr uint32_t MAX_RESERVE = 256u << 20;
@@ -20,6 +32,9 @@ private:
 	USLeanArray<uint8_t> mBuffer;
 	USBlockStream mStream;
 	USBox mBounds;
+	/// Told of every Bless; not held: each watcher is here exactly while it holds this buffer
+	/// (it adds and removes itself).
+	std::vector<Watcher*> mWatchers;
 
 	/// Frees the bytes (the device forgets them first when they are bound).
 	void FreeBytes();
@@ -58,8 +73,11 @@ public:
 	void Release();
 	/// The writer starts again at the first byte; the bytes keep their values.
 	void Reset();
-	/// Bounds = the zero box, then the coordinates of the bytes written (with a format).
+	/// Bounds = the zero box, then the coordinates of the bytes written (with a format);
+	/// then every watcher is told.
 	void Bless();
+	void AddWatcher(Watcher* watcher);
+	void RemoveWatcher(Watcher* watcher);
 	/// Holds format (null drops it).
 	void SetFormat(KOVAVertexFormat* format);
 	KOVAVertexFormat* GetFormat() const { return mFormat; }

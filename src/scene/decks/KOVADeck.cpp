@@ -192,7 +192,7 @@ int KOVADeck::_setShader(lua_State* L) {
 /// Lua: deck:setTexture(texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Lua: deck:setTexture(fileName: string, [transform: integer = 12]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Lua: deck:setTexture(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
-/// Sets the texture the items are drawn with and returns it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file); anything else clears the texture and returns nothing.
+/// Sets the texture the items are drawn with and returns it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file); a source that gives no picture (a missing file, one that is no image, an empty image) is logged, changes nothing and returns nothing; any other value clears the texture and returns nothing.
 /// Param: texture: the texture, multi-texture or texture list to draw the items with
 /// Param: fileName: the path of an image file to load a new texture from
 /// Param: source: the image, data buffer or stream to load a new texture from
@@ -202,6 +202,8 @@ int KOVADeck::_setShader(lua_State* L) {
 int KOVADeck::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVADeck, "U")
 	KOVAGfxState* texture = KOVATexture::AffirmBoundTexture(state, 2);
+	// A source whose load failed (and was logged) leaves the deck's texture alone.
+	if (!texture && KOVATexture::IsLoadSource(state, 2)) return 0;
 	self->SetTexture(texture);
 	if (!texture) return 0;
 	state.PushObject(texture);

@@ -32,12 +32,16 @@ void KOVAMesh::SetIndexBuffer(KOVAIndexBuffer* buffer) {
 void KOVAMesh::SetVertexBuffer(KOVAVertexBuffer* buffer) {
 	if (buffer != mVertexBuffer) {
 		RetainHeldObject(buffer);
+		if (buffer) buffer->AddWatcher(this);
 		KOVAVertexBuffer* old = mVertexBuffer;
 		mVertexBuffer = buffer;
+		if (old) old->RemoveWatcher(this);
 		ReleaseHeldObject(old);
 	}
 	SetBoundsDirty();
 }
+
+void KOVAMesh::OnVertexBufferBlessed(KOVAVertexBuffer& buffer) { SetBoundsDirty(); }
 
 USBox KOVAMesh::ComputeDeckBounds() { return ComputeItemBounds(0); }
 

@@ -3,18 +3,22 @@
 // same mesh; it is drawn at once, not through the device's batch of quads.
 #pragma once
 #include <scene/decks/KOVADeck.h>
+#include <gfx/vertex/KOVAVertexBuffer.h>
 
 class KOVAIndexBuffer;
-class KOVAVertexBuffer;
 
-class KOVAMesh : public KOVADeck {
+/// Watches its vertex buffer: a bless moves the mesh's bounds as any deck setter that moves
+/// geometry does.
+class KOVAMesh : public KOVADeck, private KOVAVertexBuffer::Watcher {
 	KOVAIndexBuffer* mIndexBuffer = nullptr;    ///< held
-	KOVAVertexBuffer* mVertexBuffer = nullptr;  ///< held
+	KOVAVertexBuffer* mVertexBuffer = nullptr;  ///< held; watched while held
 	uint32_t mPrimType = 0;                     ///< GL_POINTS
 	float mPenWidth = 1.0f;
 	float mPointSize = 1.0f;
 	uint32_t mRefusedDraws = 0;  ///< instrumentation: draws refused for indices past the vertices
 	bool mRefusing = false;      ///< the last draw was refused (logged once per run of refusals)
+
+	void OnVertexBufferBlessed(KOVAVertexBuffer& buffer) override;
 
 	static int _setIndexBuffer(lua_State* L);
 	static int _setPenWidth(lua_State* L);

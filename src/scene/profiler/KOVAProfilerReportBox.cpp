@@ -83,15 +83,19 @@ KOVAProfilerReportBox::Layout KOVAProfilerReportBox::ComputeLayout(const USMetaR
 	Layout layout;
 	layout.mRowHeight = lineHeight + 4.0f;
 	layout.mRowStep = lineHeight + 10.0f;
+	// The times and the memory figures each have a row of their own across the box: side by
+	// side, the times ran on under the memory text in any box narrower than both.
 	layout.mSummaryY0 = rect.mYMin + 2.0f;
 	layout.mSummaryY1 = layout.mSummaryY0 + layout.mRowHeight;
-	layout.mHeaderY = layout.mSummaryY0 + layout.mRowStep;
+	layout.mMemoryY0 = layout.mSummaryY0 + layout.mRowStep;
+	layout.mMemoryY1 = layout.mMemoryY0 + layout.mRowHeight;
+	layout.mHeaderY = layout.mMemoryY0 + layout.mRowStep;
 	layout.mFirstRowY = layout.mHeaderY + layout.mRowStep;
 	layout.mBottom = rect.mYMax;
 	layout.mLabelX0 = rect.mXMin + 2.0f;
-	layout.mLabelX1 = layout.mLabelX0 + 0.3f * (rect.mXMax - rect.mXMin);
-	layout.mBarXStart = layout.mLabelX1 + 2.0f;
-	layout.mBarXEnd = rect.mXMax - 4.0f;
+	layout.mLabelX1 = rect.mXMax - 4.0f;
+	layout.mBarXStart = layout.mLabelX0;
+	layout.mBarXEnd = layout.mLabelX1;
 
 	float width = (rect.mXMax - 4.0f) - (rect.mXMin + 2.0f) - 14.0f;
 	float x = rect.mXMin + 2.0f;
@@ -155,11 +159,6 @@ STLString KOVAProfilerReportBox::FormatMemLine(uint32_t luaBytes, uint32_t textu
 	              (uint32_t)(textureBytes / MB), userBytes / 1024, stats.mUsedMB, stats.mTotalMB);
 }
 
-STLString KOVAProfilerReportBox::FormatSecondMemLine(uint32_t luaBytes, uint32_t userBytes, const MemoryStats& stats) {
-	return Format("Mem - lua:%ukb usr:%ukb used:%" PRIu64 "mb avail:%" PRIu64 "mb", luaBytes / 1024, userBytes / 1024,
-	              stats.mUsedMB, stats.mTotalMB);
-}
-
 USMetaMatrix4x4<float> KOVAProfilerReportBox::WindowProjection(float width, float height, uint8_t orientation) {
 	// x' = 2x / width - 1, y' = 1 - 2y / height: the origin at the top-left corner, y down.
 	Mtx proj;
@@ -187,7 +186,7 @@ void KOVAProfilerReportBox::BindVectorDrawing() {
 	KOVADraw::BindVectorPresets();
 }
 
-void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, float y) {
+void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, float y, float xLimit) {
 	font.RequestGlyphs(mFontSize, text);
 	font.RenderPendingGlyphs();
 	KOVAGlyphSet* glyphSet = font.NearestGlyphSet(mFontSize);
@@ -202,6 +201,7 @@ void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, 
 	for (uint32_t code = utf8_decode_next(text, &position); code; code = utf8_decode_next(text, &position)) {
 		const KOVAGlyph* glyph = glyphSet->FindGlyph(code);
 		if (!glyph) continue;
+		if (penX + glyph->GetAdvanceX() > xLimit) break;
 		if (KOVATextureBase* texture = font.GetGlyphTexture(*glyph)) glyph->RenderAt(texture, penX, baseline, 1.0f);
 		penX += glyph->GetAdvanceX();
 	}
@@ -212,26 +212,29 @@ void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, 
 int KOVAProfilerReportBox::TextVisitor(KOVAScopeStat& record, void* data) {
 	auto* self = static_cast<KOVAProfilerReportBox*>(data);
 	if (record.mAverage <= MIN_ROW_AVERAGE) return 0;
-	if (self->mRowY >= self->mLayout.mBottom) return KOVAScopeTree::STOP;
+	if (!self->RowFits(self->mRowY)) return KOVAScopeTree::STOP;
 	KOVAFont* font = self->mFont.Get();
 	if (!font) return KOVAScopeTree::STOP;
 	const Layout& l = self->mLayout;
 	float y = self->mRowY;
-	self->DrawText(*font, record.mName.GetText(), l.mColumnX[0] + 3.0f + 10.0f * (float)record.mDepth, y);
-	self->DrawText(*font, Format("%u", record.mCalls).c_str(), l.mColumnX[1] + 3.0f, y);
-	self->DrawText(*font, Format("%.1f", record.mDuration / 1000.0).c_str(), l.mColumnX[3] + 3.0f, y);
-	self->DrawText(*font, Format("%.1f", record.mAverage / 1000.0).c_str(), l.mColumnX[4] + 3.0f, y);
-	self->DrawText(*font, Format("%.1f", record.mMinimum / 1000.0).c_str(), l.mColumnX[5] + 3.0f, y);
-	self->DrawText(*font, Format("%.1f", record.mMaximum / 1000.0).c_str(), l.mColumnX[6] + 3.0f, y);
+	auto cell = [&](uint32_t column, const char* text, float indent) {
+		self->DrawText(*font, text, l.mColumnX[column] + 3.0f + indent, y, l.mColumnX[column] + l.mColumnWidth[column]);
+	};
+	cell(0, record.mName.GetText(), 10.0f * (float)record.mDepth);
+	cell(1, Format("%u", record.mCalls).c_str(), 0.0f);
+	cell(3, Format("%.1f", record.mDuration / 1000.0).c_str(), 0.0f);
+	cell(4, Format("%.1f", record.mAverage / 1000.0).c_str(), 0.0f);
+	cell(5, Format("%.1f", record.mMinimum / 1000.0).c_str(), 0.0f);
+	cell(6, Format("%.1f", record.mMaximum / 1000.0).c_str(), 0.0f);
 	self->mRowY += l.mRowStep;
-	return self->mRowY >= l.mBottom ? KOVAScopeTree::STOP : 0;
+	return self->RowFits(self->mRowY) ? 0 : KOVAScopeTree::STOP;
 }
 
 int KOVAProfilerReportBox::BarVisitor(KOVAScopeStat& record, void* data) {
 	auto* self = static_cast<KOVAProfilerReportBox*>(data);
 	if (record.mAverage <= MIN_ROW_AVERAGE) return 0;
 	const Layout& l = self->mLayout;
-	if (self->mRowY >= l.mBottom) return KOVAScopeTree::STOP;
+	if (!self->RowFits(self->mRowY)) return KOVAScopeTree::STOP;
 	float x = l.mColumnX[2];
 	float w = l.mColumnWidth[2];
 	float y = self->mRowY;
@@ -254,24 +257,34 @@ int KOVAProfilerReportBox::BarVisitor(KOVAScopeStat& record, void* data) {
 	KOVADraw::DrawRectEdges(cell, KOVADraw::EDGE_LEFT | KOVADraw::EDGE_BOTTOM | KOVADraw::EDGE_RIGHT | KOVADraw::EDGE_TOP);
 
 	self->mRowY += l.mRowStep;
-	return self->mRowY >= l.mBottom ? KOVAScopeTree::STOP : 0;
+	return self->RowFits(self->mRowY) ? 0 : KOVAScopeTree::STOP;
+}
+
+KOVAProfilerReportBox::Figures KOVAProfilerReportBox::MeasureFigures(KOVAGfxDevice& device) {
+	Figures figures;
+	KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>();
+	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	figures.mSimSeconds = sim ? sim->GetFrameTime() : 0.0;
+	figures.mRenderSeconds = renderMgr ? renderMgr->GetRenderDuration() : 0.0;
+	figures.mLuaBytes = runtime ? runtime->MemoryCounter() : 0;
+	figures.mTextureBytes = device.GetTextureMemoryUsage();
+	figures.mMemory = GetMemoryStats();
+	return figures;
 }
 
 void KOVAProfilerReportBox::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
+	if (!mFont.Get()) return;
+	RenderReport(device, MeasureFigures(device));
+}
+
+void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& figures) {
 	KOVAFont* font = mFont.Get();
 	if (!font) return;
 	mDevice = &device;
 
-	// 1. Figures (the bar's fill uses the previous draw's bar span).
-	MemoryStats memory = GetMemoryStats();
-	float ratio = MemoryRatio(memory);
-	KOVASim* sim = KOVAGlobals::GetGlobal<KOVASim>();
-	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();
-	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	double simSeconds = sim ? sim->GetFrameTime() : 0.0;
-	double renderSeconds = renderMgr ? renderMgr->GetRenderDuration() : 0.0;
-	uint32_t luaBytes = runtime ? runtime->MemoryCounter() : 0;
-	uint32_t textureBytes = device.GetTextureMemoryUsage();
+	// 1. The bar's fill uses the previous draw's bar span.
+	float ratio = MemoryRatio(figures.mMemory);
 	float fill = BarFill(mLayout.mBarXStart, mLayout.mBarXEnd, ratio);
 
 	// 2. Device set-up: window pixels, untextured drawing.
@@ -299,26 +312,34 @@ void KOVAProfilerReportBox::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 	device.SetBlendMode(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 	device.SetPenColorPacked(mBackgroundColor);
 	KOVADraw::FillRect(mRect.mXMin, mRect.mYMin, mRect.mXMax, mRect.mYMax, true);
+	// Rows are cut at the box's bottom: the last stripe ran on below it.
+	auto fillRow = [&](float x0, float y, float x1) {
+		if (y < l.mBottom) KOVADraw::FillRect(x0, y, x1, y + l.mRowHeight < l.mBottom ? y + l.mRowHeight : l.mBottom, true);
+	};
 	device.SetPenColorPacked(mRowColor);
-	KOVADraw::FillRect(l.mLabelX0, l.mSummaryY0, l.mLabelX1, l.mSummaryY1, true);
+	fillRow(l.mLabelX0, l.mSummaryY0, l.mLabelX1);
 	device.SetPenColorVec(BarColor(ratio));
-	KOVADraw::FillRect(l.mBarXStart, l.mSummaryY0, l.mBarXStart + fill, l.mSummaryY1, true);
+	fillRow(l.mBarXStart, l.mMemoryY0, l.mBarXStart + fill);
 	device.SetPenColorPacked(mRowColor);
-	KOVADraw::FillRect(l.mBarXStart + fill, l.mSummaryY0, l.mBarXEnd, l.mSummaryY1, true);
-	for (uint32_t i = 0; i < COLUMNS; ++i) {
-		KOVADraw::FillRect(l.mColumnX[i], l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i], l.mHeaderY + l.mRowHeight, true);
-	}
+	fillRow(l.mBarXStart + fill, l.mMemoryY0, l.mBarXEnd);
+	for (uint32_t i = 0; i < COLUMNS; ++i) fillRow(l.mColumnX[i], l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i]);
 	// A row step of 0 or less (a font without metrics) would never reach the bottom.
 	if (l.mRowStep > 0.0f) {
-		for (float y = l.mHeaderY + l.mRowStep; y < mRect.mYMax; y += l.mRowStep) {
-			KOVADraw::FillRect(mRect.mXMin + 2.0f, y, mRect.mXMax - 4.0f, y + l.mRowHeight, true);
-		}
+		for (float y = l.mHeaderY + l.mRowStep; y < l.mBottom; y += l.mRowStep) fillRow(mRect.mXMin + 2.0f, y, mRect.mXMax - 4.0f);
 	}
 
-	// 6. Summary and header texts.
-	DrawText(*font, FormatPerfLine(simSeconds, renderSeconds).c_str(), l.mLabelX0 + 3.0f, l.mSummaryY0);
-	DrawText(*font, FormatMemLine(luaBytes, textureBytes, mUserMemory, memory).c_str(), l.mBarXStart + 3.0f, l.mSummaryY0);
-	for (uint32_t i = 0; i < COLUMNS; ++i) DrawText(*font, COLUMN_NAMES[i], l.mColumnX[i] + 3.0f, l.mHeaderY);
+	// 6. Summary and header texts, each within its cell, on the rows the box has room for.
+	if (RowFits(l.mSummaryY0)) {
+		DrawText(*font, FormatPerfLine(figures.mSimSeconds, figures.mRenderSeconds).c_str(), l.mLabelX0 + 3.0f,
+		         l.mSummaryY0, l.mLabelX1);
+	}
+	if (RowFits(l.mMemoryY0)) {
+		DrawText(*font, FormatMemLine(figures.mLuaBytes, figures.mTextureBytes, mUserMemory, figures.mMemory).c_str(),
+		         l.mBarXStart + 3.0f, l.mMemoryY0, l.mBarXEnd);
+	}
+	for (uint32_t i = 0; i < COLUMNS && RowFits(l.mHeaderY); ++i) {
+		DrawText(*font, COLUMN_NAMES[i], l.mColumnX[i] + 3.0f, l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i]);
+	}
 
 	// 7. Scope rows.
 	KOVAProfiler* profiler = KOVAGlobals::GetGlobal<KOVAProfiler>();
@@ -336,12 +357,7 @@ void KOVAProfilerReportBox::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 		profiler->UnlockReport(n);
 	}
 
-	// 8. The second memory line at the top-left corner.
-	device.SetPenColorVec(HalfAlpha(mRowColor));
-	KOVADraw::FillRect(0.0f, 0.0f, 600.0f, l.mRowHeight, true);
-	DrawText(*font, FormatSecondMemLine(luaBytes, mUserMemory, memory).c_str(), 0.0f, 0.0f);
-
-	// 9. Restore what the layer set up.
+	// 8. Restore what the layer set up.
 	device.Flush();
 	device.SetUVTransform(savedUV);
 	device.SetVertexTransform(0, savedWorld);

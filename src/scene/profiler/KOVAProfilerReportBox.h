@@ -1,6 +1,6 @@
 // KOVAProfilerReportBox.h: a prop that draws the profiler's overlay in window pixels: the
-// last frame's simulation and render times, memory figures with a usage bar, and one table
-// row per recorded scope. It draws with a font it only points at: a font the script drops
+// last frame's simulation and render times on one row, memory figures over a usage bar on
+// the next, and one table row per recorded scope; each text is cut at the end of its cell. It draws with a font it only points at: a font the script drops
 // is simply no longer drawn with.
 #pragma once
 #include <core/math/USColorVec.h>
@@ -22,12 +22,14 @@ public:
 
 	/// Where every part of the overlay goes, in window pixels; recomputed by each draw.
 	struct Layout {
-		float mBarXStart = 0.0f;
+		float mBarXStart = 0.0f;       ///< the memory bar, on the row below the times
 		float mBarXEnd = 0.0f;
 		float mRowHeight = 0.0f;
-		float mSummaryY0 = 0.0f;       ///< top of the summary row
+		float mSummaryY0 = 0.0f;       ///< top of the times row
 		float mSummaryY1 = 0.0f;       ///< its bottom
-		float mLabelX0 = 0.0f;         ///< the summary label cell
+		float mMemoryY0 = 0.0f;        ///< top of the memory row, a row step below
+		float mMemoryY1 = 0.0f;        ///< its bottom
+		float mLabelX0 = 0.0f;         ///< the times cell, as wide as the bar
 		float mLabelX1 = 0.0f;
 		float mHeaderY = 0.0f;
 		float mFirstRowY = 0.0f;       ///< first scope row
@@ -41,6 +43,15 @@ public:
 	struct MemoryStats {
 		uint64_t mTotalMB = 0;
 		uint64_t mUsedMB = 0;
+	};
+
+	/// What the overlay shows besides the scopes, read at each draw.
+	struct Figures {
+		double mSimSeconds = 0.0;     ///< the simulation's last frame update
+		double mRenderSeconds = 0.0;  ///< the render manager's last render
+		uint32_t mLuaBytes = 0;
+		uint32_t mTextureBytes = 0;
+		MemoryStats mMemory;
 	};
 
 private:
@@ -59,11 +70,15 @@ private:
 
 	/// Untextured drawing in the pen colour.
 	void BindVectorDrawing();
-	/// The text at (x, y) (top of its line) in the text colour; leaves vector drawing bound.
-	void DrawText(KOVAFont& font, const char* text, float x, float y);
+	/// The text at (x, y) (top of its line) in the text colour, up to the glyph that would
+	/// end past xLimit (whole glyphs only: a text too long for its cell is cut there, not
+	/// drawn over its neighbour); leaves vector drawing bound.
+	void DrawText(KOVAFont& font, const char* text, float x, float y, float xLimit);
 	/// The height the layout gives a line: the glyph set's, or the size when the font has
 	/// no set for it.
 	static float LineHeight(KOVAGlyphSet* glyphSet, float size);
+	/// Whether a row whose top is at y ends within the box (the layout of this draw).
+	bool RowFits(float y) const { return y + mLayout.mRowHeight <= mLayout.mBottom; }
 	static int TextVisitor(KOVAScopeStat& record, void* data);
 	static int BarVisitor(KOVAScopeStat& record, void* data);
 
@@ -97,6 +112,11 @@ public:
 	/// The overlay; nothing at all without a font.
 	using KOVAProp::RenderProp;
 	void RenderProp(KOVAGfxDevice& device, int32_t subItem) override;
+	/// The overlay showing these figures (RenderProp measures them first); nothing at all
+	/// without a font.
+	void RenderReport(KOVAGfxDevice& device, const Figures& figures);
+	/// The figures as they are now.
+	static Figures MeasureFigures(KOVAGfxDevice& device);
 
 	//----------------------------------------------------------------//
 	// Settings
@@ -125,7 +145,6 @@ public:
 	/// The summary texts.
 	static STLString FormatPerfLine(double simSeconds, double renderSeconds);
 	static STLString FormatMemLine(uint32_t luaBytes, uint32_t textureBytes, uint32_t userBytes, const MemoryStats& stats);
-	static STLString FormatSecondMemLine(uint32_t luaBytes, uint32_t userBytes, const MemoryStats& stats);
 	/// The window-pixel projection of a frame buffer of that size, turned for orientations
 	/// 1 and 2.
 	static USMetaMatrix4x4<float> WindowProjection(float width, float height, uint8_t orientation);

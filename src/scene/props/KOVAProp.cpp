@@ -577,7 +577,7 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 } // namespace
 
 /// Lua: prop:getBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
-/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty or cover everything.
+/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty (no deck, or a box of no extent, such as an empty mesh's: the prop is culled as having nothing to draw) or cover everything.
 /// Return: xMin: the left edge of the model-space bounds, in model units; nil when empty or unbounded
 /// Return: yMin: the bottom edge of the model-space bounds, in model units; nil when empty or unbounded
 /// Return: zMin: the near edge of the model-space bounds, in model units; nil when empty or unbounded
@@ -587,20 +587,21 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 int KOVAProp::_getBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
-	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
+	// A box of no extent is filed as empty (UpdateMembership): it reads as empty here too.
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK || bounds.IsPoint()) return 0;
 	PushBox(state, bounds);
 	return 6;
 }
 
 /// Lua: prop:getDims() -> width: number?, height: number?, depth: number?
-/// Returns the size of the model-space bounds; nothing when they are empty or cover everything.
+/// Returns the size of the model-space bounds; nothing when they are empty (as getBounds says) or cover everything.
 /// Return: width: the bounds' extent along x, in model units; nil when empty or unbounded
 /// Return: height: the bounds' extent along y, in model units; nil when empty or unbounded
 /// Return: depth: the bounds' extent along z, in model units; nil when empty or unbounded
 int KOVAProp::_getDims(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
-	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK || bounds.IsPoint()) return 0;
 	state.PushFloat(bounds.mMax.mX - bounds.mMin.mX);
 	state.PushFloat(bounds.mMax.mY - bounds.mMin.mY);
 	state.PushFloat(bounds.mMax.mZ - bounds.mMin.mZ);
@@ -872,13 +873,13 @@ int KOVAProp::_setShader(lua_State* L) {
 /// Lua: prop:setTexture([texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Lua: prop:setTexture(fileName: string, [transform: integer = 12]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
 /// Lua: prop:setTexture(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> texture: KOVATextureBase|KOVAMultiTexture|KOVATextureList|nil
-/// Draws the prop with this texture instead of the deck's, and returns it; nil clears it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file). Another kind of value logs the parameter-type message and changes nothing.
+/// Draws the prop with this texture instead of the deck's, and returns it; nil clears it. A file name, image, data buffer or stream is loaded into a new texture as texture:load does, with the load transform and debug name after it (setTexture("np2.png", KOVAImage.POW_TWO) makes a 32×16 texture of a 20×12 file). A source that gives no picture (a missing file, one that is no image, an empty image) is logged, changes nothing and returns nothing. Another kind of value logs the parameter-type message and changes nothing.
 /// Param: texture: the texture, multi-texture or texture list to draw with; nil goes back to the deck's
 /// Param: fileName: the path of an image file to load a new texture from
 /// Param: source: the image, data buffer or stream to load a new texture from
 /// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA
 /// Param: debugName: the name the new texture is shown by in logs; absent means a name after the source's kind
-/// Return: texture: the texture now set; nil when cleared or when loading failed
+/// Return: texture: the texture now set; nil when cleared or when loading failed (the texture then stays as it was)
 int KOVAProp::_setTexture(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (lua_isnoneornil(L, 2)) {
@@ -889,8 +890,10 @@ int KOVAProp::_setTexture(lua_State* L) {
 		LogWrongKind(state, 2, "texture, image, data buffer, stream or file name");
 		return 0;
 	}
-	self->SetTexture(KOVATexture::AffirmBoundTexture(state, 2));
-	if (!self->GetTexture()) return 0;
+	KOVAGfxState* texture = KOVATexture::AffirmBoundTexture(state, 2);
+	// A source whose load failed (and was logged) leaves the prop's texture alone.
+	if (!texture) return 0;
+	self->SetTexture(texture);
 	state.PushObject(self->GetTexture());
 	return 1;
 }

@@ -1,6 +1,8 @@
 // KOVAKeyboardSensor.cpp: key events and the per-frame reset of the keys they touched.
 #include <sim/input/KOVAKeyboardSensor.h>
 #include <core/lua/KOVABinding.h>
+#include <core/log/KOVALogMgr.h>
+#include <core/log/KOVAMessageCatalog.h>
 
 KOVAKeyboardSensor::KOVAKeyboardSensor() {
 	RTTI_BEGIN(KOVAKeyboardSensor)
@@ -99,12 +101,18 @@ int KOVAKeyboardSensor::PushKeyMarks(lua_State* L, uint32_t mask, bool invert) {
 		state.PushBool(known && (((self->mKeys[key] & mask) != 0) != invert));
 		return 1;
 	}
+	// Neither form: the prologue's own report, naming both kinds this argument may take.
+	KOVALogMgr* log = KOVAGlobals::GetGlobal<KOVALogMgr>();
+	if (!log || log->IsTypeCheckOn()) {
+		LogByMessageID(L, KOVA_ParamTypeMismatch_DSS, 2, "number or string",
+		               KOVALuaState::GetLuaTypeName(lua_type(L, 2)));
+	}
 	return 0;
 }
 
 /// Lua: sensor:keyDown(key: integer) -> wentDown: boolean
 /// Lua: sensor:keyDown(keys: string) -> ...: boolean
-/// True for each key that went down during this step's input: one result for a key code, one per character for a string. A code outside the table gives false; any other argument gives nothing.
+/// True for each key that went down during this step's input: one result for a key code, one per character for a string. A code outside the table gives false; no key, or a value of another type, logs the parameter-type message and gives nothing.
 /// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
 /// Param: keys: characters whose keys are asked for, one byte each
 /// Return: wentDown: true when the key went down this step; false for an unknown code
@@ -112,7 +120,7 @@ int KOVAKeyboardSensor::PushKeyMarks(lua_State* L, uint32_t mask, bool invert) {
 int KOVAKeyboardSensor::_keyDown(lua_State* L) { return PushKeyMarks(L, WENT_DOWN, false); }
 /// Lua: sensor:keyIsDown(key: integer) -> down: boolean
 /// Lua: sensor:keyIsDown(keys: string) -> ...: boolean
-/// True for each key that is held: one result for a key code, one per character for a string.
+/// True for each key that is held: one result for a key code, one per character for a string. No key, or a value of another type, logs the parameter-type message and gives nothing.
 /// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
 /// Param: keys: characters whose keys are asked for, one byte each
 /// Return: down: true while the key is held; false for an unknown code
@@ -120,7 +128,7 @@ int KOVAKeyboardSensor::_keyDown(lua_State* L) { return PushKeyMarks(L, WENT_DOW
 int KOVAKeyboardSensor::_keyIsDown(lua_State* L) { return PushKeyMarks(L, IS_DOWN, false); }
 /// Lua: sensor:keyIsUp(key: integer) -> up: boolean
 /// Lua: sensor:keyIsUp(keys: string) -> ...: boolean
-/// True for each key that is not held: one result for a key code, one per character for a string (a code outside the table gives false).
+/// True for each key that is not held: one result for a key code, one per character for a string (a code outside the table gives false). No key, or a value of another type, logs the parameter-type message and gives nothing.
 /// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
 /// Param: keys: characters whose keys are asked for, one byte each
 /// Return: up: true while the key is not held; false for an unknown code
@@ -128,7 +136,7 @@ int KOVAKeyboardSensor::_keyIsDown(lua_State* L) { return PushKeyMarks(L, IS_DOW
 int KOVAKeyboardSensor::_keyIsUp(lua_State* L) { return PushKeyMarks(L, IS_DOWN, true); }
 /// Lua: sensor:keyUp(key: integer) -> wentUp: boolean
 /// Lua: sensor:keyUp(keys: string) -> ...: boolean
-/// True for each key that went up during this step's input: one result for a key code, one per character for a string.
+/// True for each key that went up during this step's input: one result for a key code, one per character for a string. No key, or a value of another type, logs the parameter-type message and gives nothing.
 /// Param: key: the key code (a KOVAKeyboard constant or a character's byte)
 /// Param: keys: characters whose keys are asked for, one byte each
 /// Return: wentUp: true when the key went up this step; false for an unknown code

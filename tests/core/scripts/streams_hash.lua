@@ -53,16 +53,46 @@ h:write("abc")
 h:close()
 assert(m:getString() == "abc")
 
--- getHash and getHashBase64 finish an open digest first, as getHashHex does (they once read
--- its zero bytes).
-local abc = KOVADataBuffer.hexDecode(digests[1][2])
-for _, get in ipairs({ "getHash", "getHashBase64" }) do
-	h:openSHA256()
-	h:write("abc")
-	local want = get == "getHash" and abc or KOVADataBuffer.base64Encode(abc)
-	assert(h[get](h) == want, get .. " of an open digest")
-	assert(select("#", h:write("more")) == 0, get .. " closed the writer")
+-- Reading the result ends nothing (a read once closed the writer, and what was written after
+-- it reached neither the digest nor the target): a read between writes gives the digest of
+-- what was written so far, and the final digest is the one of all the bytes, for every
+-- algorithm, plain and as HMAC. Expected values come from writers that were not read between.
+local function digestOf(open, key, text)
+	local w = KOVAHashWriter.new()
+	w[open](w)
+	if key then w:setHMACKey(key) end
+	w:write(text)
+	w:close()
+	return w:getHash()
 end
+local opens = { "openAdler32", "openCRC32", "openCRC32b", "openMD5", "openSHA1", "openSHA224", "openSHA256",
+	"openSHA384", "openSHA512", "openWhirlpool" }
+for _, open in ipairs(opens) do
+	-- No key, a key within the block, and one longer than any block (hashed first).
+	for _, key in ipairs({ false, "key", string.rep("k", 200) }) do
+		local what = open .. (key and (" HMAC, key of " .. #key) or "")
+		local target = KOVAMemStream.new()
+		target:open()
+		assert(h[open](h, target))
+		if key then h:setHMACKey(key) end
+		assert(h:write("ab") == 2)
+		local ab = digestOf(open, key, "ab")
+		assert(h:getHash() == ab, what .. ": getHash so far")
+		assert(h:getHashBase64() == KOVADataBuffer.base64Encode(ab), what .. ": getHashBase64 so far")
+		assert(h:getHashHex() == KOVADataBuffer.hexEncode(ab), what .. ": getHashHex so far")
+		assert(h:write("c") == 1, what .. ": a write after the reads")
+		h:close()
+		assert(target:getString() == "abc", what .. ": the target got every byte")
+		assert(h:getHash() == digestOf(open, key, "abc"), what .. ": the digest of every byte")
+	end
+end
+-- After close a read gives the finished result and writes are refused.
+h:openSHA256()
+h:write("abc")
+assert(h:getHashHex() == digests[1][2])
+h:close()
+assert(select("#", h:write("more")) == 0, "closed")
+assert(h:getHash() == KOVADataBuffer.hexDecode(digests[1][2]))
 
 -- Whirlpool and the SHA-2 family's long digests have the right sizes.
 for name, size in pairs({ openWhirlpool = 64, openSHA384 = 48, openSHA512 = 64 }) do

@@ -45,7 +45,71 @@ do
 	texture:setFilter(KOVATexture.GL_LINEAR_MIPMAP_LINEAR)
 	texture:setWrap(true)
 	texture:load(path .. ".missing")
-	T.results(size(texture), T.pack(0, 0), "a missing file leaves it empty")
+	T.results(size(texture), T.pack(4, 2), "a missing file changes nothing")
+	local fresh = KOVATexture.new()
+	fresh:load(path .. ".missing")
+	T.results(size(fresh), T.pack(0, 0), "a new one stays empty")
+end
+
+-- A source that gives no picture gives nothing back and changes nothing, with its log line.
+-- (These once made a 0 x 0 texture that took the place of the one set, and of the default.)
+do
+	local function logged(fn)
+		local logPath = os.tmpname()
+		KOVALogMgr.openFile(logPath)
+		local results = T.pack(fn())
+		KOVALogMgr.closeFile()
+		local f = assert(io.open(logPath, "r"))
+		local text = f:read("*a")
+		f:close()
+		os.remove(logPath)
+		return results, text
+	end
+	local junkPath = os.tmpname()
+	local f = assert(io.open(junkPath, "wb"))
+	f:write("not a picture at all")
+	f:close()
+	local junkBuffer = KOVADataBuffer.new()
+	junkBuffer:setString("\137PNG but no more")
+	local junkStream = KOVAMemStream.new()
+	junkStream:open()
+	junkStream:write("junk")
+	junkStream:seek(0)
+	local sources = {
+		{ "a missing file", path .. ".missing", "File not found" },
+		{ "a file that is no image", junkPath, "holds no image" },
+		{ "a data buffer of junk", junkBuffer, "holds no image" },
+		{ "a stream of junk", junkStream, "holds no image" },
+		{ "an empty image", KOVAImage.new(), "holds no image" },
+	}
+	local good = KOVATexture.new()
+	good:load(picture)
+	local prop, deck = KOVAProp.new(), KOVAGfxQuad2D.new()
+	prop:setTexture(good)
+	deck:setTexture(good)
+	T.check(KOVAGfxDevice.setDefaultTexture(good) == good, "the default")
+	local setters = {
+		{ "prop:setTexture", function(source) return prop:setTexture(source) end },
+		{ "deck:setTexture", function(source) return deck:setTexture(source) end },
+		{ "setDefaultTexture", function(source) return KOVAGfxDevice.setDefaultTexture(source) end },
+		{ "texture:load", function(source) return good:load(source) end },
+	}
+	for _, source in ipairs(sources) do
+		for _, setter in ipairs(setters) do
+			local what = setter[1] .. " with " .. source[1]
+			local results, text = logged(function() return setter[2](source[2]) end)
+			T.check(results.n == 0, what .. ": nothing back")
+			T.check(text:find(source[3], 1, true) ~= nil, what .. ": logged (" .. text .. ")")
+		end
+		T.check(junkStream:getCursor() == 0, source[1] .. ": a stream gets its cursor back")
+	end
+	T.check(prop:setTexture(good) == good and deck:setTexture(good) == good, "still settable")
+	T.check(KOVAGfxDevice.setDefaultTexture(good) == good, "the default stayed")
+	T.results(size(good), T.pack(4, 2), "the loaded texture stayed")
+	-- Nothing at all still clears, as before.
+	T.check(T.pack(deck:setTexture()).n == 0 and T.pack(deck:setTexture(good)).n == 1, "deck: nil clears")
+	T.check(T.pack(KOVAGfxDevice.setDefaultTexture()).n == 0, "default: nil clears")
+	os.remove(junkPath)
 end
 
 -- The default texture: a texture, or a source to load one from; nothing clears it.

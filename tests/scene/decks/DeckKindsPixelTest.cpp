@@ -1,6 +1,6 @@
 // DeckKindsPixelTest.cpp: decks drawn by a layer into a headless GL frame buffer and read
-// back: a mesh triangle through an index buffer, and a nine-patch scaled up with its borders
-// kept at their size.
+// back: a mesh triangle through an index buffer, a mesh whose vertices come after its prop
+// was drawn, and a nine-patch scaled up with its borders kept at their size.
 #include <gfx/support/GfxFixtures.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <cstdlib>
@@ -70,6 +70,45 @@ TEST_F(DeckPixels, AMeshTriangleFillsItsHalfOfTheView) {
 	Frame("prop:setLoc(8, 0)");
 	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
 	EXPECT_TRUE(SameColor(GREEN, ReadPixel(9, 6)));
+}
+
+// A mesh's vertex buffer filled and blessed frames after its prop went into the layer was
+// never drawn: the prop stayed filed by the empty mesh's bounds until setVertexBuffer was
+// called again. A bless now reaches the props showing the mesh.
+TEST_F(DeckPixels, AMeshBlessedAfterItsPropWasDrawnIsDrawn) {
+	Frame("fmt = KOVAVertexFormat.new()\n"
+	      "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 4) fmt:declareUV(2, KOVAVertexFormat.GL_FLOAT, 2)\n"
+	      "fmt:declareColor(3, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"
+	      "vb = KOVAVertexBuffer.new() vb:setFormat(fmt) vb:reserveVerts(3)\n"
+	      "mesh = KOVAMesh.new() mesh:setVertexBuffer(vb) mesh:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
+	      "prop = KOVAProp.new() prop:setDeck(mesh) layer:insertProp(prop)");
+	for (int frame = 0; frame < 10; ++frame) Frame("");
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
+	ASSERT_EQ(RunLua("assert(select('#', prop:getBounds()) == 0, 'an empty mesh has no bounds')\n"
+	                 "assert(select('#', prop:getDims()) == 0)"),
+	          0);
+
+	Frame("for _, p in ipairs({{0, -4}, {-8, 4}, {-8, -4}}) do\n"
+	      "  vb:writeFloat(p[1], p[2], 0, 1) vb:writeFloat(0, 0) vb:writeColor32(0, 1, 0, 1)\n"
+	      "end vb:bless()");
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(1, 6)));
+	EXPECT_TRUE(SameColor(GREEN, ReadPixel(0, 4)));
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(12, 6)));
+	ASSERT_EQ(RunLua("local t = {prop:getBounds()}\n"
+	                 "local near = function(a, b) return math.abs(a - b) < 1e-3 end\n"
+	                 "assert(#t == 6 and near(t[1], -8) and near(t[2], -4) and near(t[4], 0) and near(t[5], 4), table.concat(t, ' '))"),
+	          0);
+
+	// A second mesh on the same buffer, and a mesh that let go of it: a bless reaches the one
+	// and leaves the other (collected meanwhile) alone.
+	Frame("mesh2 = KOVAMesh.new() mesh2:setVertexBuffer(vb) mesh2:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
+	      "prop2 = KOVAProp.new() prop2:setDeck(mesh2) prop2:setLoc(8, 0) layer:insertProp(prop2)\n"
+	      "mesh:setVertexBuffer(nil) prop:setDeck(nil) mesh = nil collectgarbage() collectgarbage()\n"
+	      "vb:reset() for _, p in ipairs({{0, -4}, {-8, 4}, {-8, -4}}) do\n"
+	      "  vb:writeFloat(p[1] + 2, p[2], 0, 1) vb:writeFloat(0, 0) vb:writeColor32(0, 0, 1, 1)\n"
+	      "end vb:bless()");
+	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
+	EXPECT_TRUE(SameColor(BLUE, ReadPixel(10, 6)));
 }
 
 TEST_F(DeckPixels, ANinePatchScaledUpKeepsItsBorders) {

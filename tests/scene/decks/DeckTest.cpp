@@ -1,10 +1,12 @@
 // DeckTest.cpp: index-word decoding (flips, hide, bit 28), remapped item bounds, the
-// mirrored whole-deck bounds, the remapper's table and attributes, the quad brush and the
-// single-quad deck.
+// mirrored whole-deck bounds, the remapper's table and attributes, the quad brush, the
+// single-quad deck, and texture setters given a source that does not load.
 #include "SceneRig.h"
 #include <scene/decks/KOVADeckRemapper.h>
 #include <scene/decks/KOVAGfxQuad2D.h>
 #include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/textures/KOVATexture.h>
+#include <scene/props/KOVAProp.h>
 #include <cstring>
 #include <vector>
 
@@ -323,4 +325,27 @@ TEST(GfxQuad2DTest, ItemBoundsFollowEveryCornerChange) {
 	brush.SetVertexRect(rect);
 	quad->SetQuad(brush);
 	ExpectBox(quad->ComputeItemBounds(1), -8, -8, 8, 8);
+}
+
+// setTexture with a source that gave no picture once set a 0 x 0 texture in place of the
+// one held (and setDefaultTexture made it the default): now the holder keeps its texture.
+TEST(DeckTest, TextureSettersKeepTheirTextureWhenALoadFails) {
+	SceneRig rig;
+	rig.Exec("image = KOVAImage.new() image:init(2, 2) good = KOVATexture.new() good:load(image)\n"
+	         "quad = KOVAGfxQuad2D.new() quad:setTexture(good)\n"
+	         "prop = KOVAProp.new() prop:setTexture(good) KOVAGfxDevice.setDefaultTexture(good)\n"
+	         "junk = KOVADataBuffer.new() junk:setString('no picture')");
+	KOVATexture* good = SceneRig::Global<KOVATexture>("good");
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	ASSERT_NE(good, nullptr);
+	ASSERT_NE(device, nullptr);
+	for (const char* source : {"'no-such-file.png'", "junk", "KOVAImage.new()"}) {
+		rig.Exec(std::string("assert(select('#', quad:setTexture(") + source + ")) == 0)\n" +
+		         "assert(select('#', prop:setTexture(" + source + ")) == 0)\n" +
+		         "assert(select('#', KOVAGfxDevice.setDefaultTexture(" + source + ")) == 0)");
+		EXPECT_EQ(SceneRig::Global<KOVAGfxQuad2D>("quad")->GetTexture(), good) << source;
+		EXPECT_EQ(SceneRig::Global<KOVAProp>("prop")->GetTexture(), good) << source;
+		EXPECT_EQ(device->GetDefaultTexture(), good) << source;
+	}
+	device->SetDefaultTexture(nullptr);
 }

@@ -1,14 +1,17 @@
 // ReportBoxTest.cpp: the profiler report box: its layout figures, memory bar and texts, and
 // frames drawn with a real font into a headless GL frame buffer, including a font the
-// script dropped before the draw.
+// script dropped before the draw and a frame compared with its reference image.
 #include <gfx/support/GfxFixtures.h>
 #include <scene/fonts/FontFixtures.h>
 #include <scene/profiler/KOVAProfilerReportBox.h>
 #include <sim/profiler/KOVAProfiler.h>
 #include <sim/nodes/KOVANodeMgr.h>
+#include <gfx/images/KOVAImage.h>
+#include <core/streams/USFileHandleStream.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,9 +85,10 @@ constexpr uint32_t BLUE = 0xffff0000u;
 TEST(ReportBoxTest, LayoutFigures) {
 	// A 400 x 300 box with lines 10 high.
 	Box::Layout l = Box::ComputeLayout(Rect(0, 0, 400, 300), 10.0f);
+	// The times and the memory bar each span the box on a row of their own.
 	EXPECT_FLOAT_EQ(l.mLabelX0, 2.0f);
-	EXPECT_FLOAT_EQ(l.mLabelX1, 122.0f);
-	EXPECT_FLOAT_EQ(l.mBarXStart, 124.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 396.0f);
+	EXPECT_FLOAT_EQ(l.mBarXStart, 2.0f);
 	EXPECT_FLOAT_EQ(l.mBarXEnd, 396.0f);
 	const float widths[] = {227, 19, 46, 23, 23, 23, 23};
 	const float starts[] = {2, 231, 252, 300, 325, 350, 375};
@@ -96,15 +100,17 @@ TEST(ReportBoxTest, LayoutFigures) {
 	EXPECT_FLOAT_EQ(l.mRowStep, 20.0f);
 	EXPECT_FLOAT_EQ(l.mSummaryY0, 2.0f);
 	EXPECT_FLOAT_EQ(l.mSummaryY1, 16.0f);
-	EXPECT_FLOAT_EQ(l.mHeaderY, 22.0f);
-	EXPECT_FLOAT_EQ(l.mFirstRowY, 42.0f);
+	EXPECT_FLOAT_EQ(l.mMemoryY0, 22.0f);
+	EXPECT_FLOAT_EQ(l.mMemoryY1, 36.0f);
+	EXPECT_FLOAT_EQ(l.mHeaderY, 42.0f);
+	EXPECT_FLOAT_EQ(l.mFirstRowY, 62.0f);
 	EXPECT_FLOAT_EQ(l.mBottom, 300.0f);
 
 	// An offset box moves every figure with it.
 	l = Box::ComputeLayout(Rect(100, 50, 500, 350), 10.0f);
-	EXPECT_FLOAT_EQ(l.mLabelX1, 222.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 496.0f);
 	EXPECT_FLOAT_EQ(l.mColumnX[6], 475.0f);
-	EXPECT_FLOAT_EQ(l.mFirstRowY, 92.0f);
+	EXPECT_FLOAT_EQ(l.mFirstRowY, 112.0f);
 }
 
 TEST(ReportBoxTest, MemoryBarColourAndFill) {
@@ -146,8 +152,6 @@ TEST(ReportBoxTest, TextsPrintSixtyFourBitSizesWhole) {
 	stats.mTotalMB = 6000000000ull;
 	EXPECT_EQ(Box::FormatMemLine(2048, 3u << 20, 4096, stats),
 	          "Mem - lua:2kb tex:3mb usr:4kb used:5000000000mb avail:6000000000mb");
-	EXPECT_EQ(Box::FormatSecondMemLine(0xFFFFFFFFu, 1023, stats),
-	          "Mem - lua:4194303kb usr:0kb used:5000000000mb avail:6000000000mb");
 }
 
 TEST(ReportBoxTest, WindowProjectionPutsTheOriginTopLeft) {
@@ -219,9 +223,11 @@ TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
 	report->GetRoot().FindChild(USHashedString("physics"))->mAverage = 5000.0f;
 	profiler.UnlockReport(1);
 
-	Frame("box:setFont(font)");
+	// A small size, so that the first scope row fits below the times, memory and header rows.
+	Frame("box:setFont(font) box:setFontSize(5)");
 	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
 	const Box::Layout& l = box->GetLayout();
+	ASSERT_LE(l.mFirstRowY + l.mRowHeight, 64.0f);
 	uint32_t rowY = (uint32_t)(l.mFirstRowY + l.mRowHeight / 2);
 	ASSERT_LT(rowY, 64u);
 	// The bar cell (column 2) is filled over the blue stripe in half-transparent white.
@@ -234,4 +240,100 @@ TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
 	EXPECT_EQ(Pixel(3, (uint32_t)(l.mFirstRowY + l.mRowHeight - 1)), BLUE);
 	EXPECT_FALSE(worker->IsReportInUse()) << "the draw gave the report back";
 	profiler.Enable(false);
+}
+
+namespace {
+
+/// A report box showing fixed figures, so that its frame is the same on every run.
+class FixedFiguresBox : public KOVAProfilerReportBox {
+public:
+	using KOVAProfilerReportBox::RenderProp;
+	void RenderProp(KOVAGfxDevice& device, int32_t) override {
+		Figures figures;
+		figures.mSimSeconds = 0.0167;
+		figures.mRenderSeconds = 0.0021;
+		figures.mLuaBytes = 1234 * 1024;
+		figures.mTextureBytes = 3u << 20;
+		figures.mMemory.mUsedMB = 512;
+		figures.mMemory.mTotalMB = 2048;
+		RenderReport(device, figures);
+	}
+};
+
+} // namespace
+
+// The times and the memory figures were drawn side by side, the times running on under the
+// memory text, and a second memory line was drawn in a band at the window's top-left corner,
+// outside the box. The box is drawn in a 240 x 120 window, inset, and compared with its
+// reference image (KOVA_UPDATE_GOLDEN=1 writes the reference instead).
+TEST(ReportBoxGolden, RowsStayInTheBoxAndApart) {
+	constexpr uint32_t W = 240, H = 120;
+	HeadlessEngine engine;
+	ASSERT_TRUE(engine.Open(W, H));
+	ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(240, 120)\n"
+	                 "viewport:setScale(240, -120) viewport:setOffset(-1, 1)\n"
+	                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+	                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+	                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
+	                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"),
+	          0);
+	{
+		KOVALuaState state(AKUGetMainLuaState());
+		FixedFiguresBox* box = new FixedFiguresBox();
+		ASSERT_TRUE(box->BindToNewUserdata(state));
+		lua_setglobal(state, "box");
+	}
+	ASSERT_EQ(RunLua("box:setRect(30, 20, 210, 110) box:setFont(font) box:setFontSize(8)\n"
+	                 "box:setBackgroundColor(0, 0, 0.5, 1) box:setRowColor(0.3, 0.3, 0.3, 1)\n"
+	                 "layer:insertProp(box)"),
+	          0);
+	// The memory bar's fill follows the previous draw's layout: the second frame shows it.
+	for (int frame = 0; frame < 2; ++frame) {
+		KOVANodeMgr::Get().RunQueue();
+		AKURender();
+	}
+	std::vector<uint32_t> frame = HeadlessEngine::ReadFrame(W, H);
+	auto pixel = [&](uint32_t x, uint32_t y) { return frame[(H - 1 - y) * W + x]; };  // y down
+
+	// Nothing outside the box: the stray band covered the top-left corner.
+	for (uint32_t y = 0; y < H; ++y) {
+		for (uint32_t x = 0; x < W; ++x) {
+			if (x >= 30 && x < 210 && y >= 20 && y < 110) continue;
+			ASSERT_EQ(pixel(x, y), 0u) << "drawn outside the box at " << x << ", " << y;
+		}
+	}
+
+	const std::string reference = std::string(KOVA_TEST_DATA_DIR) + "/profiler/report_box.png";
+	if (const char* update = getenv("KOVA_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+		KOVAImage image;
+		ASSERT_TRUE(image.Init(W, H, USPixelFormat::COLOR_RGBA_8888));
+		for (uint32_t y = 0; y < H; ++y) {
+			for (uint32_t x = 0; x < W; ++x) image.SetColor((int32_t)x, (int32_t)y, pixel(x, y));
+		}
+		USFileHandleStream file;
+		ASSERT_TRUE(file.OpenWrite(reference.c_str()));
+		ASSERT_TRUE(image.WritePNG(file));
+		engine.Close();
+		GTEST_SKIP() << "wrote " << reference;
+	}
+	KOVAImage expected;
+	ASSERT_TRUE(expected.LoadFromFile(reference.c_str(), KOVAImage::TRUECOLOR)) << reference;
+	ASSERT_EQ(expected.GetWidth(), W);
+	ASSERT_EQ(expected.GetHeight(), H);
+	// As the samples' golden frames: 4 levels a channel, and a few edge pixels of glyphs that
+	// another rasteriser build may round otherwise.
+	int differing = 0;
+	for (uint32_t y = 0; y < H; ++y) {
+		for (uint32_t x = 0; x < W; ++x) {
+			uint32_t a = pixel(x, y), b = expected.GetColor((int32_t)x, (int32_t)y);
+			for (int shift = 0; shift < 32; shift += 8) {
+				if (std::abs((int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff)) > 4) {
+					++differing;
+					break;
+				}
+			}
+		}
+	}
+	EXPECT_LE(differing, (int)(W * H / 2000)) << "pixels differing from " << reference;
+	engine.Close();
 }

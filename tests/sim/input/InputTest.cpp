@@ -2,6 +2,7 @@
 // sensor's payload and callback, the drain's handling of stale records, posting from a
 // callback, and two threads posting while the main thread drains.
 #include "InputFixture.h"
+#include <support/OutputCapture.h>
 #include <sim/input/KOVAInputDevice.h>
 #include <sim/input/KOVAKeyboardSensor.h>
 #include <atomic>
@@ -121,6 +122,30 @@ TEST_F(InputFixture, KeyboardMarksKeysAndIgnoresCodesPastItsTable) {
 	EXPECT_EQ(keyboard->GetChangedCount(), 0u);
 	EXPECT_EQ(Results("extras.keyboard:keyDown('ab')"), "false false");
 	EXPECT_EQ(Results("extras.keyboard:keyIsDown('b')"), "true");
+}
+
+// The key queries once returned nothing, silently, for no key or a value of another kind:
+// each now logs the parameter-type message for position 2 (and still returns nothing).
+TEST_F(InputFixture, KeyQueriesReportAMissingOrWrongKey) {
+	const struct { const char* call; const char* got; } cases[] = {
+		{"extras.keyboard:keyIsDown()", "'nil'"},
+		{"extras.keyboard:keyIsUp(true)", "'boolean'"},
+		{"extras.keyboard:keyDown({})", "'table'"},
+		{"extras.keyboard:keyUp(nil)", "'nil'"},
+	};
+	for (const auto& c : cases) {
+		OutputCapture capture;
+		std::string results = Results(c.call);
+		std::string log = capture.Take();
+		EXPECT_EQ(results, "") << c.call;
+		EXPECT_NE(log.find(std::string("Param type mismatch at position 2: expected a 'number or string' but got a ") + c.got),
+		          std::string::npos)
+		    << c.call << ": " << log;
+	}
+	// The accepted kinds log nothing.
+	OutputCapture capture;
+	EXPECT_EQ(Results("extras.keyboard:keyIsDown(97), extras.keyboard:keyIsUp('a')"), "false true");
+	EXPECT_EQ(capture.Take(), "");
 }
 
 // The drain must not trust a record whose sensor was redefined or removed after the post:
