@@ -176,18 +176,25 @@ public:
 
 enum Motion { SET_LOC = 0, EASE = 1, STATIC = 2, CROSS = 3, INSIDE = 4 };
 
-/// The real GL backend with draw calls that can be left out (KOVA_BUNNY_DROP).
-class DrawDropper : public KOVAGLBackend {
+/// Every GL call passed on to the real backend.
+class Forwarder : public KOVAGLBackend {
+protected:
 	KOVAGLBackend& mReal = KOVAGLBackend::GetRealBackend();
+
+public:
+#define KOVA_BUNNY_FORWARD(RET, NAME, PARAMS, ARGS) RET NAME PARAMS override { return mReal.NAME ARGS; }
+	KOVA_GL_CALLS(KOVA_BUNNY_FORWARD)
+#undef KOVA_BUNNY_FORWARD
+};
+
+/// The real GL backend with draw calls that can be left out (KOVA_BUNNY_DROP).
+class DrawDropper : public Forwarder {
 	KOVAGLBackend* mPrevious;
 
 public:
 	bool mDrop = false;
 	DrawDropper() : mPrevious(KOVAGLBackend::Install(this)) {}
 	~DrawDropper() override { KOVAGLBackend::Install(mPrevious); }
-#define KOVA_BUNNY_FORWARD(RET, NAME, PARAMS, ARGS) RET NAME PARAMS override { return mReal.NAME ARGS; }
-	KOVA_GL_CALLS(KOVA_BUNNY_FORWARD)
-#undef KOVA_BUNNY_FORWARD
 	void DrawArrays(GLenum mode, GLint first, GLsizei count) override {
 		if (!mDrop) mReal.DrawArrays(mode, first, count);
 	}
