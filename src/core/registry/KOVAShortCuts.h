@@ -39,9 +39,6 @@
 /// - gfx/device/KOVAGfxDeviceTransforms.cpp: a new world matrix on the kept product of the
 ///   later stages only sets the world step; shaders without matrix uniforms are not handed
 ///   matrices; the kept world-to-window product.
-/// - gfx/device/KOVAGfxDevice.cpp: the guard band (triangles through a built-in program
-///   that passes positions through are drawn into a viewport widened by powers of two, their
-///   clip x and y divided by the same, so crossing the window's edge clips nothing).
 /// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad, and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
 ///

@@ -3,6 +3,7 @@
 // Lua class. The vertex batch is in KOVAGfxDeviceBatch.cpp.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <gfx/device/KOVAGuardBand.h>
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/resources/KOVAGfxResource.h>
 #include <gfx/textures/KOVAMultiTexture.h>
@@ -528,6 +529,13 @@ void KOVAGfxDevice::SetViewport(float x0, float x1, float y0, float y1) {
 	if (guard[0] == mGuard[0] && guard[1] == mGuard[1]) IssueViewport();
 }
 
+namespace {
+bool sGuardBandOn = true;
+} // namespace
+
+bool KOVAGuardBand::On() { return sGuardBandOn; }
+void KOVAGuardBand::SetOn(bool on) { sGuardBandOn = on; }
+
 void KOVAGfxDevice::FitGuard() {
 	const int64_t size[2] = {GetWidth(), GetHeight()};
 	for (int axis = 0; axis < 2; ++axis) {
@@ -543,7 +551,7 @@ void KOVAGfxDevice::FitGuard() {
 void KOVAGfxDevice::UpdateGuard() {
 	// Only triangles (a point or a wide line just past the edge would show), only in clip
 	// space made on the processor, only through a program that does nothing else with it.
-	const bool may = KOVAShortCuts::On() && mShader && mShader->PassesPositionThrough() && mPrimType == GL_TRIANGLES &&
+	const bool may = KOVAGuardBand::On() && mShader && mShader->PassesPositionThrough() && mPrimType == GL_TRIANGLES &&
 	                 mVertexMtxInput < VTX_STAGE_PROJ && mVertexMtxOutput == VTX_STAGE_PROJ;
 	const uint32_t x = may ? mGuardFit[0] : 1, y = may ? mGuardFit[1] : 1;
 	if (x == mGuard[0] && y == mGuard[1]) return;

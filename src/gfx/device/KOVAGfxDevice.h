@@ -141,12 +141,12 @@ private:
 	USMetaRect<float> mViewRect;
 	// The guard band. One vertex outside the clip volume sends its whole draw down the GL
 	// driver's clipping path, which costs a software rasteriser several times the draw (every
-	// sprite crossing the window's edge would). With the short cuts on, triangles through a
-	// shader that passes positions through are drawn into a viewport mGuard[0] times as wide
-	// and mGuard[1] times as tall about the same centre, their clip x and y divided by the
-	// same powers of two: each vertex lands on exactly the pixel coordinates it had (the
-	// factors are exact), a crossing sprite stays inside the clip volume, and the frame
-	// buffer's edge cuts what lies beyond. Only where the viewport covers the whole frame
+	// sprite crossing the window's edge would). With the guard band on (KOVAGuardBand.h, the
+	// default), triangles through a shader that passes positions through are drawn into a
+	// viewport mGuard[0] times as wide and mGuard[1] times as tall about the same centre,
+	// their clip x and y divided by the same powers of two: each vertex lands on exactly the
+	// pixel coordinates it had (the factors are exact), a crossing sprite stays inside the
+	// clip volume, and the frame buffer's edge cuts what lies beyond. Only where the viewport covers the whole frame
 	// buffer (nothing else of it may be drawn) and its size in that direction is even (the
 	// widened viewport's corner is then a whole pixel).
 	int32_t mViewDevice[4] = {0, 0, 0, 0};  ///< the viewport as GL takes it: x, y, width, height

@@ -7,6 +7,7 @@
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <core/registry/KOVAShortCuts.h>
+#include <gfx/device/KOVAGuardBand.h>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -114,6 +115,7 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 		USMetaVec2D<float> clipUVs[4];
 		{
 			KOVAShortCuts::Scope general(false);
+			KOVAGuardBand::SetOn(false);
 			Begin(world, proj);
 			for (int i = 0; i < 4; ++i) {
 				clip[i].Init(corners[i].mX * sizeX, corners[i].mY * sizeY, 0.0f, 1.0f);
@@ -123,12 +125,12 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 		}
 		USMetaMatrix4x4<float> identity;
 		identity.Ident();
-		// Short cuts off, then on: the reference is those vertices drawn with every transform
-		// the identity, so nothing touches them on their way to GL (on, the guard band only
-		// divides them by a power of two, exactly); every path draws its frame.
+		// The guard band off, then on: the reference is those vertices drawn with every
+		// transform the identity, so nothing touches them on their way to GL (the guard band
+		// only divides them by a power of two, exactly); every path draws its frame.
 		std::vector<uint32_t> references[2];
 		for (bool on : {false, true}) {
-			KOVAShortCuts::Scope shortCuts(on);
+			KOVAGuardBand::SetOn(on);
 			Begin(identity, identity);
 			ASSERT_FALSE(Device().IsCpuWorldStepNeeded());
 			ASSERT_EQ(Device().IsCpuVertexTransformNeeded(), Device().GetGuardFactor(0) > 1);
@@ -143,7 +145,7 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 			EXPECT_EQ(texels, WIDTH * HEIGHT);
 			const uint32_t white = WhiteInRow(expected, 1);
 			for (const auto& path : paths) {
-				SCOPED_TRACE(std::string(path.first) + (on ? ", short cuts" : ", general paths") + ", past the edge by " +
+				SCOPED_TRACE(std::string(path.first) + (on ? ", guard band" : ", the driver's clipping") + ", past the edge by " +
 				             std::to_string(past * WIDTH) + " pixels");
 				Begin(world, proj);
 				path.second(Device());
@@ -152,7 +154,8 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 				EXPECT_TRUE(frame == expected);
 			}
 		}
-		// Corners past the edge: the general paths' frame is what the driver's clipping makes
+		KOVAGuardBand::SetOn(true);
+		// Corners past the edge: the guard band off, the frame is what the driver's clipping makes
 		// of them (new corners on the edge, their texture coordinates interpolated and
 		// rounded), the guard band's the unclipped triangles' own. With every sample point on
 		// a texel edge that rounding may pick the neighbouring texel in a few pixels (a
@@ -244,7 +247,7 @@ TEST_F(ClipEdge, TheGuardBandWidensOnlyWhereItChangesNoPixel) {
 	Owned<KOVAShader> custom;
 	const Case cases[] = {
 		{"sprites", [](KOVAGfxDevice&) {}, true, true},
-		{"short cuts off", [](KOVAGfxDevice& d) { KOVAShortCuts::SetOn(false); d.SetPrimitiveType(GL_LINES); d.SetPrimitiveType(GL_TRIANGLES); }, false, false},
+		{"guard band off", [](KOVAGfxDevice& d) { KOVAGuardBand::SetOn(false); d.SetPrimitiveType(GL_LINES); d.SetPrimitiveType(GL_TRIANGLES); }, false, false},
 		{"lines", [](KOVAGfxDevice& d) { d.SetPrimitiveType(GL_LINES); }, false, false},
 		{"points", [](KOVAGfxDevice& d) { d.SetPrimitiveType(GL_POINTS); }, false, false},
 		{"mesh program", [](KOVAGfxDevice& d) { d.SetShaderPreset(KOVAShaderMgr::MESH_SHADER); }, false, false},
@@ -282,5 +285,6 @@ TEST_F(ClipEdge, TheGuardBandWidensOnlyWhereItChangesNoPixel) {
 		// The same centre, in whole pixels.
 		EXPECT_EQ(2 * (int64_t)viewport[0] + viewport[2], 2 * (int64_t)rect.mXMin + width);
 		device.SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);  // let go of the script's program
+		KOVAGuardBand::SetOn(true);
 	}
 }

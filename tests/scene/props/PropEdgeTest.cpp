@@ -3,6 +3,7 @@
 // the one the general paths draw (short cuts off), pixel for pixel.
 #include <gfx/support/GfxFixtures.h>
 #include <core/registry/KOVAShortCuts.h>
+#include <gfx/device/KOVAGuardBand.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <cmath>
 #include <cstdio>
@@ -102,11 +103,14 @@ TEST_F(PropEdges, EdgeSpritesUnderZoomAndRotationDrawAsTheGeneralPaths) {
 // under scales and rotations, seen through cameras in four viewports: the whole window, a
 // part of it (the driver clips), one reaching past the window, and one covering it with an
 // odd width (widened in y only). A 16 x 16 texture of random colours and alphas, sampled at
-// the nearest texel and blended, shows any texel or coverage a vertex's last bit moves. With
-// the short cuts on, crossing triangles stay inside the widened clip volume of the guard band
-// and are cut by the frame buffer's edge, not by the driver's clipping: the frame must be the
-// general paths' frame, pixel for pixel.
-TEST_F(PropEdges, CrossingSpritesInEveryViewportDrawAsTheGeneralPaths) {
+// the nearest texel and blended, shows any texel or coverage a vertex's last bit moves.
+// With the guard band, crossing triangles stay inside the widened clip volume and the frame
+// buffer's edge cuts them; without it the driver clips them, rounding the corners it makes
+// on the edge and the texture coordinates it gives them. The tolerance: at most 1 pixel in
+// 10,000 differs (a sample point within that rounding of a texel's or a triangle's edge fell
+// the other way: a neighbouring texel, or a sprite's edge pixel covered or not). The general
+// paths (short cuts off) with the guard band draw the short cuts' frame to the bit.
+TEST_F(PropEdges, CrossingSpritesInEveryViewportDrawAsTheDriversClippingDoes) {
 	ASSERT_EQ(RunLua("KOVAGfxDevice.getFrameBuffer():setRenderTable({})\n"
 	                 "local image = KOVAImage.new() image:init(16, 16) math.randomseed(7)\n"
 	                 "for y = 0, 15 do for x = 0, 15 do\n"
@@ -176,12 +180,16 @@ KOVAGfxDevice.getFrameBuffer():setRenderTable(layers)
 KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)
 )";
 	KOVAGfxDevice& device = *KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	uint32_t total = 0;
 	for (int seed = 1; seed <= 8; ++seed) {
 		SCOPED_TRACE("scene " + std::to_string(seed));
 		ASSERT_EQ(RunLua(std::string("kept = {} local f = loadstring([==[") + kScene + "]==]) f(" + std::to_string(seed) + ")"), 0);
 		KOVANodeMgr::Get().RunQueue();
-		const std::vector<uint32_t> general = Render(false);
+		KOVAGuardBand::SetOn(false);
+		const std::vector<uint32_t> clipped = Render(true);
 		EXPECT_EQ(device.GetGuardFactor(0), 1u);
+		KOVAGuardBand::SetOn(true);
+		const std::vector<uint32_t> general = Render(false);
 		const std::vector<uint32_t> fast = Render(true);
 		// The last layer drawn covers the window: its sprites went through the guard band.
 		EXPECT_GT(device.GetGuardFactor(0), 1u);
@@ -189,16 +197,20 @@ KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)
 		// Sprites reach every edge of the window (black where none is).
 		uint32_t edges[4] = {};
 		for (uint32_t i = 0; i < WIDTH; ++i) {
-			edges[0] += general[i] != 0xff000000u;
-			edges[1] += general[(HEIGHT - 1) * WIDTH + i] != 0xff000000u;
+			edges[0] += clipped[i] != 0xff000000u;
+			edges[1] += clipped[(HEIGHT - 1) * WIDTH + i] != 0xff000000u;
 		}
 		for (uint32_t j = 0; j < HEIGHT; ++j) {
-			edges[2] += general[j * WIDTH] != 0xff000000u;
-			edges[3] += general[j * WIDTH + WIDTH - 1] != 0xff000000u;
+			edges[2] += clipped[j * WIDTH] != 0xff000000u;
+			edges[3] += clipped[j * WIDTH + WIDTH - 1] != 0xff000000u;
 		}
 		for (uint32_t edge : edges) EXPECT_GT(edge, 20u);
+		EXPECT_TRUE(fast == general);
 		uint32_t differ = 0;
-		for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != general[i];
-		EXPECT_EQ(differ, 0u);
+		for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != clipped[i];
+		EXPECT_LE(differ, WIDTH * HEIGHT / 10000);
+		total += differ;
 	}
+	printf("crossing sprites, 8 scenes of 256: %u of %u pixels differ between the driver's clipping and the guard band\n",
+	       total, 8 * WIDTH * HEIGHT);
 }
