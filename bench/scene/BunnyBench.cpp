@@ -1,7 +1,10 @@
 // BunnyBench.cpp: the engine's sprite benchmark. N 32 x 32 alpha-blended sprites, props of
 // one quad deck in a layer, drawn into a 320 x 240 OpenGL ES 2 target and moved three ways:
 // a Lua loop calling setLoc on each (the bouncing rule of the reference programs), one ease
-// driver each (towards a point inside the window), or not at all. One iteration is one frame (simulation step and render).
+// driver each (towards a point inside the window), not at all, or a Lua loop scrolling each at
+// its own speed and wrapping it around: across the window's edges (as sprites of a game scroll
+// in and out: about a third of them cross an edge in any frame), or, for comparison, the same
+// loop wrapping them inside the window. One iteration is one frame (simulation step and render).
 // Clip modes cut the rasteriser's work so that what remains is the engine's own: 1 draws the
 // layer through a 1 x 1 pixel viewport (the whole scene still queried, sorted and sent), 2
 // gives every prop a 1 x 1 scissor rectangle (the per-sprite scissor path).
@@ -17,6 +20,10 @@
 // replaces the default set of runs (bench/scene/bunny_compare.sh uses both);
 // KOVA_BUNNY_DUMP=path writes the read-back frame there (RGBA8, top row first);
 // KOVA_BUNNY_FRAMES=N times exactly N frames a run instead of as many as the minimum time takes.
+// KOVA_BUNNY_DROP=1 leaves out every other frame's draw calls (a GL backend in front of the
+// real one drops them; everything else is sent): drawn_ms and dropped_ms are the two kinds'
+// median frames, so the driver's share of a frame (drawn - dropped) is measured within one
+// process, the two kinds taking turns, whatever the machine's load does meanwhile.
 #include "../support/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 #include <aku/AKU.h>
@@ -167,7 +174,34 @@ public:
 	}
 };
 
-enum Motion { SET_LOC = 0, EASE = 1, STATIC = 2 };
+enum Motion { SET_LOC = 0, EASE = 1, STATIC = 2, CROSS = 3, INSIDE = 4 };
+
+/// Every GL call passed on to the real backend.
+class Forwarder : public KOVAGLBackend {
+protected:
+	KOVAGLBackend& mReal = KOVAGLBackend::GetRealBackend();
+
+public:
+#define KOVA_BUNNY_FORWARD(RET, NAME, PARAMS, ARGS) RET NAME PARAMS override { return mReal.NAME ARGS; }
+	KOVA_GL_CALLS(KOVA_BUNNY_FORWARD)
+#undef KOVA_BUNNY_FORWARD
+};
+
+/// The real GL backend with draw calls that can be left out (KOVA_BUNNY_DROP).
+class DrawDropper : public Forwarder {
+	KOVAGLBackend* mPrevious;
+
+public:
+	bool mDrop = false;
+	DrawDropper() : mPrevious(KOVAGLBackend::Install(this)) {}
+	~DrawDropper() override { KOVAGLBackend::Install(mPrevious); }
+	void DrawArrays(GLenum mode, GLint first, GLsizei count) override {
+		if (!mDrop) mReal.DrawArrays(mode, first, count);
+	}
+	void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) override {
+		if (!mDrop) mReal.DrawElements(mode, count, type, indices);
+	}
+};
 
 // Part one: the props alone (measured for the bytes each costs).
 const char* kProps = R"(
@@ -218,6 +252,31 @@ for i = 1, n do
 		-- view costs the driver clipping work the references never pay).
 		prop:seekLoc(math.random() * maxX, math.random() * maxY, 0, 600, KOVAEaseType.LINEAR)
 	end
+end
+if motion == 3 or motion == 4 then
+	-- Scrolling at a speed of its own, wrapped around: across the edges (from wholly past
+	-- one edge to wholly past the other), or within the window; the same loop either way.
+	local lo, hiX, hiY = -32, w, h
+	if motion == 4 then lo, hiX, hiY = 0, maxX, maxY end
+	local spanX, spanY = hiX - lo, hiY - lo
+	for i = 1, n do
+		X[i], Y[i] = lo + math.random() * spanX, lo + math.random() * spanY
+		VX[i], VY[i] = math.random() * 8 - 4, math.random() * 8 - 4
+		props[i]:setLoc(X[i], Y[i])
+	end
+	local thread = KOVACoroutine.new()
+	thread:run(function()
+		while true do
+			for i = 1, n do
+				local x, y = X[i] + VX[i], Y[i] + VY[i]
+				if x > hiX then x = x - spanX elseif x < lo then x = x + spanX end
+				if y > hiY then y = y - spanY elseif y < lo then y = y + spanY end
+				X[i], Y[i] = x, y
+				props[i]:setLoc(x, y)
+			end
+			coroutine.yield()
+		end
+	end)
 end
 if motion == 0 then
 	local random = math.random
@@ -332,12 +391,17 @@ void BM_Bunnymark(benchmark::State& state) {
 				AKURender();
 				target.EndFrame();
 			}
-			std::vector<double> frames;
+			const char* dropping = getenv("KOVA_BUNNY_DROP");
+			std::unique_ptr<DrawDropper> dropper;
+			if (dropping && strcmp(dropping, "1") == 0 && target.HasPixels()) dropper.reset(new DrawDropper());
+			std::vector<double> frames, dropped;
 			frames.reserve(1 << 16);
+			dropped.reserve(1 << 16);
 			double update = 0.0, render = 0.0;
 			uint64_t allocations = 0;
 			uint32_t draws = 0;
 			for (auto _ : state) {
+				if (dropper) dropper->mDrop = !dropper->mDrop && !frames.empty();
 				clock.NextFrame();
 				device->ResetDrawCount();
 				Clock::time_point t0 = Clock::now();
@@ -351,10 +415,10 @@ void BM_Bunnymark(benchmark::State& state) {
 				draws = device->GetDrawCount();
 				update += std::chrono::duration<double, std::milli>(t1 - t0).count();
 				render += std::chrono::duration<double, std::milli>(t2 - t1).count();
-				if (frames.size() < frames.capacity()) {
-					frames.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
-				}
+				std::vector<double>& kind = dropper && dropper->mDrop ? dropped : frames;
+				if (kind.size() < kind.capacity()) kind.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
 			}
+			dropper.reset();
 			double spritePixels = -1.0;
 			if (target.HasPixels()) {
 				clock.NextFrame();
@@ -368,6 +432,12 @@ void BM_Bunnymark(benchmark::State& state) {
 			double count = (double)state.iterations();
 			double median = frames.empty() ? 0.0 : frames[frames.size() / 2];
 			state.counters["median_ms"] = median;
+			if (!dropped.empty()) {
+				// Without drops every frame is a drawn one (median_ms); with them both kinds.
+				std::sort(dropped.begin(), dropped.end());
+				state.counters["drawn_ms"] = median;
+				state.counters["dropped_ms"] = dropped[dropped.size() / 2];
+			}
 			state.counters["ns_per_sprite"] = n ? median * 1e6 / n : 0.0;
 			state.counters["update_ms"] = count ? update / count : 0.0;
 			state.counters["render_ms"] = count ? render / count : 0.0;
@@ -381,15 +451,15 @@ void BM_Bunnymark(benchmark::State& state) {
 		AKUShutdown();
 	}
 	USTimeSource::Install(nullptr);
-	static const char* kMotionName[] = {"setLoc", "ease", "static"};
+	static const char* kMotionName[] = {"setLoc", "ease", "static", "cross", "inside"};
 	static const char* kClipName[] = {"", " clip-viewport", " clip-scissor"};
 	state.SetLabel(std::string(kMotionName[motion]) + kClipName[clip]);
 }
 
-/// The default runs (also the CI smoke run, kept short): each motion at 20,000 sprites with
-/// the 1 x 1 viewport, at 5,000 with full render, and the scissor path once.
+/// The default runs (also the CI smoke run, kept short): each motion but the inside scroll
+/// at 20,000 sprites with the 1 x 1 viewport, at 5,000 with full render, and the scissor path once.
 void DefaultArgs(benchmark::internal::Benchmark* b) {
-	for (int motion : {SET_LOC, EASE, STATIC}) {
+	for (int motion : {SET_LOC, EASE, STATIC, CROSS}) {
 		b->Args({20000, motion, 320, 240, 1});
 		b->Args({5000, motion, 320, 240, 0});
 	}

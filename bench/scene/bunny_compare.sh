@@ -19,6 +19,13 @@
 # that do not move with the machine's load (several minutes more). A build whose count is zero stops the script.
 # before= runs a second build of the engine (an older tree, say) in the same rounds and prints
 # its figures beside this one's.
+# The scrolling motions (motion 3 across the window's edges, 4 the same loop within the window)
+# run in the engine and in bench/scene/love-scroll (LOVE, the reference bunnymark's sprite and
+# window), with the 1 x 1 scissor (engine 20,000 sprites) and in full (5,000).
+# The driver's share of a frame is measured inside one engine process: frames with and
+# without their draw calls, taking turns (KOVA_BUNNY_DROP), the median of each kind.
+# Every ratio is the median of the rounds' own ratios with their spread; a ratio whose rounds
+# lie more than 15 % apart ((highest - lowest) / median) is marked as such: not a result.
 # Needs: a built kova_bench_bunnymark, love, xvfb-run, and the anchors folder (KOVA_ANCHORS,
 # default ../shared/anchors beside the project); the raw program is built into
 # <build>/anchors on first use. Runs itself under xvfb-run when there is no display.
@@ -72,7 +79,9 @@ FRAME_60 = 1000.0 / 60.0
 # the slope threefold, and a flat slope made no figure at all.
 N_SWEEP = (4000, 11000)
 
-def engine(runs, target, frames=FRAMES, bench=BENCH):
+LOVE_SCROLL = os.path.join(os.environ["ROOT"], "bench", "scene", "love-scroll")
+
+def engine(runs, target, frames=FRAMES, bench=BENCH, drop=False):
     """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
     # The first run in a benchmark process draws up to twice as slowly as the same run after it
     # (setLoc at 4,000 sprites in a window, four processes on a loaded machine: 33 ms first,
@@ -83,7 +92,7 @@ def engine(runs, target, frames=FRAMES, bench=BENCH):
     # way (no 60-fps count for setLoc). A copy of the first run goes ahead and is thrown away.
     runs = [runs[0]] + list(runs)
     env = dict(os.environ, KOVA_BUNNY_TARGET=target, KOVA_BUNNY_FRAMES=str(frames),
-               KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs))
+               KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs), KOVA_BUNNY_DROP="1" if drop else "0")
     out = subprocess.run([bench, "--benchmark_format=json"],
                          env=env, capture_output=True, text=True, check=True).stdout
     return json.loads(out)["benchmarks"][1:]
@@ -131,6 +140,11 @@ def love(n, mode="batch", clip=0):
                      "w=320", "h=240", "clip=%d" % clip, "frames=%d" % FRAMES, "warm=%d" % WARM])
     return float(r["median"])
 
+def love_scroll(n, motion, clip=0, frames=FRAMES):
+    r = result_line(["love", LOVE_SCROLL, "motion=" + motion, "mode=draw", "n=%d" % n, "w=320", "h=240",
+                     "clip=%d" % clip, "frames=%d" % frames, "warm=%d" % max(1, frames // 10)])
+    return float(r["median"])
+
 def n_at_60(points):
     """Sprites at one 60 Hz frame, on the line through two (n, ms) points."""
     (n0, t0), (n1, t1) = points
@@ -154,6 +168,7 @@ def add(key, value):
 
 for round_ in range(ROUNDS):
     print("round %d/%d" % (round_ + 1, ROUNDS), file=sys.stderr)
+    add("load", os.getloadavg()[0])
     # The two builds take turns going first, so that neither is always timed at the same place
     # in a round (in one five-round run the first build's engine-alone time came out 28 % above
     # the second's every round, while the two, timed back to back in turn, were within 5 %).
@@ -184,9 +199,27 @@ for round_ in range(ROUNDS):
         add(name + " setLoc 60fps n", set_loc_n)
         add(name + " ease 60fps n", ease_n)
         add(name + " static 5000 ms", engine([(5000, 2, 0)], "sdl", FRAMES_STATIC, bench=bench)[0]["median_ms"])
+        # The scrolling motions: across the edges and within the window, 1 x 1 scissor and in full.
+        e = engine([(20000, 3, 2), (20000, 4, 2)], "egl", bench=bench)
+        add(name + " cross scissor ms", e[0]["median_ms"])
+        add(name + " inside scissor ms", e[1]["median_ms"])
+        e = engine([(5000, 3, 0), (5000, 4, 0)], "sdl", FRAMES_STATIC, bench=bench)
+        add(name + " cross 5000 ms", e[0]["median_ms"])
+        add(name + " inside 5000 ms", e[1]["median_ms"])
+        # The driver's share of a frame, inside one process: frames with and without their
+        # draws in turn (20,000 sprites, 1 x 1 scissor), per sprite.
+        e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 3, 2), (20000, 4, 2)], "egl", bench=bench, drop=True)
+        for m, motion in zip(e, ("ease", "setLoc", "cross", "inside")):
+            add(name + " %s driver ns" % motion, (m["drawn_ms"] - m["dropped_ms"]) * 50)
+            add(name + " %s drawn ms" % motion, m["drawn_ms"])
+            add(name + " %s dropped ms" % motion, m["dropped_ms"])
     add("love batch clip ms", love(20000, "batch", 1))
     add("love draw clip ms", love(20000, "draw", 1))
     add("love draw ns", rows["love draw clip ms"][-1] * 50)
+    add("love cross clip ms", love_scroll(20000, "cross", 1))
+    add("love inside clip ms", love_scroll(20000, "inside", 1))
+    add("love cross 5000 ms", love_scroll(5000, "cross", 0, FRAMES_STATIC))
+    add("love inside 5000 ms", love_scroll(5000, "inside", 0, FRAMES_STATIC))
     add("raw clip ms", raw(20000, 1, "egl"))
     add("raw 60fps n", at_60("raw", lambda: [n_at_60([(n, raw(n)) for n in N_SWEEP])])[0])
     add("raw 5000 ms", raw(5000, frames=FRAMES_STATIC))
@@ -256,7 +289,10 @@ def ratio(num, den):
     """The median of the rounds' own ratios (each round's sides ran back to back), their spread
     (lowest to highest) and each round's."""
     r = known([a / b for a, b in zip(rows[num], rows[den])])
-    return "%.3f (spread %.3f-%.3f; rounds %s)" % (statistics.median(r), min(r), max(r), ", ".join("%.3f" % x for x in r))
+    m = statistics.median(r)
+    apart = 100.0 * (max(r) - min(r)) / m if m else float("nan")
+    verdict = "" if apart <= 15.0 else "; ROUNDS %.0f %% APART: NOT A RESULT" % apart
+    return "%.3f (spread %.3f-%.3f; rounds %s%s)" % (m, min(r), max(r), ", ".join("%.3f" % x for x in r), verdict)
 
 def spread(key):
     """How far a figure's rounds lie apart: (highest - lowest) / median, in per cent."""
@@ -264,7 +300,8 @@ def spread(key):
     return 100.0 * (max(v) - min(v)) / statistics.median(v)
 
 per = lambda ms: ms * 1e6 / 20000
-print("\n%d rounds of %d frames a figure; load average at the end %s" % (ROUNDS, FRAMES, " ".join("%.1f" % x for x in os.getloadavg())))
+print("\n%d rounds of %d frames a figure; one-minute load average at the rounds' starts %s, at the end %s"
+      % (ROUNDS, FRAMES, ", ".join("%.1f" % x for x in rows["load"]), " ".join("%.1f" % x for x in os.getloadavg())))
 print("targets (ratios: median of the per-round ratios, spread over the rounds)")
 print("  ease motion, engine cost per sprite at 20000: kova %.0f ns, love batch %.0f ns, love draw %.0f ns, raw %.0f ns"
       % (per(med["kova ease clip ms"]), per(med["love batch clip ms"]), per(med["love draw clip ms"]), per(med["raw clip ms"])))
@@ -295,6 +332,23 @@ for motion in ("ease", "setLoc"):
     print("    engine alone / love draw whole frame %s, target <= 0.9" % ratio("kova %s alone frame ns" % motion, "love draw ns"))
     print("    1 x 1 scissor whole frame / love draw %s, target <= 1.3" % ratio("kova %s scissor ms" % motion, "love draw clip ms"))
     print("    1 x 1 scissor whole frame / love batch %s" % ratio("kova %s scissor ms" % motion, "love batch clip ms"))
+print("  scrolling sprites, across the window's edges (cross) and the same loop within it (inside):")
+print("    1 x 1 scissor at 20000, whole frame: kova cross %.0f ns, inside %.0f ns; love cross %.0f ns, inside %.0f ns"
+      % (per(med["kova cross scissor ms"]), per(med["kova inside scissor ms"]), per(med["love cross clip ms"]),
+         per(med["love inside clip ms"])))
+print("      kova cross/inside %s, target <= 1.1" % ratio("kova cross scissor ms", "kova inside scissor ms"))
+print("      kova cross/love cross %s, target <= 1.3" % ratio("kova cross scissor ms", "love cross clip ms"))
+print("      love cross/inside %s" % ratio("love cross clip ms", "love inside clip ms"))
+print("    full render at 5000, frame time: kova cross %.2f ms, inside %.2f ms; love cross %.2f ms, inside %.2f ms"
+      % (med["kova cross 5000 ms"], med["kova inside 5000 ms"], med["love cross 5000 ms"], med["love inside 5000 ms"]))
+print("      kova cross/inside %s" % ratio("kova cross 5000 ms", "kova inside 5000 ms"))
+print("      kova cross/love cross %s" % ratio("kova cross 5000 ms", "love cross 5000 ms"))
+print("  the driver's share at 20000, 1 x 1 scissor, inside one process (drawn - dropped frames, per sprite):")
+for motion in ("ease", "setLoc", "cross", "inside"):
+    print("    %-6s %.0f ns (rounds %s); drawn %.3f ms, dropped %.3f ms; dropped/drawn %s"
+          % (motion, med["kova %s driver ns" % motion], ", ".join("%.0f" % x for x in rows["kova %s driver ns" % motion]),
+             med["kova %s drawn ms" % motion], med["kova %s dropped ms" % motion],
+             ratio("kova %s dropped ms" % motion, "kova %s drawn ms" % motion)))
 if CALLGRIND:
     print("  engine alone under callgrind, per sprite and frame at 20000, 1 x 1 scissor: instructions (target"
           " <= 1500 ease, <= 1700 setLoc) and D1 misses, reads and writes (32 KB, 8-way, 64-byte lines; target <= 15):")

@@ -139,6 +139,20 @@ private:
 	USMetaMatrix4x4<float> mVertexTransforms[VTX_TOTAL_TRANSFORMS];
 	USMetaMatrix4x4<float> mBillboardMtx;
 	USMetaRect<float> mViewRect;
+	// The guard band. One vertex outside the clip volume sends its whole draw down the GL
+	// driver's clipping path, which costs a software rasteriser several times the draw (every
+	// sprite crossing the window's edge would). With the guard band on (KOVAGuardBand.h, the
+	// default), triangles through a shader that passes positions through are drawn into a
+	// viewport mGuard[0] times as wide and mGuard[1] times as tall about the same centre,
+	// their clip x and y divided by the same powers of two: each vertex lands on exactly the
+	// pixel coordinates it had (the factors are exact), a crossing sprite stays inside the
+	// clip volume, and the frame buffer's edge cuts what lies beyond. Only where the viewport covers the whole frame
+	// buffer (nothing else of it may be drawn) and its size in that direction is even (the
+	// widened viewport's corner is then a whole pixel).
+	int32_t mViewDevice[4] = {0, 0, 0, 0};  ///< the viewport as GL takes it: x, y, width, height
+	uint32_t mGuardFit[2] = {1, 1};        ///< the factors the viewport allows (1: none)
+	uint32_t mGuard[2] = {1, 1};           ///< the factors applied now
+	int32_t mMaxViewport[2] = {0, 0};      ///< GL_MAX_VIEWPORT_DIMS
 	USViewVolume mViewVolume;
 	USLeanStack<KOVAGfxDeleter, 32> mDeleterStack;
 	KOVATextureBase* mDefaultTexture = nullptr;  ///< held
@@ -209,6 +223,13 @@ private:
 	bool QuadFitsWhole() const;
 	/// Both triangles' six vertices at once; only where QuadFitsWhole says they fit.
 	void WriteQuadWhole(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// Applies the guard band where it may be (see mGuard), drawing the batch first and
+	/// setting the viewport and processor matrix again when that changes.
+	void UpdateGuard();
+	/// glViewport with the current guard factors.
+	void IssueViewport();
+	/// The guard factors the viewport and the bound frame buffer allow (mGuardFit).
+	void FitGuard();
 	/// SetScissorRect past its unchanged case.
 	void ChangeScissorRect(float x0, float x1, float y0, float y1);
 	/// SetAmbientColorVec past its unchanged case.
@@ -359,6 +380,8 @@ public:
 	/// The viewport as a window rectangle of the bound frame buffer; no comparison, no flush.
 	void SetViewport(float x0, float x1, float y0, float y1);
 	const USMetaRect<float>& GetViewRect() const { return mViewRect; }
+	/// The guard band's factors in use now, x and y (1: none; see mGuard).
+	uint32_t GetGuardFactor(uint32_t axis) const { return mGuard[axis & 1]; }
 	/// Size of the host's view (the default frame buffer).
 	void SetBufferSize(uint32_t width, uint32_t height);
 	/// Size of the bound frame buffer.

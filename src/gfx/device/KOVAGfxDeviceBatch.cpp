@@ -71,6 +71,7 @@ void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 		default: mPrimSize = 0; break;
 	}
 	UpdatePrimLimits();
+	UpdateGuard();
 }
 
 void KOVAGfxDevice::ReservePrimitive() {

@@ -96,6 +96,7 @@ void KOVAGfxDevice::ChangeVertexTransformMode(uint32_t input, uint32_t output) {
 	mVertexMtxOutput = output;
 	for (uint32_t k = input; k < output; ++k) mVertexTransformCacheValid[k] = false;
 	UpdateCpuVertexTransform();
+	UpdateGuard();
 }
 
 void KOVAGfxDevice::UpdateCpuVertexTransform() {
@@ -125,7 +126,18 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 		if (compute) {
 			for (uint32_t j = k + 1; j-- > input;) {
 				USMetaMatrix4x4<float> product;
-				MultiplyRows(mVertexTransforms[j], mCpuVertexTransformMtx, product);
+				const USMetaMatrix4x4<float>* step = &mVertexTransforms[j];
+				USMetaMatrix4x4<float> guarded;
+				if (j == VTX_PROJ_TRANSFORM && (mGuard[0] > 1 || mGuard[1] > 1)) {
+					// The guard band: clip x and y divided by powers of two, exactly.
+					guarded = *step;
+					typedef USMetaMatrix4x4<float> M;
+					const float sx = 1.0f / (float)mGuard[0], sy = 1.0f / (float)mGuard[1];
+					for (int c : {M::C0_R0, M::C1_R0, M::C2_R0, M::C3_R0}) guarded.m[c] *= sx;
+					for (int c : {M::C0_R1, M::C1_R1, M::C2_R1, M::C3_R1}) guarded.m[c] *= sy;
+					step = &guarded;
+				}
+				MultiplyRows(*step, mCpuVertexTransformMtx, product);
 				mCpuVertexTransformMtx = product;
 				mVertexTransformCache[j] = product;
 				mVertexTransformCacheValid[j] = true;

@@ -44,6 +44,7 @@ bool KOVAShader::ApplyToDevice() {
 
 void KOVAShader::SetSources(const char* vertexSource, const char* fragmentSource) {
 	if (!vertexSource || !fragmentSource) return;
+	mPassesPositionThrough = false;
 	mVertexShaderSource = vertexSource;
 	mFragmentShaderSource = fragmentSource;
 	Reload();
@@ -289,6 +290,7 @@ void KOVAShader::UseOnDevice() {
 }
 
 void KOVAShader::DropData() {
+	mPassesPositionThrough = false;
 	mVertexShaderSource.clear();
 	mFragmentShaderSource.clear();
 	mAttributeMap.clear();

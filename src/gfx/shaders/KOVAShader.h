@@ -26,6 +26,10 @@ private:
 	/// How many of mUniforms take a matrix product (UpdateMatrices' kinds); kept by every
 	/// change to their kinds.
 	uint32_t mMatrixUniforms = 0;
+	/// The vertex program writes its position attribute to gl_Position and reads it for
+	/// nothing else (the built-in sprite, glyph and line programs): the device may scale
+	/// clip coordinates for its guard band. Cleared by every new source text.
+	bool mPassesPositionThrough = false;
 
 	/// The kinds UpdateMatrices fills.
 	static bool IsMatrixKind(uint32_t type) {
@@ -81,6 +85,9 @@ public:
 
 	/// Both texts are needed (either missing: nothing); the program is rebuilt at the next bind.
 	void SetSources(const char* vertexSource, const char* fragmentSource);
+	/// Says the vertex text just set passes its position through (see mPassesPositionThrough).
+	void MarkPositionPassedThrough() { mPassesPositionThrough = true; }
+	bool PassesPositionThrough() const { return mPassesPositionThrough; }
 	/// The attribute named name is bound to GL location at link time.
 	void SetVertexAttribute(uint32_t location, const char* name);
 	/// count empty uniform records (the old ones are freed).

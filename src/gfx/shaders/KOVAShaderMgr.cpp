@@ -159,6 +159,7 @@ KOVAShader* KOVAShaderMgr::AffirmShader(uint32_t shaderID) {
 			break;
 		default: break;
 	}
+	if (shaderID != MESH_SHADER) shader->MarkPositionPassedThrough();
 	mShaders[shaderID] = shader;
 	return shader;
 }

@@ -10,6 +10,7 @@
 class KOVAColor : public virtual KOVANode, public virtual KOVAColorSource {
 	USColorVec mColor;           ///< the own colour; 1, 1, 1, 1 at first
 	USColorVec mResultingColor;  ///< after inheritance; refreshed by the node update only
+	friend struct KOVALayoutFacts;  ///< the layout test (a prop's draw reads this just before its own fields)
 
 	static int _moveColor(lua_State* L);
 	static int _seekColor(lua_State* L);

@@ -27,13 +27,14 @@ class KOVAScissorRect;
 struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
-/// parts: the fields from mDeck to the end of mBoundsCache (248 bytes, the cache last). The
+/// parts: the fields from mDeck to the end of mBoundsCache (FRAME_BYTES, the cache last). The
 /// update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and mBoundsCache (written
 /// only when what it keeps changed) for the local bounds and the world box, writes
 /// mWorldBounds, and refiles through mPartition, mCell, mLevel and mLinkInCell when the box
 /// leaves its cell; a query walking a cell reads mLinkInCell, mFlags, mQueryMask,
 /// mWorldBounds and mPriority (results name the prop, nothing of it is copied); the draw
-/// reads mDeck to mFlags, the resulting colour just before them and mLocalToWorld. The
+/// reads mDeck to mFlags, the resulting colour just before them and mLocalToWorld
+/// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). The
 /// drawing state few props set (shader, texture, UV transform, cull, depth and blend
 /// modes, shader values, grid scale, bounds override) is in the Extras block, which a prop
 /// without one never reads (mExtras is null: the defaults).
@@ -41,6 +42,7 @@ class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARend
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
 	friend class KOVAPartitionLevel;
+	friend struct KOVALayoutFacts;  ///< the layout test
 
 public:
 	/// Bounds status of MeasureLocalBounds.
@@ -75,6 +77,8 @@ public:
 
 	/// The priority of a prop that has none; a partition gives it its next counter value.
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
+	/// The bytes from mDeck to the end of mBoundsCache (see the class comment).
+	static constexpr size_t FRAME_BYTES = 248;
 
 	/// The drawing state few props set, in a block of its own that the first setter of any
 	/// of it makes (AffirmExtras); a prop without one draws with sNoExtras, the defaults.

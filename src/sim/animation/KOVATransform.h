@@ -14,12 +14,17 @@ class KOVADeserializer;
 /// What a frame touches of a moved transform: setters (and ease drivers) write mLoc; the update
 /// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
 /// bits, and copies the cache's linear parts with mLoc into both matrices. Those members and
-/// the cache follow the matrices directly: the update reads and writes only the object's first
-/// 252 bytes. The cache keeps its own copies of the linear parts because subclasses may write
+/// the cache follow the matrices directly, then mShear: the update reads and writes only the
+/// object's first UPDATE_BYTES bytes (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its own copies of the linear parts because subclasses may write
 /// the matrices after a rebuild. The shear (null for the identity) and the full rebuild (a
 /// rotation, scale, shear or parent change) are apart.
 class KOVATransform : public KOVATransformBase {
+	friend struct KOVALayoutFacts;  ///< the layout test
+
 public:
+	/// The bytes from the object's start that an update reads and writes (the class comment).
+	static constexpr size_t UPDATE_BYTES = 264;
+
 	/// Attribute indices (ids carry the type id of KOVATransform).
 	enum : uint32_t {
 		ATTR_X_PIV = 0,

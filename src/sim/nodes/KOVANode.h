@@ -35,10 +35,12 @@ struct KOVANodeLink {
 /// What a frame touches of a node (a moving sprite's, each frame): scheduling reads mState,
 /// mQueueSerial and mPullLinks and writes them with mPrev, mNext and mRetainedSlot; the run
 /// reads mNext, mState, mPullLinks and mPushLinks (null tests: a sprite has no links) and
-/// writes mState. All sit in the 48 bytes after the vtable pointer. The links themselves are
-/// read only by linked nodes.
+/// writes mState. All sit in the QUEUE_BYTES bytes after the vtable pointer, without holes
+/// (tests/scene/props/LayoutTest.cpp checks it). The links themselves are read only by linked
+/// nodes.
 class KOVANode : public virtual KOVALuaObject {
 	friend class KOVANodeMgr;
+	friend struct KOVALayoutFacts;  ///< the layout test
 
 public:
 	/// Update states.
@@ -56,6 +58,8 @@ public:
 	/// Bits 16-29 of an attribute id: the defining class's type id; bits 0-15: the index.
 	static constexpr uint32_t ATTR_CLASS_MASK = 0x3FFF;
 	static constexpr uint32_t ATTR_INDEX_MASK = 0xFFFF;
+	/// The bytes of the fields a queue run reads (see the class comment).
+	static constexpr size_t QUEUE_BYTES = 48;
 
 private:
 	// The fields a queue run reads (state, serial, next, links) first, beside the vtable

@@ -5,7 +5,11 @@
 #include <support/GfxFixtures.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <gfx/shaders/KOVAShader.h>
+#include <core/registry/KOVAShortCuts.h>
+#include <gfx/device/KOVAGuardBand.h>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -106,37 +110,66 @@ TEST_F(ClipEdge, StripesAtTheWindowEdgeAreTheFrameOfTheUnmovedVertices) {
 	for (float past : pastEdge) {
 		const USMetaMatrix4x4<float> world = Scaling(1.0f + past, 1.0f);
 
-		// The reference: the processor's own steps on each corner, drawn with every
-		// transform the identity, so nothing touches the vertices on their way to GL.
-		Begin(world, proj);
+		// The processor's own steps on each corner (the general paths: no guard band).
 		USMetaVec4D<float> clip[4];
 		USMetaVec2D<float> clipUVs[4];
-		for (int i = 0; i < 4; ++i) {
-			clip[i].Init(corners[i].mX * sizeX, corners[i].mY * sizeY, 0.0f, 1.0f);
-			Device().TransformVertex(clip[i]);
-			clipUVs[i] = uvs[i];
+		{
+			KOVAShortCuts::Scope general(false);
+			KOVAGuardBand::SetOn(false);
+			Begin(world, proj);
+			for (int i = 0; i < 4; ++i) {
+				clip[i].Init(corners[i].mX * sizeX, corners[i].mY * sizeY, 0.0f, 1.0f);
+				Device().TransformVertex(clip[i]);
+				clipUVs[i] = uvs[i];
+			}
 		}
 		USMetaMatrix4x4<float> identity;
 		identity.Ident();
-		Begin(identity, identity);
-		ASSERT_FALSE(Device().IsCpuVertexTransformNeeded());
-		Device().EmitQuad(clip, clipUVs);
-		const std::vector<uint32_t> expected = Frame();
-		// The sprite covers the frame: every pixel is a texel, black or white (sample points
-		// on texel edges all fall the same way in a row, so which colour depends on the
-		// last bits of the vertices).
-		uint32_t texels = 0;
-		for (uint32_t pixel : expected) texels += pixel == 0xffffffffu || pixel == 0xff000000u;
-		EXPECT_EQ(texels, WIDTH * HEIGHT);
-		const uint32_t white = WhiteInRow(expected, 1);
-		for (const auto& path : paths) {
-			SCOPED_TRACE(std::string(path.first) + ", past the edge by " + std::to_string(past * WIDTH) + " pixels");
-			Begin(world, proj);
-			path.second(Device());
-			const std::vector<uint32_t> frame = Frame();
-			EXPECT_EQ(WhiteInRow(frame, 1), white);
-			EXPECT_TRUE(frame == expected);
+		// The guard band off, then on: the reference is those vertices drawn with every
+		// transform the identity, so nothing touches them on their way to GL (the guard band
+		// only divides them by a power of two, exactly); every path draws its frame.
+		std::vector<uint32_t> references[2];
+		for (bool on : {false, true}) {
+			KOVAGuardBand::SetOn(on);
+			Begin(identity, identity);
+			ASSERT_FALSE(Device().IsCpuWorldStepNeeded());
+			ASSERT_EQ(Device().IsCpuVertexTransformNeeded(), Device().GetGuardFactor(0) > 1);
+			Device().EmitQuad(clip, clipUVs);
+			const std::vector<uint32_t> expected = Frame();
+			references[on] = expected;
+			// The sprite covers the frame: every pixel is a texel, black or white (sample
+			// points on texel edges all fall the same way in a row, so which colour depends
+			// on the last bits of the vertices).
+			uint32_t texels = 0;
+			for (uint32_t pixel : expected) texels += pixel == 0xffffffffu || pixel == 0xff000000u;
+			EXPECT_EQ(texels, WIDTH * HEIGHT);
+			const uint32_t white = WhiteInRow(expected, 1);
+			for (const auto& path : paths) {
+				SCOPED_TRACE(std::string(path.first) + (on ? ", guard band" : ", the driver's clipping") + ", past the edge by " +
+				             std::to_string(past * WIDTH) + " pixels");
+				Begin(world, proj);
+				path.second(Device());
+				const std::vector<uint32_t> frame = Frame();
+				EXPECT_EQ(WhiteInRow(frame, 1), white);
+				EXPECT_TRUE(frame == expected);
+			}
 		}
+		KOVAGuardBand::SetOn(true);
+		// Corners past the edge: the guard band off, the frame is what the driver's clipping makes
+		// of them (new corners on the edge, their texture coordinates interpolated and
+		// rounded), the guard band's the unclipped triangles' own. With every sample point on
+		// a texel edge that rounding may pick the neighbouring texel in a few pixels (a
+		// stripe's width is one pixel: black for white), never another colour, never
+		// another count in a row; flush with the edge, nothing is clipped and they agree.
+		uint32_t differ = 0;
+		for (size_t i = 0; i < references[0].size(); ++i) differ += references[0][i] != references[1][i];
+		if (past == 0.0f) {
+			EXPECT_EQ(differ, 0u);
+		}
+		EXPECT_EQ(WhiteInRow(references[0], 1), WhiteInRow(references[1], 1));
+		RecordProperty("differing_pixels_" + std::to_string(past), (int)differ);
+		printf("stripes past the edge by %g of the width: %u of %u pixels differ between the driver's clip and the guard band\n",
+		       past, differ, WIDTH * HEIGHT);
 	}
 }
 
@@ -175,13 +208,15 @@ TEST_F(ClipEdge, ACornerOnTheWindowsEdgeInPixelsLandsOnTheClipVolumesEdge) {
 				KOVAGfxDevice& device = Device();
 				device.EmitQuadScaled(corners, uvs, 0.0f, 0.0f, 0.0f, side, side);
 				const float* written = (const float*)device.GetBatchBuffer();
+				// In clip coordinates before the guard band's exact division.
+				const float guard[2] = {(float)device.GetGuardFactor(0), (float)device.GetGuardFactor(1)};
 				float xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
 				for (int v = 0; v < 6; ++v) {
 					const float* vertex = written + v * 7;  // x y z w u v, colour
-					xMin = std::fmin(xMin, vertex[0]);
-					xMax = std::fmax(xMax, vertex[0]);
-					yMin = std::fmin(yMin, vertex[1]);
-					yMax = std::fmax(yMax, vertex[1]);
+					xMin = std::fmin(xMin, vertex[0] * guard[0]);
+					xMax = std::fmax(xMax, vertex[0] * guard[0]);
+					yMin = std::fmin(yMin, vertex[1] * guard[1]);
+					yMax = std::fmax(yMax, vertex[1] * guard[1]);
 				}
 				// The corners on the window's edges, as far out as they reach.
 				const float reach[2] = {place[0] == 0.0f ? -xMin : xMax, place[0] == 0.0f ? yMax : -yMin};
@@ -196,5 +231,60 @@ TEST_F(ClipEdge, ACornerOnTheWindowsEdgeInPixelsLandsOnTheClipVolumesEdge) {
 				device.Flush();
 			}
 		}
+	}
+}
+
+// The guard band widens the viewport only where nothing but the frame's own pixels can change:
+// triangles in clip space made on the processor, through a built-in program that passes
+// positions through, in a viewport covering the whole frame buffer with an even extent. Each
+// case's factors after its state is set; the widened viewport is read back from GL.
+TEST_F(ClipEdge, TheGuardBandWidensOnlyWhereItChangesNoPixel) {
+	struct Case {
+		const char* mName;
+		std::function<void(KOVAGfxDevice&)> mSet;
+		bool mX, mY;  // widened in x, in y
+	};
+	Owned<KOVAShader> custom;
+	const Case cases[] = {
+		{"sprites", [](KOVAGfxDevice&) {}, true, true},
+		{"guard band off", [](KOVAGfxDevice& d) { KOVAGuardBand::SetOn(false); d.SetPrimitiveType(GL_LINES); d.SetPrimitiveType(GL_TRIANGLES); }, false, false},
+		{"lines", [](KOVAGfxDevice& d) { d.SetPrimitiveType(GL_LINES); }, false, false},
+		{"points", [](KOVAGfxDevice& d) { d.SetPrimitiveType(GL_POINTS); }, false, false},
+		{"mesh program", [](KOVAGfxDevice& d) { d.SetShaderPreset(KOVAShaderMgr::MESH_SHADER); }, false, false},
+		{"line program", [](KOVAGfxDevice& d) { d.SetShaderPreset(KOVAShaderMgr::LINE_SHADER); }, true, true},
+		{"a script's program",
+		 [&](KOVAGfxDevice& d) {
+			 KOVAShader* deck = KOVAGlobals::GetGlobal<KOVAShaderMgr>()->AffirmShader(KOVAShaderMgr::DECK2D_SHADER);
+			 custom->SetSources(deck->GetVertexSource().c_str(), "void main() { gl_FragColor = vec4(1.0); }");
+			 d.SetShader(custom.Get());
+		 },
+		 false, false},
+		{"vertices in clip space", [](KOVAGfxDevice& d) { d.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_PROJ, KOVAGfxDevice::VTX_STAGE_PROJ); }, false, false},
+		{"vertices to view space", [](KOVAGfxDevice& d) { d.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_VIEW); }, false, false},
+		{"part of the frame's width", [](KOVAGfxDevice& d) { d.SetViewport(0.0f, WIDTH / 2.0f, 0.0f, (float)HEIGHT); }, false, true},
+		{"part of the frame", [](KOVAGfxDevice& d) { d.SetViewport(10.0f, WIDTH / 2.0f, 1.0f, 3.0f); }, false, false},
+		{"odd width", [](KOVAGfxDevice& d) { d.SetViewport(0.0f, WIDTH + 1.0f, 0.0f, (float)HEIGHT); }, false, true},
+		{"beyond the frame", [](KOVAGfxDevice& d) { d.SetViewport(-10.0f, WIDTH + 10.0f, -2.0f, HEIGHT + 2.0f); }, true, true},
+	};
+	USMetaMatrix4x4<float> identity;
+	identity.Ident();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		KOVAShortCuts::Scope scope(true);
+		Begin(identity, identity);
+		KOVAGfxDevice& device = Device();
+		c.mSet(device);
+		EXPECT_EQ(device.GetGuardFactor(0) > 1, c.mX);
+		EXPECT_EQ(device.GetGuardFactor(1) > 1, c.mY);
+		GLint viewport[4] = {};
+		glGetIntegerv(GL_VIEWPORT, viewport);
+		const USMetaRect<float>& rect = device.GetViewRect();
+		const int64_t width = (int64_t)(rect.mXMax - rect.mXMin + 0.5f), height = (int64_t)(rect.mYMax - rect.mYMin + 0.5f);
+		EXPECT_EQ(viewport[2], width * device.GetGuardFactor(0));
+		EXPECT_EQ(viewport[3], height * device.GetGuardFactor(1));
+		// The same centre, in whole pixels.
+		EXPECT_EQ(2 * (int64_t)viewport[0] + viewport[2], 2 * (int64_t)rect.mXMin + width);
+		device.SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);  // let go of the script's program
+		KOVAGuardBand::SetOn(true);
 	}
 }

@@ -3,6 +3,7 @@
 // the one the general paths draw (short cuts off), pixel for pixel.
 #include <gfx/support/GfxFixtures.h>
 #include <core/registry/KOVAShortCuts.h>
+#include <gfx/device/KOVAGuardBand.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <cmath>
 #include <cstdio>
@@ -96,4 +97,120 @@ TEST_F(PropEdges, EdgeSpritesUnderZoomAndRotationDrawAsTheGeneralPaths) {
 		for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != general[i];
 		EXPECT_EQ(differ, 0u);
 	}
+}
+
+// Sprites crossing the view's edges and corners (half of them placed through a parent),
+// under scales and rotations, seen through cameras in four viewports: the whole window, a
+// part of it (the driver clips), one reaching past the window, and one covering it with an
+// odd width (widened in y only). A 16 x 16 texture of random colours and alphas, sampled at
+// the nearest texel and blended, shows any texel or coverage a vertex's last bit moves.
+// With the guard band, crossing triangles stay inside the widened clip volume and the frame
+// buffer's edge cuts them; without it the driver clips them, rounding the corners it makes
+// on the edge and the texture coordinates it gives them. The tolerance: at most 1 pixel in
+// 10,000 differs (a sample point within that rounding of a texel's or a triangle's edge fell
+// the other way: a neighbouring texel, or a sprite's edge pixel covered or not). The general
+// paths (short cuts off) with the guard band draw the short cuts' frame to the bit.
+TEST_F(PropEdges, CrossingSpritesInEveryViewportDrawAsTheDriversClippingDoes) {
+	ASSERT_EQ(RunLua("KOVAGfxDevice.getFrameBuffer():setRenderTable({})\n"
+	                 "local image = KOVAImage.new() image:init(16, 16) math.randomseed(7)\n"
+	                 "for y = 0, 15 do for x = 0, 15 do\n"
+	                 "  image:setRGBA(x, y, math.random(), math.random(), math.random(), 0.25 + 0.75 * math.random())\n"
+	                 "end end\n"
+	                 "noise = KOVATexture.new() noise:load(image) noise:setFilter(KOVATexture.GL_NEAREST)\n"),
+	          0);
+	const char* kScene = R"(
+local seed = ...
+math.randomseed(seed)
+local random = math.random
+local function between(a, b) return a + (b - a) * random() end
+-- x0, y0, x1, y1 in window pixels
+local rects = { {-16, -8, 336, 248}, {40, 30, 200, 170}, {-1, 0, 320, 240}, {0, 0, 320, 240} }
+local layers = {}
+for _, r in ipairs(rects) do
+	local w, h = r[3] - r[1], r[4] - r[2]
+	local viewport = KOVAViewport.new()
+	viewport:setSize(r[1], r[2], r[3], r[4])
+	viewport:setScale(w, h)
+	local camera = KOVACamera.new()
+	camera:setOrtho(true)
+	camera:setNearPlane(-1)
+	local zoom, turn = between(0.7, 1.4), random() < 0.5 and between(-40, 40) or 0
+	local cx, cy = between(-30, 30), between(-30, 30)
+	camera:setScl(zoom, zoom)
+	camera:setRot(0, 0, turn)
+	camera:setLoc(cx, cy)
+	local layer = KOVALayer.new()
+	layer:setViewport(viewport)
+	layer:setCamera(camera)
+	layer:setSortMode(KOVALayer.SORT_NONE)
+	local c, s = math.cos(math.rad(turn)), math.sin(math.rad(turn))
+	-- The view's edges and corners (in the view's own units), into the world through the camera.
+	local places = { {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1} }
+	for i = 1, 64 do
+		local place = places[(i - 1) % #places + 1]
+		local vx = place[1] * w / 2 + (place[1] == 0 and between(-w / 2, w / 2) or between(-12, 12))
+		local vy = place[2] * h / 2 + (place[2] == 0 and between(-h / 2, h / 2) or between(-12, 12))
+		local x = cx + zoom * (c * vx - s * vy)
+		local y = cy + zoom * (s * vx + c * vy)
+		local deck = KOVAGfxQuad2D.new()
+		deck:setTexture(noise)
+		local hw, hh = between(4, 36), between(4, 36)
+		deck:setRect(-hw, -hh, hw, hh)
+		local prop = KOVAProp.new()
+		prop:setDeck(deck)
+		prop:setScl(between(0.5, 1.8), between(0.5, 1.8))
+		if random() < 0.5 then prop:setRot(0, 0, between(0, 360)) end
+		if random() < 0.5 then
+			local parent = KOVATransform.new()
+			parent:setLoc(x, y)
+			parent:setRot(0, 0, between(0, 360))
+			local k = between(0.6, 1.5)
+			parent:setScl(k, k)
+			prop:setParent(parent)
+			prop:setLoc(between(-6, 6), between(-6, 6))
+			kept[#kept + 1] = parent
+		else
+			prop:setLoc(x, y)
+		end
+		layer:insertProp(prop)
+	end
+	layers[#layers + 1] = layer
+end
+KOVAGfxDevice.getFrameBuffer():setRenderTable(layers)
+KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)
+)";
+	KOVAGfxDevice& device = *KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	uint32_t total = 0;
+	for (int seed = 1; seed <= 8; ++seed) {
+		SCOPED_TRACE("scene " + std::to_string(seed));
+		ASSERT_EQ(RunLua(std::string("kept = {} local f = loadstring([==[") + kScene + "]==]) f(" + std::to_string(seed) + ")"), 0);
+		KOVANodeMgr::Get().RunQueue();
+		KOVAGuardBand::SetOn(false);
+		const std::vector<uint32_t> clipped = Render(true);
+		EXPECT_EQ(device.GetGuardFactor(0), 1u);
+		KOVAGuardBand::SetOn(true);
+		const std::vector<uint32_t> general = Render(false);
+		const std::vector<uint32_t> fast = Render(true);
+		// The last layer drawn covers the window: its sprites went through the guard band.
+		EXPECT_GT(device.GetGuardFactor(0), 1u);
+		EXPECT_GT(device.GetGuardFactor(1), 1u);
+		// Sprites reach every edge of the window (black where none is).
+		uint32_t edges[4] = {};
+		for (uint32_t i = 0; i < WIDTH; ++i) {
+			edges[0] += clipped[i] != 0xff000000u;
+			edges[1] += clipped[(HEIGHT - 1) * WIDTH + i] != 0xff000000u;
+		}
+		for (uint32_t j = 0; j < HEIGHT; ++j) {
+			edges[2] += clipped[j * WIDTH] != 0xff000000u;
+			edges[3] += clipped[j * WIDTH + WIDTH - 1] != 0xff000000u;
+		}
+		for (uint32_t edge : edges) EXPECT_GT(edge, 20u);
+		EXPECT_TRUE(fast == general);
+		uint32_t differ = 0;
+		for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != clipped[i];
+		EXPECT_LE(differ, WIDTH * HEIGHT / 10000);
+		total += differ;
+	}
+	printf("crossing sprites, 8 scenes of 256: %u of %u pixels differ between the driver's clipping and the guard band\n",
+	       total, 8 * WIDTH * HEIGHT);
 }

@@ -1,0 +1,109 @@
+// LayoutTest.cpp: the layout facts the declarations of a moving sprite's classes state (which
+// fields a frame touches, and that they lie together) held against the real layout, so that
+// a reorder or a new field that breaks them fails here: the node's queue fields, the
+// transform's update bytes, and the prop's frame fields with the colour just before them.
+#include "../PropRig.h"
+#include <scene/color/KOVAColor.h>
+#include <sim/animation/KOVATransform.h>
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// Friend of the classes it reads: where each stated field lies in a real prop.
+struct KOVALayoutFacts {
+	struct Field {
+		std::string mName;
+		ptrdiff_t mOffset;  ///< from the base the fact counts from
+		size_t mSize;
+	};
+	template <typename FIELD>
+	static Field At(const char* name, const void* base, const FIELD& field) {
+		return {name, (const char*)&field - (const char*)base, sizeof(FIELD)};
+	}
+	/// The node's queue fields, from the node part's start.
+	static std::vector<Field> Node(const KOVANode& n) {
+		return {At("mState", &n, n.mState),           At("mRetainedSlot", &n, n.mRetainedSlot),
+		        At("mQueueSerial", &n, n.mQueueSerial), At("mNext", &n, n.mNext),
+		        At("mPullLinks", &n, n.mPullLinks),     At("mPushLinks", &n, n.mPushLinks),
+		        At("mPrev", &n, n.mPrev)};
+	}
+	/// What a transform's update reads and writes, from the object's start.
+	static std::vector<Field> Transform(const KOVATransform& t) {
+		return {At("mLocalToWorld", &t, t.mLocalToWorld), At("mWorldToLocal", &t, t.mWorldToLocal),
+		        At("mLoc", &t, t.mLoc),                   At("mPiv", &t, t.mPiv),
+		        At("mScale", &t, t.mScale),               At("mRot", &t, t.mRot),
+		        At("mLinearCache", &t, t.mLinearCache),   At("mShear", &t, t.mShear)};
+	}
+	/// The prop's frame fields in the order the class comment gives, from the prop's start.
+	static std::vector<Field> Prop(const KOVAProp& p) {
+		return {At("mDeck", &p, p.mDeck),           At("mRemapper", &p, p.mRemapper),
+		        At("mGrid", &p, p.mGrid),           At("mExtras", &p, p.mExtras),
+		        At("mScissorRect", &p, p.mScissorRect), At("mIndex", &p, p.mIndex),
+		        At("mFlags", &p, p.mFlags),         At("mQueryMask", &p, p.mQueryMask),
+		        At("mPriority", &p, p.mPriority),   At("mWorldBounds", &p, p.mWorldBounds),
+		        At("mLinkInCell", &p, p.mLinkInCell), At("mPartition", &p, p.mPartition),
+		        At("mCell", &p, p.mCell),           At("mLevel", &p, p.mLevel),
+		        At("mBoundsCache", &p, p.mBoundsCache)};
+	}
+	static Field ResultingColor(const KOVAProp& p) {
+		const KOVAColor& color = p;
+		return At("mResultingColor", &p, color.mResultingColor);
+	}
+};
+
+namespace {
+
+using Field = KOVALayoutFacts::Field;
+
+/// The fields in declaration order, each after the one before, with no byte between them
+/// but the next one's alignment (below 8).
+void ExpectInOrderWithoutHoles(const std::vector<Field>& fields) {
+	for (size_t i = 1; i < fields.size(); ++i) {
+		SCOPED_TRACE(fields[i - 1].mName + " then " + fields[i].mName);
+		const ptrdiff_t end = fields[i - 1].mOffset + (ptrdiff_t)fields[i - 1].mSize;
+		EXPECT_GE(fields[i].mOffset, end);
+		EXPECT_LT(fields[i].mOffset - end, 8);
+	}
+}
+
+ptrdiff_t End(const std::vector<Field>& fields) {
+	ptrdiff_t end = 0;
+	for (const Field& f : fields) end = std::max(end, f.mOffset + (ptrdiff_t)f.mSize);
+	return end;
+}
+
+struct Layout : ::testing::Test, PropRig {};
+
+} // namespace
+
+TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
+	KOVAProp* prop = Hold(new KOVAProp());
+
+	// The node: its queue fields fill the QUEUE_BYTES after the vtable pointer, no holes.
+	const std::vector<Field> node = KOVALayoutFacts::Node(*prop);
+	size_t sizes = 0;
+	ptrdiff_t first = node[0].mOffset;
+	for (const Field& f : node) {
+		sizes += f.mSize;
+		first = std::min(first, f.mOffset);
+	}
+	EXPECT_EQ(first, (ptrdiff_t)sizeof(void*));
+	EXPECT_EQ(End(node), (ptrdiff_t)(sizeof(void*) + KOVANode::QUEUE_BYTES));
+	EXPECT_EQ(sizes, KOVANode::QUEUE_BYTES);
+
+	// The transform (a prop's first part): the matrices, then what the update reads, the
+	// cache and the shear's pointer, all within the object's first UPDATE_BYTES.
+	const std::vector<Field> transform = KOVALayoutFacts::Transform(*prop);
+	EXPECT_EQ((const void*)static_cast<const KOVATransform*>(prop), (const void*)prop);
+	ExpectInOrderWithoutHoles(transform);
+	EXPECT_EQ(End(transform), (ptrdiff_t)KOVATransform::UPDATE_BYTES);
+
+	// The prop: its frame fields in the stated order, without holes, FRAME_BYTES from mDeck
+	// to the end of mBoundsCache (the cache last), the resulting colour just before mDeck.
+	const std::vector<Field> fields = KOVALayoutFacts::Prop(*prop);
+	ExpectInOrderWithoutHoles(fields);
+	EXPECT_EQ(fields.back().mName, "mBoundsCache");
+	EXPECT_EQ((size_t)(End(fields) - fields.front().mOffset), KOVAProp::FRAME_BYTES);
+	ExpectInOrderWithoutHoles({KOVALayoutFacts::ResultingColor(*prop), fields.front()});
+}
