@@ -131,23 +131,28 @@ void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool 
 }
 
 void KovaWpePage::LoadRequest(const std::string& url) {
+	Unpainted();
 	mLibrary.webkit_web_view_load_uri(mView, URLOfRequest(url).c_str());
 }
 
 void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) {
 	std::string base = baseUrl ? URLOfRequest(*baseUrl) : std::string();
+	Unpainted();
 	mLibrary.webkit_web_view_load_html(mView, html.c_str(), baseUrl ? base.c_str() : nullptr);
 }
 
 void KovaWpePage::GoBack() {
+	Unpainted();
 	mLibrary.webkit_web_view_go_back(mView);
 }
 
 void KovaWpePage::GoForward() {
+	Unpainted();
 	mLibrary.webkit_web_view_go_forward(mView);
 }
 
 void KovaWpePage::Reload() {
+	Unpainted();
 	mLibrary.webkit_web_view_reload(mView);
 }
 
@@ -211,7 +216,7 @@ void OnJavaScriptDone(GObject* view, GAsyncResult* result, void* data) {
 
 } // namespace
 
-std::string KovaWpePage::RunJavaScript(const std::string& script) {
+bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) {
 	auto* call = new JavaScriptCall(&mLibrary);
 	mLibrary.webkit_web_view_run_javascript(mView, script.c_str(), nullptr, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
@@ -224,12 +229,13 @@ std::string KovaWpePage::RunJavaScript(const std::string& script) {
 	if (!call->mDone) {
 		KovaSystemLog("kova: runJavaScript: no answer within %.1f s", JAVASCRIPT_WAIT);
 		call->mAbandoned = true;
-		return std::string();
+		return false;
 	}
-	std::string result = call->mResult;
+	bool answered = call->mHasResult;
+	result = call->mResult;
 	if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
 	delete call;
-	return result;
+	return answered;
 }
 
 bool KovaWpePage::TakeEvent(Event& event) {
@@ -269,6 +275,7 @@ void KovaWpePage::Queue(Event event) {
 	mEvents.push_back(std::move(event));
 }
 
+// A load was asked for or began: a lockstep frame may wait a while for it.
 void KovaWpePage::Unpainted() {
 	mPaintedSinceLoad = false;
 	mSettleBy = Now() + kSettleTime;

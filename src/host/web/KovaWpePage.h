@@ -50,7 +50,7 @@ public:
 	bool CanGoForward() override;
 	bool IsLoading() override;
 	std::string CurrentURL() override;
-	std::string RunJavaScript(const std::string& script) override;
+	bool RunJavaScript(const std::string& script, std::string& result) override;
 
 	/// The URL scheme through which pages read the game's files (its folder and mounted
 	/// archives, through the engine's file layer): "game:///help/index.html".

@@ -356,13 +356,16 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 }
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
-/// Runs the script in the page and returns its result as text.
+/// Runs the script in the page and returns its result as text. The desktop waits at most a
+/// second for the page's answer.
 /// Param: script: the JavaScript source to run in the page
-/// Return: result: the script's result as text; nothing before initWebView
+/// Return: result: the script's result as text; nothing before initWebView, when the script
+///     throws (its message is logged) or when the page does not answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
-	std::string result = self->mPage->RunJavaScript(state.GetString(2, ""));
+	std::string result;
+	if (!self->mPage->RunJavaScript(state.GetString(2, ""), result)) return 0;
 	state.PushLString(result.data(), result.size());
 	return 1;
 }
