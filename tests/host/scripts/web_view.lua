@@ -1,0 +1,138 @@
+-- web_view.lua: the desktop's web view as a game uses it: pages from the test data folder
+-- and a mounted archive, events in order, a blocking listener, the toolbar's layout and its
+-- Done button, JavaScript, navigation, a failed load, closing in a listener, input at the
+-- page, and many views made and closed.
+local T = require("kovatest")
+local W = KOVAWebViewIOS
+
+local data = os.getenv("KOVA_TEST_DATA")
+T.check(data, "KOVA_TEST_DATA names the test data")
+KOVAFileSystem.setWorkingDirectory(data .. "/web")
+T.check(KOVAFileSystem.mountVirtualDirectory("zipped", data .. "/web/pages.zip"), "the archive mounts")
+
+local names = { [W.WEB_VIEW_DID_START_LOAD] = "start", [W.WEB_VIEW_DID_FINISH_LOAD] = "finish",
+	[W.DID_FAIL_LOAD_WITH_ERROR] = "fail" }
+local function recorder(web, answer)
+	local log = {}
+	for id, name in pairs(names) do
+		web:setListener(id, function(_, err) log[#log + 1] = name; log.error = err end)
+	end
+	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
+		log[#log + 1] = "should " .. nav; log.url = url
+		return answer(url, nav)
+	end)
+	return log
+end
+-- The parts run one after another in one case: pages of two parts at once would cover
+-- each other's points.
+local parts = {}
+local function part(name, fn) parts[#parts + 1] = { name, fn } end
+local function settled(log, last)
+	T.wait(function() return log[#log] == last end, "the event " .. last .. " after " .. table.concat(log, ","))
+end
+
+part("pages load with their events in order", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,start,finish", "events" .. ": " .. table.concat(log, ","))
+	T.check(web:getCurrentRequest() == "game:///first.html", "current " .. tostring(web:getCurrentRequest()))
+	T.check(web:runJavaScript("1+1") == "2", "1+1 gives 2")
+	T.check(web:runJavaScript("throw new Error('x')") == nil, "a script that throws gives nothing")
+	-- The toolbar takes 44 points of the 320: the page is 276 high.
+	T.check(web:runJavaScript("window.innerHeight") == "276", "page height " .. tostring(web:runJavaScript("window.innerHeight")))
+	T.check(not web:canGoBack(), "no page before the first")
+	-- A click on the link: the listener hears a link click.
+	for i = #log, 1, -1 do log[i] = nil end
+	T.check(T.mouse(100, 80, "left") == "page", "the page takes the mouse")
+	T.mouse(100, 80, "left", false)
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 0,start,finish", "a link's events" .. ": " .. table.concat(log, ","))
+	T.check(web:canGoBack(), "back is possible")
+	for i = #log, 1, -1 do log[i] = nil end
+	web:clickBack()
+	settled(log, "finish")
+	T.check(log[1] == "should 2", "back is a back/forward navigation: " .. tostring(log[1]))
+	T.check(web:canGoForward(), "forward is possible")
+	web:loadData("anything", 1, 2)
+	T.check(web:getCurrentRequest() == "game:///first.html", "loadData changes nothing")
+	web:closeWebView()
+	T.check(web:getCurrentRequest() == nil and not web:isLoading(), "closed: as before initWebView")
+end)
+
+part("a listener that answers nil blocks the load", function()
+	local web = W.new()
+	local log = recorder(web, function() return nil end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	T.wait(function() return #log > 0 end, "the question")
+	T.wait(30)
+	T.check(table.concat(log, ",") == "should 5", "only the question" .. ": " .. table.concat(log, ","))
+	web:closeWebView()
+end)
+
+part("Done hides without an event; show brings it back", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	web:loadHTML("<body style='background:#f00'>x</body>")
+	settled(log, "finish")
+	local before = #log
+	T.check(T.mouse(450, 20, "left") == "page", "the toolbar takes the press")
+	T.mouse(450, 20, "left", false)
+	T.wait(2)
+	T.check(web:isHidden(), "hidden by Done")
+	T.check(#log == before, "no event")
+	T.check(T.mouse(100, 100, "left") ~= "page", "a hidden page takes nothing")
+	T.mouse(100, 100, "left", false)
+	web:show()
+	T.check(not web:isHidden(), "shown again")
+	web:closeWebView()
+end)
+
+part("archives, failures and closing in a listener", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("zipped/page.html")
+	settled(log, "finish")
+	T.check(web:runJavaScript("document.title") == "zipped", "the archive's page")
+	web:loadRequest("/nonexistent-kova-folder/missing.html")
+	T.wait(function() return log.error ~= nil end, "the failure")
+	T.check(type(log.error) == "table" and log.error.URL == "file:///nonexistent-kova-folder/missing.html" and log.error.code ~= nil
+		and log.error.domain ~= nil and log.error.description ~= nil, "the error as a table")
+	-- A path out of the folder names none of the game's files.
+	web:loadRequest("../web/first.html")
+	settled(log, "finish")
+	T.check(web:getCurrentRequest() == "game:///web/first.html", "the URL keeps inside the scheme's root")
+	-- Closing from inside a listener.
+	web:setListener(W.WEB_VIEW_DID_START_LOAD, function(self) self:closeWebView() end)
+	web:loadRequest("first.html")
+	T.wait(function() return web:getCurrentRequest() == nil end, "the view to close itself")
+	T.wait(5)
+	web:initWebView(0, 0, 100, 100, true)
+	T.check(web:isHidden(), "a second initWebView, hidden")
+	web:closeWebView()
+end)
+
+part("views made and closed many times", function()
+	for _ = 1, 100 do
+		local web = W.new()
+		web:initWebView(0, 0, 64, 64, true)
+		web:loadHTML("<p>x</p>")
+		web:closeWebView()
+	end
+	collectgarbage()
+	T.wait(2)
+end)
+
+T.case("web views", function()
+	for _, p in ipairs(parts) do
+		print("part: " .. p[1])
+		p[2]()
+	end
+end)
+
+T.done()
