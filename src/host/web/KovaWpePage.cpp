@@ -375,8 +375,10 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 	event.mText = ErrorJson(error ? library.g_quark_to_string(error->domain) : "", error ? error->code : 0,
 	                        error ? error->message : "", uri);
 	page->Queue(std::move(event));
-	page->mPaintedSinceLoad = true;  // WebKit shows nothing new for a failed load
-	return FALSE;
+	page->mPaintedSinceLoad = true;
+	// Handled: the page stays as it was, as a failed load leaves it (WebKit's own error page
+	// would be a load of its own).
+	return TRUE;
 }
 
 void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, void* data) {

@@ -1,7 +1,7 @@
 -- web_view.lua: the desktop's web view as a game uses it: pages from the test data folder
 -- and a mounted archive, events in order, a blocking listener, the toolbar's layout and its
 -- Done button, JavaScript, navigation, a failed load, closing in a listener, input at the
--- page, and many views made and closed. (A failed load's event is not yet shown here.)
+-- page, and many views made and closed.
 local T = require("kovatest")
 local W = KOVAWebViewIOS
 
@@ -99,10 +99,16 @@ part("archives, failures and closing in a listener", function()
 	web:loadRequest("zipped/page.html")
 	settled(log, "finish")
 	T.check(web:runJavaScript("document.title") == "zipped", "the archive's page")
+	web:loadRequest("missing.html")
+	T.wait(function() return log.error ~= nil end, "the failure")
+	T.check(log[#log] == "fail", "the failure is the last event: " .. table.concat(log, ","))
+	T.check(log.error.URL == "game:///missing.html" and log.error.code == 404 and log.error.domain ~= nil
+		and log.error.description ~= nil, "the error as a table")
+	T.check(web:runJavaScript("document.title") == "zipped", "a failed load leaves the page")
 	-- A path out of the folder names none of the game's files.
-	web:loadRequest("../web/first.html")
+	web:loadRequest("../first.html")
 	settled(log, "finish")
-	T.check(web:getCurrentRequest() == "game:///web/first.html", "the URL keeps inside the scheme's root")
+	T.check(web:getCurrentRequest() == "game:///first.html", "the URL keeps inside the game's folder")
 	-- Closing from inside a listener.
 	web:setListener(W.WEB_VIEW_DID_START_LOAD, function(self) self:closeWebView() end)
 	web:loadRequest("first.html")
