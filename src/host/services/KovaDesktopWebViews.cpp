@@ -415,7 +415,14 @@ bool KovaDesktopWebViews::HandleEvent(const SDL_Event& event) {
 void KovaDesktopWebViews::OnGameRequest(_WebKitURISchemeRequest* request, void* data) {
 	auto* self = static_cast<KovaDesktopWebViews*>(data);
 	const KovaWebLibrary& library = *self->mLibrary;
-	std::string path = GamePath(library.webkit_uri_scheme_request_get_path(request));
+	// Only a page of the game's own reads its files: WebKit lets a page from anywhere else
+	// ask for them by script, so the page the request comes from must be one of the game's.
+	// (By the time the game's page itself is asked for, the view already shows its URL.)
+	WebKitWebView* view = library.webkit_uri_scheme_request_get_web_view(request);
+	const char* shown = view ? library.webkit_web_view_get_uri(view) : nullptr;
+	std::string prefix = std::string(KovaWpePage::GAME_SCHEME) + ":";
+	bool own = shown && strncmp(shown, prefix.c_str(), prefix.size()) == 0;
+	std::string path = own ? GamePath(library.webkit_uri_scheme_request_get_path(request)) : std::string();
 	VfsFile* file = path.empty() ? nullptr : vfs_fopen(path.c_str(), "rb");
 	long size = -1;
 	if (file && vfs_fseek(file, 0, SEEK_END) == 0) size = vfs_ftell(file);

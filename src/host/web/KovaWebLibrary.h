@@ -31,7 +31,7 @@
 	X(webkit_web_context_new_ephemeral) X(webkit_web_context_set_sandbox_enabled)                                 \
 	X(webkit_web_context_register_uri_scheme) X(webkit_web_context_get_security_manager)                          \
 	X(webkit_security_manager_register_uri_scheme_as_local) X(webkit_security_manager_register_uri_scheme_as_secure) \
-	X(webkit_uri_scheme_request_get_path) X(webkit_uri_scheme_request_finish)                                     \
+	X(webkit_uri_scheme_request_get_path) X(webkit_uri_scheme_request_get_web_view) X(webkit_uri_scheme_request_finish)                                     \
 	X(webkit_uri_scheme_request_finish_error) X(webkit_web_view_backend_new) X(webkit_web_view_new_with_context)  \
 	X(webkit_web_view_load_uri) X(webkit_web_view_load_html) X(webkit_web_view_go_back)                          \
 	X(webkit_web_view_go_forward) X(webkit_web_view_reload) X(webkit_web_view_stop_loading)                      \

@@ -131,28 +131,29 @@ void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool 
 }
 
 void KovaWpePage::LoadRequest(const std::string& url) {
-	Unpainted();
-	mLibrary.webkit_web_view_load_uri(mView, URLOfRequest(url).c_str());
+	std::string target = URLOfRequest(url);
+	Unpainted(target);
+	mLibrary.webkit_web_view_load_uri(mView, target.c_str());
 }
 
 void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) {
 	std::string base = baseUrl ? URLOfRequest(*baseUrl) : std::string();
-	Unpainted();
+	Unpainted(std::string());
 	mLibrary.webkit_web_view_load_html(mView, html.c_str(), baseUrl ? base.c_str() : nullptr);
 }
 
 void KovaWpePage::GoBack() {
-	Unpainted();
+	Unpainted(CurrentURL());
 	mLibrary.webkit_web_view_go_back(mView);
 }
 
 void KovaWpePage::GoForward() {
-	Unpainted();
+	Unpainted(CurrentURL());
 	mLibrary.webkit_web_view_go_forward(mView);
 }
 
 void KovaWpePage::Reload() {
-	Unpainted();
+	Unpainted(CurrentURL());
 	mLibrary.webkit_web_view_reload(mView);
 }
 
@@ -275,10 +276,12 @@ void KovaWpePage::Queue(Event event) {
 	mEvents.push_back(std::move(event));
 }
 
-// A load was asked for or began: a lockstep frame may wait a while for it.
-void KovaWpePage::Unpainted() {
+// A load was asked for or began: a lockstep frame may wait a while for it, unless it comes
+// from a server (which may be the game's own, answering only while frames go on).
+void KovaWpePage::Unpainted(const std::string& url) {
 	mPaintedSinceLoad = false;
-	mSettleBy = Now() + kSettleTime;
+	bool served = url.compare(0, 5, "http:") == 0 || url.compare(0, 6, "https:") == 0;
+	mSettleBy = served ? 0.0 : Now() + kSettleTime;
 }
 
 //----------------------------------------------------------------//
@@ -350,8 +353,9 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	event.mNavigationType = NavigationType(library.webkit_navigation_action_get_navigation_type(action));
 	event.mDecision = static_cast<WebKitPolicyDecision*>((library.g_object_ref)(decision));
 	event.mNewWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+	std::string url = event.mText;
 	page->Queue(std::move(event));
-	page->Unpainted();
+	page->Unpainted(url);
 	return TRUE;  // decided later, in the frame update
 }
 
@@ -359,7 +363,7 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 	auto* page = static_cast<KovaWpePage*>(data);
 	if (event == WEBKIT_LOAD_STARTED) {
 		page->mFailed = false;
-		page->Unpainted();
+		page->Unpainted(page->CurrentURL());
 		page->Queue(Event{Event::STARTED});
 	} else if (event == WEBKIT_LOAD_FINISHED) {
 		if (!page->mFailed) page->Queue(Event{Event::FINISHED});

@@ -86,7 +86,8 @@ public:
 	/// since its last load finished.
 	bool IsSettled();
 	/// Seconds (on the steady clock) until which a frame update may wait for the page to
-	/// settle: a little while after each load begins.
+	/// settle: a little while after each load of local content begins (the game's files,
+	/// HTML text, file:// pages), never for a page from a server.
 	double GetSettleBy() const { return mSettleBy; }
 
 	/// Input in the page's own CSS pixels from its top-left corner.
@@ -116,7 +117,7 @@ private:
 	uint32_t mHeldButtons = 0;  ///< WebKit's button modifiers of the buttons held down
 
 	void Queue(Event event);
-	void Unpainted();
+	void Unpainted(const std::string& url);
 
 	static void OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer);
 	static void OnExportResource(void* data, wl_resource* resource);

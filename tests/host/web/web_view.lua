@@ -3,7 +3,43 @@
 -- Done button, JavaScript, navigation, a failed load, closing in a listener, input at the
 -- page, and many views made and closed.
 local T = require("kovatest")
+local socket = require("socket")
 local W = KOVAWebViewIOS
+
+-- A page server inside the game on loopback, polled once a frame: each request gets a page
+-- whose title is its path.
+local server = assert(socket.bind("127.0.0.1", 0))
+server:settimeout(0)
+local _, port = server:getsockname()
+local served = {}
+local serving = KOVACoroutine.new()
+serving:run(function()
+	local clients = {}
+	while true do
+		local accepted = server:accept()
+		if accepted then
+			accepted:settimeout(0)
+			clients[#clients + 1] = { sock = accepted, data = "" }
+		end
+		for i = #clients, 1, -1 do
+			local c = clients[i]
+			local chunk, err, partial = c.sock:receive(65536)
+			c.data = c.data .. (chunk or partial or "")
+			local path = c.data:find("\r\n\r\n", 1, true) and c.data:match("^GET (%S+)")
+			if path or err == "closed" then
+				if path then
+					served[#served + 1] = path
+					local page = "<html><head><title>" .. path .. "</title></head><body>served</body></html>"
+					c.sock:send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " .. #page
+						.. "\r\nConnection: close\r\n\r\n" .. page)
+				end
+				c.sock:close()
+				table.remove(clients, i)
+			end
+		end
+		coroutine.yield()
+	end
+end)
 
 local data = os.getenv("KOVA_TEST_DATA")
 T.check(data, "KOVA_TEST_DATA names the test data")
@@ -116,6 +152,26 @@ part("archives, failures and closing in a listener", function()
 	T.wait(5)
 	web:initWebView(0, 0, 100, 100, true)
 	T.check(web:isHidden(), "a second initWebView, hidden")
+	web:closeWebView()
+end)
+
+part("a page from a loopback server", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("http://127.0.0.1:" .. port .. "/news")
+	T.check(web:isLoading(), "loading")
+	-- A lockstep frame does not wait for a server's page: the frames go at a real-time pace
+	-- meanwhile.
+	T.wait(function() socket.sleep(0.005) return log[#log] == "finish" end, "the server's page")
+	T.check(table.concat(log, ",") == "should 5,start,finish", "events: " .. table.concat(log, ","))
+	T.check(web:runJavaScript("document.title") == "/news", "the server's page")
+	T.check(served[#served] == "/news", "the server was asked")
+	-- The server's page cannot read the game's files.
+	local read = web:runJavaScript("(function() { try { var x = new XMLHttpRequest(); "
+		.. "x.open('GET', 'game:///first.html', false); x.send(); return 'read ' + x.status + ' ' + x.responseText.length; } "
+		.. "catch (e) { return 'refused'; } })()")
+	T.check(read == "refused", "the game's files are refused: " .. tostring(read))
 	web:closeWebView()
 end)
 
