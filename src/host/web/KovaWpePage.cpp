@@ -11,6 +11,8 @@ namespace {
 
 // How long a frame update may wait for a page to load and paint, from the start of its load.
 constexpr double kSettleTime = 5.0;
+// How long after a load finished a frame painted during it stands for the page.
+constexpr double kLastPaintTime = 0.1;
 
 double Now() {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -269,17 +271,27 @@ void KovaWpePage::Drop(Event& event) const {
 }
 
 bool KovaWpePage::IsSettled() {
-	return mEvents.empty() && !IsLoading() && mPaintedSinceLoad;
+	if (!mEvents.empty() || IsLoading()) return false;
+	// A frame after the load finished shows it; so does one since it began, once WebKit had a
+	// moment after the finish to paint what changed last (a page is laid out, its style sheets
+	// applied, before its first frame).
+	return mPaintedSinceFinish || (mPaintedSinceStart && Now() > mFinishedAt + kLastPaintTime);
 }
 
 void KovaWpePage::Queue(Event event) {
 	mEvents.push_back(std::move(event));
 }
 
+// A load ended: a failed one shows nothing new.
+void KovaWpePage::Finished(bool failed) {
+	mFinishedAt = Now();
+	mPaintedSinceFinish = failed;
+}
+
 // A load was asked for or began: a lockstep frame may wait a while for it, unless it comes
 // from a server (which may be the game's own, answering only while frames go on).
 void KovaWpePage::Unpainted(const std::string& url) {
-	mPaintedSinceLoad = false;
+	mPaintedSinceStart = mPaintedSinceFinish = false;
 	bool served = url.compare(0, 5, "http:") == 0 || url.compare(0, 6, "https:") == 0;
 	mSettleBy = served ? 0.0 : Now() + kSettleTime;
 }
@@ -314,7 +326,8 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 		page->mPixelWidth = (uint32_t)width;
 		page->mPixelHeight = (uint32_t)height;
 		++page->mSerial;
-		if (!page->IsLoading()) page->mPaintedSinceLoad = true;
+		page->mPaintedSinceStart = true;
+		if (!page->IsLoading()) page->mPaintedSinceFinish = true;
 	}
 	library.wl_shm_buffer_end_access(shm);
 	library.wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(page->mExportable, buffer);
@@ -367,6 +380,7 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		page->Queue(Event{Event::STARTED});
 	} else if (event == WEBKIT_LOAD_FINISHED) {
 		if (!page->mFailed) page->Queue(Event{Event::FINISHED});
+		page->Finished(page->mFailed);
 		page->mFailed = false;
 	}
 }
@@ -379,7 +393,7 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 	event.mText = ErrorJson(error ? library.g_quark_to_string(error->domain) : "", error ? error->code : 0,
 	                        error ? error->message : "", uri);
 	page->Queue(std::move(event));
-	page->mPaintedSinceLoad = true;
+	page->Finished(true);
 	// Handled: the page stays as it was, as a failed load leaves it (WebKit's own error page
 	// would be a load of its own).
 	return TRUE;
@@ -393,7 +407,7 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	                                                                           : "the page's process ended",
 	                        page->CurrentURL().c_str());
 	page->Queue(std::move(event));
-	page->mPaintedSinceLoad = true;
+	page->Finished(true);
 }
 
 //----------------------------------------------------------------//

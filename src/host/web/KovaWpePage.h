@@ -82,8 +82,8 @@ public:
 	uint32_t GetPixelWidth() const { return mPixelWidth; }
 	uint32_t GetPixelHeight() const { return mPixelHeight; }
 	uint64_t GetSerial() const { return mSerial; }
-	/// Whether the page has nothing on its way: no event queued, no load going on, and painted
-	/// since its last load finished.
+	/// Whether the page has nothing on its way: no event queued, no load going on, and its
+	/// last load painted.
 	bool IsSettled();
 	/// Seconds (on the steady clock) until which a frame update may wait for the page to
 	/// settle: a little while after each load of local content begins (the game's files,
@@ -109,7 +109,9 @@ private:
 	bool mHasToolbar = false;
 	bool mPageHidden = false, mToolbarHidden = true;
 	bool mFailed = false;            ///< the current load failed: WebKit's finish that follows is not reported
-	bool mPaintedSinceLoad = false;  ///< a frame came after the last load finished
+	bool mPaintedSinceStart = false;   ///< a frame came since the last load began
+	bool mPaintedSinceFinish = false;  ///< a frame came after it finished (or it failed)
+	double mFinishedAt = 0.0;          ///< when the last load ended (steady clock seconds)
 	double mSettleBy = 0.0;
 	std::vector<uint8_t> mPixels;
 	uint32_t mPixelWidth = 0, mPixelHeight = 0;
@@ -118,6 +120,7 @@ private:
 
 	void Queue(Event event);
 	void Unpainted(const std::string& url);
+	void Finished(bool failed);
 
 	static void OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer);
 	static void OnExportResource(void* data, wl_resource* resource);

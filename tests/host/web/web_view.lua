@@ -176,10 +176,22 @@ part("a page from a loopback server", function()
 end)
 
 part("views made and closed many times", function()
-	for _ = 1, 100 do
+	-- A hundred views made and closed, each within a frame: nothing of WebKit's outlives them.
+	for i = 1, 100 do
 		local web = W.new()
+		web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() end)
+		web:initWebView(0, 0, 64, 64, i % 2 == 0)
+		web:closeWebView()
+		if i % 10 == 0 then T.wait(1) end
+	end
+	-- A few whose pages load first, so their web processes start and end with them.
+	for _ = 1, 5 do
+		local web = W.new()
+		local finished = false
+		web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() finished = true end)
 		web:initWebView(0, 0, 64, 64, true)
 		web:loadHTML("<p>x</p>")
+		T.wait(function() return finished end, "a page to load")
 		web:closeWebView()
 	end
 	collectgarbage()
@@ -188,7 +200,6 @@ end)
 
 T.case("web views", function()
 	for _, p in ipairs(parts) do
-		print("part: " .. p[1])
 		p[2]()
 	end
 end)
