@@ -63,8 +63,13 @@ end
 -- each other's points.
 local parts = {}
 local function part(name, fn) parts[#parts + 1] = { name, fn } end
+-- Waits for what WebKit's processes do in real time: each frame waited takes at least 5 ms,
+-- so a busy machine's slow start runs out of time, not of frames.
+local function waitFor(predicate, label)
+	T.wait(function() socket.sleep(0.005) return predicate() end, label)
+end
 local function settled(log, last)
-	T.wait(function() return log[#log] == last end, "the event " .. last .. " after " .. table.concat(log, ","))
+	waitFor(function() return log[#log] == last end, "the event " .. last .. " after " .. table.concat(log, ","))
 end
 
 part("pages load with their events in order", function()
@@ -103,7 +108,7 @@ part("a listener that answers nil blocks the load", function()
 	local log = recorder(web, function() return nil end)
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("first.html")
-	T.wait(function() return #log > 0 end, "the question")
+	waitFor(function() return #log > 0 end, "the question")
 	T.wait(30)
 	T.check(table.concat(log, ",") == "should 5", "only the question" .. ": " .. table.concat(log, ","))
 	web:closeWebView()
@@ -136,7 +141,7 @@ part("archives, failures and closing in a listener", function()
 	settled(log, "finish")
 	T.check(web:runJavaScript("document.title") == "zipped", "the archive's page")
 	web:loadRequest("missing.html")
-	T.wait(function() return log.error ~= nil end, "the failure")
+	waitFor(function() return log.error ~= nil end, "the failure")
 	T.check(log[#log] == "fail", "the failure is the last event: " .. table.concat(log, ","))
 	T.check(log.error.URL == "game:///missing.html" and log.error.code == 404 and log.error.domain ~= nil
 		and log.error.description ~= nil, "the error as a table")
@@ -148,7 +153,7 @@ part("archives, failures and closing in a listener", function()
 	-- Closing from inside a listener.
 	web:setListener(W.WEB_VIEW_DID_START_LOAD, function(self) self:closeWebView() end)
 	web:loadRequest("first.html")
-	T.wait(function() return web:getCurrentRequest() == nil end, "the view to close itself")
+	waitFor(function() return web:getCurrentRequest() == nil end, "the view to close itself")
 	T.wait(5)
 	web:initWebView(0, 0, 100, 100, true)
 	T.check(web:isHidden(), "a second initWebView, hidden")
@@ -161,9 +166,8 @@ part("a page from a loopback server", function()
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("http://127.0.0.1:" .. port .. "/news")
 	T.check(web:isLoading(), "loading")
-	-- A lockstep frame does not wait for a server's page: the frames go at a real-time pace
-	-- meanwhile.
-	T.wait(function() socket.sleep(0.005) return log[#log] == "finish" end, "the server's page")
+	-- A lockstep frame does not wait for a server's page.
+	waitFor(function() return log[#log] == "finish" end, "the server's page")
 	T.check(table.concat(log, ",") == "should 5,start,finish", "events: " .. table.concat(log, ","))
 	T.check(web:runJavaScript("document.title") == "/news", "the server's page")
 	T.check(served[#served] == "/news", "the server was asked")
@@ -172,6 +176,38 @@ part("a page from a loopback server", function()
 		.. "x.open('GET', 'game:///first.html', false); x.send(); return 'read ' + x.status + ' ' + x.responseText.length; } "
 		.. "catch (e) { return 'refused'; } })()")
 	T.check(read == "refused", "the game's files are refused: " .. tostring(read))
+	web:closeWebView()
+end)
+
+part("keys and text go to the page pressed last", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:hasToolBar(false)
+	web:initWebView(0, 0, 200, 100, false)
+	web:loadHTML("<input id='i' style='position:absolute;left:0;top:0;width:200px;height:100px'>")
+	settled(log, "finish")
+	T.check(web:runJavaScript("window.innerHeight") == "100", "no toolbar: the page fills the rectangle")
+	T.check(T.key("a") == "game", "before a press the keys are the game's")
+	T.key("a", false)
+	T.check(T.mouse(50, 50, "left") == "page", "a press on the page")
+	T.mouse(50, 50, "left", false)
+	T.wait(2)
+	T.text("hé!")
+	T.wait(2)
+	T.check(T.key(KOVAKeyboard.KEY_BACKSPACE) == "page", "the page has the keys")
+	T.key(KOVAKeyboard.KEY_BACKSPACE, false)
+	T.check(T.key(KOVAKeyboard.KEY_ESCAPE) == "page", "escape too")
+	T.key(KOVAKeyboard.KEY_ESCAPE, false)
+	-- WebKit hands the page one key at a time, each once the one before was handled.
+	local value
+	waitFor(function()
+		value = web:runJavaScript("document.getElementById('i').value")
+		return value == "hé"
+	end, "the typed text: hé")
+	T.check(T.mouse(300, 300, "left") ~= "page", "a press on the game")
+	T.mouse(300, 300, "left", false)
+	T.check(T.key("a") == "game", "gives the keys back")
+	T.key("a", false)
 	web:closeWebView()
 end)
 
@@ -191,7 +227,7 @@ part("views made and closed many times", function()
 		web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() finished = true end)
 		web:initWebView(0, 0, 64, 64, true)
 		web:loadHTML("<p>x</p>")
-		T.wait(function() return finished end, "a page to load")
+		waitFor(function() return finished end, "a page to load")
 		web:closeWebView()
 	end
 	collectgarbage()
