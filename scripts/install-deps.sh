@@ -15,6 +15,7 @@ PACKAGES=(
   libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
   libnotify-dev xdotool
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gettext zip strace
 )

@@ -4,6 +4,7 @@
 #include <host/app/KovaHost.h>
 #include <host/app/KovaAppDelegate.h>
 #include <host/services/KovaDesktopMovies.h>
+#include <host/services/KovaDesktopWebViews.h>
 #include <host/services/KovaDesktopNotifications.h>
 #include <host/services/KovaOverlayDialogs.h>
 #include <host/services/KovaTextFieldView.h>
@@ -181,14 +182,17 @@ struct PlatformServicesInstall {
 	KovaTextFieldView mKeyboard;
 	KovaDesktopNotifications mNotifications;
 	KovaDesktopMovies mMovies;
+	KovaDesktopWebViews mWebViews;
 	PlatformServicesInstall() {
 		KOVAUrlOpener::Install(&mUrlOpener);
 		KOVADialogBackend::Install(&mDialogs);
 		KOVAKeyboardBackend::Install(&mKeyboard);
 		KOVANotificationBackend::Install(&mNotifications);
 		KOVAMovieBackend::Install(&mMovies);
+		KOVAWebViewBackend::Install(&mWebViews);
 	}
 	~PlatformServicesInstall() {
+		KOVAWebViewBackend::Install(nullptr);
 		KOVAMovieBackend::Install(nullptr);
 		KOVANotificationBackend::Install(nullptr);
 		KOVAKeyboardBackend::Install(nullptr);
@@ -258,6 +262,7 @@ int RunHost(const KovaHostOptions& options) {
 	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
 	PlatformServicesInstall services;
 	services.mMovies.SetLockstep(frameClock != nullptr);
+	services.mWebViews.SetLockstep(frameClock != nullptr);
 
 	KovaLaunchOptions launch;
 	launch.mGameFolder = resolved;
@@ -303,10 +308,11 @@ int RunHost(const KovaHostOptions& options) {
 	// frame, so a window keeps each frame for the screenshot. A headless frame buffer still
 	// holds the last frame when the run ends: only that one is read back.
 	view->SetCaptureFrames(!screenshot.empty() && gfx->IsWindowed());
-	// The keyboard's field, a movie and alerts are drawn over the game's frames while the game
-	// goes on; an alert shows over a movie.
+	// The keyboard's field, a movie, web pages and alerts are drawn over the game's frames
+	// while the game goes on; a web page shows over a movie, an alert over both.
 	view->AddOverlayLayer(&services.mKeyboard);
 	view->AddOverlayLayer(&services.mMovies);
+	view->AddOverlayLayer(&services.mWebViews);
 	view->AddOverlayLayer(&services.mDialogs);
 	// While an alert or a movie shows, the router hands it the keys and the pointer (the
 	// alert first, as it is in front).
@@ -315,6 +321,10 @@ int RunHost(const KovaHostOptions& options) {
 		                                 if (services.mDialogs.IsVisible()) return services.mDialogs.HandleEvent(event);
 		                                 return services.mMovies.HandleEvent(event);
 	                                 }});
+	// A web page takes the input at the points it covers, and the keys while it has them,
+	// unless an alert is in front of it.
+	view->GetInputRouter().SetPages({[&services] { return services.mWebViews.IsVisible() && !services.mDialogs.IsVisible(); },
+	                                 [&services](const SDL_Event& event) { return services.mWebViews.HandleEvent(event); }});
 	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
 	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
@@ -374,6 +384,7 @@ int RunHost(const KovaHostOptions& options) {
 		app.UpdateServices();
 		services.mNotifications.Update(USTimeSource::Get().GetSeconds());
 		services.mMovies.Update();
+		services.mWebViews.Update();
 		// A test's cases are steps of the game's action tree: while its timer stays paused
 		// through a whole frame, the host steps them alone.
 		bool pausedBefore = options.mTest && KovaSimIsPaused();

@@ -31,6 +31,7 @@ const char* KovaInputRouter::OwnerName(Owner owner) {
 		case GAME: return "game";
 		case FIELD: return "field";
 		case ALERT: return "alert";
+		case PAGE: return "page";
 		case APPLICATION: return "application";
 		case NOBODY: break;
 	}
@@ -102,8 +103,13 @@ bool KovaInputRouter::TellGame(Kind kind, const SDL_Event& event) {
 KovaInputRouter::Owner KovaInputRouter::Dispatch(const SDL_Event& event) {
 	Update();
 	Kind kind = KindOf(event);
-	Owner owner = Route(kind, IsUp(mField), IsUp(mAlert));
 	mLastUsed = false;
+	bool pageKind = kind != FOCUS && kind != WINDOW && kind != OTHER;
+	if (pageKind && IsUp(mPages) && mPages.mHandle && mPages.mHandle(event)) {
+		mLastUsed = true;
+		return PAGE;
+	}
+	Owner owner = Route(kind, IsUp(mField), IsUp(mAlert));
 	switch (owner) {
 		case GAME:
 			mLastUsed = TellGame(kind, event);
@@ -119,6 +125,7 @@ KovaInputRouter::Owner KovaInputRouter::Dispatch(const SDL_Event& event) {
 			if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseGameInput();
 			mLastUsed = true;
 			break;
+		case PAGE:  // offered above, never the table's
 		case NOBODY:
 			break;
 	}

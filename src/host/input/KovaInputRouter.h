@@ -34,11 +34,12 @@ public:
 		GAME,         ///< the game's sensors
 		FIELD,        ///< the keyboard's text field
 		ALERT,        ///< the front alert
+		PAGE,         ///< a web page over the game
 		APPLICATION,  ///< the caller's life-cycle handling (focus, window, quit)
 	};
 
 	static Kind KindOf(const SDL_Event& event);
-	/// "nobody", "game", "field", "alert" or "application".
+	/// "nobody", "game", "field", "alert", "page" or "application".
 	static const char* OwnerName(Owner owner);
 	/// The routing table: who gets an event of kind while the text field and an alert are up or
 	/// not. An alert takes every key, text, mouse and finger event; the field takes keys and
@@ -59,6 +60,7 @@ private:
 	KovaKeyInput& mKeys;     ///< the game's keys; the same
 	Overlay mField;
 	Overlay mAlert;
+	Overlay mPages;
 	bool mLastUsed = false;
 
 	static bool IsUp(const Overlay& overlay) { return overlay.mIsUp && overlay.mIsUp(); }
@@ -71,6 +73,11 @@ public:
 
 	void SetField(Overlay field) { mField = std::move(field); }
 	void SetAlert(Overlay alert) { mAlert = std::move(alert); }
+	/// Web pages over the game: while they are up (and no alert in front of them, as their
+	/// mIsUp says), each key, text, mouse and finger event is offered to them first and is
+	/// theirs when their handler takes it (a point they cover, the keys while one has them);
+	/// what they leave goes on by the table.
+	void SetPages(Overlay pages) { mPages = std::move(pages); }
 
 	/// Sends one event where the table says, first releasing what an overlay that came up took
 	/// from the game. APPLICATION events are left to the caller (losing the focus has released

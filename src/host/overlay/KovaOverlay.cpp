@@ -305,7 +305,7 @@ bool KovaOverlay::Begin(uint32_t pixelWidth, uint32_t pixelHeight, float scale, 
 	glEnable(GL_BLEND);
 	glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 	glBlendEquation(GL_FUNC_ADD);
-	mPictureUsed = false;
+	for (PictureSlot& slot : mPictures) slot.mUsed = false;
 	// The flat program last: it is the one in use when drawing starts.
 	for (const Program* program : {&mTextProgram, &mPictureProgram, &mFlatProgram}) {
 		glUseProgram(program->mName);
@@ -339,33 +339,35 @@ void KovaOverlay::FillRect(float x, float y, float width, float height, Color co
 }
 
 void KovaOverlay::Picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint64_t serial, float x, float y,
-                          float drawWidth, float drawHeight) {
+                          float drawWidth, float drawHeight, uint32_t slot) {
 	if (!mDrawing || !rgba || width == 0 || height == 0 || width > mMaxTextureSize || height > mMaxTextureSize) return;
-	bool resized = width != mPictureWidth || height != mPictureHeight;
-	if (!mPictureTexture) {
-		glGenTextures(1, &mPictureTexture);
-		glBindTexture(GL_TEXTURE_2D, mPictureTexture);
+	if (slot >= mPictures.size()) mPictures.resize(slot + 1);
+	PictureSlot& picture = mPictures[slot];
+	bool resized = width != picture.mWidth || height != picture.mHeight;
+	if (!picture.mTexture) {
+		glGenTextures(1, &picture.mTexture);
+		glBindTexture(GL_TEXTURE_2D, picture.mTexture);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 		resized = true;
 	} else {
-		glBindTexture(GL_TEXTURE_2D, mPictureTexture);
+		glBindTexture(GL_TEXTURE_2D, picture.mTexture);
 	}
-	if (resized || serial != mPictureSerial) {
+	if (resized || serial != picture.mSerial) {
 		glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 		if (resized) {
 			glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)width, (GLsizei)height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 		} else {
 			glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 		}
-		mPictureWidth = width;
-		mPictureHeight = height;
-		mPictureSerial = serial;
+		picture.mWidth = width;
+		picture.mHeight = height;
+		picture.mSerial = serial;
 		++mPicturesUploaded;
 	}
-	mPictureUsed = true;
+	picture.mUsed = true;
 	Quad(x, y, drawWidth, drawHeight, Color{1, 1, 1, 1}, mPictureProgram);
 }
 
@@ -456,7 +458,9 @@ void KovaOverlay::End() {
 		it = mLines.erase(it);
 	}
 	// So does a picture not drawn this frame.
-	if (!mPictureUsed) ReleasePicture();
+	for (PictureSlot& slot : mPictures) {
+		if (!slot.mUsed) ReleasePicture(slot);
+	}
 	RestoreGL();
 }
 
@@ -466,16 +470,14 @@ void KovaOverlay::ReleaseGL() {
 		glDeleteTextures(1, &texture);
 	}
 	mLines.clear();
-	ReleasePicture();
+	for (PictureSlot& slot : mPictures) ReleasePicture(slot);
 	for (Program* program : {&mTextProgram, &mFlatProgram, &mPictureProgram}) {
 		if (program->mName) glDeleteProgram(program->mName);
 		*program = Program();
 	}
 }
 
-void KovaOverlay::ReleasePicture() {
-	if (mPictureTexture) glDeleteTextures(1, &mPictureTexture);
-	mPictureTexture = 0;
-	mPictureWidth = mPictureHeight = 0;
-	mPictureSerial = 0;
+void KovaOverlay::ReleasePicture(PictureSlot& slot) {
+	if (slot.mTexture) glDeleteTextures(1, &slot.mTexture);
+	slot = PictureSlot();
 }

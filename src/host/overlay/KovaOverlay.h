@@ -53,13 +53,17 @@ public:
 	/// The texture holds at most the frame's width and height (and what GL takes) from the
 	/// block's top-left line box.
 	void TextBlock(const std::vector<BlockLine>& lines, float size, Color color);
+	/// Picture slots: each keeps its own texture, so pictures drawn in one frame (a movie's and
+	/// web pages') do not take each other's place.
+	static constexpr uint32_t PICTURE_SLOT_MOVIE = 0;
+	static constexpr uint32_t PICTURE_SLOT_WEB = 1;  ///< and up, a slot for each page drawn
 	/// A picture of width x height RGBA8 pixels (top row first) stretched over the rectangle at
-	/// x, y of drawWidth x drawHeight points. The overlay keeps one picture texture and uploads
-	/// the pixels only when serial differs from the picture drawn before (give each new picture
-	/// a new serial, never 0); a picture larger than GL takes is not drawn. The texture goes
-	/// when a frame draws no picture.
+	/// x, y of drawWidth x drawHeight points. The overlay keeps one picture texture a slot and
+	/// uploads the pixels only when serial differs from the picture the slot drew before (give
+	/// each new picture a new serial, never 0); a picture larger than GL takes is not drawn. A
+	/// slot's texture goes when a frame draws no picture in it.
 	void Picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint64_t serial, float x, float y,
-	             float drawWidth, float drawHeight);
+	             float drawWidth, float drawHeight, uint32_t slot = PICTURE_SLOT_MOVIE);
 	/// Pictures uploaded so far.
 	uint64_t GetPicturesUploaded() const { return mPicturesUploaded; }
 	/// Ends drawing and puts GL's state back as Begin found it.
@@ -89,12 +93,15 @@ private:
 		int mSizeLocation = -1, mColorLocation = -1, mSamplerLocation = -1;
 	};
 	Program mTextProgram, mFlatProgram, mPictureProgram;
-	// The picture texture (0: none), the size and serial of what it holds, and whether the
-	// frame being drawn drew it.
-	uint32_t mPictureTexture = 0;
-	uint32_t mPictureWidth = 0, mPictureHeight = 0;
-	uint64_t mPictureSerial = 0;
-	bool mPictureUsed = false;
+	// A slot's picture texture (0: none), the size and serial of what it holds, and whether
+	// the frame being drawn drew it.
+	struct PictureSlot {
+		uint32_t mTexture = 0;
+		uint32_t mWidth = 0, mHeight = 0;
+		uint64_t mSerial = 0;
+		bool mUsed = false;
+	};
+	std::vector<PictureSlot> mPictures;  ///< by slot, grown as slots are drawn
 	uint64_t mPicturesUploaded = 0;
 	const Program* mCurrentProgram = nullptr;  ///< in use while drawing
 	bool mDrawing = false;
@@ -134,5 +141,5 @@ private:
 	void Rasterise(const std::string& utf8, uint32_t pixelSize, uint8_t* alpha, uint32_t width, uint32_t height,
 	               int left, int top, int right);
 	void Quad(float x, float y, float width, float height, Color color, const Program& program);
-	void ReleasePicture();
+	void ReleasePicture(PictureSlot& slot);
 };

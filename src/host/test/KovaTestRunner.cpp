@@ -98,12 +98,12 @@ int PostTouchCancel(lua_State* L) {
 
 /// Lua: kovatest.input.key(code: integer, down: boolean) -> owner: string
 /// Sends the key that reports code to the keyboard sensor, as the window sends it; returns
-/// who got it ("game", "field", "alert", or "nobody" when the game's turn it was but it hears
+/// who got it ("game", "field", "alert", "page", or "nobody" when the game's turn it was but it hears
 /// nothing of it, as a release of a key it never heard go down). A code no key has raises an
 /// error. Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: code: the key code, as the keyboard sensor reports it
 /// Param: down: true presses the key, false releases it
-/// Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie) or "nobody"
+/// Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 int PostKey(lua_State* L) {
 	lua_Integer code = luaL_checkinteger(L, 1);
 	SDL_Keycode key = code < 0 ? SDLK_UNKNOWN : KovaKeyInput::KeyFor((uint32_t)code);
@@ -143,12 +143,12 @@ int PostText(lua_State* L) {
 /// Lua: kovatest.input.mouse(x: number, y: number, [button: string, down: boolean]) -> owner: string
 /// Without a button the mouse moves to (x, y); with "left", "right" or "middle" that button
 /// goes down (down true) or up there. x and y in window pixels, as the pointer sensor reports
-/// them. Returns who got it: "game", "alert" or "nobody". Without the host's view it raises "kovatest: input needs the host's view".
+/// them. Returns who got it: "game", "alert", "page" or "nobody". Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: x: the mouse's x, in window pixels from the left
 /// Param: y: the mouse's y, in window pixels from the top
 /// Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
 /// Param: down: true presses the button, false releases it
-/// Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
+/// Return: owner: who got the event: "game", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 int PostMouse(lua_State* L) {
 	static const char* const buttons[] = {"left", "middle", "right", nullptr};  // SDL's order, from 1
 	float x = (float)luaL_checknumber(L, 1);
@@ -178,9 +178,9 @@ int PostMouse(lua_State* L) {
 
 /// Lua: kovatest.input.wheel(delta: number) -> owner: string
 /// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
-/// sends them). Returns who got it: "game", "alert" or "nobody". A delta that is not a finite number within a million notches raises "a finite number of notches"; without the host's view it raises "kovatest: input needs the host's view".
+/// sends them). Returns who got it: "game", "alert", "page" or "nobody". A delta that is not a finite number within a million notches raises "a finite number of notches"; without the host's view it raises "kovatest: input needs the host's view".
 /// Param: delta: the notches turned, positive away from the player (-1e6 to 1e6)
-/// Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
+/// Return: owner: who got the event: "game", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 int PostWheel(lua_State* L) {
 	lua_Number delta = luaL_checknumber(L, 1);
 	if (!(delta >= -1e6 && delta <= 1e6)) return luaL_argerror(L, 1, "a finite number of notches");

@@ -56,8 +56,9 @@ public:
 	virtual bool CanGoForward() = 0;
 	virtual bool IsLoading() = 0;
 	virtual std::string CurrentURL() = 0;
-	/// The script's result as text.
-	virtual std::string RunJavaScript(const std::string& script) = 0;
+	/// The script's result as text in result; false when there is none (the script threw, or
+	/// the page did not answer in time).
+	virtual bool RunJavaScript(const std::string& script, std::string& result) = 0;
 };
 
 class KOVAWebViewBackend : public KOVAInstalledBackend<KOVAWebViewBackend> {

@@ -107,11 +107,15 @@ void KOVAWebViewIOS::DonePressed() {
 /// Lua class: KOVAWebViewIOS : KOVAInstanceEventSource
 /// Area: Platform
 /// A web page shown over the game through the host's web view, with navigation, JavaScript
-/// and listeners for its loads. Until initWebView the methods do nothing.
+/// and listeners for its loads. Until initWebView the methods do nothing. On the desktop the
+/// page is rendered by WPE WebKit and drawn by the host over the game (above a movie, below
+/// alerts); listeners run in the frame update, and a page the listener of
+/// SHOULD_START_LOAD_WITH_REQUEST does not allow (nil included) does not load. A machine
+/// without the web libraries logs one line and makes no page.
 /// Made by: KOVAWebViewIOS.new(), then web:initWebView(left, top, width, height)
 /// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading
 /// Event: WEB_VIEW_DID_FINISH_LOAD(web: KOVAWebViewIOS): a page finished loading
-/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed
+/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed; the error's fields are domain, code, description and URL
 /// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it
 /// Constants: NAVIGATION_LINK_CLICKED, NAVIGATION_FORM_SUBMIT, NAVIGATION_BACK_FORWARD, NAVIGATION_RELOAD, NAVIGATION_FORM_RESUBMIT, NAVIGATION_OTHER: why a page loads, passed to the SHOULD_START_LOAD_WITH_REQUEST listener
 void KOVAWebViewIOS::FillClassTable(KOVALuaState& state) {
@@ -292,7 +296,9 @@ int KOVAWebViewIOS::_hideWebView(lua_State* L) {
 }
 
 /// Lua: web:initWebView([left: number = 0, top: number = 0, width: number = 0, height: number = 0, hidden: boolean = false]) -> nil
-/// Opens the view at this rectangle of the window, in points.
+/// Opens the view at this rectangle of the window, in points from its top-left corner (pixels
+/// at scale 1); a second call replaces the view. The rectangle stays put when the window is
+/// resized; the page is laid out at its size in CSS pixels.
 /// Param: left: the left edge of the view in the window, in points; absent means 0
 /// Param: top: the top edge of the view in the window, in points; absent means 0
 /// Param: width: the view's width in points; absent means 0
@@ -346,7 +352,8 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 
 /// Lua: web:loadRequest(url: string) -> nil
 /// Loads the page at the URL, raising the load events.
-/// Param: url: the address of the page to load
+/// Param: url: the address of the page to load: http, https or file, or a path relative to the
+///     game's folder (files in mounted archives too), loaded as game:///path
 int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
@@ -356,19 +363,23 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 }
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
-/// Runs the script in the page and returns its result as text.
+/// Runs the script in the page and returns its result as text. The desktop waits at most a
+/// second for the page's answer.
 /// Param: script: the JavaScript source to run in the page
-/// Return: result: the script's result as text; nothing before initWebView
+/// Return: result: the script's result as text; nothing before initWebView, when the script
+///     throws (its message is logged) or when the page does not answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
-	std::string result = self->mPage->RunJavaScript(state.GetString(2, ""));
+	std::string result;
+	if (!self->mPage->RunJavaScript(state.GetString(2, ""), result)) return 0;
 	state.PushLString(result.data(), result.size());
 	return 1;
 }
 
 /// Lua: web:setAllowsInlineMediaPLayback([flag: boolean = false]) -> nil
-/// Lets media play inside the page (the name's capital L is as published).
+/// Lets media play inside the page (the name's capital L is as published). The desktop plays
+/// media inside the page always: the value is kept and returned.
 /// Param: flag: true lets media play inside the page; false or absent does not
 int KOVAWebViewIOS::_setAllowsInlineMediaPLayback(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
@@ -390,7 +401,8 @@ int KOVAWebViewIOS::_setMediaPlaybackRequiresAction(lua_State* L) {
 }
 
 /// Lua: web:setScalesPageToFit([flag: boolean = false]) -> nil
-/// Scales pages to fit the view.
+/// Scales pages to fit the view. The desktop lays pages out at the view's width whatever the
+/// value: it is kept and returned.
 /// Param: flag: true scales pages to fit the view; false or absent shows them at their size
 int KOVAWebViewIOS::_setScalesPageToFit(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")

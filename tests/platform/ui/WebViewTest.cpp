@@ -50,7 +50,11 @@ struct FakePage : KOVAWebPage {
 	bool CanGoForward() override { return false; }
 	bool IsLoading() override { return false; }
 	std::string CurrentURL() override { return mLoaded.empty() ? "" : mLoaded.back(); }
-	std::string RunJavaScript(const std::string& script) override { return script == "1+1" ? "2" : ""; }
+	bool RunJavaScript(const std::string& script, std::string& result) override {
+		if (script != "1+1") return false;
+		result = "2";
+		return true;
+	}
 };
 
 struct FakeBackend : KOVAWebViewBackend {

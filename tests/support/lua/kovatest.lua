@@ -175,12 +175,12 @@ end
 
 --- Lua: kovatest.key(key: string|integer, [down: boolean = true]) -> owner: string
 --- A key goes down or up; key is one character ("d") or a key code of the keyboard sensor
---- (KOVAKeyboard.KEY_RETURN...). Returns who got it: "game", "field", "alert", or "nobody"
+--- (KOVAKeyboard.KEY_RETURN...). Returns who got it: "game", "field", "alert", "page", or "nobody"
 --- when the game would hear nothing of it (a release of a key it never heard go down, a
 --- second press without a release). A key that is neither one character nor a key code raises "kovatest: a key is one character or a key code"; outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: key: one character, or a key code of the keyboard sensor
 --- Param: down: true presses the key, false releases it; absent means true
---- Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie) or "nobody"
+--- Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 function M.key(key, down)
 	return input().key(keyCode(key), down ~= false)
 end
@@ -198,13 +198,13 @@ end
 --- Lua: kovatest.mouse(x: number, y: number, [button: string, [down: boolean = true]]) -> owner: string
 --- Without a button the mouse moves to (x, y) in window pixels (the "pointer" sensor; touch 1
 --- moves too while the left button is down); with "left", "right" or "middle" that button goes
---- down, or up with down false, at (x, y). Returns who got it: "game", "alert" or "nobody". Any
+--- down, or up with down false, at (x, y). Returns who got it: "game", "alert", "page" or "nobody". Any
 --- other button name raises a Lua error.
 --- Param: x: the mouse's x, in window pixels from the left
 --- Param: y: the mouse's y, in window pixels from the top
 --- Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
 --- Param: down: true presses the button, false releases it; absent means true
---- Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
+--- Return: owner: who got the event: "game", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 function M.mouse(x, y, button, down)
 	if button ~= nil and button ~= "left" and button ~= "right" and button ~= "middle" then
 		error("kovatest.mouse: the button is \"left\", \"right\" or \"middle\"", 2)
@@ -229,10 +229,10 @@ end
 
 --- Lua: kovatest.wheel(delta: number) -> owner: string
 --- The mouse wheel turns delta notches, positive away from the player (fractions as a smooth
---- wheel sends them). Returns who got it: "game", "alert" or "nobody"; a delta that is not a
+--- wheel sends them). Returns who got it: "game", "alert", "page" or "nobody"; a delta that is not a
 --- number raises a Lua error.
 --- Param: delta: the notches turned, positive away from the player
---- Return: owner: who got the event: "game", "alert" (a shown alert or movie) or "nobody"
+--- Return: owner: who got the event: "game", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 function M.wheel(delta)
 	if type(delta) ~= "number" then error("kovatest.wheel: a number of notches", 2) end
 	return input().wheel(delta)

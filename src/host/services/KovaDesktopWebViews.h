@@ -1,0 +1,86 @@
+// KovaDesktopWebViews.h: the desktop's web views. Each page is rendered offscreen by WPE
+// WebKit and drawn by the host as a texture over the game, above a movie and below alerts,
+// in a window and headless alike, so a screenshot holds it. A page's rectangle is in window
+// points from the top-left corner (pixels at scale 1), as the game gave it: it keeps its
+// place and size when the window is resized (what falls outside is not shown), and the page
+// is laid out at that many CSS pixels and stretched by the window's scale. With the toolbar,
+// a 44-point bar above the page holds a Done button, drawn as the alerts are.
+//
+// The web libraries are opened by the first page made, never at start-up; a machine without
+// them logs one line and makes no pages (the scripts' calls then do nothing, as everywhere a
+// web view cannot be had). WebKit's main context is pumped on the main thread once a frame,
+// before the game's update; what a page reported is handed to its web view object there, so
+// listeners run in the frame update and never inside WebKit's callbacks. A lockstep run (the
+// host's frame clock) waits, a bounded while, for a loading page to load and paint, so a run
+// shows the same page at the same frame every time.
+//
+// Input: while a visible page covers a point, the mouse's buttons, motion and wheel and the
+// fingers there are the page's (a press that began on the page keeps the pointer until it is
+// released); the page pressed last has the keyboard (text included, escape too) while it
+// shows, until a press outside every page gives the keys back to the game. Main thread only.
+#pragma once
+#include <host/overlay/KovaOverlayLayer.h>
+#include <platform/services/KOVAWebPage.h>
+#include <SDL.h>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KovaWebLibrary;
+class KovaWpePage;
+struct _WebKitWebContext;
+struct _WebKitURISchemeRequest;
+
+class KovaDesktopWebViews : public KOVAWebViewBackend, public KovaOverlayLayer {
+public:
+	KovaDesktopWebViews() = default;
+	~KovaDesktopWebViews() override;
+	KovaDesktopWebViews(const KovaDesktopWebViews&) = delete;
+	KovaDesktopWebViews& operator=(const KovaDesktopWebViews&) = delete;
+
+	/// Lockstep: each frame update waits for loading pages to load and paint (a bounded while).
+	void SetLockstep(bool lockstep) { mLockstep = lockstep; }
+	/// Whether WebKit runs its web processes in its sandbox (on unless the environment
+	/// variable KOVA_WEB_SANDBOX is "0"); read when the libraries are opened.
+	static bool SandboxWanted();
+
+	std::unique_ptr<KOVAWebPage> CreatePage() override;
+
+	/// Once a frame, before the game's update: lets WebKit work, then hands each page's reports
+	/// to its web view object in order.
+	void Update();
+	bool IsVisible() const override;
+	void Draw(KovaOverlay& overlay, float width, float height) override;
+	/// Takes the pointer, wheel, finger, key and text events that are a visible page's (see
+	/// above); true when taken.
+	bool HandleEvent(const SDL_Event& event);
+
+	/// The Done button's width in points, at the toolbar's right end.
+	static constexpr float DONE_WIDTH = 72.0f;
+	/// Pages made and not yet gone.
+	size_t GetPageCount() const { return mPages.size(); }
+
+private:
+	class TrackedPage;
+	const KovaWebLibrary* mLibrary = nullptr;  ///< the opened libraries (process-wide), or null
+	bool mTried = false;                       ///< the libraries were asked for
+	_WebKitWebContext* mContext = nullptr;     ///< owned; made with the first page, shared by all
+	std::vector<TrackedPage*> mPages;          ///< live pages, oldest first; each takes itself out as it goes
+	uint64_t mNextId = 1;
+	uint64_t mFocus = 0;                       ///< the page with the keyboard (0: the game has it)
+	uint64_t mPointer = 0;                     ///< the page holding the mouse pointer (pressed on it)
+	uint64_t mFingers = 0;                     ///< the page holding the fingers
+	float mWidth = 0.0f, mHeight = 0.0f;       ///< the frame's size in points at the last draw
+	bool mLockstep = false;
+
+	void Forget(TrackedPage* page);
+	TrackedPage* Find(uint64_t id) const;
+	/// The front visible page whose page or toolbar covers the point, or null.
+	TrackedPage* PageAt(float x, float y) const;
+	void Pump();
+	void Deliver();
+	bool OnPress(float x, float y, uint32_t button, bool finger);
+	bool OnKey(const SDL_Event& event);
+	static void OnGameRequest(_WebKitURISchemeRequest* request, void* data);
+};

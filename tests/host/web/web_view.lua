@@ -1,0 +1,243 @@
+-- web_view.lua: the desktop's web view as a game uses it: pages from the test data folder
+-- and a mounted archive, events in order, a blocking listener, the toolbar's layout and its
+-- Done button, JavaScript, navigation, a failed load, closing in a listener, input at the
+-- page, and many views made and closed.
+local T = require("kovatest")
+local socket = require("socket")
+local W = KOVAWebViewIOS
+
+-- A page server inside the game on loopback, polled once a frame: each request gets a page
+-- whose title is its path.
+local server = assert(socket.bind("127.0.0.1", 0))
+server:settimeout(0)
+local _, port = server:getsockname()
+local served = {}
+local serving = KOVACoroutine.new()
+serving:run(function()
+	local clients = {}
+	while true do
+		local accepted = server:accept()
+		if accepted then
+			accepted:settimeout(0)
+			clients[#clients + 1] = { sock = accepted, data = "" }
+		end
+		for i = #clients, 1, -1 do
+			local c = clients[i]
+			local chunk, err, partial = c.sock:receive(65536)
+			c.data = c.data .. (chunk or partial or "")
+			local path = c.data:find("\r\n\r\n", 1, true) and c.data:match("^GET (%S+)")
+			if path or err == "closed" then
+				if path then
+					served[#served + 1] = path
+					local page = "<html><head><title>" .. path .. "</title></head><body>served</body></html>"
+					c.sock:send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " .. #page
+						.. "\r\nConnection: close\r\n\r\n" .. page)
+				end
+				c.sock:close()
+				table.remove(clients, i)
+			end
+		end
+		coroutine.yield()
+	end
+end)
+
+local data = os.getenv("KOVA_TEST_DATA")
+T.check(data, "KOVA_TEST_DATA names the test data")
+KOVAFileSystem.setWorkingDirectory(data .. "/web")
+T.check(KOVAFileSystem.mountVirtualDirectory("zipped", data .. "/web/pages.zip"), "the archive mounts")
+
+local names = { [W.WEB_VIEW_DID_START_LOAD] = "start", [W.WEB_VIEW_DID_FINISH_LOAD] = "finish",
+	[W.DID_FAIL_LOAD_WITH_ERROR] = "fail" }
+local function recorder(web, answer)
+	local log = {}
+	for id, name in pairs(names) do
+		web:setListener(id, function(_, err) log[#log + 1] = name; log.error = err end)
+	end
+	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
+		log[#log + 1] = "should " .. nav; log.url = url
+		return answer(url, nav)
+	end)
+	return log
+end
+-- The parts run one after another in one case: pages of two parts at once would cover
+-- each other's points.
+local parts = {}
+local function part(name, fn) parts[#parts + 1] = { name, fn } end
+-- Waits for what WebKit's processes do in real time: each frame waited takes at least 5 ms,
+-- so a busy machine's slow start runs out of time, not of frames.
+local function waitFor(predicate, label)
+	T.wait(function() socket.sleep(0.005) return predicate() end, label)
+end
+local function settled(log, last)
+	waitFor(function() return log[#log] == last end, "the event " .. last .. " after " .. table.concat(log, ","))
+end
+
+part("pages load with their events in order", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,start,finish", "events" .. ": " .. table.concat(log, ","))
+	T.check(web:getCurrentRequest() == "game:///first.html", "current " .. tostring(web:getCurrentRequest()))
+	T.check(web:runJavaScript("1+1") == "2", "1+1 gives 2")
+	T.check(web:runJavaScript("throw new Error('x')") == nil, "a script that throws gives nothing")
+	-- The toolbar takes 44 points of the 320: the page is 276 high.
+	T.check(web:runJavaScript("window.innerHeight") == "276", "page height " .. tostring(web:runJavaScript("window.innerHeight")))
+	T.check(not web:canGoBack(), "no page before the first")
+	-- A click on the link: the listener hears a link click.
+	for i = #log, 1, -1 do log[i] = nil end
+	T.check(T.mouse(100, 80, "left") == "page", "the page takes the mouse")
+	T.mouse(100, 80, "left", false)
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 0,start,finish", "a link's events" .. ": " .. table.concat(log, ","))
+	T.check(web:canGoBack(), "back is possible")
+	for i = #log, 1, -1 do log[i] = nil end
+	web:clickBack()
+	settled(log, "finish")
+	T.check(log[1] == "should 2", "back is a back/forward navigation: " .. tostring(log[1]))
+	T.check(web:canGoForward(), "forward is possible")
+	web:loadData("anything", 1, 2)
+	T.check(web:getCurrentRequest() == "game:///first.html", "loadData changes nothing")
+	web:closeWebView()
+	T.check(web:getCurrentRequest() == nil and not web:isLoading(), "closed: as before initWebView")
+end)
+
+part("a listener that answers nil blocks the load", function()
+	local web = W.new()
+	local log = recorder(web, function() return nil end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	waitFor(function() return #log > 0 end, "the question")
+	T.wait(30)
+	T.check(table.concat(log, ",") == "should 5", "only the question" .. ": " .. table.concat(log, ","))
+	web:closeWebView()
+end)
+
+part("Done hides without an event; show brings it back", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	web:loadHTML("<body style='background:#f00'>x</body>")
+	settled(log, "finish")
+	local before = #log
+	T.check(T.mouse(450, 20, "left") == "page", "the toolbar takes the press")
+	T.mouse(450, 20, "left", false)
+	T.wait(2)
+	T.check(web:isHidden(), "hidden by Done")
+	T.check(#log == before, "no event")
+	T.check(T.mouse(100, 100, "left") ~= "page", "a hidden page takes nothing")
+	T.mouse(100, 100, "left", false)
+	web:show()
+	T.check(not web:isHidden(), "shown again")
+	web:closeWebView()
+end)
+
+part("archives, failures and closing in a listener", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("zipped/page.html")
+	settled(log, "finish")
+	T.check(web:runJavaScript("document.title") == "zipped", "the archive's page")
+	web:loadRequest("missing.html")
+	waitFor(function() return log.error ~= nil end, "the failure")
+	T.check(log[#log] == "fail", "the failure is the last event: " .. table.concat(log, ","))
+	T.check(log.error.URL == "game:///missing.html" and log.error.code == 404 and log.error.domain ~= nil
+		and log.error.description ~= nil, "the error as a table")
+	T.check(web:runJavaScript("document.title") == "zipped", "a failed load leaves the page")
+	-- A path out of the folder names none of the game's files.
+	web:loadRequest("../first.html")
+	settled(log, "finish")
+	T.check(web:getCurrentRequest() == "game:///first.html", "the URL keeps inside the game's folder")
+	-- Closing from inside a listener.
+	web:setListener(W.WEB_VIEW_DID_START_LOAD, function(self) self:closeWebView() end)
+	web:loadRequest("first.html")
+	waitFor(function() return web:getCurrentRequest() == nil end, "the view to close itself")
+	T.wait(5)
+	web:initWebView(0, 0, 100, 100, true)
+	T.check(web:isHidden(), "a second initWebView, hidden")
+	web:closeWebView()
+end)
+
+part("a page from a loopback server", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("http://127.0.0.1:" .. port .. "/news")
+	T.check(web:isLoading(), "loading")
+	-- A lockstep frame does not wait for a server's page.
+	waitFor(function() return log[#log] == "finish" end, "the server's page")
+	T.check(table.concat(log, ",") == "should 5,start,finish", "events: " .. table.concat(log, ","))
+	T.check(web:runJavaScript("document.title") == "/news", "the server's page")
+	T.check(served[#served] == "/news", "the server was asked")
+	-- The server's page cannot read the game's files.
+	local read = web:runJavaScript("(function() { try { var x = new XMLHttpRequest(); "
+		.. "x.open('GET', 'game:///first.html', false); x.send(); return 'read ' + x.status + ' ' + x.responseText.length; } "
+		.. "catch (e) { return 'refused'; } })()")
+	T.check(read == "refused", "the game's files are refused: " .. tostring(read))
+	web:closeWebView()
+end)
+
+part("keys and text go to the page pressed last", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:hasToolBar(false)
+	web:initWebView(0, 0, 200, 100, false)
+	web:loadHTML("<input id='i' style='position:absolute;left:0;top:0;width:200px;height:100px'>")
+	settled(log, "finish")
+	T.check(web:runJavaScript("window.innerHeight") == "100", "no toolbar: the page fills the rectangle")
+	T.check(T.key("a") == "game", "before a press the keys are the game's")
+	T.key("a", false)
+	T.check(T.mouse(50, 50, "left") == "page", "a press on the page")
+	T.mouse(50, 50, "left", false)
+	T.wait(2)
+	T.text("hé!")
+	T.wait(2)
+	T.check(T.key(KOVAKeyboard.KEY_BACKSPACE) == "page", "the page has the keys")
+	T.key(KOVAKeyboard.KEY_BACKSPACE, false)
+	T.check(T.key(KOVAKeyboard.KEY_ESCAPE) == "page", "escape too")
+	T.key(KOVAKeyboard.KEY_ESCAPE, false)
+	-- WebKit hands the page one key at a time, each once the one before was handled.
+	local value
+	waitFor(function()
+		value = web:runJavaScript("document.getElementById('i').value")
+		return value == "hé"
+	end, "the typed text: hé")
+	T.check(T.mouse(300, 300, "left") ~= "page", "a press on the game")
+	T.mouse(300, 300, "left", false)
+	T.check(T.key("a") == "game", "gives the keys back")
+	T.key("a", false)
+	web:closeWebView()
+end)
+
+part("views made and closed many times", function()
+	-- A hundred views made and closed, each within a frame: nothing of WebKit's outlives them.
+	for i = 1, 100 do
+		local web = W.new()
+		web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() end)
+		web:initWebView(0, 0, 64, 64, i % 2 == 0)
+		web:closeWebView()
+		if i % 10 == 0 then T.wait(1) end
+	end
+	-- A few whose pages load first, so their web processes start and end with them.
+	for _ = 1, 5 do
+		local web = W.new()
+		local finished = false
+		web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() finished = true end)
+		web:initWebView(0, 0, 64, 64, true)
+		web:loadHTML("<p>x</p>")
+		waitFor(function() return finished end, "a page to load")
+		web:closeWebView()
+	end
+	collectgarbage()
+	T.wait(2)
+end)
+
+T.case("web views", function()
+	for _, p in ipairs(parts) do
+		p[2]()
+	end
+end)
+
+T.done()
