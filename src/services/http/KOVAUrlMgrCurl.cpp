@@ -107,7 +107,10 @@ void KOVAUrlMgrCurl::AddTask(KOVAHttpTaskCurl& task) {
 	transfer.mListener = listener;
 	bool waitForRoom = false;
 	if (listener >= 0) {
-		for (CURL* other : mWaitingForRoom) waitForRoom = waitForRoom || mTasks[other].mListener == listener;
+		for (CURL* other : mWaitingForRoom) {
+			auto found = mTasks.find(other);
+			waitForRoom = waitForRoom || (found != mTasks.end() && found->second.mListener == listener);
+		}
 		waitForRoom = waitForRoom || RoomAt(listener) <= 0;
 	}
 	if (waitForRoom) {
