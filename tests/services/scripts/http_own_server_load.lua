@@ -11,6 +11,9 @@ local ffi = require("ffi")
 ffi.cdef("int setenv(const char* name, const char* value, int overwrite); int unsetenv(const char* name);")
 
 local BACKLOG = 4
+-- Each transfer's time-out. A frame that waited for a server of the game's would take about
+-- as long; half of it leaves room for a slow machine (sanitizers) and still tells the two apart.
+local TIMEOUT = 8
 
 -- A server the game polls once a frame: it accepts every waiting connection and answers each
 -- complete request with its verb and target (an absolute URL when it serves as a proxy).
@@ -77,7 +80,7 @@ local function fetchAll(urls)
 	for name, url in pairs(urls) do
 		total = total + 1
 		local task = KOVAHttpTaskCurl.new()
-		task:setTimeout(8)
+		task:setTimeout(TIMEOUT)
 		task:setCallback(function(t, code)
 			answers[name] = code .. " " .. (t:getString() or "")
 			count = count + 1
@@ -111,8 +114,8 @@ local function directly()
 		T.check(answers[name] == answer, name .. ": " .. tostring(answers[name]) .. ", not " .. answer)
 	end
 	T.check(own.requests == 24 and named.requests == 4, own.requests .. " and " .. named.requests .. " requests served")
-	T.check(seconds < 4, string.format("all answered in %.1f s", seconds))
-	T.check(longestFrame < 1, string.format("a frame took %.1f s: it waited on the game's own server", longestFrame))
+	T.check(seconds < TIMEOUT / 2, string.format("all answered in %.1f s", seconds))
+	T.check(longestFrame < TIMEOUT / 2, string.format("a frame took %.1f s: it waited on the game's own server", longestFrame))
 end
 
 -- The same through a proxy that is the game's own server.
@@ -131,8 +134,8 @@ local function throughAProxy()
 		T.check(answers[name] == answer, name .. ": " .. tostring(answers[name]) .. ", not " .. answer)
 	end
 	T.check(proxy.requests == 20, proxy.requests .. " requests through the proxy")
-	T.check(seconds < 4, string.format("all answered in %.1f s", seconds))
-	T.check(longestFrame < 1, string.format("a frame took %.1f s: it waited on the game's own proxy", longestFrame))
+	T.check(seconds < TIMEOUT / 2, string.format("all answered in %.1f s", seconds))
+	T.check(longestFrame < TIMEOUT / 2, string.format("a frame took %.1f s: it waited on the game's own proxy", longestFrame))
 end
 
 -- One after the other: cases run side by side, and the proxy setting is the process's.
