@@ -1,5 +1,5 @@
 // heap.h: the engine's heap functions. Engine code allocates through these so that
-// one place decides where memory comes from.
+// one place decides where memory comes from, and how much freed memory stays resident.
 #pragma once
 #include <cstddef>
 
@@ -13,6 +13,28 @@ void* heap_realloc(void* block, size_t size);
 /// Allocates size bytes at a multiple of alignment (a power of two, at least the size of a
 /// pointer; size a multiple of it); null on failure. Released by heap_free.
 void* heap_aligned_malloc(size_t alignment, size_t size);
-/// Releases a block from heap_malloc or heap_aligned_malloc; null is ignored.
+/// Releases a block from heap_malloc or heap_aligned_malloc; null is ignored. A large block
+/// (HEAP_LARGE_BLOCK and up) may hand a freed peak back to the system (heap_give_back_peak).
 void heap_free(void* block);
+
+/// Sets the C library heap's limits for the whole process (start-up, before the first
+/// frame): blocks below HEAP_OWN_MAPPING come from the heap and stay there for reuse once
+/// freed, so a buffer made and freed each frame (a driver's client arrays, a movie picture, a
+/// frame grab, a decoded image) costs no page faults after its first use; a freed top up to
+/// HEAP_KEPT_FREE stays. What else goes back is decided by heap_give_back_peak.
+void heap_set_limits(void);
+/// Hands the heap's free memory back to the system when more than HEAP_KEPT_FREE bytes
+/// have been freed since the last look (a loading peak let go), and only then: the memory a
+/// frame frees and takes again stays resident. Costs one walk of the heap's free lists (a
+/// few microseconds) plus, when it gives back, the system calls. Any thread.
+void heap_give_back_peak(void);
 }
+
+/// Blocks from this size up count as large: their frees add up towards a look at the heap.
+constexpr size_t HEAP_LARGE_BLOCK = 1024 * 1024;
+/// Blocks from this size up get a mapping of their own, which goes back as it is freed
+/// (the C library's largest automatic threshold on 64-bit systems).
+constexpr size_t HEAP_OWN_MAPPING = 32 * 1024 * 1024;
+/// Freed memory that may stay resident for reuse, beyond what was free at the last look; also
+/// the freed top the C library keeps before it trims the heap on its own.
+constexpr size_t HEAP_KEPT_FREE = 16 * 1024 * 1024;

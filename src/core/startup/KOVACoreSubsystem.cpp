@@ -6,6 +6,7 @@
 #include <core/data/KOVADeserializer.h>
 #include <core/data/KOVASerializer.h>
 #include <core/files/KOVAFileSystem.h>
+#include <core/files/heap.h>
 #include <core/files/vfs.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/lua/KOVAFoo.h>
@@ -13,6 +14,7 @@
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVAPublish.h>
 #include <core/math/KOVAMath.h>
+#include <core/registry/KOVAFrameHooks.h>
 #include <core/streams/KOVADataBufferStream.h>
 #include <core/streams/KOVAFileStream.h>
 #include <core/streams/KOVAHashWriter.h>
@@ -24,34 +26,27 @@
 #include <core/tasks/KOVATaskThread.h>
 
 #include <openssl/ssl.h>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
-/// The C library's heap starts out handing back to the system whatever lies free at its top
-/// beyond 128 KB; only the first block it mapped on its own that is freed raises that limit.
-/// A GL driver that copies client-side vertex arrays mallocs and frees buffers of 64 to 128 KB
-/// by the hundred each frame: under the starting limits the heap shrank and grew again every
-/// frame, faulting in every page anew, so the first scenes a process drew ran several times as
-/// slowly. The limits are set once: up to 32 MB of freed top is kept for the frames' buffers,
-/// and blocks from 1 MB up (images, a level's buffers) get mappings of their own, which go
-/// back to the system as they are freed, so a game's loading peak does not stay resident.
-void KeepFreedHeapForReuse() {
-#if defined(__GLIBC__)
-	static bool set = false;
-	if (set) return;
-	set = true;
-	mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-	mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
-#endif
+/// Frames between two looks at the heap for a freed peak that the engine's own heap functions
+/// did not see (the driver's textures, a library's decoder): about a second at 60 Hz.
+constexpr uint32_t HEAP_LOOK_FRAMES = 64;
+
+void LookForFreedPeak(void*) {
+	static uint32_t frames = 0;  // main thread only
+	if (++frames % HEAP_LOOK_FRAMES == 0) heap_give_back_peak();
+}
+
+void InitContext() {
+	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::AFTER_RENDER, LookForFreedPeak);
 }
 
 void StartLibraries() {
-	KeepFreedHeapForReuse();
+	heap_set_limits();
 	srand((unsigned)time(nullptr));
 	vfs_init();
 	// OpenSSL 3 initialises once per process and cleans up only at process exit on its own;
@@ -75,6 +70,7 @@ const KOVASubsystem& KOVACoreSubsystem() {
 		sub.mName = "core";
 		sub.mStartLibraries = StartLibraries;
 		sub.mStopLibraries = StopLibraries;
+		sub.mInitContext = InitContext;
 		sub.mSingletons = {
 			{1, "KOVALuaRuntime", KOVAAffirmSingleton<KOVALuaRuntime>},
 			{2, "KOVALogMgr", KOVAAffirmSingleton<KOVALogMgr>},

@@ -1,5 +1,6 @@
 // StartupTest.cpp: the start-up tables and their checks, core starting on its own (this
 // test links the core library alone), per-context frame hooks, and the binding helpers.
+#include <core/files/heap.h>
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAFrameHooks.h>
@@ -7,11 +8,14 @@
 #include <core/registry/KOVAShortCuts.h>
 #include <core/startup/KOVAStartup.h>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -132,11 +136,23 @@ TEST(StartupTest, TheShortCutsVariableSetsTheSwitchAtStartUp) {
 }
 
 #if defined(__GLIBC__)
+// Resident memory of the process, in bytes.
+static size_t ResidentBytes() {
+	FILE* file = fopen("/proc/self/statm", "r");
+	if (!file) return 0;
+	unsigned long size = 0, resident = 0;
+	int read = fscanf(file, "%lu %lu", &size, &resident);
+	fclose(file);
+	return read == 2 ? (size_t)resident * (size_t)sysconf(_SC_PAGESIZE) : 0;
+}
+
 // Would have caught the slow first scene: a driver's buffers of about 100 KB, freed each
 // frame, were handed back to the system and faulted in again every frame until some larger
-// block's free raised the heap's limits. And a loading peak: eight freed 16 MB images stayed
-// resident for the rest of the process.
-TEST(StartupTest, TheHeapKeepsAFramesBuffersButGivesBackLargeBlocks) {
+// block's free raised the heap's limits. And the slow large buffers: a fixed 1 MB mapping
+// threshold mapped, faulted in and unmapped a 2 MB buffer at every use (six to ten times the
+// cost). And a loading peak: eight freed 16 MB images must not stay resident, whether the
+// engine's heap functions freed them or a library did (the frames' look finds those).
+TEST(StartupTest, TheHeapKeepsAFramesBuffersButGivesBackAFreedPeak) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap";
 #endif
@@ -150,12 +166,43 @@ TEST(StartupTest, TheHeapKeepsAFramesBuffersButGivesBackLargeBlocks) {
 	for (void* buffer : buffers) free(buffer);
 	EXPECT_EQ(mallinfo2().arena, arena) << "which keeps them once freed";
 
-	const size_t mapped = mallinfo2().hblkhd;
-	void* image = malloc(16 * 1024 * 1024);
-	ASSERT_NE(image, nullptr);
-	EXPECT_GE(mallinfo2().hblkhd, mapped + 16 * 1024 * 1024) << "an image has a mapping of its own";
-	free(image);
-	EXPECT_EQ(mallinfo2().hblkhd, mapped) << "which goes back to the system when it is freed";
+	for (size_t size : {(size_t)2 << 20, (size_t)8 << 20}) {
+		for (int use = 0; use < 2; ++use) {
+			void* block = heap_malloc(size);
+			ASSERT_NE(block, nullptr);
+			EXPECT_EQ(mallinfo2().hblks, mappings) << (size >> 20) << " MB: a large buffer comes from the heap";
+			memset(block, 1, size);
+			const size_t resident = ResidentBytes();
+			heap_free(block);
+			EXPECT_GE(ResidentBytes() + size / 2, resident) << (size >> 20) << " MB: and stays there for its next use";
+		}
+	}
+
+	const size_t image = 16 * 1024 * 1024;
+	using Alloc = void* (*)(size_t);
+	using Free = void (*)(void*);
+	const struct {
+		const char* mWho;
+		Alloc mAlloc;
+		Free mFree;
+		bool mLook;  // the frames' look, for blocks the engine's functions did not free
+	} peaks[] = {
+	    {"the engine's heap functions", heap_malloc, heap_free, false},
+	    {"a library, then a frame's look", malloc, free, true},
+	};
+	for (const auto& peak : peaks) {
+		const size_t before = ResidentBytes();
+		std::vector<void*> images;
+		for (int i = 0; i < 8; ++i) {
+			images.push_back(peak.mAlloc(image));
+			ASSERT_NE(images.back(), nullptr);
+			memset(images.back(), 1, image);
+		}
+		EXPECT_GE(ResidentBytes(), before + 7 * image) << peak.mWho;
+		for (void* block : images) peak.mFree(block);
+		if (peak.mLook) heap_give_back_peak();
+		EXPECT_LE(ResidentBytes(), before + HEAP_KEPT_FREE) << peak.mWho << ": the freed peak goes back";
+	}
 }
 #endif
 

@@ -5,7 +5,9 @@
 #include <services/ext/socket/LuaSocketPreload.h>
 #include <lua.hpp>
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <algorithm>
 #include <cstddef>
@@ -60,7 +62,7 @@ int LoadEmbedded(lua_State* L) {
 	return 1;
 }
 
-// The descriptors of the listening sockets scripts made, for LuaSocketListensOn. A closed
+// The descriptors of the listening sockets scripts made, for LuaSocketListenerOn. A closed
 // one is forgotten when a look finds it no longer listening.
 std::mutex sListenersMutex;
 std::vector<int> sListeners;
@@ -109,52 +111,124 @@ int OpenSocketCore(lua_State* L) {
 	return 1;
 }
 
-/// Whether the socket fd listens on the address (port in network order).
-bool ListensOn(int fd, bool isV4, const in_addr& v4, const in6_addr& v6, uint16_t port) {
+/// Whether the address is one of this machine's: loopback, or an interface's.
+bool IsLocalAddress(bool isV4, const in_addr& v4, const in6_addr& v6) {
+	if (isV4 && (ntohl(v4.s_addr) >> 24) == 127) return true;
+	if (!isV4 && (IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127))) return true;
+	ifaddrs* list = nullptr;
+	if (getifaddrs(&list) != 0) return false;
+	bool found = false;
+	for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+		if (!entry->ifa_addr) continue;
+		if (isV4 && entry->ifa_addr->sa_family == AF_INET) {
+			sockaddr_in a;
+			memcpy(&a, entry->ifa_addr, sizeof(a));
+			found = a.sin_addr.s_addr == v4.s_addr;
+		} else if (!isV4 && entry->ifa_addr->sa_family == AF_INET6) {
+			sockaddr_in6 a;
+			memcpy(&a, entry->ifa_addr, sizeof(a));
+			found = memcmp(&a.sin6_addr, &v6, sizeof(in6_addr)) == 0;
+		}
+	}
+	freeifaddrs(list);
+	return found;
+}
+
+/// Whether the socket fd listens; its bound address into `bound`.
+bool IsListening(int fd, sockaddr_storage& bound) {
 	int listening = 0;
 	socklen_t size = sizeof(listening);
 	if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) return false;
-	sockaddr_storage bound = {};
 	socklen_t length = sizeof(bound);
-	if (getsockname(fd, (sockaddr*)&bound, &length) != 0) return false;
+	return getsockname(fd, (sockaddr*)&bound, &length) == 0;
+}
+
+/// The bound port, in host order; 0 for another family.
+long BoundPort(const sockaddr_storage& bound) {
 	if (bound.ss_family == AF_INET) {
 		sockaddr_in a;
 		memcpy(&a, &bound, sizeof(a));
-		return a.sin_port == port && isV4 && (a.sin_addr.s_addr == htonl(INADDR_ANY) || a.sin_addr.s_addr == v4.s_addr);
+		return ntohs(a.sin_port);
 	}
 	if (bound.ss_family == AF_INET6) {
 		sockaddr_in6 a;
 		memcpy(&a, &bound, sizeof(a));
-		bool any = memcmp(&a.sin6_addr, &in6addr_any, sizeof(in6_addr)) == 0;
+		return ntohs(a.sin6_port);
+	}
+	return 0;
+}
+
+/// Whether a socket bound there takes connections to the address (port in network order).
+/// One bound to every address takes those of this machine only.
+bool TakesConnectionsTo(const sockaddr_storage& bound, bool isV4, const in_addr& v4, const in6_addr& v6,
+                        uint16_t port) {
+	if (bound.ss_family == AF_INET) {
+		sockaddr_in a;
+		memcpy(&a, &bound, sizeof(a));
+		if (a.sin_port != port || !isV4) return false;
+		if (a.sin_addr.s_addr == htonl(INADDR_ANY)) return IsLocalAddress(isV4, v4, v6);
+		return a.sin_addr.s_addr == v4.s_addr;
+	}
+	if (bound.ss_family == AF_INET6) {
+		sockaddr_in6 a;
+		memcpy(&a, &bound, sizeof(a));
+		if (a.sin6_port != port) return false;
+		if (memcmp(&a.sin6_addr, &in6addr_any, sizeof(in6_addr)) == 0) return IsLocalAddress(isV4, v4, v6);
 		bool same = !isV4 && memcmp(&a.sin6_addr, &v6, sizeof(in6_addr)) == 0;
 		bool mapped = isV4 && IN6_IS_ADDR_V4MAPPED(&a.sin6_addr) && memcmp(&a.sin6_addr.s6_addr[12], &v4, 4) == 0;
-		return a.sin6_port == port && (any || same || mapped);
+		return same || mapped;
 	}
 	return false;
 }
 
 } // namespace
 
-bool LuaSocketListensOn(const char* ip, long port) {
-	if (!ip || !*ip || port <= 0 || port > 65535) return false;
+int LuaSocketListenerOn(const char* ip, long port) {
+	if (!ip || !*ip || port <= 0 || port > 65535) return -1;
 	in_addr v4 = {};
 	in6_addr v6 = {};
 	bool isV4 = inet_pton(AF_INET, ip, &v4) == 1;
-	if (!isV4 && inet_pton(AF_INET6, ip, &v6) != 1) return false;
+	if (!isV4 && inet_pton(AF_INET6, ip, &v6) != 1) return -1;
 	uint16_t wanted = htons((uint16_t)port);
 	std::lock_guard<std::mutex> lock(sListenersMutex);
-	bool found = false;
+	int found = -1;
 	for (auto it = sListeners.begin(); it != sListeners.end();) {
-		int listening = 0;
-		socklen_t size = sizeof(listening);
-		if (getsockopt(*it, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+		sockaddr_storage bound = {};
+		if (!IsListening(*it, bound)) {
 			it = sListeners.erase(it);  // closed since
 			continue;
 		}
-		found = found || ListensOn(*it, isV4, v4, v6, wanted);
+		if (found < 0 && TakesConnectionsTo(bound, isV4, v4, v6, wanted)) found = *it;
 		++it;
 	}
 	return found;
+}
+
+bool LuaSocketListensOnPort(long port) {
+	std::lock_guard<std::mutex> lock(sListenersMutex);
+	for (int fd : sListeners) {
+		sockaddr_storage bound = {};
+		if (IsListening(fd, bound) && BoundPort(bound) == port) return true;
+	}
+	return false;
+}
+
+int LuaSocketAcceptRoom(int listener) {
+#if defined(__linux__)
+	// For a listening socket the system reports its queue of connections waiting for
+	// accept (unacked) and the queue's limit (sacked); it holds one more than the limit.
+	tcp_info info = {};
+	socklen_t size = sizeof(info);
+	if (listener < 0 || getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+	    info.tcpi_state != TCP_LISTEN) {
+		return -1;
+	}
+	long room = (long)info.tcpi_sacked + 1 - (long)info.tcpi_unacked;
+	return room > 0 ? (int)room : 0;
+#else
+	(void)listener;
+	return -1;
+#endif
 }
 
 /// Lua module: socket
