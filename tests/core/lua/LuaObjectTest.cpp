@@ -1200,8 +1200,10 @@ TEST_F(LuaObjectTest, RandomScriptsReachNoSharedTable) {
 	Exec(kSharedWatch);
 	const char* const sweep = R"(
 local seed, steps = ...
--- With the compiler on, the missing-instance report's stack walk from a finalizer that ran
--- inside compiled code has crashed inside LuaJIT (seen with this sweep): off until resolved.
+-- With the compiler on, this sweep crashes inside LuaJIT itself (unwinding an error raised
+-- by a finalizer, and walking the stack for the missing-instance report from a finalizer),
+-- with no memory error of the engine's before it: the compiler stays off here until that is
+-- resolved.
 jit.off()
 math.randomseed(seed)
 local classes = {KOVAProp, KOVAFoo}
