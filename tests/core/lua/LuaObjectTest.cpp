@@ -139,6 +139,7 @@ TEST_F(LuaObjectTest, FieldsReadBackAndMethodsSurviveMetamethodNames) {
 }
 
 TEST_F(LuaObjectTest, NativeDeleteOrphansTheUserdata) {
+	size_t cells = Runtime().Cells().InUse();
 	ASSERT_EQ(Run("doomed = KOVAFoo.new(); doomed.name = 'n'"), 0);
 	KOVAFoo* foo = GlobalFoo("doomed");
 	ASSERT_NE(foo, nullptr);
@@ -151,6 +152,7 @@ TEST_F(LuaObjectTest, NativeDeleteOrphansTheUserdata) {
 	EXPECT_EQ(String("tostring(doomed.name)"), "nil");
 	ASSERT_EQ(Run("doomed = nil"), 0);
 	Runtime().CollectGarbage(0, 0);  // the stub is collected without touching the object
+	EXPECT_EQ(Runtime().Cells().InUse(), cells);  // and gives back its cell
 }
 
 TEST_F(LuaObjectTest, ExtendDerivesAClassWithAnInitializer) {
