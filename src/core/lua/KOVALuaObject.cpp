@@ -187,6 +187,7 @@ void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
 	lua_setfield(L, idx, "__index");
 	// The class's shared metatable holds one closure of each for all its objects.
 	KOVALuaClassBase* classObject = GetClassObject();
+	int top = lua_gettop(L);
 	bool shared = classObject && classObject->PushObjectMetatable(state);
 	int sharedTable = lua_gettop(L);
 	for (const Metamethod& metamethod : sFieldTableMetamethods) {
@@ -197,7 +198,7 @@ void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
 		}
 		lua_setfield(L, idx, metamethod.mName);
 	}
-	lua_settop(L, sharedTable - 1);
+	lua_settop(L, top);  // also when no class object pushed anything
 }
 
 void KOVALuaObject::PushNewClassMetatable(KOVALuaState& state, int interfaceIdx) {
@@ -308,9 +309,8 @@ void KOVALuaObject::PushNewOwnTables(KOVALuaState& state) {
 		lua_pushvalue(L, -1);
 		lua_setmetatable(L, privateTable);
 		lua_setfield(L, privateTable, "__index");
-	} else {
-		lua_pop(L, 1);
 	}
+	lua_settop(L, privateTable);  // also when no class object pushed anything
 	lua_setmetatable(L, fieldTable);
 }
 
