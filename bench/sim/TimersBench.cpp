@@ -1,5 +1,5 @@
 // TimersBench.cpp: the per-step cost of many ease drivers (their ticks plus the node
-// updates they cause) and of sampling a long key curve.
+// updates they cause), of linking one driver to many nodes, and of sampling a long key curve.
 #include <aku/AKU.h>
 #include <core/math/USEaseCurve.h>
 #include <sim/actions/KOVAActionMgr.h>
@@ -57,6 +57,33 @@ static void BM_EaseDriversStep(benchmark::State& state) {
 	AKUShutdown();
 }
 BENCHMARK(BM_EaseDriversStep)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One driver's state.range(0) links relinked, each to another of state.range(0) distinct nodes
+// (a slot freed and taken per link): the time per link stays flat as the count grows.
+static void BM_EaseDriverRelink(benchmark::State& state) {
+	AKUNewContext();
+	uint32_t count = (uint32_t)state.range(0);
+	std::vector<BenchNode*> nodes;
+	for (uint32_t i = 0; i < count; ++i) {
+		nodes.push_back(new BenchNode());
+		nodes.back()->AddRef();
+	}
+	KOVAEaseDriver* driver = new KOVAEaseDriver();
+	driver->AddRef();
+	driver->ResizeLinks(count);
+	uint32_t shift = 0;
+	for (auto _ : state) {
+		++shift;
+		for (uint32_t i = 0; i < count; ++i) {
+			driver->LinkToValue(i, nodes[(i + shift) % count], KOVANode::PackAttrID<BenchNode>(0), 1.0f, USEaseCurve::LINEAR);
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+	driver->DropRef();
+	for (BenchNode* node : nodes) node->DropRef();
+	AKUShutdown();
+}
+BENCHMARK(BM_EaseDriverRelink)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMicrosecond);
 
 // ValueAt on a curve of state.range(0) keys, times spread over (and beyond) the keys.
 static void BM_CurveValueAt(benchmark::State& state) {

@@ -56,28 +56,9 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 	mInterfaceTable.AssignStrong(state, -1);
 	int interfaceTable = lua_gettop(L);
 
-	// The shared object metatable S and its "__index" R, which answers the field table's
-	// metamethod names and passes the rest on to I through its own metatable.
-	lua_newtable(L);
-	int shared = lua_gettop(L);
-	lua_newtable(L);
-	int answers = lua_gettop(L);
-	lua_pushcfunction(L, KOVALuaObject::_newindex);
-	lua_setfield(L, answers, "__newindex");
-	lua_pushcfunction(L, KOVALuaObject::_gc);
-	lua_setfield(L, answers, "__gc");
-	lua_pushcfunction(L, KOVALuaObject::_tostring);
-	lua_setfield(L, answers, "__tostring");
-	for (const char* name : {"__newindex", "__gc", "__tostring"}) {
-		lua_getfield(L, answers, name);
-		lua_setfield(L, shared, name);
-	}
-	lua_newtable(L);
-	lua_pushvalue(L, interfaceTable);
-	lua_setfield(L, -2, "__index");
-	lua_setmetatable(L, answers);
-	lua_setfield(L, shared, "__index");
-	mObjectMetatable.AssignStrong(state, shared);
+	// The shared object metatable the class's new userdata wear.
+	KOVALuaObject::PushNewClassMetatable(state, interfaceTable);
+	mObjectMetatable.AssignStrong(state, -1);
 	lua_settop(L, top);
 
 	// Class table C: "new" and "getClassName", then the class's (which may replace "new").

@@ -13,19 +13,6 @@
 
 namespace {
 
-// Names a script may not overwrite on a field table or class table: they hold the
-// metamethods that keep the object's chain (and its finalizer) working.
-bool IsReservedField(lua_State* L, int idx) {
-	if (lua_type(L, idx) != LUA_TSTRING) return false;
-	const char* key = lua_tostring(L, idx);
-	if (key[0] != '_' || key[1] != '_') return false;
-	static const char* const reserved[] = {"__index", "__newindex", "__gc", "__tostring", "__mode", "__metatable"};
-	for (const char* name : reserved) {
-		if (strcmp(key, name) == 0) return true;
-	}
-	return false;
-}
-
 // The seal tells engine blocks from others of the same size (an io file's block is one):
 // drawn at random, so no script can know it and set it (through a number a library stores
 // in its block, say). The foreign-function library reaches all memory and is beyond any
@@ -50,6 +37,28 @@ void PrintDashes(FILE* file) {
 
 const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
 char KOVALuaObject::sEnvironmentKey;
+char KOVALuaObject::sSharedTableKey;
+char KOVALuaObject::sDeadMetatableKey;
+
+const KOVALuaObject::Metamethod KOVALuaObject::sFieldTableMetamethods[3] = {
+	{"__newindex", KOVALuaObject::_newindex},
+	{"__gc", KOVALuaObject::_gc},
+	{"__tostring", KOVALuaObject::_tostring},
+};
+
+// Names a script may not store on a field table or singleton class table: the field table's
+// metamethods, which keep the object's chain (and its finalizer) working, and the two that
+// would make the table weak or hide it.
+bool KOVALuaObject::IsReservedField(lua_State* L, int idx) {
+	if (lua_type(L, idx) != LUA_TSTRING) return false;
+	const char* key = lua_tostring(L, idx);
+	if (key[0] != '_' || key[1] != '_') return false;
+	if (strcmp(key, "__index") == 0 || strcmp(key, "__mode") == 0 || strcmp(key, "__metatable") == 0) return true;
+	for (const Metamethod& metamethod : sFieldTableMetamethods) {
+		if (strcmp(key, metamethod.mName) == 0) return true;
+	}
+	return false;
+}
 
 //----------------------------------------------------------------//
 // Cells
@@ -178,20 +187,72 @@ void KOVALuaObject::InstallFieldTableMetamethods(KOVALuaState& state, int idx) {
 	lua_setfield(L, idx, "__index");
 	// The class's shared metatable holds one closure of each for all its objects.
 	KOVALuaClassBase* classObject = GetClassObject();
+	int top = lua_gettop(L);
 	bool shared = classObject && classObject->PushObjectMetatable(state);
 	int sharedTable = lua_gettop(L);
-	static const char* const names[] = {"__newindex", "__gc", "__tostring"};
-	static const lua_CFunction functions[] = {_newindex, _gc, _tostring};
-	for (size_t i = 0; i < 3; ++i) {
+	for (const Metamethod& metamethod : sFieldTableMetamethods) {
 		if (shared) {
-			lua_pushstring(L, names[i]);
-			lua_rawget(L, sharedTable);
+			lua_getfield(L, sharedTable, metamethod.mName);
 		} else {
-			lua_pushcfunction(L, functions[i]);
+			lua_pushcfunction(L, metamethod.mFunction);
 		}
-		lua_setfield(L, idx, names[i]);
+		lua_setfield(L, idx, metamethod.mName);
 	}
-	lua_settop(L, sharedTable - 1);
+	lua_settop(L, top);  // also when no class object pushed anything
+}
+
+void KOVALuaObject::PushNewClassMetatable(KOVALuaState& state, int interfaceIdx) {
+	lua_State* L = state;
+	interfaceIdx = state.AbsoluteIndex(interfaceIdx);
+	// S holds the field table's metamethods; its "__index" R answers their names as a field
+	// table does and passes the rest on to the interface table through its own metatable.
+	lua_newtable(L);
+	int shared = lua_gettop(L);
+	lua_newtable(L);
+	int answers = lua_gettop(L);
+	for (const Metamethod& metamethod : sFieldTableMetamethods) {
+		lua_pushcfunction(L, metamethod.mFunction);
+		lua_pushvalue(L, -1);
+		lua_setfield(L, answers, metamethod.mName);
+		lua_setfield(L, shared, metamethod.mName);
+	}
+	lua_newtable(L);
+	lua_pushvalue(L, interfaceIdx);
+	lua_setfield(L, -2, "__index");
+	lua_setmetatable(L, answers);
+	lua_setfield(L, shared, "__index");
+	lua_pushlightuserdata(L, &sSharedTableKey);
+	lua_pushboolean(L, 1);
+	lua_rawset(L, shared);
+}
+
+void KOVALuaObject::PushNewDeadMetatable(lua_State* L, bool shared) {
+	lua_createtable(L, 0, shared ? 5 : 4);
+	for (const char* name : {"__index", "__newindex", "__tostring"}) {
+		lua_pushcfunction(L, _missingInstance);
+		lua_setfield(L, -2, name);
+	}
+	lua_pushcfunction(L, _gc);
+	lua_setfield(L, -2, "__gc");
+	if (shared) {
+		lua_pushlightuserdata(L, &sSharedTableKey);
+		lua_pushboolean(L, 1);
+		lua_rawset(L, -3);
+	}
+}
+
+void KOVALuaObject::PushDeadMetatable(lua_State* L) {
+	lua_pushlightuserdata(L, &sDeadMetatableKey);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+bool KOVALuaObject::WearsSharedTable(lua_State* L, int idx) {
+	if (!lua_getmetatable(L, idx)) return false;
+	lua_pushlightuserdata(L, &sSharedTableKey);
+	lua_rawget(L, -2);
+	bool shared = lua_toboolean(L, -1);
+	lua_pop(L, 2);
+	return shared;
 }
 
 bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
@@ -220,8 +281,10 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 		lua_setmetatable(L, userdata);
 		mSharedMetatable = true;
 	} else {
+		// No script has the userdata yet: what runs inside the allocation cannot reach it.
 		lua_settop(L, userdata);
-		MakeOwnTables(state, userdata);
+		PushNewOwnTables(state);
+		InstallOwnTables(state, userdata);
 	}
 	lua_settop(L, userdata);
 
@@ -229,55 +292,43 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	return mUserdata.AssignWeak(state, userdata);
 }
 
-bool KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
+void KOVALuaObject::PushNewOwnTables(KOVALuaState& state) {
 	lua_State* L = state;
-	int userdata = state.AbsoluteIndex(idx);
-	int top = lua_gettop(L);
-	KOVALuaClassBase* classObject = GetClassObject();
-	if (mSharedMetatable) {
-		// Only the object's own userdata, still wearing the shared metatable (every path
-		// that replaces it makes the tables first).
-		mSharedMetatable = false;
-		bool wearing = lua_getmetatable(L, userdata) && classObject && classObject->PushObjectMetatable(state) &&
-		               lua_rawequal(L, -1, -2);
-		lua_settop(L, top);
-		if (!wearing || !mUserdata.Push(state) || !lua_rawequal(L, -1, userdata)) {
-			mHeldInEnvironment = false;
-			lua_settop(L, top);
-			return false;
-		}
-		lua_settop(L, top);
-	}
-
 	// Field table F: the userdata's metatable, where script fields land.
-	lua_newtable(L);
+	lua_createtable(L, 0, 4);
 	int fieldTable = lua_gettop(L);
 	InstallFieldTableMetamethods(state, fieldTable);
-	lua_pushvalue(L, fieldTable);
-	lua_setmetatable(L, userdata);
-	if (mFieldTable.IsEmpty() || mFieldTable.IsWeak()) mFieldTable.AssignWeak(state, fieldTable);
-
-	// Private table P: F's metatable; its own metatable and "__index" are the interface table.
-	lua_newtable(L);
+	// Private table P: F's metatable; its own metatable and "__index" are the interface
+	// table. It holds the object's locals: hidden from getmetatable.
+	lua_createtable(L, 0, 2);
 	int privateTable = lua_gettop(L);
-	lua_pushvalue(L, privateTable);
-	lua_setmetatable(L, fieldTable);
-	// P holds the object's locals: hidden from getmetatable.
-	lua_pushliteral(L, "__metatable");
 	lua_pushboolean(L, 0);
-	lua_rawset(L, privateTable);
+	lua_setfield(L, privateTable, "__metatable");
+	KOVALuaClassBase* classObject = GetClassObject();
 	if (classObject && classObject->PushInterfaceTable(state)) {
 		lua_pushvalue(L, -1);
 		lua_setmetatable(L, privateTable);
 		lua_setfield(L, privateTable, "__index");
-	} else {
-		lua_pop(L, 1);
 	}
+	lua_settop(L, privateTable);  // also when no class object pushed anything
+	lua_setmetatable(L, fieldTable);
+}
+
+void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata) {
+	// Nothing here makes a Lua object (the calls that can step the collector), so no
+	// finalizer runs in between: the userdata leaves the shared metatable and the flag
+	// clears in one go.
+	lua_State* L = state;
+	int fieldTable = lua_gettop(L);
+	if (mFieldTable.IsEmpty() || mFieldTable.IsWeak()) mFieldTable.AssignWeak(state, fieldTable);
+	lua_getmetatable(L, fieldTable);
+	int privateTable = lua_gettop(L);
 	// Held objects move from the stand-in environment into P; the first one comes back.
 	if (mHeldInEnvironment) {
-		mHeldInEnvironment = false;
 		lua_getfenv(L, userdata);
 		int held = lua_gettop(L);
+		lua_pushvalue(L, held);
+		mHeldObjects.mRef = luaL_ref(L, privateTable);
 		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_rawget(L, held);
 		if (lua_istable(L, -1)) lua_setfenv(L, userdata);
@@ -285,17 +336,50 @@ bool KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_pushnil(L);
 		lua_rawset(L, held);
-		SetLocalValue(state, held, mHeldObjects);
 	}
-	lua_settop(L, top);
-	return true;
+	lua_pushvalue(L, fieldTable);
+	lua_setmetatable(L, userdata);
+	mSharedMetatable = false;
+	mHeldInEnvironment = false;
+	lua_settop(L, fieldTable - 1);
 }
 
-bool KOVALuaObject::AffirmOwnTables(KOVALuaState& state) {
-	if (!mSharedMetatable) return true;
-	bool made = mUserdata.Push(state) && MakeOwnTables(state, -1);
+void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
+	lua_State* L = state;
+	int userdata = state.AbsoluteIndex(idx);
+	int top = lua_gettop(L);
+	if (!mSharedMetatable) return;
+	// Allocating first: finalizers that run inside may make the tables themselves (they keep
+	// them), take the userdata off the shared metatable or raise an error; each leaves the
+	// object and its userdata agreeing, and what is decided below is decided afterwards.
+	PushNewOwnTables(state);
+	int fieldTable = lua_gettop(L);
+	if (!mSharedMetatable) {
+		lua_settop(L, top);
+		return;
+	}
+	// Only the object's own userdata, still wearing the shared metatable (every path that
+	// replaces it makes the tables first).
+	KOVALuaClassBase* classObject = GetClassObject();
+	bool wearing = lua_getmetatable(L, userdata) && classObject && classObject->PushObjectMetatable(state) &&
+	               lua_rawequal(L, -1, -2);
+	lua_settop(L, fieldTable);
+	bool own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
+	lua_settop(L, fieldTable);
+	if (wearing && own) {
+		InstallOwnTables(state, userdata);
+	} else if (own) {
+		// Taken off through the debug library's originals: as a replaced field table.
+		mSharedMetatable = false;
+		mHeldInEnvironment = false;
+	}
+	lua_settop(L, top);
+}
+
+void KOVALuaObject::AffirmOwnTables(KOVALuaState& state) {
+	if (!mSharedMetatable) return;
+	if (mUserdata.Push(state)) MakeOwnTables(state, -1);
 	lua_pop(state, 1);
-	return made;
 }
 
 bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
@@ -399,17 +483,14 @@ void KOVALuaObject::OrphanUserdata() {
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
-	// The userdata the reference still holds reports every access from now on.
+	// The userdata the reference still holds reports every access from now on (and gives
+	// back its cell when it is collected).
 	if (mUserdata.Push(state)) {
-		lua_newtable(L);
-		lua_pushcfunction(L, _missingInstance);
-		lua_setfield(L, -2, "__index");
-		lua_pushcfunction(L, _missingInstance);
-		lua_setfield(L, -2, "__newindex");
-		lua_pushcfunction(L, _missingInstance);
-		lua_setfield(L, -2, "__tostring");
-		lua_setmetatable(L, -2);
+		PushDeadMetatable(L);
+		if (lua_istable(L, -1)) lua_setmetatable(L, -2);
+		else lua_pop(L, 1);
 	}
+	lua_pop(L, 1);
 	mUserdata.Reset();
 }
 
@@ -421,17 +502,25 @@ bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	if (mSharedMetatable) {
 		if (!mUserdata.Push(state)) return false;
 		int userdata = lua_gettop(L);
+		if (!mHeldInEnvironment && create) {
+			// The table stands in as the environment, keeping the first one. Finalizers that
+			// run inside the allocation may have made the tables (or a stand-in) meanwhile.
+			lua_newtable(L);
+			if (!mSharedMetatable) {
+				lua_settop(L, userdata - 1);
+				return PushHeldObjects(state, create);
+			}
+			if (!mHeldInEnvironment) {
+				lua_pushlightuserdata(L, &sEnvironmentKey);
+				lua_getfenv(L, userdata);
+				lua_rawset(L, -3);
+				lua_setfenv(L, userdata);
+				mHeldInEnvironment = true;
+			}
+			lua_settop(L, userdata);
+		}
 		if (mHeldInEnvironment) {
 			lua_getfenv(L, userdata);
-		} else if (create) {
-			// The table stands in as the environment, keeping the first one.
-			lua_newtable(L);
-			lua_pushlightuserdata(L, &sEnvironmentKey);
-			lua_getfenv(L, userdata);
-			lua_rawset(L, -3);
-			lua_pushvalue(L, -1);
-			lua_setfenv(L, userdata);
-			mHeldInEnvironment = true;
 		} else {
 			lua_pushnil(L);
 		}
@@ -578,8 +667,15 @@ int KOVALuaObject::_gc(lua_State* L) {
 			return 0;
 		}
 	}
-	// The block is done: a second call (or any later access) finds the empty cell.
+	// The block is done: a second call (or any later access) finds the empty cell. One that
+	// never had tables of its own leaves its class's shared metatable for the dead blocks'
+	// one: a script that keeps it (a finalizer resurrected it) finds a dead object.
 	block->mCell = KOVALuaCellPool::Empty();
+	if (WearsSharedTable(L, 1)) {
+		PushDeadMetatable(L);
+		if (lua_istable(L, -1)) lua_setmetatable(L, 1);
+		else lua_pop(L, 1);
+	}
 	if (!object) {
 		if (cell->mPool) cell->mPool->Give(cell);  // cleared: the block's own to give back
 		return 0;
@@ -621,7 +717,8 @@ int KOVALuaObject::_tostring(lua_State* L) {
 /// the metatable of the indexed value, except the reserved metamethod names.
 int KOVALuaObject::_newindex(lua_State* L) {
 	if (lua_gettop(L) < 3) return 0;
-	MakeOwnTablesOfArgument(L, 1);
+	// Never into a table other userdata wear: a block that could only answer from one is dead.
+	if (!SettleArgument(L, 1)) return _missingInstance(L);
 	if (!lua_getmetatable(L, 1)) return 0;
 	if (IsReservedField(L, 2)) return 0;
 	lua_pushvalue(L, 2);
@@ -630,18 +727,28 @@ int KOVALuaObject::_newindex(lua_State* L) {
 	return 0;
 }
 
-void KOVALuaObject::MakeOwnTablesOfArgument(lua_State* L, int idx) {
-	if (lua_type(L, idx) != LUA_TUSERDATA) return;
+bool KOVALuaObject::SettleArgument(lua_State* L, int idx) {
+	if (lua_type(L, idx) != LUA_TUSERDATA) return true;
 	KOVALuaUserdataBlock* block = GetSealedBlock(L, idx, sObjectSeal);
-	// Live or retired: a retired block still wears what its object gave it.
-	KOVALuaObject* object = block ? block->mCell->mObject : nullptr;
-	if (!object || !object->mSharedMetatable) return;
-	KOVALuaState state(L);
-	object->MakeOwnTables(state, idx);
+	if (!block) return true;
+	// Live or retired: a retired block still wears what its object gave it. An object that
+	// waits for no tables wears its own (or a script's): only another block can wear S.
+	if (KOVALuaObject* object = block->mCell->mObject) {
+		if (!object->mSharedMetatable) return true;
+		KOVALuaState state(L);
+		object->MakeOwnTables(state, idx);
+		if (!object->mSharedMetatable) return true;
+	}
+	// The object is gone, or its reference let go of the block (the collector finalizes it
+	// later in this cycle): no tables of its own can be made for it.
+	if (!WearsSharedTable(L, idx)) return true;
+	PushNewDeadMetatable(L, false);
+	lua_setmetatable(L, idx);
+	return false;
 }
 
 int KOVALuaObject::CallOriginalWithOwnTables(lua_State* L) {
-	MakeOwnTablesOfArgument(L, 1);
+	SettleArgument(L, 1);
 	int n = lua_gettop(L);
 	lua_pushvalue(L, lua_upvalueindex(1));
 	lua_insert(L, 1);
@@ -677,9 +784,12 @@ int KOVALuaObject::_setmetatableHook(lua_State* L) {
 	return CallOriginalWithOwnTables(L);
 }
 
-void KOVALuaObject::WrapMetatableFunctions(KOVALuaState& state) {
+void KOVALuaObject::PrepareState(KOVALuaState& state) {
 	lua_State* L = state;
 	int top = lua_gettop(L);
+	lua_pushlightuserdata(L, &sDeadMetatableKey);
+	PushNewDeadMetatable(L, true);
+	lua_rawset(L, LUA_REGISTRYINDEX);
 	lua_pushvalue(L, LUA_GLOBALSINDEX);
 	lua_getglobal(L, "debug");
 	struct Wrap {

@@ -68,21 +68,36 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 
 // Own tables on demand. A new userdata of a class built by the factory gets its class's
 // shared object metatable S and no tables of its own: S."__index" is a hidden table that
-// answers "__newindex", "__gc" and "__tostring" as a field table does and passes every other
-// key on to the interface table; S."__newindex", "__gc" and "__tostring" are the field
-// table's. F and P are made, and F installed as the userdata's metatable, the first time
-// anything needs them: a script stores a field, reads the metatable (getmetatable and
-// debug.getmetatable, which the runtime wraps) or sets one (debug.setmetatable), reads or
-// sets the environment (debug.getfenv, debug.setfenv, wrapped too), or native code asks for
-// F or P (locals, setInterface, serialisation, extend). Objects it holds meanwhile are kept
-// in a table that stands in as the userdata's environment and moves into P with the rest.
-// No path a script reads an object's metatable or environment through hands it S or the
-// stand-in: each makes the tables first, so a script sees the same chain, identities and
-// answers as if they had come with the userdata. (One difference: reading the key "__index"
-// through an object whose tables are not made yet gives nil, not its field table.) The
-// debug library's registry and upvalues reach S, as they reach the interface tables;
-// whatever a script does to it, a userdata that no longer wears S when its tables are
-// needed is treated as one whose field table a script replaced, and the block states
+// answers the field table's metamethod names as a field table does and passes every other
+// key on to the interface table; S holds the field table's metamethods themselves. F and P
+// are made, and F installed as the userdata's metatable, the first time anything needs them:
+// a script stores a field, reads the metatable (getmetatable and debug.getmetatable, which
+// the runtime wraps) or sets one (debug.setmetatable), reads or sets the environment
+// (debug.getfenv, debug.setfenv, wrapped too), or native code asks for F or P (locals,
+// setInterface, serialisation, extend). Objects it holds meanwhile are kept in a table that
+// stands in as the userdata's environment and moves into P with the rest. So a script sees
+// the same chain, identities and answers as if they had come with the userdata. (One
+// difference: reading the key "__index" through an object whose tables are not made yet
+// gives nil, not its field table.)
+//
+// Tables several userdata wear at once (S, and the dead blocks' metatable D below) carry a
+// hidden mark, and no script is handed one or has a field stored into one, whatever the
+// route:
+// - Making the tables allocates first and decides after: a collection step inside the
+//   allocation can run finalizers, whose scripts may ask for the same tables (they are made
+//   then, and the first maker keeps them), take the userdata off S, or raise an error (which
+//   leaves S on the userdata and the object waiting for its tables). The userdata is taken
+//   off S in one step that runs no Lua, together with mSharedMetatable.
+// - A block that wears a shared table but can have no tables of its own (its object is gone,
+//   or the collector let go of it and its finalizer is pending, as when another finalizer
+//   resurrects it) answers as a dead object: the wrapped functions give it a dead metatable
+//   of its own before they read or replace its metatable or environment, and a field stored
+//   into it reports the missing instance and lands nowhere.
+// - A block the engine's finalizer spends while it wears S, and the userdata of an object
+//   native code destroyed, wear D: every access reports the missing instance.
+// The debug library's registry and upvalues reach S and D, as they reach the interface
+// tables; whatever a script does to them, a userdata that no longer wears S when its tables
+// are needed is treated as one whose field table a script replaced, and the block states
 // above hold as before.
 
 class KOVALuaObject : public virtual KOVAObjectBase {
@@ -108,22 +123,52 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	void ClearCell();
 	/// Forgets the userdata: clears the cell, erases the held-objects table, resets both references.
 	void Unbind();
-	/// Sets F."__index", F."__newindex", F."__gc" and F."__tostring" on the table at idx
-	/// (the last three shared with the class's object metatable when it has one).
+	/// The metamethods a field table answers besides "__index" (the table itself); the
+	/// class's shared object metatable holds one closure of each for all its objects, and a
+	/// script may not store a field under these names (the one list of them).
+	struct Metamethod {
+		const char* mName;
+		lua_CFunction mFunction;
+	};
+	static const Metamethod sFieldTableMetamethods[3];
+	/// True for a key a script may not store on a field table or singleton class table.
+	static bool IsReservedField(lua_State* L, int idx);
+
+	/// Sets F."__index" and the field table's metamethods on the table at idx (shared with
+	/// the class's object metatable when it has one).
 	void InstallFieldTableMetamethods(KOVALuaState& state, int idx);
-	/// Makes F and P for the userdata at idx (the object's own, still wearing its class's
-	/// shared metatable) and installs F; false when the userdata is not the object's or no
-	/// longer wears the shared metatable (then nothing is made).
-	bool MakeOwnTables(KOVALuaState& state, int idx);
-	/// Makes F and P when they are not made yet; false when they cannot be (the userdata
-	/// was collected).
-	bool AffirmOwnTables(KOVALuaState& state);
-	/// Makes the own tables of the object whose userdata (live or retired) is at idx, when
-	/// it wears its class's shared metatable; anything else is left alone.
-	static void MakeOwnTablesOfArgument(lua_State* L, int idx);
-	/// The hooks' common end: makes the own tables of argument 1, then calls the original
-	/// (upvalue 1) with every argument and returns all it returns.
+	/// Pushes a new F whose metatable is a new P (its metatable and "__index" the interface
+	/// table). Allocates, so finalizers may run inside.
+	void PushNewOwnTables(KOVALuaState& state);
+	/// Makes F (on top, from PushNewOwnTables) the userdata's field table: keeps the weak
+	/// reference, moves the held objects from a stand-in environment into P, installs F and
+	/// clears mSharedMetatable. Pops F. Runs no Lua and steps no collection.
+	void InstallOwnTables(KOVALuaState& state, int userdata);
+	/// Makes F and P for the userdata at idx when it is the object's own and still wears its
+	/// class's shared metatable, and installs F. Nothing is made for a userdata that is not
+	/// the object's (still pending), nor for one that no longer wears the shared metatable
+	/// (treated as one whose field table a script replaced).
+	void MakeOwnTables(KOVALuaState& state, int idx);
+	/// Makes F and P when they are not made yet and the userdata still lives.
+	void AffirmOwnTables(KOVALuaState& state);
+	/// Makes the own tables of the object whose userdata (live or retired) is at idx, when it
+	/// wears its class's shared metatable. False when the value at idx is an engine userdata
+	/// that still wears a table other userdata wear (it names no object, or its object cannot
+	/// take it back): it then gets a dead metatable of its own.
+	static bool SettleArgument(lua_State* L, int idx);
+	/// The hooks' common end: settles argument 1, then calls the original (upvalue 1) with
+	/// every argument and returns all it returns.
 	static int CallOriginalWithOwnTables(lua_State* L);
+	/// True when the value at idx has a metatable that several userdata may wear at once.
+	static bool WearsSharedTable(lua_State* L, int idx);
+	/// Pushes a new metatable of a block that names no object: "__index", "__newindex" and
+	/// "__tostring" report the missing instance, "__gc" gives back the block's cell. The one
+	/// shared by the state's dead blocks (PushDeadMetatable) is marked shared.
+	static void PushNewDeadMetatable(lua_State* L, bool shared);
+	/// Pushes the state's shared dead metatable D (nil before PrepareState).
+	static void PushDeadMetatable(lua_State* L);
+	/// Pushes a new shared object metatable S for a class whose interface table is at idx.
+	static void PushNewClassMetatable(KOVALuaState& state, int interfaceIdx);
 	/// Pushes the held-objects table: from P, or from the environment while the object has
 	/// no tables (made there when create); nil (false) when there is none.
 	bool PushHeldObjects(KOVALuaState& state, bool create);
@@ -203,10 +248,10 @@ public:
 	void EraseLocal(KOVALuaLocal& local);
 	/// The table at idx becomes the private table's metatable and "__index".
 	void ReplaceInterface(KOVALuaState& state, int idx);
-	/// Wraps getmetatable, debug.getmetatable, debug.setmetatable, debug.getfenv and
-	/// debug.setfenv of a new state so that they make an object's own tables before they
-	/// read or replace its metatable or environment.
-	static void WrapMetatableFunctions(KOVALuaState& state);
+	/// Prepares a new state: makes its dead blocks' metatable and wraps getmetatable,
+	/// debug.getmetatable, debug.setmetatable, debug.getfenv and debug.setfenv so that they
+	/// make an object's own tables before they read or replace its metatable or environment.
+	static void PrepareState(KOVALuaState& state);
 	/// True while the object's userdata wears its class's shared metatable (tests).
 	bool HasOwnTablesPending() const { return mSharedMetatable; }
 	/// The table at idx becomes the object's field table (used by the deserializer). A table
@@ -262,6 +307,10 @@ private:
 	static const uintptr_t sObjectSeal;
 	/// Its address keys the first environment in a stand-in environment (mHeldInEnvironment).
 	static char sEnvironmentKey;
+	/// Its address keys the mark of a table several userdata wear at once (S and D).
+	static char sSharedTableKey;
+	/// Its address keys the state's shared dead metatable D in the registry.
+	static char sDeadMetatableKey;
 
 	/// The block of the full userdata at idx when it has a block's size and carries seal,
 	/// else null. The size is checked first: a smaller block is never read.

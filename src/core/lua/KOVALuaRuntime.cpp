@@ -88,7 +88,7 @@ void KOVALuaRuntime::PublishEngineModule(const char* name) {
 	if (!mMainState.Get()) return;
 	KOVALuaStateGuard state(mMainState.Get());
 	luaL_openlibs(state);
-	KOVALuaObject::WrapMetatableFunctions(state);
+	KOVALuaObject::PrepareState(state);
 	state.PreloadCFunction(_loadEngineModule, name, true);
 	lua_getglobal(state, "package");
 	lua_getfield(state, -1, "loaded");

@@ -24,12 +24,14 @@ void KOVAEaseDriver::FreeStorage() {
 		mNodes[i].mNode.Set(nullptr);
 		mNodes[i].mUses = 0;
 	}
-	if (mNodes != mInlineNodes) {
+	if (HasIndex()) {
 		for (uint32_t i = 0; i < mNodeCapacity; ++i) mNodes[i].~NodeSlot();
 		heap_free(mNodes);
 		mNodes = mInlineNodes;
 	}
 	mNodeCapacity = INLINE_NODES;
+	for (uint32_t i = 0; i < INLINE_NODES; ++i) mInlineNodes[i].mLink = i + 1 < INLINE_NODES ? i + 1 : KOVAEaseDriverLink::NO_NODE;
+	mFreeNode = 0;
 	if (mLinks != mInlineLinks) heap_free(mLinks);
 	mLinks = mInlineLinks;
 	mLinkCount = 0;
@@ -51,50 +53,115 @@ void KOVAEaseDriver::ClearLink(uint32_t index) {
 	KOVAEaseDriverLink& link = mLinks[index];
 	for (uint16_t slot : {link.mDest, link.mSource}) {
 		if (slot == KOVAEaseDriverLink::NO_NODE) continue;
-		if (--mNodes[slot].mUses == 0) mNodes[slot].mNode.Set(nullptr);
+		NodeSlot& node = mNodes[slot];
+		if (--node.mUses) continue;
+		node.mNode.Set(nullptr);
+		if (HasIndex()) IndexRemove(slot);
+		node.mLink = mFreeNode;
+		mFreeNode = slot;
 	}
 	link = KOVAEaseDriverLink();
 }
 
+uint32_t KOVAEaseDriver::HashNode(const KOVANode* node) {
+	return (uint32_t)(((uint64_t)(uintptr_t)node * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+uint32_t KOVAEaseDriver::IndexSize(uint32_t capacity) {
+	uint32_t size = 1;
+	while (size < capacity * 2) size *= 2;
+	return size;
+}
+
+void KOVAEaseDriver::IndexInsert(uint16_t slot) {
+	uint16_t* index = Index();
+	uint32_t mask = IndexSize(mNodeCapacity) - 1;
+	uint32_t i = mNodes[slot].mLink & mask;
+	while (index[i] != KOVAEaseDriverLink::NO_NODE) i = (i + 1) & mask;
+	index[i] = slot;
+}
+
+void KOVAEaseDriver::IndexRemove(uint16_t slot) {
+	uint16_t* index = Index();
+	uint32_t mask = IndexSize(mNodeCapacity) - 1;
+	uint32_t i = mNodes[slot].mLink & mask;
+	while (index[i] != slot) i = (i + 1) & mask;
+	// Moves back each later entry of the run that may stand in the hole (its home is not
+	// between the hole and itself), so every entry stays reachable from its home.
+	for (uint32_t j = (i + 1) & mask; index[j] != KOVAEaseDriverLink::NO_NODE; j = (j + 1) & mask) {
+		uint32_t home = mNodes[index[j]].mLink & mask;
+		bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+		if (stays) continue;
+		index[i] = index[j];
+		i = j;
+	}
+	index[i] = KOVAEaseDriverLink::NO_NODE;
+}
+
+bool KOVAEaseDriver::GrowNodes() {
+	uint32_t capacity = (uint32_t)mNodeCapacity * 2;
+	if (capacity > MAX_NODES) capacity = MAX_NODES;
+	if (capacity == mNodeCapacity) return false;
+	uint32_t indexSize = IndexSize(capacity);
+	size_t bytes = capacity * sizeof(NodeSlot) + indexSize * sizeof(uint16_t);
+	void* block = heap_malloc(bytes);
+	if (!block) return false;
+	NodeSlot* grown = static_cast<NodeSlot*>(block);
+	for (uint32_t i = 0; i < capacity; ++i) new (&grown[i]) NodeSlot();
+	for (uint32_t i = 0; i < mNodeCapacity; ++i) {
+		// A destroyed node's slot stays empty (null) and keeps its uses and its hash.
+		grown[i].mNode.Set(mNodes[i].mNode.Get());
+		grown[i].mUses = mNodes[i].mUses;
+		grown[i].mLink = mNodes[i].mLink;
+		mNodes[i].mNode.Set(nullptr);
+	}
+	if (HasIndex()) {
+		for (uint32_t i = 0; i < mNodeCapacity; ++i) mNodes[i].~NodeSlot();
+		heap_free(mNodes);
+	}
+	// Only a full table grows: the new slots are the free ones, in order.
+	uint32_t old = mNodeCapacity;
+	for (uint32_t i = old; i < capacity; ++i) grown[i].mLink = i + 1 < capacity ? i + 1 : KOVAEaseDriverLink::NO_NODE;
+	mFreeNode = (uint16_t)old;
+	mNodes = grown;
+	mNodeCapacity = (uint16_t)capacity;
+	uint16_t* index = Index();
+	for (uint32_t i = 0; i < indexSize; ++i) index[i] = KOVAEaseDriverLink::NO_NODE;
+	for (uint32_t i = 0; i < old; ++i) IndexInsert((uint16_t)i);
+	return true;
+}
+
 uint16_t KOVAEaseDriver::AcquireNode(KOVANode* node) {
 	if (!node) return KOVAEaseDriverLink::NO_NODE;
-	uint32_t free = KOVAEaseDriverLink::NO_NODE;
-	for (uint32_t i = 0; i < mNodeCapacity; ++i) {
-		NodeSlot& slot = mNodes[i];
-		if (!slot.mUses) {
-			if (free == KOVAEaseDriverLink::NO_NODE) free = i;
-		} else if (slot.mNode.Get() == node) {
-			++slot.mUses;
-			return (uint16_t)i;
+	uint32_t hash = HashNode(node);
+	if (HasIndex()) {
+		uint16_t* index = Index();
+		uint32_t mask = IndexSize(mNodeCapacity) - 1;
+		for (uint32_t i = hash & mask; index[i] != KOVAEaseDriverLink::NO_NODE; i = (i + 1) & mask) {
+			NodeSlot& slot = mNodes[index[i]];
+			if (slot.mLink == hash && slot.mNode.Get() == node) {
+				++slot.mUses;
+				return index[i];
+			}
 		}
-	}
-	if (free == KOVAEaseDriverLink::NO_NODE) {
-		// Full: twice the slots, in a new heap block. Links keep their slot numbers.
-		uint64_t capacity = (uint64_t)mNodeCapacity * 2;
-		if (capacity > KOVAEaseDriverLink::NO_NODE) capacity = KOVAEaseDriverLink::NO_NODE;
-		if (capacity == mNodeCapacity) return KOVAEaseDriverLink::NO_NODE;
-		uint64_t bytes = capacity * sizeof(NodeSlot);
-		void* block = bytes <= 0xFFFFFFFFull ? heap_malloc((size_t)bytes) : nullptr;
-		if (!block) return KOVAEaseDriverLink::NO_NODE;
-		NodeSlot* grown = static_cast<NodeSlot*>(block);
-		for (uint32_t i = 0; i < capacity; ++i) new (&grown[i]) NodeSlot();
+	} else {
 		for (uint32_t i = 0; i < mNodeCapacity; ++i) {
-			// A destroyed node's slot stays empty (null) and keeps its uses.
-			grown[i].mNode.Set(mNodes[i].mNode.Get());
-			grown[i].mUses = mNodes[i].mUses;
-			mNodes[i].mNode.Set(nullptr);
+			NodeSlot& slot = mNodes[i];
+			if (slot.mUses && slot.mNode.Get() == node) {
+				++slot.mUses;
+				return (uint16_t)i;
+			}
 		}
-		if (mNodes != mInlineNodes) {
-			for (uint32_t i = 0; i < mNodeCapacity; ++i) mNodes[i].~NodeSlot();
-			heap_free(mNodes);
-		}
-		free = mNodeCapacity;
-		mNodes = grown;
-		mNodeCapacity = (uint32_t)capacity;
 	}
-	mNodes[free].mNode.Set(node);
-	mNodes[free].mUses = 1;
-	return (uint16_t)free;
+	if (mFreeNode == KOVAEaseDriverLink::NO_NODE && !GrowNodes()) return KOVAEaseDriverLink::NO_NODE;
+	uint16_t free = mFreeNode;
+	NodeSlot& slot = mNodes[free];
+	mFreeNode = (uint16_t)slot.mLink;
+	slot.mNode.Set(node);
+	slot.mUses = 1;
+	slot.mLink = hash;
+	if (HasIndex()) IndexInsert(free);
+	return free;
 }
 
 void KOVAEaseDriver::LinkToValue(uint32_t index, KOVANode* dest, uint32_t destAttrID, float amount, uint32_t mode) {
@@ -273,7 +340,7 @@ int KOVAEaseDriver::_reserveLinks(lua_State* L) {
 
 /// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, source: KOVANode, [sourceAttr: integer], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
 /// Lua: driver:setLink(index: integer, dest: KOVANode, destAttr: integer, [amount: number = 0], [mode: integer = KOVAEaseType.SMOOTH]) -> nil
-/// Sets link index (from 1): either eases dest's attribute toward source's attribute over the span, or adds amount to it over the span. An index beyond the reserved links is ignored. A driver names at most 65,534 different nodes at once: a link whose destination would be one more moves nothing.
+/// Sets link index (from 1): either eases dest's attribute toward source's attribute over the span, or adds amount to it over the span. An index beyond the reserved links is ignored. A driver names at most 65,535 different nodes at once: a link whose destination would be one more moves nothing.
 /// Param: index: the link's index, from 1 to the count reserved with reserveLinks
 /// Param: dest: the node whose attribute is eased
 /// Param: destAttr: the attribute id of dest to ease (an ATTR_ constant of its class)

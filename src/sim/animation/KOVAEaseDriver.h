@@ -14,7 +14,8 @@ class KOVALuaState;
 /// held weakly: a dead destination makes the link inert, a dead source turns it into a value
 /// link of target - start.
 struct KOVAEaseDriverLink {
-	/// No node; also the bound on a driver's node slots (KOVAEaseDriver::AcquireNode).
+	/// No node. Slots are numbered below it, so a driver names at most NO_NODE nodes at once
+	/// (KOVAEaseDriver::MAX_NODES).
 	static constexpr uint16_t NO_NODE = 0xFFFF;
 	/// The destination attribute's member when it is a plain float (KOVANode::FindPlainFloatAttr),
 	/// found when the link is made; null: each step goes through AccessAttribute. Points into
@@ -40,15 +41,24 @@ public:
 	struct NodeSlot {
 		KOVAWeakPtr<KOVANode> mNode;
 		uint32_t mUses = 0;
+		/// While used: the hash of the node it was given (HashNode), under which the index
+		/// keeps it, also once the node is gone. While free: the next free slot (NO_NODE: none).
+		uint32_t mLink = KOVAEaseDriverLink::NO_NODE;
 	};
 	static constexpr uint32_t INLINE_LINKS = 2;
 	static constexpr uint32_t INLINE_NODES = 1;
+	/// The most nodes one driver names at once (slots 0 to NO_NODE - 1); a link that would
+	/// name one more leaves that node out.
+	static constexpr uint32_t MAX_NODES = KOVAEaseDriverLink::NO_NODE;
 
 private:
 	KOVAEaseDriverLink* mLinks;  ///< mInlineLinks, or a heap block of mLinkCount links
-	NodeSlot* mNodes;            ///< mInlineNodes, or a heap block of mNodeCapacity slots
+	/// mInlineNodes, or a heap block of mNodeCapacity slots followed by the index: IndexSize
+	/// entries, each a used slot's number or NO_NODE (open addressing, probing forwards).
+	NodeSlot* mNodes;
 	uint32_t mLinkCount = 0;
-	uint32_t mNodeCapacity = INLINE_NODES;
+	uint16_t mNodeCapacity = INLINE_NODES;
+	uint16_t mFreeNode = 0;  ///< the first free slot (NO_NODE: none); the rest chain through mLink
 	NodeSlot mInlineNodes[INLINE_NODES];
 	KOVAEaseDriverLink mInlineLinks[INLINE_LINKS];
 
@@ -56,10 +66,20 @@ private:
 	/// clears it.
 	void ClearLink(uint32_t index);
 	/// The slot naming node (live), else a free one now naming it; grows the table when
-	/// full. NO_NODE (the link stays inert) for null, when the storage is refused, or past
-	/// NO_NODE slots (a driver naming more than 65,534 nodes at once).
+	/// full. Constant time. NO_NODE (the link stays inert) for null, when the storage is
+	/// refused, or past MAX_NODES.
 	uint16_t AcquireNode(KOVANode* node);
+	/// Doubles the slots (up to MAX_NODES) into a heap block; false when it cannot.
+	bool GrowNodes();
 	void FreeStorage();
+	static uint32_t HashNode(const KOVANode* node);
+	/// Entries of the index behind a heap table of capacity slots: a power of two, at least
+	/// twice the slots.
+	static uint32_t IndexSize(uint32_t capacity);
+	uint16_t* Index() const { return reinterpret_cast<uint16_t*>(mNodes + mNodeCapacity); }
+	bool HasIndex() const { return mNodes != mInlineNodes; }
+	void IndexInsert(uint16_t slot);
+	void IndexRemove(uint16_t slot);
 
 	static int _reserveLinks(lua_State* L);
 	static int _setLink(lua_State* L);

@@ -139,6 +139,7 @@ TEST_F(LuaObjectTest, FieldsReadBackAndMethodsSurviveMetamethodNames) {
 }
 
 TEST_F(LuaObjectTest, NativeDeleteOrphansTheUserdata) {
+	size_t cells = Runtime().Cells().InUse();
 	ASSERT_EQ(Run("doomed = KOVAFoo.new(); doomed.name = 'n'"), 0);
 	KOVAFoo* foo = GlobalFoo("doomed");
 	ASSERT_NE(foo, nullptr);
@@ -151,6 +152,7 @@ TEST_F(LuaObjectTest, NativeDeleteOrphansTheUserdata) {
 	EXPECT_EQ(String("tostring(doomed.name)"), "nil");
 	ASSERT_EQ(Run("doomed = nil"), 0);
 	Runtime().CollectGarbage(0, 0);  // the stub is collected without touching the object
+	EXPECT_EQ(Runtime().Cells().InUse(), cells);  // and gives back its cell
 }
 
 TEST_F(LuaObjectTest, ExtendDerivesAClassWithAnInitializer) {
@@ -812,14 +814,25 @@ int MakeTables(lua_State* L) {
 	return 0;
 }
 
-// hold(holder, object): the holder retains the object (released by the test).
+// hold(holder, object): the holder retains the object (released by ReleaseHolds). The test
+// keeps the holder alive meanwhile, as any native holder's owner would.
 int Hold(lua_State* L) {
 	KOVALuaObject* holder = ObjectArgument(L, 1);
 	KOVALuaObject* object = ObjectArgument(L, 2);
 	if (!holder || !object) return 0;
+	holder->AddRef();
 	holder->RetainHeldObject(object);
 	gHolds.emplace_back(holder, object);
 	return 0;
+}
+
+void ReleaseHolds() {
+	auto holds = std::move(gHolds);
+	gHolds.clear();
+	for (auto& hold : holds) {
+		hold.first->ReleaseHeldObject(hold.second);
+		hold.first->DropRef();
+	}
 }
 
 // lastHeld(): the object retained last.
@@ -937,8 +950,7 @@ TEST_F(LuaObjectTest, OwnTablesMadeLateBehaveAsMadeWithTheUserdata) {
 				KOVALuaStateGuard state(AKUGetMainLuaState());
 				lua_getglobal(state, "result");
 				seen[eager] = lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no result)";
-				for (auto& hold : gHolds) hold.first->ReleaseHeldObject(hold.second);
-				gHolds.clear();
+				ReleaseHolds();
 				Exec("o, holder, result = nil; collectgarbage(); collectgarbage()");
 			}
 			EXPECT_EQ(seen[0], seen[1]) << className << ": " << c.name;
@@ -953,8 +965,7 @@ TEST_F(LuaObjectTest, OwnTablesMadeLateBehaveAsMadeWithTheUserdata) {
 	     "setmt(bypassed, {__index = {}}); makeTables(bypassed); hold(bypassed, KOVAFoo.new())\n"
 	     "assert(pending(bypassed) == false and getmetatable(bypassed).x == nil)\n"
 	     "local other = KOVAProp.new(); other:setLoc(1, 2); assert(other:getLoc() == 1)");
-	for (auto& hold : gHolds) hold.first->ReleaseHeldObject(hold.second);
-	gHolds.clear();
+	ReleaseHolds();
 
 	// Objects of an extended class, and finalizers of objects that never made their tables.
 	Runtime().CollectGarbage(0, 0);
@@ -965,4 +976,318 @@ TEST_F(LuaObjectTest, OwnTablesMadeLateBehaveAsMadeWithTheUserdata) {
 	     "for i = 1, 100 do local f = KOVAFoo.new(); f:getClassName() end\n"
 	     "o = nil; collectgarbage(); collectgarbage()");
 	EXPECT_EQ(Runtime().GetObjectCount(), base);
+}
+
+//----------------------------------------------------------------//
+// Tables several userdata wear at once
+
+namespace {
+
+// consistent(o): for a live object, whether it waits for its tables exactly while its
+// userdata wears its class's shared metatable; true for anything else.
+int Consistent(lua_State* L) {
+	KOVALuaObject* object = ObjectArgument(L, 1);
+	bool consistent = true;
+	if (object && object->GetClassObject()) {
+		KOVALuaState state(L);
+		int top = lua_gettop(L);
+		bool wearing = lua_getmetatable(L, 1) && object->GetClassObject()->PushObjectMetatable(state) &&
+		               lua_rawequal(L, -1, -2);
+		lua_settop(L, top);
+		consistent = wearing == object->HasOwnTablesPending();
+	}
+	lua_pushboolean(L, consistent);
+	return 1;
+}
+
+// The tables every object of a class shares (S, its hidden "__index" R and R's metatable)
+// and the dead blocks' metatable D, reached the way only the debug library reaches them,
+// with a check that each still holds what it held at the start, and that a table handed to
+// a script is none of them. Prop and Foo: a class with its own tables made by its methods,
+// and the sample class.
+const char* kSharedWatch = R"(
+local rawgetmt = select(2, debug.getupvalue(getmetatable, 1))
+local watched = {}
+local function watch(t)
+	local copy = {}
+	for k, v in next, t do copy[k] = v end
+	watched[#watched + 1] = {t = t, copy = copy, mt = rawgetmt(t)}
+end
+for _, class in ipairs({KOVAProp, KOVAFoo}) do
+	local s = rawgetmt(class.new())
+	watch(s); watch(s.__index); watch(rawgetmt(s.__index))
+end
+local orphan = KOVAFoo.new(); kova.deleteLuaData(orphan)
+watch(rawgetmt(orphan))
+orphan = nil
+-- A table scripts were handed must be none of the watched ones.
+function notShared(t)
+	for _, w in ipairs(watched) do if rawequal(t, w.t) then return false end end
+	return true
+end
+-- Every watched table holds what it held, and fresh objects answer as objects do.
+function sharedIntact()
+	for i, w in ipairs(watched) do
+		if rawgetmt(w.t) ~= w.mt then return false, 'metatable of watched table ' .. i end
+		for k, v in next, w.t do if w.copy[k] ~= v then return false, 'key ' .. tostring(k) .. ' of watched table ' .. i end end
+		for k, v in next, w.copy do if rawget(w.t, k) ~= v then return false, 'key ' .. tostring(k) .. ' of watched table ' .. i end end
+	end
+	for _, class in ipairs({KOVAProp, KOVAFoo}) do
+		local a, b = class.new(), class.new()
+		if a == b or pcall(a) or pcall(function() return #a end) or type(a.getClassName) ~= 'function' then
+			return false, 'fresh objects of ' .. a:getClassName()
+		end
+		if not pending(a) then return false, 'a fresh object has made its tables' end
+	end
+	return true
+end
+)";
+
+} // namespace
+
+// A newproxy finalizer keeps a prop's userdata after the collector gave it up; a script then
+// stores metamethods into the userdata's metatable and as fields on it. Either finalizer may
+// run first: the block is still live (its object waits for its finalizer) or spent. Before,
+// the block still wore its class's shared metatable, and both routes wrote into it: every
+// prop that had not made its tables then answered ==, () and # the script's way.
+TEST_F(LuaObjectTest, ResurrectedBlocksAnswerAsDeadAndLeaveTheSharedMetatableAlone) {
+	lua_register(L(), "pending", Pending);
+	Exec(kSharedWatch);
+	const char* const attack =
+		"local f = function() return 'script' end\n"
+		"local mt = getmetatable(victim)\n"
+		"assert(notShared(mt) and notShared(debug.getmetatable(victim)))\n"
+		"mt.__eq = f; mt.__call = f; mt.__len = f; mt.__index = f\n"
+		"victim.__eq = f; victim.__call = f; victim.__len = f; victim.__index = f; victim.field = 1\n"
+		"debug.getmetatable(victim).__newindex = f\n";
+	struct Case {
+		const char* name;
+		const char* setup;  ///< leaves 'victim' and 'proxy' garbage; the proxy's finalizer runs 'inside'
+		bool inside;         ///< the attack runs inside the finalizer (else after the collection)
+	};
+	const Case cases[] = {
+		// The newer userdata is finalized first.
+		{"attacked after the collection, the prop finalized first",
+		 "local proxy = newproxy(true); local victim = KOVAProp.new()\n"
+		 "getmetatable(proxy).__gc = function() kept = victim end\n", false},
+		{"attacked after the collection, the proxy finalized first",
+		 "local victim = KOVAProp.new(); local proxy = newproxy(true)\n"
+		 "getmetatable(proxy).__gc = function() kept = victim end\n", false},
+		{"attacked inside the finalizer, the prop finalized first",
+		 "local proxy = newproxy(true); local victim = KOVAProp.new()\n"
+		 "getmetatable(proxy).__gc = function() kept = victim; inside() end\n", true},
+		{"attacked inside the finalizer, the prop not finalized yet",
+		 "local victim = KOVAProp.new(); local proxy = newproxy(true)\n"
+		 "getmetatable(proxy).__gc = function() kept = victim; inside() end\n", true},
+	};
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		int status = 0;
+		std::string out = RunCapture(std::string("function inside() victim = kept\n") + attack + "end\n" +
+		                                 "do\n" + c.setup + "end\ncollectgarbage(); collectgarbage()\n" +
+		                                 "assert(type(kept) == 'userdata'); victim = kept\n" +
+		                                 (c.inside ? "" : std::string("assert(victim.getClassName == nil)\n") + attack) +
+		                                 "assert(sharedIntact())\n",
+		                             &status);
+		EXPECT_EQ(status, 0) << out;
+		// Stored and read fields report the missing instance, as on any dead object.
+		EXPECT_NE(out.find("ERROR: Attempt to access missing object instance."), std::string::npos) << out;
+		Exec("kept, victim = nil; collectgarbage(); collectgarbage()");
+		EXPECT_EQ(Runtime().GetObjectCount(), base);
+	}
+	Exec("inside = nil");
+}
+
+namespace {
+
+// releaseHolds(): releases everything hold() made an object retain.
+int ReleaseHoldsFromLua(lua_State* L) {
+	ReleaseHolds();
+	return 0;
+}
+
+void RegisterObjectProbes(lua_State* L) {
+	lua_register(L, "makeTables", MakeTables);
+	lua_register(L, "hold", Hold);
+	lua_register(L, "pending", Pending);
+	lua_register(L, "lastHeld", LastHeld);
+	lua_register(L, "consistent", Consistent);
+	lua_register(L, "releaseHolds", ReleaseHoldsFromLua);
+}
+
+} // namespace
+
+// A finalizer runs inside the allocation of an object's own tables (every allocation runs a
+// whole collection here) and reads the object's metatable. Before, the object had stopped
+// waiting for its tables while its userdata still wore the class's shared metatable, and the
+// finalizer was handed the shared one (where replacing "__index" strips every fresh object
+// of its methods); a stand-in environment made meanwhile kept held objects from release.
+TEST_F(LuaObjectTest, FinalizersInsideTheMakingOfOwnTablesSeeTheObjectsOwn) {
+	RegisterObjectProbes(L());
+	Exec(kSharedWatch);
+	const char* const seeing = "ranInside = making; seen = getmetatable(o); rawset(seen, 'mark', true)";
+	struct Case {
+		const char* name;
+		const char* prelude;    ///< runs first (what it makes is not garbage)
+		const char* statement;  ///< makes the tables; the finalizer runs inside its first allocation
+		const char* after;
+		const char* finalizer = nullptr;  ///< instead of `seeing`
+	};
+	const Case cases[] = {
+		{"a field stored", "", "o.x = 1", "assert(o.x == 1 and o.mark)"},
+		{"getmetatable", "", "assert(rawequal(getmetatable(o), seen))", ""},
+		{"debug.getmetatable", "", "debug.getmetatable(o)", ""},
+		{"debug.getfenv", "", "debug.getfenv(o)", ""},
+		{"debug.setfenv", "env = {}", "debug.setfenv(o, env)", "assert(debug.getfenv(o) == env)"},
+		{"setInterface",
+		 "interface = setmetatable({mine = function() return 'mine' end}, {__index = KOVAProp.getInterfaceTable()})",
+		 "o:setInterface(interface)", "assert(o:mine() == 'mine')"},
+		{"native code asks for the private table", "", "makeTables(o)", ""},
+		{"native code makes it hold an object", "c = KOVAFoo.new(); c.tag = 'kept'; watchC = setmetatable({c}, {__mode = 'v'})",
+		 "hold(o, c)",
+		 "assert(debug.getfenv(o) == _G)\n"
+		 "c = nil; collectgarbage(); collectgarbage(); assert(lastHeld().tag == 'kept')\n"
+		 "releaseHolds(); collectgarbage(); collectgarbage(); assert(watchC[1] == nil)"},
+		{"in a coroutine", "co = coroutine.wrap(function() o.y = 2 end)", "co()", "assert(o.y == 2)"},
+		// The error leaves the userdata on the shared metatable and the object waiting.
+		{"the finalizer raises an error", "", "o.x = 1", "assert(pending(o)); o.x = 1; assert(o.x == 1)",
+		 "ranInside = making; error('from a finalizer')"},
+	};
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string chunk = std::string("o = KOVAProp.new(); making, ranInside, seen = false, nil, nil\n") + c.prelude + "\n" +
+		                    "local function run() " + c.statement + " end\n"
+		                    // Made deep in the stack, far above the slots the statement uses (the
+		                    // collector reads every slot below the top).
+		                    "local function makeGarbage(depth)\n"
+		                    "  if depth > 0 then makeGarbage(depth - 1) return end\n"
+		                    "  local p = newproxy(true)\n"
+		                    "  getmetatable(p).__gc = function() " + (c.finalizer ? c.finalizer : seeing) + " end\n"
+		                    "end\n"
+		                    "collectgarbage('setpause', 0); collectgarbage('setstepmul', 0); collectgarbage()\n"
+		                    "makeGarbage(40)\n"
+		                    "making = true\n"
+		                    "local ok, message = pcall(run)\n"
+		                    "making = false\n"
+		                    "collectgarbage('setpause', 200); collectgarbage('setstepmul', 200)\n"
+		                    "assert(ranInside == true, 'the finalizer ran inside')\n"
+		                    "assert(consistent(o), 'the object waits for its tables exactly while it wears the shared ones')\n"
+		                    "assert(sharedIntact())\n";
+		if (!c.finalizer) {
+			chunk += "assert(ok, message)\n"
+			         "assert(notShared(seen) and rawequal(seen, getmetatable(o)), 'the finalizer saw the object\\'s own')\n";
+		}
+		chunk += std::string(c.after) + "\n";
+		int status = 0;
+		std::string out = RunCapture(chunk, &status);
+		EXPECT_EQ(status, 0) << out;
+		Exec("releaseHolds(); o, c, co, env, interface, seen, watchC = nil; collectgarbage(); collectgarbage()");
+		EXPECT_EQ(Runtime().GetObjectCount(), base);
+	}
+}
+
+// Random scripts over the ways an object's tables get made, by scripts and native code,
+// with the collector stepping at nearly every allocation: finalizers run inside them, do the
+// same to any object (the one being worked on first), resurrect objects collected with them,
+// raise errors out of the allocation, and run in coroutines. After every step the tables
+// objects share hold what the engine put there, fresh objects answer as objects do, no table
+// a script was handed is shared, and each live object waits for its tables exactly while it
+// wears the shared ones.
+TEST_F(LuaObjectTest, RandomScriptsReachNoSharedTable) {
+	RegisterObjectProbes(L());
+	Exec(kSharedWatch);
+	const char* const sweep = R"(
+local seed, steps = ...
+-- With the compiler on, this sweep crashes inside LuaJIT itself (unwinding an error raised
+-- by a finalizer, and walking the stack for the missing-instance report from a finalizer),
+-- with no memory error of the engine's before it: the compiler stays off here until that is
+-- resolved.
+jit.off()
+math.randomseed(seed)
+local classes = {KOVAProp, KOVAFoo}
+local objects, failures = {}, {}
+local f = function() return 'script' end
+local function pick() return objects[math.random(#objects)] end
+local function check(t, how)
+	if type(t) == 'table' and not notShared(t) then failures[#failures + 1] = how .. ' handed a shared table' end
+end
+local ops = {
+	function(o) o.x = math.random() end,
+	function(o) check(getmetatable(o), 'getmetatable') end,
+	function(o) check(debug.getmetatable(o), 'debug.getmetatable') end,
+	function(o) check(debug.getfenv(o), 'debug.getfenv') end,
+	function(o) debug.setfenv(o, {}) end,
+	function(o)
+		local mt = getmetatable(o)
+		check(mt, 'getmetatable')
+		mt.__eq, mt.__call, mt.__len, mt.__index = f, f, f, f
+	end,
+	function(o) o.__eq, o.__call, o.__len, o.__index = f, f, f, f end,
+	function(o) o:setInterface(setmetatable({}, {__index = o:getClass().getInterfaceTable()})) end,
+	function(o) makeTables(o) end,
+	function(o) hold(o, pick()) end,
+	function(o) hold(pick(), o) end,
+	function(o) o.__gc(o) end,
+	function(o) coroutine.wrap(function() o.y = 1; coroutine.yield(); o.z = 2 end)() end,
+	function(o) local co = coroutine.create(function() check(getmetatable(o), 'getmetatable in a coroutine') end); coroutine.resume(co) end,
+}
+local raising = false
+-- A proxy collected with o: its finalizer works on an object, may resurrect o and may raise.
+local function garbage(o)
+	local p = newproxy(true)
+	getmetatable(p).__gc = function()
+		local target = math.random() < 0.5 and current or pick()
+		if target then pcall(ops[math.random(#ops)], target) end
+		if math.random() < 0.3 then objects[#objects + 1] = o end
+		if raising and math.random() < 0.2 then error('from a finalizer') end
+	end
+end
+collectgarbage('setpause', 0)
+for step = 1, steps do
+	local r = math.random()
+	if #objects == 0 or (r < 0.2 and #objects < 24) then
+		objects[#objects + 1] = classes[math.random(#classes)].new()
+	elseif r < 0.3 or #objects > 32 then
+		table.remove(objects, math.random(#objects))
+	else
+		current = pick()
+		raising = true
+		pcall(ops[math.random(#ops)], current)
+		raising = false
+	end
+	if math.random() < 0.7 then garbage(classes[math.random(#classes)].new()) end
+	local ok, why = sharedIntact()
+	if not ok then failures[#failures + 1] = 'step ' .. step .. ': ' .. why end
+	for i, o in ipairs(objects) do
+		if not consistent(o) then failures[#failures + 1] = 'step ' .. step .. ': object ' .. i .. ' waits for tables it wears or not' end
+	end
+	if #failures > 0 then break end
+end
+collectgarbage('setpause', 200)
+current = nil
+-- Proxies still waiting for their finalizers reach the list: it lets go of the objects now.
+for k in pairs(objects) do objects[k] = nil end
+jit.on()
+assert(#failures == 0, failures[1])
+)";
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	size_t cells = Runtime().Cells().InUse();
+	for (int seed = 1; seed <= 4; ++seed) {
+		SCOPED_TRACE(seed);
+		KOVALuaStateGuard state(L());
+		ASSERT_EQ(luaL_loadstring(state, sweep), 0);
+		lua_pushinteger(state, seed);
+		lua_pushinteger(state, 1500);
+		int status = state.ProtectedCall(2, 0);
+		EXPECT_EQ(status, 0);
+		Exec("releaseHolds(); collectgarbage(); collectgarbage()");
+		Runtime().CollectGarbage(0, 0);
+		EXPECT_EQ(Runtime().GetObjectCount(), base);
+		EXPECT_EQ(Runtime().Cells().InUse(), cells);
+	}
 }

@@ -5,6 +5,11 @@
 #include <core/math/USEaseCurve.h>
 #include <sim/animation/KOVAEaseDriver.h>
 
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -21,6 +26,13 @@ struct DriverRig : TimersRig {
 		node->AddRef();
 		mHeld.push_back(node);
 		return node;
+	}
+	/// A driver with no links, not started.
+	KOVAEaseDriver* Bare() {
+		KOVAEaseDriver* driver = new KOVAEaseDriver();
+		driver->AddRef();
+		mHeld.push_back(driver);
+		return driver;
 	}
 	/// A started driver with one value link to node's attribute 0.
 	KOVAEaseDriver* Driver(FloatNode* node, float amount, uint32_t ease, uint32_t mode, float start, float end) {
@@ -245,6 +257,110 @@ TEST(EaseDriverTest, LinksShareNodeSlotsAndScriptsReplaceThem) {
 	driver->ResizeLinks(0);
 	EXPECT_EQ(driver->GetNodeCapacity(), KOVAEaseDriver::INLINE_NODES);
 	EXPECT_EQ(nodes[20]->GetCanary()->mTotal - nodes[20]->StrongCount(), 0u);
+}
+
+/// Weak references to node (the driver's node slots that name it).
+uint32_t WeakRefs(KOVANode* node) {
+	return node->GetCanary() ? node->GetCanary()->mTotal - node->StrongCount() : 0;
+}
+
+// A driver names up to MAX_NODES nodes at once, and the reference gives the same number;
+// a link that would name one more leaves it out until a slot is freed. (Linking used to scan
+// every slot: these 65,536 links took seconds.)
+TEST(EaseDriverTest, ADriverNamesUpToMaxNodesAsTheReferenceSays) {
+	DriverRig rig;
+	const uint32_t count = KOVAEaseDriver::MAX_NODES + 1;
+	std::vector<FloatNode*> nodes;
+	for (uint32_t i = 0; i < count; ++i) nodes.push_back(rig.Node());
+	KOVAEaseDriver* driver = rig.Bare();
+	driver->ResizeLinks(count);
+	for (uint32_t i = 0; i < count; ++i) driver->LinkToValue(i, nodes[i], FloatNode::Id(0), 1.0f, USEaseCurve::LINEAR);
+	uint32_t wrong = 0;
+	for (uint32_t i = 0; i < KOVAEaseDriver::MAX_NODES; ++i) wrong += driver->GetLinkDest(i) != nodes[i];
+	EXPECT_EQ(wrong, 0u);
+	EXPECT_EQ(driver->GetNodeCapacity(), KOVAEaseDriver::MAX_NODES);
+	EXPECT_EQ(driver->GetLink(count - 1).mDest, KOVAEaseDriverLink::NO_NODE);
+	EXPECT_EQ(WeakRefs(nodes[count - 1]), 0u);
+	// A slot freed by relinking takes the node left out; a node named again shares its slot.
+	driver->LinkToValue(0, nodes[count - 1], FloatNode::Id(0), 1.0f, USEaseCurve::LINEAR);
+	driver->LinkToValue(count - 1, nodes[1], FloatNode::Id(1), 1.0f, USEaseCurve::LINEAR);
+	EXPECT_EQ(driver->GetLinkDest(0), nodes[count - 1]);
+	EXPECT_EQ(driver->GetLink(count - 1).mDest, driver->GetLink(1).mDest);
+	EXPECT_EQ(WeakRefs(nodes[0]), 0u);
+	EXPECT_EQ(WeakRefs(nodes[1]), 1u);
+	driver->ResizeLinks(0);
+
+	// The setLink reference states the limit, from the same constant.
+	std::ifstream page(KOVA_SOURCE_DIR "/docs/api/KOVAEaseDriver.md");
+	std::stringstream text;
+	text << page.rdbuf();
+	std::smatch match;
+	std::string content = text.str();
+	ASSERT_TRUE(std::regex_search(content, match, std::regex("at most ([0-9,]+) different nodes"))) << "no limit in the reference";
+	std::string number = match[1];
+	number.erase(std::remove(number.begin(), number.end(), ','), number.end());
+	EXPECT_EQ(std::stoul(number), KOVAEaseDriver::MAX_NODES);
+}
+
+// Random relinking against a model of the nodes each link names: the links name the nodes the
+// model says (none once a node died), every live node a link names is held by exactly one
+// weak reference (its links share one slot) and every other by none, through freed, reused
+// and grown slots, dead nodes and new nodes made where dead ones were.
+TEST(EaseDriverTest, RandomRelinkingKeepsOneSlotPerNamedNode) {
+	for (uint32_t seed = 1; seed <= 20; ++seed) {
+		SCOPED_TRACE(seed);
+		DriverRig rig;
+		std::mt19937 random(seed);
+		auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
+		std::vector<FloatNode*> pool(24, nullptr);  // owned here: one strong reference each
+		for (FloatNode*& node : pool) {
+			node = new FloatNode();
+			node->AddRef();
+		}
+		std::vector<std::pair<FloatNode*, FloatNode*>> model;  // each link's destination and source
+		KOVAEaseDriver* driver = rig.Bare();
+		for (int op = 0; op < 600; ++op) {
+			uint32_t kind = below(20);
+			if (kind == 0) {
+				uint32_t count = below(48);
+				driver->ResizeLinks(count);
+				model.assign(count, {nullptr, nullptr});
+			} else if (kind == 1) {
+				// A node dies; a new one takes its place (often at its address).
+				FloatNode*& node = pool[below((uint32_t)pool.size())];
+				for (auto& link : model) {
+					if (link.first == node) link.first = nullptr;
+					if (link.second == node) link.second = nullptr;
+				}
+				node->DropRef();
+				node = new FloatNode();
+				node->AddRef();
+			} else if (!model.empty()) {
+				uint32_t index = below((uint32_t)model.size());
+				FloatNode* dest = pool[below((uint32_t)pool.size())];
+				if (kind < 12) {
+					driver->LinkToValue(index, dest, FloatNode::Id(0), 1.0f, USEaseCurve::LINEAR);
+					model[index] = {dest, nullptr};
+				} else {
+					FloatNode* source = pool[below((uint32_t)pool.size())];
+					driver->LinkToSourceAttr(index, dest, FloatNode::Id(0), source, FloatNode::Id(1), USEaseCurve::LINEAR);
+					model[index] = {dest, source};
+				}
+			}
+			ASSERT_EQ(driver->GetLinkCount(), model.size());
+			for (uint32_t i = 0; i < model.size(); ++i) {
+				ASSERT_EQ(driver->GetLinkDest(i), model[i].first) << "op " << op << " link " << i;
+				ASSERT_EQ(driver->GetLinkSource(i), model[i].second) << "op " << op << " link " << i;
+			}
+			for (FloatNode* node : pool) {
+				bool named = false;
+				for (auto& link : model) named = named || link.first == node || link.second == node;
+				ASSERT_EQ(WeakRefs(node), named ? 1u : 0u) << "op " << op;
+			}
+		}
+		driver->ResizeLinks(0);
+		for (FloatNode* node : pool) node->DropRef();
+	}
 }
 
 TEST(EaseDriverTest, LinkBuildersSkipZeroDeltas) {
