@@ -1,5 +1,5 @@
 -- The platform services as scripts see them on the desktop, where the phone's leaderboards,
--- tweet sheet, movie player and remote notifications have no counterpart.
+-- tweet sheet and remote notifications have no counterpart.
 
 local T = require("kovatest")
 
@@ -10,13 +10,14 @@ for _, name in ipairs({ "KOVADialogIOS", "KOVAGameCenterIOS", "KOVAKeyboardIOS",
 	T.check(_G[name] ~= nil and _G[name].getClassName() == name, name)
 end
 
--- Web views are made by scripts; the desktop has no page view, so one answers as before
--- initWebView.
+-- Web views are made by scripts (their pages are tested in tests/host/web); a view that is
+-- shown at once is not hidden and has no history before its first page.
 local web = KOVAWebViewIOS.new()
 T.check(web:getClassName() == "KOVAWebViewIOS")
 web:initWebView(0, 0, 480, 320)
 web:loadRequest("http://a.example/")
-T.check(web:isHidden() == false and web:canGoBack() == false and web:runJavaScript("1+1") == nil)
+T.check(web:isHidden() == false and web:canGoBack() == false)
+web:closeWebView()
 
 -- Notifications: the badge is kept; registering fails at once (no push service here);
 -- unregistering reports at once, before it returns.
