@@ -3,6 +3,7 @@
 #include <host/services/KovaDesktopWebViews.h>
 #include <host/app/KovaSystemLog.h>
 #include <host/overlay/KovaOverlay.h>
+#include <host/overlay/KovaPanelStyle.h>
 #include <host/web/KovaWebLibrary.h>
 #include <host/web/KovaWpePage.h>
 #include <core/files/vfs.h>
@@ -14,9 +15,6 @@
 
 namespace {
 
-const KovaOverlay::Color kBar = {0.96f, 0.96f, 0.96f, 1.0f};
-const KovaOverlay::Color kRule = {0.75f, 0.75f, 0.75f, 1.0f};
-const KovaOverlay::Color kButton = {0.0f, 0.42f, 0.95f, 1.0f};
 const KovaOverlay::Color kBlank = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kLabelSize = 17.0f;
 // WebKit's work each frame is bounded: at most this many dispatches of its main context.
@@ -269,14 +267,14 @@ void KovaDesktopWebViews::Draw(KovaOverlay& overlay, float width, float height) 
 		if (page->HasToolbar() && !page->IsToolbarHidden()) {
 			const KOVAWebPage::Rect& bar = page->GetToolbarRect();
 			float x = (float)bar.mX, y = (float)bar.mY, w = (float)bar.mWidth, h = (float)bar.mHeight;
-			overlay.FillRect(x, y, w, h, kBar);
-			overlay.FillRect(x, y + h - 1.0f, w, 1.0f, kRule);
+			overlay.FillRect(x, y, w, h, KovaPanelStyle::kPanel);
+			overlay.FillRect(x, y + h - 1.0f, w, 1.0f, KovaPanelStyle::kRule);
 			const std::string label = "Done";
 			float labelWidth = 0.0f;
 			for (char c : label) labelWidth += overlay.Advance((uint32_t)c, kLabelSize);
 			float labelX = x + w - DONE_WIDTH + (DONE_WIDTH - labelWidth) / 2.0f;
 			float labelY = y + (h - KovaOverlay::LineHeight(kLabelSize)) / 2.0f;
-			overlay.Text(labelX, labelY, label, kLabelSize, kButton);
+			overlay.Text(labelX, labelY, label, kLabelSize, KovaPanelStyle::kButton);
 		}
 	}
 }

@@ -1,6 +1,7 @@
 // KovaOverlayDialogs.cpp: the alert queue, its layout, drawing and answers.
 #include <host/services/KovaOverlayDialogs.h>
 #include <host/overlay/KovaOverlay.h>
+#include <host/overlay/KovaPanelStyle.h>
 #include <host/overlay/KovaTextLayout.h>
 #include <algorithm>
 
@@ -9,12 +10,9 @@ namespace {
 const float kPadding = 16.0f;
 const float kMaxBoxWidth = 280.0f;
 const KovaOverlay::Color kShade = {0.0f, 0.0f, 0.0f, 0.4f};
-const KovaOverlay::Color kBox = {0.96f, 0.96f, 0.96f, 1.0f};
 const KovaOverlay::Color kTitle = {0.0f, 0.0f, 0.0f, 1.0f};
 const KovaOverlay::Color kMessage = {0.2f, 0.2f, 0.2f, 1.0f};
-const KovaOverlay::Color kRule = {0.75f, 0.75f, 0.75f, 1.0f};
 const KovaOverlay::Color kFocus = {0.85f, 0.9f, 1.0f, 1.0f};
-const KovaOverlay::Color kButton = {0.0f, 0.42f, 0.95f, 1.0f};
 
 const float kMinBoxWidth = 120.0f;
 const float kTitleGap = 6.0f;   // between the title and the message
@@ -237,17 +235,17 @@ void KovaOverlayDialogs::Draw(KovaOverlay& overlay, float width, float height) {
 	}
 	const Rect& box = mLayout.mBox;
 	overlay.FillRect(0, 0, width, height, kShade);
-	overlay.FillRect(box.mX, box.mY, box.mWidth, box.mHeight, kBox);
+	overlay.FillRect(box.mX, box.mY, box.mWidth, box.mHeight, KovaPanelStyle::kPanel);
 	if (!mLayout.mTitle.empty()) overlay.TextBlock(mTitleBlock, mLayout.mTitle[0].mSize, kTitle);
 	if (!mLayout.mLines.empty()) overlay.TextBlock(mMessageBlock, mLayout.mLines[0].mSize, kMessage);
 	for (size_t i = 0; i < mLayout.mButtons.size(); ++i) {
 		const Rect& button = mLayout.mButtons[i];
 		if ((int)i == alert.mFocus) overlay.FillRect(button.mX, button.mY, button.mWidth, button.mHeight, kFocus);
-		overlay.FillRect(button.mX, button.mY, button.mWidth, 1.0f, kRule);
+		overlay.FillRect(button.mX, button.mY, button.mWidth, 1.0f, KovaPanelStyle::kRule);
 		if (i > 0 && button.mY == mLayout.mButtons[i - 1].mY) {
-			overlay.FillRect(button.mX, button.mY, 1.0f, button.mHeight, kRule);
+			overlay.FillRect(button.mX, button.mY, 1.0f, button.mHeight, KovaPanelStyle::kRule);
 		}
 	}
 	// The labels over the buttons' fills; they share one size.
-	if (!mLayout.mLabels.empty()) overlay.TextBlock(mLabelBlock, mLayout.mLabels[0].mSize, kButton);
+	if (!mLayout.mLabels.empty()) overlay.TextBlock(mLabelBlock, mLayout.mLabels[0].mSize, KovaPanelStyle::kButton);
 }
