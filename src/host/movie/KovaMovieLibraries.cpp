@@ -27,10 +27,9 @@ bool KovaMovieLibraries::Load(const std::vector<std::string>& names, std::string
 		return false;
 	}
 	void* handles[LIBRARY_COUNT] = {};
+	// What a failed load opened stays open: unloading a library FFmpeg depends on (the OpenMP
+	// runtime among them) would leave its allocations and exit handlers behind it.
 	auto fail = [&](const std::string& text) {
-		for (void* handle : handles) {
-			if (handle) dlclose(handle);
-		}
 		why = text;
 		return false;
 	};
