@@ -325,7 +325,11 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 		}
 		page->mPixelWidth = (uint32_t)width;
 		page->mPixelHeight = (uint32_t)height;
-		++page->mSerial;
+		// Serials are unique across pages: the overlay gives visible pages slots in order, so a
+		// page that moves into another's slot (one before it hidden or closed) must not match
+		// the serial that slot drew last.
+		static uint64_t sPaintedFrames = 0;  // WebKit's main context is pumped on the main thread only
+		page->mSerial = ++sPaintedFrames;
 		page->mPaintedSinceStart = true;
 		if (!page->IsLoading()) page->mPaintedSinceFinish = true;
 	}

@@ -115,7 +115,7 @@ private:
 	double mSettleBy = 0.0;
 	std::vector<uint8_t> mPixels;
 	uint32_t mPixelWidth = 0, mPixelHeight = 0;
-	uint64_t mSerial = 0;
+	uint64_t mSerial = 0;  ///< 0 until WebKit's first frame, then unique among all pages
 	uint32_t mHeldButtons = 0;  ///< WebKit's button modifiers of the buttons held down
 
 	void Queue(Event event);
