@@ -268,7 +268,7 @@ void KOVABox2DBody::OnGraphUpdate() {
 	m[6] = 0.0f; m[7] = 0.0f; m[8] = 1.0f;
 	m[9] = x;  m[10] = y; m[11] = 0.0f;
 	// A rotation and a translation: the inverse turns back and moves the other way.
-	float* w = mWorldToLocal.m;
+	float* w = WorldToLocalForWrite().m;
 	w[0] = c;  w[1] = -s; w[2] = 0.0f;
 	w[3] = s;  w[4] = c;  w[5] = 0.0f;
 	w[6] = 0.0f; w[7] = 0.0f; w[8] = 1.0f;

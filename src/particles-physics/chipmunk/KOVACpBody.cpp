@@ -102,7 +102,7 @@ void KOVACpBody::OnGraphUpdate() {
 	m[11] = 0.0f;
 	// The inverse of a rotation and a translation: the rotation transposed, then the
 	// position carried back through it.
-	float* w = mWorldToLocal.m;
+	float* w = WorldToLocalForWrite().m;
 	w[0] = m[0];
 	w[1] = m[3];
 	w[2] = 0.0f;

@@ -30,7 +30,7 @@ float KOVACamera::GetFocalLength(float width) const {
 
 USMetaMatrix4x4<float> KOVACamera::GetViewMatrix() const {
 	Mtx view;
-	view.Init(mWorldToLocal);
+	view.Init(WorldToModelMatrix());
 	return view;
 }
 

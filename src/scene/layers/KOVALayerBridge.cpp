@@ -62,7 +62,8 @@ void KOVALayerBridge::Carry(KOVATransformBase& transform, KOVALayer& sourceLayer
 	for (int col = 0; col < 4; ++col) {
 		for (int row = 0; row < 3; ++row) mLocalToWorld.m[col * 3 + row] = carried.m[col * 4 + row];
 	}
-	if (!mWorldToLocal.Inverse(mLocalToWorld)) mWorldToLocal = mLocalToWorld;
+	USMetaAffine3D<float>& worldToLocal = WorldToLocalForWrite();
+	if (!worldToLocal.Inverse(mLocalToWorld)) worldToLocal = mLocalToWorld;
 }
 
 //================================================================//

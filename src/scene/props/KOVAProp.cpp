@@ -208,7 +208,7 @@ void KOVAProp::UpdateMembership(const USBox& worldBounds, uint32_t status) {
 }
 
 bool KOVAProp::ContainsPoint(USMetaVec3D<float>& point, float pad) {
-	mWorldToLocal.Transform(point);
+	WorldToModelMatrix().Transform(point);
 	USBox bounds;
 	uint32_t status = MeasureLocalBounds(bounds);
 	if (status == BOUNDS_GLOBAL) return true;

@@ -182,7 +182,7 @@ bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
 	KOVAGfxDevice* device = Device();
 	if (!mGrid || !mDeck || !device || mGrid->GetWidth() <= 0 || mGrid->GetHeight() <= 0) return false;
 	USMetaRect<float> view;
-	if (!device->GetViewVolume().PlaneSectRect(mWorldToLocal, view)) return false;
+	if (!device->GetViewVolume().PlaneSectRect(WorldToModelMatrix(), view)) return false;
 	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
 	mGrid->CellRange(view, pad, first, last);
 	CapSpan(first.mX, last.mX, MAX_VISIBLE_SPAN);

@@ -380,7 +380,7 @@ void KOVATextBox::OnGraphUpdate() {
 		USMetaAffine3D<float> flip;
 		flip.ScRoTr(1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, mRect.mYMin + mRect.mYMax, 0.0f);
 		mLocalToWorld.Multiply(flip, mLocalToWorld);
-		mWorldToLocal.Inverse(mLocalToWorld);
+		WorldToLocalForWrite().Inverse(mLocalToWorld);
 	}
 }
 

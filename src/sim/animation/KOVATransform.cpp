@@ -105,17 +105,28 @@ bool KOVATransform::RebuildFromCache(bool pivoted) {
 	w[9] = tx;
 	w[10] = ty;
 	w[11] = tz;
+	// Few transforms are ever read back into their model space: the inverse waits for its
+	// first read, from what the cache and the translation hold until the next rebuild.
+	mWorldToLocalLate = true;
+	return true;
+}
+
+void KOVATransform::MakeWorldToLocal() {
+	mWorldToLocalLate = false;
+	const LinearCache& cache = mLinearCache;
 	if (cache.mFlags & LinearCache::SINGULAR) {
 		mWorldToLocal = mLocalToWorld;
-		return true;
+		return;
 	}
 	// The inverse's translation as USMetaAffine3D::Inverse makes it.
+	const float tx = mLocalToWorld.m[9];
+	const float ty = mLocalToWorld.m[10];
+	const float tz = mLocalToWorld.m[11];
 	float* r = mWorldToLocal.m;
 	std::memcpy(r, cache.mWorldToLocal, sizeof(cache.mWorldToLocal));
 	r[9] = -(r[0] * tx + r[3] * ty + r[6] * tz);
 	r[10] = -(r[1] * tx + r[4] * ty + r[7] * tz);
 	r[11] = -(r[2] * tx + r[5] * ty + r[8] * tz);
-	return true;
 }
 
 void KOVATransform::RebuildMatrices() {
@@ -207,6 +218,7 @@ void KOVATransform::RebuildWrapped() {
 
 	// 6. A singular matrix leaves world-to-local a copy of local-to-world.
 	mLocalToWorld = local;
+	mWorldToLocalLate = false;
 	const bool invertible = mWorldToLocal.Inverse(mLocalToWorld);
 
 	if (cacheable) {
@@ -677,7 +689,7 @@ int KOVATransform::_modelToWorld(lua_State* L) {
 int KOVATransform::_worldToModel(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATransform, "U")
 	USMetaVec3D<float> p = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
-	self->mWorldToLocal.Transform(p);
+	self->WorldToModelMatrix().Transform(p);
 	PushVec(state, p);
 	return 3;
 }

@@ -13,11 +13,13 @@ class KOVADeserializer;
 
 /// What a frame touches of a moved transform: setters (and ease drivers) write mLoc; the update
 /// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
-/// bits, and copies the cache's linear parts with mLoc into both matrices. Those members and
-/// the cache follow the matrices directly, then mShear: the update reads and writes only the
-/// object's first UPDATE_BYTES bytes (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its own copies of the linear parts because subclasses may write
-/// the matrices after a rebuild. The shear (null for the identity) and the full rebuild (a
-/// rotation, scale, shear or parent change) are apart.
+/// bits, and copies the cache's linear part with mLoc into local-to-world; world-to-local is
+/// made from the cache when it is first read (mWorldToLocalLate). Those members and the cache
+/// follow the matrices directly, then mShear: the update reads and writes only the object's
+/// first UPDATE_BYTES bytes (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its
+/// own copies of the linear parts because subclasses may write the matrices after a rebuild
+/// (through WorldToLocalForWrite, which makes world-to-local theirs). The shear (null for the
+/// identity) and the full rebuild (a rotation, scale, shear or parent change) are apart.
 class KOVATransform : public KOVATransformBase {
 	friend struct KOVALayoutFacts;  ///< the layout test
 
@@ -74,6 +76,10 @@ protected:
 		float mWorldToLocal[9];
 	};
 	LinearCache mLinearCache;
+	/// True while world-to-local waits to be made from mLinearCache's inverse and
+	/// local-to-world's translation, as the rebuild from the cache left them (the next read
+	/// makes it: WorldToModelMatrix).
+	bool mWorldToLocalLate = false;
 
 	/// Shear, 3x3 in column order (column 0 is the image of the x axis); null stands for the
 	/// identity (made on the first shear). Applied before scale and rotation; its setters
@@ -82,6 +88,20 @@ protected:
 
 	/// Rebuilds the matrices; subclasses that override it call it first.
 	void OnGraphUpdate() override;
+
+	/// World-to-local for a subclass that writes both matrices after a rebuild: no longer
+	/// made from the cache.
+	USMetaAffine3D<float>& WorldToLocalForWrite() {
+		mWorldToLocalLate = false;
+		return mWorldToLocal;
+	}
+
+public:
+	/// World-to-local of the last update, made now if the update left it to its first read.
+	const USMetaAffine3D<float>& WorldToModelMatrix() const override {
+		if (mWorldToLocalLate) const_cast<KOVATransform*>(this)->MakeWorldToLocal();
+		return mWorldToLocal;
+	}
 
 private:
 	/// The member of a float attribute index (ATTR_X_PIV to ATTR_Z_SCL).
@@ -93,6 +113,9 @@ private:
 	/// The matrices from mLinearCache and the location (and pivot); false when the cache was
 	/// made from other inputs.
 	bool RebuildFromCache(bool pivoted);
+	/// World-to-local from the cache's inverse and local-to-world's translation, as an eager
+	/// rebuild from the cache makes it; clears mWorldToLocalLate.
+	void MakeWorldToLocal();
 	/// RebuildMatrices after the z wrap: parents, the cache when it serves, else the whole
 	/// construction. Never inlined into the short path.
 	[[gnu::noinline]] void RebuildWrapped();

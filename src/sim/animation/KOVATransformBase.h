@@ -5,9 +5,13 @@
 #include <sim/nodes/KOVANode.h>
 #include <core/math/USMetaAffine3D.h>
 
-/// What a frame touches: each update writes both matrices; the prop's bounds and its draw read
-/// mLocalToWorld; mWorldToLocal is read only by picking, grids and cameras.
+/// What a frame touches: each update writes mLocalToWorld, which the prop's bounds and its
+/// draw read; mWorldToLocal is read only by picking, grids and cameras, through
+/// WorldToModelMatrix, so a transform may make it when it is first read after an update.
 class KOVATransformBase : public virtual KOVANode {
+	friend class KOVATransform;      ///< makes mWorldToLocal on first read (WorldToModelMatrix)
+	friend struct KOVALayoutFacts;  ///< the layout test
+
 	static int _getWorldDir(lua_State* L);
 	static int _getWorldLoc(lua_State* L);
 	static int _getWorldRot(lua_State* L);
@@ -16,7 +20,13 @@ class KOVATransformBase : public virtual KOVANode {
 protected:
 	/// Identity until the first update; rewritten by every update.
 	USMetaAffine3D<float> mLocalToWorld;
+
+	/// mWorldToLocal for a subclass that fills both matrices itself.
+	USMetaAffine3D<float>& WorldToLocalForWrite() { return mWorldToLocal; }
+
+private:
 	/// The inverse of mLocalToWorld after each update (a copy of it when it is singular).
+	/// Read through WorldToModelMatrix only.
 	USMetaAffine3D<float> mWorldToLocal;
 
 public:
@@ -44,8 +54,8 @@ public:
 
 	/// The local-to-world matrix as the last update left it.
 	const USMetaAffine3D<float>& ModelToWorldMatrix() const { return mLocalToWorld; }
-	/// The world-to-local matrix as the last update left it.
-	const USMetaAffine3D<float>& WorldToModelMatrix() const { return mWorldToLocal; }
+	/// The world-to-local matrix of the last update.
+	virtual const USMetaAffine3D<float>& WorldToModelMatrix() const { return mWorldToLocal; }
 
 	/// World z rotation in degrees as the engine has always read it: atan2(element 0,
 	/// element 1), so an unrotated transform reads 90 and a z rotation of t reads 90 - t.

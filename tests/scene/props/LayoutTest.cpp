@@ -33,7 +33,8 @@ struct KOVALayoutFacts {
 		return {At("mLocalToWorld", &t, t.mLocalToWorld), At("mWorldToLocal", &t, t.mWorldToLocal),
 		        At("mLoc", &t, t.mLoc),                   At("mPiv", &t, t.mPiv),
 		        At("mScale", &t, t.mScale),               At("mRot", &t, t.mRot),
-		        At("mLinearCache", &t, t.mLinearCache),   At("mShear", &t, t.mShear)};
+		        At("mLinearCache", &t, t.mLinearCache),   At("mWorldToLocalLate", &t, t.mWorldToLocalLate),
+		        At("mShear", &t, t.mShear)};
 	}
 	/// The prop's frame fields in the order the class comment gives, from the prop's start.
 	static std::vector<Field> Prop(const KOVAProp& p) {
