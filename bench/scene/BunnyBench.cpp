@@ -24,6 +24,10 @@
 // real one drops them; everything else is sent): drawn_ms and dropped_ms are the two kinds'
 // median frames, so the driver's share of a frame (drawn - dropped) is measured within one
 // process, the two kinds taking turns, whatever the machine's load does meanwhile.
+// KOVA_BUNNY_TURNS=M adds a second scene of the same N sprites in a layer of its own, moved
+// by motion M (a Lua loop: 0, 3 or 4), and frames take turns between the two (each moves and
+// draws its own scene only): median_ms is the run's own motion's frames, turns_ms the second
+// scene's, so that two motions are compared inside one process, frame by frame.
 #include "../support/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 #include <aku/AKU.h>
@@ -214,6 +218,8 @@ viewport:setOffset(-1, 1)      -- the origin at the top left
 local layer = KOVALayer.new()
 layer:setViewport(viewport)
 layer:setSortMode(KOVALayer.SORT_NONE)
+BUNNY_LAYERS = BUNNY_LAYERS or {}
+BUNNY_LAYERS[#BUNNY_LAYERS + 1] = layer
 KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
 KOVAGfxDevice.getFrameBuffer():setClearColor(0.2, 0.3, 0.4, 1)   -- the reference programs' clear
 local deck = KOVAGfxQuad2D.new()
@@ -228,10 +234,12 @@ end
 BUNNY_PROPS = props
 )";
 
-// Part two: places and motion, the rule of the reference programs.
+// Part two: places and motion, the rule of the reference programs. With two scenes taking
+// turns (BUNNY_TURN names the one of this frame), each Lua loop moves its own scene only.
 const char* kMotion = R"(
 local n, w, h, motion, clip = ...
 local props = BUNNY_PROPS
+local scene = #BUNNY_LAYERS
 local scissor
 if clip == 2 then
 	scissor = KOVAScissorRect.new()
@@ -267,12 +275,14 @@ if motion == 3 or motion == 4 then
 	local thread = KOVACoroutine.new()
 	thread:run(function()
 		while true do
-			for i = 1, n do
-				local x, y = X[i] + VX[i], Y[i] + VY[i]
-				if x > hiX then x = x - spanX elseif x < lo then x = x + spanX end
-				if y > hiY then y = y - spanY elseif y < lo then y = y + spanY end
-				X[i], Y[i] = x, y
-				props[i]:setLoc(x, y)
+			if not BUNNY_TURN or BUNNY_TURN == scene then
+				for i = 1, n do
+					local x, y = X[i] + VX[i], Y[i] + VY[i]
+					if x > hiX then x = x - spanX elseif x < lo then x = x + spanX end
+					if y > hiY then y = y - spanY elseif y < lo then y = y + spanY end
+					X[i], Y[i] = x, y
+					props[i]:setLoc(x, y)
+				end
 			end
 			coroutine.yield()
 		end
@@ -283,7 +293,7 @@ if motion == 0 then
 	local thread = KOVACoroutine.new()
 	thread:run(function()
 		while true do
-			for i = 1, n do
+			for i = 1, (not BUNNY_TURN or BUNNY_TURN == scene) and n or 0 do
 				local vx, vy = VX[i], VY[i]
 				local x, y = X[i] + vx, Y[i] + vy
 				vy = vy + 0.5
@@ -300,6 +310,21 @@ if motion == 0 then
 	end)
 end
 )";
+
+// Which scene moves and draws this frame, when two take turns.
+const char* kTurn = R"(
+function BUNNY_SET_TURN(scene)
+	BUNNY_TURN = scene
+	KOVAGfxDevice.getFrameBuffer():setRenderTable({ BUNNY_LAYERS[scene] })
+end
+)";
+
+/// The median of a kind of frame (0 for none).
+double Median(std::vector<double>& values) {
+	if (values.empty()) return 0.0;
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
 
 /// Pixels of the frame just rendered (not yet presented) that differ from the clear colour
 /// (0.2, 0.3, 0.4) by more than the rounding of one step; -1 when it cannot be read.
@@ -381,7 +406,16 @@ void BM_Bunnymark(benchmark::State& state) {
 		int64_t heapBytes = AllocationCounter::NetBytes();
 		int64_t luaBytes = LuaBytes() - luaBefore;
 
-		if (!made || !RunChunk(kMotion, motionArgs.str())) {
+		// A second scene taking turns with the first (KOVA_BUNNY_TURNS).
+		int turnsMotion = -1;
+		if (const char* turns = getenv("KOVA_BUNNY_TURNS"); turns && *turns) turnsMotion = (int)std::strtol(turns, nullptr, 10);
+		if (made && turnsMotion >= 0) {
+			std::ostringstream turnArgs;
+			turnArgs << n << ", " << width << ", " << height << ", " << turnsMotion << ", " << clip;
+			made = RunChunk(kMotion, motionArgs.str()) && RunChunk(kProps, args.str()) &&
+			       RunChunk(kMotion, turnArgs.str()) && RunChunk(kTurn, "");
+		}
+		if (!made || (turnsMotion < 0 && !RunChunk(kMotion, motionArgs.str()))) {
 			state.SkipWithError("scene script failed");
 		} else {
 			using Clock = std::chrono::steady_clock;
@@ -394,14 +428,21 @@ void BM_Bunnymark(benchmark::State& state) {
 			const char* dropping = getenv("KOVA_BUNNY_DROP");
 			std::unique_ptr<DrawDropper> dropper;
 			if (dropping && strcmp(dropping, "1") == 0 && target.HasPixels()) dropper.reset(new DrawDropper());
-			std::vector<double> frames, dropped;
-			frames.reserve(1 << 16);
-			dropped.reserve(1 << 16);
+			std::vector<double> frames, dropped, turned;
+			for (std::vector<double>* kind : {&frames, &dropped, &turned}) kind->reserve(1 << 16);
+			lua_State* L = AKUGetMainLuaState();
+			bool secondTurn = false;
 			double update = 0.0, render = 0.0;
 			uint64_t allocations = 0;
 			uint32_t draws = 0;
 			for (auto _ : state) {
 				if (dropper) dropper->mDrop = !dropper->mDrop && !frames.empty();
+				if (turnsMotion >= 0) {
+					secondTurn = !secondTurn && !frames.empty();
+					lua_getglobal(L, "BUNNY_SET_TURN");
+					lua_pushinteger(L, secondTurn ? 2 : 1);
+					if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+				}
 				clock.NextFrame();
 				device->ResetDrawCount();
 				Clock::time_point t0 = Clock::now();
@@ -415,7 +456,7 @@ void BM_Bunnymark(benchmark::State& state) {
 				draws = device->GetDrawCount();
 				update += std::chrono::duration<double, std::milli>(t1 - t0).count();
 				render += std::chrono::duration<double, std::milli>(t2 - t1).count();
-				std::vector<double>& kind = dropper && dropper->mDrop ? dropped : frames;
+				std::vector<double>& kind = dropper && dropper->mDrop ? dropped : secondTurn ? turned : frames;
 				if (kind.size() < kind.capacity()) kind.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
 			}
 			dropper.reset();
@@ -432,6 +473,7 @@ void BM_Bunnymark(benchmark::State& state) {
 			double count = (double)state.iterations();
 			double median = frames.empty() ? 0.0 : frames[frames.size() / 2];
 			state.counters["median_ms"] = median;
+			if (!turned.empty()) state.counters["turns_ms"] = Median(turned);
 			if (!dropped.empty()) {
 				// Without drops every frame is a drawn one (median_ms); with them both kinds.
 				std::sort(dropped.begin(), dropped.end());

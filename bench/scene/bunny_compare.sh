@@ -21,7 +21,10 @@
 # its figures beside this one's.
 # The scrolling motions (motion 3 across the window's edges, 4 the same loop within the window)
 # run in the engine and in bench/scene/love-scroll (LOVE, the reference bunnymark's sprite and
-# window), with the 1 x 1 scissor (engine 20,000 sprites) and in full (5,000).
+# window), with the 1 x 1 scissor (engine 20,000 sprites) and in full (5,000); and, at 20,000,
+# with crossing and inside frames taking turns inside one process, on both sides
+# (KOVA_BUNNY_TURNS; love-scroll's motion=turns), so that their ratio does not move with the load.
+# Within a round each kind of figure is measured for every program back to back.
 # The driver's share of a frame is measured inside one engine process: frames with and
 # without their draw calls, taking turns (KOVA_BUNNY_DROP), the median of each kind.
 # Every ratio is the median of the rounds' own ratios with their spread; a ratio whose rounds
@@ -81,8 +84,9 @@ N_SWEEP = (4000, 11000)
 
 LOVE_SCROLL = os.path.join(os.environ["ROOT"], "bench", "scene", "love-scroll")
 
-def engine(runs, target, frames=FRAMES, bench=BENCH, drop=False):
-    """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static)."""
+def engine(runs, target, frames=FRAMES, bench=BENCH, drop=False, turns=None):
+    """runs: [(n, motion, clip)] -> list of counter dicts, in order (motion 0 setLoc, 1 ease, 2 static).
+    turns=M: each run's frames take turns with a second scene moved by motion M (turns_ms)."""
     # The first run in a benchmark process draws up to twice as slowly as the same run after it
     # (setLoc at 4,000 sprites in a window, four processes on a loaded machine: 33 ms first,
     # 17-26 ms second and third; ease 21 against 15), all through its frames, not just in its
@@ -92,7 +96,8 @@ def engine(runs, target, frames=FRAMES, bench=BENCH, drop=False):
     # way (no 60-fps count for setLoc). A copy of the first run goes ahead and is thrown away.
     runs = [runs[0]] + list(runs)
     env = dict(os.environ, KOVA_BUNNY_TARGET=target, KOVA_BUNNY_FRAMES=str(frames),
-               KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs), KOVA_BUNNY_DROP="1" if drop else "0")
+               KOVA_BUNNY_ARGS=";".join("%d,%d,320,240,%d" % r for r in runs), KOVA_BUNNY_DROP="1" if drop else "0",
+               KOVA_BUNNY_TURNS="" if turns is None else str(turns))
     out = subprocess.run([bench, "--benchmark_format=json"],
                          env=env, capture_output=True, text=True, check=True).stdout
     return json.loads(out)["benchmarks"][1:]
@@ -141,9 +146,11 @@ def love(n, mode="batch", clip=0):
     return float(r["median"])
 
 def love_scroll(n, motion, clip=0, frames=FRAMES):
+    """The RESULT line's figures as numbers: median (ms); for motion="turns" (crossing and
+    inside frames in turn, one process) also inside."""
     r = result_line(["love", LOVE_SCROLL, "motion=" + motion, "mode=draw", "n=%d" % n, "w=320", "h=240",
                      "clip=%d" % clip, "frames=%d" % frames, "warm=%d" % max(1, frames // 10)])
-    return float(r["median"])
+    return {k: float(v) for k, v in r.items() if k in ("median", "inside")}
 
 def n_at_60(points):
     """Sprites at one 60 Hz frame, on the line through two (n, ms) points."""
@@ -172,10 +179,14 @@ for round_ in range(ROUNDS):
     # The two builds take turns going first, so that neither is always timed at the same place
     # in a round (in one five-round run the first build's engine-alone time came out 28 % above
     # the second's every round, while the two, timed back to back in turn, were within 5 %).
-    for name, bench in (ENGINES if round_ % 2 == 0 else ENGINES[::-1]):
-        # Engine-only cost at 20,000 sprites: the 1 x 1 viewport (ours), the 1 x 1 scissor
-        # (references). The 1 x 1 scissor on every prop is the references' technique; the 1 x 1
-        # viewport is the engine without the per-prop scissor work. The better of the two is compared.
+    # Each kind of figure is measured for every program back to back before the next kind, so
+    # that the two sides of a ratio lie seconds apart, not minutes: the load on a shared
+    # machine drifts by up to 2x within minutes.
+    engines = ENGINES if round_ % 2 == 0 else ENGINES[::-1]
+    # 1. The 1 x 1 figures at 20,000 sprites: the 1 x 1 viewport (ours), the 1 x 1 scissor
+    # (the references' technique; the engine's per-prop scissor path). The better of the two
+    # is compared. Then the engine alone (GPU-less backend): update and render per sprite.
+    for name, bench in engines:
         e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 2, 2), (20000, 1, 1), (20000, 0, 1)], "egl", bench=bench)
         add(name + " ease scissor ms", e[0]["median_ms"])
         add(name + " setLoc scissor ms", e[1]["median_ms"])
@@ -184,13 +195,40 @@ for round_ in range(ROUNDS):
         add(name + " setLoc viewport ms", e[4]["median_ms"])
         add(name + " ease clip ms", min(e[0]["median_ms"], e[3]["median_ms"]))
         add(name + " setLoc clip ms", min(e[1]["median_ms"], e[4]["median_ms"]))
-        # The engine alone (GPU-less backend): update and render per sprite.
         e = engine([(20000, 1, 2), (20000, 0, 2)], "null", bench=bench)
         for m, motion in ((e[0], "ease"), (e[1], "setLoc")):
             add(name + " %s alone update ns" % motion, m["update_ms"] * 50)
             add(name + " %s alone render ns" % motion, m["render_ms"] * 50)
             add(name + " %s alone frame ns" % motion, m["median_ms"] * 50)
-        # Full render in a 320 x 240 window under Xvfb.
+    add("love batch clip ms", love(20000, "batch", 1))
+    add("love draw clip ms", love(20000, "draw", 1))
+    add("love draw ns", rows["love draw clip ms"][-1] * 50)
+    add("raw clip ms", raw(20000, 1, "egl"))
+    # 2. The scrolling motions at 20,000 sprites, 1 x 1 scissor: each alone, and crossing and
+    # inside frames in turn inside one process (the engine's and LOVE's alike).
+    for name, bench in engines:
+        e = engine([(20000, 3, 2), (20000, 4, 2)], "egl", bench=bench)
+        add(name + " cross scissor ms", e[0]["median_ms"])
+        add(name + " inside scissor ms", e[1]["median_ms"])
+        e = engine([(20000, 3, 2)], "egl", bench=bench, turns=4)
+        add(name + " cross turns ms", e[0]["median_ms"])
+        add(name + " inside turns ms", e[0]["turns_ms"])
+    add("love cross clip ms", love_scroll(20000, "cross", 1)["median"])
+    add("love inside clip ms", love_scroll(20000, "inside", 1)["median"])
+    r = love_scroll(20000, "turns", 1)
+    add("love cross turns ms", r["median"])
+    add("love inside turns ms", r["inside"])
+    # 3. The driver's share of a frame, inside one process: frames with and without their
+    # draws in turn (20,000 sprites, 1 x 1 scissor), per sprite.
+    for name, bench in engines:
+        e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 3, 2), (20000, 4, 2)], "egl", bench=bench, drop=True)
+        for m, motion in zip(e, ("ease", "setLoc", "cross", "inside")):
+            add(name + " %s driver ns" % motion, (m["drawn_ms"] - m["dropped_ms"]) * 50)
+            add(name + " %s drawn ms" % motion, m["drawn_ms"])
+            add(name + " %s dropped ms" % motion, m["dropped_ms"])
+    # 4. Full render in a 320 x 240 window under Xvfb: the 60-fps counts, then 5,000 sprites
+    # static and scrolling.
+    for name, bench in engines:
         def sweep():
             e = engine([(N_SWEEP[0], 0, 0), (N_SWEEP[1], 0, 0), (N_SWEEP[0], 1, 0), (N_SWEEP[1], 1, 0)], "sdl", bench=bench)
             return [n_at_60([(N_SWEEP[0], e[0]["median_ms"]), (N_SWEEP[1], e[1]["median_ms"])]),
@@ -198,35 +236,20 @@ for round_ in range(ROUNDS):
         set_loc_n, ease_n = at_60(name, sweep)
         add(name + " setLoc 60fps n", set_loc_n)
         add(name + " ease 60fps n", ease_n)
-        add(name + " static 5000 ms", engine([(5000, 2, 0)], "sdl", FRAMES_STATIC, bench=bench)[0]["median_ms"])
-        # The scrolling motions: across the edges and within the window, 1 x 1 scissor and in full.
-        e = engine([(20000, 3, 2), (20000, 4, 2)], "egl", bench=bench)
-        add(name + " cross scissor ms", e[0]["median_ms"])
-        add(name + " inside scissor ms", e[1]["median_ms"])
-        e = engine([(5000, 3, 0), (5000, 4, 0)], "sdl", FRAMES_STATIC, bench=bench)
-        add(name + " cross 5000 ms", e[0]["median_ms"])
-        add(name + " inside 5000 ms", e[1]["median_ms"])
-        # The driver's share of a frame, inside one process: frames with and without their
-        # draws in turn (20,000 sprites, 1 x 1 scissor), per sprite.
-        e = engine([(20000, 1, 2), (20000, 0, 2), (20000, 3, 2), (20000, 4, 2)], "egl", bench=bench, drop=True)
-        for m, motion in zip(e, ("ease", "setLoc", "cross", "inside")):
-            add(name + " %s driver ns" % motion, (m["drawn_ms"] - m["dropped_ms"]) * 50)
-            add(name + " %s drawn ms" % motion, m["drawn_ms"])
-            add(name + " %s dropped ms" % motion, m["dropped_ms"])
-    add("love batch clip ms", love(20000, "batch", 1))
-    add("love draw clip ms", love(20000, "draw", 1))
-    add("love draw ns", rows["love draw clip ms"][-1] * 50)
-    add("love cross clip ms", love_scroll(20000, "cross", 1))
-    add("love inside clip ms", love_scroll(20000, "inside", 1))
-    add("love cross 5000 ms", love_scroll(5000, "cross", 0, FRAMES_STATIC))
-    add("love inside 5000 ms", love_scroll(5000, "inside", 0, FRAMES_STATIC))
-    add("raw clip ms", raw(20000, 1, "egl"))
     add("raw 60fps n", at_60("raw", lambda: [n_at_60([(n, raw(n)) for n in N_SWEEP])])[0])
+    add("love 60fps n", at_60("love", lambda: [n_at_60([(n, love(n)) for n in N_SWEEP])])[0])
+    for name, bench in engines:
+        add(name + " static 5000 ms", engine([(5000, 2, 0)], "sdl", FRAMES_STATIC, bench=bench)[0]["median_ms"])
     add("raw 5000 ms", raw(5000, frames=FRAMES_STATIC))
     # The raw program's single draw of 32-bit indices costs the driver more to set up than
     # draws of 16-bit indices (the engine's batches): the raw figure with those, beside it.
     add("raw 5000 idx16 ms", raw(5000, idx=16, frames=FRAMES_STATIC))
-    add("love 60fps n", at_60("love", lambda: [n_at_60([(n, love(n)) for n in N_SWEEP])])[0])
+    for name, bench in engines:
+        e = engine([(5000, 3, 0), (5000, 4, 0)], "sdl", FRAMES_STATIC, bench=bench)
+        add(name + " cross 5000 ms", e[0]["median_ms"])
+        add(name + " inside 5000 ms", e[1]["median_ms"])
+    add("love cross 5000 ms", love_scroll(5000, "cross", 0, FRAMES_STATIC)["median"])
+    add("love inside 5000 ms", love_scroll(5000, "inside", 0, FRAMES_STATIC)["median"])
     print("  " + ", ".join("%s %.3f" % (k, v[-1]) for k, v in sorted(rows.items())), file=sys.stderr, flush=True)
 
 # Every sprite drawn: the pixels a frame covers, the engine's read back beside the raw program's
@@ -339,6 +362,12 @@ print("    1 x 1 scissor at 20000, whole frame: kova cross %.0f ns, inside %.0f 
 print("      kova cross/inside %s, target <= 1.1" % ratio("kova cross scissor ms", "kova inside scissor ms"))
 print("      kova cross/love cross %s, target <= 1.3" % ratio("kova cross scissor ms", "love cross clip ms"))
 print("      love cross/inside %s" % ratio("love cross clip ms", "love inside clip ms"))
+print("    the same, crossing and inside frames in turn inside one process: kova cross %.0f ns, inside %.0f ns;"
+      " love cross %.0f ns, inside %.0f ns" % (per(med["kova cross turns ms"]), per(med["kova inside turns ms"]),
+                                              per(med["love cross turns ms"]), per(med["love inside turns ms"])))
+print("      kova cross/inside %s, target <= 1.1" % ratio("kova cross turns ms", "kova inside turns ms"))
+print("      kova cross/love cross %s, target <= 1.3" % ratio("kova cross turns ms", "love cross turns ms"))
+print("      love cross/inside %s" % ratio("love cross turns ms", "love inside turns ms"))
 print("    full render at 5000, frame time: kova cross %.2f ms, inside %.2f ms; love cross %.2f ms, inside %.2f ms"
       % (med["kova cross 5000 ms"], med["kova inside 5000 ms"], med["love cross 5000 ms"], med["love inside 5000 ms"]))
 print("      kova cross/inside %s" % ratio("kova cross 5000 ms", "kova inside 5000 ms"))

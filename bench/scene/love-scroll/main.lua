@@ -3,8 +3,10 @@
 -- a speed of its own and wrapped around, across the window's edges (motion=cross: from wholly
 -- past one edge to wholly past the other, as a game's sprites scroll in and out) or within the
 -- window (motion=inside); the same loop either way. The engine's bench/scene/BunnyBench.cpp
--- moves its props by the same rule.
--- Usage: love DIR [n=1000] [frames=300] [warm=30] [motion=cross|inside] [mode=draw|batch]
+-- moves its props by the same rule. motion=turns keeps both, N sprites each, and moves and
+-- draws one of them a frame, in turn: median= is the crossing frames' median, inside= the
+-- inside frames', measured side by side in one process whatever the machine's load does.
+-- Usage: love DIR [n=1000] [frames=300] [warm=30] [motion=cross|inside|turns] [mode=draw|batch]
 --        [w=320] [h=240] [clip=0|1] [seed=42]
 local opts = { n = "1000", frames = "300", warm = "30", motion = "cross", mode = "draw", w = "320", h = "240",
                clip = "0", seed = "42" }
@@ -16,8 +18,7 @@ end
 local S = 32
 local N, FRAMES, WARM = tonumber(opts.n), tonumber(opts.frames), tonumber(opts.warm)
 local MODE, CLIP = opts.mode, opts.clip == "1"
-local X, Y, VX, VY = {}, {}, {}, {}
-local lo, hiX, hiY, spanX, spanY
+local sets = {}   -- one set of sprites a motion: cross, inside, or both in turn
 local img, batch
 
 function love.errorhandler(msg)
@@ -39,23 +40,36 @@ local function make_sprite()
   return im
 end
 
-local function load()
-  assert(opts.motion == "cross" or opts.motion == "inside", "motion must be cross or inside")
-  assert(MODE == "draw" or MODE == "batch", "mode must be draw or batch")
-  local W, H = love.graphics.getDimensions()
-  if opts.motion == "cross" then lo, hiX, hiY = -S, W, H else lo, hiX, hiY = 0, W - S, H - S end
-  spanX, spanY = hiX - lo, hiY - lo
+local function new_set(motion, W, H)
+  local set = { X = {}, Y = {}, VX = {}, VY = {} }
+  if motion == "cross" then set.lo, set.hiX, set.hiY = -S, W, H else set.lo, set.hiX, set.hiY = 0, W - S, H - S end
+  set.spanX, set.spanY = set.hiX - set.lo, set.hiY - set.lo
   math.randomseed(tonumber(opts.seed))
   local random = math.random
   for i = 1, N do
-    X[i], Y[i] = lo + random() * spanX, lo + random() * spanY
-    VX[i], VY[i] = random() * 8 - 4, random() * 8 - 4
+    set.X[i], set.Y[i] = set.lo + random() * set.spanX, set.lo + random() * set.spanY
+    set.VX[i], set.VY[i] = random() * 8 - 4, random() * 8 - 4
+  end
+  return set
+end
+
+local function load()
+  assert(opts.motion == "cross" or opts.motion == "inside" or opts.motion == "turns",
+         "motion must be cross, inside or turns")
+  assert(MODE == "draw" or MODE == "batch", "mode must be draw or batch")
+  local W, H = love.graphics.getDimensions()
+  if opts.motion == "turns" then
+    sets = { new_set("cross", W, H), new_set("inside", W, H) }
+  else
+    sets = { new_set(opts.motion, W, H) }
   end
   img = make_sprite()
   if MODE == "batch" then batch = love.graphics.newSpriteBatch(img, math.max(N, 1), "stream") end
 end
 
-local function update()
+local function update(set)
+  local X, Y, VX, VY = set.X, set.Y, set.VX, set.VY
+  local lo, hiX, hiY, spanX, spanY = set.lo, set.hiX, set.hiY, set.spanX, set.spanY
   for i = 1, N do
     local x, y = X[i] + VX[i], Y[i] + VY[i]
     if x > hiX then x = x - spanX elseif x < lo then x = x + spanX end
@@ -64,7 +78,8 @@ local function update()
   end
 end
 
-local function draw_sprites()
+local function draw_sprites(set)
+  local X, Y = set.X, set.Y
   if MODE == "draw" then
     local draw, im = love.graphics.draw, img
     for i = 1, N do draw(im, X[i], Y[i]) end
@@ -91,25 +106,28 @@ end
 function love.run()
   load()
   local getTime, gfx = love.timer.getTime, love.graphics
-  local T, frame = {}, 0
+  local T, frame = { {}, {} }, 0
+  local turns = #sets
   return function()
     frame = frame + 1
+    local set = 1 + frame % turns
     local t0 = getTime()
     love.event.pump()
     for name, a in love.event.poll() do
       if name == "quit" then return a or 0 end
     end
-    update()
+    update(sets[set])
     gfx.origin()
     gfx.clear(0.2, 0.3, 0.4, 1)
     if CLIP then gfx.setScissor(0, 0, 1, 1) end
-    draw_sprites()
+    draw_sprites(sets[set])
     if CLIP then gfx.setScissor() end
     gfx.present()
-    if frame > WARM then T[frame - WARM] = (getTime() - t0) * 1000 end
-    if frame >= WARM + FRAMES then
-      io.write(string.format("RESULT motion=%s mode=%s n=%d clip=%d frames=%d warm=%d median=%.3f\n",
-        opts.motion, MODE, N, CLIP and 1 or 0, FRAMES, WARM, median(T)))
+    if frame > WARM then local t = T[set]; t[#t + 1] = (getTime() - t0) * 1000 end
+    if frame >= WARM + FRAMES * turns then
+      io.write(string.format("RESULT motion=%s mode=%s n=%d clip=%d frames=%d warm=%d median=%.3f%s\n",
+        opts.motion, MODE, N, CLIP and 1 or 0, FRAMES, WARM, median(T[1]),
+        turns > 1 and string.format(" inside=%.3f", median(T[2])) or ""))
       io.flush()
       return 0
     end
