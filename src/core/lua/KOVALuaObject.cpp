@@ -75,13 +75,17 @@ KOVALuaBindingCell* KOVALuaCellPool::Take(KOVALuaObject* object, RTTIBase* type)
 	}
 	KOVALuaBindingCell* cell = mFree;
 	mFree = cell->mNextFree;
-	*cell = KOVALuaBindingCell{type, object, this, nullptr};
+	cell->mType = type;
+	cell->mObject = object;
+	cell->mPool = this;
 	++mInUse;
 	return cell;
 }
 
 void KOVALuaCellPool::Give(KOVALuaBindingCell* cell) {
-	*cell = KOVALuaBindingCell{nullptr, nullptr, nullptr, mFree};
+	cell->mType = nullptr;
+	cell->mObject = nullptr;
+	cell->mNextFree = mFree;
 	mFree = cell;
 	--mInUse;
 }
@@ -112,7 +116,7 @@ void KOVALuaCellPool::Reclaim() {
 }
 
 KOVALuaBindingCell* KOVALuaCellPool::Empty() {
-	static KOVALuaBindingCell empty{nullptr, nullptr, nullptr, nullptr};
+	static KOVALuaBindingCell empty{nullptr, nullptr, {nullptr}};
 	return &empty;
 }
 
