@@ -39,7 +39,7 @@ void SetBlendPreset(KOVABlendMode& mode, uint32_t preset) {
 
 } // namespace
 
-KOVAProp::KOVAProp() : mLinkInCell(this) {
+KOVAProp::KOVAProp() {
 	RTTI_BEGIN(KOVAProp)
 		RTTI_EXTEND(KOVATransform)
 		RTTI_EXTEND(KOVAColor)
