@@ -690,7 +690,27 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 	lua_settop(L, top);
 }
 
-void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
+void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+	if (mSharedMetatable && mHeldShared && mUserdata.Push(state) && object->mUserdata.Push(state)) {
+		lua_getfenv(L, -2);
+		lua_pushvalue(L, -2);
+		lua_rawget(L, -2);
+		if (lua_rawequal(L, -1, -3)) {
+			lua_pushlightuserdata(L, &sEnvironmentKey);
+			lua_rawget(L, -3);
+			if (lua_istable(L, -1)) {
+				lua_setfenv(L, -5);
+				mHeldInEnvironment = false;
+				mHeldShared = false;
+			}
+		}
+	}
+	lua_settop(L, top);
+}
+
+void KOVALuaObject::RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing) {
 	if (!object) return;
 	object->AddRef();
 	if (mFieldTable.IsEmpty() && !mSharedMetatable) return;
@@ -703,6 +723,7 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
 	object->PushBoundUserdata(state);
 	int held = lua_gettop(L);
 	if (lua_isnil(L, held)) return;
+	if (replacing && replacing != object) LeaveSharedStandIn(state, replacing);
 	if (mSharedMetatable && HoldInEnvironment(state, held)) return;
 	if (!PushHeldObjects(state, true)) return;
 	lua_pushvalue(L, held);
@@ -718,21 +739,7 @@ void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
 			lua_State* L = state;
 			// Only a userdata the table still reaches can be in it: no rebinding here.
 			if (mSharedMetatable && mHeldShared) {
-				// The one held through a shared table: the first environment comes back.
-				if (mUserdata.Push(state) && object->mUserdata.Push(state)) {
-					lua_getfenv(L, -2);
-					lua_pushvalue(L, -2);
-					lua_rawget(L, -2);
-					if (lua_rawequal(L, -1, -3)) {
-						lua_pushlightuserdata(L, &sEnvironmentKey);
-						lua_rawget(L, -3);
-						if (lua_istable(L, -1)) {
-							lua_setfenv(L, -5);
-							mHeldInEnvironment = false;
-							mHeldShared = false;
-						}
-					}
-				}
+				LeaveSharedStandIn(state, object);
 			} else if (PushHeldObjects(state, false) && object->mUserdata.Push(state)) {
 				lua_pushnil(L);
 				lua_rawset(L, -3);

@@ -190,6 +190,9 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// object now and the table other holders of that one share (same first environment) is
 	/// in the cache, the object wears that instead. Allocates nothing.
 	void ShareStandIn(KOVALuaState& state, int standIn);
+	/// While the object holds object's userdata through a shared stand-in: its first
+	/// environment comes back. Allocates nothing.
+	void LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object);
 	static int _getmetatableHook(lua_State* L);
 	static int _setmetatableHook(lua_State* L);
 	static int _setfenvHook(lua_State* L);
@@ -257,8 +260,11 @@ public:
 	//----------------------------------------------------------------//
 	// Held objects and locals
 	/// Adds a strong reference to object and, when this object is bound, keeps the
-	/// object's userdata reachable from this one's. Null does nothing.
-	void RetainHeldObject(KOVALuaObject* object);
+	/// object's userdata reachable from this one's. Null does nothing. replacing: an object
+	/// the caller releases right after (a setter's old value): while this object holds just
+	/// that one through a shared stand-in, it lets go of it first, so that the new one's
+	/// shared table takes its place without a copy made in between.
+	void RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing = nullptr);
 	/// Undoes RetainHeldObject (may destroy the object). Null does nothing.
 	void ReleaseHeldObject(KOVALuaObject* object);
 	void SetLocalValue(KOVALuaState& state, int idx, KOVALuaLocal& local);

@@ -1401,8 +1401,10 @@ assert(rawfenv(props[1]) == rawfenv(props[3]) and rawfenv(props[1]) ~= _G)
 -- A prop that changes to a deck others show shares theirs.
 do
 	local other, q = KOVAGfxQuad2D.new(), KOVAProp.new()
-	q:setDeck(weak.deck); q:setDeck(other); props[1]:setDeck(other); props[1]:setDeck(weak.deck)
-	assert(rawfenv(props[1]) == rawfenv(props[3]) and rawfenv(q) ~= _G and rawfenv(q) ~= rawfenv(props[1]))
+	q:setDeck(weak.deck); q:setDeck(other); props[1]:setDeck(other)
+	assert(rawfenv(props[1]) == rawfenv(q) and rawfenv(q) ~= _G, 'the shared table of the new deck, no copy')
+	props[1]:setDeck(weak.deck)
+	assert(rawfenv(props[1]) == rawfenv(props[3]) and rawfenv(q) ~= rawfenv(props[1]))
 end
 collect()
 assert(weak.deck and weak.deck.tag == 'kept', 'the props keep the deck')
