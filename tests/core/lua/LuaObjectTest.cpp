@@ -1405,6 +1405,13 @@ do
 	assert(rawfenv(props[1]) == rawfenv(q) and rawfenv(q) ~= _G, 'the shared table of the new deck, no copy')
 	props[1]:setDeck(weak.deck)
 	assert(rawfenv(props[1]) == rawfenv(props[3]) and rawfenv(q) ~= rawfenv(props[1]))
+	-- Changing between decks others show makes no table (a copy costs over 100 bytes).
+	collectgarbage('stop')
+	local before = collectgarbage('count')
+	for i = 1, 100 do props[1]:setDeck(other); props[1]:setDeck(weak.deck) end
+	local grown = collectgarbage('count') - before
+	collectgarbage('restart')
+	assert(grown * 1024 / 200 < 64, 'changing decks made ' .. grown .. ' KB')
 end
 collect()
 assert(weak.deck and weak.deck.tag == 'kept', 'the props keep the deck')
