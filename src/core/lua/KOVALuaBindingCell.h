@@ -20,10 +20,16 @@ struct KOVALuaBindingCell {
 	/// The object while it is bound to the block (live or retired); null once cleared.
 	/// Lifetime: the object clears it before it dies or binds another block.
 	KOVALuaObject* mObject;
-	/// The pool the cell goes back to; null only for KOVALuaCellPool::Empty().
-	KOVALuaCellPool* mPool;
-	KOVALuaBindingCell* mNextFree;
+	union {
+		/// While a block has the cell: the pool it goes back to; null only for
+		/// KOVALuaCellPool::Empty(). Lifetime: the pool frees its cells only at the state's close.
+		KOVALuaCellPool* mPool;
+		/// While the cell waits in its pool (no block has it): the next one waiting, or null.
+		/// Lifetime: that cell's, in the same pool.
+		KOVALuaBindingCell* mNextFree;
+	};
 };
+static_assert(sizeof(KOVALuaBindingCell) == 3 * sizeof(void*), "a cell per userdata: the pool and the free list share a word");
 
 /// The cells of one Lua state, owned by its runtime. A cell in use belongs to its object
 /// while it names one, then to its block, which gives it back from the engine's finalizer.

@@ -39,6 +39,7 @@ const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
 char KOVALuaObject::sEnvironmentKey;
 char KOVALuaObject::sSharedTableKey;
 char KOVALuaObject::sDeadMetatableKey;
+char KOVALuaObject::sSharedHeldKey;
 
 const KOVALuaObject::Metamethod KOVALuaObject::sFieldTableMetamethods[3] = {
 	{"__newindex", KOVALuaObject::_newindex},
@@ -74,13 +75,17 @@ KOVALuaBindingCell* KOVALuaCellPool::Take(KOVALuaObject* object, RTTIBase* type)
 	}
 	KOVALuaBindingCell* cell = mFree;
 	mFree = cell->mNextFree;
-	*cell = KOVALuaBindingCell{type, object, this, nullptr};
+	cell->mType = type;
+	cell->mObject = object;
+	cell->mPool = this;
 	++mInUse;
 	return cell;
 }
 
 void KOVALuaCellPool::Give(KOVALuaBindingCell* cell) {
-	*cell = KOVALuaBindingCell{nullptr, nullptr, nullptr, mFree};
+	cell->mType = nullptr;
+	cell->mObject = nullptr;
+	cell->mNextFree = mFree;
 	mFree = cell;
 	--mInUse;
 }
@@ -111,7 +116,7 @@ void KOVALuaCellPool::Reclaim() {
 }
 
 KOVALuaBindingCell* KOVALuaCellPool::Empty() {
-	static KOVALuaBindingCell empty{nullptr, nullptr, nullptr, nullptr};
+	static KOVALuaBindingCell empty{nullptr, nullptr, {nullptr}};
 	return &empty;
 }
 
@@ -284,7 +289,7 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 		// No script has the userdata yet: what runs inside the allocation cannot reach it.
 		lua_settop(L, userdata);
 		PushNewOwnTables(state);
-		InstallOwnTables(state, userdata);
+		InstallOwnTables(state, userdata, 0);
 	}
 	lua_settop(L, userdata);
 
@@ -314,7 +319,7 @@ void KOVALuaObject::PushNewOwnTables(KOVALuaState& state) {
 	lua_setmetatable(L, fieldTable);
 }
 
-void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata) {
+void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata, int spare) {
 	// Nothing here makes a Lua object (the calls that can step the collector), so no
 	// finalizer runs in between: the userdata leaves the shared metatable and the flag
 	// clears in one go.
@@ -327,6 +332,16 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata) {
 	if (mHeldInEnvironment) {
 		lua_getfenv(L, userdata);
 		int held = lua_gettop(L);
+		if (mHeldShared && spare) {
+			// The other holders keep theirs as it is: its entries go into the spare table.
+			for (lua_pushnil(L); lua_next(L, held);) {
+				lua_pushvalue(L, -2);
+				lua_insert(L, -2);
+				lua_rawset(L, spare);
+			}
+			lua_pushvalue(L, spare);
+			lua_replace(L, held);
+		}
 		lua_pushvalue(L, held);
 		mHeldObjects.mRef = luaL_ref(L, privateTable);
 		lua_pushlightuserdata(L, &sEnvironmentKey);
@@ -341,6 +356,7 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata) {
 	lua_setmetatable(L, userdata);
 	mSharedMetatable = false;
 	mHeldInEnvironment = false;
+	mHeldShared = false;
 	lua_settop(L, fieldTable - 1);
 }
 
@@ -351,11 +367,23 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	if (!mSharedMetatable) return;
 	// Allocating first: finalizers that run inside may make the tables themselves (they keep
 	// them), take the userdata off the shared metatable or raise an error; each leaves the
-	// object and its userdata agreeing, and what is decided below is decided afterwards.
+	// object and its userdata agreeing, and what is decided below is decided afterwards. A
+	// shared stand-in environment is copied, never taken over: the copy is allocated here too.
+	int spare = 0;
+	if (mHeldShared) {
+		lua_createtable(L, 0, 2);
+		spare = lua_gettop(L);
+	}
 	PushNewOwnTables(state);
 	int fieldTable = lua_gettop(L);
 	if (!mSharedMetatable) {
 		lua_settop(L, top);
+		return;
+	}
+	if (mHeldShared && !spare) {
+		// A finalizer made the object hold an object meanwhile: again, with a spare table.
+		lua_settop(L, top);
+		MakeOwnTables(state, userdata);
 		return;
 	}
 	// Only the object's own userdata, still wearing the shared metatable (every path that
@@ -367,11 +395,12 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	bool own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
 	lua_settop(L, fieldTable);
 	if (wearing && own) {
-		InstallOwnTables(state, userdata);
+		InstallOwnTables(state, userdata, spare);
 	} else if (own) {
 		// Taken off through the debug library's originals: as a replaced field table.
 		mSharedMetatable = false;
 		mHeldInEnvironment = false;
+		mHeldShared = false;
 	}
 	lua_settop(L, top);
 }
@@ -410,6 +439,7 @@ void KOVALuaObject::Unbind() {
 	ClearCell();
 	mSharedMetatable = false;
 	mHeldInEnvironment = false;
+	mHeldShared = false;
 	EraseLocal(mHeldObjects);
 	mUserdata.Reset();
 	mFieldTable.Reset();
@@ -500,31 +530,14 @@ void KOVALuaObject::OrphanUserdata() {
 bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	lua_State* L = state;
 	if (mSharedMetatable) {
-		if (!mUserdata.Push(state)) return false;
-		int userdata = lua_gettop(L);
-		if (!mHeldInEnvironment && create) {
-			// The table stands in as the environment, keeping the first one. Finalizers that
-			// run inside the allocation may have made the tables (or a stand-in) meanwhile.
-			lua_newtable(L);
-			if (!mSharedMetatable) {
-				lua_settop(L, userdata - 1);
-				return PushHeldObjects(state, create);
-			}
-			if (!mHeldInEnvironment) {
-				lua_pushlightuserdata(L, &sEnvironmentKey);
-				lua_getfenv(L, userdata);
-				lua_rawset(L, -3);
-				lua_setfenv(L, userdata);
-				mHeldInEnvironment = true;
-			}
-			lua_settop(L, userdata);
-		}
-		if (mHeldInEnvironment) {
-			lua_getfenv(L, userdata);
-		} else {
+		// Only an own stand-in: a shared one changes through HoldInEnvironment alone.
+		if (!mHeldInEnvironment || mHeldShared) {
 			lua_pushnil(L);
+			return false;
 		}
-		lua_replace(L, userdata);
+		if (!mUserdata.Push(state)) return false;  // nil pushed
+		lua_getfenv(L, -1);
+		lua_replace(L, -2);
 		return lua_istable(L, -1);
 	}
 	if (mHeldObjects.IsEmpty()) {
@@ -539,7 +552,165 @@ bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	return PushLocalValue(state, mHeldObjects) && lua_istable(L, -1);
 }
 
-void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
+bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+	// Every pass decides afresh from the object's flags and its userdata, and allocates (the
+	// spare table) only to go round once more: what finalizers inside it did is seen then.
+	int spare = 0;
+	for (;;) {
+		lua_settop(L, spare ? spare : top);
+		if (!mSharedMetatable) {
+			lua_settop(L, top);
+			return false;
+		}
+		if (!mUserdata.Push(state)) break;  // unbound meanwhile: nothing to hold it from
+		int userdata = lua_gettop(L);
+		lua_getfenv(L, userdata);
+		int env = userdata + 1;
+		if (mHeldInEnvironment && !mHeldShared) {
+			lua_pushvalue(L, held);
+			lua_pushvalue(L, held);
+			lua_rawset(L, env);
+			break;
+		}
+		if (mHeldInEnvironment) {
+			// Holding that one already changes nothing; another one copies the shared table.
+			lua_pushvalue(L, held);
+			lua_rawget(L, env);
+			if (!lua_isnil(L, -1)) break;
+			if (!spare) {
+				lua_settop(L, top);
+				lua_createtable(L, 0, 3);
+				spare = top + 1;
+				continue;
+			}
+			for (lua_pushnil(L); lua_next(L, env);) {
+				lua_pushvalue(L, -2);
+				lua_insert(L, -2);
+				lua_rawset(L, spare);
+			}
+			lua_pushvalue(L, held);
+			lua_pushvalue(L, held);
+			lua_rawset(L, spare);
+			lua_pushvalue(L, spare);
+			lua_setfenv(L, userdata);
+			mHeldShared = false;
+			break;
+		}
+		// The first one held: env is the first environment. Another object that holds just
+		// this one from the same first environment has made the table already.
+		lua_pushlightuserdata(L, &sSharedHeldKey);
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		int cache = lua_gettop(L);
+		bool cached = lua_istable(L, cache);
+		if (cached) {
+			lua_pushvalue(L, held);
+			lua_rawget(L, cache);
+			int shared = lua_gettop(L);
+			if (lua_istable(L, shared)) {
+				lua_pushlightuserdata(L, &sEnvironmentKey);
+				lua_rawget(L, shared);
+				lua_pushvalue(L, held);
+				lua_rawget(L, shared);
+				if (lua_rawequal(L, -2, env) && lua_rawequal(L, -1, held)) {
+					lua_pushvalue(L, shared);
+					lua_setfenv(L, userdata);
+					mHeldInEnvironment = true;
+					mHeldShared = true;
+					break;
+				}
+			}
+		}
+		if (!spare) {
+			lua_settop(L, top);
+			lua_createtable(L, 0, 2);
+			spare = top + 1;
+			continue;
+		}
+		lua_pushlightuserdata(L, &sEnvironmentKey);
+		lua_pushvalue(L, env);
+		lua_rawset(L, spare);
+		lua_pushvalue(L, held);
+		lua_pushvalue(L, held);
+		lua_rawset(L, spare);
+		if (cached) {
+			lua_pushvalue(L, held);
+			lua_pushvalue(L, spare);
+			lua_rawset(L, cache);
+		}
+		lua_pushvalue(L, spare);
+		lua_setfenv(L, userdata);
+		mHeldInEnvironment = true;
+		mHeldShared = cached;
+		break;
+	}
+	lua_settop(L, top);
+	return true;
+}
+
+void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+	lua_pushnil(L);
+	int held = top + 1;
+	int count = 0;
+	for (lua_pushnil(L); lua_next(L, standIn);) {
+		lua_pop(L, 1);
+		if (lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == &sEnvironmentKey) continue;
+		if (++count > 1) break;
+		lua_pushvalue(L, -1);
+		lua_replace(L, held);
+	}
+	lua_settop(L, held);
+	if (count != 1) {
+		lua_settop(L, top);
+		return;
+	}
+	lua_pushlightuserdata(L, &sSharedHeldKey);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_istable(L, -1)) {
+		lua_pushvalue(L, held);
+		lua_rawget(L, -2);
+		int shared = lua_gettop(L);
+		if (lua_istable(L, shared)) {
+			lua_pushlightuserdata(L, &sEnvironmentKey);
+			lua_rawget(L, shared);
+			lua_pushlightuserdata(L, &sEnvironmentKey);
+			lua_rawget(L, standIn);
+			lua_pushvalue(L, held);
+			lua_rawget(L, shared);
+			if (lua_rawequal(L, -3, -2) && lua_rawequal(L, -1, held) && mUserdata.Push(state)) {
+				lua_pushvalue(L, shared);
+				lua_setfenv(L, -2);
+				mHeldShared = true;
+			}
+		}
+	}
+	lua_settop(L, top);
+}
+
+void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object) {
+	lua_State* L = state;
+	int top = lua_gettop(L);
+	if (mSharedMetatable && mHeldShared && mUserdata.Push(state) && object->mUserdata.Push(state)) {
+		lua_getfenv(L, -2);
+		lua_pushvalue(L, -2);
+		lua_rawget(L, -2);
+		if (lua_rawequal(L, -1, -3)) {
+			lua_pushlightuserdata(L, &sEnvironmentKey);
+			lua_rawget(L, -3);
+			if (lua_istable(L, -1)) {
+				lua_setfenv(L, -5);
+				mHeldInEnvironment = false;
+				mHeldShared = false;
+			}
+		}
+	}
+	lua_settop(L, top);
+}
+
+void KOVALuaObject::RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing) {
 	if (!object) return;
 	object->AddRef();
 	if (mFieldTable.IsEmpty() && !mSharedMetatable) return;
@@ -547,9 +718,16 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object) {
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
 	lua_State* L = state;
-	if (!PushHeldObjects(state, true)) return;
+	// The held userdata first: binding it allocates, and finalizers that run inside may
+	// change this object's tables.
 	object->PushBoundUserdata(state);
-	lua_pushvalue(L, -1);
+	int held = lua_gettop(L);
+	if (lua_isnil(L, held)) return;
+	if (replacing && replacing != object) LeaveSharedStandIn(state, replacing);
+	if (mSharedMetatable && HoldInEnvironment(state, held)) return;
+	if (!PushHeldObjects(state, true)) return;
+	lua_pushvalue(L, held);
+	lua_pushvalue(L, held);
 	lua_rawset(L, -3);
 }
 
@@ -560,9 +738,12 @@ void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
 			KOVALuaStateGuard state = runtime->AcquireState();
 			lua_State* L = state;
 			// Only a userdata the table still reaches can be in it: no rebinding here.
-			if (PushHeldObjects(state, false) && object->mUserdata.Push(state)) {
+			if (mSharedMetatable && mHeldShared) {
+				LeaveSharedStandIn(state, object);
+			} else if (PushHeldObjects(state, false) && object->mUserdata.Push(state)) {
 				lua_pushnil(L);
 				lua_rawset(L, -3);
+				if (mSharedMetatable) ShareStandIn(state, lua_gettop(L));
 			}
 		}
 	}
@@ -789,6 +970,13 @@ void KOVALuaObject::PrepareState(KOVALuaState& state) {
 	int top = lua_gettop(L);
 	lua_pushlightuserdata(L, &sDeadMetatableKey);
 	PushNewDeadMetatable(L, true);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+	lua_pushlightuserdata(L, &sSharedHeldKey);
+	lua_newtable(L);
+	lua_createtable(L, 0, 1);
+	lua_pushliteral(L, "kv");
+	lua_setfield(L, -2, "__mode");
+	lua_setmetatable(L, -2);
 	lua_rawset(L, LUA_REGISTRYINDEX);
 	lua_pushvalue(L, LUA_GLOBALSINDEX);
 	lua_getglobal(L, "debug");

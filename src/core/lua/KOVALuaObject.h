@@ -75,7 +75,9 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // the runtime wraps) or sets one (debug.setmetatable), reads or sets the environment
 // (debug.getfenv, debug.setfenv, wrapped too), or native code asks for F or P (locals,
 // setInterface, serialisation, extend). Objects it holds meanwhile are kept in a table that
-// stands in as the userdata's environment and moves into P with the rest. So a script sees
+// stands in as the userdata's environment and moves into P with the rest; objects that hold
+// just one and the same object (props showing one deck) share that table, and one that holds
+// a second object or makes its tables takes a copy of it. So a script sees
 // the same chain, identities and answers as if they had come with the userdata. (One
 // difference: reading the key "__index" through an object whose tables are not made yet
 // gives nil, not its field table.)
@@ -112,6 +114,10 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// True while the held-objects table is the userdata's environment (its tables not made
 	/// yet), which keeps the userdata's first environment under a private key.
 	bool mHeldInEnvironment = false;
+	/// True while that environment is a table shared by every object that holds exactly the
+	/// same one object and had the same first environment (HoldInEnvironment): never written
+	/// while shared, it is copied when the object holds a second one or makes its tables.
+	bool mHeldShared = false;
 	KOVALuaRef mUserdata;
 	/// The cell of the block this object is bound to (live or retired); null while unbound.
 	/// Lifetime: the runtime's cell pool keeps the cell while this points at it, and clears
@@ -141,9 +147,10 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// table). Allocates, so finalizers may run inside.
 	void PushNewOwnTables(KOVALuaState& state);
 	/// Makes F (on top, from PushNewOwnTables) the userdata's field table: keeps the weak
-	/// reference, moves the held objects from a stand-in environment into P, installs F and
-	/// clears mSharedMetatable. Pops F. Runs no Lua and steps no collection.
-	void InstallOwnTables(KOVALuaState& state, int userdata);
+	/// reference, moves the held objects from a stand-in environment into P (a shared one's
+	/// into spare, a new empty table made beforehand; 0 when the stand-in is not shared),
+	/// installs F and clears mSharedMetatable. Pops F. Runs no Lua and steps no collection.
+	void InstallOwnTables(KOVALuaState& state, int userdata, int spare);
 	/// Makes F and P for the userdata at idx when it is the object's own and still wears its
 	/// class's shared metatable, and installs F. Nothing is made for a userdata that is not
 	/// the object's (still pending), nor for one that no longer wears the shared metatable
@@ -169,9 +176,23 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	static void PushDeadMetatable(lua_State* L);
 	/// Pushes a new shared object metatable S for a class whose interface table is at idx.
 	static void PushNewClassMetatable(KOVALuaState& state, int interfaceIdx);
-	/// Pushes the held-objects table: from P, or from the environment while the object has
-	/// no tables (made there when create); nil (false) when there is none.
+	/// Pushes the held-objects table: from P (made there when create), or the object's own
+	/// stand-in environment while it has no tables; nil (false) when there is none, and for a
+	/// shared stand-in (never written through here).
 	bool PushHeldObjects(KOVALuaState& state, bool create);
+	/// Keeps the userdata at held reachable from this object's while the object waits for its
+	/// tables: the first one held through the table every object holding just that one shares
+	/// (found in the state's weak cache of them, or made and put there), more through a copy
+	/// of it. False when the object has its tables by now (P holds it then). Allocates only
+	/// before it decides: finalizers that run inside may change anything here.
+	bool HoldInEnvironment(KOVALuaState& state, int held);
+	/// After a release from the object's own stand-in at standIn: when it holds just one
+	/// object now and the table other holders of that one share (same first environment) is
+	/// in the cache, the object wears that instead. Allocates nothing.
+	void ShareStandIn(KOVALuaState& state, int standIn);
+	/// While the object holds object's userdata through a shared stand-in: its first
+	/// environment comes back. Allocates nothing.
+	void LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object);
 	static int _getmetatableHook(lua_State* L);
 	static int _setmetatableHook(lua_State* L);
 	static int _setfenvHook(lua_State* L);
@@ -239,8 +260,11 @@ public:
 	//----------------------------------------------------------------//
 	// Held objects and locals
 	/// Adds a strong reference to object and, when this object is bound, keeps the
-	/// object's userdata reachable from this one's. Null does nothing.
-	void RetainHeldObject(KOVALuaObject* object);
+	/// object's userdata reachable from this one's. Null does nothing. replacing: an object
+	/// the caller releases right after (a setter's old value): while this object holds just
+	/// that one through a shared stand-in, it lets go of it first, so that the new one's
+	/// shared table takes its place without a copy made in between.
+	void RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing = nullptr);
 	/// Undoes RetainHeldObject (may destroy the object). Null does nothing.
 	void ReleaseHeldObject(KOVALuaObject* object);
 	void SetLocalValue(KOVALuaState& state, int idx, KOVALuaLocal& local);
@@ -248,7 +272,8 @@ public:
 	void EraseLocal(KOVALuaLocal& local);
 	/// The table at idx becomes the private table's metatable and "__index".
 	void ReplaceInterface(KOVALuaState& state, int idx);
-	/// Prepares a new state: makes its dead blocks' metatable and wraps getmetatable,
+	/// Prepares a new state: makes its dead blocks' metatable and the cache of shared stand-in
+	/// environments, and wraps getmetatable,
 	/// debug.getmetatable, debug.setmetatable, debug.getfenv and debug.setfenv so that they
 	/// make an object's own tables before they read or replace its metatable or environment.
 	static void PrepareState(KOVALuaState& state);
@@ -311,6 +336,9 @@ private:
 	static char sSharedTableKey;
 	/// Its address keys the state's shared dead metatable D in the registry.
 	static char sDeadMetatableKey;
+	/// Its address keys the state's cache of shared stand-in environments in the registry:
+	/// held userdata -> the one its holders share, weak both ways (it keeps nothing alive).
+	static char sSharedHeldKey;
 
 	/// The block of the full userdata at idx when it has a block's size and carries seal,
 	/// else null. The size is checked first: a smaller block is never read.

@@ -72,8 +72,8 @@ uint32_t sDrawDepth = 0;
 template <typename VISIT>
 bool AnyProp(const KOVAPartition& partition, VISIT visit) {
 	auto inCell = [&](const KOVAPartitionCell& cell) {
-		for (USLeanLink<KOVAProp*>* link = cell.Head(); link; link = link->Next()) {
-			if (visit(*link->Data())) return true;
+		for (KOVAProp* prop = cell.Head(); prop; prop = prop->GetNextInCell()) {
+			if (visit(*prop)) return true;
 		}
 		return false;
 	};

@@ -2,7 +2,6 @@
 // partition's empty, global and oversize lists. Props are linked in through their own link
 // (no allocation), stay in arrival order and are visited in that order by the queries.
 #pragma once
-#include <core/containers/USLeanList.h>
 #include <core/math/USBox.h>
 #include <core/math/USMetaVec3D.h>
 #include <cstdint>
@@ -13,7 +12,11 @@ class KOVAProp;
 class USViewVolume;
 
 class KOVAPartitionCell {
-	USLeanList<KOVAProp*> mProps;
+	/// The first and last prop linked in (through their mLinkInCell); lifetime: a prop
+	/// leaves its cell before it dies.
+	KOVAProp* mHead = nullptr;
+	KOVAProp* mTail = nullptr;
+	uint32_t mCount = 0;
 
 public:
 	KOVAPartitionCell() = default;
@@ -33,8 +36,8 @@ public:
 	/// Schedules every prop's node update.
 	void ScheduleProps();
 
-	uint32_t Count() const { return mProps.Count(); }
-	USLeanLink<KOVAProp*>* Head() const { return mProps.Head(); }
+	uint32_t Count() const { return mCount; }
+	KOVAProp* Head() const { return mHead; }
 
 	//----------------------------------------------------------------//
 	// Gathering: each prop that is not `ignore` and passes the mask (0, or a common bit

@@ -39,7 +39,7 @@ void SetBlendPreset(KOVABlendMode& mode, uint32_t preset) {
 
 } // namespace
 
-KOVAProp::KOVAProp() : mLinkInCell(this) {
+KOVAProp::KOVAProp() {
 	RTTI_BEGIN(KOVAProp)
 		RTTI_EXTEND(KOVATransform)
 		RTTI_EXTEND(KOVAColor)
@@ -255,7 +255,7 @@ void KOVAProp::SetPartition(KOVAPartition* partition) {
 void KOVAProp::SetDeck(KOVADeck* deck) {
 	mQueryMask = deck ? deck->GetContentMask() : 0;
 	if (deck == mDeck) return;
-	RetainHeldObject(deck);
+	RetainHeldObject(deck, mDeck);
 	KOVADeck* old = mDeck;
 	if (old) old->RemoveShownBy(this);
 	mDeck = deck;
@@ -266,7 +266,7 @@ void KOVAProp::SetDeck(KOVADeck* deck) {
 
 void KOVAProp::SetGrid(KOVAGrid* grid) {
 	if (grid == mGrid) return;
-	RetainHeldObject(grid);
+	RetainHeldObject(grid, mGrid);
 	KOVAGrid* old = mGrid;
 	if (old) old->RemoveShownBy(this);
 	mGrid = grid;

@@ -9,7 +9,6 @@
 #include <gfx/render/KOVARenderable.h>
 #include <scene/partitions/KOVAPartitionResultList.h>
 #include <core/containers/USLeanArray.h>
-#include <core/containers/USLeanList.h>
 #include <core/math/USBox.h>
 #include <core/math/USMetaVec2D.h>
 #include <cstdint>
@@ -78,7 +77,7 @@ public:
 	/// The priority of a prop that has none; a partition gives it its next counter value.
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 	/// The bytes from mDeck to the end of mBoundsCache (see the class comment).
-	static constexpr size_t FRAME_BYTES = 248;
+	static constexpr size_t FRAME_BYTES = 232;
 
 	/// The drawing state few props set, in a block of its own that the first setter of any
 	/// of it makes (AffirmExtras); a prop without one draws with sNoExtras, the defaults.
@@ -123,7 +122,14 @@ protected:
 	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
 	/// extent at the world location when the bounds are empty or global.
 	USBox mWorldBounds;
-	USLeanLink<KOVAProp*> mLinkInCell;
+	/// The props before and after this one in its cell's list (mCell), in the order they
+	/// came; null at the ends and while it is in no cell. Lifetime: a prop leaves its cell
+	/// (RemoveProp, also from its destructor) before it dies.
+	struct CellLink {
+		KOVAProp* mPrev = nullptr;
+		KOVAProp* mNext = nullptr;
+	};
+	CellLink mLinkInCell;
 	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
@@ -326,6 +332,8 @@ public:
 
 	KOVAPartition* GetPartition() const { return mPartition; }
 	const KOVAPartitionCell* GetCell() const { return mCell; }
+	/// The next prop in its cell's list (KOVAPartitionCell::Head gives the first), or null.
+	KOVAProp* GetNextInCell() const { return mLinkInCell.mNext; }
 	const KOVAPartitionLevel* GetLevel() const { return mLevel; }
 	const USBox& GetWorldBounds() const { return mWorldBounds; }
 	/// The translation of the local-to-world matrix: a whole prop's place in query results.

@@ -122,33 +122,65 @@ TEST(USLeanStackTest, GrowsInChunksAndResetKeepsStorage) {
 }
 
 // Against a plain list kept by hand: removing from the middle moves the last one into the
-// gap, and adding twice or removing what is not there changes nothing.
+// gap, and adding twice or removing what is not there changes nothing. Pools of a few items
+// and of thousands (the table grows, and removals move entries back along long probe runs),
+// their addresses as close as ints and as far apart as cache lines.
 TEST(USPointerSetTest, AddRemoveAndWalkOrderMatchAModel) {
-	int values[16];
-	USPointerSet<int> set;
-	std::vector<int*> model;
-	uint32_t state = 7;
-	for (int step = 0; step < 400; ++step) {
-		state = state * 1103515245u + 12345u;
-		int* item = &values[(state >> 16) % 16];
-		const bool in = std::find(model.begin(), model.end(), item) != model.end();
-		if ((state >> 8) & 1) {
-			EXPECT_EQ(set.Add(item), !in);
-			if (!in) model.push_back(item);
-		} else {
-			EXPECT_EQ(set.Remove(item), in);
-			if (in) {
-				auto at = std::find(model.begin(), model.end(), item);
-				*at = model.back();
-				model.pop_back();
+	struct Line {
+		alignas(64) int mValue;
+	};
+	struct Case {
+		uint32_t mPool;
+		bool mLines;
+		int mSteps;
+	};
+	const Case cases[] = {{16, false, 400}, {16, true, 400}, {3000, false, 30000}, {3000, true, 30000}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.mPool << (c.mLines ? " lines" : " ints"));
+		std::vector<int> ints(c.mPool);
+		std::vector<Line> lines(c.mPool);
+		auto at = [&](uint32_t i) { return c.mLines ? &lines[i].mValue : &ints[i]; };
+		USPointerSet<int> set;
+		std::vector<int*> model;
+		uint32_t state = 7;
+		for (int step = 0; step < c.mSteps; ++step) {
+			state = state * 1103515245u + 12345u;
+			int* item = at((state >> 8) % c.mPool);
+			const bool in = std::find(model.begin(), model.end(), item) != model.end();
+			// Adding a little more often than removing: the set fills, then stays about full.
+			if (((state >> 4) & 7) < 5) {
+				EXPECT_EQ(set.Add(item), !in);
+				if (!in) model.push_back(item);
+			} else {
+				EXPECT_EQ(set.Remove(item), in);
+				if (in) {
+					auto found = std::find(model.begin(), model.end(), item);
+					*found = model.back();
+					model.pop_back();
+				}
+			}
+			ASSERT_EQ(set.Size(), model.size());
+			EXPECT_EQ(set.Contains(item), std::find(model.begin(), model.end(), item) != model.end());
+			if (c.mPool <= 16 || step % 997 == 0) {
+				for (uint32_t i = 0; i < set.Size(); ++i) ASSERT_EQ(set[i], model[i]);
+				for (uint32_t i = 0; i < c.mPool; ++i) {
+					ASSERT_EQ(set.Contains(at(i)), std::find(model.begin(), model.end(), at(i)) != model.end());
+				}
 			}
 		}
-		ASSERT_EQ(set.Size(), model.size());
 		for (uint32_t i = 0; i < set.Size(); ++i) ASSERT_EQ(set[i], model[i]);
-		EXPECT_EQ(set.Contains(item), std::find(model.begin(), model.end(), item) != model.end());
+		EXPECT_FALSE(set.Add(nullptr));
+		EXPECT_FALSE(set.Remove(nullptr));
+		EXPECT_FALSE(set.Contains(nullptr));
+		// Emptied, it takes items again.
+		while (!model.empty()) {
+			EXPECT_TRUE(set.Remove(model.back()));
+			model.pop_back();
+		}
+		EXPECT_TRUE(set.Empty());
+		EXPECT_TRUE(set.Add(at(0)));
+		EXPECT_TRUE(set.Contains(at(0)));
 	}
-	EXPECT_FALSE(set.Add(nullptr));
-	EXPECT_FALSE(set.Remove(nullptr));
 }
 
 TEST(USTypeIDTest, NumbersFollowFirstUse) {

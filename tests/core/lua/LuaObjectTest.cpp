@@ -815,14 +815,16 @@ int MakeTables(lua_State* L) {
 }
 
 // hold(holder, object): the holder retains the object (released by ReleaseHolds). The test
-// keeps the holder alive meanwhile, as any native holder's owner would.
+// keeps the holder alive meanwhile, as any native holder's owner would. The hold is recorded
+// first: an error a finalizer raises inside the retaining unwinds through it, after the
+// reference was taken.
 int Hold(lua_State* L) {
 	KOVALuaObject* holder = ObjectArgument(L, 1);
 	KOVALuaObject* object = ObjectArgument(L, 2);
 	if (!holder || !object) return 0;
 	holder->AddRef();
-	holder->RetainHeldObject(object);
 	gHolds.emplace_back(holder, object);
+	holder->RetainHeldObject(object);
 	return 0;
 }
 
@@ -833,6 +835,20 @@ void ReleaseHolds() {
 		hold.first->ReleaseHeldObject(hold.second);
 		hold.first->DropRef();
 	}
+}
+
+// unhold(holder, object): undoes the last hold(holder, object) still standing.
+int Unhold(lua_State* L) {
+	KOVALuaObject* holder = ObjectArgument(L, 1);
+	KOVALuaObject* object = ObjectArgument(L, 2);
+	for (size_t i = gHolds.size(); i-- > 0;) {
+		if (gHolds[i].first != holder || gHolds[i].second != object) continue;
+		gHolds.erase(gHolds.begin() + (ptrdiff_t)i);
+		holder->ReleaseHeldObject(object);
+		holder->DropRef();
+		break;
+	}
+	return 0;
 }
 
 // lastHeld(): the object retained last.
@@ -1115,6 +1131,7 @@ void RegisterObjectProbes(lua_State* L) {
 	lua_register(L, "lastHeld", LastHeld);
 	lua_register(L, "consistent", Consistent);
 	lua_register(L, "releaseHolds", ReleaseHoldsFromLua);
+	lua_register(L, "unhold", Unhold);
 }
 
 } // namespace
@@ -1289,5 +1306,207 @@ assert(#failures == 0, failures[1])
 		Runtime().CollectGarbage(0, 0);
 		EXPECT_EQ(Runtime().GetObjectCount(), base);
 		EXPECT_EQ(Runtime().Cells().InUse(), cells);
+	}
+}
+
+//----------------------------------------------------------------//
+// Held objects of objects that wait for their tables
+
+namespace {
+
+// rawfenv(o): the environment as it is, through the original behind the wrapper (which
+// would make the object's tables first). entries(t): how many keys t has.
+const char* kHeldProbes = R"(
+rawfenv = select(2, debug.getupvalue(debug.getfenv, 1))
+function entries(t) local n = 0 for _ in next, t do n = n + 1 end return n end
+function collect() collectgarbage(); collectgarbage() end
+)";
+
+} // namespace
+
+// Objects waiting for their tables that hold just the same one object share one stand-in
+// environment; each way of leaving that state (a second held object, a release, its own
+// tables made by a script or native code) leaves the shared table as it was for the others,
+// and the held object stays reachable exactly while something holds it.
+TEST_F(LuaObjectTest, HoldersOfOneObjectShareOneStandInAndLeaveItUntouched) {
+	RegisterObjectProbes(L());
+	Exec(kHeldProbes);
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	struct Case {
+		const char* name;
+		const char* leave;  ///< what a does to leave the shared table
+		const char* after;  ///< a's state afterwards (b's is checked by the common part)
+	};
+	const Case cases[] = {
+		{"retaining the same object again", "hold(a, held)", "assert(rawfenv(a) == shared)"},
+		{"a second held object",
+		 "second = KOVAFoo.new(); second.tag = 'second'; hold(a, second)",
+		 "local own = rawfenv(a); assert(own ~= shared and entries(own) == 3 and own[held] == held)\n"
+		 "local w = setmetatable({second}, {__mode = 'v'}); second = nil; collect()\n"
+		 "assert(w[1] and w[1].tag == 'second', 'the second one is kept too')"},
+		{"a second held object, released again",
+		 "second = KOVAFoo.new(); hold(a, second); unhold(a, second)", "assert(rawfenv(a) == shared)"},
+		{"the release", "unhold(a, held)", "assert(rawfenv(a) == _G and pending(a))"},
+		{"the release of an object it does not hold", "unhold(a, b)", "assert(rawfenv(a) == shared)"},
+		{"debug.getfenv", "assert(debug.getfenv(a) == _G)", "assert(not pending(a) and rawfenv(a) == _G)"},
+		{"debug.setfenv", "env = {}; debug.setfenv(a, env)", "assert(debug.getfenv(a) == env and rawfenv(a) == env)"},
+		{"a field stored", "a.x = 1", "assert(a.x == 1 and not pending(a) and rawfenv(a) == _G)"},
+		{"native code asks for its tables", "makeTables(a)", "assert(not pending(a) and rawfenv(a) == _G)"},
+		{"its tables made, then released", "makeTables(a); unhold(a, held)", "assert(rawfenv(a) == _G)"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		int status = 0;
+		std::string out = RunCapture(
+			std::string("held = KOVAFoo.new(); held.tag = 'held'\n"
+			            "a, b = KOVAProp.new(), KOVAProp.new()\n"
+			            "hold(a, held); hold(b, held)\n"
+			            "shared = rawfenv(a)\n"
+			            "assert(pending(a) and pending(b) and shared ~= _G and rawfenv(b) == shared, 'one table for both')\n"
+			            "assert(entries(shared) == 2 and shared[held] == held)\n"
+			            "watch = setmetatable({held}, {__mode = 'v'}); held = nil\n"
+			            "held = watch[1]\n") +
+				c.leave + "\n" + c.after + "\n" +
+				"assert(rawfenv(b) == shared and pending(b) and entries(shared) == 2 and shared[held] == held, 'b keeps it as it was')\n"
+				"assert(consistent(a) and consistent(b))\n"
+				// Only the holders keep the held object's userdata, with its field.
+				"held = nil; collect(); assert(watch[1] and watch[1].tag == 'held', 'kept while held')\n",
+			&status);
+		EXPECT_EQ(status, 0) << out;
+		Exec("releaseHolds(); a, b, shared, env, second, held = nil; collect()\n"
+		     "assert(watch[1] == nil, 'nothing keeps it once released'); watch = nil");
+		EXPECT_EQ(Runtime().GetObjectCount(), base);
+	}
+}
+
+// Props showing one deck, as a game makes them: the deck's userdata, with the fields a
+// script set on it, lives as long as a prop shows it, and a cycle from the deck back to a
+// prop through a script field is collected with everything in it.
+TEST_F(LuaObjectTest, PropsKeepTheirDecksFieldsAndCyclesThroughThemAreCollected) {
+	RegisterObjectProbes(L());
+	Exec(kHeldProbes);
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	int status = 0;
+	std::string out = RunCapture(R"(
+weak = setmetatable({}, {__mode = 'v'})
+do
+	local deck = KOVAGfxQuad2D.new(); deck.tag = 'kept'
+	props = {}
+	for i = 1, 3 do props[i] = KOVAProp.new(); props[i]:setDeck(deck) end
+	weak.deck = deck
+end
+assert(rawfenv(props[1]) == rawfenv(props[3]) and rawfenv(props[1]) ~= _G)
+-- A prop that changes to a deck others show shares theirs.
+do
+	local other, q = KOVAGfxQuad2D.new(), KOVAProp.new()
+	q:setDeck(weak.deck); q:setDeck(other); props[1]:setDeck(other)
+	assert(rawfenv(props[1]) == rawfenv(q) and rawfenv(q) ~= _G, 'the shared table of the new deck, no copy')
+	props[1]:setDeck(weak.deck)
+	assert(rawfenv(props[1]) == rawfenv(props[3]) and rawfenv(q) ~= rawfenv(props[1]))
+	-- Changing between decks others show makes no table (a copy costs over 100 bytes).
+	collectgarbage('stop')
+	local before = collectgarbage('count')
+	for i = 1, 100 do props[1]:setDeck(other); props[1]:setDeck(weak.deck) end
+	local grown = collectgarbage('count') - before
+	collectgarbage('restart')
+	assert(grown * 1024 / 200 < 64, 'changing decks made ' .. grown .. ' KB')
+end
+collect()
+assert(weak.deck and weak.deck.tag == 'kept', 'the props keep the deck')
+props[3]:setDeck(nil); props[2].x = 1
+assert(rawfenv(props[3]) == _G and rawfenv(props[2]) == _G)
+props[3] = nil
+collect()
+assert(weak.deck and weak.deck.tag == 'kept', 'one prop keeps the deck')
+weak.deck.owner = props[1]
+weak.p1, weak.p2 = props[1], props[2]
+props = nil
+collect()
+assert(weak.deck == nil and weak.p1 == nil and weak.p2 == nil, 'the cycle is collected')
+)", &status);
+	EXPECT_EQ(status, 0) << out;
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+}
+
+// Random holds and releases among objects waiting for their tables and ones that made them
+// (by scripts or native code, their environments read and replaced in between), against a
+// model of who holds what: after every step and a full collection, every held object's
+// userdata is there with its field, and every object nothing holds is gone.
+TEST_F(LuaObjectTest, RandomHoldsAndReleasesKeepExactlyWhatIsHeld) {
+	RegisterObjectProbes(L());
+	Exec(kHeldProbes);
+	const char* const sweep = R"(
+local seed, steps = ...
+math.randomseed(seed)
+local holders, objects = {}, {}
+for i = 1, 6 do holders[i] = (i % 2 == 0 and KOVAFoo or KOVAProp).new() end
+local weak = setmetatable({}, {__mode = 'v'})
+local holds = {}  -- holds[h][o]: holder h holds object o
+for h = 1, #holders do holds[h] = {} end
+local serial = 0
+local function live(o) return weak[o] ~= nil end
+local function fresh()
+	serial = serial + 1
+	local o = KOVAFoo.new(); o.tag = serial
+	weak[serial] = o
+	return serial
+end
+local ops = {
+	function(h)
+		local o = math.random() < 0.3 and fresh() or math.random(math.max(serial, 1))
+		if live(o) and not holds[h][o] then hold(holders[h], weak[o]); holds[h][o] = true end
+	end,
+	function(h)
+		for o in pairs(holds[h]) do
+			if math.random() < 0.5 then unhold(holders[h], weak[o]); holds[h][o] = nil end
+		end
+	end,
+	function(h) makeTables(holders[h]) end,
+	function(h) debug.getfenv(holders[h]) end,
+	function(h) debug.setfenv(holders[h], {}) end,
+	function(h) holders[h].x = 1 end,
+	-- A fresh holder in its place, waiting for its tables (the old one lets go of all).
+	function(h)
+		for o in pairs(holds[h]) do unhold(holders[h], weak[o]) end
+		holds[h] = {}
+		holders[h] = (math.random() < 0.5 and KOVAFoo or KOVAProp).new()
+	end,
+}
+for step = 1, steps do
+	local h = math.random(#holders)
+	local op = math.random(#ops)
+	-- Holding and releasing are the common steps.
+	if math.random() < 0.6 then op = math.random(2) end
+	ops[op](h)
+	collectgarbage(); collectgarbage()
+	for o = 1, serial do
+		local held = false
+		for k = 1, #holders do held = held or holds[k][o] == true end
+		local w = weak[o]
+		if held and not (w and w.tag == o) then error('step ' .. step .. ': held object ' .. o .. ' lost') end
+		if not held and w then error('step ' .. step .. ': object ' .. o .. ' kept though nothing holds it') end
+	end
+	for k = 1, #holders do
+		if not consistent(holders[k]) then error('step ' .. step .. ': holder ' .. k .. ' waits for tables it wears or not') end
+	end
+end
+for h = 1, #holders do for o in pairs(holds[h]) do unhold(holders[h], weak[o]) end end
+)";
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	for (int seed = 1; seed <= 4; ++seed) {
+		SCOPED_TRACE(seed);
+		KOVALuaStateGuard state(L());
+		ASSERT_EQ(luaL_loadstring(state, sweep), 0);
+		lua_pushinteger(state, seed);
+		lua_pushinteger(state, 400);
+		int status = state.ProtectedCall(2, 0);
+		EXPECT_EQ(status, 0);
+		Exec("releaseHolds(); collectgarbage(); collectgarbage()");
+		Runtime().CollectGarbage(0, 0);
+		EXPECT_EQ(Runtime().GetObjectCount(), base);
 	}
 }
