@@ -25,6 +25,15 @@ void CapSpan(int32_t first, int32_t& last, int32_t span) {
 	if ((int64_t)last - (int64_t)first >= (int64_t)span) last = (int32_t)((int64_t)first + span - 1);
 }
 
+// The prop's values to its shader's attributes 1..n (numbered from 1, without a class part).
+// Out of line: ApplyGfxState, which every sprite calls, keeps a small frame.
+[[gnu::noinline]] void SetShaderValues(KOVAGfxState& shader, const USLeanArray<float>& values) {
+	KOVANode* node = shader.AsType<KOVANode>();
+	for (uint32_t i = 0; node && i < values.Size(); ++i) {
+		if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, values[i]);
+	}
+}
+
 // Binds the shader and the texture state a prop draws with and keeps the pair on the device.
 [[gnu::noinline]] void ApplyShaderAndTexture(KOVAGfxDevice& device, const KOVADeck::ShaderAndTexture& choice) {
 	if (choice.mShader) {
@@ -89,14 +98,7 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	KOVADeck::ShaderAndTexture choice;
 	if (mDeck) mDeck->PickShaderAndTextureKept(choice);
 	if (const Extras* extras = mExtras) {
-		if (extras->mShader) {
-			KOVANode* node = extras->mShader->AsType<KOVANode>();
-			const USLeanArray<float>& values = extras->mShaderValues;
-			for (uint32_t i = 0; node && i < values.Size(); ++i) {
-				// Shader attributes are numbered from 1, without a class part.
-				if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, values[i]);
-			}
-		}
+		if (extras->mShader) SetShaderValues(*extras->mShader, extras->mShaderValues);
 		choice.SetShader(extras->mShader);
 		choice.SetTexture(extras->mTexture);
 	}
@@ -159,7 +161,8 @@ void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
 	mDeck->RenderIndex(device, mIndex, mRemapper);
 }
 
-void KOVAProp::RenderGridCells(KOVAGfxDevice& device, int32_t subItem) {
+// Out of line: RenderProp, which every sprite calls, keeps a small frame.
+[[gnu::noinline]] void KOVAProp::RenderGridCells(KOVAGfxDevice& device, int32_t subItem) {
 	if (!mDeck || !mGrid) return;
 	LoadWorldMatrix(device);
 	float tileWidth = mGrid->GetTileWidth();
