@@ -37,8 +37,9 @@
 /// - gfx/device/KOVAGfxDevice.h: a scissor rectangle equal to the last returns at once; the
 ///   pen and ambient colours, the vertex preset and the identity UV transform unchanged.
 /// - gfx/device/KOVAGfxDeviceTransforms.cpp: a new world matrix on the kept product of the
-///   later stages only sets the world step; shaders without matrix uniforms are not handed
-///   matrices; the kept world-to-window product.
+///   later stages only sets the world step; a world matrix given as an affine transform is
+///   made, compared, kept and tested for the identity four lanes at a time; shaders without
+///   matrix uniforms are not handed matrices; the kept world-to-window product.
 /// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad, and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
 ///

@@ -474,7 +474,8 @@ void KOVAGfxDevice::RestoreFrameBufferBinding() {
 	KOVAGLBackend::Get().BindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer->GetGLFrameBuffer());
 }
 
-void KOVAGfxDevice::ChangeScissorRect(float x0, float x1, float y0, float y1) {
+void KOVAGfxDevice::ChangeScissorRect(USMetaRect<float> edges) {
+	const float x0 = edges.mXMin, x1 = edges.mXMax, y0 = edges.mYMin, y1 = edges.mYMax;
 	USMetaRect<float> rect;
 	rect.mXMin = x0 < x1 ? x0 : x1;
 	rect.mXMax = x0 < x1 ? x1 : x0;

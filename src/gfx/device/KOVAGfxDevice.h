@@ -215,6 +215,11 @@ private:
 	/// The bound shader's matrix uniforms from the three transforms (a shader is bound). Kept
 	/// out of SetVertexTransform, which every sprite calls with a shader that takes none.
 	[[gnu::noinline]] void PassMatricesToShader();
+	/// After a vertex transform changed: the kept products and the processor's steps.
+	/// worldIsIdent: the new world matrix is the identity (read only for the world matrix).
+	void VertexTransformChanged(uint32_t id, bool worldIsIdent);
+	/// SetVertexTransformAffine for the world matrix with the short cuts on.
+	void SetWorldTransformAffine(const USMetaAffine3D<float>& transform);
 	/// Writes a quad's six vertices (positions already transformed), two at a time when
 	/// both triangles fit without filling the batch.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
@@ -230,8 +235,25 @@ private:
 	void IssueViewport();
 	/// The guard factors the viewport and the bound frame buffer allow (mGuardFit).
 	void FitGuard();
-	/// SetScissorRect past its unchanged case.
-	void ChangeScissorRect(float x0, float x1, float y0, float y1);
+	/// SetScissorRect past its unchanged case (the edges in any order, as it takes them).
+	void ChangeScissorRect(USMetaRect<float> rect);
+	/// Whether the rectangle, its edges ordered as ChangeScissorRect orders them (x0 < x1 ?
+	/// x0 : x1, and so on), compares equal to the one in place; four lanes at once.
+	bool IsScissorRect(const USMetaRect<float>& rect) const {
+		typedef float Lanes __attribute__((vector_size(16)));
+		typedef int32_t Mask __attribute__((vector_size(16)));
+		static_assert(sizeof(USMetaRect<float>) == sizeof(Lanes), "four edges");
+		Lanes a, kept;
+		memcpy(&a, &rect, sizeof(a));  // x0, x1, y0, y1
+		memcpy(&kept, &mScissorRect, sizeof(kept));
+		Lanes b = {a[1], a[0], a[3], a[2]};  // x1, x0, y1, y0
+		// Lanes 0 and 2 hold a < b ? a : b (the minimum), lanes 1 and 3 a > b ? a : b.
+		Lanes low = a < b ? a : b, high = a > b ? a : b;
+		Mask same = ((low == kept) & Mask{-1, 0, -1, 0}) | ((high == kept) & Mask{0, -1, 0, -1});
+		uint64_t halves[2];
+		memcpy(halves, &same, sizeof(halves));
+		return (halves[0] & halves[1]) == ~(uint64_t)0;
+	}
 	/// SetAmbientColorVec past its unchanged case.
 	void ChangeAmbientColor(const USColorVec& color);
 	/// Empties the batch after a draw: cursor, primitive end and count, and the open
@@ -366,14 +388,19 @@ public:
 	KOVAFrameBuffer* GetFrameBuffer() const { return GetBoundFrameBuffer(); }
 	/// Clips to a window rectangle (y down) of the bound frame buffer.
 	void SetScissorRect(float x0, float x1, float y0, float y1) {
+		USMetaRect<float> rect;
+		rect.mXMin = x0;
+		rect.mXMax = x1;
+		rect.mYMin = y0;
+		rect.mYMax = y1;
+		SetScissorRect(rect);
+	}
+	/// The same with the edges as a rectangle's (x0 = mXMin, x1 = mXMax, ...), in any order.
+	void SetScissorRect(const USMetaRect<float>& rect) {
 		// Most props clip as the one before: the same rectangle with the test on changes
 		// nothing, and needs no call.
-		if (sScissorEnabled && KOVAShortCuts::On() && (x0 < x1 ? x0 : x1) == mScissorRect.mXMin &&
-		    (x0 < x1 ? x1 : x0) == mScissorRect.mXMax && (y0 < y1 ? y0 : y1) == mScissorRect.mYMin &&
-		    (y0 < y1 ? y1 : y0) == mScissorRect.mYMax) {
-			return;
-		}
-		ChangeScissorRect(x0, x1, y0, y1);
+		if (sScissorEnabled && KOVAShortCuts::On() && IsScissorRect(rect)) return;
+		ChangeScissorRect(rect);
 	}
 	const USMetaRect<float>& GetScissorRect() const { return mScissorRect; }
 	void DisableScissor();

@@ -19,17 +19,6 @@ void KOVAQuadBrush::SetUVs(const USMetaVec2D<float>& uv0, const USMetaVec2D<floa
 	mUV.mV[3] = uv3;
 }
 
-void KOVAQuadBrush::BindVertexFormat(KOVAGfxDevice& device) {
-	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
-	device.SetPrimitiveType(GL_TRIANGLES);
-}
-
-void KOVAQuadBrush::BeginDrawing(KOVAGfxDevice& device) {
-	BindVertexFormat(device);
-	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
-	device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
-}
-
 void KOVAQuadBrush::EmitQuad(KOVAGfxDevice& device) const { device.EmitQuad2D(mVtx.mV, mUV.mV); }
 
 void KOVAQuadBrush::EmitQuad() const {

@@ -3,9 +3,9 @@
 // bottom left (y grows upward). The draw operations write it into the graphics device's
 // batch, through the device's processor vertex and UV transforms, in its pen colour.
 #pragma once
+#include <gfx/device/KOVAGfxDevice.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/math/USQuad.h>
-
-class KOVAGfxDevice;
 
 class KOVAQuadBrush {
 public:
@@ -30,10 +30,18 @@ public:
 	//----------------------------------------------------------------//
 	// Drawing (nothing without a graphics device)
 	/// The position, UV and colour layout and GL_TRIANGLES: what the draw operations need.
-	static void BindVertexFormat(KOVAGfxDevice& device);
+	static void BindVertexFormat(KOVAGfxDevice& device) {
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		device.SetPrimitiveType(GL_TRIANGLES);
+	}
 	/// Sets the device up for quad decks: BindVertexFormat, vertices from model to clip space
-	/// on the processor, UVs through the UV transform.
-	static void BeginDrawing(KOVAGfxDevice& device);
+	/// on the processor, UVs through the UV transform. Inline: every sprite asks, and the
+	/// device's checks return at once for the state in place.
+	static void BeginDrawing(KOVAGfxDevice& device) {
+		BindVertexFormat(device);
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
+		device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
+	}
 	/// The corners as they are, at z 0.
 	void EmitQuad(KOVAGfxDevice& device) const;
 	/// The same on the current device (nothing without one).

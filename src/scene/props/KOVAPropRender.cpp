@@ -25,6 +25,48 @@ void CapSpan(int32_t first, int32_t& last, int32_t span) {
 	if ((int64_t)last - (int64_t)first >= (int64_t)span) last = (int32_t)((int64_t)first + span - 1);
 }
 
+// The prop's values to its shader's attributes 1..n (numbered from 1, without a class part).
+// Out of line: ApplyGfxState, which every sprite calls, keeps a small frame.
+[[gnu::noinline]] void SetShaderValues(KOVAGfxState& shader, const USLeanArray<float>& values) {
+	KOVANode* node = shader.AsType<KOVANode>();
+	for (uint32_t i = 0; node && i < values.Size(); ++i) {
+		if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, values[i]);
+	}
+}
+
+// Binds the shader and the texture state a prop draws with and keeps the pair on the device.
+[[gnu::noinline]] void ApplyShaderAndTexture(KOVAGfxDevice& device, const KOVADeck::ShaderAndTexture& choice) {
+	if (choice.mShader) {
+		// The bound shader with no uniform to upload: applying it again would change nothing.
+		KOVAShader* bound = device.GetShader();
+		if (!KOVAShortCuts::On() || !bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
+			device.ApplyGfxState(choice.mShader);
+		}
+	}
+	if (choice.mTexture) {
+		device.ApplyGfxState(choice.mTexture);
+	} else {
+		// No texture of its own: unit 0 shows the device's default texture, if it has one.
+		device.SetActiveTextureUnits(1);
+		device.BindTextureUnit(0, nullptr);
+	}
+	device.KeepShaderAndTexture(choice.mShader, choice.mTexture);
+}
+
+// The world matrix of a prop turned to face the camera (the device's billboard matrix). Out
+// of LoadWorldMatrix, which every sprite calls.
+[[gnu::noinline]] void LoadBillboardMatrix(KOVAGfxDevice& device, const KOVATransform& prop) {
+	const USMetaMatrix4x4<float>& b = device.GetBillboardMatrix();
+	// The 4x4's rows without their fourth column: three axes and the translation.
+	USMetaAffine3D<float> billboard;
+	for (int row = 0; row < 4; ++row) {
+		for (int col = 0; col < 3; ++col) billboard.m[row * 3 + col] = b.m[row * 4 + col];
+	}
+	USMetaAffine3D<float> mtx;
+	KOVATransform::FaceCameraMatrix(mtx, prop, billboard);
+	device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
+}
+
 } // namespace
 
 void KOVAProp::RenderProp(int32_t subItem) {
@@ -56,37 +98,14 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	KOVADeck::ShaderAndTexture choice;
 	if (mDeck) mDeck->PickShaderAndTextureKept(choice);
 	if (const Extras* extras = mExtras) {
-		if (extras->mShader) {
-			KOVANode* node = extras->mShader->AsType<KOVANode>();
-			const USLeanArray<float>& values = extras->mShaderValues;
-			for (uint32_t i = 0; node && i < values.Size(); ++i) {
-				// Shader attributes are numbered from 1, without a class part.
-				if (node->HasAttribute(i + 1)) node->SetAttributeFloat(i + 1, values[i]);
-			}
-		}
+		if (extras->mShader) SetShaderValues(*extras->mShader, extras->mShaderValues);
 		choice.SetShader(extras->mShader);
 		choice.SetTexture(extras->mTexture);
 	}
 	// Most props draw with the shader and texture the prop before them left bound.
-	if (KOVAShortCuts::On() && device.IsShaderAndTextureKept(choice.mShader, choice.mTexture)) {
-		ApplyPenAndModes(device);
-		return;
+	if (!KOVAShortCuts::On() || !device.IsShaderAndTextureKept(choice.mShader, choice.mTexture)) {
+		ApplyShaderAndTexture(device, choice);
 	}
-	if (choice.mShader) {
-		// The bound shader with no uniform to upload: applying it again would change nothing.
-		KOVAShader* bound = device.GetShader();
-		if (!KOVAShortCuts::On() || !bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
-			device.ApplyGfxState(choice.mShader);
-		}
-	}
-	if (choice.mTexture) {
-		device.ApplyGfxState(choice.mTexture);
-	} else {
-		// No texture of its own: unit 0 shows the device's default texture, if it has one.
-		device.SetActiveTextureUnits(1);
-		device.BindTextureUnit(0, nullptr);
-	}
-	device.KeepShaderAndTexture(choice.mShader, choice.mTexture);
 	ApplyPenAndModes(device);
 }
 
@@ -114,8 +133,7 @@ void KOVAProp::ApplyPenAndModes(KOVAGfxDevice& device) {
 	}
 
 	if (mScissorRect) {
-		USMetaRect<float> rect = mScissorRect->GetDeviceRect(device);
-		device.SetScissorRect(rect.mXMin, rect.mXMax, rect.mYMin, rect.mYMax);
+		device.SetScissorRect(mScissorRect->GetDeviceRect(device));
 	} else {
 		device.DisableScissor();
 	}
@@ -127,15 +145,7 @@ void KOVAProp::LoadWorldMatrix() {
 
 void KOVAProp::LoadWorldMatrix(KOVAGfxDevice& device) {
 	if (mFlags & FLAGS_BILLBOARD) {
-		const USMetaMatrix4x4<float>& b = device.GetBillboardMatrix();
-		// The 4x4's rows without their fourth column: three axes and the translation.
-		USMetaAffine3D<float> billboard;
-		for (int row = 0; row < 4; ++row) {
-			for (int col = 0; col < 3; ++col) billboard.m[row * 3 + col] = b.m[row * 4 + col];
-		}
-		USMetaAffine3D<float> mtx;
-		KOVATransform::FaceCameraMatrix(mtx, *this, billboard);
-		device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
+		LoadBillboardMatrix(device, *this);
 	} else {
 		device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
 	}
@@ -151,7 +161,8 @@ void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
 	mDeck->RenderIndex(device, mIndex, mRemapper);
 }
 
-void KOVAProp::RenderGridCells(KOVAGfxDevice& device, int32_t subItem) {
+// Out of line: RenderProp, which every sprite calls, keeps a small frame.
+[[gnu::noinline]] void KOVAProp::RenderGridCells(KOVAGfxDevice& device, int32_t subItem) {
 	if (!mDeck || !mGrid) return;
 	LoadWorldMatrix(device);
 	float tileWidth = mGrid->GetTileWidth();

@@ -2,11 +2,14 @@
 // backend: quad vertex order, when the batch draws, sprites sharing draw calls, cached
 // matrix products, window matrices, and primitives the batch cannot hold.
 #include <support/GfxFixtures.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -530,6 +533,181 @@ TEST_F(Batch, AWorldOnTheKeptProductIsWhatAWholeRefreshGivesBitForBit) {
 	// The identity everywhere needs no processor transform.
 	device.SetVertexTransform(KOVAGfxDevice::VTX_WORLD_TRANSFORM, ident);
 	EXPECT_FALSE(device.IsCpuVertexTransformNeeded());
+}
+
+// Random sprites through the short cuts give the general paths' numbers to the bit: world
+// matrices set as affine transforms (turned, scaled, mirrored, sheared, with z terms; the
+// identity, the identity with signed zeros, infinities, a NaN, and after a projective 4x4 of
+// the same twelve entries) on random cameras in every transform mode; corners of rectangles,
+// of rectangles whose equal edges differ in the sign of a zero, and of any quad; offsets and
+// scales with flips and signed zeros; UV transforms on and off; scissor rectangles in any
+// edge order, repeated, with signed zeros and NaN, and the scissor test turned off. The
+// draws' bytes, every GL call and the device's matrices and flags after each sprite are the
+// same with the short cuts on and off.
+TEST_F(Batch, RandomSpritesThroughTheShortCutsAreTheGeneralPathsToTheBit) {
+	KOVAGfxDevice& device = Device();
+	typedef KOVAGfxDevice D;
+	struct Kept {
+		float mWorld[16], mProcessor[16];
+		bool mWorldStep, mTransform;
+	};
+	struct Run {
+		std::vector<Kept> mKept;
+		std::vector<std::vector<uint8_t>> mDraws;
+		std::vector<std::string> mCalls;
+	};
+	const float inf = INFINITY, nan = NAN;
+	auto run = [&](bool shortCuts) {
+		KOVAShortCuts::Scope scope(shortCuts);
+		std::mt19937 rng(20261216);
+		auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+		auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
+		auto signedZero = [&] { return pick(2) ? 0.0f : -0.0f; };
+		auto random4x4 = [&] {
+			USMetaMatrix4x4<float> mtx;
+			mtx.Ident();
+			for (int i = 0; i < 16; ++i) {
+				if (pick(3) == 0) mtx.m[i] = uniform(-2, 2);
+			}
+			return mtx;
+		};
+		Run out;
+		DrawCapture capture;
+		capture.Attach(*mGL, device);
+		device.ResetState();
+		device.DisableScissor();  // the test's switch is process-wide: both runs start without it
+		mGL->Clear();
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		device.SetPrimitiveType(GL_TRIANGLES);
+		const uint32_t modes[][2] = {{0, 3}, {0, 3}, {0, 2}, {0, 1}, {1, 3}, {0, 0}};
+		// A few rectangles, repeated, so that the scissor is often the one in place.
+		const USMetaRect<float> scissors[] = {{0, 64, 0, 32}, {64, 0, 32, 0}, {3, 20, 5, 9},
+		                                      {20, 3, 9, 5}, {-0.0f, 64, 0, 32}, {5, 5, 7, 7},
+		                                      {nan, 10, 0, 10}, {2.5f, 2.5f, -0.0f, 0.0f}};
+		for (int i = 0; i < 3000; ++i) {
+			if (i % 100 == 0) {
+				device.SetVertexTransform(D::VTX_VIEW_TRANSFORM, random4x4());
+				device.SetVertexTransform(D::VTX_PROJ_TRANSFORM, pick(4) ? random4x4() : Scaling(1, 1, 1));
+				const uint32_t* mode = modes[pick(6)];
+				device.SetVertexTransformMode(mode[0], mode[1]);
+				if (pick(2)) {
+					device.SetUVTransform(random4x4());
+					device.SetUVTransformMode(0, 1);
+				} else {
+					device.SetUVTransformIdentity();
+				}
+			}
+			// The world.
+			USMetaAffine3D<float> world;
+			world.Ident();
+			switch (pick(8)) {
+				case 0: break;  // the identity
+				case 1:  // the identity with signed zeros
+					for (int k : {1, 2, 3, 5, 6, 7, 9, 10, 11}) world.m[k] = signedZero();
+					break;
+				case 2: world.m[pick(12)] = pick(2) ? inf : nan; break;
+				case 3:  // z terms
+					for (float& v : world.m) v = uniform(-3, 3);
+					break;
+				default: {
+					const float angle = pick(3) ? uniform(-3.2f, 3.2f) : 0.0f;
+					const float sx = pick(2) ? 1.0f : uniform(-2, 2), sy = pick(2) ? 1.0f : uniform(-2, 2);
+					world.m[0] = std::cos(angle) * sx;
+					world.m[1] = std::sin(angle) * sx;
+					world.m[3] = -std::sin(angle) * sy;
+					world.m[4] = std::cos(angle) * sy;
+					world.m[9] = uniform(-100, 100);
+					world.m[10] = uniform(-100, 100);
+					break;
+				}
+			}
+			if (pick(20) == 0) {
+				// The same twelve entries as a projective 4x4 first.
+				USMetaMatrix4x4<float> projective;
+				projective.Init(world);
+				projective.m[3] = 0.01f;
+				device.SetVertexTransform(D::VTX_WORLD_TRANSFORM, projective);
+			}
+			device.SetVertexTransformAffine(D::VTX_WORLD_TRANSFORM, world);
+			Kept kept;
+			memcpy(kept.mWorld, device.GetVertexTransform(D::VTX_WORLD_TRANSFORM).m, sizeof(kept.mWorld));
+			memcpy(kept.mProcessor, device.GetCpuVertexTransform().m, sizeof(kept.mProcessor));
+			kept.mWorldStep = device.IsCpuWorldStepNeeded();
+			kept.mTransform = device.IsCpuVertexTransformNeeded();
+			out.mKept.push_back(kept);
+
+			switch (pick(4)) {
+				case 0: device.SetScissorRect(scissors[pick(8)]); break;
+				case 1: {
+					const USMetaRect<float>& r = scissors[pick(8)];
+					device.SetScissorRect(r.mXMin, r.mXMax, r.mYMin, r.mYMax);
+					break;
+				}
+				case 2:
+					if (pick(4) == 0) device.DisableScissor();
+					break;
+				default: break;
+			}
+
+			// The quad: a rectangle (0, 3 and 1, 2 share x; 0, 1 and 2, 3 share y), one whose
+			// shared edges differ in the sign of a zero, or any four corners.
+			USMetaVec2D<float> corners[4];
+			USMetaVec2D<float> uvs[4];
+			const float x0 = pick(4) ? uniform(-20, 0) : signedZero(), x1 = uniform(0, 20);
+			const float y0 = pick(4) ? uniform(-20, 0) : signedZero(), y1 = uniform(0, 20);
+			corners[0].Init(x0, y0);
+			corners[1].Init(x1, y0);
+			corners[2].Init(x1, y1);
+			corners[3].Init(x0, y1);
+			switch (pick(4)) {
+				case 0:
+					corners[3].mX = x0 == 0.0f ? -x0 : x0;
+					corners[1].mY = y0 == 0.0f ? -y0 : y0;
+					break;
+				case 1:
+					for (USMetaVec2D<float>& c : corners) c.Init(uniform(-20, 20), uniform(-20, 20));
+					break;
+				default: break;
+			}
+			for (USMetaVec2D<float>& uv : uvs) uv.Init(uniform(0, 1), uniform(0, 1));
+			const float scales[] = {1.0f, -1.0f, uniform(-3, 3), -0.0f};
+			const float xScale = scales[pick(4)], yScale = scales[pick(4)];
+			const float xOff = pick(2) ? 0.0f : uniform(-5, 5), yOff = pick(2) ? signedZero() : uniform(-5, 5);
+			const float zOff = pick(2) ? 0.0f : uniform(-1, 1);
+			device.EmitQuadScaled(corners, uvs, xOff, yOff, zOff, xScale, yScale);
+		}
+		device.Flush();
+		out.mDraws = capture.mDraws;
+		for (const KOVAGLCall& call : mGL->Calls()) {
+			std::ostringstream text;
+			text << call.mName;
+			for (double arg : call.mArgs) text << ' ' << arg;
+			out.mCalls.push_back(text.str());
+		}
+		mGL->mOnCall = nullptr;
+		return out;
+	};
+	const Run general = run(false);
+	const Run fast = run(true);
+	ASSERT_EQ(fast.mKept.size(), general.mKept.size());
+	for (size_t i = 0; i < fast.mKept.size(); ++i) {
+		const Kept& a = fast.mKept[i];
+		const Kept& b = general.mKept[i];
+		ASSERT_EQ(memcmp(a.mWorld, b.mWorld, sizeof(a.mWorld)), 0) << "sprite " << i;
+		ASSERT_EQ(memcmp(a.mProcessor, b.mProcessor, sizeof(a.mProcessor)), 0) << "sprite " << i;
+		ASSERT_EQ(a.mWorldStep, b.mWorldStep) << "sprite " << i;
+		ASSERT_EQ(a.mTransform, b.mTransform) << "sprite " << i;
+	}
+	EXPECT_EQ(fast.mCalls, general.mCalls);
+	ASSERT_EQ(fast.mDraws.size(), general.mDraws.size());
+	ASSERT_GT(general.mDraws.size(), 10u);
+	for (size_t d = 0; d < fast.mDraws.size(); ++d) {
+		ASSERT_EQ(fast.mDraws[d].size(), general.mDraws[d].size()) << "draw " << d;
+		for (size_t v = 0; v < fast.mDraws[d].size(); v += sizeof(QuadVertex)) {
+			ASSERT_EQ(memcmp(&fast.mDraws[d][v], &general.mDraws[d][v], sizeof(QuadVertex)), 0)
+			    << "draw " << d << ", vertex " << v / sizeof(QuadVertex);
+		}
+	}
 }
 
 // Asking again for the preset that is bound over the batch calls nothing; after any other

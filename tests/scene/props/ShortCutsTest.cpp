@@ -27,7 +27,8 @@ struct Frame {
 
 /// A random scene as a Lua script: a turned, zoomed and moved camera; quad decks on nearest-
 /// and linear-filtered textures and a stretch patch; props inside, flush with and a hair past
-/// the window's edges, turned, scaled, pivoted, parented, coloured from a small palette (so
+/// the window's edges, turned, scaled, pivoted, parented, facing the camera, twins drawn
+/// under one world matrix and one at the origin, coloured from a small palette (so
 /// that neighbours often share a colour), clipped by nested scissor rectangles and given UV
 /// transforms; two shaders with the pen colour as a uniform, one with per-prop values; meshes
 /// of a vertex format of their own drawn between the quads; a layer drawn inside the layer
@@ -186,6 +187,7 @@ std::string SceneScript(uint32_t seed) {
 		if (kind != 1 && pick(3) == 0) lua << "  p:setRot(0, 0, " << uniform(-180, 180) << ")\n";
 		if (kind != 1 && pick(3) == 0) lua << "  p:setScl(" << uniform(0.25, 2) << ", " << uniform(0.25, 2) << ")\n";
 		if (kind != 1 && pick(4) == 0) lua << "  p:setPiv(" << uniform(-5, 5) << ", " << uniform(-5, 5) << ")\n";
+		if (kind != 1 && pick(8) == 0) lua << "  p:setBillboard(true)\n";
 		if (pick(2) == 0) lua << "  p:setColor(unpack(palette[" << 1 + pick(3) << "]))\n";
 		if (kind != 1 && pick(3) == 0) lua << "  p:setParent(parents[" << 1 + pick(2) << "])\n";
 		if (pick(3) == 0) lua << "  p:setShader(shader) p:reserveShaderAttr(1) p:setShaderAttr(1, " << uniform(0, 1) << ")\n";
@@ -236,6 +238,19 @@ std::string SceneScript(uint32_t seed) {
 	    << 2 * (innerAt == count / 2 ? count / 2 + 1 : count / 2) + 1 << ") p:setLoc(" << camX + uniform(-20, 20) * zoom
 	    << ", " << camY + uniform(-14, 14) * zoom << ")\n"
 	    << "  layer:insertProp(p) props[#props + 1] = p end\n";
+
+	// Twins, drawn one after the other with the same world matrix (the device keeps the one in
+	// place), then a prop at the origin, unturned and unscaled (the identity: no world step).
+	{
+		const double x = camX + uniform(-30, 30) * zoom, y = camY + uniform(-20, 20) * zoom, turn = uniform(-180, 180);
+		for (int twin = 0; twin < 2; ++twin) {
+			lua << "do local p = KOVAProp.new() p:setDeck(deck" << 1 + twin << ") p:setPriority(" << 2 * count + 3
+			    << ") p:setLoc(" << x << ", " << y << ") p:setRot(0, 0, " << turn << ")\n"
+			    << "  layer:insertProp(p) props[#props + 1] = p end\n";
+		}
+		lua << "do local p = KOVAProp.new() p:setDeck(deck" << 1 + pick(decks - 1) << ") p:setPriority(" << 2 * count + 4
+		    << ")\n  layer:insertProp(p) props[#props + 1] = p end\n";
+	}
 
 	// A stretched patch in plain sight, its texture moved and scaled by the UV transform.
 	lua << "do local p = KOVAProp.new() p:setDeck(patch) p:setPriority(" << 2 * count + 2 << ") p:setLoc(" << camX << ", "
