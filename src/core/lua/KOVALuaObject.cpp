@@ -27,6 +27,14 @@ uintptr_t DrawSeal(uintptr_t other = 0) {
 	return seal;
 }
 
+/// Stores every entry of the table at from into the table at to (absolute indices).
+void CopyEntries(lua_State* L, int from, int to) {
+	for (lua_pushnil(L); lua_next(L, from);) {
+		lua_pushvalue(L, -2);
+		lua_insert(L, -2);
+		lua_rawset(L, to);
+	}
+}
 
 void PrintDashes(FILE* file) {
 	for (int i = 0; i < 64; ++i) fputc('-', file);
@@ -334,11 +342,7 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata, int spar
 		int held = lua_gettop(L);
 		if (mHeldShared && spare) {
 			// The other holders keep theirs as it is: its entries go into the spare table.
-			for (lua_pushnil(L); lua_next(L, held);) {
-				lua_pushvalue(L, -2);
-				lua_insert(L, -2);
-				lua_rawset(L, spare);
-			}
+			CopyEntries(L, held, spare);
 			lua_pushvalue(L, spare);
 			lua_replace(L, held);
 		}
@@ -585,11 +589,7 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 				spare = top + 1;
 				continue;
 			}
-			for (lua_pushnil(L); lua_next(L, env);) {
-				lua_pushvalue(L, -2);
-				lua_insert(L, -2);
-				lua_rawset(L, spare);
-			}
+			CopyEntries(L, env, spare);
 			lua_pushvalue(L, held);
 			lua_pushvalue(L, held);
 			lua_rawset(L, spare);
