@@ -288,6 +288,26 @@ int RunHost(const KovaHostOptions& options) {
 			if (mOpen) KovaCloseTestRun();
 		}
 	} testRun(options.mTest, script);
+	// SDL's hints are not safe against its own threads: one added while its audio thread
+	// starts (SDL's video adds its own as it starts) races with that thread reading them. So
+	// the hints the engine sets, and SDL's video where a run uses it, are in place before the
+	// game's script can start a sound. Headless runs start SDL's video only with the offscreen
+	// driver, so they never reach for a display; desktop input arrives through its events.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+	struct SdlVideo {
+		bool mOn = false;
+		void Quit() {
+			if (mOn) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			mOn = false;
+		}
+		~SdlVideo() { Quit(); }
+	} sdlVideo;
+	const char* driver = getenv("SDL_VIDEODRIVER");
+	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
+		sdlVideo.mOn = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+	}
+
 	KovaAppDelegate app;
 	switch (app.DidFinishLaunching(launch)) {
 		case KovaAppDelegate::LAUNCHED:
@@ -327,15 +347,6 @@ int RunHost(const KovaHostOptions& options) {
 	                                 [&services](const SDL_Event& event) { return services.mWebViews.HandleEvent(event); }});
 	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
-	// Desktop input arrives through SDL's event queue. Headless runs start SDL's video only
-	// with the offscreen driver, so they never reach for a display.
-	const char* driver = getenv("SDL_VIDEODRIVER");
-	bool sdlVideo = false;
-	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
-		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-		sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-	}
-
 	// The application is active once its window is up (and always when headless); the
 	// window's focus events pause and resume it from then on.
 	app.DidBecomeActive();
@@ -358,7 +369,7 @@ int RunHost(const KovaHostOptions& options) {
 		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
 			break;
 		}
-		if (sdlVideo) {
+		if (sdlVideo.mOn) {
 			SDL_Event event;
 			while (SDL_PollEvent(&event)) {
 				if (!app.HandleEvent(event)) quit = true;
@@ -367,7 +378,7 @@ int RunHost(const KovaHostOptions& options) {
 		if (quit) break;
 		if (!view->IsAnimating()) {
 			// Paused: nothing runs until the window has the focus again.
-			if (!sdlVideo) break;
+			if (!sdlVideo.mOn) break;
 			SDL_WaitEventTimeout(nullptr, 100);
 			nextFrame = std::chrono::steady_clock::now();
 			continue;
@@ -396,7 +407,7 @@ int RunHost(const KovaHostOptions& options) {
 		}
 		++done;
 	}
-	if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	sdlVideo.Quit();
 	if (options.mTiming) ReportFrameTimes(frameTimes);
 	bool unfinished = options.mTest && !ReportUnfinishedTest(script);
 	bool shotFailed = false;
