@@ -11,7 +11,7 @@ class USPointerSet {
 	std::vector<TYPE*> mItems;
 	/// Open addressing with linear probing over the items: each slot holds 0 (free) or an
 	/// item's index in mItems plus 1. A power of two long, at most three quarters in use;
-	/// empty while the set is.
+	/// none until the first item comes.
 	std::vector<uint32_t> mSlots;
 
 	size_t Mask() const { return mSlots.size() - 1; }

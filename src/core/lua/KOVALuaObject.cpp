@@ -604,23 +604,11 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 		lua_rawget(L, LUA_REGISTRYINDEX);
 		int cache = lua_gettop(L);
 		bool cached = lua_istable(L, cache);
-		if (cached) {
-			lua_pushvalue(L, held);
-			lua_rawget(L, cache);
-			int shared = lua_gettop(L);
-			if (lua_istable(L, shared)) {
-				lua_pushlightuserdata(L, &sEnvironmentKey);
-				lua_rawget(L, shared);
-				lua_pushvalue(L, held);
-				lua_rawget(L, shared);
-				if (lua_rawequal(L, -2, env) && lua_rawequal(L, -1, held)) {
-					lua_pushvalue(L, shared);
-					lua_setfenv(L, userdata);
-					mHeldInEnvironment = true;
-					mHeldShared = true;
-					break;
-				}
-			}
+		if (cached && PushCachedStandIn(L, cache, held, env)) {
+			lua_setfenv(L, userdata);
+			mHeldInEnvironment = true;
+			mHeldShared = true;
+			break;
 		}
 		if (!spare) {
 			lua_settop(L, top);
@@ -669,25 +657,35 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 	}
 	lua_pushlightuserdata(L, &sSharedHeldKey);
 	lua_rawget(L, LUA_REGISTRYINDEX);
-	if (lua_istable(L, -1)) {
+	int cache = lua_gettop(L);
+	lua_pushlightuserdata(L, &sEnvironmentKey);
+	lua_rawget(L, standIn);
+	int env = lua_gettop(L);
+	if (lua_istable(L, cache) && PushCachedStandIn(L, cache, held, env) && mUserdata.Push(state)) {
+		lua_pushvalue(L, -2);
+		lua_setfenv(L, -2);
+		mHeldShared = true;
+	}
+	lua_settop(L, top);
+}
+
+bool KOVALuaObject::PushCachedStandIn(lua_State* L, int cache, int held, int env) {
+	int top = lua_gettop(L);
+	lua_pushvalue(L, held);
+	lua_rawget(L, cache);
+	int shared = top + 1;
+	if (lua_istable(L, shared)) {
+		lua_pushlightuserdata(L, &sEnvironmentKey);
+		lua_rawget(L, shared);
 		lua_pushvalue(L, held);
-		lua_rawget(L, -2);
-		int shared = lua_gettop(L);
-		if (lua_istable(L, shared)) {
-			lua_pushlightuserdata(L, &sEnvironmentKey);
-			lua_rawget(L, shared);
-			lua_pushlightuserdata(L, &sEnvironmentKey);
-			lua_rawget(L, standIn);
-			lua_pushvalue(L, held);
-			lua_rawget(L, shared);
-			if (lua_rawequal(L, -3, -2) && lua_rawequal(L, -1, held) && mUserdata.Push(state)) {
-				lua_pushvalue(L, shared);
-				lua_setfenv(L, -2);
-				mHeldShared = true;
-			}
+		lua_rawget(L, shared);
+		if (lua_rawequal(L, -2, env) && lua_rawequal(L, -1, held)) {
+			lua_settop(L, shared);
+			return true;
 		}
 	}
 	lua_settop(L, top);
+	return false;
 }
 
 void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object) {

@@ -190,6 +190,10 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// object now and the table other holders of that one share (same first environment) is
 	/// in the cache, the object wears that instead. Allocates nothing.
 	void ShareStandIn(KOVALuaState& state, int standIn);
+	/// Pushes the stand-in in the cache at cache that objects holding just the userdata at
+	/// held, from the first environment at env, share (true); else pushes nothing. Allocates
+	/// nothing.
+	static bool PushCachedStandIn(lua_State* L, int cache, int held, int env);
 	/// While the object holds object's userdata through a shared stand-in: its first
 	/// environment comes back. Allocates nothing.
 	void LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object);
