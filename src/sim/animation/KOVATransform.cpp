@@ -106,27 +106,13 @@ bool KOVATransform::RebuildFromCache(bool pivoted) {
 	w[10] = ty;
 	w[11] = tz;
 	// Few transforms are ever read back into their model space: the inverse waits for its
-	// first read, from what the cache and the translation hold until the next rebuild.
+	// first read.
 	mWorldToLocalLate = true;
 	return true;
 }
 
 void KOVATransform::MakeWorldToLocal() {
-	mWorldToLocalLate = false;
-	const LinearCache& cache = mLinearCache;
-	if (cache.mFlags & LinearCache::SINGULAR) {
-		mWorldToLocal = mLocalToWorld;
-		return;
-	}
-	// The inverse's translation as USMetaAffine3D::Inverse makes it.
-	const float tx = mLocalToWorld.m[9];
-	const float ty = mLocalToWorld.m[10];
-	const float tz = mLocalToWorld.m[11];
-	float* r = mWorldToLocal.m;
-	std::memcpy(r, cache.mWorldToLocal, sizeof(cache.mWorldToLocal));
-	r[9] = -(r[0] * tx + r[3] * ty + r[6] * tz);
-	r[10] = -(r[1] * tx + r[4] * ty + r[7] * tz);
-	r[11] = -(r[2] * tx + r[5] * ty + r[8] * tz);
+	WorldToLocalForWrite().Inverse(mLocalToWorld);
 }
 
 void KOVATransform::RebuildMatrices() {
@@ -216,20 +202,18 @@ void KOVATransform::RebuildWrapped() {
 		local.Multiply(pivot, local);
 	}
 
-	// 6. A singular matrix leaves world-to-local a copy of local-to-world.
+	// 6. World-to-local waits for its first read.
 	mLocalToWorld = local;
-	mWorldToLocalLate = false;
-	const bool invertible = mWorldToLocal.Inverse(mLocalToWorld);
+	mWorldToLocalLate = true;
 
 	if (cacheable) {
 		LinearCache& cache = mLinearCache;
 		std::memcpy(cache.mRotBits, &mRot, sizeof(cache.mRotBits));
 		std::memcpy(cache.mScaleBits, &mScale, sizeof(cache.mScaleBits));
 		std::memcpy(cache.mLocalToWorld, mLocalToWorld.m, sizeof(cache.mLocalToWorld));
-		std::memcpy(cache.mWorldToLocal, mWorldToLocal.m, sizeof(cache.mWorldToLocal));
 		const bool unpivotedSame = std::memcmp(unpivoted, cache.mLocalToWorld, sizeof(unpivoted)) == 0;
 		cache.mFlags = LinearCache::VALID | (pivoted ? LinearCache::PIVOTED : 0) |
-		               (invertible ? 0 : LinearCache::SINGULAR) | (unpivotedSame ? LinearCache::UNPIVOTED_SAME : 0);
+		               (unpivotedSame ? LinearCache::UNPIVOTED_SAME : 0);
 	}
 }
 

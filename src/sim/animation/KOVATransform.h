@@ -13,19 +13,19 @@ class KOVADeserializer;
 
 /// What a frame touches of a moved transform: setters (and ease drivers) write mLoc; the update
 /// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
-/// bits, and copies the cache's linear part with mLoc into local-to-world; world-to-local is
-/// made from the cache when it is first read (mWorldToLocalLate). Those members and the cache
-/// follow the matrices directly, then mShear: the update reads and writes only the object's
-/// first UPDATE_BYTES bytes (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its
-/// own copies of the linear parts because subclasses may write the matrices after a rebuild
-/// (through WorldToLocalForWrite, which makes world-to-local theirs). The shear (null for the
-/// identity) and the full rebuild (a rotation, scale, shear or parent change) are apart.
+/// bits, and copies the cache's linear part with mLoc into local-to-world; no rebuild makes
+/// world-to-local: its first read does, from local-to-world (mWorldToLocalLate). Those
+/// members and the cache follow local-to-world directly, then mShear: the update reads and
+/// writes only the object's first UPDATE_BYTES bytes (tests/scene/props/LayoutTest.cpp checks
+/// it). The cache keeps its own copy of the linear part because subclasses may write the
+/// matrices after a rebuild. The shear (null for the identity) and the full rebuild (a
+/// rotation, scale, shear or parent change) are apart.
 class KOVATransform : public KOVATransformBase {
 	friend struct KOVALayoutFacts;  ///< the layout test
 
 public:
 	/// The bytes from the object's start that an update reads and writes (the class comment).
-	static constexpr size_t UPDATE_BYTES = 264;
+	static constexpr size_t UPDATE_BYTES = 185;
 
 	/// Attribute indices (ids carry the type id of KOVATransform).
 	enum : uint32_t {
@@ -64,7 +64,6 @@ protected:
 		enum : uint8_t {
 			VALID = 1,
 			PIVOTED = 2,
-			SINGULAR = 4,    ///< world-to-local was a copy of local-to-world
 			/// The linear part before the pivot (whose translation it takes) was the same bits as
 			/// local-to-world's; a pivoted rebuild from the cache needs it.
 			UNPIVOTED_SAME = 8,
@@ -73,34 +72,32 @@ protected:
 		uint32_t mScaleBits[3]; ///< bits of mScale
 		uint8_t mFlags = 0;
 		float mLocalToWorld[9];
-		float mWorldToLocal[9];
 	};
 	LinearCache mLinearCache;
-	/// True while world-to-local waits to be made from mLinearCache's inverse and
-	/// local-to-world's translation, as the rebuild from the cache left them (the next read
-	/// makes it: WorldToModelMatrix).
-	bool mWorldToLocalLate = false;
 
 	/// Shear, 3x3 in column order (column 0 is the image of the x axis); null stands for the
 	/// identity (made on the first shear). Applied before scale and rotation; its setters
 	/// schedule nothing. Owned.
 	std::unique_ptr<float[]> mShear;
+	/// True while world-to-local waits to be made from local-to-world: every rebuild leaves
+	/// it to the next read (WorldToModelMatrix).
+	bool mWorldToLocalLate = false;
 
 	/// Rebuilds the matrices; subclasses that override it call it first.
 	void OnGraphUpdate() override;
 
 	/// World-to-local for a subclass that writes both matrices after a rebuild: no longer
-	/// made from the cache.
+	/// made on its read.
 	USMetaAffine3D<float>& WorldToLocalForWrite() {
 		mWorldToLocalLate = false;
-		return mWorldToLocal;
+		return KOVATransformBase::WorldToLocalForWrite();
 	}
 
 public:
 	/// World-to-local of the last update, made now if the update left it to its first read.
 	const USMetaAffine3D<float>& WorldToModelMatrix() const override {
 		if (mWorldToLocalLate) const_cast<KOVATransform*>(this)->MakeWorldToLocal();
-		return mWorldToLocal;
+		return KOVATransformBase::WorldToModelMatrix();
 	}
 
 private:
@@ -113,8 +110,8 @@ private:
 	/// The matrices from mLinearCache and the location (and pivot); false when the cache was
 	/// made from other inputs.
 	bool RebuildFromCache(bool pivoted);
-	/// World-to-local from the cache's inverse and local-to-world's translation, as an eager
-	/// rebuild from the cache makes it; clears mWorldToLocalLate.
+	/// World-to-local, the inverse of local-to-world (a copy of it when it is singular);
+	/// clears mWorldToLocalLate.
 	void MakeWorldToLocal();
 	/// RebuildMatrices after the z wrap: parents, the cache when it serves, else the whole
 	/// construction. Never inlined into the short path.

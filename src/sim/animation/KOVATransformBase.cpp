@@ -11,10 +11,26 @@ KOVATransformBase::KOVATransformBase() {
 		RTTI_EXTEND(KOVANode)
 	RTTI_END
 	mLocalToWorld.Ident();
-	mWorldToLocal.Ident();
 }
 
 KOVATransformBase::~KOVATransformBase() {}
+
+USMetaAffine3D<float>& KOVATransformBase::WorldToLocalForWrite() {
+	if (!mWorldToLocal) {
+		mWorldToLocal = std::make_unique<USMetaAffine3D<float>>();
+		mWorldToLocal->Ident();
+	}
+	return *mWorldToLocal;
+}
+
+const USMetaAffine3D<float>& KOVATransformBase::WorldToModelMatrix() const {
+	static const USMetaAffine3D<float> identity = [] {
+		USMetaAffine3D<float> m;
+		m.Ident();
+		return m;
+	}();
+	return mWorldToLocal ? *mWorldToLocal : identity;
+}
 
 float KOVATransformBase::GetWorldZRot() const {
 	// The arguments stand in this order on purpose: scripts rely on the 90 - t reading.

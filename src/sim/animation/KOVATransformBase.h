@@ -4,12 +4,14 @@
 #pragma once
 #include <sim/nodes/KOVANode.h>
 #include <core/math/USMetaAffine3D.h>
+#include <memory>
 
 /// What a frame touches: each update writes mLocalToWorld, which the prop's bounds and its
-/// draw read; mWorldToLocal is read only by picking, grids and cameras, through
-/// WorldToModelMatrix, so a transform may make it when it is first read after an update.
+/// draw read; world-to-local is read only by picking, grids and cameras, through
+/// WorldToModelMatrix, so a transform may make it when it is first read after an update. It
+/// lives in a block of its own, made by its first write, so that the fields a frame reads
+/// lie together and an object never read back into its model space does not carry it.
 class KOVATransformBase : public virtual KOVANode {
-	friend class KOVATransform;      ///< makes mWorldToLocal on first read (WorldToModelMatrix)
 	friend struct KOVALayoutFacts;  ///< the layout test
 
 	static int _getWorldDir(lua_State* L);
@@ -21,13 +23,14 @@ protected:
 	/// Identity until the first update; rewritten by every update.
 	USMetaAffine3D<float> mLocalToWorld;
 
-	/// mWorldToLocal for a subclass that fills both matrices itself.
-	USMetaAffine3D<float>& WorldToLocalForWrite() { return mWorldToLocal; }
+	/// World-to-local for a subclass that fills it itself, made (the identity) by the first call.
+	USMetaAffine3D<float>& WorldToLocalForWrite();
 
 private:
-	/// The inverse of mLocalToWorld after each update (a copy of it when it is singular).
-	/// Read through WorldToModelMatrix only.
-	USMetaAffine3D<float> mWorldToLocal;
+	/// The inverse of mLocalToWorld (a copy of it when it is singular), as the subclass last
+	/// wrote it; null before its first write, when it reads as the identity. Read through
+	/// WorldToModelMatrix only. Owned.
+	std::unique_ptr<USMetaAffine3D<float>> mWorldToLocal;
 
 public:
 	/// The value type of "TRANSFORM_TRAIT" and of the inheritance links that read it.
@@ -55,7 +58,7 @@ public:
 	/// The local-to-world matrix as the last update left it.
 	const USMetaAffine3D<float>& ModelToWorldMatrix() const { return mLocalToWorld; }
 	/// The world-to-local matrix of the last update.
-	virtual const USMetaAffine3D<float>& WorldToModelMatrix() const { return mWorldToLocal; }
+	virtual const USMetaAffine3D<float>& WorldToModelMatrix() const;
 
 	/// World z rotation in degrees as the engine has always read it: atan2(element 0,
 	/// element 1), so an unrotated transform reads 90 and a z rotation of t reads 90 - t.

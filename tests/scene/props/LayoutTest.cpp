@@ -33,8 +33,8 @@ struct KOVALayoutFacts {
 		return {At("mLocalToWorld", &t, t.mLocalToWorld), At("mWorldToLocal", &t, t.mWorldToLocal),
 		        At("mLoc", &t, t.mLoc),                   At("mPiv", &t, t.mPiv),
 		        At("mScale", &t, t.mScale),               At("mRot", &t, t.mRot),
-		        At("mLinearCache", &t, t.mLinearCache),   At("mWorldToLocalLate", &t, t.mWorldToLocalLate),
-		        At("mShear", &t, t.mShear)};
+		        At("mLinearCache", &t, t.mLinearCache),   At("mShear", &t, t.mShear),
+		        At("mWorldToLocalLate", &t, t.mWorldToLocalLate)};
 	}
 	/// The prop's frame fields in the order the class comment gives, from the prop's start.
 	static std::vector<Field> Prop(const KOVAProp& p) {
@@ -93,8 +93,9 @@ TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
 	EXPECT_EQ(End(node), (ptrdiff_t)(sizeof(void*) + KOVANode::QUEUE_BYTES));
 	EXPECT_EQ(sizes, KOVANode::QUEUE_BYTES);
 
-	// The transform (a prop's first part): the matrices, then what the update reads, the
-	// cache and the shear's pointer, all within the object's first UPDATE_BYTES.
+	// The transform (a prop's first part): local-to-world and world-to-local's pointer, then
+	// what the update reads, the cache, the shear's pointer and the late flag, all within the
+	// object's first UPDATE_BYTES.
 	const std::vector<Field> transform = KOVALayoutFacts::Transform(*prop);
 	EXPECT_EQ((const void*)static_cast<const KOVATransform*>(prop), (const void*)prop);
 	ExpectInOrderWithoutHoles(transform);
