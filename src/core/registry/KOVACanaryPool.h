@@ -1,8 +1,6 @@
-// KOVACanaryPool.h: where canaries live. Blocks of 16-byte slots, so that the canaries of
-// objects made one after another share cache lines: a moving sprite's weak checks and its
-// retain read its canary every frame. Slots come back through a free list per block; a
-// block whose last canary goes is given back to the heap (one empty block is kept, so an
-// object made and freed over and over at a block's edge does not allocate each time).
+// KOVACanaryPool.h: where canaries live: a slot pool (KOVASlotPool) of 16-byte slots, so that
+// the canaries of objects made one after another share cache lines: a moving sprite's weak
+// checks and its retain read its canary every frame.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,56 @@
+// KOVASlotPool.h: fixed-size slots carved from aligned blocks, for objects made by the
+// thousand whose neighbours in time should be neighbours in memory, and whose slots should
+// start where the caller wants them to (a slot size that is a multiple of the cache line
+// gives line-aligned slots). Slots come back through a free list per block; a block whose
+// last slot goes is given back to the heap (one empty block is kept, so an object made and
+// freed over and over at a block's edge does not allocate each time).
+#pragma once
+#include <cstddef>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class KOVASlotPool {
+public:
+	struct BlockHeader;
+
+	/// blockBytes: a power of two, also the blocks' alignment. The block's header takes its
+	/// first slots, so every slot starts at a multiple of slotBytes from the block's start.
+	/// Constant-initialised: a pool in static storage serves objects destroyed at exit.
+	constexpr KOVASlotPool(size_t slotBytes, size_t blockBytes) : mSlotBytes(slotBytes), mBlockBytes(blockBytes) {}
+	KOVASlotPool(const KOVASlotPool&) = delete;
+	KOVASlotPool& operator=(const KOVASlotPool&) = delete;
+
+	/// A free slot; null when no block can be had. Any thread.
+	void* Alloc();
+	/// Gives back a slot from Alloc; null is ignored. Any thread.
+	void Free(void* slot);
+
+	/// Blocks held (in use or kept empty), and slots in use; for tests.
+	uint32_t CountBlocks();
+	uint32_t CountLive();
+	/// The bytes of every pool's blocks mapped from the system rather than taken from the
+	/// heap (a heap counter does not see them); for measurements.
+	static size_t MappedBytes();
+
+private:
+	size_t HeaderBytes() const;
+	uint16_t Slots() const;
+	char* SlotsOf(BlockHeader* block) const;
+	void Open(BlockHeader* block);
+	void Close(BlockHeader* block);
+	void Reset(BlockHeader* block);
+	BlockHeader* NewBlock();
+
+	const size_t mSlotBytes;
+	const size_t mBlockBytes;
+	std::mutex mLock;
+	/// Blocks with a free slot (most recently opened first), and one empty block kept. Plain
+	/// pointers: nothing is freed at exit. Lifetime: each block lives until its last slot
+	/// goes and it is not the kept one.
+	BlockHeader* mOpen = nullptr;
+	BlockHeader* mSpare = nullptr;
+	uint32_t mBlocks = 0;
+	uint32_t mLive = 0;
+	static std::atomic<size_t> sMappedBytes;
+};
