@@ -33,6 +33,7 @@
 #include <aku/AKU.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAGlobals.h>
+#include <core/registry/KOVASlotPool.h>
 #include <core/tasks/USTimeSource.h>
 #include <gfx/device/KOVAEGLHeadlessContext.h>
 #include <gfx/device/KOVAGLBackend.h>
@@ -399,11 +400,14 @@ void BM_Bunnymark(benchmark::State& state) {
 
 		FullCollect();
 		int64_t luaBefore = LuaBytes();
+		// Plain props live in slot blocks mapped from the system, which the heap counter does
+		// not see: their bytes are added.
+		const int64_t mappedBefore = (int64_t)KOVASlotPool::MappedBytes();
 		AllocationCounter::Start();
 		bool made = RunChunk(kProps, args.str());
 		FullCollect();
 		AllocationCounter::Stop();
-		int64_t heapBytes = AllocationCounter::NetBytes();
+		int64_t heapBytes = AllocationCounter::NetBytes() + ((int64_t)KOVASlotPool::MappedBytes() - mappedBefore);
 		int64_t luaBytes = LuaBytes() - luaBefore;
 
 		// A second scene taking turns with the first (KOVA_BUNNY_TURNS).

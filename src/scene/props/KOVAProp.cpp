@@ -16,9 +16,11 @@
 #include <core/lua/KOVABinding.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/registry/KOVAShortCuts.h>
+#include <core/registry/KOVASlotPool.h>
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 using Attr = KOVAAttrRecord;
 
@@ -37,7 +39,26 @@ void SetBlendPreset(KOVABlendMode& mode, uint32_t preset) {
 	}
 }
 
+/// A plain prop's slot: its size rounded up to whole cache lines, so every slot starts a line.
+constexpr size_t PROP_SLOT_BYTES = (sizeof(KOVAProp) + KOVAProp::LINE_BYTES - 1) / KOVAProp::LINE_BYTES * KOVAProp::LINE_BYTES;
+KOVASlotPool gPropSlots(PROP_SLOT_BYTES, 64 * 1024);
+
 } // namespace
+
+void* KOVAProp::operator new(size_t size) {
+	if (size != sizeof(KOVAProp)) return ::operator new(size);
+	void* slot = gPropSlots.Alloc();
+	if (!slot) throw std::bad_alloc();
+	return slot;
+}
+
+void KOVAProp::operator delete(void* object, size_t size) {
+	if (size != sizeof(KOVAProp)) {
+		::operator delete(object);
+	} else {
+		gPropSlots.Free(object);
+	}
+}
 
 KOVAProp::KOVAProp() {
 	RTTI_BEGIN(KOVAProp)

@@ -78,6 +78,14 @@ public:
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 	/// The bytes from mDeck to the end of mBoundsCache (see the class comment).
 	static constexpr size_t FRAME_BYTES = 232;
+	/// The cache line the layout is planned for: a plain prop starts one (operator new).
+	static constexpr size_t LINE_BYTES = 64;
+
+	/// A plain prop (sprites come by the thousand) lives in a slot of a pool that starts a
+	/// cache line, so the fields a frame reads fall on the lines the layout puts them on, the
+	/// same for every prop; a subclass, of another size, comes from the heap as before.
+	static void* operator new(size_t size);
+	static void operator delete(void* object, size_t size);
 
 	/// The drawing state few props set, in a block of its own that the first setter of any
 	/// of it makes (AffirmExtras); a prop without one draws with sNoExtras, the defaults.

@@ -79,7 +79,7 @@ bool KOVATransform::RebuildFromCache(bool pivoted) {
 	if (!KOVAShortCuts::On()) return false;
 	// Made with a pivot as now; a pivoted one only if its unpivoted linear part is
 	// local-to-world's own.
-	const uint8_t flags = cache.mFlags;
+	const uint8_t flags = mLinearCacheFlags;
 	if (!(flags & LinearCache::VALID) || ((flags & LinearCache::PIVOTED) != 0) != pivoted) return false;
 	if (pivoted && !(flags & LinearCache::UNPIVOTED_SAME)) return false;
 	if (std::memcmp(&mRot, cache.mRotBits, sizeof(cache.mRotBits)) != 0) return false;
@@ -212,8 +212,8 @@ void KOVATransform::RebuildWrapped() {
 		std::memcpy(cache.mScaleBits, &mScale, sizeof(cache.mScaleBits));
 		std::memcpy(cache.mLocalToWorld, mLocalToWorld.m, sizeof(cache.mLocalToWorld));
 		const bool unpivotedSame = std::memcmp(unpivoted, cache.mLocalToWorld, sizeof(unpivoted)) == 0;
-		cache.mFlags = LinearCache::VALID | (pivoted ? LinearCache::PIVOTED : 0) |
-		               (unpivotedSame ? LinearCache::UNPIVOTED_SAME : 0);
+		mLinearCacheFlags = LinearCache::VALID | (pivoted ? LinearCache::PIVOTED : 0) |
+		                    (unpivotedSame ? LinearCache::UNPIVOTED_SAME : 0);
 	}
 }
 

@@ -15,9 +15,9 @@ class KOVADeserializer;
 /// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
 /// bits, and copies the cache's linear part with mLoc into local-to-world; no rebuild makes
 /// world-to-local: its first read does, from local-to-world (mWorldToLocalLate). Those
-/// members and the cache follow local-to-world directly, then mShear: the update reads and
-/// writes only the object's first UPDATE_BYTES bytes (tests/scene/props/LayoutTest.cpp checks
-/// it). The cache keeps its own copy of the linear part because subclasses may write the
+/// members, the cache and its flags follow local-to-world directly, then mShear: the update
+/// reads and writes only the object's first UPDATE_BYTES bytes
+/// (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its own copy of the linear part because subclasses may write the
 /// matrices after a rebuild. The shear (null for the identity) and the full rebuild (a
 /// rotation, scale, shear or parent change) are apart.
 class KOVATransform : public KOVATransformBase {
@@ -25,7 +25,7 @@ class KOVATransform : public KOVATransformBase {
 
 public:
 	/// The bytes from the object's start that an update reads and writes (the class comment).
-	static constexpr size_t UPDATE_BYTES = 185;
+	static constexpr size_t UPDATE_BYTES = 184;
 
 	/// Attribute indices (ids carry the type id of KOVATransform).
 	enum : uint32_t {
@@ -59,7 +59,9 @@ protected:
 	/// The linear parts of the last rebuild without a parent and with an identity shear, and
 	/// what they were made from (rotation and scale bit for bit, whether a pivot applied).
 	/// A rebuild from the same inputs reuses them and carries only the location through, to
-	/// the same bits as a full rebuild. Nothing needs to invalidate it: it is checked.
+	/// the same bits as a full rebuild. Nothing needs to invalidate it: it is checked. Its
+	/// flags (mLinearCacheFlags) lie after it, beside mWorldToLocalLate, where they fill what
+	/// would be padding.
 	struct LinearCache {
 		enum : uint8_t {
 			VALID = 1,
@@ -70,18 +72,18 @@ protected:
 		};
 		uint32_t mRotBits[3];   ///< bits of mRot (after the z wrap)
 		uint32_t mScaleBits[3]; ///< bits of mScale
-		uint8_t mFlags = 0;
 		float mLocalToWorld[9];
 	};
 	LinearCache mLinearCache;
+	uint8_t mLinearCacheFlags = 0;  ///< LinearCache's flags
+	/// True while world-to-local waits to be made from local-to-world: every rebuild leaves
+	/// it to the next read (WorldToModelMatrix).
+	bool mWorldToLocalLate = false;
 
 	/// Shear, 3x3 in column order (column 0 is the image of the x axis); null stands for the
 	/// identity (made on the first shear). Applied before scale and rotation; its setters
 	/// schedule nothing. Owned.
 	std::unique_ptr<float[]> mShear;
-	/// True while world-to-local waits to be made from local-to-world: every rebuild leaves
-	/// it to the next read (WorldToModelMatrix).
-	bool mWorldToLocalLate = false;
 
 	/// Rebuilds the matrices; subclasses that override it call it first.
 	void OnGraphUpdate() override;

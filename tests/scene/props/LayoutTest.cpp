@@ -1,7 +1,8 @@
 // LayoutTest.cpp: the layout facts the declarations of a moving sprite's classes state (which
 // fields a frame touches, and that they lie together) held against the real layout, so that
-// a reorder or a new field that breaks them fails here: the node's queue fields, the
-// transform's update bytes, and the prop's frame fields with the colour just before them.
+// a reorder or a new field that breaks them fails here: the node's queue fields (on one line
+// of a prop), the transform's update bytes, and the prop's frame fields with the colour just
+// before them.
 #include "../PropRig.h"
 #include <scene/color/KOVAColor.h>
 #include <sim/animation/KOVATransform.h>
@@ -33,8 +34,8 @@ struct KOVALayoutFacts {
 		return {At("mLocalToWorld", &t, t.mLocalToWorld), At("mWorldToLocal", &t, t.mWorldToLocal),
 		        At("mLoc", &t, t.mLoc),                   At("mPiv", &t, t.mPiv),
 		        At("mScale", &t, t.mScale),               At("mRot", &t, t.mRot),
-		        At("mLinearCache", &t, t.mLinearCache),   At("mShear", &t, t.mShear),
-		        At("mWorldToLocalLate", &t, t.mWorldToLocalLate)};
+		        At("mLinearCache", &t, t.mLinearCache),   At("mLinearCacheFlags", &t, t.mLinearCacheFlags),
+		        At("mWorldToLocalLate", &t, t.mWorldToLocalLate), At("mShear", &t, t.mShear)};
 	}
 	/// The prop's frame fields in the order the class comment gives, from the prop's start.
 	static std::vector<Field> Prop(const KOVAProp& p) {
@@ -93,9 +94,16 @@ TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
 	EXPECT_EQ(End(node), (ptrdiff_t)(sizeof(void*) + KOVANode::QUEUE_BYTES));
 	EXPECT_EQ(sizes, KOVANode::QUEUE_BYTES);
 
+	// A plain prop starts a line (its pool's slot), and its node part (the vtable pointer and
+	// the queue fields, which a driver's request and the queue both read) lies on one line.
+	const ptrdiff_t line = (ptrdiff_t)KOVAProp::LINE_BYTES;
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(prop) % KOVAProp::LINE_BYTES, 0u);
+	const ptrdiff_t nodeStart = (const char*)static_cast<const KOVANode*>(prop) - (const char*)prop;
+	EXPECT_EQ(nodeStart / line, (nodeStart + End(node) - 1) / line);
+
 	// The transform (a prop's first part): local-to-world and world-to-local's pointer, then
-	// what the update reads, the cache, the shear's pointer and the late flag, all within the
-	// object's first UPDATE_BYTES.
+	// what the update reads, the cache, its flags, the late flag and the shear's pointer, all
+	// within the object's first UPDATE_BYTES.
 	const std::vector<Field> transform = KOVALayoutFacts::Transform(*prop);
 	EXPECT_EQ((const void*)static_cast<const KOVATransform*>(prop), (const void*)prop);
 	ExpectInOrderWithoutHoles(transform);
