@@ -33,7 +33,9 @@ struct KOVACellCoord;
 /// leaves its cell; a query walking a cell reads mLinkInCell, mFlags, mQueryMask,
 /// mWorldBounds and mPriority (results name the prop, nothing of it is copied); the draw
 /// reads mDeck to mFlags, the resulting colour just before them and mLocalToWorld
-/// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). The
+/// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). A plain prop starts a
+/// cache line (operator new), so these fields fall on the same lines in every prop, and
+/// the node part (a virtual base, after mBoundsCache) on one line of its own. The
 /// drawing state few props set (shader, texture, UV transform, cull, depth and blend
 /// modes, shader values, grid scale, bounds override) is in the Extras block, which a prop
 /// without one never reads (mExtras is null: the defaults).
