@@ -14,12 +14,12 @@
 #define KOVA_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace {
-
 /// A free slot holds the next free slot of its block.
-struct FreeSlot {
+struct KOVASlotPool::FreeSlot {
 	FreeSlot* mNext;
 };
+
+namespace {
 
 /// Blocks from this size up are mapped from the system, aligned by trimming a mapping of
 /// twice the size: an aligned allocation from the heap leaves the unaligned rest of its

@@ -12,8 +12,6 @@
 
 class KOVASlotPool {
 public:
-	struct BlockHeader;
-
 	/// blockBytes: a power of two, also the blocks' alignment. The block's header takes its
 	/// first slots, so every slot starts at a multiple of slotBytes from the block's start.
 	/// Constant-initialised: a pool in static storage serves objects destroyed at exit.
@@ -34,6 +32,9 @@ public:
 	static size_t MappedBytes();
 
 private:
+	struct BlockHeader;
+	struct FreeSlot;
+
 	size_t HeaderBytes() const;
 	uint16_t Slots() const;
 	char* SlotsOf(BlockHeader* block) const;
