@@ -15,11 +15,12 @@ class KOVADeserializer;
 /// reads mRot (the z wrap), mShear (a null test), mPiv, mScale and mRot against mLinearCache's
 /// bits, and copies the cache's linear part with mLoc into local-to-world; no rebuild makes
 /// world-to-local: its first read does, from local-to-world (mWorldToLocalLate). Those
-/// members, the cache and its flags follow local-to-world directly, then mShear: the update
-/// reads and writes only the object's first UPDATE_BYTES bytes
-/// (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its own copy of the linear part because subclasses may write the
-/// matrices after a rebuild. The shear (null for the identity) and the full rebuild (a
-/// rotation, scale, shear or parent change) are apart.
+/// members, the cache and its flags follow local-to-world and world-to-local's pointer
+/// directly, then mShear: the update reads and writes only the object's first UPDATE_BYTES
+/// bytes (tests/scene/props/LayoutTest.cpp checks it). The cache keeps its own copy of the
+/// linear part because subclasses may write the matrices after a rebuild. The shear (null
+/// for the identity) and the full rebuild (a rotation, scale, shear or parent change) are
+/// apart.
 class KOVATransform : public KOVATransformBase {
 	friend struct KOVALayoutFacts;  ///< the layout test
 
