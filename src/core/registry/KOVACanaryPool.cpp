@@ -2,6 +2,8 @@
 #include <core/registry/KOVACanaryPool.h>
 #include <core/registry/KOVASlotPool.h>
 
+static_assert(KOVACanaryPool::SLOT_BYTES >= sizeof(void*), "a slot holds its free-list link");
+
 namespace {
 
 KOVASlotPool gCanaries(KOVACanaryPool::SLOT_BYTES, KOVACanaryPool::BLOCK_BYTES);

@@ -21,12 +21,6 @@ struct KOVASlotPool::FreeSlot {
 
 namespace {
 
-/// Blocks from this size up are mapped from the system, aligned by trimming a mapping of
-/// twice the size: an aligned allocation from the heap leaves the unaligned rest of its
-/// chunk free beside it, and blocks of this size made one after another left most of it
-/// unused (half again the memory of the slots).
-constexpr size_t MAPPED_BLOCK_BYTES = 64 * 1024;
-
 void* MapAligned(size_t bytes) {
 	void* mapping = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 	if (mapping == MAP_FAILED) return nullptr;
@@ -87,10 +81,9 @@ void KOVASlotPool::Reset(BlockHeader* block) {
 }
 
 KOVASlotPool::BlockHeader* KOVASlotPool::NewBlock() {
-	const bool mapped = mBlockBytes >= MAPPED_BLOCK_BYTES;
-	void* memory = mapped ? MapAligned(mBlockBytes) : heap_aligned_malloc(mBlockBytes, mBlockBytes);
+	void* memory = Mapped() ? MapAligned(mBlockBytes) : heap_aligned_malloc(mBlockBytes, mBlockBytes);
 	if (!memory) return nullptr;
-	if (mapped) sMappedBytes.fetch_add(mBlockBytes, std::memory_order_relaxed);
+	if (Mapped()) sMappedBytes.fetch_add(mBlockBytes, std::memory_order_relaxed);
 	BlockHeader* block = static_cast<BlockHeader*>(memory);
 	block->mPrev = block->mNext = nullptr;
 	block->mListed = false;
@@ -140,7 +133,7 @@ void KOVASlotPool::Free(void* slot) {
 		} else {
 			--mBlocks;
 			KOVA_UNPOISON(SlotsOf(block), (size_t)Slots() * mSlotBytes);
-			if (mBlockBytes >= MAPPED_BLOCK_BYTES) {
+			if (Mapped()) {
 				munmap(block, mBlockBytes);
 				sMappedBytes.fetch_sub(mBlockBytes, std::memory_order_relaxed);
 			} else {

@@ -2,18 +2,21 @@
 // thousand whose neighbours in time should be neighbours in memory, and whose slots should
 // start where the caller wants them to (a slot size that is a multiple of the cache line
 // gives line-aligned slots). Slots come back through a free list per block; a block whose
-// last slot goes is given back to the heap (one empty block is kept, so an object made and
-// freed over and over at a block's edge does not allocate each time).
+// last slot goes is given back (one empty block is kept, so an object made and freed over
+// and over at a block's edge does not allocate each time).
 #pragma once
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
 class KOVASlotPool {
 public:
-	/// blockBytes: a power of two, also the blocks' alignment. The block's header takes its
-	/// first slots, so every slot starts at a multiple of slotBytes from the block's start.
+	/// slotBytes: at least a pointer's size (a free slot holds the next one). blockBytes: a
+	/// power of two, also the blocks' alignment, holding at most 65,535 slots; from
+	/// MAPPED_BLOCK_BYTES up the blocks are mapped from the system, below it they come from
+	/// the heap. The block's header takes its first slots, so every slot starts at a multiple
+	/// of slotBytes from the block's start.
 	/// Constant-initialised: a pool in static storage serves objects destroyed at exit.
 	constexpr KOVASlotPool(size_t slotBytes, size_t blockBytes) : mSlotBytes(slotBytes), mBlockBytes(blockBytes) {}
 	KOVASlotPool(const KOVASlotPool&) = delete;
@@ -31,6 +34,12 @@ public:
 	/// heap (a heap counter does not see them); for measurements.
 	static size_t MappedBytes();
 
+	/// Blocks from this size up are mapped from the system, aligned by trimming a mapping of
+	/// twice the size: an aligned allocation from the heap leaves the unaligned rest of its
+	/// chunk free beside it, and blocks of this size made one after another left most of it
+	/// unused (half again the memory of the slots).
+	static constexpr size_t MAPPED_BLOCK_BYTES = 64 * 1024;
+
 private:
 	struct BlockHeader;
 	struct FreeSlot;
@@ -42,6 +51,7 @@ private:
 	void Close(BlockHeader* block);
 	void Reset(BlockHeader* block);
 	BlockHeader* NewBlock();
+	bool Mapped() const { return mBlockBytes >= MAPPED_BLOCK_BYTES; }
 
 	const size_t mSlotBytes;
 	const size_t mBlockBytes;

@@ -41,7 +41,7 @@ void SetBlendPreset(KOVABlendMode& mode, uint32_t preset) {
 
 /// A plain prop's slot: its size rounded up to whole cache lines, so every slot starts a line.
 constexpr size_t PROP_SLOT_BYTES = (sizeof(KOVAProp) + KOVAProp::LINE_BYTES - 1) / KOVAProp::LINE_BYTES * KOVAProp::LINE_BYTES;
-KOVASlotPool gPropSlots(PROP_SLOT_BYTES, 64 * 1024);
+KOVASlotPool gPropSlots(PROP_SLOT_BYTES, KOVASlotPool::MAPPED_BLOCK_BYTES);
 
 } // namespace
 

@@ -8,7 +8,7 @@
 
 TEST(SlotPoolTest, LineSizedSlotsStartLinesSitSideBySideAndTheirBlocksGoBack) {
 	constexpr size_t SLOT = 640;
-	constexpr size_t BLOCK = 64 * 1024;
+	constexpr size_t BLOCK = KOVASlotPool::MAPPED_BLOCK_BYTES;  // mapped blocks
 	static KOVASlotPool pool(SLOT, BLOCK);
 	const size_t mappedBefore = KOVASlotPool::MappedBytes();
 
