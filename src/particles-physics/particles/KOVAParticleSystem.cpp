@@ -236,7 +236,7 @@ bool KOVAParticleSystem::PushSprite(const AKUParticleSprite& sprite) {
 	// rotation of the item.
 	// The largest absolute coordinate of the item box scaled by (x scale, y scale, 0), at
 	// least 0; fmax passes over undefined products as the box's own measure does.
-	USBox item = mDeck->RemappedItemBounds((uint32_t)sprite.mDeckIndex, mRemapper);
+	USBox item = mDeck->RemappedItemBounds((uint32_t)sprite.mDeckIndex, GetRemapper());
 	const float xReach = std::fmax(std::fabs(item.mMin.mX), std::fabs(item.mMax.mX)) * std::fabs(sprite.mScaleX);
 	const float yReach = std::fmax(std::fabs(item.mMin.mY), std::fabs(item.mMax.mY)) * std::fabs(sprite.mScaleY);
 	const float reach = std::fmax(std::fmax(xReach, yReach), 0.0f) * SPRITE_BOUNDS_PAD;
@@ -289,6 +289,7 @@ void KOVAParticleSystem::RenderProp(KOVAGfxDevice& device, int32_t) {
 	ApplyGfxState(device);
 
 	const uint32_t count = GetDrawnSpriteCount();
+	KOVADeckRemapper* remapper = GetRemapper();
 	for (uint32_t k = 0; k < count; ++k) {
 		const AKUParticleSprite& sprite = GetDrawnSprite(k);
 		// The sprite's colour replaces the pen colour: the system's own colour does not tint it.
@@ -298,7 +299,7 @@ void KOVAParticleSystem::RenderProp(KOVAGfxDevice& device, int32_t) {
 		           sprite.mRotation * USTrig::D2R, sprite.mX, sprite.mY, 0.0f);
 		mtx.Multiply(mtx, ModelToWorldMatrix());
 		device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mtx);
-		mDeck->RenderIndex(device, mIndex + (uint32_t)sprite.mDeckIndex, mRemapper);
+		mDeck->RenderIndex(device, mIndex + (uint32_t)sprite.mDeckIndex, remapper);
 	}
 }
 

@@ -85,15 +85,18 @@ KOVAProp::~KOVAProp() {
 	// Released without the setters: a node being destroyed must not be scheduled, and the
 	// node's own teardown deletes the dependency links.
 	if (mDeck) mDeck->RemoveShownBy(this);
-	if (mGrid) mGrid->RemoveShownBy(this);
+	if (KOVAGrid* grid = GetGrid()) grid->RemoveShownBy(this);
 	Extras* extras = mExtras;
 	mExtras = nullptr;
-	KOVALuaObject* held[] = {mDeck, mRemapper, mGrid, mScissorRect, extras ? extras->mShader : nullptr,
-	                         extras ? extras->mTexture : nullptr, extras ? extras->mUVTransform : nullptr};
-	mScissorRect = nullptr;
+	KOVALuaObject* held[] = {mDeck,
+	                         mScissorRect,
+	                         extras ? extras->mGrid : nullptr,
+	                         extras ? extras->mRemapper : nullptr,
+	                         extras ? extras->mShader : nullptr,
+	                         extras ? extras->mTexture : nullptr,
+	                         extras ? extras->mUVTransform : nullptr};
 	mDeck = nullptr;
-	mRemapper = nullptr;
-	mGrid = nullptr;
+	mScissorRect = nullptr;
 	delete extras;
 	for (KOVALuaObject* object : held) ReleaseHeldObject(object);
 }
@@ -186,21 +189,22 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 		bounds = GetExtras().mBoundsOverride;
 		return BOUNDS_OK;
 	}
-	if (mGrid) {
-		if (mGrid->GetRepeat()) return BOUNDS_GLOBAL;
-		USMetaRect<float> frame = mGrid->GridFrame();
+	if (const KOVAGrid* grid = GetGrid()) {
+		if (grid->GetRepeat()) return BOUNDS_GLOBAL;
+		USMetaRect<float> frame = grid->GridFrame();
 		bounds.Init(frame.mXMin, frame.mYMax, frame.mXMax, frame.mYMin, 0.0f, 0.0f);
 		return BOUNDS_OK;
 	}
 	if (mDeck) {
 		// A remapper may map the index elsewhere without the deck knowing.
-		const uint64_t stamp = KOVAShortCuts::On() && !mRemapper ? mDeck->ItemBoundsStamp() : 0;
+		KOVADeckRemapper* remapper = GetRemapper();
+		const uint64_t stamp = KOVAShortCuts::On() && !remapper ? mDeck->ItemBoundsStamp() : 0;
 		BoundsCache& kept = mBoundsCache;
 		if (stamp && stamp == kept.mStamp && mIndex == kept.mIndex) {
 			bounds = kept.mLocal;
 			return BOUNDS_OK;
 		}
-		bounds = mDeck->RemappedItemBounds(mIndex, mRemapper);
+		bounds = mDeck->RemappedItemBounds(mIndex, remapper);
 		if (!SameBox(bounds, kept.mLocal)) {
 			// The world-box parts were found for the old box.
 			kept.mLocal = bounds;
@@ -241,22 +245,24 @@ bool KOVAProp::ContainsPoint(USMetaVec3D<float>& point, float pad) {
 
 void KOVAProp::AddCellResults(KOVAPartitionResultList& results, uint32_t key) {
 	const USMetaAffine3D<float>& mtx = mLocalToWorld;
+	KOVADeckRemapper* remapper = GetRemapper();
+	KOVAGrid* grid = GetGrid();
 	KOVACellCoord first;
 	KOVACellCoord last;
 	if (!VisibleCellRange(first, last)) return;
 	for (int64_t y = first.mY; y <= last.mY; ++y) {
 		for (int64_t x = first.mX; x <= last.mX; ++x) {
 			KOVACellCoord cell((int32_t)x, (int32_t)y);
-			KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
-			uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
+			KOVACellCoord wrapped = grid->WrapCoord(cell.mX, cell.mY);
+			uint32_t tile = grid->TileAt(wrapped.mX, wrapped.mY);
 			if ((int32_t)tile < 1) continue;
-			USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
+			USMetaVec2D<float> centre = grid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
 			USMetaVec3D<float> loc(centre.mX, centre.mY, 0.0f);
-			USBox box = mDeck->RemappedItemBounds(tile, mRemapper);
+			USBox box = mDeck->RemappedItemBounds(tile, remapper);
 			box.Offset(loc);
 			mtx.Transform(loc);
 			box.TransformBy(mtx);
-			results.PushResult(key, this, (int32_t)mGrid->AddressOf(cell), mPriority, loc, box);
+			results.PushResult(key, this, (int32_t)grid->AddressOf(cell), mPriority, loc, box);
 		}
 	}
 }
@@ -286,11 +292,12 @@ void KOVAProp::SetDeck(KOVADeck* deck) {
 }
 
 void KOVAProp::SetGrid(KOVAGrid* grid) {
-	if (grid == mGrid) return;
-	RetainHeldObject(grid, mGrid);
-	KOVAGrid* old = mGrid;
+	if (grid == GetGrid()) return;
+	Extras& extras = AffirmExtras();
+	RetainHeldObject(grid, extras.mGrid);
+	KOVAGrid* old = extras.mGrid;
 	if (old) old->RemoveShownBy(this);
-	mGrid = grid;
+	extras.mGrid = grid;
 	if (grid) grid->AddShownBy(this);
 	ReleaseHeldObject(old);
 	RequestRefile();
@@ -302,7 +309,8 @@ void KOVAProp::SetIndex(uint32_t index) {
 }
 
 void KOVAProp::SetRemapper(KOVADeckRemapper* remapper) {
-	SetDependentMember(mRemapper, remapper);
+	if (remapper == GetRemapper()) return;
+	SetDependentMember(AffirmExtras().mRemapper, remapper);
 }
 
 void KOVAProp::SetShader(KOVAGfxState* shader) {
@@ -451,7 +459,7 @@ bool KOVAProp::AccessAttribute(uint32_t attrID, KOVAAttrRecord& attr, uint32_t o
 void KOVAProp::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer) {
 	uint32_t deckID = serializer.ObjectToMemberID(mDeck);
 	state.SetField(-1, "mDeck", deckID);
-	uint32_t gridID = serializer.ObjectToMemberID(mGrid);
+	uint32_t gridID = serializer.ObjectToMemberID(GetGrid());
 	state.SetField(-1, "mGrid", gridID);
 }
 
@@ -634,8 +642,9 @@ int KOVAProp::_getDims(lua_State* L) {
 /// Return: grid: the grid set by setGrid; nil when the prop shows one item
 int KOVAProp::_getGrid(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
-	if (!self->mGrid) return 0;
-	state.PushObject(self->mGrid);
+	KOVAGrid* grid = self->GetGrid();
+	if (!grid) return 0;
+	state.PushObject(grid);
 	return 1;
 }
 

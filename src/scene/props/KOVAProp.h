@@ -27,18 +27,19 @@ struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
 /// parts: the fields from mDeck to the end of mBoundsCache (FRAME_BYTES, the cache last). The
-/// update reads mFlags, mGrid (null), mDeck, mIndex, mRemapper and mBoundsCache (written
-/// only when what it keeps changed) for the local bounds and the world box, writes
-/// mWorldBounds, and refiles through mPartition, mCell, mLevel and mLinkInCell when the box
-/// leaves its cell; a query walking a cell reads mLinkInCell, mFlags, mQueryMask,
-/// mWorldBounds and mPriority (results name the prop, nothing of it is copied); the draw
-/// reads mDeck to mFlags, the resulting colour just before them and mLocalToWorld
+/// update reads mFlags, mDeck, mIndex, mExtras (null: no grid, no remapper) and
+/// mBoundsCache (written only when what it keeps changed) for the local bounds and the
+/// world box, writes mWorldBounds, and refiles through mPartition, mCell, mLevel and
+/// mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
+/// mExpandForSort (results name the prop, nothing of it is copied); the draw reads mDeck to
+/// mFlags, the resulting colour just before them and mLocalToWorld
 /// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). A plain prop starts a
-/// cache line (operator new), so these fields fall on the same lines in every prop, and
-/// the node part (a virtual base, after mBoundsCache) on one line of its own. The
-/// drawing state few props set (shader, texture, UV transform, cull, depth and blend
-/// modes, shader values, grid scale, bounds override) is in the Extras block, which a prop
-/// without one never reads (mExtras is null: the defaults).
+/// cache line (operator new), so these fields fall on the same lines in every prop: the
+/// draw's on the colour's line, the query's on the next, and the node part (a virtual
+/// base, after mBoundsCache) and the object part on a line each. The state few props set
+/// (shader, texture, UV transform, remapper, grid, cull, depth and blend modes, shader
+/// values, grid scale, bounds override) is in the Extras block, which a prop without
+/// one never reads (mExtras is null: the defaults).
 class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
@@ -56,7 +57,6 @@ public:
 	/// mFlags.
 	enum : uint32_t {
 		FLAGS_OVERRIDE_BOUNDS = 0x01,  ///< mBoundsOverride replaces the measured bounds
-		FLAGS_EXPAND_FOR_SORT = 0x02,  ///< a gridded prop gives one query result per visible tile
 		FLAGS_BILLBOARD = 0x04,        ///< drawn under the device's billboard matrix
 		FLAGS_LOCAL_VISIBLE = 0x08,    ///< the prop's own visibility
 		FLAGS_VISIBLE = 0x10,          ///< resulting visibility, set by every node update
@@ -79,7 +79,7 @@ public:
 	/// The priority of a prop that has none; a partition gives it its next counter value.
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 	/// The bytes from mDeck to the end of mBoundsCache (see the class comment).
-	static constexpr size_t FRAME_BYTES = 232;
+	static constexpr size_t FRAME_BYTES = 224;
 	/// The cache line the layout is planned for: a plain prop starts one (operator new).
 	static constexpr size_t LINE_BYTES = 64;
 
@@ -89,8 +89,8 @@ public:
 	static void* operator new(size_t size);
 	static void operator delete(void* object, size_t size);
 
-	/// The drawing state few props set, in a block of its own that the first setter of any
-	/// of it makes (AffirmExtras); a prop without one draws with sNoExtras, the defaults.
+	/// The state few props set, in a block of its own that the first setter of any of it
+	/// makes (AffirmExtras); a prop without one draws with sNoExtras, the defaults.
 	/// The cull, depth and blend modes; a prop without extras draws with Modes().
 	struct Modes {
 		uint32_t mCullMode = 0;   ///< GL face enum, 0 off
@@ -104,6 +104,8 @@ public:
 		KOVAGfxState* mShader = nullptr;
 		KOVAGfxState* mTexture = nullptr;           ///< held: a texture, multi-texture or texture list
 		KOVATransformBase* mUVTransform = nullptr;  ///< held, a dependency
+		KOVADeckRemapper* mRemapper = nullptr;      ///< held, a dependency
+		KOVAGrid* mGrid = nullptr;                  ///< held; when set the prop shows the grid's tiles
 		Modes mModes;
 		USMetaVec2D<float> mGridScale = USMetaVec2D<float>(1.0f, 1.0f);  ///< stored for scripts; nothing else reads it
 		USBox mBoundsOverride;                      ///< model-space bounds set by setBounds (FLAGS_OVERRIDE_BOUNDS)
@@ -116,22 +118,15 @@ protected:
 
 	// The fields each frame reads, side by side, in the order of what reads them: the draw
 	// reads the colour part's resulting colour (just before them) and mDeck to mFlags; a
-	// query walking a cell reads mFlags to mLinkInCell's next link; the update reads most
-	// of them and the filing and the caches after them.
+	// query walking a cell reads mLinkInCell to mExpandForSort; the update reads most of
+	// them and the filing and the caches after them.
 	KOVADeck* mDeck = nullptr;            ///< held
-	KOVADeckRemapper* mRemapper = nullptr;///< held, a dependency
-	KOVAGrid* mGrid = nullptr;            ///< held; when set the prop shows the grid's tiles
 	/// Owned, made by the first setter of what it holds, freed with the prop; null: the
 	/// defaults (GetExtras).
 	Extras* mExtras = nullptr;
 	KOVAScissorRect* mScissorRect = nullptr;  ///< held; clips the prop's drawing
 	uint32_t mIndex = 1;                  ///< deck index word
 	uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
-	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
-	int32_t mPriority = PRIORITY_UNSET;
-	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
-	/// extent at the world location when the bounds are empty or global.
-	USBox mWorldBounds;
 	/// The props before and after this one in its cell's list (mCell), in the order they
 	/// came; null at the ends and while it is in no cell. Lifetime: a prop leaves its cell
 	/// (RemoveProp, also from its destructor) before it dies.
@@ -140,6 +135,14 @@ protected:
 		KOVAProp* mNext = nullptr;
 	};
 	CellLink mLinkInCell;
+	uint32_t mQueryMask = 0xFFFFFFFF;     ///< tested against a query's mask; setDeck copies the deck's
+	int32_t mPriority = PRIORITY_UNSET;
+	/// World bounds as the last node update stored them, minimum <= maximum; a box of no
+	/// extent at the world location when the bounds are empty or global.
+	USBox mWorldBounds;
+	/// A gridded prop with a deck gives one query result per visible tile. Not a bit of
+	/// mFlags: a query reads it beside the link, and the draw reads mFlags beside the deck.
+	bool mExpandForSort = false;
 	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
@@ -249,7 +252,7 @@ public:
 	/// expanded gridded prop with a deck, else one for the whole prop (inline: every query
 	/// of every frame passes here for each prop it finds).
 	void AddToResults(KOVAPartitionResultList& results, uint32_t key) {
-		if ((mFlags & FLAGS_EXPAND_FOR_SORT) && mGrid && mDeck) {
+		if (mExpandForSort && GetGrid() && mDeck) {
 			AddCellResults(results, key);
 			return;
 		}
@@ -325,7 +328,7 @@ public:
 	/// Schedules.
 	void SetVisible(bool visible);
 	void SetBillboard(bool on) { SetFlag(FLAGS_BILLBOARD, on); }
-	void SetExpandForSort(bool on) { SetFlag(FLAGS_EXPAND_FOR_SORT, on); }
+	void SetExpandForSort(bool on) { mExpandForSort = on; }
 	/// Schedules; null clears the override.
 	void SetBoundsOverride(const USBox* bounds);
 	/// A priority (PRIORITY_UNSET unsets it).
@@ -357,9 +360,9 @@ public:
 	uint32_t GetFlags() const { return mFlags; }
 	bool IsVisible() const { return (mFlags & FLAGS_VISIBLE) != 0; }
 	KOVADeck* GetDeck() const { return mDeck; }
-	KOVADeckRemapper* GetRemapper() const { return mRemapper; }
+	KOVADeckRemapper* GetRemapper() const { return mExtras ? mExtras->mRemapper : nullptr; }
 	uint32_t GetIndex() const { return mIndex; }
-	KOVAGrid* GetGrid() const { return mGrid; }
+	KOVAGrid* GetGrid() const { return mExtras ? mExtras->mGrid : nullptr; }
 	KOVAGfxState* GetShader() const { return GetExtras().mShader; }
 	KOVAGfxState* GetTexture() const { return GetExtras().mTexture; }
 	KOVAScissorRect* GetScissorRect() const { return mScissorRect; }

@@ -81,7 +81,7 @@ void KOVAProp::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 	} else {
 		device.SetUVTransformIdentity();
 	}
-	if (mGrid) {
+	if (GetGrid()) {
 		RenderGridCells(device, subItem);
 	} else {
 		RenderSingleItem(device);
@@ -158,25 +158,27 @@ void KOVAProp::RenderSingleItem() {
 void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
 	if (!mDeck) return;
 	LoadWorldMatrix(device);
-	mDeck->RenderIndex(device, mIndex, mRemapper);
+	mDeck->RenderIndex(device, mIndex, GetRemapper());
 }
 
 // Out of line: RenderProp, which every sprite calls, keeps a small frame.
 [[gnu::noinline]] void KOVAProp::RenderGridCells(KOVAGfxDevice& device, int32_t subItem) {
-	if (!mDeck || !mGrid) return;
+	KOVAGrid* grid = GetGrid();
+	if (!mDeck || !grid) return;
 	LoadWorldMatrix(device);
-	float tileWidth = mGrid->GetTileWidth();
-	float tileHeight = mGrid->GetTileHeight();
+	float tileWidth = grid->GetTileWidth();
+	float tileHeight = grid->GetTileHeight();
 	KOVADeck* deck = mDeck;
+	KOVADeckRemapper* remapper = GetRemapper();
 	auto drawCell = [&](const KOVACellCoord& cell) {
-		KOVACellCoord wrapped = mGrid->WrapCoord(cell.mX, cell.mY);
-		uint32_t tile = mGrid->TileAt(wrapped.mX, wrapped.mY);
-		USMetaVec2D<float> centre = mGrid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
-		deck->RenderIndexAt(device, tile, mRemapper, centre.mX, centre.mY, 0.0f, tileWidth, tileHeight, 1.0f);
+		KOVACellCoord wrapped = grid->WrapCoord(cell.mX, cell.mY);
+		uint32_t tile = grid->TileAt(wrapped.mX, wrapped.mY);
+		USMetaVec2D<float> centre = grid->TilePoint(cell, KOVAGridSpace::TILE_CENTER);
+		deck->RenderIndexAt(device, tile, remapper, centre.mX, centre.mY, 0.0f, tileWidth, tileHeight, 1.0f);
 	};
 
 	if (subItem >= 0) {
-		drawCell(mGrid->CoordFromAddress((uint32_t)subItem));
+		drawCell(grid->CoordFromAddress((uint32_t)subItem));
 		return;
 	}
 	KOVACellCoord first;
@@ -191,11 +193,12 @@ bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
 	first = KOVACellCoord(-1, -1);
 	last = KOVACellCoord(-1, -1);
 	KOVAGfxDevice* device = Device();
-	if (!mGrid || !mDeck || !device || mGrid->GetWidth() <= 0 || mGrid->GetHeight() <= 0) return false;
+	const KOVAGrid* grid = GetGrid();
+	if (!grid || !mDeck || !device || grid->GetWidth() <= 0 || grid->GetHeight() <= 0) return false;
 	USMetaRect<float> view;
 	if (!device->GetViewVolume().PlaneSectRect(WorldToModelMatrix(), view)) return false;
 	USMetaRect<float> pad = mDeck->GetCachedDeckBounds().GetRectForPlane(USBox::PLANE_XY);
-	mGrid->CellRange(view, pad, first, last);
+	grid->CellRange(view, pad, first, last);
 	CapSpan(first.mX, last.mX, MAX_VISIBLE_SPAN);
 	CapSpan(first.mY, last.mY, MAX_VISIBLE_SPAN);
 	return true;

@@ -1,8 +1,8 @@
 // LayoutTest.cpp: the layout facts the declarations of a moving sprite's classes state (which
 // fields a frame touches, and that they lie together) held against the real layout, so that
 // a reorder or a new field that breaks them fails here: the node's queue fields (on one line
-// of a prop), the transform's update bytes, and the prop's frame fields with the colour just
-// before them.
+// of a prop), the transform's update bytes, the prop's frame fields with the colour just
+// before them, and the lines each pass reads.
 #include "../PropRig.h"
 #include <scene/color/KOVAColor.h>
 #include <sim/animation/KOVATransform.h>
@@ -39,13 +39,19 @@ struct KOVALayoutFacts {
 	}
 	/// The prop's frame fields in the order the class comment gives, from the prop's start.
 	static std::vector<Field> Prop(const KOVAProp& p) {
-		return {At("mDeck", &p, p.mDeck),           At("mRemapper", &p, p.mRemapper),
-		        At("mGrid", &p, p.mGrid),           At("mExtras", &p, p.mExtras),
-		        At("mScissorRect", &p, p.mScissorRect), At("mIndex", &p, p.mIndex),
-		        At("mFlags", &p, p.mFlags),         At("mQueryMask", &p, p.mQueryMask),
-		        At("mPriority", &p, p.mPriority),   At("mWorldBounds", &p, p.mWorldBounds),
-		        At("mLinkInCell", &p, p.mLinkInCell), At("mPartition", &p, p.mPartition),
-		        At("mCell", &p, p.mCell),           At("mLevel", &p, p.mLevel),
+		return {At("mDeck", &p, p.mDeck),
+		        At("mExtras", &p, p.mExtras),
+		        At("mScissorRect", &p, p.mScissorRect),
+		        At("mIndex", &p, p.mIndex),
+		        At("mFlags", &p, p.mFlags),
+		        At("mLinkInCell", &p, p.mLinkInCell),
+		        At("mQueryMask", &p, p.mQueryMask),
+		        At("mPriority", &p, p.mPriority),
+		        At("mWorldBounds", &p, p.mWorldBounds),
+		        At("mExpandForSort", &p, p.mExpandForSort),
+		        At("mPartition", &p, p.mPartition),
+		        At("mCell", &p, p.mCell),
+		        At("mLevel", &p, p.mLevel),
 		        At("mBoundsCache", &p, p.mBoundsCache)};
 	}
 	static Field ResultingColor(const KOVAProp& p) {
@@ -67,6 +73,20 @@ void ExpectInOrderWithoutHoles(const std::vector<Field>& fields) {
 		EXPECT_GE(fields[i].mOffset, end);
 		EXPECT_LT(fields[i].mOffset - end, 8);
 	}
+}
+
+/// Whether the bytes from first's start to last's end lie on one cache line of a prop.
+bool OnOneLine(const Field& first, const Field& last) {
+	const ptrdiff_t line = (ptrdiff_t)KOVAProp::LINE_BYTES;
+	return first.mOffset / line == (last.mOffset + (ptrdiff_t)last.mSize - 1) / line;
+}
+
+const Field& Named(const std::vector<Field>& fields, const std::string& name) {
+	for (const Field& f : fields) {
+		if (f.mName == name) return f;
+	}
+	ADD_FAILURE() << name << " is not among the fields";
+	return fields.front();
 }
 
 ptrdiff_t End(const std::vector<Field>& fields) {
@@ -116,4 +136,12 @@ TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
 	EXPECT_EQ(fields.back().mName, "mBoundsCache");
 	EXPECT_EQ((size_t)(End(fields) - fields.front().mOffset), KOVAProp::FRAME_BYTES);
 	ExpectInOrderWithoutHoles({KOVALayoutFacts::ResultingColor(*prop), fields.front()});
+
+	// One line each for what one pass reads: the draw (the resulting colour to mFlags), a
+	// query walking a cell (mLinkInCell to mExpandForSort), and the object part (a method's
+	// prologue reads its class record, a scheduled update its canary).
+	EXPECT_TRUE(OnOneLine(KOVALayoutFacts::ResultingColor(*prop), Named(fields, "mFlags")));
+	EXPECT_TRUE(OnOneLine(Named(fields, "mLinkInCell"), Named(fields, "mExpandForSort")));
+	const ptrdiff_t objectStart = (const char*)static_cast<const KOVAObjectBase*>(prop) - (const char*)prop;
+	EXPECT_TRUE(OnOneLine({"object part", objectStart, sizeof(KOVAObjectBase)}, {"object part", objectStart, sizeof(KOVAObjectBase)}));
 }
