@@ -26,10 +26,36 @@ RTTIBase* CheckSelf(KOVALuaState& state, const char* types);
 /// (skipped while scripts have turned checks off); a mismatch logs message 8.
 bool CheckParamsFrom(KOVALuaState& state, int start, const char* types);
 
-/// The method prologue: checks the types and fetches self as TYPE. Null means "return 0";
-/// self of another class logs message 0.
+/// The TYPE part of the object whose type part is self, or null when it has none. The last
+/// class a cast to TYPE was made for and where TYPE sits in it are kept: one class's objects
+/// all keep their TYPE part at the same distance (its cast table says so), and class records
+/// live as long as the program. Per thread: every thread with a Lua state of its own has its
+/// own pair. Unlike a cast through a virtual base, it reads no more of the object than self's
+/// own fields.
 template <typename TYPE>
-TYPE* Setup(KOVALuaState& state, const char* types) {
+TYPE* KeptCast(RTTIBase* self) {
+	struct Kept {
+		RTTIRecord* mRecord;
+		ptrdiff_t mOffset;
+	};
+	static thread_local Kept kept = {nullptr, 0};
+	if (KOVAShortCuts::On() && kept.mRecord == self->mRecord) {
+		return reinterpret_cast<TYPE*>(static_cast<char*>(self->mSelf) + kept.mOffset);
+	}
+	TYPE* result = self->AsType<TYPE>();
+	if (result) {
+		kept.mRecord = self->mRecord;
+		kept.mOffset = reinterpret_cast<char*>(result) - static_cast<char*>(self->mSelf);
+	}
+	return result;
+}
+
+/// The method prologue: checks the types and fetches self as TYPE. Null means "return 0";
+/// self of another class logs message 0. With also, self's ALSO part too (a base of TYPE):
+/// a setter that schedules a node update finds the node part this way without reading the
+/// object's first line, which a cast through the virtual base would.
+template <typename TYPE, typename ALSO = TYPE>
+TYPE* Setup(KOVALuaState& state, const char* types, ALSO** also = nullptr) {
 	// Every method call of every script starts here. When self is a live engine object of
 	// the right class, the check of position 1 is already made by reading its block, so
 	// the rest of types is checked from position 2 (nothing more for "U", which the
@@ -38,21 +64,8 @@ TYPE* Setup(KOVALuaState& state, const char* types) {
 	if (types && types[0] == 'U') {
 		if (RTTIBase* self = KOVALuaObject::GetEngineTypeOfAny(state, 1)) {
 			if (types[1] != '\0' && !CheckParamsFrom(state, 2, types + 1)) return nullptr;
-			// The last class a method of TYPE was called on and where TYPE sits in it: one
-			// class's objects all keep their TYPE part at the same distance (its cast table
-			// says so), and class records live as long as the program. Per thread: every
-			// thread with a Lua state of its own has its own pair.
-			struct Kept {
-				RTTIRecord* mRecord;
-				ptrdiff_t mOffset;
-			};
-			static thread_local Kept kept = {nullptr, 0};
-			if (KOVAShortCuts::On() && kept.mRecord == self->mRecord) {
-				return reinterpret_cast<TYPE*>(static_cast<char*>(self->mSelf) + kept.mOffset);
-			}
-			if (TYPE* result = self->AsType<TYPE>()) {
-				kept.mRecord = self->mRecord;
-				kept.mOffset = reinterpret_cast<char*>(result) - static_cast<char*>(self->mSelf);
+			if (TYPE* result = KeptCast<TYPE>(self)) {
+				if (also) *also = KeptCast<ALSO>(self);
 				return result;
 			}
 		}
@@ -61,6 +74,7 @@ TYPE* Setup(KOVALuaState& state, const char* types) {
 	if (!object) return nullptr;
 	TYPE* result = object->AsType<TYPE>();
 	if (!result) state.LogBadCast(1, object->GetClassName());
+	if (also) *also = result;
 	return result;
 }
 

@@ -684,9 +684,17 @@ int KOVATransform::_worldToModel(lua_State* L) {
 /// Param: y: the location's y, in the parent's units; absent means 0
 /// Param: z: the location's z, in the parent's units; absent means 0
 int KOVATransform::_setLoc(lua_State* L) {
-	KOVA_LUA_SETUP(KOVATransform, "U")
+	// SetLoc, with the node part found from the class record rather than through the
+	// object's first line: a script that moves thousands of sprites a frame would read that
+	// line for each only to reach the node part.
+	KOVALuaState state(L);
+	KOVANode* node = nullptr;
+	KOVATransform* self = KOVABinding::Setup<KOVATransform>(state, "U", &node);
+	if (!self) return 0;
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
-	self->SetLoc(v.mX, v.mY, v.mZ);
+	self->mLoc.Init(v.mX, v.mY, v.mZ);
+	if (!node) node = self;
+	node->RequestUpdate();
 	return 0;
 }
 

@@ -111,6 +111,17 @@ KOVACoroutine.new():run(function()
 	parent:setVisible(true)
 	wait(1)
 	check(child:getAttr(KOVAProp.ATTR_VISIBLE) == 1, "shown again")
+
+	-- setLoc on objects of several classes in turn (their node parts lie at different
+	-- places): each schedules its own update, which the next step runs.
+	local movers = { KOVAProp.new(), KOVACamera.new(), KOVATransform.new(), KOVATextBox.new(), KOVAProp.new() }
+	for round = 1, 2 do
+		for i, m in ipairs(movers) do m:setLoc(i * 10 + round, -i, round) end
+		wait(1)
+		for i, m in ipairs(movers) do
+			check(same({ m:getWorldLoc() }, { i * 10 + round, -i, round }), m:getClassName() .. " moved in round " .. round)
+		end
+	end
 	done = true
 end)
 
