@@ -246,8 +246,12 @@ void KOVATransform::SetPiv(float x, float y, float z) {
 }
 
 void KOVATransform::SetLoc(float x, float y, float z) {
+	SetLoc(x, y, z, *this);
+}
+
+void KOVATransform::SetLoc(float x, float y, float z, KOVANode& node) {
 	mLoc.Init(x, y, z);
-	RequestUpdate();
+	node.RequestUpdate();
 }
 
 void KOVATransform::SetScl(float x, float y, float z) {
@@ -684,17 +688,15 @@ int KOVATransform::_worldToModel(lua_State* L) {
 /// Param: y: the location's y, in the parent's units; absent means 0
 /// Param: z: the location's z, in the parent's units; absent means 0
 int KOVATransform::_setLoc(lua_State* L) {
-	// SetLoc, with the node part found from the class record rather than through the
-	// object's first line: a script that moves thousands of sprites a frame would read that
-	// line for each only to reach the node part.
+	// The node part found from the class record rather than through the object's first
+	// line: a script that moves thousands of sprites a frame would read that line for each
+	// only to reach the node part.
 	KOVALuaState state(L);
 	KOVANode* node = nullptr;
 	KOVATransform* self = KOVABinding::Setup<KOVATransform>(state, "U", &node);
 	if (!self) return 0;
 	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
-	self->mLoc.Init(v.mX, v.mY, v.mZ);
-	if (!node) node = self;
-	node->RequestUpdate();
+	self->SetLoc(v.mX, v.mY, v.mZ, node ? *node : *self);
 	return 0;
 }
 

@@ -194,6 +194,9 @@ public:
 	const USMetaVec3D<float>& GetRot() const { return mRot; }
 	void SetPiv(float x, float y, float z);
 	void SetLoc(float x, float y, float z);
+	/// SetLoc for a caller that has this transform's node part at hand already (a Lua
+	/// method finds it from the class record): scheduled through node, without the cast.
+	void SetLoc(float x, float y, float z, KOVANode& node);
 	void SetScl(float x, float y, float z);
 	void SetRot(float x, float y, float z);
 	/// Shear column (0: image of x, 1: of y, 2: of z); other columns change nothing.
