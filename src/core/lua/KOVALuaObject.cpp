@@ -369,6 +369,13 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	int userdata = state.AbsoluteIndex(idx);
 	int top = lua_gettop(L);
 	if (!mSharedMetatable) return;
+	// Only for the userdata the reference holds, which is reachable (it is at idx), so no
+	// collection finalizes it inside the allocations below. Another block naming this object
+	// is one the collector let go of: a finalizer kept it, its own finalizer is pending, and
+	// would delete this object inside them.
+	bool own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
+	lua_settop(L, top);
+	if (!own) return;
 	// Allocating first: finalizers that run inside may make the tables themselves (they keep
 	// them), take the userdata off the shared metatable or raise an error; each leaves the
 	// object and its userdata agreeing, and what is decided below is decided afterwards. A
@@ -396,7 +403,7 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	bool wearing = lua_getmetatable(L, userdata) && classObject && classObject->PushObjectMetatable(state) &&
 	               lua_rawequal(L, -1, -2);
 	lua_settop(L, fieldTable);
-	bool own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
+	own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
 	lua_settop(L, fieldTable);
 	if (wearing && own) {
 		InstallOwnTables(state, userdata, spare);

@@ -1207,6 +1207,50 @@ TEST_F(LuaObjectTest, FinalizersInsideTheMakingOfOwnTablesSeeTheObjectsOwn) {
 	}
 }
 
+// A finalizer resurrects a userdata the collector let go of in the same cycle, and the
+// script goes on before the userdata's own finalizer has run (the collector runs finalizers
+// a few at each step; here an error ends the collection between the two). Whatever then
+// asks for its tables, that finalizer can run inside the allocation and delete the object.
+// Before, the making of the tables went on with the deleted object (a use after free, seen
+// only under the sanitizers); now nothing is made for a block the object's reference no
+// longer holds, and the block answers as a dead one.
+TEST_F(LuaObjectTest, ABlockWhoseFinalizerIsPendingMakesNoTablesForItsObject) {
+	RegisterObjectProbes(L());
+	Exec(kSharedWatch);
+	const char* const statements[] = {
+	    "kept.x = 1", "getmetatable(kept)", "debug.getmetatable(kept)", "debug.getfenv(kept)",
+	    "debug.setfenv(kept, {})", "debug.setmetatable(kept, nil)",
+	};
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	for (const char* className : {"KOVAFoo", "KOVAProp"}) {
+		for (const char* statement : statements) {
+			SCOPED_TRACE(std::string(className) + ": " + statement);
+			// The proxy is the newer: its finalizer runs first, keeps the block and raises an
+			// error, which ends the collection there. With a pause of 0 the next allocation
+			// steps the collector again, and the block's own finalizer runs inside it.
+			std::string chunk = std::string("collectgarbage('setpause', 0); collectgarbage(); kept = false\n") +
+			                    "local function make()\n"
+			                    "  local victim = " + className + ".new(); local proxy = newproxy(true)\n"
+			                    "  getmetatable(proxy).__gc = function() kept = victim; error('kept') end\n"
+			                    "end\n"
+			                    "make()\n"
+			                    "local collected = pcall(collectgarbage)\n"
+			                    "local waiting = pending(kept)\n" +
+			                    statement + "\n"
+			                    "collectgarbage('setpause', 200)\n"
+			                    "assert(not collected and waiting, 'the kept block was waiting for its finalizer')\n"
+			                    "assert(pending(kept) == nil, 'its finalizer ran inside the statement')\n"
+			                    "assert(sharedIntact())\n";
+			int status = 0;
+			std::string out = RunCapture(chunk, &status);
+			EXPECT_EQ(status, 0) << out;
+			Exec("kept = nil; collectgarbage(); collectgarbage()");
+			EXPECT_EQ(Runtime().GetObjectCount(), base);
+		}
+	}
+}
+
 // Random scripts over the ways an object's tables get made, by scripts and native code,
 // with the collector stepping at nearly every allocation: finalizers run inside them, do the
 // same to any object (the one being worked on first), resurrect objects collected with them,
@@ -1228,7 +1272,8 @@ math.randomseed(seed)
 local classes = {KOVAProp, KOVAFoo}
 local objects, failures = {}, {}
 local f = function() return 'script' end
-local function pick() return objects[math.random(#objects)] end
+local finished = false
+local function pick() if #objects > 0 then return objects[math.random(#objects)] end end
 local function check(t, how)
 	if type(t) == 'table' and not notShared(t) then failures[#failures + 1] = how .. ' handed a shared table' end
 end
@@ -1257,6 +1302,7 @@ local raising = false
 local function garbage(o)
 	local p = newproxy(true)
 	getmetatable(p).__gc = function()
+		if finished then return end
 		local target = math.random() < 0.5 and current or pick()
 		if target then pcall(ops[math.random(#ops)], target) end
 		if math.random() < 0.3 then objects[#objects + 1] = o end
@@ -1286,7 +1332,9 @@ for step = 1, steps do
 end
 collectgarbage('setpause', 200)
 current = nil
--- Proxies still waiting for their finalizers reach the list: it lets go of the objects now.
+-- Proxies still waiting for their finalizers do nothing from now on, and the list lets go of
+-- the objects.
+finished = true
 for k in pairs(objects) do objects[k] = nil end
 jit.on()
 assert(#failures == 0, failures[1])
