@@ -475,14 +475,18 @@ void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
 	if (wasBound) {
 		// The userdata was collected but its finalizer may not have run: run it first, so
 		// it cannot unbind the new userdata. The strong reference keeps this object alive
-		// through the collection.
+		// through the collection; it goes when this returns (a count of 0 then weakens the
+		// new userdata), also when a finalizer's error unwinds through here.
 		printf("Attempt to access KOVALuaObject userdata tagged for garbage collection; "
 		       "running a full cycle of GC prior to reallocation.\n");
 		fflush(stdout);
+		struct Retained {
+			KOVALuaObject* mObject;  ///< lifetime: kept alive by this very reference
+			~Retained() { mObject->DropRef(); }
+		} retained{this};
 		AddRef();
 		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) runtime->CollectGarbage(0, 0);
 		BindToNewUserdata(state);
-		DropRef();  // back to the caller's count; a count of 0 weakens the new userdata
 		return;
 	}
 	BindToNewUserdata(state);

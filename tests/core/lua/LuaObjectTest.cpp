@@ -1251,6 +1251,36 @@ TEST_F(LuaObjectTest, ABlockWhoseFinalizerIsPendingMakesNoTablesForItsObject) {
 	}
 }
 
+// Native code retains an object whose userdata the collector let go of (a finalizer kept the
+// block): binding it again first runs a full collection, and a finalizer that runs there
+// raises an error, which unwinds through the binding. Before, the strong reference the
+// binding took for the collection stayed behind, and the object was never deleted.
+TEST_F(LuaObjectTest, AnErrorInsideTheCollectionBeforeARebindingLeavesNoReference) {
+	RegisterObjectProbes(L());
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	// Finalized newest first: the proxy (keeps the block, and its error ends the collection
+	// there), then the block, then the raiser, inside the collection the binding runs.
+	int status = 0;
+	std::string out = RunCapture(
+	    "collectgarbage('setpause', 0); collectgarbage(); kept = false; holder = KOVAFoo.new()\n"
+	    "local function make()\n"
+	    "  local raiser = newproxy(true); getmetatable(raiser).__gc = function() error('raised') end\n"
+	    "  local victim = KOVAProp.new(); local proxy = newproxy(true)\n"
+	    "  getmetatable(proxy).__gc = function() kept = victim; error('kept') end\n"
+	    "end\n"
+	    "make()\n"
+	    "local collected = pcall(collectgarbage)\n"
+	    "local held = pcall(hold, holder, kept)\n"
+	    "collectgarbage('setpause', 200)\n"
+	    "assert(not collected and not held, 'both collections ended in an error')\n",
+	    &status);
+	EXPECT_EQ(status, 0) << out;
+	EXPECT_NE(out.find("tagged for garbage collection"), std::string::npos) << out;
+	Exec("releaseHolds(); kept, holder = nil; collectgarbage(); collectgarbage()");
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+}
+
 // Random scripts over the ways an object's tables get made, by scripts and native code,
 // with the collector stepping at nearly every allocation: finalizers run inside them, do the
 // same to any object (the one being worked on first), resurrect objects collected with them,
