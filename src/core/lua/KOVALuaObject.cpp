@@ -397,17 +397,16 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 		MakeOwnTables(state, userdata);
 		return;
 	}
-	// Only the object's own userdata, still wearing the shared metatable (every path that
-	// replaces it makes the tables first).
+	// The userdata is still the object's own (the reference holds it: nothing but the state's
+	// closing lets go of a reachable one), and still wears the shared metatable unless a
+	// script took it off (every other path that replaces it makes the tables first).
 	KOVALuaClassBase* classObject = GetClassObject();
 	bool wearing = lua_getmetatable(L, userdata) && classObject && classObject->PushObjectMetatable(state) &&
 	               lua_rawequal(L, -1, -2);
 	lua_settop(L, fieldTable);
-	own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
-	lua_settop(L, fieldTable);
-	if (wearing && own) {
+	if (wearing) {
 		InstallOwnTables(state, userdata, spare);
-	} else if (own) {
+	} else {
 		// Taken off through the debug library's originals: as a replaced field table.
 		mSharedMetatable = false;
 		mHeldInEnvironment = false;
