@@ -164,18 +164,20 @@ void KOVAAction::SetStepInterval(double interval) {
 	mIntervalOff = interval <= 0.000001;
 }
 
-void KOVAAction::PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor) {
+void KOVAAction::PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor, bool retains) {
 	// Thousands of children (one ease driver per sprite) do not stay in the caches from
-	// one step to the next, and each visit would wait on three loads in a row: the child,
-	// its object part (the retain) and its canary. Fetched ahead in stages, the loads of
-	// later children overlap the work on this one: the canary one child further on, the
-	// object part two, the link (inside the child) three. Only live links are read.
+	// one step to the next, and each visit would wait on loads in a row: the child, and
+	// where the walk retains each child, its object part and its canary. Fetched ahead in
+	// stages, the loads of later children overlap the work on this one: the canary one
+	// child further on, the object part two, the link (inside the child) three. Only live
+	// links are read. A walk that retains nothing reads neither the object part nor the
+	// canary, which would cost a line of each child for nothing.
 	USLeanLink<KOVAAction*>* one = cursor->Next();
 	if (!one) return;
-	__builtin_prefetch(static_cast<KOVAObjectBase*>(one->mData)->GetCanary());
+	if (retains) __builtin_prefetch(static_cast<KOVAObjectBase*>(one->mData)->GetCanary());
 	USLeanLink<KOVAAction*>* two = one->Next();
 	if (!two) return;
-	__builtin_prefetch(static_cast<KOVAObjectBase*>(two->mData));
+	if (retains) __builtin_prefetch(static_cast<KOVAObjectBase*>(two->mData));
 	USLeanLink<KOVAAction*>* three = two->Next();
 	if (!three) return;
 	__builtin_prefetch(three);
@@ -238,7 +240,7 @@ void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool 
 		while (mChildCursor) {
 			KOVAAction* child = mChildCursor->mData;
 			mChildCursor = mChildCursor->Next();
-			if (mChildCursor) PrefetchChildrenAfter(mChildCursor);
+			if (mChildCursor) PrefetchChildrenAfter(mChildCursor, false);
 			if (child->mParent != this) continue;
 			mWalkChild = child;
 			child->UpdateTree(mgr, s, pass, childCheck);
@@ -256,7 +258,7 @@ void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool 
 			mChildCursor = mChildCursor->Next();
 			if (mChildCursor) {
 				mChildCursor->mData->AddRef();
-				PrefetchChildrenAfter(mChildCursor);
+				PrefetchChildrenAfter(mChildCursor, true);
 			}
 			if (child->mParent == this) child->UpdateTree(mgr, s, pass, childCheck);
 			child->DropRef();

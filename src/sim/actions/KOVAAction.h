@@ -33,15 +33,18 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	bool mWalkChildPinned = false;
 	bool mCursorRetains = true;     ///< whether mChildCursor holds a reference (the general walk)
 	float mThrottle = 1.0f;         ///< multiplies the step of this action and its subtree
-	bool mPaused = false;
 	double mInterval;               ///< seconds between interval runs
 	double mLastRunTime = 0.0;      ///< simulation time of the last interval run
+	/// Last, so that the padding after it is the tail of the class, where a subclass's first
+	/// small field goes (the timer's link flag) on the line every step reads.
+	bool mPaused = false;
 
 	/// Read by every constructor; set by the class function setIntervalDefault.
 	static double sDefaultInterval;
 
-	/// Fetches the children after the cursor ahead of their visits (see the .cpp).
-	static void PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor);
+	/// Fetches the children after the cursor ahead of their visits (see the .cpp); retains:
+	/// the walk takes a reference to each child.
+	static void PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor, bool retains);
 	/// Claims the next pass as the start of this action's first update.
 	void ClaimStartPass();
 	/// Detaches every child without raising events (destruction path).

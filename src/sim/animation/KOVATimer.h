@@ -40,6 +40,10 @@ public:
 	static constexpr uint32_t MAX_WRAP_EVENTS_PER_TICK = 1000;
 
 private:
+	/// Whether anything is linked to the timer's time (its node has push links), kept by
+	/// OnPushLinksChanged: each tick asks, and the node's links lie on a line of their own.
+	/// Declared first, it takes the padding after the action's fields, on a line the step reads.
+	bool mTimeLinked = false;
 	KOVAAnimCurve* mCurve = nullptr;  ///< held object; its keys raise keyframe events
 
 protected:
@@ -72,7 +76,7 @@ private:
 	/// new time. The timer's update hook is empty (and none of its subclasses has one), so
 	/// with nothing linked to it the run would do nothing and the request is left out.
 	void RequestTimeUpdate() {
-		if (GetPushLinks() || !KOVAShortCuts::On()) RequestUpdate();
+		if (mTimeLinked || !KOVAShortCuts::On()) RequestUpdate();
 	}
 
 	//----------------------------------------------------------------//
@@ -87,6 +91,7 @@ private:
 protected:
 	/// Resets time, cycle and count and raises EVENT_TIMER_BEGIN_SPAN.
 	void OnStarted() override;
+	void OnPushLinksChanged() override { mTimeLinked = GetPushLinks() != nullptr; }
 	/// Advances the time by step × speed × direction (see the .cpp for each mode).
 	void Tick(float step) override;
 
@@ -132,6 +137,8 @@ public:
 	}
 	/// (GetTime() - start) ÷ (end - start).
 	float GetNormalizedTime() const { return (GetTime() - mStart) / (mEnd - mStart); }
+	/// Whether the timer knows of something linked to its time; for tests.
+	bool IsTimeLinked() const { return mTimeLinked; }
 	/// Places the time inside the span by the mode (see the .cpp); NaN is ignored.
 	void SetTime(float time);
 	/// Holds curve (null clears) and releases the previous one; requests an update.

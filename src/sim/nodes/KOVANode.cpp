@@ -266,9 +266,16 @@ void KOVANode::RemoveFromPushList(KOVANodeLink* link) {
 		if (*cursor == link) {
 			*cursor = link->mNextInSource;
 			link->mNextInSource = nullptr;
+			OnPushLinksChanged();
 			return;
 		}
 	}
+}
+
+void KOVANode::AddToPushList(KOVANodeLink* link) {
+	link->mNextInSource = mPushLinks;
+	mPushLinks = link;
+	OnPushLinksChanged();
 }
 
 void KOVANode::DetachLink(KOVANodeLink* link) {
@@ -312,15 +319,13 @@ void KOVANode::LinkAttribute(uint32_t destAttrID, KOVANode* source, uint32_t sou
 		link = new KOVANodeLink();
 		link->mDestNode = this;
 		link->mSourceNode = source;
-		link->mNextInSource = source->mPushLinks;
-		source->mPushLinks = link;
+		source->AddToPushList(link);
 		link->mNextInDest = mPullLinks;
 		mPullLinks = link;
 	} else if (link->mSourceNode != source) {
 		link->mSourceNode->RemoveFromPushList(link);
 		link->mSourceNode = source;
-		link->mNextInSource = source->mPushLinks;
-		source->mPushLinks = link;
+		source->AddToPushList(link);
 	}
 	link->mDestAttrID = destAttrID | destFlags;
 	link->mSourceAttrID = sourceAttrID | sourceFlags;
@@ -337,8 +342,7 @@ void KOVANode::LinkNode(KOVANode* source) {
 	KOVANodeLink* link = new KOVANodeLink();
 	link->mDestNode = this;
 	link->mSourceNode = source;
-	link->mNextInSource = source->mPushLinks;
-	source->mPushLinks = link;
+	source->AddToPushList(link);
 	link->mNextInDest = mPullLinks;
 	mPullLinks = link;
 	KeepSourceAhead(this, source);

@@ -96,6 +96,8 @@ private:
 	KOVANodeLink* PullLinkAt(uint32_t index) const;
 	void RemoveFromPullList(KOVANodeLink* link);
 	void RemoveFromPushList(KOVANodeLink* link);
+	/// Puts link at the head of this node's push list.
+	void AddToPushList(KOVANodeLink* link);
 	/// Unhooks the link from both of its lists and frees it.
 	static void DeleteLink(KOVANodeLink* link);
 	/// Places an idle source immediately before its dependant, then its own sources ahead of it.
@@ -123,6 +125,9 @@ private:
 protected:
 	/// The class's update hook: runs after the linked inputs were copied.
 	virtual void OnGraphUpdate() {}
+	/// After a link whose source is this node was added or removed (GetPushLinks may have
+	/// become null or non-null); not while the node's own destructor deletes its links.
+	virtual void OnPushLinksChanged() {}
 	/// A queued node that the queue does not hold (something else did when it came in) is
 	/// taken over by the queue when its last other strong reference goes, so that it lives
 	/// until the run ends, as if the queue had held it from the start.

@@ -6,6 +6,8 @@
 #include <sim/animation/KOVATimer.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -210,6 +212,63 @@ TEST(TimerTest, ATickSchedulesTheTimerNodeOnlyForWhatIsLinkedToIt) {
 	rig.Step(1.0f);
 	EXPECT_FLOAT_EQ(rig.Number("n:getAttr(0)"), 4.5f);
 	EXPECT_FALSE(timer->IsAttached());
+}
+
+TEST(TimerTest, TheTimerKnowsWhetherAnythingIsLinkedToItsTimeThroughEveryLinkChange) {
+	// A tick asks a kept flag, not the node's links, whether to schedule the timer: the flag
+	// must follow every way a link from the timer comes and goes. Random changes on two
+	// timers and four nodes, the flag against the links after each one.
+	TimersRig rig;
+	std::vector<KOVATimer*> timers;
+	for (int i = 0; i < 2; ++i) {
+		timers.push_back(new KOVATimer());
+		timers.back()->AddRef();
+	}
+	std::vector<FloatNode*> nodes;
+	for (int i = 0; i < 4; ++i) {
+		nodes.push_back(new FloatNode());
+		nodes.back()->AddRef();
+	}
+	const uint32_t time = KOVATimer::AttrID(KOVATimer::ATTR_TIME);
+	std::mt19937 random(7);
+	auto pick = [&](uint32_t n) { return (uint32_t)(random() % n); };
+	uint32_t flips = 0;
+	bool was[2] = {false, false};
+	for (int step = 0; step < 600; ++step) {
+		FloatNode* node = nodes[pick(4)];
+		KOVATimer* timer = timers[pick(2)];
+		const uint32_t attr = FloatNode::Id(pick(2));
+		switch (pick(8)) {
+			case 0: node->LinkAttribute(attr, timer, time); break;
+			case 1: node->LinkNode(timer); break;
+			case 2:
+			case 3: node->LinkAttribute(attr, nodes[pick(4)], FloatNode::Id(pick(4))); break;  // a new source
+			case 4: node->DropInputLink(attr); break;
+			case 5: node->DropNodeLink(timer); break;
+			default: {
+				// A linked node dies: its destructor unhooks its links from the timers.
+				uint32_t i = pick(4);
+				nodes[i]->DropRef();
+				nodes[i] = new FloatNode();
+				nodes[i]->AddRef();
+				rig.mNodes->RunQueue();  // which may have held it
+				break;
+			}
+		}
+		for (int i = 0; i < 2; ++i) {
+			SCOPED_TRACE("step " + std::to_string(step));
+			ASSERT_EQ(timers[i]->IsTimeLinked(), timers[i]->GetPushLinks() != nullptr);
+			flips += timers[i]->IsTimeLinked() != was[i];
+			was[i] = timers[i]->IsTimeLinked();
+		}
+	}
+	EXPECT_GT(flips, 20u) << "the sequence links and unlinks the timers often";
+	for (FloatNode* node : nodes) node->DropRef();
+	rig.mNodes->RunQueue();  // the queue's references to the nodes it holds
+	for (KOVATimer* t : timers) {
+		EXPECT_FALSE(t->IsTimeLinked());
+		t->DropRef();
+	}
 }
 
 //----------------------------------------------------------------//
