@@ -29,6 +29,9 @@ void KOVAIndexBuffer::CreateGpuObject() {
 	if (!name) return;
 	gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
 	gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)mIndices.Size() * 2, mIndices.Data(), mHint);
+	// Left bound, it would turn the vertex batch's index array (client memory) into an
+	// offset into this buffer: only a mesh's draw binds it, and unbinds it after.
+	UnbindElementArray();
 	mGLBufferID = name;
 	mUploadedCount = mIndices.Size();
 	mUploadedMax = 0;
