@@ -100,7 +100,7 @@ void KOVAGfxDevice::ReleaseDeviceObjects() {
 	heap_free(mBuffer);
 	mBuffer = nullptr;
 	mSize = 0;
-	mTop = mPrimTop = mPrimCount = 0;
+	EmptyBatch();
 }
 
 //----------------------------------------------------------------//
@@ -175,7 +175,8 @@ void KOVAGfxDevice::ResetStateCache() {
 	mActiveTextures = 0;
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
-	mTop = mPrimTop = mPrimCount = 0;
+	mFlatBound = false;
+	EmptyBatch();
 	mFrameBuffer = nullptr;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
 	sScissorEnabled = false;
@@ -694,10 +695,11 @@ void KOVAGfxDevice::OnFrameBufferDestroyed(KOVAFrameBuffer& frameBuffer) {
 void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
 	if (mVertexFormat != &format) return;
 	// The batch was written for this layout: it cannot be drawn without it.
-	mTop = mPrimTop = mPrimCount = 0;
+	EmptyBatch();
 	if (mIsProgrammable) format.Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
+	mFlatBound = false;
 }
 
 void KOVAGfxDevice::OnVertexDataReleased(const void* data) {

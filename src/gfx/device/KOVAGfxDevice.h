@@ -162,6 +162,15 @@ private:
 	/// bound buffer died), so that the next SetFrameBuffer binds whatever it is given.
 	KOVAFrameBuffer* mFrameBuffer = nullptr;
 
+	/// The batch holds quads (mPrimCount / 2 of them), four vertices each, drawn by index
+	/// (QuadIndices); else it holds whole primitives drawn in order.
+	bool mQuadBatch = false;
+	/// The batch's quads are in the 20-byte layout (XY_UV_COLOR): each vertex written had z 0
+	/// and w 1, bit for bit. Else in the 28-byte one (XYZW_UV_COLOR).
+	bool mQuadsFlat = false;
+	/// The attribute arrays are bound in the 20-byte layout over the batch (for a flat quad
+	/// batch's draw); any binding of a format clears it.
+	bool mFlatBound = false;
 	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
 	/// past the end of the batch.
 	bool mPrimDropping = false;
@@ -220,14 +229,25 @@ private:
 	void VertexTransformChanged(uint32_t id, bool worldIsIdent);
 	/// SetVertexTransformAffine for the world matrix with the short cuts on.
 	void SetWorldTransformAffine(const USMetaAffine3D<float>& transform);
-	/// Writes a quad's six vertices (positions already transformed), two at a time when
-	/// both triangles fit without filling the batch.
+	/// Writes a quad (positions already transformed): its four corners into the quad batch
+	/// where QuadsIndexable says so, else its two triangles' six vertices in order.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
-	/// With the short cuts on: both triangles of a quad fit the batch without filling it.
-	/// (This and WriteQuadWhole are the batch file's own, inline there.)
-	bool QuadFitsWhole() const;
-	/// Both triangles' six vertices at once; only where QuadFitsWhole says they fit.
-	void WriteQuadWhole(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// Whether a quad goes to the quad batch: preset XYZW_UV_COLOR bound over the batch,
+	/// triangles, no refused primitive open. (This and WriteIndexedQuad are the batch file's
+	/// own, inline there.)
+	bool QuadsIndexable() const;
+	/// The quad's four corners into the quad batch, in the 20-byte layout while every corner
+	/// of the batch has z 0 and w 1; draws the batch first when it holds primitives or is full.
+	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// WriteIndexedQuad's less common cases: the batch holds no quads yet, a quad that is not
+	/// flat joins flat ones, or the batch is full. Returns the stride the quad is written in.
+	[[gnu::noinline]] uint32_t MakeRoomForQuad(bool flat);
+	/// Makes the batch a quad batch (drawing what it held first), flat or not.
+	void StartQuadBatch(bool flat);
+	/// The flat quad batch in the 28-byte layout, in place (drawn first when it would not fit).
+	void WidenQuadBatch();
+	/// Binds the attribute arrays over the batch in the layout the pending draw needs.
+	void BindBatchLayout(bool flat);
 	/// Applies the guard band where it may be (see mGuard), drawing the batch first and
 	/// setting the viewport and processor matrix again when that changes.
 	void UpdateGuard();
@@ -261,6 +281,7 @@ private:
 	void EmptyBatch() {
 		mTop = mPrimTop = mPrimCount = 0;
 		mPrimDropping = mPrimOverflowed = false;
+		mQuadBatch = false;
 	}
 
 	static int _getFrameBuffer(lua_State* L);
@@ -509,6 +530,14 @@ public:
 	}
 	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
 	const void* GetVertexData() const { return mVertexFormatBuffer; }
+
+	/// Whether the batch holds quads drawn by index, and whether in the 20-byte layout; for
+	/// tests and tools that read the batch.
+	bool HoldsQuads() const { return mQuadBatch; }
+	bool HoldsFlatQuads() const { return mQuadBatch && mQuadsFlat; }
+	/// The indices a quad batch is drawn with: (0, 3, 2), (0, 2, 1) for each quad's corners
+	/// 0 to 3, quad after quad, as many as the fullest batch needs (unsigned shorts).
+	static const uint16_t* QuadIndices();
 
 	//----------------------------------------------------------------//
 	// Quads: two triangles (0, 3, 2) and (0, 2, 1) in the final colour, after the processor

@@ -1,6 +1,8 @@
 // KOVAGfxDeviceBatch.cpp: the device's vertex batch: one 32 KB buffer of client-side vertex
 // data that collects primitives of one kind and one vertex format, drawn by one glDrawArrays
-// when the kind, the format or any drawing state changes, or when the buffer is full.
+// when the kind, the format or any drawing state changes, or when the buffer is full. Quads
+// in the position-UV-colour preset are kept apart: four corners each, drawn by one
+// glDrawElements over a shared index array, and without z and w while those are 0 and 1.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
@@ -8,6 +10,7 @@
 #include <core/log/KOVALogMgr.h>
 #include <core/registry/KOVAShortCuts.h>
 #include <cstring>
+#include <vector>
 
 void KOVAGfxDevice::Flush() {
 	++mFlushCount;
@@ -18,12 +21,30 @@ void KOVAGfxDevice::Flush() {
 void KOVAGfxDevice::DrawPending() {
 	// Without shaders the attribute arrays were never bound: there is nothing to draw with.
 	if (!mVertexFormat || !mIsProgrammable) return;
+	if (mQuadBatch) {
+		if (mPrimCount == 0) return;
+		BindBatchLayout(mQuadsFlat);
+		KOVAGLBackend::Get().DrawElements(GL_TRIANGLES, (GLsizei)(3 * mPrimCount), GL_UNSIGNED_SHORT, QuadIndices());
+		++mDrawCount;
+		return;
+	}
 	uint32_t stride = mVertexFormat->GetVertexSize();
 	if (stride == 0) return;
 	uint32_t count = mPrimSize ? mPrimSize * mPrimCount : mTop / stride;
 	if (count == 0) return;
+	BindBatchLayout(false);
 	KOVAGLBackend::Get().DrawArrays(mPrimType, 0, (GLsizei)count);
 	++mDrawCount;
+}
+
+void KOVAGfxDevice::BindBatchLayout(bool flat) {
+	if (flat == mFlatBound) return;
+	// Only ever flat over the batch under the position-UV-colour preset, whose binding is
+	// what the other layout returns to.
+	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
+	KOVAVertexFormat* format = flat && formats ? formats->GetFormat(KOVAVertexFormatMgr::XY_UV_COLOR) : mVertexFormat;
+	format->Bind(mBuffer);
+	mFlatBound = flat;
 }
 
 void KOVAGfxDevice::ClearVertexFormat() {
@@ -31,6 +52,7 @@ void KOVAGfxDevice::ClearVertexFormat() {
 	if (mVertexFormat && mIsProgrammable) mVertexFormat->Unbind();
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
+	mFlatBound = false;
 	UpdatePrimLimits();
 }
 
@@ -75,6 +97,11 @@ void KOVAGfxDevice::ChangePrimitiveType(uint32_t primType) {
 }
 
 void KOVAGfxDevice::ReservePrimitive() {
+	if (mQuadBatch) {
+		// A primitive after quads of the same kind and layout: the quads go first.
+		DrawPending();
+		EmptyBatch();
+	}
 	mPrimDropping = false;
 	mPrimOverflowed = false;
 	if (!mVertexFormat || mVertexFormat->GetVertexSize() == 0) {
@@ -167,35 +194,121 @@ void KOVAGfxDevice::WritePenColor() {
 namespace {
 
 const int kQuadOrder[6] = {0, 3, 2, 0, 2, 1};
-constexpr uint32_t kQuadStride = 28;  // preset 1: position, UV, colour
+constexpr uint32_t kQuadStride = 28;  // preset XYZW_UV_COLOR: position, UV, colour
+constexpr uint32_t kFlatStride = 20;  // preset XY_UV_COLOR: x and y, UV, colour
+constexpr uint32_t kOne = 0x3f800000;  // 1.0f
+
+/// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
+/// reach the shader as +0). A corner at a time, four lanes at once.
+inline bool FlatCorners(const float (*positions)[4]) {
+	typedef uint32_t Bits __attribute__((vector_size(16)));
+	const Bits flatZW = {0, 0, 0, kOne};
+	Bits differ = {0, 0, 0, 0};
+	for (int i = 0; i < 4; ++i) {
+		Bits corner;
+		memcpy(&corner, positions[i], sizeof(corner));
+		differ |= corner ^ flatZW;
+	}
+	return (differ[2] | differ[3]) == 0;
+}
 
 } // namespace
 
-inline bool KOVAGfxDevice::QuadFitsWhole() const {
-	// The triangle that fills the batch is closed on its own, which draws the batch.
-	return KOVAShortCuts::On() && mPrimBytes == 3 * kQuadStride && mPrimCount + 2 < mMaxPrims && !mPrimDropping;
+const uint16_t* KOVAGfxDevice::QuadIndices() {
+	// As many quads as the fullest batch holds: flat ones, BATCH_SIZE / (4 x 20 bytes).
+	constexpr uint32_t kQuads = BATCH_SIZE / (4 * kFlatStride);
+	static_assert(4 * kQuads <= 0x10000, "corner numbers fit an unsigned short");
+	static const std::vector<uint16_t> indices = [] {
+		std::vector<uint16_t> made(6 * kQuads);
+		for (uint32_t quad = 0; quad < kQuads; ++quad) {
+			for (int i = 0; i < 6; ++i) made[6 * quad + i] = (uint16_t)(4 * quad + kQuadOrder[i]);
+		}
+		return made;
+	}();
+	return indices.data();
 }
 
-inline void KOVAGfxDevice::WriteQuadWhole(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+inline bool KOVAGfxDevice::QuadsIndexable() const {
+	return mVertexPresetID == KOVAVertexFormatMgr::XYZW_UV_COLOR && mVertexFormat && mBuffer &&
+	       mVertexFormatBuffer == mBuffer && mPrimType == GL_TRIANGLES && !mPrimDropping;
+}
+
+void KOVAGfxDevice::StartQuadBatch(bool flat) {
+	if (mTop || mPrimCount) {
+		DrawPending();
+		EmptyBatch();
+	}
+	mQuadBatch = true;
+	mQuadsFlat = flat;
+}
+
+void KOVAGfxDevice::WidenQuadBatch() {
+	const uint32_t vertices = 2 * mPrimCount;
+	if (vertices * kQuadStride + 4 * kQuadStride > mSize) {
+		// The widened batch and this quad would not fit: draw it as it is.
+		StartQuadBatch(false);
+		return;
+	}
+	// Last vertex first: each 28-byte vertex ends at or after the 20-byte one it comes
+	// from, so no vertex is overwritten before it is read.
+	for (uint32_t i = vertices; i-- > 0;) {
+		uint8_t vertex[kFlatStride];
+		memcpy(vertex, mBuffer + i * kFlatStride, kFlatStride);
+		uint8_t* out = mBuffer + i * kQuadStride;
+		static const float zw[2] = {0.0f, 1.0f};
+		memcpy(out, vertex, 8);
+		memcpy(out + 8, zw, 8);
+		memcpy(out + 16, vertex + 8, 12);
+	}
+	mTop = mPrimTop = vertices * kQuadStride;
+	mQuadsFlat = false;
+}
+
+uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
+	if (!mQuadBatch) {
+		StartQuadBatch(flat);
+	} else if (mQuadsFlat && !flat) {
+		WidenQuadBatch();
+	}
+	uint32_t stride = mQuadsFlat ? kFlatStride : kQuadStride;
+	if (mTop + 4 * stride > mSize) {
+		DrawPending();
+		EmptyBatch();
+		StartQuadBatch(flat);
+		stride = flat ? kFlatStride : kQuadStride;
+	}
+	return stride;
+}
+
+[[gnu::always_inline]] inline void KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
+                                                                    const USMetaVec2D<float>* uvs) {
+	const bool flat = FlatCorners(positions);
+	// Most quads join a batch of their own layout, or a flat quad a wide batch.
+	uint32_t stride = mQuadsFlat ? kFlatStride : kQuadStride;
+	if (!mQuadBatch || (mQuadsFlat && !flat) || mTop + 4 * stride > mSize) stride = MakeRoomForQuad(flat);
 	uint8_t* out = mBuffer + mTop;
 	const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
-	// Whole fields at a time (16 bytes of position, 8 of UV): the same bytes as float by
-	// float, in a few moves.
-	for (int i = 0; i < 6; ++i, out += kQuadStride) {
-		int corner = kQuadOrder[i];
-		memcpy(out, positions[corner], 16);
-		memcpy(out + 16, &uvs[corner], 8);
-		memcpy(out + 24, &color, 4);
+	if (stride == kFlatStride) {
+		for (int i = 0; i < 4; ++i, out += kFlatStride) {
+			memcpy(out, positions[i], 8);
+			memcpy(out + 8, &uvs[i], 8);
+			memcpy(out + 16, &color, 4);
+		}
+	} else {
+		for (int i = 0; i < 4; ++i, out += kQuadStride) {
+			memcpy(out, positions[i], 16);
+			memcpy(out + 16, &uvs[i], 8);
+			memcpy(out + 24, &color, 4);
+		}
 	}
-	mTop += 6 * kQuadStride;
+	mTop += 4 * stride;
 	mPrimTop = mTop;
 	mPrimCount += 2;
 }
 
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
-	// Both triangles at once when they fit and do not fill the batch.
-	if (QuadFitsWhole()) {
-		WriteQuadWhole(positions, uvs);
+	if (QuadsIndexable()) {
+		WriteIndexedQuad(positions, uvs);
 		return;
 	}
 	for (int triangle = 0; triangle < 2; ++triangle) {
@@ -282,10 +395,10 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 		return;
 	}
 	// A moving sprite's case: each corner through the world step, then the processor matrix,
-	// four lanes at once, then both triangles straight into the batch. Lane by lane these are
+	// four lanes at once, then the corners straight into the batch. Lane by lane these are
 	// the products and sums of USMetaMatrix4x4::Transform, in its order (w = 1, and a factor
 	// of 1 is exact).
-	if (mCpuVertexTransform && !mCpuUVTransform && QuadFitsWhole()) {
+	if (mCpuVertexTransform && !mCpuUVTransform && QuadsIndexable()) {
 		typedef float Lanes __attribute__((vector_size(16)));
 		Lanes world[4], rest[4];
 		memcpy(world, mVertexTransforms[VTX_WORLD_TRANSFORM].m, sizeof(world));
@@ -300,7 +413,7 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			if (restStep) p = rest[0] * p[0] + rest[1] * p[1] + rest[2] * p[2] + rest[3] * p[3];
 			memcpy(positions[i], &p, sizeof(p));
 		}
-		WriteQuadWhole(positions, uvs);
+		WriteIndexedQuad(positions, uvs);
 		return;
 	}
 	float positions[4][4];

@@ -14,6 +14,11 @@ KOVAVertexFormatMgr::KOVAVertexFormatMgr() {
 	quads.DeclareAttribute(0, GL_FLOAT, 4, KOVAVertexFormat::ARRAY_VERTEX, false);
 	quads.DeclareAttribute(1, GL_FLOAT, 2, KOVAVertexFormat::ARRAY_TEX_COORD, false);
 	quads.DeclareAttribute(2, GL_UNSIGNED_BYTE, 4, KOVAVertexFormat::ARRAY_COLOR, true);
+
+	KOVAVertexFormat& flatQuads = mFormats[XY_UV_COLOR];
+	flatQuads.DeclareAttribute(0, GL_FLOAT, 2, KOVAVertexFormat::ARRAY_VERTEX, false);
+	flatQuads.DeclareAttribute(1, GL_FLOAT, 2, KOVAVertexFormat::ARRAY_TEX_COORD, false);
+	flatQuads.DeclareAttribute(2, GL_UNSIGNED_BYTE, 4, KOVAVertexFormat::ARRAY_COLOR, true);
 }
 
 KOVAVertexFormatMgr::~KOVAVertexFormatMgr() {}

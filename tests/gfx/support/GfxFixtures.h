@@ -14,24 +14,66 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
 
 /// One vertex of the batch's position-UV-colour preset as the device writes it (a quad is
-/// six of them).
+/// six of them in a draw: four corners drawn by index).
 struct QuadVertex {
 	float mX, mY, mZ, mW, mU, mV;
 	uint32_t mColor;
 };
 static_assert(sizeof(QuadVertex) == 28, "preset 1 layout");
 
-/// What a batch draw (a recorded glDrawArrays, while the recorder reports it) drew, as VERTEX
-/// records in order. Empty for any other call, and a failure when the batch's vertices are
-/// not VERTEX's size.
+/// The first count vertices of the device's quad batch in index order (six per quad, as the
+/// triangles (0, 3, 2), (0, 2, 1) take the corners), the 20-byte layout widened with z 0 and
+/// w 1.
+inline std::vector<QuadVertex> BatchQuadVertices(const KOVAGfxDevice& device, uint32_t count) {
+	std::vector<QuadVertex> vertices;
+	if (!device.HoldsQuads()) {
+		ADD_FAILURE() << "the batch holds no quads";
+		return vertices;
+	}
+	const bool flat = device.HoldsFlatQuads();
+	const uint8_t* data = device.GetBatchBuffer();
+	const uint16_t* indices = KOVAGfxDevice::QuadIndices();
+	for (uint32_t i = 0; i < count; ++i) {
+		QuadVertex vertex;
+		if (flat) {
+			float f[4];
+			memcpy(f, data + indices[i] * 20, 16);
+			vertex = {f[0], f[1], 0.0f, 1.0f, f[2], f[3], 0};
+			memcpy(&vertex.mColor, data + indices[i] * 20 + 16, 4);
+		} else {
+			memcpy(&vertex, data + indices[i] * sizeof(QuadVertex), sizeof(QuadVertex));
+		}
+		vertices.push_back(vertex);
+	}
+	return vertices;
+}
+
+/// What a quad batch's draw (a recorded glDrawElements of the device's quads) drew.
+inline std::vector<QuadVertex> DrawnQuadVertices(const KOVAGLCall& call, const KOVAGfxDevice& device) {
+	return BatchQuadVertices(device, (uint32_t)call.Arg(1));
+}
+
+/// What a batch draw (a recorded glDrawArrays, or a quad batch's glDrawElements, while the
+/// recorder reports it) drew, as VERTEX records in order. Empty for any other call, and a
+/// failure when the batch's vertices are not VERTEX's size.
 template <typename VERTEX>
 std::vector<VERTEX> DrawnVertices(const KOVAGLCall& call, const KOVAGfxDevice& device) {
 	std::vector<VERTEX> vertices;
+	if (std::string(call.mName) == "glDrawElements") {
+		if constexpr (std::is_same<VERTEX, QuadVertex>::value) {
+			return DrawnQuadVertices(call, device);
+		} else {
+			ADD_FAILURE() << "a quad batch drawn where other vertices were expected";
+			return vertices;
+		}
+	}
 	if (std::string(call.mName) != "glDrawArrays") return vertices;
 	if (device.GetVertexFormat()->GetVertexSize() != sizeof(VERTEX)) {
 		ADD_FAILURE() << "the batch's vertices are " << device.GetVertexFormat()->GetVertexSize() << " bytes, not "

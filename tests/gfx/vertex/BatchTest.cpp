@@ -1,6 +1,7 @@
 // BatchTest.cpp: the device's vertex batch and transform pipeline on the recorded null
 // backend: quad vertex order, when the batch draws, sprites sharing draw calls, cached
-// matrix products, window matrices, and primitives the batch cannot hold.
+// matrix products, window matrices, primitives the batch cannot hold, and quads in either
+// layout sharing draws.
 #include <support/GfxFixtures.h>
 #include <core/registry/KOVAShortCuts.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
@@ -18,11 +19,18 @@ using Batch = RecordedDeviceTest;
 const USMetaVec2D<float> kCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const USMetaVec2D<float> kUVs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-/// Copies what each glDrawArrays drew from the batch.
+/// Copies what each draw took from the batch: a glDrawArrays' vertices, a quad batch's
+/// glDrawElements' vertices in index order in the 28-byte layout.
 struct DrawCapture {
 	std::vector<std::vector<uint8_t>> mDraws;
 	void Attach(KOVAGLRecorder& gl, KOVAGfxDevice& device) {
 		gl.mOnCall = [this, &device](const KOVAGLCall& call) {
+			if (strcmp(call.mName, "glDrawElements") == 0) {
+				std::vector<QuadVertex> drawn = DrawnQuadVertices(call, device);
+				const uint8_t* bytes = (const uint8_t*)drawn.data();
+				mDraws.emplace_back(bytes, bytes + drawn.size() * sizeof(QuadVertex));
+				return;
+			}
 			if (strcmp(call.mName, "glDrawArrays") != 0) return;
 			uint32_t stride = device.GetVertexFormat()->GetVertexSize();
 			const uint8_t* data = (const uint8_t*)device.GetVertexData();
@@ -240,8 +248,75 @@ TEST_F(Batch, SpritesInManyColoursAndPlacesShareDrawCalls) {
 		device.EmitQuad2D(kCorners, kUVs);
 	}
 	device.Flush();
-	// 2,000 triangles, 390 to a draw.
-	EXPECT_EQ(mGL->Count("glDrawArrays"), 6u);
+	// 1,000 quads in the plane z = 0, 409 to a draw (four corners of 20 bytes each).
+	EXPECT_EQ(mGL->Count("glDrawElements"), 3u);
+	EXPECT_EQ(mGL->Count("glDrawArrays"), 0u);
+}
+
+// Quads of the preset go to the batch as four corners each, 20 bytes a corner while every
+// corner has z 0 and w 1, else 28: a batch of flat quads is widened in place when a quad that
+// is not flat comes (drawn first only when the widened batch would not fit), and a triangle
+// written between quads draws them first. Each draw's vertices are the quads' six each, in
+// the order written, to the bit.
+TEST_F(Batch, QuadsOfBothLayoutsShareDrawsAndKeepTheirOrder) {
+	KOVAGfxDevice& device = Device();
+	struct Case {
+		const char* mName;
+		std::function<int(int)> mKind;  ///< quad i: 0 flat, 1 z 0.5, 2 z -0, 3 a triangle before it
+		uint32_t mDraws;
+	};
+	const Case cases[] = {
+		{"flat: 409 to a draw", [](int) { return 0; }, 3},
+		{"z 0.5: 292 to a draw", [](int) { return 1; }, 4},
+		{"widened after the first", [](int i) { return i == 1 ? 2 : i % 2; }, 4},
+		{"widened past its room: 300 flat first", [](int i) { return i < 300 ? 0 : 1; }, 4},
+		{"a triangle before every 250th", [](int i) { return i % 250 == 249 ? 3 : 0; }, 9},
+	};
+	DrawCapture capture;
+	capture.Attach(*mGL, device);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		device.ResetState();
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		device.SetPrimitiveType(GL_TRIANGLES);
+		capture.mDraws.clear();
+		std::vector<QuadVertex> expected;
+		for (int i = 0; i < 1000; ++i) {
+			const int kind = c.mKind(i);
+			const float z = kind == 1 ? 0.5f : kind == 2 ? -0.0f : 0.0f;
+			device.SetPenColorPacked(0xff000000u | (uint32_t)i);
+			if (kind == 3) {
+				device.ReservePrimitive();
+				for (int v = 0; v < 3; ++v) {
+					device.WriteVertex((float)i, (float)v);
+					device.WriteUV(0.5f, 0.5f);
+					device.WritePenColor();
+					expected.push_back({(float)i, (float)v, 0.0f, 1.0f, 0.5f, 0.5f, 0xff000000u | (uint32_t)i});
+				}
+				device.EndPrimitive();
+			}
+			USMetaVec4D<float> corners[4];
+			USMetaVec2D<float> uvs[4];
+			for (int k = 0; k < 4; ++k) {
+				corners[k].Init((float)i + kCorners[k].mX, kCorners[k].mY, z, 1.0f);
+				uvs[k] = kUVs[k];
+			}
+			device.EmitQuad(corners, uvs);
+			for (int v : {0, 3, 2, 0, 2, 1}) {
+				expected.push_back({(float)i + kCorners[v].mX, kCorners[v].mY, z, 1.0f, kUVs[v].mX, kUVs[v].mY,
+				                    0xff000000u | (uint32_t)i});
+			}
+		}
+		device.Flush();
+		EXPECT_EQ(capture.mDraws.size(), c.mDraws);
+		std::vector<QuadVertex> drawn;
+		for (size_t d = 0; d < capture.mDraws.size(); ++d) {
+			std::vector<QuadVertex> v = capture.Quads(d);
+			drawn.insert(drawn.end(), v.begin(), v.end());
+		}
+		ASSERT_EQ(drawn.size(), expected.size());
+		EXPECT_EQ(memcmp(drawn.data(), expected.data(), drawn.size() * sizeof(QuadVertex)), 0);
+	}
 }
 
 // From model space the world matrix is a step of its own: a new one forms no product.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -207,16 +208,14 @@ TEST_F(ClipEdge, ACornerOnTheWindowsEdgeInPixelsLandsOnTheClipVolumesEdge) {
 				Begin(world, proj);
 				KOVAGfxDevice& device = Device();
 				device.EmitQuadScaled(corners, uvs, 0.0f, 0.0f, 0.0f, side, side);
-				const float* written = (const float*)device.GetBatchBuffer();
 				// In clip coordinates before the guard band's exact division.
 				const float guard[2] = {(float)device.GetGuardFactor(0), (float)device.GetGuardFactor(1)};
 				float xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
-				for (int v = 0; v < 6; ++v) {
-					const float* vertex = written + v * 7;  // x y z w u v, colour
-					xMin = std::fmin(xMin, vertex[0] * guard[0]);
-					xMax = std::fmax(xMax, vertex[0] * guard[0]);
-					yMin = std::fmin(yMin, vertex[1] * guard[1]);
-					yMax = std::fmax(yMax, vertex[1] * guard[1]);
+				for (const QuadVertex& vertex : BatchQuadVertices(device, 6)) {
+					xMin = std::fmin(xMin, vertex.mX * guard[0]);
+					xMax = std::fmax(xMax, vertex.mX * guard[0]);
+					yMin = std::fmin(yMin, vertex.mY * guard[1]);
+					yMax = std::fmax(yMax, vertex.mY * guard[1]);
 				}
 				// The corners on the window's edges, as far out as they reach.
 				const float reach[2] = {place[0] == 0.0f ? -xMin : xMax, place[0] == 0.0f ? yMax : -yMin};
@@ -286,5 +285,72 @@ TEST_F(ClipEdge, TheGuardBandWidensOnlyWhereItChangesNoPixel) {
 		EXPECT_EQ(2 * (int64_t)viewport[0] + viewport[2], 2 * (int64_t)rect.mXMin + width);
 		device.SetShaderPreset(KOVAShaderMgr::DECK2D_SHADER);  // let go of the script's program
 		KOVAGuardBand::SetOn(true);
+	}
+}
+
+// The batch draws quads of the position-UV-colour preset by index, four corners each, and
+// without z and w while every corner has z 0 and w 1; the same quads through that layout
+// bound as any other format go as their two triangles' six vertices each. Quads in clip
+// space, many crossing the window's edges, half of them mirrored, in random colours and
+// overlapping under blending: flat runs long enough to fill a batch, then flat runs broken
+// by quads with z 0.25, with w 2 (x and y doubled) or with z -0, which widen the batch's
+// flat quads. The same frame to the bit, with back faces drawn and culled.
+TEST_F(ClipEdge, QuadsDrawnByIndexAreTheFrameOfTheirTriangles) {
+	struct Quad {
+		USMetaVec4D<float> mCorners[4];
+		USMetaVec2D<float> mUVs[4];
+		uint32_t mColor;
+	};
+	std::mt19937 random(11);
+	auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+	std::vector<Quad> quads(900);
+	for (size_t n = 0; n < quads.size(); ++n) {
+		Quad& q = quads[n];
+		const float x = uniform(-1.3f, 1.1f), y = uniform(-1.6f, 1.2f), h = uniform(0.3f, 2.5f);
+		const float w = uniform(0.002f, 0.5f) * (random() % 2 ? 1.0f : -1.0f);
+		// Flat: the first 350 (more than a batch of 28-byte quads holds), then 20 of each 23.
+		const uint32_t kind = n < 350 || (n % 23) < 20 ? 0 : 1 + random() % 3;
+		const float z = kind == 1 ? 0.25f : kind == 3 ? -0.0f : 0.0f, scale = kind == 2 ? 2.0f : 1.0f;
+		const float xy[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+		for (int i = 0; i < 4; ++i) {
+			q.mCorners[i].Init(xy[i][0] * scale, xy[i][1] * scale, z, scale);
+			q.mUVs[i].Init(uniform(0.0f, 1.0f), uniform(0.0f, 1.0f));
+		}
+		q.mColor = (uint32_t)random();
+	}
+	USMetaMatrix4x4<float> identity;
+	identity.Ident();
+	auto draw = [&](bool byIndex, uint32_t cull) {
+		Begin(identity, identity);
+		KOVAGfxDevice& device = Device();
+		device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_PROJ, KOVAGfxDevice::VTX_STAGE_PROJ);
+		if (!byIndex) {
+			KOVAVertexFormat* format = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>()->GetFormat(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+			device.ClearVertexFormat();
+			device.SetVertexFormat(format, (void*)device.GetBatchBuffer());
+		}
+		device.SetBlendMode(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+		device.SetCullFunc(cull);
+		for (const Quad& q : quads) {
+			Quad copy = q;
+			device.SetPenColorPacked(q.mColor);
+			device.EmitQuad(copy.mCorners, copy.mUVs);
+		}
+		EXPECT_EQ(device.HoldsQuads(), byIndex);
+		std::vector<uint32_t> frame = Frame();
+		device.SetCullFunc(0);
+		return frame;
+	};
+	for (uint32_t cull : {0u, (uint32_t)GL_BACK}) {
+		SCOPED_TRACE(cull);
+		const std::vector<uint32_t> triangles = draw(false, cull);
+		const std::vector<uint32_t> indexed = draw(true, cull);
+		uint32_t background = 0, differ = 0;
+		for (size_t i = 0; i < indexed.size(); ++i) {
+			background += triangles[i] == 0xffff0000u;
+			differ += indexed[i] != triangles[i];
+		}
+		EXPECT_LT(background, indexed.size() / 10) << "the quads cover the frame";
+		EXPECT_EQ(differ, 0u);
 	}
 }

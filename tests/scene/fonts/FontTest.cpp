@@ -352,20 +352,11 @@ TEST_F(FontTest, GlyphSetsRoundTripThroughLuaTables) {
 //----------------------------------------------------------------//
 // Drawing one glyph
 
-namespace {
-
-struct GlyphVertex {
-	float mX, mY, mZ, mW, mU, mV;
-	uint32_t mColor;
-};
-
-} // namespace
-
 TEST_F(FontTest, RenderAtWritesTheQuadAndItsOutlineAndSkipsGlyphsWithoutPixels) {
 	KOVAGfxDevice& device = Device();
-	std::vector<GlyphVertex> vertices;
+	std::vector<QuadVertex> vertices;
 	mGL->mOnCall = [&](const KOVAGLCall& call) {
-		std::vector<GlyphVertex> drawn = DrawnVertices<GlyphVertex>(call, device);
+		std::vector<QuadVertex> drawn = DrawnVertices<QuadVertex>(call, device);
 		if (drawn.empty()) return;  // the recorder outlives vertices: only draws touch it
 		vertices.insert(vertices.end(), drawn.begin(), drawn.end());
 	};
@@ -392,7 +383,7 @@ TEST_F(FontTest, RenderAtWritesTheQuadAndItsOutlineAndSkipsGlyphsWithoutPixels) 
 	device.Flush();
 	ASSERT_EQ(vertices.size(), 30u) << "four outline quads, then the glyph";
 	// Corner 0 (left, bottom) sits first in each quad's triangles.
-	const GlyphVertex& body = vertices[24];
+	const QuadVertex& body = vertices[24];
 	EXPECT_FLOAT_EQ(body.mX, 12);       // 10 + 2 x 1
 	EXPECT_FLOAT_EQ(body.mY, 24);       // 20 - 2 x 6 + 2 x 8
 	EXPECT_FLOAT_EQ(body.mU, 0.5f);     // 8 / 16

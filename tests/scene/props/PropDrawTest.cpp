@@ -72,7 +72,7 @@ std::string CallText(const KOVAGLCall& call) {
 	return text + ")";
 }
 
-/// The vertices of every glDrawArrays and the text of every call.
+/// The vertices of every batch draw and the text of every call.
 struct SceneCapture {
 	std::vector<QuadVertex> mVertices;
 	std::vector<std::string> mCalls;
@@ -174,17 +174,21 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		"glEnable(3089)", "glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glEnable(3042)",
 		"glBlendFunc(1,771)", "glDisable(3089)", "glVertexAttribPointer(0,4,5126,0,28,p)",
 		"glEnableVertexAttribArray(0)", "glVertexAttribPointer(1,2,5126,0,28,p)", "glEnableVertexAttribArray(1)",
-		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)", "glDrawArrays(4,0,6)",
+		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)",
+		// The batch's quads in the plane z = 0, drawn by index.
+		"glVertexAttribPointer(0,2,5126,0,20,p)", "glEnableVertexAttribArray(0)",
+		"glVertexAttribPointer(1,2,5126,0,20,p)", "glEnableVertexAttribArray(1)",
+		"glVertexAttribPointer(2,4,5121,1,20,p)", "glEnableVertexAttribArray(2)", "glDrawElements(4,6,5123,p)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glScissor(8,2,41,28)", "glEnable(3089)",
-		"glDrawArrays(4,0,6)",
+		"glDrawElements(4,6,5123,p)",
 		"glActiveTexture(33984)", "glBindTexture(3553,4)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
-		"glDisable(3089)", "glDrawArrays(4,0,6)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glDrawArrays(4,0,6)",
+		"glDisable(3089)", "glDrawElements(4,6,5123,p)",
+		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glDrawElements(4,6,5123,p)",
 		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,5)", "glBlendFunc(774,0)",
-		"glScissor(23,11,15,16)", "glEnable(3089)", "glDrawArrays(4,0,6)",
+		"glScissor(23,11,15,16)", "glEnable(3089)", "glDrawElements(4,6,5123,p)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glScissor(0,0,64,32)",
-		"glDisable(3089)", "glDrawArrays(4,0,6)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
+		"glDisable(3089)", "glDrawElements(4,6,5123,p)",
+		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
 	};
 	EXPECT_EQ(capture.mCalls, expected);
 	if (capture.mCalls != expected) {
@@ -226,13 +230,17 @@ TEST_F(PropDrawing, PropsSharingAShaderDrawWithTheirOwnShaderValues) {
 		"glBindTexture(3553,0)", "glEnable(3042)", "glBlendFunc(1,771)", "glDisable(3089)",
 		"glVertexAttribPointer(0,4,5126,0,28,p)", "glEnableVertexAttribArray(0)",
 		"glVertexAttribPointer(1,2,5126,0,28,p)", "glEnableVertexAttribArray(1)",
-		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)", "glDrawArrays(4,0,6)",
+		"glVertexAttribPointer(2,4,5121,1,28,p)", "glEnableVertexAttribArray(2)",
+		// The batch's quads in the plane z = 0, drawn by index.
+		"glVertexAttribPointer(0,2,5126,0,20,p)", "glEnableVertexAttribArray(0)",
+		"glVertexAttribPointer(1,2,5126,0,20,p)", "glEnableVertexAttribArray(1)",
+		"glVertexAttribPointer(2,4,5121,1,20,p)", "glEnableVertexAttribArray(2)", "glDrawElements(4,6,5123,p)",
 		"glUseProgram(3)", "glUniform1f(0,0.75)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
-		"glDrawArrays(4,0,6)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
-		"glUseProgram(6)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawArrays(4,0,6)",
+		"glDrawElements(4,6,5123,p)",
+		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
+		"glUseProgram(6)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
 		"glUseProgram(3)", "glUniform1f(0,0.5)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
-		"glDrawArrays(4,0,6)",
+		"glDrawElements(4,6,5123,p)",
 	};
 	EXPECT_EQ(capture.mCalls, expected);
 	if (capture.mCalls != expected) {
