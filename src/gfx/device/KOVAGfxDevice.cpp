@@ -100,6 +100,7 @@ void KOVAGfxDevice::ReleaseDeviceObjects() {
 	heap_free(mBuffer);
 	mBuffer = nullptr;
 	mSize = 0;
+	mVertexPresetID = NO_PRESET;
 	EmptyBatch();
 }
 
@@ -176,6 +177,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
 	mFlatBound = false;
+	mVertexPresetID = NO_PRESET;
 	EmptyBatch();
 	mFrameBuffer = nullptr;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
@@ -700,6 +702,7 @@ void KOVAGfxDevice::OnVertexFormatDestroyed(KOVAVertexFormat& format) {
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
 	mFlatBound = false;
+	mVertexPresetID = NO_PRESET;
 }
 
 void KOVAGfxDevice::OnVertexDataReleased(const void* data) {

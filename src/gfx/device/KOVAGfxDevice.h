@@ -130,8 +130,9 @@ private:
 	KOVAVertexFormat* mVertexFormat = nullptr;
 	void* mVertexFormatBuffer = nullptr;
 	static constexpr uint32_t NO_PRESET = 0xffffffff;
-	/// The preset SetVertexPreset bound last, while no other format was bound since, and its
-	/// format (the vertex format manager's; only compared, never followed).
+	/// The preset SetVertexPreset bound last over the batch, while that binding stands (no
+	/// other format, no clearing, the batch's buffer kept; NO_PRESET otherwise), and its format
+	/// (the vertex format manager's; only compared, never followed).
 	uint32_t mVertexPresetID = NO_PRESET;
 	KOVAVertexFormat* mVertexPresetFormat = nullptr;
 	uint32_t mVertexMtxInput = VTX_STAGE_MODEL;
@@ -232,8 +233,8 @@ private:
 	/// Writes a quad (positions already transformed): its four corners into the quad batch
 	/// where QuadsIndexable says so, else its two triangles' six vertices in order.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
-	/// Whether a quad goes to the quad batch: preset XYZW_UV_COLOR bound over the batch,
-	/// triangles, no refused primitive open. (This and WriteIndexedQuad are the batch file's
+	/// Whether a quad goes to the quad batch: preset XYZW_UV_COLOR bound over the batch
+	/// (mVertexPresetID), triangles, no refused primitive open. (This and WriteIndexedQuad are the batch file's
 	/// own, inline there.)
 	bool QuadsIndexable() const;
 	/// The quad's four corners into the quad batch, in the 20-byte layout while every corner

@@ -53,6 +53,7 @@ void KOVAGfxDevice::ClearVertexFormat() {
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
 	mFlatBound = false;
+	mVertexPresetID = NO_PRESET;
 	UpdatePrimLimits();
 }
 
@@ -76,7 +77,7 @@ void KOVAGfxDevice::BindVertexPreset(uint32_t presetID) {
 	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
 	KOVAVertexFormat* format = formats ? formats->GetFormat(presetID) : nullptr;
 	SetVertexFormat(format, format ? mBuffer : nullptr);
-	mVertexPresetID = presetID;
+	mVertexPresetID = format && mBuffer ? presetID : NO_PRESET;
 	mVertexPresetFormat = format;
 }
 
@@ -196,20 +197,20 @@ namespace {
 const int kQuadOrder[6] = {0, 3, 2, 0, 2, 1};
 constexpr uint32_t kQuadStride = 28;  // preset XYZW_UV_COLOR: position, UV, colour
 constexpr uint32_t kFlatStride = 20;  // preset XY_UV_COLOR: x and y, UV, colour
-constexpr uint32_t kOne = 0x3f800000;  // 1.0f
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
-/// reach the shader as +0). A corner at a time, four lanes at once.
+/// reach the shader as +0). Each corner's z and w as one 8-byte word.
 inline bool FlatCorners(const float (*positions)[4]) {
-	typedef uint32_t Bits __attribute__((vector_size(16)));
-	const Bits flatZW = {0, 0, 0, kOne};
-	Bits differ = {0, 0, 0, 0};
+	static const float kFlat[2] = {0.0f, 1.0f};
+	uint64_t flat;
+	memcpy(&flat, kFlat, sizeof(flat));
+	uint64_t differ = 0;
 	for (int i = 0; i < 4; ++i) {
-		Bits corner;
-		memcpy(&corner, positions[i], sizeof(corner));
-		differ |= corner ^ flatZW;
+		uint64_t zw;
+		memcpy(&zw, &positions[i][2], sizeof(zw));
+		differ |= zw ^ flat;
 	}
-	return (differ[2] | differ[3]) == 0;
+	return differ == 0;
 }
 
 } // namespace
@@ -229,8 +230,7 @@ const uint16_t* KOVAGfxDevice::QuadIndices() {
 }
 
 inline bool KOVAGfxDevice::QuadsIndexable() const {
-	return mVertexPresetID == KOVAVertexFormatMgr::XYZW_UV_COLOR && mVertexFormat && mBuffer &&
-	       mVertexFormatBuffer == mBuffer && mPrimType == GL_TRIANGLES && !mPrimDropping;
+	return mVertexPresetID == KOVAVertexFormatMgr::XYZW_UV_COLOR && mPrimType == GL_TRIANGLES && !mPrimDropping;
 }
 
 void KOVAGfxDevice::StartQuadBatch(bool flat) {
