@@ -20,37 +20,47 @@ double SimTime() {
 
 } // namespace
 
-KOVAAction::KOVAAction() : mInterval(sDefaultInterval) {
+KOVAAction::KOVAAction() {
 	RTTI_BEGIN(KOVAAction)
 		RTTI_EXTEND(KOVAInstanceEventSource)
 		RTTI_EXTEND(KOVALuaObject)
 	RTTI_END
 	mLinkInParent.mData = this;
+	if (sDefaultInterval != 0.0) AffirmActionExtras().mInterval = sDefaultInterval;
 }
 
 KOVAAction::~KOVAAction() {
 	DetachChildrenSilently();
 	// A parent holds its children, so this only happens when the parent itself is going.
 	if (mParent) {
-		if (mParent->mChildCursor == &mLinkInParent) {
-			mParent->mChildCursor = mLinkInParent.Next();
-			if (mParent->mChildCursor && mParent->mCursorRetains) mParent->mChildCursor->mData->AddRef();
+		ActionExtras& family = *mParent->mActionExtras;
+		if (family.mChildCursor == &mLinkInParent) {
+			family.mChildCursor = mLinkInParent.Next();
+			if (family.mChildCursor && family.mCursorRetains) family.mChildCursor->mData->AddRef();
 		}
-		mParent->mChildren.Remove(mLinkInParent);
+		family.mChildren.Remove(mLinkInParent);
 		mParent = nullptr;
 	}
+	delete mActionExtras;
 	// KOVABlockable's destructor leaves the blocker and frees the waiting actions.
 }
 
+KOVAAction::ActionExtras& KOVAAction::AffirmActionExtras() {
+	if (!mActionExtras) mActionExtras = new ActionExtras();
+	return *mActionExtras;
+}
+
 void KOVAAction::DetachChildrenSilently() {
-	if (mChildCursor) {
-		KOVAAction* held = mChildCursor->mData;
-		mChildCursor = nullptr;
-		if (mCursorRetains) held->DropRef();
+	if (!mActionExtras) return;
+	ActionExtras& family = *mActionExtras;
+	if (family.mChildCursor) {
+		KOVAAction* held = family.mChildCursor->mData;
+		family.mChildCursor = nullptr;
+		if (family.mCursorRetains) held->DropRef();
 	}
-	while (USLeanLink<KOVAAction*>* link = mChildren.Head()) {
+	while (USLeanLink<KOVAAction*>* link = family.mChildren.Head()) {
 		KOVAAction* child = link->mData;
-		mChildren.Remove(*link);
+		family.mChildren.Remove(*link);
 		child->mParent = nullptr;
 		child->ReleaseFromBlocker();
 		child->FreeBlockedActions();
@@ -60,9 +70,10 @@ void KOVAAction::DetachChildrenSilently() {
 }
 
 void KOVAAction::AdvanceCursorPast(USLeanLink<KOVAAction*>& link) {
+	// Only a parent has a cursor: its extras exist.
 	USLeanLink<KOVAAction*>* next = link.Next();
-	mChildCursor = next;
-	if (!mCursorRetains) return;
+	mActionExtras->mChildCursor = next;
+	if (!mActionExtras->mCursorRetains) return;
 	if (next) next->mData->AddRef();
 	link.mData->DropRef();
 }
@@ -102,7 +113,7 @@ STLString KOVAAction::DescribeForLog() {
 }
 
 bool KOVAAction::IsFinished() {
-	return mChildren.Count() == 0;
+	return GetChildCount() == 0;
 }
 
 bool KOVAAction::IsCurrent() const {
@@ -121,8 +132,8 @@ void KOVAAction::SetParentAction(KOVAAction* parent) {
 	KOVAAction* oldParent = mParent;
 	if (oldParent) {
 		// The walk is about to visit this action: hand the cursor (and any retain) on.
-		if (oldParent->mChildCursor == &mLinkInParent) oldParent->AdvanceCursorPast(mLinkInParent);
-		oldParent->mChildren.Remove(mLinkInParent);
+		if (oldParent->mActionExtras->mChildCursor == &mLinkInParent) oldParent->AdvanceCursorPast(mLinkInParent);
+		oldParent->mActionExtras->mChildren.Remove(mLinkInParent);
 		ReleaseFromBlocker();
 		FreeBlockedActions();
 		mParent = nullptr;
@@ -139,7 +150,7 @@ void KOVAAction::SetParentAction(KOVAAction* parent) {
 		return;
 	}
 
-	parent->mChildren.PushBack(mLinkInParent);
+	parent->AffirmActionExtras().mChildren.PushBack(mLinkInParent);
 	mParent = parent;
 	if (!oldParent) {
 		ClaimStartPass();
@@ -160,7 +171,8 @@ void KOVAAction::Halt() {
 
 void KOVAAction::SetStepInterval(double interval) {
 	if (!mIntervalAllowed) return;
-	mInterval = interval;
+	// An interval of 0 (what the moves set, by default) needs no extras.
+	if (interval != 0.0 || mActionExtras) AffirmActionExtras().mInterval = interval;
 	mIntervalOff = interval <= 0.000001;
 }
 
@@ -199,11 +211,14 @@ void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool 
 	if (checkPass && mStartPass > pass) return;
 
 	if (!mIntervalOff) {
+		// An interval is on only once set above 0: the extras exist.
+		double& lastRunTime = mActionExtras->mLastRunTime;
+		const double interval = mActionExtras->mInterval;
 		double simTime = SimTime();
-		if (mLastRunTime <= 0.000001) mLastRunTime = simTime - mInterval;
-		if (mLastRunTime + mInterval > simTime) return;
-		if (step >= 0.0000001f) step = (float)(simTime - mLastRunTime);
-		mLastRunTime = simTime;
+		if (lastRunTime <= 0.000001) lastRunTime = simTime - interval;
+		if (lastRunTime + interval > simTime) return;
+		if (step >= 0.0000001f) step = (float)(simTime - lastRunTime);
+		lastRunTime = simTime;
 	}
 
 	bool wasNew = mNew;
@@ -231,41 +246,45 @@ void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool 
 	mNew = false;
 	mStartPass = 0;
 
-	bool childCheck = checkPass && !wasNew;
-	mChildCursor = mChildren.Head();
+	// A leaf's step reads no extras.
+	if (mActionExtras) WalkChildren(mgr, s, pass, checkPass && !wasNew);
+	if (IsFinished()) SetParentAction(nullptr);
+}
+
+void KOVAAction::WalkChildren(KOVAActionMgr& mgr, float s, uint32_t pass, bool childCheck) {
+	ActionExtras& family = *mActionExtras;
+	family.mChildCursor = family.mChildren.Head();
 	if (KOVAShortCuts::On()) {
 		// No reference per child: the parent holds each one, and what lets one go while it
 		// updates pins it (PinWalkChild). A child let go before its turn leaves the cursor.
-		mCursorRetains = false;
-		while (mChildCursor) {
-			KOVAAction* child = mChildCursor->mData;
-			mChildCursor = mChildCursor->Next();
-			if (mChildCursor) PrefetchChildrenAfter(mChildCursor, false);
+		family.mCursorRetains = false;
+		while (family.mChildCursor) {
+			KOVAAction* child = family.mChildCursor->mData;
+			family.mChildCursor = family.mChildCursor->Next();
+			if (family.mChildCursor) PrefetchChildrenAfter(family.mChildCursor, false);
 			if (child->mParent != this) continue;
-			mWalkChild = child;
+			family.mWalkChild = child;
 			child->UpdateTree(mgr, s, pass, childCheck);
-			mWalkChild = nullptr;
-			if (mWalkChildPinned) {
-				mWalkChildPinned = false;
+			family.mWalkChild = nullptr;
+			if (family.mWalkChildPinned) {
+				family.mWalkChildPinned = false;
 				child->DropRef();
 			}
 		}
-		mCursorRetains = true;
+		family.mCursorRetains = true;
 	} else {
-		if (mChildCursor) mChildCursor->mData->AddRef();
-		while (mChildCursor) {
-			KOVAAction* child = mChildCursor->mData;
-			mChildCursor = mChildCursor->Next();
-			if (mChildCursor) {
-				mChildCursor->mData->AddRef();
-				PrefetchChildrenAfter(mChildCursor, true);
+		if (family.mChildCursor) family.mChildCursor->mData->AddRef();
+		while (family.mChildCursor) {
+			KOVAAction* child = family.mChildCursor->mData;
+			family.mChildCursor = family.mChildCursor->Next();
+			if (family.mChildCursor) {
+				family.mChildCursor->mData->AddRef();
+				PrefetchChildrenAfter(family.mChildCursor, true);
 			}
 			if (child->mParent == this) child->UpdateTree(mgr, s, pass, childCheck);
 			child->DropRef();
 		}
 	}
-
-	if (IsFinished()) SetParentAction(nullptr);
 }
 
 //================================================================//
@@ -344,9 +363,9 @@ int KOVAAction::_clear(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
 	// Bounded by the count at entry: a stop listener that re-adds its action to this
 	// parent must not keep the loop going.
-	uint32_t count = self->mChildren.Count();
+	uint32_t count = self->GetChildCount();
 	for (uint32_t i = 0; i < count; ++i) {
-		USLeanLink<KOVAAction*>* head = self->mChildren.Head();
+		USLeanLink<KOVAAction*>* head = self->FirstChild();
 		if (!head) break;
 		head->mData->SetParentAction(nullptr);
 	}
@@ -369,7 +388,7 @@ int KOVAAction::_detach(lua_State* L) {
 /// Return: interval: the step interval in seconds; 0 means updated every step
 int KOVAAction::_getInterval(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
-	state.PushDouble(self->mInterval);
+	state.PushDouble(self->GetStepInterval());
 	return 1;
 }
 

@@ -14,6 +14,7 @@ class KOVAActionMgr;
 
 class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public virtual KOVALuaObject {
 	friend class KOVAActionMgr;
+	friend struct KOVALayoutFacts;  ///< the layout test
 
 	bool mIntervalOff = true;       ///< no update interval (set until setInterval is called)
 	bool mIntervalAllowed = true;   ///< false makes SetStepInterval a no-op (coroutines)
@@ -21,20 +22,28 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	uint32_t mStartPass = 0;        ///< the pass of the first update
 	uint32_t mStartSerial = 0;      ///< the manager's update in which mStartPass was claimed
 	KOVAAction* mParent = nullptr;
-	USLeanList<KOVAAction*> mChildren;
 	USLeanLink<KOVAAction*> mLinkInParent;
-	/// Next child to visit while the children are walked; in the general walk the cursor
-	/// retains that child (mCursorRetains).
-	USLeanLink<KOVAAction*>* mChildCursor = nullptr;
-	/// The child the short-cut walk is updating now (null otherwise). It takes no reference:
-	/// whatever lets the child go while it updates (a script, its own end) pins it first, and
-	/// the walk drops the pin when the child's update returns.
-	KOVAAction* mWalkChild = nullptr;
-	bool mWalkChildPinned = false;
-	bool mCursorRetains = true;     ///< whether mChildCursor holds a reference (the general walk)
-	float mThrottle = 1.0f;         ///< multiplies the step of this action and its subtree
-	double mInterval;               ///< seconds between interval runs
-	double mLastRunTime = 0.0;      ///< simulation time of the last interval run
+
+	/// What only a parent or an action with a step interval uses. Apart, so that an action's
+	/// step reads fewer lines (an ease driver's step, its first four); made when the first
+	/// child comes or an interval other than 0 is set, kept until the action goes.
+	struct ActionExtras {
+		USLeanList<KOVAAction*> mChildren;
+		/// Next child to visit while the children are walked; in the general walk the cursor
+		/// retains that child (mCursorRetains).
+		USLeanLink<KOVAAction*>* mChildCursor = nullptr;
+		/// The child the short-cut walk is updating now (null otherwise). It takes no
+		/// reference: whatever lets the child go while it updates (a script, its own end) pins
+		/// it first, and the walk drops the pin when the child's update returns.
+		KOVAAction* mWalkChild = nullptr;
+		bool mWalkChildPinned = false;
+		bool mCursorRetains = true;  ///< whether mChildCursor holds a reference (the general walk)
+		double mInterval = 0.0;      ///< seconds between interval runs
+		double mLastRunTime = 0.0;   ///< simulation time of the last interval run
+	};
+	ActionExtras* mActionExtras = nullptr;  ///< owned; null until needed
+
+	float mThrottle = 1.0f;  ///< multiplies the step of this action and its subtree
 	/// Last, so that the padding after it is the tail of the class, where a subclass's first
 	/// small field goes (the timer's link flag) on the line every step reads.
 	bool mPaused = false;
@@ -42,6 +51,9 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	/// Read by every constructor; set by the class function setIntervalDefault.
 	static double sDefaultInterval;
 
+	ActionExtras& AffirmActionExtras();
+	/// The first child's link (none without extras).
+	USLeanLink<KOVAAction*>* FirstChild() const { return mActionExtras ? mActionExtras->mChildren.Head() : nullptr; }
 	/// Fetches the children after the cursor ahead of their visits (see the .cpp); retains:
 	/// the walk takes a reference to each child.
 	static void PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor, bool retains);
@@ -52,9 +64,9 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	/// Called before this action lets child go: keeps it alive to the end of its update
 	/// when the walk is updating it now.
 	void PinWalkChild(KOVAAction* child) {
-		if (child == mWalkChild && !mWalkChildPinned) {
+		if (mActionExtras && child == mActionExtras->mWalkChild && !mActionExtras->mWalkChildPinned) {
 			child->AddRef();
-			mWalkChildPinned = true;
+			mActionExtras->mWalkChildPinned = true;
 		}
 	}
 	/// Moves the cursor off link (being removed) to the next child, the cursor's reference
@@ -120,7 +132,7 @@ public:
 	void Halt();
 	/// Stores the interval (when allowed); 0.000001 s or less switches intervals off.
 	void SetStepInterval(double interval);
-	double GetStepInterval() const { return mInterval; }
+	double GetStepInterval() const { return mActionExtras ? mActionExtras->mInterval : 0.0; }
 	void SetThrottle(float throttle) { mThrottle = throttle; }
 	float GetThrottle() const { return mThrottle; }
 	void SetPaused(bool paused) { mPaused = paused; }
@@ -133,10 +145,16 @@ public:
 	/// True when the action has no children.
 	virtual bool IsFinished();
 	KOVAAction* GetParentAction() const { return mParent; }
-	uint32_t GetChildCount() const { return mChildren.Count(); }
+	uint32_t GetChildCount() const { return mActionExtras ? mActionExtras->mChildren.Count() : 0; }
 
 	/// One visit of this action and its subtree in the given pass of mgr's walk.
 	void UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass);
+
+private:
+	/// UpdateTree's visit of the children (there are extras), with the step s.
+	void WalkChildren(KOVAActionMgr& mgr, float s, uint32_t pass, bool childCheck);
+
+public:
 
 	static void SetDefaultInterval(double interval) { sDefaultInterval = interval; }
 	static double GetDefaultInterval() { return sDefaultInterval; }

@@ -30,12 +30,16 @@ struct KOVAEaseDriverLink {
 	uint32_t mSourceAttrID = KOVAAttrRecord::NULL_ATTR;
 };
 
-/// Frame layout: the step reads the timer's fields, then this class's first fields (counts,
-/// pointers, the first node slot) and the links; a move's one or two links and its
-/// destination's slot are stored inline, so a moving sprite's driver is read from its own
-/// lines (the class is line-aligned, so they are the same lines for every driver). More
-/// links or nodes than fit inline live in heap blocks, made only by reserveLinks/setLink.
+/// Frame layout: the step reads the action's fields (KOVAAction keeps a parent's and an
+/// interval's apart), the timer's, then this class's first fields (counts, pointers, the
+/// first node slot) and the links; a move's one or two links and its destination's slot are
+/// stored inline, so a moving sprite's driver is read from its own first four lines, up to
+/// the second link's attribute ids (the class is line-aligned, so they are the same lines
+/// for every driver; tests/scene/props/LayoutTest.cpp checks it). More links or nodes than
+/// fit inline live in heap blocks, made only by reserveLinks/setLink.
 class alignas(64) KOVAEaseDriver : public KOVATimer {
+	friend struct KOVALayoutFacts;  ///< the layout test
+
 public:
 	/// One node of the links: a weak reference and how many links name it (0: the slot is free).
 	struct NodeSlot {

@@ -11,6 +11,8 @@
 class KOVAAnimCurve;
 
 class KOVATimer : public KOVAAction, public virtual KOVANode {
+	friend struct KOVALayoutFacts;  ///< the layout test
+
 public:
 	/// Play modes.
 	enum : uint32_t {

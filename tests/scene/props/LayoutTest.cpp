@@ -5,6 +5,7 @@
 // before them, and the lines each pass reads.
 #include "../PropRig.h"
 #include <scene/color/KOVAColor.h>
+#include <sim/animation/KOVAEaseDriver.h>
 #include <sim/animation/KOVATransform.h>
 #include <algorithm>
 #include <cstddef>
@@ -53,6 +54,23 @@ struct KOVALayoutFacts {
 		        At("mCell", &p, p.mCell),
 		        At("mLevel", &p, p.mLevel),
 		        At("mBoundsCache", &p, p.mBoundsCache)};
+	}
+	/// What an ease driver's step reads, in the order the classes give it, from the driver's
+	/// start: the action's fields, the timer's, then the driver's and the inline links up to
+	/// the second one's node slots (its attribute ids are read only off the short cuts).
+	static std::vector<Field> Driver(const KOVAEaseDriver& d) {
+		const KOVAAction& a = d;
+		const KOVATimer& t = d;
+		const KOVAEaseDriverLink& second = d.mInlineLinks[1];
+		return {At("mIntervalOff", &d, a.mIntervalOff), At("mNew", &d, a.mNew),
+		        At("mStartPass", &d, a.mStartPass), At("mStartSerial", &d, a.mStartSerial),
+		        At("mParent", &d, a.mParent), At("mLinkInParent", &d, a.mLinkInParent),
+		        At("mActionExtras", &d, a.mActionExtras), At("mThrottle", &d, a.mThrottle),
+		        At("mPaused", &d, a.mPaused), At("mTimeLinked", &d, t.mTimeLinked),
+		        At("mCurve", &d, t.mCurve), At("mTime", &d, t.mTime), At("mEnd", &d, t.mEnd),
+		        At("mLinks", &d, d.mLinks), At("mNodes", &d, d.mNodes), At("mLinkCount", &d, d.mLinkCount),
+		        At("mInlineNodes", &d, d.mInlineNodes), At("mInlineLinks[0]", &d, d.mInlineLinks[0]),
+		        At("second mSource", &d, second.mSource)};
 	}
 	static Field ResultingColor(const KOVAProp& p) {
 		const KOVAColor& color = p;
@@ -144,4 +162,22 @@ TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
 	EXPECT_TRUE(OnOneLine(Named(fields, "mLinkInCell"), Named(fields, "mExpandForSort")));
 	const ptrdiff_t objectStart = (const char*)static_cast<const KOVAObjectBase*>(prop) - (const char*)prop;
 	EXPECT_TRUE(OnOneLine({"object part", objectStart, sizeof(KOVAObjectBase)}, {"object part", objectStart, sizeof(KOVAObjectBase)}));
+}
+
+TEST_F(Layout, AnEaseDriversStepReadsItsFirstFourLines) {
+	KOVAEaseDriver* driver = Hold(new KOVAEaseDriver());
+	const std::vector<Field> fields = KOVALayoutFacts::Driver(*driver);
+	// Line-aligned, so that the lines are the same for every driver.
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(driver) % KOVAProp::LINE_BYTES, 0u);
+	EXPECT_EQ(alignof(KOVAEaseDriver), KOVAProp::LINE_BYTES);
+	// In the classes' order, each after the one before (the step's fields are the
+	// non-virtual part's first bytes: the node and object parts come after them).
+	for (size_t i = 1; i < fields.size(); ++i) {
+		SCOPED_TRACE(fields[i - 1].mName + " then " + fields[i].mName);
+		EXPECT_GE(fields[i].mOffset, fields[i - 1].mOffset + (ptrdiff_t)fields[i - 1].mSize);
+	}
+	// The timer's flag in the padding after the action's last field.
+	EXPECT_EQ(Named(fields, "mTimeLinked").mOffset, Named(fields, "mPaused").mOffset + 1);
+	EXPECT_LE(End(fields), 4 * (ptrdiff_t)KOVAProp::LINE_BYTES);
+	EXPECT_EQ(sizeof(KOVAEaseDriver), 7 * KOVAProp::LINE_BYTES);
 }
