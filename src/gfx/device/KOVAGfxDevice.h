@@ -234,8 +234,8 @@ private:
 	/// where QuadsIndexable says so, else its two triangles' six vertices in order.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
 	/// Whether a quad goes to the quad batch: preset XYZW_UV_COLOR bound over the batch
-	/// (mVertexPresetID), triangles, no refused primitive open. (This and WriteIndexedQuad are the batch file's
-	/// own, inline there.)
+	/// (mVertexPresetID), triangles, no refused primitive open. (This and WriteIndexedQuad
+	/// are the batch file's own, inline there.)
 	bool QuadsIndexable() const;
 	/// The quad's four corners into the quad batch, in the 20-byte layout while every corner
 	/// of the batch has z 0 and w 1; draws the batch first when it holds primitives or is full.

@@ -197,13 +197,14 @@ namespace {
 const int kQuadOrder[6] = {0, 3, 2, 0, 2, 1};
 constexpr uint32_t kQuadStride = 28;  // preset XYZW_UV_COLOR: position, UV, colour
 constexpr uint32_t kFlatStride = 20;  // preset XY_UV_COLOR: x and y, UV, colour
+/// The z and w a flat corner has, and the widened one gets.
+const float kFlatZW[2] = {0.0f, 1.0f};
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
 /// reach the shader as +0). Each corner's z and w as one 8-byte word.
 inline bool FlatCorners(const float (*positions)[4]) {
-	static const float kFlat[2] = {0.0f, 1.0f};
 	uint64_t flat;
-	memcpy(&flat, kFlat, sizeof(flat));
+	memcpy(&flat, kFlatZW, sizeof(flat));
 	uint64_t differ = 0;
 	for (int i = 0; i < 4; ++i) {
 		uint64_t zw;
@@ -255,9 +256,8 @@ void KOVAGfxDevice::WidenQuadBatch() {
 		uint8_t vertex[kFlatStride];
 		memcpy(vertex, mBuffer + i * kFlatStride, kFlatStride);
 		uint8_t* out = mBuffer + i * kQuadStride;
-		static const float zw[2] = {0.0f, 1.0f};
 		memcpy(out, vertex, 8);
-		memcpy(out + 8, zw, 8);
+		memcpy(out + 8, kFlatZW, 8);
 		memcpy(out + 16, vertex + 8, 12);
 	}
 	mTop = mPrimTop = vertices * kQuadStride;

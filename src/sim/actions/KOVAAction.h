@@ -51,9 +51,14 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	/// Read by every constructor; set by the class function setIntervalDefault.
 	static double sDefaultInterval;
 
+	/// The extras, made on first use.
 	ActionExtras& AffirmActionExtras();
 	/// The first child's link (none without extras).
-	USLeanLink<KOVAAction*>* FirstChild() const { return mActionExtras ? mActionExtras->mChildren.Head() : nullptr; }
+	USLeanLink<KOVAAction*>* FirstChild() const {
+		return mActionExtras ? mActionExtras->mChildren.Head() : nullptr;
+	}
+	/// UpdateTree's visit of the children (there are extras), with the step s.
+	void WalkChildren(KOVAActionMgr& mgr, float s, uint32_t pass, bool childCheck);
 	/// Fetches the children after the cursor ahead of their visits (see the .cpp); retains:
 	/// the walk takes a reference to each child.
 	static void PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor, bool retains);
@@ -149,12 +154,6 @@ public:
 
 	/// One visit of this action and its subtree in the given pass of mgr's walk.
 	void UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass);
-
-private:
-	/// UpdateTree's visit of the children (there are extras), with the step s.
-	void WalkChildren(KOVAActionMgr& mgr, float s, uint32_t pass, bool childCheck);
-
-public:
 
 	static void SetDefaultInterval(double interval) { sDefaultInterval = interval; }
 	static double GetDefaultInterval() { return sDefaultInterval; }
