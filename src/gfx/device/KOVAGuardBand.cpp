@@ -17,12 +17,37 @@ bool KOVAGuardBand::Serves(const KOVAShader* shader, uint32_t primType, uint32_t
 	       vertexInput < KOVAGfxDevice::VTX_STAGE_PROJ && vertexOutput == KOVAGfxDevice::VTX_STAGE_PROJ;
 }
 
+int64_t KOVAGuardBand::BoxArea(const int32_t view[4], const int64_t frame[2], const uint32_t factor[2]) {
+	int64_t area = 1;
+	for (int axis = 0; axis < 2; ++axis) {
+		const int64_t origin = view[axis], extent = view[2 + axis], more = (int64_t)(factor[axis] - 1) * extent / 2;
+		const int64_t low = origin - more < -TILE ? origin - more : -TILE;
+		const int64_t high = origin + extent + more > frame[axis] + TILE ? origin + extent + more : frame[axis] + TILE;
+		area *= high - low;
+	}
+	return area;
+}
+
 void KOVAGuardBand::FitFactors(const int32_t view[4], const int64_t frame[2], const int32_t maxViewport[2], uint32_t fit[2]) {
+	bool may[2];
 	for (int axis = 0; axis < 2; ++axis) {
 		const int64_t origin = view[axis], extent = view[2 + axis];
+		may[axis] = extent > 0 && extent % 2 == 0 && origin <= 0 && origin + extent >= frame[axis];
 		fit[axis] = 1;
-		if (extent > 0 && extent % 2 == 0 && origin <= 0 && origin + extent >= frame[axis]) {
-			while (2 * fit[axis] * extent <= maxViewport[axis]) fit[axis] *= 2;
+	}
+	// Double one axis at a time, the one with the narrower margin first, while the viewport
+	// fits the driver's and the box its rasteriser's range.
+	for (bool grown = true; grown;) {
+		grown = false;
+		const int64_t margin[2] = {(int64_t)(fit[0] - 1) * view[2], (int64_t)(fit[1] - 1) * view[3]};
+		const int first = margin[1] < margin[0] ? 1 : 0;
+		for (int axis : {first, 1 - first}) {
+			if (!may[axis] || 2 * (int64_t)fit[axis] * view[2 + axis] > maxViewport[axis]) continue;
+			const uint32_t wider[2] = {axis == 0 ? 2 * fit[0] : fit[0], axis == 1 ? 2 * fit[1] : fit[1]};
+			if (BoxArea(view, frame, wider) >= MAX_BOX_AREA) continue;
+			fit[axis] = wider[axis];
+			grown = true;
+			break;
 		}
 	}
 }

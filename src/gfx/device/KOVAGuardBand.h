@@ -12,6 +12,19 @@
 // where the viewport covers the whole frame buffer (nothing else of it may be drawn) and its
 // size in that direction is even (the widened viewport's corner is then a whole pixel).
 //
+// How far: Mesa's software rasteriser (llvmpipe: the platform's headless and CI renderer)
+// evaluates a triangle whose visible part lies within one of its 64-pixel tiles in 32-bit
+// fixed point: an edge's value at a corner of that tile, twice the area of the triangle the
+// edge makes with the corner, wraps at 2^23 square pixels, and the triangle is lost whole
+// (measured: a corner triangle with 30 x 30 pixels inside the window is dropped from 2,866
+// pixels reaching past the corner on, where twice that area at the tile's corner is within
+// 0.1 % of 2^23; triangles whose visible part spans tiles drew right at every size tried).
+// Both ends of an edge lie in the widened viewport (the driver clips what reaches beyond it)
+// and the corner within a tile of the frame buffer, so the value is at most the area of the
+// box holding the widened viewport and the frame buffer grown by a tile on every side: the
+// factors keep that box under MAX_BOX_AREA. A sprite reaching past the widened viewport takes
+// the driver's clipping path, as it would without the guard band.
+//
 // Not a short cut: where a triangle crosses the view's edge the driver's clipping rounds its
 // new corners and the texture coordinates it gives them, the guard band draws the triangle
 // itself, and a sample point within that rounding of a texel's or a triangle's edge falls the
@@ -29,14 +42,24 @@ public:
 	static bool On();
 	static void SetOn(bool on);
 
+	/// The box the widened viewport and the frame buffer (grown by TILE on every side) fit in,
+	/// in square pixels: 2^23, less 1/128 of it for the rounding of the corners the driver's
+	/// clipping makes and of the rasteriser's fixed point.
+	static constexpr int64_t MAX_BOX_AREA = (int64_t(1) << 23) - (int64_t(1) << 16);
+	/// The rasteriser's tile, in pixels: how far past the frame buffer's edge it evaluates.
+	static constexpr int64_t TILE = 64;
+
 	/// Whether the guard band serves draws in this state: only triangles (a point or a wide
 	/// line just past the edge would show), only in clip space made on the processor (vertex
 	/// stages input < clip == output), only through a program that does nothing else with it.
 	static bool Serves(const KOVAShader* shader, uint32_t primType, uint32_t vertexInput, uint32_t vertexOutput);
 
 	/// The factors (powers of two, 1: none) a viewport (x, y, width, height, as GL takes it)
-	/// allows in a frame buffer of the given size: as wide as the driver's largest viewport allows.
+	/// allows in a frame buffer of the given size, within the driver's largest viewport and the
+	/// box (MAX_BOX_AREA); the axis with the narrower margin is widened first.
 	static void FitFactors(const int32_t view[4], const int64_t frame[2], const int32_t maxViewport[2], uint32_t fit[2]);
+	/// The area of the box (see MAX_BOX_AREA) for these factors, in square pixels.
+	static int64_t BoxArea(const int32_t view[4], const int64_t frame[2], const uint32_t factor[2]);
 
 	/// GL_MAX_VIEWPORT_DIMS of the context (read with each new one); 0 allows no widening.
 	void SetMaxViewport(int32_t width, int32_t height);
