@@ -13,12 +13,14 @@
 // size in that direction is even (the widened viewport's corner is then a whole pixel).
 //
 // How far: Mesa's software rasteriser (llvmpipe: the platform's headless and CI renderer)
-// evaluates a triangle whose visible part lies within one of its 64-pixel tiles in 32-bit
-// fixed point: an edge's value at a corner of that tile, twice the area of the triangle the
-// edge makes with the corner, wraps at 2^23 square pixels, and the triangle is lost whole
-// (measured: a corner triangle with 30 x 30 pixels inside the window is dropped from 2,866
-// pixels reaching past the corner on, where twice that area at the tile's corner is within
-// 0.1 % of 2^23; triangles whose visible part spans tiles drew right at every size tried).
+// evaluates the edges of a triangle whose visible part lies within one of its 64-pixel tiles
+// in 32-bit fixed point: an edge's value at a corner of the tile (twice the area of the
+// triangle the edge makes with that corner) wraps at 2^23 square pixels, and the triangle is
+// lost whole. Measured: a triangle with 30 x 30 pixels inside the window at its bottom-left
+// corner is dropped from 2,866 pixels reaching past the corner on, where that value crosses
+// 2^23 within 0.1 %, in bands as it wraps; triangles whose visible part spans tiles drew right
+// at every size tried. Losses were seen in the frame buffer's first tile only; the bound below
+// holds for any tile.
 // Both ends of an edge lie in the widened viewport (the driver clips what reaches beyond it)
 // and the corner within a tile of the frame buffer, so the value is at most the area of the
 // box holding the widened viewport and the frame buffer grown by a tile on every side: the
