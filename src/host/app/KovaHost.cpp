@@ -347,8 +347,8 @@ int RunHost(const KovaHostOptions& options) {
 	                                 [&services](const SDL_Event& event) { return services.mWebViews.HandleEvent(event); }});
 	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
-	// The application is active once its window is up (and always when headless); the
-	// window's focus events pause and resume it from then on.
+	// The application is active once its window is up (and always when headless); from then
+	// on a window minimised or hidden pauses it, and shown again resumes it.
 	app.DidBecomeActive();
 
 	// Real-time runs pace frames at 60 Hz, as a display's refresh would, except a window with
@@ -377,7 +377,7 @@ int RunHost(const KovaHostOptions& options) {
 		}
 		if (quit) break;
 		if (!view->IsAnimating()) {
-			// Paused: nothing runs until the window has the focus again.
+			// Paused: nothing runs until the window can be seen again.
 			if (!sdlVideo.mOn) break;
 			SDL_WaitEventTimeout(nullptr, 100);
 			nextFrame = std::chrono::steady_clock::now();
