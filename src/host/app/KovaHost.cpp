@@ -293,8 +293,7 @@ int RunHost(const KovaHostOptions& options) {
 	// the hints the engine sets, and SDL's video where a run uses it, are in place before the
 	// game's script can start a sound. Headless runs start SDL's video only with the offscreen
 	// driver, so they never reach for a display; desktop input arrives through its events.
-	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+	KovaGfxContext::PrepareVideo(!options.mHeadless);
 	struct SdlVideo {
 		bool mOn = false;
 		void Quit() {
