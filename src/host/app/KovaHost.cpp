@@ -293,7 +293,7 @@ int RunHost(const KovaHostOptions& options) {
 	// the hints the engine sets, and SDL's video where a run uses it, are in place before the
 	// game's script can start a sound. Headless runs start SDL's video only with the offscreen
 	// driver, so they never reach for a display; desktop input arrives through its events.
-	KovaGfxContext::PrepareVideo(!options.mHeadless);
+	KovaGfxContext::PrepareVideo();
 	struct SdlVideo {
 		bool mOn = false;
 		void Quit() {
@@ -304,7 +304,7 @@ int RunHost(const KovaHostOptions& options) {
 	} sdlVideo;
 	const char* driver = getenv("SDL_VIDEODRIVER");
 	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
-		sdlVideo.mOn = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+		sdlVideo.mOn = KovaGfxContext::StartVideo(!options.mHeadless);
 	}
 
 	KovaAppDelegate app;

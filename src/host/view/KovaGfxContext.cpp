@@ -28,7 +28,7 @@ bool KovaGfxContext::Create(bool wantWindow, uint32_t width, uint32_t height, st
 	return true;
 }
 
-void KovaGfxContext::PrepareVideo(bool window) {
+void KovaGfxContext::PrepareVideo() {
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// How the frame reaches the screen decides what a frame costs before anything is drawn.
 	// On X11 SDL makes an ES context through GLX where the server offers ES profiles there
@@ -37,24 +37,31 @@ void KovaGfxContext::PrepareVideo(bool window) {
 	// pieces, some 30 times slower at 1280 x 720. Without the profile, and on Wayland, SDL
 	// takes EGL itself. (SDL_OPENGL_ES_DRIVER=1 in the environment still asks for EGL.)
 	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
-	if (!window || SDL_WasInit(SDL_INIT_VIDEO)) return;
+}
+
+bool KovaGfxContext::StartVideo(bool window) {
+	PrepareVideo();
 	// An X server without GLX at all fails SDL's window before the ES profile is looked for,
 	// and SDL reads the hint that takes EGL instead only as its video starts: the server is
 	// asked first, where SDL's X11 driver (its first choice) will be the one to start.
+	Display* probe = nullptr;
 	const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-	if (driver && *driver && SDL_strcasecmp(driver, "x11") != 0) return;
-	if (Display* display = XOpenDisplay(nullptr)) {
+	if (window && !SDL_WasInit(SDL_INIT_VIDEO) && (!driver || !*driver || SDL_strcasecmp(driver, "x11") == 0)) {
+		probe = XOpenDisplay(nullptr);
 		int opcode = 0, event = 0, errorBase = 0;
-		if (!XQueryExtension(display, "GLX", &opcode, &event, &errorBase)) {
+		if (probe && !XQueryExtension(probe, "GLX", &opcode, &event, &errorBase)) {
 			SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 		}
-		XCloseDisplay(display);
 	}
+	bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+	// Closed only once SDL holds its own connection: an X server resets itself when its last
+	// client leaves (a bare Xvfb's only client is the game), refusing connections meanwhile.
+	if (probe) XCloseDisplay(probe);
+	return started;
 }
 
 bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error) {
-	PrepareVideo(true);
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+	if (!StartVideo(true)) {
 		error = std::string("no display (") + SDL_GetError() + ")";
 		return false;
 	}

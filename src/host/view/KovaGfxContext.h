@@ -72,10 +72,14 @@ public:
 	WindowApi GetWindowApi() const { return mWindowApi; }
 	/// "glx", "egl" or "none".
 	static const char* WindowApiName(WindowApi api);
-	/// SDL's hints for the host, set before SDL's video starts (it reads some only then): no
-	/// signal handlers, and for a window (window true) ES contexts through GLX where the X
-	/// server offers them, EGL from the start on an X server without GLX.
-	static void PrepareVideo(bool window);
+	/// SDL's hints for the host, set before SDL starts its video or audio (SDL reads some only
+	/// as they start): no signal handlers, a window's ES context through GLX where the X
+	/// server offers ES profiles there.
+	static void PrepareVideo();
+	/// Starts SDL's video (one more reference on it, given back with SDL_QuitSubSystem) under
+	/// PrepareVideo's hints; for a window (window true) on an X server without GLX, SDL's X11
+	/// driver takes EGL from the start. False when SDL's video cannot start.
+	static bool StartVideo(bool window);
 	bool IsCreated() const { return mWindow != nullptr || mHeadless.IsCreated(); }
 	/// The GL frame buffer the engine draws the frame into (0: the window's own).
 	uint32_t GetFrameBuffer() const;
