@@ -51,6 +51,8 @@ bool KovaGfxContext::StartVideo(bool window) {
 		int opcode = 0, event = 0, errorBase = 0;
 		if (probe && !XQueryExtension(probe, "GLX", &opcode, &event, &errorBase)) {
 			SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+		} else if (probe) {
+			SDL_ResetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);  // back to the environment's word, if any
 		}
 	}
 	bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
