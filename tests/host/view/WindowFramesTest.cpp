@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -147,6 +148,14 @@ struct GameRun {
 					app.UpdateServices();
 					movies.Update();
 					webViews.Update();
+					// A loaded machine can keep WebKit from painting longer than a lockstep frame
+					// waits: here the frame waits for the page (a minute at most), so both runs
+					// show it whatever the load.
+					auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+					while (!webViews.IsSettled() && std::chrono::steady_clock::now() < until) {
+						SDL_Delay(5);
+						webViews.Update();
+					}
 					view->SetCaptureFrames(frame == frames - 1);
 					view->OnUpdateAnim();
 				}
