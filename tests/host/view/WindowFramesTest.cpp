@@ -1,9 +1,9 @@
 // WindowFramesTest.cpp: a game's frames in a window are its headless frames, as the window
-// shows them: each bundled sample (its movie and web page included) and a game that resizes
-// its window and shows an alert, run on the deterministic frame clock in a window and then
-// headless; the window's pixels, read back from the X server after the present, equal the
-// headless frame's. Run on a display of its own (xvfb-run), with KOVA_TEST_WINDOW_API naming
-// how the window's context must be made there ("glx", or "egl" on a server without GLX).
+// shows them: a game (each bundled sample, its movie and web page included, and a game that
+// resizes its window and shows an alert) run on the deterministic frame clock in a window and
+// then headless; the window's pixels, read back from the X server after the present, are what
+// was drawn into it, and that is the headless frame. Run on a display of its own (xvfb-run),
+// with or without GLX.
 #include <host/app/KovaAppDelegate.h>
 #include <host/services/KovaDesktopMovies.h>
 #include <host/services/KovaDesktopWebViews.h>
@@ -176,55 +176,38 @@ struct GameRun {
 	}
 };
 
-// The golden frames' allowance (tests/samples/CMakeLists.txt): 4 levels a channel, past them
-// 0.05 % of the pixels.
-constexpr int GOLDEN_TOLERANCE = 4;
-constexpr double GOLDEN_SHARE = 0.0005;
-
-const char* ExpectedApi() {
-	const char* api = getenv("KOVA_TEST_WINDOW_API");
-	return api ? api : "";
+/// The environment's word for name, or "" (the test fails on it).
+std::string Setting(const char* name) {
+	const char* value = getenv(name);
+	if (!value || !*value) ADD_FAILURE() << name << " is not set (tests/samples/CMakeLists.txt sets it)";
+	return value ? value : "";
 }
 
 } // namespace
 
+// One game a run, named by the environment: KOVA_TEST_WINDOW_GAME (its folder),
+// KOVA_TEST_WINDOW_FRAMES, KOVA_TEST_WINDOW_VSYNC (on or off), KOVA_TEST_WINDOW_API (how the
+// window's context must come: glx or egl), and the golden frames' allowance
+// (KOVA_GOLDEN_TOLERANCE levels a channel, past which KOVA_GOLDEN_SHARE of the pixels may go).
 TEST(WindowFramesTest, AGameInAWindowShowsItsHeadlessFrames) {
-	ASSERT_NE(std::string(ExpectedApi()), "") << "KOVA_TEST_WINDOW_API names the context's interface";
-	const std::string samples = KOVA_SAMPLES_DIR, fixtures = KOVA_FIXTURES_DIR;
-	const struct {
-		std::string mGame;
-		int mFrames;
-		bool mVsync;
-	} games[] = {
-		// The samples at their golden frames: sprites and a tile map, particles, both physics
-		// engines, a shader and a frame-buffer texture, nine-patches and text, a movie, a page.
-		{samples + "/hello", 90, true},
-		{samples + "/particles", 90, false},
-		{samples + "/physics", 90, true},
-		{samples + "/physics-chipmunk", 90, false},
-		{samples + "/shader", 90, true},
-		{samples + "/tilemap", 90, false},
-		{samples + "/ui", 90, true},
-		{samples + "/movie", 90, false},
-		{samples + "/webview", 90, true},
-		// A resize the game asks for, then an alert over the game.
-		{fixtures + "/present_game", 30, false},
-	};
+	const std::string game = Setting("KOVA_TEST_WINDOW_GAME"), api = Setting("KOVA_TEST_WINDOW_API");
+	const int frames = atoi(Setting("KOVA_TEST_WINDOW_FRAMES").c_str());
+	const bool vsync = Setting("KOVA_TEST_WINDOW_VSYNC") == "on";
+	const int tolerance = atoi(Setting("KOVA_GOLDEN_TOLERANCE").c_str());
+	const double share = atof(Setting("KOVA_GOLDEN_SHARE").c_str());
+	ASSERT_GT(frames, 0);
 	// Held through the test: an X server whose last client leaves resets itself, refusing
 	// connections meanwhile, and each run here closes all of its own.
 	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
 	ASSERT_NE(display, nullptr);
-	for (const auto& game : games) {
-		SCOPED_TRACE(game.mGame);
-		GameRun window(game.mGame, true, game.mVsync, game.mFrames);
-		ASSERT_EQ(window.mApi, ExpectedApi()) << window.mLog;
-		GameRun headless(game.mGame, false, game.mVsync, game.mFrames);
-		ASSERT_FALSE(headless.mDrawn.mRgb.empty());
-		// The window shows exactly what was drawn into it; that is the headless frame as a
-		// golden frame is compared (the software rasteriser rounds a few blended edge pixels
-		// of the turning physics sprites a level apart in the window's buffer, under EGL too).
-		EXPECT_EQ(Difference(window.mShown, window.mDrawn), "") << "shown by the window against drawn into it";
-		EXPECT_EQ(Difference(window.mDrawn, headless.mDrawn, GOLDEN_TOLERANCE, GOLDEN_SHARE), "")
-			<< "drawn into the window against the headless frame";
-	}
+	GameRun window(game, true, vsync, frames);
+	ASSERT_EQ(window.mApi, api) << window.mLog;
+	GameRun headless(game, false, vsync, frames);
+	ASSERT_FALSE(headless.mDrawn.mRgb.empty()) << headless.mLog;
+	// The window shows exactly what was drawn into it; that is the headless frame as a golden
+	// frame is compared (the software rasteriser rounds a few blended edge pixels of the
+	// turning physics sprites a level apart in the window's buffer, under EGL too).
+	EXPECT_EQ(Difference(window.mShown, window.mDrawn), "") << "shown by the window against drawn into it";
+	EXPECT_EQ(Difference(window.mDrawn, headless.mDrawn, tolerance, share), "")
+		<< "drawn into the window against the headless frame";
 }
