@@ -187,6 +187,7 @@ bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 }
 
 void KovaAppDelegate::UpdateVisibility() {
+	if (mTerminated) return;
 	bool visible = !mHidden && !mMinimized;
 	if (!visible && !mInBackground) {
 		WillResignActive();
