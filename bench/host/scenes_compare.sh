@@ -12,7 +12,7 @@
 # second build's host in the same rounds and prints its figures and after/before ratios.
 # present=glx (the default) has the engine's window make its GL ES context through GLX, as
 # LOVE's does (SDL_OPENGL_ES_DRIVER=0); present=host leaves the choice to the host.
-# shots=DIR writes each scene's frame 181 from both programs, DIR/<scene>-kova.png and
+# rounds=0 with shots= only writes the frames. shots=DIR writes each scene's frame 181 from both programs, DIR/<scene>-kova.png and
 # DIR/<scene>-love.png, to look at side by side (windows that keep every frame for a
 # screenshot are not timed).
 # quick=1 runs each engine scene headless for a few frames and fails unless each prints its
@@ -145,21 +145,22 @@ def ratio(num, den):
     return "%.2f (%.2f-%.2f)%s" % (m, min(r), max(r), verdict)
 
 med = lambda key: statistics.median(rows[key])
-print("\n%d rounds, %d frames timed after %d; one-minute load average at the rounds' starts %s, at the end %.1f"
-      % (ROUNDS, FRAMES, WARM, ", ".join("%.1f" % x for x in rows["load"]), os.getloadavg()[0]))
-print("engine present: %s" % ("GLX (SDL_OPENGL_ES_DRIVER=0)" if os.environ["PRESENT"] == "glx" else "the host's choice"))
-print("frame time, median ms of the rounds' medians; kova/love the median of the rounds' ratios (lowest-highest)")
-for scene in SCENES:
-    print("  %-18s kova %8.3f  love %8.3f  kova/love %s" % (scene, med((scene, "kova", "ms")), med((scene, "love", "ms")),
-                                                        ratio((scene, "kova", "ms"), (scene, "love", "ms"))))
-    print("  %-18s update: kova %.3f ms, love %.3f ms, kova/love %s; draws a frame kova %d, love %d"
-          % ("", med((scene, "kova", "upd")), med((scene, "love", "upd")),
-             ratio((scene, "kova", "upd"), (scene, "love", "upd")), med((scene, "kova", "draws")),
-             med((scene, "love", "draws"))))
-    if BEFORE:
-        print("  %-18s before %.3f ms, after/before %s; update before %.3f ms, after/before %s"
-              % ("", med((scene, "before", "ms")), ratio((scene, "kova", "ms"), (scene, "before", "ms")),
-                 med((scene, "before", "upd")), ratio((scene, "kova", "upd"), (scene, "before", "upd"))))
+if ROUNDS > 0:
+    print("\n%d rounds, %d frames timed after %d; one-minute load average at the rounds' starts %s, at the end %.1f"
+          % (ROUNDS, FRAMES, WARM, ", ".join("%.1f" % x for x in rows["load"]), os.getloadavg()[0]))
+    print("engine present: %s" % ("GLX (SDL_OPENGL_ES_DRIVER=0)" if os.environ["PRESENT"] == "glx" else "the host's choice"))
+    print("frame time, median ms of the rounds' medians; kova/love the median of the rounds' ratios (lowest-highest)")
+    for scene in SCENES:
+        print("  %-18s kova %8.3f  love %8.3f  kova/love %s" % (scene, med((scene, "kova", "ms")), med((scene, "love", "ms")),
+                                                            ratio((scene, "kova", "ms"), (scene, "love", "ms"))))
+        print("  %-18s update: kova %.3f ms, love %.3f ms, kova/love %s; draws a frame kova %d, love %d"
+              % ("", med((scene, "kova", "upd")), med((scene, "love", "upd")),
+                 ratio((scene, "kova", "upd"), (scene, "love", "upd")), med((scene, "kova", "draws")),
+                 med((scene, "love", "draws"))))
+        if BEFORE:
+            print("  %-18s before %.3f ms, after/before %s; update before %.3f ms, after/before %s"
+                  % ("", med((scene, "before", "ms")), ratio((scene, "kova", "ms"), (scene, "before", "ms")),
+                     med((scene, "before", "upd")), ratio((scene, "kova", "upd"), (scene, "before", "upd"))))
 
 if SHOTS:
     os.makedirs(SHOTS, exist_ok=True)
