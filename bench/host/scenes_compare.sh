@@ -8,6 +8,7 @@
 # love.update.
 #   bench/host/scenes_compare.sh [rounds=5] [frames=600] [warm=120] [build=build-release]
 #       [before=<another build>] [scenes=empty,mesh,...] [present=glx|host] [shots=DIR] [quick=1]
+# scenes= names the scene games to run (by default every folder of bench/host/scenes).
 # build= is the build measured (by default the one users get, `make release`); before= runs a
 # second build's host in the same rounds and prints its figures and after/before ratios.
 # present=glx (the default) has the engine's window make its GL ES context through GLX, as
@@ -32,7 +33,7 @@ WARM=120
 BUILD=build-release
 PRESENT=glx
 QUICK=0
-SCENES=empty,text-labels,text-paragraphs,particles,physics,tilemap,mesh,sprites-rotscale
+SCENES=
 for arg in "$@"; do
 	case "$arg" in
 		rounds=*) ROUNDS=${arg#rounds=} ;;
@@ -72,8 +73,9 @@ import os, re, statistics, subprocess, sys
 
 ROOT, BUILD, BEFORE = os.environ["ROOT"], os.environ["BUILD"], os.environ.get("BEFORE") or ""
 ROUNDS, FRAMES, WARM = int(os.environ["ROUNDS"]), int(os.environ["FRAMES"]), int(os.environ["WARM"])
-SCENES = [s for s in os.environ["SCENES"].split(",") if s]
 GAMES = os.path.join(ROOT, "bench", "host", "scenes")
+SCENES = [s for s in os.environ["SCENES"].split(",") if s] or \
+    sorted(d for d in os.listdir(GAMES) if os.path.isfile(os.path.join(GAMES, d, "main.lua")))
 ENGINES = [("kova", BUILD)] + ([("before", BEFORE)] if BEFORE else [])
 SHOTS = os.environ.get("SHOTS") or ""
 
