@@ -85,10 +85,10 @@ constexpr uint32_t BLUE = 0xffff0000u;
 TEST(ReportBoxTest, LayoutFigures) {
 	// A 400 x 300 box with lines 10 high.
 	Box::Layout l = Box::ComputeLayout(Rect(0, 0, 400, 300), 10.0f);
-	// The times and the memory bar each span the box on a row of their own.
+	// The label cell takes 30 % of the width, the bar the rest of the summary row after a gap.
 	EXPECT_FLOAT_EQ(l.mLabelX0, 2.0f);
-	EXPECT_FLOAT_EQ(l.mLabelX1, 396.0f);
-	EXPECT_FLOAT_EQ(l.mBarXStart, 2.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 122.0f);
+	EXPECT_FLOAT_EQ(l.mBarXStart, 124.0f);
 	EXPECT_FLOAT_EQ(l.mBarXEnd, 396.0f);
 	const float widths[] = {227, 19, 46, 23, 23, 23, 23};
 	const float starts[] = {2, 231, 252, 300, 325, 350, 375};
@@ -100,17 +100,18 @@ TEST(ReportBoxTest, LayoutFigures) {
 	EXPECT_FLOAT_EQ(l.mRowStep, 20.0f);
 	EXPECT_FLOAT_EQ(l.mSummaryY0, 2.0f);
 	EXPECT_FLOAT_EQ(l.mSummaryY1, 16.0f);
-	EXPECT_FLOAT_EQ(l.mMemoryY0, 22.0f);
-	EXPECT_FLOAT_EQ(l.mMemoryY1, 36.0f);
-	EXPECT_FLOAT_EQ(l.mHeaderY, 42.0f);
-	EXPECT_FLOAT_EQ(l.mFirstRowY, 62.0f);
+	// The header row one row step below the summary row, the first scope row one more.
+	EXPECT_FLOAT_EQ(l.mHeaderY, 22.0f);
+	EXPECT_FLOAT_EQ(l.mFirstRowY, 42.0f);
 	EXPECT_FLOAT_EQ(l.mBottom, 300.0f);
 
 	// An offset box moves every figure with it.
 	l = Box::ComputeLayout(Rect(100, 50, 500, 350), 10.0f);
-	EXPECT_FLOAT_EQ(l.mLabelX1, 496.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 222.0f);
+	EXPECT_FLOAT_EQ(l.mBarXStart, 224.0f);
+	EXPECT_FLOAT_EQ(l.mBarXEnd, 496.0f);
 	EXPECT_FLOAT_EQ(l.mColumnX[6], 475.0f);
-	EXPECT_FLOAT_EQ(l.mFirstRowY, 112.0f);
+	EXPECT_FLOAT_EQ(l.mFirstRowY, 92.0f);
 }
 
 TEST(ReportBoxTest, MemoryBarColourAndFill) {
@@ -152,6 +153,7 @@ TEST(ReportBoxTest, TextsPrintSixtyFourBitSizesWhole) {
 	stats.mTotalMB = 6000000000ull;
 	EXPECT_EQ(Box::FormatMemLine(2048, 3u << 20, 4096, stats),
 	          "Mem - lua:2kb tex:3mb usr:4kb used:5000000000mb avail:6000000000mb");
+	EXPECT_EQ(Box::FormatSecondMemLine(2048, 4096, stats), "Mem - lua:2kb usr:4kb used:5000000000mb avail:6000000000mb");
 }
 
 TEST(ReportBoxTest, WindowProjectionPutsTheOriginTopLeft) {
@@ -223,7 +225,7 @@ TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
 	report->GetRoot().FindChild(USHashedString("physics"))->mAverage = 5000.0f;
 	profiler.UnlockReport(1);
 
-	// A small size, so that the first scope row fits below the times, memory and header rows.
+	// A small size, so that the first scope row fits below the summary and header rows.
 	Frame("box:setFont(font) box:setFontSize(5)");
 	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
 	const Box::Layout& l = box->GetLayout();
@@ -262,28 +264,31 @@ public:
 
 } // namespace
 
-// The times and the memory figures were drawn side by side, the times running on under the
-// memory text, and a second memory line was drawn in a band at the window's top-left corner,
-// outside the box. The box is drawn in a 240 x 120 window, inset, and compared with its
-// reference image (KOVA_UPDATE_GOLDEN=1 writes the reference instead).
-TEST(ReportBoxGolden, RowsStayInTheBoxAndApart) {
-	constexpr uint32_t W = 240, H = 120;
+// The layout as drawn, in a 640 x 160 window with the box inset: on the summary row the label
+// cell (the times) over 30 % of the width and the memory bar after it, the header row one row
+// step below, stripes begun while above the box's bottom (the last reaching below it), and the
+// second memory line in a 600-pixel band at the window's top-left corner. Checked where no
+// glyph reaches (the bottom line of each row), then compared whole with the reference image
+// (KOVA_UPDATE_GOLDEN=1 writes the reference instead).
+TEST(ReportBoxGolden, SummaryRowStripesAndSecondMemoryLine) {
+	constexpr uint32_t W = 640, H = 160;
 	HeadlessEngine engine;
 	ASSERT_TRUE(engine.Open(W, H));
-	ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(240, 120)\n"
-	                 "viewport:setScale(240, -120) viewport:setOffset(-1, 1)\n"
+	ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(640, 160)\n"
+	                 "viewport:setScale(640, -160) viewport:setOffset(-1, 1)\n"
 	                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
 	                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
 	                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
 	                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"),
 	          0);
+	FixedFiguresBox* box = new FixedFiguresBox();
 	{
 		KOVALuaState state(AKUGetMainLuaState());
-		FixedFiguresBox* box = new FixedFiguresBox();
 		ASSERT_TRUE(box->BindToNewUserdata(state));
 		lua_setglobal(state, "box");
 	}
-	ASSERT_EQ(RunLua("box:setRect(30, 20, 210, 110) box:setFont(font) box:setFontSize(8)\n"
+	// Wide enough for the times in the label cell and the memory figures on the bar.
+	ASSERT_EQ(RunLua("box:setRect(20, 30, 600, 150) box:setFont(font) box:setFontSize(8)\n"
 	                 "box:setBackgroundColor(0, 0, 0.5, 1) box:setRowColor(0.3, 0.3, 0.3, 1)\n"
 	                 "layer:insertProp(box)"),
 	          0);
@@ -294,14 +299,61 @@ TEST(ReportBoxGolden, RowsStayInTheBoxAndApart) {
 	}
 	std::vector<uint32_t> frame = HeadlessEngine::ReadFrame(W, H);
 	auto pixel = [&](uint32_t x, uint32_t y) { return frame[(H - 1 - y) * W + x]; };  // y down
-
-	// Nothing outside the box: the stray band covered the top-left corner.
-	for (uint32_t y = 0; y < H; ++y) {
-		for (uint32_t x = 0; x < W; ++x) {
-			if (x >= 30 && x < 210 && y >= 20 && y < 110) continue;
-			ASSERT_EQ(pixel(x, y), 0u) << "drawn outside the box at " << x << ", " << y;
+	auto near = [](uint32_t p, int r, int g, int b, int a) {
+		const int want[4] = {r, g, b, a};
+		for (int i = 0; i < 4; ++i) {
+			if (std::abs((int)((p >> (8 * i)) & 0xff) - want[i]) > 3) return false;
 		}
+		return true;
+	};
+	const int ROW[4] = {76, 76, 76, 255};      // (0.3, 0.3, 0.3, 1) packed
+	const int NAVY[4] = {0, 0, 127, 255};      // the background
+	auto isRow = [&](uint32_t x, uint32_t y) { return near(pixel(x, y), ROW[0], ROW[1], ROW[2], ROW[3]); };
+	auto isNavy = [&](uint32_t x, uint32_t y) { return near(pixel(x, y), NAVY[0], NAVY[1], NAVY[2], NAVY[3]); };
+
+	const Box::Layout& l = box->GetLayout();
+	EXPECT_FLOAT_EQ(l.mLabelX0, 22.0f);
+	EXPECT_FLOAT_EQ(l.mLabelX1, 196.0f);
+	EXPECT_FLOAT_EQ(l.mBarXStart, 198.0f);
+	EXPECT_FLOAT_EQ(l.mBarXEnd, 596.0f);
+	EXPECT_FLOAT_EQ(l.mHeaderY, l.mSummaryY0 + l.mRowStep);
+	ASSERT_LT(l.mRowHeight + 1.0f, 30.0f) << "the band at the corner ends above the box";
+
+	// The summary row: label cell, a gap of background, the bar's green fill (512 of 2048 MB:
+	// a quarter), its unfilled rest in the row colour, background after x-max - 4.
+	const uint32_t summary = (uint32_t)l.mSummaryY1 - 1;
+	EXPECT_TRUE(isRow(23, summary));
+	EXPECT_TRUE(isRow(195, summary));
+	EXPECT_TRUE(isNavy(197, summary)) << std::hex << pixel(197, summary);
+	for (uint32_t x : {200u, 290u}) {
+		uint32_t bar = pixel(x, summary);
+		EXPECT_GT((int)((bar >> 8) & 0xff), (int)(bar & 0xff) + 40) << "green fill at " << x << ": " << std::hex << bar;
 	}
+	EXPECT_TRUE(isRow(305, summary)) << std::hex << pixel(305, summary);
+	EXPECT_TRUE(isRow(595, summary)) << std::hex << pixel(595, summary);
+	EXPECT_TRUE(isNavy(597, summary)) << std::hex << pixel(597, summary);
+
+	// The header cells, one row step below the summary row, over background.
+	EXPECT_TRUE(isNavy(40, (uint32_t)l.mSummaryY1 + 1));
+	EXPECT_TRUE(isRow(40, (uint32_t)(l.mHeaderY + l.mRowHeight) - 1));
+
+	// Stripes begin while above y-max: the last reaches below the box.
+	float last = l.mHeaderY + l.mRowStep;
+	while (last + l.mRowStep < 150.0f) last += l.mRowStep;
+	ASSERT_GE(last + l.mRowHeight, 151.0f) << "the fixture's last stripe reaches below the box";
+	ASSERT_LT(last + l.mRowHeight, (float)H);
+	EXPECT_TRUE(isRow(100, 150)) << std::hex << pixel(100, 150);
+	EXPECT_EQ(pixel(21, 150), 0u) << "the stripe keeps within x-min + 2 .. x-max - 4";
+	EXPECT_EQ(pixel(100, (uint32_t)(last + l.mRowHeight)), 0u) << "and ends a row height below its start";
+
+	// The second memory line's band: the row colour at half its alpha over nothing, across the
+	// window's top, outside the box; nothing between it and the box.
+	const uint32_t band = (uint32_t)l.mRowHeight - 1;
+	EXPECT_TRUE(near(pixel(599, band), 38, 38, 38, 64)) << std::hex << pixel(599, band);
+	EXPECT_TRUE(near(pixel(2, band), 38, 38, 38, 64)) << std::hex << pixel(2, band);
+	EXPECT_EQ(pixel(601, band), 0u) << "the band is 600 pixels wide";
+	EXPECT_EQ(pixel(599, (uint32_t)l.mRowHeight + 1), 0u);
+	EXPECT_EQ(pixel(10, 60), 0u) << "left of the box";
 
 	const std::string reference = std::string(KOVA_TEST_DATA_DIR) + "/profiler/report_box.png";
 	if (const char* update = getenv("KOVA_UPDATE_GOLDEN"); update && std::string(update) == "1") {
