@@ -569,7 +569,7 @@ int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 }
 
 /// Lua: box:setRect(x1: number, y1: number, x2: number, y2: number) -> nil
-/// Sets the rectangle the overlay fills, in window pixels (stored as given); the second memory line stays at the window's top-left corner.
+/// Sets the rectangle the overlay fills, in window pixels (stored as given); the second memory line stays at the window's top-left corner. The box's bounds follow the rect (a box in a layer is refiled before the next frame).
 /// Param: x1: the x of one corner, in window pixels
 /// Param: y1: the y of one corner, in window pixels
 /// Param: x2: the x of the opposite corner, in window pixels
@@ -577,6 +577,9 @@ int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 int KOVAProfilerReportBox::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	// The rect is the box's bounds: a box already in a layer stayed filed (and culled) by
+	// the old one.
+	self->RequestUpdate();
 	return 0;
 }
 

@@ -203,6 +203,16 @@ TEST_F(ReportBoxReadback, DrawsPanelsAndTextsOnlyWithALiveFont) {
 	ASSERT_EQ(RunLua("assert(select('#', box:getFont()) == 0)"), 0);
 }
 
+// A rect set while the box was in a layer left it filed, and culled, by the rect before: a
+// box moved into the window from outside it was never drawn.
+TEST_F(ReportBoxReadback, ARectSetInTheLayerMovesTheBox) {
+	Frame("box:setFont(font) box:setRect(100, 100, 200, 200)");
+	EXPECT_EQ(Pixel(0, 60), CLEAR) << "outside the window: culled";
+	Frame("box:setRect(0, 0, 64, 64)");
+	EXPECT_EQ(Pixel(0, 60), RED) << "back in the window: drawn";
+	ASSERT_EQ(RunLua("local x0, y0, _, x1, y1 = box:getWorldBounds() assert(x0 == 0 and y0 == 0 and x1 == 64 and y1 == 64)"), 0);
+}
+
 TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
 	// A worker thread's context with two frames of one scope; its share of the root is
 	// above 1 (timed longer than the frame), which must not push the bar out of its cell.
