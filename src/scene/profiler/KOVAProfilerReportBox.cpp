@@ -12,6 +12,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/math/USMetaMatrix4x4.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <core/strings/utf8.h>
 
 #include <cinttypes>
@@ -330,7 +331,13 @@ void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& f
 	// Stripes start while above the box's bottom (the last may reach below it). A row step of
 	// 0 or less (a font without metrics) would never get there.
 	if (l.mRowStep > 0.0f) {
-		for (float y = l.mHeaderY + l.mRowStep; y < mRect.mYMax; y += l.mRowStep) {
+		float stripesEnd = mRect.mYMax;
+		// Short cut: a stripe whose top lies two frame-buffer heights down is at y <= -3 in clip
+		// space, 3 from the centre whichever way the orientation turns it, and covers no pixel.
+		// A box reaching far below the window (a bottom of 1e30) would otherwise begin stripes
+		// until y stopped growing, and the frame would never end.
+		if (KOVAShortCuts::On()) stripesEnd = std::fmin(stripesEnd, 2.0f * (float)device.GetHeight());
+		for (float y = l.mHeaderY + l.mRowStep; y < stripesEnd; y += l.mRowStep) {
 			KOVADraw::FillRect(mRect.mXMin + 2.0f, y, mRect.mXMax - 4.0f, y + l.mRowHeight, true);
 		}
 	}

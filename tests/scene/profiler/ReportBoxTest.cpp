@@ -1,12 +1,14 @@
 // ReportBoxTest.cpp: the profiler report box: its layout figures, memory bar and texts, and
 // frames drawn with a real font into a headless GL frame buffer, including a font the
-// script dropped before the draw and a frame compared with its reference image.
+// script dropped before the draw, a frame compared with its reference image, and the stripes'
+// short cut compared with the general path.
 #include <gfx/support/GfxFixtures.h>
 #include <scene/fonts/FontFixtures.h>
 #include <scene/profiler/KOVAProfilerReportBox.h>
 #include <sim/profiler/KOVAProfiler.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <gfx/images/KOVAImage.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <core/streams/USFileHandleStream.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -398,4 +400,78 @@ TEST(ReportBoxGolden, SummaryRowStripesAndSecondMemoryLine) {
 	}
 	EXPECT_LE(differing, (int)(W * H / 2000)) << "pixels differing from " << reference;
 	engine.Close();
+}
+
+// No stripe is begun two frame-buffer heights below the window's top: the frames are the
+// general path's (every stripe down to the box's bottom) to the bit, over random boxes at
+// window sizes wider, taller and square, in the three orientations (the turned ones put what
+// lies below the window beside it), boxes reaching far below, starting below or above the
+// window among them. A box reaching to 1e30, whose stripes would never end, draws the frame of
+// a box that ends just below the window.
+TEST(ReportBoxShortCut, StripesFarBelowTheWindowChangeNoPixel) {
+	struct Size {
+		uint32_t w, h;
+	};
+	const Size sizes[] = {{96, 40}, {40, 96}, {64, 64}};
+	uint32_t seed = 12345;
+	auto next = [&seed](float lo, float hi) {
+		seed = seed * 1664525u + 1013904223u;
+		return lo + (hi - lo) * (float)(seed >> 8) / (float)(1u << 24);
+	};
+	for (const Size& size : sizes) {
+		HeadlessEngine engine;
+		ASSERT_TRUE(engine.Open(size.w, size.h));
+		const std::string w = std::to_string(size.w), h = std::to_string(size.h);
+		ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(" + w + ", " + h + ")\n"
+		                 "viewport:setScale(" + w + ", -" + h + ") viewport:setOffset(-1, 1)\n"
+		                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+		                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+		                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
+		                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"),
+		          0);
+		FixedFiguresBox* box = new FixedFiguresBox();
+		{
+			KOVALuaState state(AKUGetMainLuaState());
+			ASSERT_TRUE(box->BindToNewUserdata(state));
+			lua_setglobal(state, "box");
+		}
+		// Half-transparent stripes: one drawn twice would show.
+		ASSERT_EQ(RunLua("box:setFont(font) box:setFontSize(4) box:setRowColor(0.2, 0.6, 0.2, 0.5)\n"
+		                 "layer:insertProp(box)"),
+		          0);
+		// Two draws a frame: the memory bar's fill follows the previous draw's layout.
+		auto frame = [&](bool shortCuts) {
+			KOVAShortCuts::Scope scope(shortCuts);
+			for (int i = 0; i < 2; ++i) {
+				KOVANodeMgr::Get().RunQueue();
+				AKURender();
+			}
+			return HeadlessEngine::ReadFrame(size.w, size.h);
+		};
+		const float W = (float)size.w, H = (float)size.h;
+		for (int n = 0; n < 24; ++n) {
+			float x0 = next(-W, W), y0 = next(-2 * H, 2 * H);
+			float x1 = x0 + next(0, 2 * W);
+			// Bottoms from inside the window to two hundred heights below it.
+			float y1 = y0 + (n % 3 == 0 ? next(0, H) : n % 3 == 1 ? next(H, 8 * H) : next(8 * H, 200 * H));
+			if (n % 8 == 7) y0 = next(2 * H, 3 * H), y1 = y0 + 50 * H;  // the whole box below
+			uint32_t orientation = (uint32_t)n % 3;
+			char script[160];
+			snprintf(script, sizeof(script), "box:setRect(%.9g, %.9g, %.9g, %.9g) box:setOrientation(%u)", x0, y0, x1, y1,
+			         orientation);
+			ASSERT_EQ(RunLua(script), 0);
+			std::vector<uint32_t> general = frame(false);
+			std::vector<uint32_t> shortCut = frame(true);
+			ASSERT_EQ(general, shortCut) << size.w << " x " << size.h << ": " << script;
+		}
+
+		// The box to 1e30 ends its frame, and looks as one ending just below the window.
+		ASSERT_EQ(RunLua("box:setRect(2, 3, " + std::to_string(size.w - 2) + ", " + std::to_string(2 * size.h + 5) +
+		                 ") box:setOrientation(0)"),
+		          0);
+		std::vector<uint32_t> shorter = frame(false);
+		ASSERT_EQ(RunLua("box:setRect(2, 3, " + std::to_string(size.w - 2) + ", 1e30)"), 0);
+		EXPECT_EQ(frame(true), shorter) << size.w << " x " << size.h;
+		engine.Close();
+	}
 }
