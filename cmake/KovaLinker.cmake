@@ -1,7 +1,8 @@
 # KovaLinker.cmake: the linker of the developer's, CI's and the sanitizer builds. Every test
-# program links the whole engine (about 80 programs in `make test`, 55 in the sanitizer build),
-# and GNU ld takes about 2.4 s of CPU for one of them where mold takes 0.5 (kova_scene_tests,
-# Release): about a tenth of a cold build's CPU. KOVA_LINKER names the linker (-fuse-ld=...):
+# program links the whole engine (81 programs in `make test`, 55 in the sanitizer build): GNU
+# ld took 2.35 s of CPU a program where mold took 0.56 (seven of them, Release), and 3.9 s
+# against 1.6 under AddressSanitizer; about 8 % of a cold plain build's CPU goes. KOVA_LINKER
+# names the linker (-fuse-ld=...):
 # "auto" takes mold when it is installed (scripts/install-deps.sh installs it) and the
 # compiler can use it, the compiler's default otherwise; "default" leaves the compiler's
 # choice. The builds users get (link-time or profile-guided optimisation) keep the compiler's

@@ -12,7 +12,7 @@ set -euo pipefail
 # strace (a traced run, which LeakSanitizer cannot check), dbus-daemon's dbus-run-session
 # (notifications sent over a session bus). libclang-rt-14-dev holds the fuzz targets' data
 # provider header, which their corpus replays compile in every build. mold links the test
-# programs in a fifth of GNU ld's time (cmake/KovaLinker.cmake).
+# programs in a quarter of GNU ld's CPU time (cmake/KovaLinker.cmake).
 PACKAGES=(
   build-essential pkg-config cmake ninja-build mold
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
