@@ -36,8 +36,7 @@
 # "sanitizer_launcher: set aside a leak report wholly inside ...". A leak with any other frame
 # (the engine's, a test's, an unknown module's) fails the run as LeakSanitizer says.
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-suppressions="${KOVA_LEAK_SUPPRESSIONS:-$here/leak_suppressions.txt}"
+suppressions="${KOVA_LEAK_SUPPRESSIONS:-${0%/*}/leak_suppressions.txt}"
 preload=
 if [ "${1:-}" = --exit-note ]; then
   preload="$2"

@@ -97,18 +97,17 @@ leak_report engine_module "$webkit" "0x55d0c1a3b2c1  (/work/build-sanitize/bin/k
 leak_report unknown_code "$webkit" "0x7f3c2e001234  (<unknown module>)"
 leak_report allocator_only
 leak_report other_library "0x7fbf05000010  (/lib/x86_64-linux-gnu/libcurl.so.4+0x10)"
+# The cases run side by side (each in a folder of its own, for its run count), then are checked.
+cases=()
 while read -r name own note want; do
-  args=("$work/$name")
+  case_dir="$work/case${#cases[@]}"
+  mkdir "$case_dir"
+  cp "$work/$name" "$case_dir/"
+  sed -i "s|$work/$name.runs|$case_dir/runs|" "$case_dir/$name"
+  args=("$case_dir/$name")
   [ "$note" = note ] && args=(--exit-note libc.so.6 "${args[@]}")
-  out=$(OWN=$own "$launcher" "${args[@]}" 2>&1)
-  expect "$name(own $own, $note)" "$want" "$work/$name.runs" "game output" $? "$out"
-  rm -f "$work/$name.runs"
-  aside=no
-  grep -q "^sanitizer_launcher: set aside a leak report wholly inside " <<<"$out" && aside=yes
-  if [ "$aside" != "$([ "$want" = "$own" ] && [ "$want" != 1 ] && echo yes || echo no)" ]; then
-    echo "$name: the report was set aside: $aside"
-    fail=1
-  fi
+  (OWN=$own "$launcher" "${args[@]}" >"$case_dir/out" 2>&1; echo $? >"$case_dir/status") &
+  cases+=("$name $own $note $want $case_dir")
 done <<'CASES'
 library_only 0 note 0
 library_only 3 note 3
@@ -119,6 +118,18 @@ unknown_code 0 note 1
 allocator_only 0 note 1
 other_library 0 note 1
 CASES
+wait
+for entry in "${cases[@]}"; do
+  read -r name own note want case_dir <<<"$entry"
+  out=$(<"$case_dir/out")
+  expect "$name(own $own, $note)" "$want" "$case_dir/runs" "game output" "$(<"$case_dir/status")" "$out"
+  aside=no
+  [[ $'\n'"$out" == *$'\n'"sanitizer_launcher: set aside a leak report wholly inside "* ]] && aside=yes
+  if [ "$aside" != "$([ "$want" = "$own" ] && [ "$want" != 1 ] && echo yes || echo no)" ]; then
+    echo "$name: the report was set aside: $aside"
+    fail=1
+  fi
+done
 
 if [ $# -ge 2 ]; then
   note_preload="$1"
