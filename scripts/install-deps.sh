@@ -11,10 +11,9 @@ set -euo pipefail
 # (the scripts checked against the engine's names), gettext's msgfmt (text bundle fixtures),
 # strace (a traced run, which LeakSanitizer cannot check), dbus-daemon's dbus-run-session
 # (notifications sent over a session bus). libclang-rt-14-dev holds the fuzz targets' data
-# provider header, which their corpus replays compile in every build. lld links the test
-# programs in a third of GNU ld's CPU time (cmake/KovaLinker.cmake).
+# provider header, which their corpus replays compile in every build.
 PACKAGES=(
-  build-essential pkg-config cmake ninja-build lld
+  build-essential pkg-config cmake ninja-build
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libx11-dev xvfb xauth
   libluajit-5.1-dev luajit lua-check
