@@ -11,8 +11,9 @@
 # scenes= names the scene games to run (by default every folder of bench/host/scenes).
 # build= is the build measured (by default the one users get, `make release`); before= runs a
 # second build's host in the same rounds and prints its figures and after/before ratios.
-# present=glx (the default) has the engine's window make its GL ES context through GLX, as
-# LOVE's does (SDL_OPENGL_ES_DRIVER=0); present=host leaves the choice to the host.
+# present=host (the default) leaves the choice of the window's GL ES context to the host, which
+# makes it through GLX where the X server offers it, as LOVE's does; present=glx insists on GLX
+# (SDL_OPENGL_ES_DRIVER=0), to compare a host that would choose otherwise.
 # rounds=0 with shots= only writes the frames. shots=DIR writes each scene's frame 181 from both programs, DIR/<scene>-kova.png and
 # DIR/<scene>-love.png, to look at side by side (windows that keep every frame for a
 # screenshot are not timed).
@@ -31,7 +32,7 @@ ROUNDS=5
 FRAMES=600
 WARM=120
 BUILD=build-release
-PRESENT=glx
+PRESENT=host
 QUICK=0
 SCENES=
 for arg in "$@"; do
