@@ -212,6 +212,7 @@ struct GuardBandScenes : ::testing::Test {
 		double most[4] = {};  // the largest share of a frame
 		for (uint32_t i = first; i < end; ++i) {
 			Open(kSizes[i]);
+			uint64_t sizeDiffer[4] = {}, sizePixels[4] = {};
 			for (int seed = 1; seed <= 8; ++seed) {
 				const int cameraKind = 1 + (seed - 1) % 4;
 				SCOPED_TRACE(Name() + ", scene " + std::to_string(seed) + ", camera " + kCameras[cameraKind - 1]);
@@ -225,8 +226,15 @@ struct GuardBandScenes : ::testing::Test {
 				EXPECT_EQ(d.mUnexplained, 0u) << "first at (" << d.mFirstX << ", " << d.mFirstY << "), window y up";
 				differ[cameraKind - 1] += d.mDiffer;
 				pixels[cameraKind - 1] += mW * mH;
+				sizeDiffer[cameraKind - 1] += d.mDiffer;
+				sizePixels[cameraKind - 1] += mW * mH;
 				const double share = (double)d.mDiffer / (mW * mH);
 				if (share > most[cameraKind - 1]) most[cameraKind - 1] = share;
+			}
+			for (int k = 0; k < 4; ++k) {
+				printf("guard band against the driver's clipping at %s, camera %s: %llu of %llu pixels differ (%.2g %%)\n",
+				       Name().c_str(), kCameras[k], (unsigned long long)sizeDiffer[k], (unsigned long long)sizePixels[k],
+				       100.0 * sizeDiffer[k] / sizePixels[k]);
 			}
 		}
 		for (int k = 0; k < 4; ++k) {
