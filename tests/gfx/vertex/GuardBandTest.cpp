@@ -247,6 +247,13 @@ struct GuardBandScenes : ::testing::Test {
 	std::string Name() const { return std::to_string(mW) + " x " + std::to_string(mH); }
 };
 
+/// One window size (kSizes[GetParam()]) a test, so that each stays short on a busy machine.
+struct GuardBandAtSize : GuardBandScenes, ::testing::WithParamInterface<uint32_t> {};
+
+std::string SizeName(const ::testing::TestParamInfo<uint32_t>& info) {
+	return std::to_string(kSizes[info.param].mW) + "x" + std::to_string(kSizes[info.param].mH);
+}
+
 } // namespace
 
 // Regression: a sprite reaching 4,000 units or more past the bottom-left corner with a 30 x 30
@@ -255,10 +262,10 @@ struct GuardBandScenes : ::testing::Test {
 // widened up to the driver's largest (8 to 64 times the window), where Mesa's rasteriser
 // loses a large triangle whose visible part lies within one of its tiles. Every corner, sprites
 // reaching from 1,000 to 1,000,000 pixels past it; then the background one pixel a step.
-TEST_F(GuardBandScenes, SpritesReachingFarPastACornerAreDrawn) {
+TEST_P(GuardBandAtSize, SpritesReachingFarPastACornerAreDrawn) {
 	const float reaches[] = {1000.0f, 2900.0f, 4000.0f, 8000.0f, 100000.0f, 1000000.0f};
-	for (const WindowSize& size : kSizes) {
-		Open(size);
+	{
+		Open(kSizes[GetParam()]);
 		SCOPED_TRACE(Name());
 		const float hw = mW / 2.0f, hh = mH / 2.0f;
 		for (float reach : reaches) {
@@ -295,8 +302,7 @@ TEST_F(GuardBandScenes, SpritesReachingFarPastACornerAreDrawn) {
 	}
 }
 
-// Random scenes at every size (the common ones, then the large and odd ones, so that each test
-// stays short on a busy machine): huge sprites about the window at any angle drawn first,
+// Random scenes at each size: huge sprites about the window at any angle drawn first,
 // small ones crossing the edges, then sprites reaching up to a million pixels past a corner or
 // an edge with at most 64 x 64 pixels of them inside (some turned a little), under a camera
 // as it comes, 40 times zoomed out, turned, or 100 times zoomed in on a grid: sprites at whole
@@ -306,8 +312,7 @@ TEST_F(GuardBandScenes, SpritesReachingFarPastACornerAreDrawn) {
 // (Compare). How many pixels differ is measured and printed per camera (the README gives the
 // figures). With the viewport widened as far as the driver allows, six of the sizes lose
 // sprites reaching past the bottom-left corner here.
-TEST_F(GuardBandScenes, RandomScenesOfHugeSpritesAtCommonSizesDrawAsTheDriversClippingDoes) { RandomScenes(0, 5); }
+TEST_P(GuardBandAtSize, RandomScenesOfHugeSpritesDrawAsTheDriversClippingDoes) { RandomScenes(GetParam(), GetParam() + 1); }
 
-TEST_F(GuardBandScenes, RandomScenesOfHugeSpritesAtLargeAndOddSizesDrawAsTheDriversClippingDoes) {
-	RandomScenes(5, sizeof(kSizes) / sizeof(kSizes[0]));
-}
+INSTANTIATE_TEST_SUITE_P(WindowSizes, GuardBandAtSize, ::testing::Range(0u, (uint32_t)(sizeof(kSizes) / sizeof(kSizes[0]))),
+                         SizeName);
