@@ -903,11 +903,19 @@ int KOVALuaObject::_tostring(lua_State* L) {
 }
 
 /// Metamethod "__newindex" of field tables and singleton class tables: stores the field in
-/// the metatable of the indexed value, except the reserved metamethod names.
+/// the object's own field table (a singleton's: its class table), except the reserved
+/// metamethod names. Scripts can read the function off any object and call it with anything:
+/// only an engine userdata or a singleton global is written through, never a table (a field
+/// table's metatable is its object's private table) nor another library's userdata.
 int KOVALuaObject::_newindex(lua_State* L) {
-	if (lua_gettop(L) < 3) return 0;
-	// Never into a table other userdata wear: a block that could only answer from one is dead.
-	if (!SettleArgument(L, 1)) return _missingInstance(L);
+	if (lua_gettop(L) < 3 || lua_type(L, 1) != LUA_TUSERDATA) return 0;
+	if (!GetSingletonHandleObject(L, 1)) {
+		KOVALuaUserdataBlock* block = GetSealedBlock(L, 1, sObjectSeal);
+		if (!block) return 0;
+		// Never into a table other userdata wear: a block that could only answer from one is
+		// dead, as is one that names no object (whatever it wears now).
+		if (!SettleArgument(L, 1) || !block->mCell->mObject) return _missingInstance(L);
+	}
 	if (!lua_getmetatable(L, 1)) return 0;
 	if (IsReservedField(L, 2)) return 0;
 	lua_pushvalue(L, 2);
