@@ -146,7 +146,7 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	bool strongFieldTable = !mFieldTable.IsEmpty() && !mFieldTable.IsWeak();
 	if (!strongFieldTable && classObject && classObject->PushObjectMetatable(state)) {
 		lua_setmetatable(L, userdata);
-		mSharedMetatable = true;
+		mTables = Tables::WAITING;
 	} else {
 		// No script has the userdata yet: what runs inside the allocation cannot reach it.
 		lua_settop(L, userdata);
@@ -178,9 +178,7 @@ bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
 
 void KOVALuaObject::Unbind() {
 	ClearCell();
-	mSharedMetatable = false;
-	mHeldInEnvironment = false;
-	mHeldShared = false;
+	mTables = Tables::OWN;
 	EraseLocal(mHeldObjects);
 	mUserdata.Reset();
 	mFieldTable.Reset();
@@ -257,7 +255,7 @@ void KOVALuaObject::PushClassTable(KOVALuaState& state) {
 void KOVALuaObject::RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing) {
 	if (!object) return;
 	object->AddRef();
-	if (mFieldTable.IsEmpty() && !mSharedMetatable) return;
+	if (mFieldTable.IsEmpty() && mTables == Tables::OWN) return;
 	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return;
 	KOVALuaStateGuard state = runtime->AcquireState();
@@ -268,7 +266,7 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object, KOVALuaObject* repla
 	int held = lua_gettop(L);
 	if (lua_isnil(L, held)) return;
 	if (replacing && replacing != object) LeaveSharedStandIn(state, replacing);
-	if (mSharedMetatable && HoldInEnvironment(state, held)) return;
+	if (mTables != Tables::OWN && HoldInEnvironment(state, held)) return;
 	if (!PushHeldObjects(state, true)) return;
 	lua_pushvalue(L, held);
 	lua_pushvalue(L, held);
@@ -277,17 +275,17 @@ void KOVALuaObject::RetainHeldObject(KOVALuaObject* object, KOVALuaObject* repla
 
 void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
 	if (!object) return;
-	if (!mHeldObjects.IsEmpty() || mHeldInEnvironment) {
+	if (!mHeldObjects.IsEmpty() || HoldsInStandIn()) {
 		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
 			KOVALuaStateGuard state = runtime->AcquireState();
 			lua_State* L = state;
 			// Only a userdata the table still reaches can be in it: no rebinding here.
-			if (mSharedMetatable && mHeldShared) {
+			if (mTables == Tables::HELD_SHARED) {
 				LeaveSharedStandIn(state, object);
 			} else if (PushHeldObjects(state, false) && object->mUserdata.Push(state)) {
 				lua_pushnil(L);
 				lua_rawset(L, -3);
-				if (mSharedMetatable) ShareStandIn(state, lua_gettop(L));
+				if (mTables != Tables::OWN) ShareStandIn(state, lua_gettop(L));
 			}
 		}
 	}

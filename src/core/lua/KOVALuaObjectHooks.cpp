@@ -11,10 +11,10 @@ bool KOVALuaObject::SettleArgument(lua_State* L, int idx) {
 	// Live or retired: a retired block still wears what its object gave it. An object that
 	// waits for no tables wears its own (or a script's): only another block can wear S.
 	if (KOVALuaObject* object = block->mCell->mObject) {
-		if (!object->mSharedMetatable) return true;
+		if (object->mTables == Tables::OWN) return true;
 		KOVALuaState state(L);
 		object->MakeOwnTables(state, idx);
-		if (!object->mSharedMetatable) return true;
+		if (object->mTables == Tables::OWN) return true;
 	}
 	// The object is gone, or its reference let go of the block (the collector finalizes it
 	// later in this cycle): no tables of its own can be made for it.

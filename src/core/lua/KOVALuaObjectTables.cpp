@@ -111,10 +111,10 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata, int spar
 	lua_getmetatable(L, fieldTable);
 	int privateTable = lua_gettop(L);
 	// Held objects move from the stand-in environment into P; the first one comes back.
-	if (mHeldInEnvironment) {
+	if (HoldsInStandIn()) {
 		lua_getfenv(L, userdata);
 		int held = lua_gettop(L);
-		if (mHeldShared && spare) {
+		if (mTables == Tables::HELD_SHARED && spare) {
 			// The other holders keep theirs as it is: its entries go into the spare table.
 			CopyEntries(L, held, spare);
 			lua_pushvalue(L, spare);
@@ -132,9 +132,7 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata, int spar
 	}
 	lua_pushvalue(L, fieldTable);
 	lua_setmetatable(L, userdata);
-	mSharedMetatable = false;
-	mHeldInEnvironment = false;
-	mHeldShared = false;
+	mTables = Tables::OWN;
 	lua_settop(L, fieldTable - 1);
 }
 
@@ -142,7 +140,7 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	lua_State* L = state;
 	int userdata = state.AbsoluteIndex(idx);
 	int top = lua_gettop(L);
-	if (!mSharedMetatable) return;
+	if (mTables == Tables::OWN) return;
 	// Only for the userdata the reference holds, which is reachable (it is at idx), so no
 	// collection finalizes it inside the allocations below. Another block naming this object
 	// is one the collector let go of: a finalizer kept it, its own finalizer is pending, and
@@ -155,17 +153,17 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	// object and its userdata agreeing, and what is decided below is decided afterwards. A
 	// shared stand-in environment is copied, never taken over: the copy is allocated here too.
 	int spare = 0;
-	if (mHeldShared) {
+	if (mTables == Tables::HELD_SHARED) {
 		lua_createtable(L, 0, 2);
 		spare = lua_gettop(L);
 	}
 	PushNewOwnTables(state);
 	int fieldTable = lua_gettop(L);
-	if (!mSharedMetatable) {
+	if (mTables == Tables::OWN) {
 		lua_settop(L, top);
 		return;
 	}
-	if (mHeldShared && !spare) {
+	if (mTables == Tables::HELD_SHARED && !spare) {
 		// A finalizer made the object hold an object meanwhile: again, with a spare table.
 		lua_settop(L, top);
 		MakeOwnTables(state, userdata);
@@ -182,15 +180,13 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 		InstallOwnTables(state, userdata, spare);
 	} else {
 		// Taken off through the debug library's originals: as a replaced field table.
-		mSharedMetatable = false;
-		mHeldInEnvironment = false;
-		mHeldShared = false;
+		mTables = Tables::OWN;
 	}
 	lua_settop(L, top);
 }
 
 void KOVALuaObject::AffirmOwnTables(KOVALuaState& state) {
-	if (!mSharedMetatable) return;
+	if (mTables == Tables::OWN) return;
 	if (mUserdata.Push(state)) MakeOwnTables(state, -1);
 	lua_pop(state, 1);
 }
@@ -200,9 +196,9 @@ void KOVALuaObject::AffirmOwnTables(KOVALuaState& state) {
 
 bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	lua_State* L = state;
-	if (mSharedMetatable) {
+	if (mTables != Tables::OWN) {
 		// Only an own stand-in: a shared one changes through HoldInEnvironment alone.
-		if (!mHeldInEnvironment || mHeldShared) {
+		if (mTables != Tables::HELD_IN_ENVIRONMENT) {
 			lua_pushnil(L);
 			return false;
 		}
@@ -231,7 +227,7 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 	int spare = 0;
 	for (;;) {
 		lua_settop(L, spare ? spare : top);
-		if (!mSharedMetatable) {
+		if (mTables == Tables::OWN) {
 			lua_settop(L, top);
 			return false;
 		}
@@ -239,13 +235,13 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 		int userdata = lua_gettop(L);
 		lua_getfenv(L, userdata);
 		int env = userdata + 1;
-		if (mHeldInEnvironment && !mHeldShared) {
+		if (mTables == Tables::HELD_IN_ENVIRONMENT) {
 			lua_pushvalue(L, held);
 			lua_pushvalue(L, held);
 			lua_rawset(L, env);
 			break;
 		}
-		if (mHeldInEnvironment) {
+		if (mTables == Tables::HELD_SHARED) {
 			// Holding that one already changes nothing; another one copies the shared table.
 			lua_pushvalue(L, held);
 			lua_rawget(L, env);
@@ -262,7 +258,7 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 			lua_rawset(L, spare);
 			lua_pushvalue(L, spare);
 			lua_setfenv(L, userdata);
-			mHeldShared = false;
+			mTables = Tables::HELD_IN_ENVIRONMENT;
 			break;
 		}
 		// The first one held: env is the first environment. Another object that holds just
@@ -273,8 +269,7 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 		bool cached = lua_istable(L, cache);
 		if (cached && PushCachedStandIn(L, cache, held, env)) {
 			lua_setfenv(L, userdata);
-			mHeldInEnvironment = true;
-			mHeldShared = true;
+			mTables = Tables::HELD_SHARED;
 			break;
 		}
 		if (!spare) {
@@ -296,8 +291,7 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 		}
 		lua_pushvalue(L, spare);
 		lua_setfenv(L, userdata);
-		mHeldInEnvironment = true;
-		mHeldShared = cached;
+		mTables = cached ? Tables::HELD_SHARED : Tables::HELD_IN_ENVIRONMENT;
 		break;
 	}
 	lua_settop(L, top);
@@ -331,7 +325,7 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 	if (lua_istable(L, cache) && PushCachedStandIn(L, cache, held, env) && mUserdata.Push(state)) {
 		lua_pushvalue(L, -2);
 		lua_setfenv(L, -2);
-		mHeldShared = true;
+		mTables = Tables::HELD_SHARED;
 	}
 	lua_settop(L, top);
 }
@@ -358,7 +352,7 @@ bool KOVALuaObject::PushCachedStandIn(lua_State* L, int cache, int held, int env
 void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* object) {
 	lua_State* L = state;
 	int top = lua_gettop(L);
-	if (mSharedMetatable && mHeldShared && mUserdata.Push(state) && object->mUserdata.Push(state)) {
+	if (mTables == Tables::HELD_SHARED && mUserdata.Push(state) && object->mUserdata.Push(state)) {
 		lua_getfenv(L, -2);
 		lua_pushvalue(L, -2);
 		lua_rawget(L, -2);
@@ -367,8 +361,7 @@ void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* objec
 			lua_rawget(L, -3);
 			if (lua_istable(L, -1)) {
 				lua_setfenv(L, -5);
-				mHeldInEnvironment = false;
-				mHeldShared = false;
+				mTables = Tables::WAITING;
 			}
 		}
 	}
