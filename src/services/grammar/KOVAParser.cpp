@@ -204,30 +204,19 @@ int KOVAParser::_loadFile(lua_State* L) {
 	return self->PushResult(state);
 }
 
-/// Lua: parser:loadRules(fileName: string) -> ok: boolean, message: string?
-/// Loads compiled grammar tables from a file. A missing file logs the missing-file message; a
-/// damaged one, or one whose tables cannot drive a parse (no lexer states, a shift to a state
-/// that does not exist), is refused with a log line saying why; either keeps the tables
-/// loaded before and gives false and why.
+/// Lua: parser:loadRules(fileName: string) -> nil
+/// Loads compiled grammar tables from a file and returns nothing. A missing file logs the
+/// missing-file message; a damaged one, or one whose tables cannot drive a parse (no lexer
+/// states, a shift to a state that does not exist), is refused with a log line saying why
+/// ("KOVAParser: grammar tables not loaded from PATH: why"); either keeps the tables loaded
+/// before.
 /// Param: fileName: the path of the compiled grammar tables
-/// Return: ok: true when the file's tables replaced the loaded ones, false when they were refused
-/// Return: message: why they were refused, such as "parser state 1: target out of range" or
-///   "the file cannot be opened"; nil when ok is true
 int KOVAParser::_loadRules(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
 	const char* fileName = state.GetString(2, "");
-	if (!KOVAMessageCatalog::FileExistsOrReport(fileName, L)) {
-		state.PushBool(false);
-		state.PushString("the file cannot be opened");
-		return 2;
-	}
-	if (self->LoadRules(fileName)) {
-		state.PushBool(true);
-		return 1;
-	}
-	state.PushBool(false);
-	state.PushString(self->mTables.GetLoadError());
-	return 2;
+	if (!KOVAMessageCatalog::FileExistsOrReport(fileName, L)) return 0;
+	self->LoadRules(fileName);
+	return 0;
 }
 
 /// Lua: parser:loadString(text: string) -> ok: boolean, line: integer?, message: string?

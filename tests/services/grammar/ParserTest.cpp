@@ -38,8 +38,8 @@ TEST(ParserTest, CallbackErrorsAreReportedAndTheWalkGoesOn) {
 	ASSERT_EQ(rig.Run("assert(table.concat(seen) == '1+2', table.concat(seen))"), 0);
 }
 
-// Each refused file is logged and answered false with why (before, loadRules gave the script
-// nothing), and the tables loaded before stay; a file that loads answers true alone.
+// Each refused file is logged with why, loadRules returns nothing either way, and the tables
+// loaded before stay.
 TEST(ParserTest, MissingOrDamagedTablesAreReportedAndKeepTheTables) {
 	LuaRig rig;
 	GrammarDescription noLexer = FixtureDescription("pair");
@@ -60,9 +60,7 @@ TEST(ParserTest, MissingOrDamagedTablesAreReportedAndKeepTheTables) {
 		{"missing", "", "the file cannot be opened"},
 	};
 	ASSERT_EQ(rig.Run("parser = KOVAParser.new()\n"
-	                  "local ok, why = parser:loadRules(" + LuaString(GrammarFixturePath("expr.tables")) + ")\n"
-	                  "assert(ok == true and why == nil and select('#', parser:loadRules(" +
-	                  LuaString(GrammarFixturePath("expr.tables")) + ")) == 1)"), 0);
+	                  "assert(select('#', parser:loadRules(" + LuaString(GrammarFixturePath("expr.tables")) + ")) == 0)"), 0);
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		std::string path = GrammarFixturePath("missing.tables");
@@ -75,8 +73,7 @@ TEST(ParserTest, MissingOrDamagedTablesAreReportedAndKeepTheTables) {
 			path = temp;
 		}
 		testing::internal::CaptureStdout();
-		int status = rig.Run("local ok, why = parser:loadRules(" + LuaString(path) + ")\n"
-		                     "assert(ok == false and why == " + LuaString(c.why) + ", tostring(why))");
+		int status = rig.Run("assert(select('#', parser:loadRules(" + LuaString(path) + ")) == 0)");
 		std::string out = testing::internal::GetCapturedStdout();
 		if (!c.bytes.empty()) unlink(path.c_str());
 		EXPECT_EQ(status, 0) << out;
