@@ -274,6 +274,26 @@ public:
 	}
 };
 
+
+/// A w x h window's layer with its origin at the top-left, the test font, and a FixedFiguresBox
+/// bound as the global `box`, not yet in the layer. `*bound` is the box, owned by the engine's
+/// Lua state.
+void OpenFixedFiguresScene(uint32_t w, uint32_t h, FixedFiguresBox** bound = nullptr) {
+	const std::string ws = std::to_string(w), hs = std::to_string(h);
+	ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(" + ws + ", " + hs + ")\n"
+	                 "viewport:setScale(" + ws + ", -" + hs + ") viewport:setOffset(-1, 1)\n"
+	                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
+	                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
+	                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
+	                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"),
+	          0);
+	FixedFiguresBox* box = new FixedFiguresBox();
+	KOVALuaState state(AKUGetMainLuaState());
+	ASSERT_TRUE(box->BindToNewUserdata(state));
+	lua_setglobal(state, "box");
+	if (bound) *bound = box;
+}
+
 } // namespace
 
 // The layout as drawn, in a 640 x 160 window with the box inset: on the summary row the label
@@ -286,19 +306,8 @@ TEST(ReportBoxGolden, SummaryRowStripesAndSecondMemoryLine) {
 	constexpr uint32_t W = 640, H = 160;
 	HeadlessEngine engine;
 	ASSERT_TRUE(engine.Open(W, H));
-	ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(640, 160)\n"
-	                 "viewport:setScale(640, -160) viewport:setOffset(-1, 1)\n"
-	                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
-	                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
-	                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
-	                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"),
-	          0);
-	FixedFiguresBox* box = new FixedFiguresBox();
-	{
-		KOVALuaState state(AKUGetMainLuaState());
-		ASSERT_TRUE(box->BindToNewUserdata(state));
-		lua_setglobal(state, "box");
-	}
+	FixedFiguresBox* box = nullptr;
+	ASSERT_NO_FATAL_FAILURE(OpenFixedFiguresScene(W, H, &box));
 	// Wide enough for the times in the label cell and the memory figures on the bar.
 	ASSERT_EQ(RunLua("box:setRect(20, 30, 600, 150) box:setFont(font) box:setFontSize(8)\n"
 	                 "box:setBackgroundColor(0, 0, 0.5, 1) box:setRowColor(0.3, 0.3, 0.3, 1)\n"
@@ -421,20 +430,7 @@ TEST(ReportBoxShortCut, StripesFarBelowTheWindowChangeNoPixel) {
 	for (const Size& size : sizes) {
 		HeadlessEngine engine;
 		ASSERT_TRUE(engine.Open(size.w, size.h));
-		const std::string w = std::to_string(size.w), h = std::to_string(size.h);
-		ASSERT_EQ(RunLua("viewport = KOVAViewport.new() viewport:setSize(" + w + ", " + h + ")\n"
-		                 "viewport:setScale(" + w + ", -" + h + ") viewport:setOffset(-1, 1)\n"
-		                 "layer = KOVALayer.new() layer:setViewport(viewport)\n"
-		                 "KOVAGfxDevice.getFrameBuffer():setRenderTable({layer})\n"
-		                 "font = KOVAFont.new() font:load('" + std::string(kDejaVuSans) + "')\n"
-		                 "font:setCache(KOVAGlyphCache.new()) font:setReader(KOVAFreeTypeFontReader.new())\n"),
-		          0);
-		FixedFiguresBox* box = new FixedFiguresBox();
-		{
-			KOVALuaState state(AKUGetMainLuaState());
-			ASSERT_TRUE(box->BindToNewUserdata(state));
-			lua_setglobal(state, "box");
-		}
+		ASSERT_NO_FATAL_FAILURE(OpenFixedFiguresScene(size.w, size.h));
 		// Half-transparent stripes: one drawn twice would show.
 		ASSERT_EQ(RunLua("box:setFont(font) box:setFontSize(4) box:setRowColor(0.2, 0.6, 0.2, 0.5)\n"
 		                 "layer:insertProp(box)"),
