@@ -15,7 +15,7 @@ PACKAGES=(
   libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
   libnotify-dev xdotool
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev
+  libwpewebkit-1.1-0 libwpebackend-fdo-1.0-1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gettext zip strace
 )

@@ -92,22 +92,22 @@ uint32_t WpeModifiers(uint16_t mod) {
 // The keysym of a key that types no text (text arrives as text events), or 0.
 uint32_t Keysym(SDL_Keycode key) {
 	switch (key) {
-		case SDLK_RETURN: case SDLK_KP_ENTER: return WPE_KEY_Return;
-		case SDLK_BACKSPACE: return WPE_KEY_BackSpace;
-		case SDLK_TAB: return WPE_KEY_Tab;
-		case SDLK_ESCAPE: return WPE_KEY_Escape;
-		case SDLK_DELETE: return WPE_KEY_Delete;
-		case SDLK_LEFT: return WPE_KEY_Left;
-		case SDLK_RIGHT: return WPE_KEY_Right;
-		case SDLK_UP: return WPE_KEY_Up;
-		case SDLK_DOWN: return WPE_KEY_Down;
-		case SDLK_HOME: return WPE_KEY_Home;
-		case SDLK_END: return WPE_KEY_End;
-		case SDLK_PAGEUP: return WPE_KEY_Page_Up;
-		case SDLK_PAGEDOWN: return WPE_KEY_Page_Down;
-		case SDLK_LSHIFT: case SDLK_RSHIFT: return WPE_KEY_Shift_L;
-		case SDLK_LCTRL: case SDLK_RCTRL: return WPE_KEY_Control_L;
-		case SDLK_LALT: case SDLK_RALT: return WPE_KEY_Alt_L;
+		case SDLK_RETURN: case SDLK_KP_ENTER: return KovaWebKeys::RETURN;
+		case SDLK_BACKSPACE: return KovaWebKeys::BACKSPACE;
+		case SDLK_TAB: return KovaWebKeys::TAB;
+		case SDLK_ESCAPE: return KovaWebKeys::ESCAPE;
+		case SDLK_DELETE: return KovaWebKeys::DELETE;
+		case SDLK_LEFT: return KovaWebKeys::LEFT;
+		case SDLK_RIGHT: return KovaWebKeys::RIGHT;
+		case SDLK_UP: return KovaWebKeys::UP;
+		case SDLK_DOWN: return KovaWebKeys::DOWN;
+		case SDLK_HOME: return KovaWebKeys::HOME;
+		case SDLK_END: return KovaWebKeys::END;
+		case SDLK_PAGEUP: return KovaWebKeys::PAGE_UP;
+		case SDLK_PAGEDOWN: return KovaWebKeys::PAGE_DOWN;
+		case SDLK_LSHIFT: case SDLK_RSHIFT: return KovaWebKeys::SHIFT;
+		case SDLK_LCTRL: case SDLK_RCTRL: return KovaWebKeys::CONTROL;
+		case SDLK_LALT: case SDLK_RALT: return KovaWebKeys::ALT;
 		default: return 0;
 	}
 }

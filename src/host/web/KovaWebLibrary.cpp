@@ -48,10 +48,10 @@ bool Resolve(std::string& why, KovaWebLibrary& library) {
 	auto webkit = KOVA_WEB_RESOLVE(6, 6);
 #undef KOVA_WEB_RESOLVE
 #define KOVA_WEB_GLIB(name) glib(#name, library.name);
-#define KOVA_WEB_WPE(name) wpe(#name, library.name);
-#define KOVA_WEB_FDO(name) fdo(#name, library.name);
-#define KOVA_WEB_WAYLAND(name) wayland(#name, library.name);
-#define KOVA_WEB_WEBKIT(name) webkit(#name, library.name);
+#define KOVA_WEB_WPE(result, name, parameters) wpe(#name, library.name);
+#define KOVA_WEB_FDO(result, name, parameters) fdo(#name, library.name);
+#define KOVA_WEB_WAYLAND(result, name, parameters) wayland(#name, library.name);
+#define KOVA_WEB_WEBKIT(result, name, parameters) webkit(#name, library.name);
 	KOVA_WEB_GLIB_FUNCTIONS(KOVA_WEB_GLIB)
 	KOVA_WEB_WPE_FUNCTIONS(KOVA_WEB_WPE)
 	KOVA_WEB_FDO_FUNCTIONS(KOVA_WEB_FDO)
