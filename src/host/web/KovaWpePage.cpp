@@ -54,16 +54,36 @@ bool HasScheme(const std::string& url) {
 	return true;
 }
 
-std::string PercentEncodePath(const std::string& path) {
+void AppendEscaped(std::string& out, unsigned char c) {
 	static const char kHex[] = "0123456789ABCDEF";
+	out += '%';
+	out += kHex[c >> 4];
+	out += kHex[c & 15];
+}
+
+// A file's name as a URL path: everything but the characters a path may hold is %-escaped
+// (a '%' in the name included).
+std::string EscapePath(const std::string& path) {
 	std::string out;
 	for (unsigned char c : path) {
-		if (isalnum(c) || strchr("/-._~!$&'()*+,;=:@", c)) {
+		if (isalnum(c) || (c != 0 && strchr("/-._~!$&'()*+,;=:@", c))) {
 			out += (char)c;
 		} else {
-			out += '%';
-			out += kHex[c >> 4];
-			out += kHex[c & 15];
+			AppendEscaped(out, c);
+		}
+	}
+	return out;
+}
+
+// A URL's text with its control bytes %-escaped: WebKit takes a URL as a C string (a zero byte
+// would end it there) and drops tabs and line breaks from it.
+std::string EscapeControls(const std::string& text) {
+	std::string out;
+	for (unsigned char c : text) {
+		if (c < 0x20 || c == 0x7f) {
+			AppendEscaped(out, c);
+		} else {
+			out += (char)c;
 		}
 	}
 	return out;
@@ -74,9 +94,14 @@ std::string PercentEncodePath(const std::string& path) {
 const char* const KovaWpePage::GAME_SCHEME = "game";
 
 std::string KovaWpePage::URLOfRequest(const std::string& url) {
-	if (url.empty() || HasScheme(url)) return url;
-	if (url[0] == '/') return "file://" + PercentEncodePath(url);
-	return std::string(GAME_SCHEME) + ":///" + PercentEncodePath(url);
+	if (url.empty()) return "about:blank";
+	if (HasScheme(url)) return EscapeControls(url);
+	// A file's name up to its query or fragment, which are kept as given.
+	size_t end = url.find_first_of("?#");
+	if (end == std::string::npos) end = url.size();
+	std::string rest = EscapeControls(url.substr(end));
+	if (url[0] == '/') return "file://" + EscapePath(url.substr(0, end)) + rest;
+	return std::string(GAME_SCHEME) + ":///" + EscapePath(url.substr(0, end)) + rest;
 }
 
 KovaWpePage::KovaWpePage(const KovaWebLibrary& library, WebKitWebContext* context)

@@ -55,8 +55,10 @@ public:
 	/// The URL scheme through which pages read the game's files (its folder and mounted
 	/// archives, through the engine's file layer): "game:///help/index.html".
 	static const char* const GAME_SCHEME;
-	/// The URL WebKit loads for a request: a path relative to the game's folder goes through
-	/// GAME_SCHEME, an absolute path is a file:// URL, anything with a scheme is left as it is.
+	/// The URL a request loads: "" is about:blank; a path relative to the game's folder goes
+	/// through GAME_SCHEME and an absolute path is a file:// URL, each with its query and
+	/// fragment kept; anything with a scheme is left as it is. Control bytes (a zero byte
+	/// included) are %-escaped, so the URL names the whole text given.
 	static std::string URLOfRequest(const std::string& url);
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call

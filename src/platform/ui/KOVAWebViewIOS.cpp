@@ -345,7 +345,9 @@ int KOVAWebViewIOS::_loadData(lua_State* L) {
 int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
-	std::string base = lua_type(L, 3) == LUA_TSTRING ? lua_tostring(L, 3) : "";
+	size_t length = 0;
+	const char* baseText = lua_type(L, 3) == LUA_TSTRING ? lua_tolstring(L, 3, &length) : "";
+	std::string base(baseText, length);
 	self->mPage->LoadHTML(state.GetString(2, ""), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
 	return 0;
 }
@@ -358,7 +360,9 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
 	self->mPage->SetDelegate(self);
-	self->mPage->LoadRequest(state.GetString(2, ""));
+	size_t length = 0;
+	const char* url = state.GetLString(2, &length, "");
+	self->mPage->LoadRequest(std::string(url, length));
 	return 0;
 }
 

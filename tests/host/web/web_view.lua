@@ -103,6 +103,29 @@ part("pages load with their events in order", function()
 	T.check(web:getCurrentRequest() == nil and not web:isLoading(), "closed: as before initWebView")
 end)
 
+part("names load as given", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	-- A query and a fragment after a name of the game's folder (regression: escaped into the
+	-- file's name, which failed).
+	web:loadRequest("first.html?x=1#y")
+	settled(log, "finish")
+	T.check(log.url == "game:///first.html?x=1#y", "asked about " .. tostring(log.url))
+	T.check(web:getCurrentRequest() == "game:///first.html?x=1#y", "current " .. tostring(web:getCurrentRequest()))
+	T.check(web:runJavaScript("location.search + location.hash") == "?x=1#y", "the page sees its query")
+	-- An empty name is about:blank, asked of the listener like any load.
+	for i = #log, 1, -1 do log[i] = nil end
+	web:loadRequest("")
+	settled(log, "finish")
+	T.check(log[1] == "should 5" and log.url == "about:blank", "the empty name is asked: " .. tostring(log.url))
+	-- A zero byte is part of the name, which names no file (regression: cut there, loading first.html).
+	web:loadRequest("first.html\0.png")
+	waitFor(function() return log[#log] == "fail" end, "the failure")
+	T.check(log.error.URL == "game:///first.html%00.png" and log.error.code == 404, "the whole name: " .. log.error.URL)
+	web:closeWebView()
+end)
+
 part("a listener that answers nil blocks the load", function()
 	local web = W.new()
 	local log = recorder(web, function() return nil end)
