@@ -1,8 +1,9 @@
 // KovaWebApi.h: the part of the web libraries' C interface the host calls (WPE WebKit 1.1,
-// libwpe 1.0, its FDO backend, the Wayland server's shared-memory buffers), declared here from
-// their documentation, so building the engine reads none of their headers: the host opens the
-// libraries itself when the first web view is made (KovaWebLibrary). GLib's and GIO's types
-// come from their own headers, which the desktop notifications build against anyway.
+// libwpe 1.0, its FDO backend, the Wayland server's shared-memory buffers, libsoup 3's
+// headers), declared here from their documentation, so building the engine reads none of
+// their headers: the host opens the libraries itself when the first web view is made
+// (KovaWebLibrary). GLib's and GIO's types come from their own headers, which the desktop
+// notifications build against anyway.
 #pragma once
 #include <gio/gio.h>
 #include <cstdint>
@@ -15,6 +16,7 @@ struct wpe_fdo_shm_exported_buffer;
 struct wpe_view_backend_exportable_fdo;
 struct wpe_view_backend_exportable_fdo_dmabuf_resource;
 typedef struct _JSCValue JSCValue;
+typedef struct _SoupMessageHeaders SoupMessageHeaders;
 typedef struct _WebKitJavascriptResult WebKitJavascriptResult;
 typedef struct _WebKitMemoryPressureSettings WebKitMemoryPressureSettings;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
@@ -24,6 +26,7 @@ typedef struct _WebKitSecurityManager WebKitSecurityManager;
 typedef struct _WebKitSettings WebKitSettings;
 typedef struct _WebKitURIRequest WebKitURIRequest;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitURISchemeResponse WebKitURISchemeResponse;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;
 typedef struct _WebKitWebView WebKitWebView;
@@ -61,6 +64,12 @@ enum WebKitPolicyError {
 	WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI = 101,
 	WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE = 102,
 	WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT = 103,
+};
+/// libsoup's kinds of header lists.
+enum SoupMessageHeadersType {
+	SOUP_MESSAGE_HEADERS_REQUEST = 0,
+	SOUP_MESSAGE_HEADERS_RESPONSE = 1,
+	SOUP_MESSAGE_HEADERS_MULTIPART = 2,
 };
 typedef void (*WebKitURISchemeRequestCallback)(WebKitURISchemeRequest* request, gpointer data);
 
@@ -136,9 +145,9 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 // makes a field of each and looks it up by name; GLib's come from GLib's headers.
 #define KOVA_WEB_GLIB_FUNCTIONS(X)                                                                                  \
 	X(g_main_context_default) X(g_main_context_iteration) X(g_signal_connect_data)                                  \
-	X(g_signal_handlers_disconnect_matched) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)                  \
+	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
 	X(g_free) X(g_malloc) X(g_error_free) X(g_error_new_literal) X(g_quark_from_static_string)                      \
-	X(g_memory_input_stream_new_from_data)
+	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)
 #define KOVA_WEB_WPE_FUNCTIONS(X)                                                                                   \
 	X(bool, wpe_loader_init, (const char* backendLibrary))                                                          \
 	X(void, wpe_view_backend_dispatch_keyboard_event, (wpe_view_backend*, wpe_input_keyboard_event*))               \
@@ -165,8 +174,17 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(int32_t, wl_shm_buffer_get_width, (wl_shm_buffer*))                                                           \
 	X(int32_t, wl_shm_buffer_get_height, (wl_shm_buffer*))                                                          \
 	X(uint32_t, wl_shm_buffer_get_format, (wl_shm_buffer*))
+#define KOVA_WEB_SOUP_FUNCTIONS(X)                                                                                  \
+	X(SoupMessageHeaders*, soup_message_headers_new, (SoupMessageHeadersType))                                      \
+	X(void, soup_message_headers_append, (SoupMessageHeaders*, const char* name, const char* value))
 #define KOVA_WEB_WEBKIT_FUNCTIONS(X)                                                                                \
-	X(WebKitWebContext*, webkit_web_context_new_ephemeral, (void))                                                  \
+	X(GType, webkit_web_context_get_type, (void))                                                                   \
+	X(WebKitWebsiteDataManager*, webkit_website_data_manager_new_ephemeral, (void))                                 \
+	X(WebKitMemoryPressureSettings*, webkit_memory_pressure_settings_new, (void))                                   \
+	X(void, webkit_memory_pressure_settings_free, (WebKitMemoryPressureSettings*))                                  \
+	X(void, webkit_memory_pressure_settings_set_memory_limit, (WebKitMemoryPressureSettings*, guint megabytes))     \
+	X(void, webkit_memory_pressure_settings_set_kill_threshold, (WebKitMemoryPressureSettings*, gdouble fraction))  \
+	X(void, webkit_memory_pressure_settings_set_poll_interval, (WebKitMemoryPressureSettings*, gdouble seconds))    \
 	X(void, webkit_web_context_set_sandbox_enabled, (WebKitWebContext*, gboolean))                                  \
 	X(void, webkit_web_context_register_uri_scheme,                                                                 \
 	  (WebKitWebContext*, const gchar* scheme, WebKitURISchemeRequestCallback, gpointer, GDestroyNotify))           \
@@ -177,6 +195,10 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(WebKitWebView*, webkit_uri_scheme_request_get_web_view, (WebKitURISchemeRequest*))                            \
 	X(void, webkit_uri_scheme_request_finish,                                                                       \
 	  (WebKitURISchemeRequest*, GInputStream*, gint64 length, const gchar* contentType))                            \
+	X(WebKitURISchemeResponse*, webkit_uri_scheme_response_new, (GInputStream*, gint64 length))                     \
+	X(void, webkit_uri_scheme_response_set_content_type, (WebKitURISchemeResponse*, const gchar* type))             \
+	X(void, webkit_uri_scheme_response_set_http_headers, (WebKitURISchemeResponse*, SoupMessageHeaders* headers))   \
+	X(void, webkit_uri_scheme_request_finish_with_response, (WebKitURISchemeRequest*, WebKitURISchemeResponse*))    \
 	X(void, webkit_uri_scheme_request_finish_error, (WebKitURISchemeRequest*, GError*))                             \
 	X(WebKitWebViewBackend*, webkit_web_view_backend_new, (wpe_view_backend*, GDestroyNotify, gpointer))            \
 	X(WebKitWebView*, webkit_web_view_new_with_context, (WebKitWebViewBackend*, WebKitWebContext*))                 \
@@ -189,6 +211,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(gboolean, webkit_web_view_can_go_back, (WebKitWebView*))                                                      \
 	X(gboolean, webkit_web_view_can_go_forward, (WebKitWebView*))                                                   \
 	X(gboolean, webkit_web_view_is_loading, (WebKitWebView*))                                                       \
+	X(gboolean, webkit_web_view_get_is_web_process_responsive, (WebKitWebView*))                                    \
+	X(void, webkit_web_view_terminate_web_process, (WebKitWebView*))                                                \
 	X(const gchar*, webkit_web_view_get_uri, (WebKitWebView*))                                                      \
 	X(void, webkit_web_view_run_javascript,                                                                         \
 	  (WebKitWebView*, const gchar* script, GCancellable*, GAsyncReadyCallback, gpointer))                          \
@@ -196,7 +220,7 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(WebKitSettings*, webkit_web_view_get_settings, (WebKitWebView*))                                              \
 	X(JSCValue*, webkit_javascript_result_get_js_value, (WebKitJavascriptResult*))                                  \
 	X(void, webkit_javascript_result_unref, (WebKitJavascriptResult*))                                              \
-	X(gchar*, jsc_value_to_string, (JSCValue*))                                                                     \
+	X(GBytes*, jsc_value_to_string_as_bytes, (JSCValue*))                                                           \
 	X(void, webkit_settings_set_media_playback_requires_user_gesture, (WebKitSettings*, gboolean))                  \
 	X(void, webkit_settings_set_allow_file_access_from_file_urls, (WebKitSettings*, gboolean))                      \
 	X(void, webkit_settings_set_allow_universal_access_from_file_urls, (WebKitSettings*, gboolean))                 \

@@ -1,5 +1,5 @@
 // KovaWebLibrary.h: the web engine's libraries (WPE WebKit, its FDO backend, libwpe, the
-// Wayland server's buffer calls, GLib), opened when the first web view is made and never at
+// Wayland server's buffer calls, libsoup's headers, GLib), opened when the first web view is made and never at
 // start-up: the functions the host calls (declared in KovaWebApi.h) are resolved by name into
 // one table; nothing links against these libraries.
 #pragma once
@@ -14,15 +14,22 @@ public:
 	KOVA_WEB_WPE_FUNCTIONS(KOVA_WEB_FIELD)
 	KOVA_WEB_FDO_FUNCTIONS(KOVA_WEB_FIELD)
 	KOVA_WEB_WAYLAND_FUNCTIONS(KOVA_WEB_FIELD)
+	KOVA_WEB_SOUP_FUNCTIONS(KOVA_WEB_FIELD)
 	KOVA_WEB_WEBKIT_FUNCTIONS(KOVA_WEB_FIELD)
 #undef KOVA_WEB_GLIB_FIELD
 #undef KOVA_WEB_FIELD
 
-	/// The libraries, opened and resolved at the first call; null when one is missing or lacks
-	/// a function (why says what, once). Later calls answer the same without trying again.
-	/// The libraries stay open until the process ends: WebKit's own threads outlive any one
-	/// view.
+	/// The libraries, opened and resolved at the first call; null where WebKit cannot start
+	/// (why says why, once): a library missing or lacking a function, a helper program of
+	/// WebKit's missing, or too little address space left (where WebKit would end the process
+	/// itself). Later calls answer the same without trying again. The libraries stay open
+	/// until the process ends: WebKit's own threads outlive any one view.
 	static const KovaWebLibrary* Get(std::string& why);
+
+	/// The address space WebKit reserves in the game's process as it starts, in bytes: with
+	/// less under the address-space limit left (ulimit -v) it aborts. WebKit 2.38 needed
+	/// between 5.5 and 5.6 GB beside a game using 1.5 GB.
+	static constexpr double ADDRESS_SPACE_NEEDED = 6.0 * 1024 * 1024 * 1024;
 
 	/// Connects a GLib signal to a plain function with data.
 	unsigned long Connect(void* instance, const char* signal, void (*handler)(), void* data) const {

@@ -1,6 +1,6 @@
 // WebRequestTest.cpp: the URL a web view's loadRequest loads, for names of the game's folder,
 // absolute paths and URLs.
-#include <host/web/KovaWpePage.h>
+#include <host/web/KovaHostWebPage.h>
 #include <gtest/gtest.h>
 
 TEST(WebRequestTest, NamesBecomeTheURLsTheyName) {
@@ -21,5 +21,5 @@ TEST(WebRequestTest, NamesBecomeTheURLsTheyName) {
 	    {std::string("http://h/a\0b", 12), "http://h/a%00b"},
 	    {"a\nb.html", "game:///a%0Ab.html"},
 	};
-	for (const auto& [name, url] : cases) EXPECT_EQ(KovaWpePage::URLOfRequest(name), url) << name;
+	for (const auto& [name, url] : cases) EXPECT_EQ(KovaHostWebPage::URLOfRequest(name), url) << name;
 }
