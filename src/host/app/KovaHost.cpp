@@ -401,7 +401,7 @@ int RunHost(const KovaHostOptions& options) {
 		// A test's cases are steps of the game's action tree: while its timer stays paused
 		// through a whole frame, the host steps them alone.
 		if (!screenshot.empty() && !untilClosed && done == frames - 1) {
-			services.mWebViews.WaitForPaint(KovaDesktopWebViews::CAPTURE_QUIET);
+			services.mWebViews.WaitForPaint(KovaDesktopWebViews::CAPTURE_QUIET, KovaDesktopWebViews::CAPTURE_PATIENCE);
 		}
 		bool pausedBefore = options.mTest && KovaSimIsPaused();
 		view->OnUpdateAnim();

@@ -183,19 +183,22 @@ void KovaDesktopWebViews::Update() {
 	if (mPages.empty() && !mContext) return;
 	Pump();
 	Deliver();
-	if (mWaitForPaint) WaitForPaint(0.0);
+	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }
 
-void KovaDesktopWebViews::WaitForPaint(double quiet) {
+void KovaDesktopWebViews::WaitForPaint(double quiet, double patience) {
 	if (!mLibrary) return;
-	// Each page at most a few seconds from the start of its load, and none that does not
-	// answer.
+	// Each page at most a few seconds from the start of its load, or patience seconds from
+	// now, and none that does not answer.
+	double from = Now();
 	for (;;) {
 		double now = Now();
 		bool waiting = false;
 		for (KovaHostWebPage* page : mPages) {
 			bool painting = !page->IsSettled() || now < page->GetLastPaint() + quiet;
-			waiting = waiting || (painting && now < page->GetSettleBy());
+			double until = page->GetSettleBy();
+			if (until > 0.0) until = std::max(until, from + patience);
+			waiting = waiting || (painting && now < until);
 		}
 		if (!waiting) break;
 		if (!mLibrary->g_main_context_iteration(mLibrary->g_main_context_default(), FALSE)) {

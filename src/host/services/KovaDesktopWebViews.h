@@ -44,13 +44,16 @@ public:
 	/// a test run's frames do.
 	void SetWaitForPaint(bool wait) { mWaitForPaint = wait; }
 	/// Lets WebKit work until every page loaded and painted, and then painted nothing for quiet
-	/// seconds, each page at most a few seconds from the start of its load of local content
-	/// (never for a server's page, nor for a page that does not answer), delivering what they
-	/// report meanwhile.
-	void WaitForPaint(double quiet);
+	/// seconds, each page at most a few seconds from the start of its load of local content,
+	/// or patience seconds from now if that is later (never for a server's page, nor for a
+	/// page that does not answer), delivering what they report meanwhile.
+	void WaitForPaint(double quiet, double patience);
 	/// How long the frame a screenshot captures waits for a page's paints to stop, in
 	/// seconds: WebKit may paint a loaded page blank before it paints its content.
 	static constexpr double CAPTURE_QUIET = 0.5;
+	/// How long the frame a screenshot captures may wait for a page, in seconds (a busy
+	/// machine takes seconds to start a web process).
+	static constexpr double CAPTURE_PATIENCE = 10.0;
 	/// Whether WebKit runs its web processes in its sandbox (on unless the environment
 	/// variable KOVA_WEB_SANDBOX is "0"); read when the libraries are opened.
 	static bool SandboxWanted();
