@@ -83,6 +83,15 @@ end
 local function settled(log, last)
 	waitFor(function() return log[#log] == last end, "the event " .. last .. " after " .. table.concat(log, ","))
 end
+-- A click where a page shows: a page shows once its content painted, which on a busy
+-- machine may come after its load's events (until then the game takes the click).
+local function click(x, y)
+	waitFor(function()
+		local taker = T.mouse(x, y, "left")
+		T.mouse(x, y, "left", false)
+		return taker == "page"
+	end, "the page at " .. x .. "," .. y .. " to take a click")
+end
 -- The answer of a script that gives one, once the page gives it: on a busy machine an answer
 -- may come after runJavaScript's second (and the calls after it give nothing until it came).
 local function js(web, script)
@@ -108,8 +117,7 @@ part("pages load with their events in order", function()
 	T.check(not web:canGoBack(), "no page before the first")
 	-- A click on the link: the listener hears a link click.
 	for i = #log, 1, -1 do log[i] = nil end
-	T.check(T.mouse(100, 80, "left") == "page", "the page takes the mouse")
-	T.mouse(100, 80, "left", false)
+	click(100, 80)
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "should 0,start,finish", "a link's events" .. ": " .. table.concat(log, ","))
 	T.check(web:canGoBack(), "back is possible")
@@ -161,8 +169,7 @@ part("each event names the page it is about", function()
 	settled(log, "finish")
 	-- A link followed: its start names the page it goes to (regression: the page being left).
 	clear(log)
-	T.mouse(100, 80, "left")
-	T.mouse(100, 80, "left", false)
+	click(100, 80)
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "should 0,start,finish", "a link's events: " .. table.concat(log, ","))
 	T.check(log.at[2] == "game:///second.html" and log.at[3] == "game:///second.html", "the link's start names "
@@ -264,8 +271,7 @@ part("Done hides without an event; show brings it back", function()
 	web:loadHTML("<body style='background:#f00'>x</body>")
 	settled(log, "finish")
 	local before = #log
-	T.check(T.mouse(450, 20, "left") == "page", "the toolbar takes the press")
-	T.mouse(450, 20, "left", false)
+	click(450, 20)  -- the toolbar's Done
 	T.wait(2)
 	T.check(web:isHidden(), "hidden by Done")
 	T.check(#log == before, "no event")
@@ -332,8 +338,7 @@ part("keys and text go to the page pressed last", function()
 	T.check(js(web, "window.innerHeight") == "100", "no toolbar: the page fills the rectangle")
 	T.check(T.key("a") == "game", "before a press the keys are the game's")
 	T.key("a", false)
-	T.check(T.mouse(50, 50, "left") == "page", "a press on the page")
-	T.mouse(50, 50, "left", false)
+	click(50, 50)
 	T.wait(2)
 	T.text("hé!")
 	T.wait(2)
