@@ -148,10 +148,10 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load) {
 	mLoadAsked = true;
 	if (!IsAnswering()) {
 		// Its web process would not start the load: it is ended first (the load's failure
-		// says so), and the load goes on in a new one.
+		// says so), and the load is asked of a new one as WebKit reports the end.
 		mRestarting = true;
 		mLibrary.webkit_web_view_terminate_web_process(mView);
-		if (!mRestarting) return;  // WebKit reported the end at once and the load was asked again
+		return;
 	}
 	mAskAgain();
 }
@@ -385,6 +385,9 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		page->mAllowedURL.clear();
 		page->mLoadAsked = false;
 		page->mFailed = false;
+		// Until its page arrives, the process may be a new one, starting (slowly on a busy
+		// machine), not hung.
+		page->mProcessUp = false;
 		page->Unpainted(url);
 		page->Queue(Event{Event::STARTED, url});
 	} else if (event == WEBKIT_LOAD_COMMITTED) {

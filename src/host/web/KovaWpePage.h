@@ -57,7 +57,7 @@ public:
 	bool HasButtonsHeld() const override { return mHeldButtons != 0; }
 
 	/// Whether the page answers: no script of the game's is left unanswered, and WebKit has
-	/// not found its web process unresponsive since a page of it first arrived (a process
+	/// not found its web process unresponsive since the last load's page arrived (a process
 	/// still starting on a busy machine is slow, not hung).
 	bool IsAnswering();
 
@@ -81,7 +81,7 @@ private:
 	std::string mAskedURL;             ///< the URL of the load asked last
 	bool mRestarting = false;          ///< its web process is being ended for a load that waits
 	bool mUnresponsive = false;        ///< WebKit found the web process unresponsive (and has not found it answering since)
-	bool mProcessUp = false;           ///< a page committed in the current web process: a starting one is slow, not hung
+	bool mProcessUp = false;           ///< the last load's page arrived: its process answered (a starting one is slow, not hung)
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
 
