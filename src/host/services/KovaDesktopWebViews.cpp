@@ -208,6 +208,13 @@ void KovaDesktopWebViews::WaitForPaint(double quiet, double patience) {
 	}
 }
 
+bool KovaDesktopWebViews::IsSettled() const {
+	for (KovaHostWebPage* page : mPages) {
+		if (!page->IsSettled()) return false;
+	}
+	return true;
+}
+
 void KovaDesktopWebViews::Deliver() {
 	// A listener may close or delete any page, its own too: pages are found again by id after
 	// each call, and a decision whose page went is dropped.
