@@ -327,7 +327,7 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 				out[3] = opaque ? 255 : in[3];
 			}
 		}
-			page->mPixelWidth = (uint32_t)width;
+		page->mPixelWidth = (uint32_t)width;
 		page->mPixelHeight = (uint32_t)height;
 		page->mSerial = NextSerial();
 		page->mLastPaint = Now();

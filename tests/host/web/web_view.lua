@@ -282,6 +282,25 @@ part("Done hides without an event; show brings it back", function()
 	web:closeWebView()
 end)
 
+part("nothing shows before the page painted", function()
+	-- A view with its toolbar and no page yet, then one whose load is stopped before anything
+	-- came: the game keeps the window, toolbar's place included (regression: a white
+	-- rectangle and its toolbar over the game until the first paint).
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	for _ = 1, 20 do
+		T.wait(function() socket.sleep(0.01) return true end)
+		T.check(T.mouse(100, 100, "left") == "game" and T.mouse(450, 20, "left") == "game", "nothing of the view shows")
+		T.mouse(100, 100, "left", false)
+		T.mouse(450, 20, "left", false)
+	end
+	web:loadHTML("<body style='background:#00f'>x</body>")
+	settled(log, "finish")
+	click(100, 100)
+	web:closeWebView()
+end)
+
 part("archives, failures and closing in a listener", function()
 	local web = W.new()
 	local log = recorder(web, function() return true end)
