@@ -17,19 +17,26 @@ T.case("a page past its memory limit ends, and the game runs on", function()
 	local function waitFor(last)
 		T.wait(function() socket.sleep(0.005) return events[#events] == last end, "the event " .. last)
 	end
+	local function failed()
+		for _, event in ipairs(events) do
+			if event == "fail" then return true end
+		end
+		return false
+	end
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("first.html")
 	waitFor("finish")
 	-- 64 MB more each turn of the page's event loop, where WebKit checks its memory: a byte
-	-- written in each 4 KB page makes the system give the page all of it.
-	local started
+	-- written in each 4 KB page makes the system give the page all of it. On a busy machine the
+	-- answer can come after runJavaScript's second: the page starts growing once however often
+	-- it is asked, and may be ended before an answer comes.
 	T.wait(function()
 		socket.sleep(0.005)
-		started = web:runJavaScript("var hoard = []; (function grow() { var a = new Uint8Array(64 << 20); "
-			.. "for (var i = 0; i < a.length; i += 4096) a[i] = 1; hoard.push(a); setTimeout(grow, 0); })(); 'growing'")
-		return started ~= nil
+		return failed() or web:runJavaScript("if (!window.hoard) { window.hoard = []; (function grow() { "
+			.. "var a = new Uint8Array(64 << 20); for (var i = 0; i < a.length; i += 4096) a[i] = 1; "
+			.. "hoard.push(a); setTimeout(grow, 0); })(); } 'growing'") == "growing"
 	end, "the page to start growing")
-	waitFor("fail")
+	T.wait(function() socket.sleep(0.005) return failed() end, "the page's end")
 	T.check(events.error.domain == "WebKitWebProcess" and events.error.code == 1, "ended for its memory: "
 		.. tostring(events.error.domain) .. " " .. tostring(events.error.code) .. " " .. tostring(events.error.description))
 	web:loadRequest("second.html")
