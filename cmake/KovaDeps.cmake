@@ -31,9 +31,9 @@ pkg_check_modules(LIBNOTIFY_PC REQUIRED IMPORTED_TARGET libnotify)
 # Movies: FFmpeg's libraries demux, decode and convert pictures and sound. The host compiles
 # against these headers and opens the libraries they name at run time.
 pkg_check_modules(FFMPEG_PC REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
-# Web views: WPE WebKit with its FDO backend. Only the declarations are used at build time:
-# the host opens the libraries when the first web view is made, so nothing links to them.
-pkg_check_modules(WPE_HEADERS REQUIRED wpe-webkit-1.1 wpebackend-fdo-1.0 wayland-server)
+# Web views (WPE WebKit with its FDO backend) need nothing at build time: the host declares the
+# few functions it calls itself (src/host/web/KovaWebApi.h) and opens the runtime libraries when
+# the first web view is made.
 # The window's true size on X11 (SDL reports the screen's for a full-screen window that no
 # window manager resized).
 pkg_check_modules(X11_PC REQUIRED IMPORTED_TARGET x11)

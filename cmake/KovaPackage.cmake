@@ -78,6 +78,11 @@ foreach(library avformat avcodec swscale swresample avutil)
   string(REGEX MATCH "^[0-9]+" major "${FFMPEG_PC_lib${library}_VERSION}")
   list(APPEND kova_movie_packages "lib${library}${major}")
 endforeach()
-list(JOIN kova_movie_packages ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+# So are the web view's (src/host/web/KovaWebLibrary.cpp): WPE WebKit and its FDO backend, by
+# their runtime packages; without them a web view is a stand-in whose loads fail.
+set(kova_web_packages libwpewebkit-1.1-0 libwpebackend-fdo-1.0-1)
+list(JOIN kova_movie_packages ", " movie_recommends)
+list(JOIN kova_web_packages ", " web_recommends)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${movie_recommends}, ${web_recommends}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)

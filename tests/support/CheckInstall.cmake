@@ -3,7 +3,8 @@
 # it), and runs the installed kova on an installed sample: its frame must be byte for byte the
 # build's.
 #   cmake -DBUILD=<build dir> -DWORK=<temporary folder> -DKOVA=<the build's kova>
-#         -DREADELF=<readelf> -DSAMPLES=<samples folder> -DSAMPLE=<name> -P CheckInstall.cmake
+#         -DREADELF=<readelf> -DSAMPLES=<samples folder> -DSAMPLE=<name>
+#         [-DOPENED=<library names, | between>] -P CheckInstall.cmake
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/usr)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} --strip
@@ -96,6 +97,26 @@ foreach(main ${mains})
     message(FATAL_ERROR "share/kova/samples/${main} was not installed")
   endif()
 endforeach()
+
+# The package recommends the package holding each library the host opens itself (OPENED: their
+# names), as this machine's package manager knows them, so a player who installs it has them.
+if(OPENED)
+  file(STRINGS ${BUILD}/CPackConfig.cmake recommends REGEX "^set\\(CPACK_DEBIAN_PACKAGE_RECOMMENDS ")
+  string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" recommends "${recommends}")
+  string(REPLACE ", " ";" recommends "${recommends}")
+  string(REPLACE "|" ";" opened "${OPENED}")
+  foreach(library ${opened})
+    execute_process(COMMAND dpkg-query -S ${library} RESULT_VARIABLE status OUTPUT_VARIABLE owners ERROR_QUIET)
+    string(REGEX MATCH "^[^:]+" owner "${owners}")
+    if(NOT status EQUAL 0 OR owner STREQUAL "")
+      message(FATAL_ERROR "no installed package holds ${library}")
+    endif()
+    list(FIND recommends ${owner} at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the package does not recommend ${owner}, which holds ${library} (recommends: ${recommends})")
+    endif()
+  endforeach()
+endif()
 
 # The installed kova draws the installed sample as the build's kova draws the source one.
 foreach(which installed build)

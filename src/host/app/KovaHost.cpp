@@ -263,7 +263,9 @@ int RunHost(const KovaHostOptions& options) {
 	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
 	PlatformServicesInstall services;
 	services.mMovies.SetLockstep(frameClock != nullptr);
-	services.mWebViews.SetLockstep(frameClock != nullptr);
+	// A test's frames show a page once it loaded and painted; no other game's frames wait
+	// for a page (but the frame a screenshot captures).
+	services.mWebViews.SetWaitForPaint(options.mTest);
 
 	KovaLaunchOptions launch;
 	launch.mGameFolder = resolved;
@@ -401,6 +403,9 @@ int RunHost(const KovaHostOptions& options) {
 		services.mWebViews.Update();
 		// A test's cases are steps of the game's action tree: while its timer stays paused
 		// through a whole frame, the host steps them alone.
+		if (!screenshot.empty() && !untilClosed && done == frames - 1) {
+			services.mWebViews.WaitForPaint(KovaDesktopWebViews::CAPTURE_QUIET, KovaDesktopWebViews::CAPTURE_PATIENCE);
+		}
 		bool pausedBefore = options.mTest && KovaSimIsPaused();
 		view->OnUpdateAnim();
 		if (pausedBefore && KovaSimIsPaused()) KovaStepTestCases(AKUGetMainLuaState());

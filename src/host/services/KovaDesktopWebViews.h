@@ -4,15 +4,19 @@
 // points from the top-left corner (pixels at scale 1), as the game gave it: it keeps its
 // place and size when the window is resized (what falls outside is not shown), and the page
 // is laid out at that many CSS pixels and stretched by the window's scale. With the toolbar,
-// a 44-point bar above the page holds a Done button, drawn as the alerts are.
+// a 44-point bar above the page holds a Done button, drawn as the alerts are. Nothing of a
+// page shows (or takes input) until its content painted.
 //
-// The web libraries are opened by the first page made, never at start-up; a machine without
-// them logs one line and makes no pages (the scripts' calls then do nothing, as everywhere a
-// web view cannot be had). WebKit's main context is pumped on the main thread once a frame,
-// before the game's update; what a page reported is handed to its web view object there, so
-// listeners run in the frame update and never inside WebKit's callbacks. A lockstep run (the
-// host's frame clock) waits, a bounded while, for a loading page to load and paint, so a run
-// shows the same page at the same frame every time.
+// The web libraries are opened by the first page made, never at start-up. Where WebKit cannot
+// start (its libraries or helper programs missing, too little address space, its sandbox's
+// programs missing) one line says why, and each view gets a stand-in page (KovaStandInPage)
+// whose loads fail. WebKit's web processes run in its sandbox where WebKit has one (one line
+// says whether), in one ephemeral context, each with a memory limit. WebKit's main context
+// is pumped on the main thread once a frame, before the game's update; what a page reported
+// is handed to its web view object there, so listeners run in the frame update and never
+// inside WebKit's callbacks. A test run's frames (and the frame a screenshot captures) wait,
+// a bounded while, for loading pages to load and paint, so they show the same page at the
+// same frame every time; no frame waits for a page that does not answer.
 //
 // Input: while a visible page covers a point, the mouse's buttons, motion and wheel and the
 // fingers there are the page's (a press that began on the page keeps the pointer until it is
@@ -20,7 +24,7 @@
 // shows, until a press outside every page gives the keys back to the game. Main thread only.
 #pragma once
 #include <host/overlay/KovaOverlayLayer.h>
-#include <platform/services/KOVAWebPage.h>
+#include <host/web/KovaHostWebPage.h>
 #include <SDL.h>
 #include <cstdint>
 #include <memory>
@@ -28,19 +32,28 @@
 #include <vector>
 
 class KovaWebLibrary;
-class KovaWpePage;
-struct _WebKitWebContext;
-struct _WebKitURISchemeRequest;
 
-class KovaDesktopWebViews : public KOVAWebViewBackend, public KovaOverlayLayer {
+class KovaDesktopWebViews : public KOVAWebViewBackend, public KovaOverlayLayer, private KovaHostWebPage::Owner {
 public:
 	KovaDesktopWebViews() = default;
 	~KovaDesktopWebViews() override;
 	KovaDesktopWebViews(const KovaDesktopWebViews&) = delete;
 	KovaDesktopWebViews& operator=(const KovaDesktopWebViews&) = delete;
 
-	/// Lockstep: each frame update waits for loading pages to load and paint (a bounded while).
-	void SetLockstep(bool lockstep) { mLockstep = lockstep; }
+	/// Whether each frame update waits for loading pages to load and paint (see WaitForPaint):
+	/// a test run's frames do.
+	void SetWaitForPaint(bool wait) { mWaitForPaint = wait; }
+	/// Lets WebKit work until every page loaded and painted, and then painted nothing for quiet
+	/// seconds, each page at most a few seconds from the start of its load of local content,
+	/// or patience seconds from now if that is later (never for a server's page, nor for a
+	/// page that does not answer), delivering what they report meanwhile.
+	void WaitForPaint(double quiet, double patience);
+	/// How long the frame a screenshot captures waits for a page's paints to stop, in
+	/// seconds: WebKit may paint a loaded page blank before it paints its content.
+	static constexpr double CAPTURE_QUIET = 0.5;
+	/// How long the frame a screenshot captures may wait for a page, in seconds (a busy
+	/// machine takes seconds to start a web process).
+	static constexpr double CAPTURE_PATIENCE = 10.0;
 	/// Whether WebKit runs its web processes in its sandbox (on unless the environment
 	/// variable KOVA_WEB_SANDBOX is "0"); read when the libraries are opened.
 	static bool SandboxWanted();
@@ -48,7 +61,7 @@ public:
 	std::unique_ptr<KOVAWebPage> CreatePage() override;
 
 	/// Once a frame, before the game's update: lets WebKit work, then hands each page's reports
-	/// to its web view object in order.
+	/// to its web view object in order (a stand-in page's failures too).
 	void Update();
 	/// Whether every page has loaded and painted what it loaded: what a lockstep frame waits
 	/// for, a bounded while.
@@ -65,25 +78,27 @@ public:
 	size_t GetPageCount() const { return mPages.size(); }
 
 private:
-	class TrackedPage;
 	const KovaWebLibrary* mLibrary = nullptr;  ///< the opened libraries (process-wide), or null
 	bool mTried = false;                       ///< the libraries were asked for
-	_WebKitWebContext* mContext = nullptr;     ///< owned; made with the first page, shared by all
-	std::vector<TrackedPage*> mPages;          ///< live pages, oldest first; each takes itself out as it goes
+	std::string mWhy;                          ///< why web views are not available (mLibrary null)
+	WebKitWebContext* mContext = nullptr;      ///< owned; made with the first page, shared by all
+	std::vector<KovaHostWebPage*> mPages;      ///< live pages, oldest first; each takes itself out as it goes
 	uint64_t mNextId = 1;
 	uint64_t mFocus = 0;                       ///< the page with the keyboard (0: the game has it)
 	uint64_t mPointer = 0;                     ///< the page holding the mouse pointer (pressed on it)
 	uint64_t mFingers = 0;                     ///< the page holding the fingers
 	float mWidth = 0.0f, mHeight = 0.0f;       ///< the frame's size in points at the last draw
-	bool mLockstep = false;
+	bool mWaitForPaint = false;
 
-	void Forget(TrackedPage* page);
-	TrackedPage* Find(uint64_t id) const;
+	/// Opens the libraries and makes the context; false where web views are not available
+	/// (mWhy says why).
+	bool Open();
+	void PageGone(KovaHostWebPage* page) override;
+	KovaHostWebPage* Find(uint64_t id) const;
 	/// The front visible page whose page or toolbar covers the point, or null.
-	TrackedPage* PageAt(float x, float y) const;
+	KovaHostWebPage* PageAt(float x, float y) const;
 	void Pump();
 	void Deliver();
 	bool OnPress(float x, float y, uint32_t button, bool finger);
 	bool OnKey(const SDL_Event& event);
-	static void OnGameRequest(_WebKitURISchemeRequest* request, void* data);
 };

@@ -1,7 +1,7 @@
-// KovaWpePage.cpp: the page's WebKit view, its frames, its queued reports and its input.
+// KovaWpePage.cpp: the page's WebKit view, its frames, its queued reports, a page that stops
+// answering, and its input.
 #include <host/web/KovaWpePage.h>
 #include <host/app/KovaSystemLog.h>
-#include <jansson.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,6 +13,8 @@ namespace {
 constexpr double kSettleTime = 5.0;
 // How long after a load finished a frame painted during it stands for the page.
 constexpr double kLastPaintTime = 0.1;
+// The domain of the failures the page itself reports about its web process.
+constexpr const char* kProcessDomain = "WebKitWebProcess";
 
 double Now() {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -31,56 +33,10 @@ int NavigationType(WebKitNavigationType type) {
 	return KOVAWebPage::NAVIGATION_OTHER;
 }
 
-std::string ErrorJson(const char* domain, int code, const char* description, const char* url) {
-	json_t* error = json_pack("{s:s, s:i, s:s, s:s}", "domain", domain ? domain : "", "code", code, "description",
-	                          description ? description : "", "URL", url ? url : "");
-	if (!error) return "{}";
-	char* text = json_dumps(error, JSON_COMPACT);
-	json_decref(error);
-	std::string json = text ? text : "{}";
-	free(text);
-	return json;
-}
-
-// Whether a URL names its scheme ("http:", "file:", "about:"); a bare path does not.
-bool HasScheme(const std::string& url) {
-	size_t colon = url.find(':');
-	if (colon == std::string::npos || colon == 0) return false;
-	for (size_t i = 0; i < colon; ++i) {
-		char c = url[i];
-		bool ok = isalpha((unsigned char)c) || (i > 0 && (isdigit((unsigned char)c) || c == '+' || c == '-' || c == '.'));
-		if (!ok) return false;
-	}
-	return true;
-}
-
-std::string PercentEncodePath(const std::string& path) {
-	static const char kHex[] = "0123456789ABCDEF";
-	std::string out;
-	for (unsigned char c : path) {
-		if (isalnum(c) || strchr("/-._~!$&'()*+,;=:@", c)) {
-			out += (char)c;
-		} else {
-			out += '%';
-			out += kHex[c >> 4];
-			out += kHex[c & 15];
-		}
-	}
-	return out;
-}
-
 } // namespace
 
-const char* const KovaWpePage::GAME_SCHEME = "game";
-
-std::string KovaWpePage::URLOfRequest(const std::string& url) {
-	if (url.empty() || HasScheme(url)) return url;
-	if (url[0] == '/') return "file://" + PercentEncodePath(url);
-	return std::string(GAME_SCHEME) + ":///" + PercentEncodePath(url);
-}
-
-KovaWpePage::KovaWpePage(const KovaWebLibrary& library, WebKitWebContext* context)
-	: mLibrary(library), mContext(context) {
+KovaWpePage::KovaWpePage(Owner* owner, uint64_t id, const KovaWebLibrary& library, WebKitWebContext* context)
+	: KovaHostWebPage(owner, id), mLibrary(library), mContext(context) {
 	static const wpe_view_backend_exportable_fdo_client kClient = {OnExportResource, OnExportDmabuf, OnExportShm,
 	                                                               nullptr, nullptr};
 	mExportable = mLibrary.wpe_view_backend_exportable_fdo_create(&kClient, this, 1, 1);
@@ -99,6 +55,8 @@ KovaWpePage::KovaWpePage(const KovaWebLibrary& library, WebKitWebContext* contex
 	mLibrary.Connect(mView, "load-changed", (void (*)())OnLoadChanged, this);
 	mLibrary.Connect(mView, "load-failed", (void (*)())OnLoadFailed, this);
 	mLibrary.Connect(mView, "web-process-terminated", (void (*)())OnProcessEnded, this);
+	mLibrary.Connect(mView, "notify::uri", (void (*)())OnURIChanged, this);
+	mLibrary.Connect(mView, "notify::is-web-process-responsive", (void (*)())OnResponsiveChanged, this);
 }
 
 KovaWpePage::~KovaWpePage() {
@@ -108,19 +66,13 @@ KovaWpePage::~KovaWpePage() {
 	mLibrary.g_signal_handlers_disconnect_matched(mView, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
 	mLibrary.webkit_web_view_stop_loading(mView);
 	mLibrary.g_object_unref(mView);
+	DropUnanswered();
 }
 
 void KovaWpePage::Layout(const Rect& page, const Rect* toolbar) {
-	mPageRect = page;
-	mHasToolbar = toolbar != nullptr;
-	mToolbarRect = toolbar ? *toolbar : Rect{0, 0, 0, 0};
+	KovaHostWebPage::Layout(page, toolbar);
 	mLibrary.wpe_view_backend_dispatch_set_size(mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable),
 	                                            (uint32_t)std::max(page.mWidth, 1), (uint32_t)std::max(page.mHeight, 1));
-}
-
-void KovaWpePage::SetHidden(bool pageHidden, bool toolbarHidden) {
-	mPageHidden = pageHidden;
-	mToolbarHidden = toolbarHidden;
 }
 
 void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool mediaNeedsAction) {
@@ -135,28 +87,31 @@ void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool 
 void KovaWpePage::LoadRequest(const std::string& url) {
 	std::string target = URLOfRequest(url);
 	Unpainted(target);
-	mLibrary.webkit_web_view_load_uri(mView, target.c_str());
+	Ask(target, [this, target] { mLibrary.webkit_web_view_load_uri(mView, target.c_str()); });
 }
 
 void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) {
 	std::string base = baseUrl ? URLOfRequest(*baseUrl) : std::string();
+	bool hasBase = baseUrl != nullptr;
 	Unpainted(std::string());
-	mLibrary.webkit_web_view_load_html(mView, html.c_str(), baseUrl ? base.c_str() : nullptr);
+	Ask(hasBase ? base : "about:blank", [this, html, base, hasBase] {
+		mLibrary.webkit_web_view_load_html(mView, html.c_str(), hasBase ? base.c_str() : nullptr);
+	});
 }
 
 void KovaWpePage::GoBack() {
-	Unpainted(CurrentURL());
-	mLibrary.webkit_web_view_go_back(mView);
+	Unpainted(EngineURL());
+	Ask(EngineURL(), [this] { mLibrary.webkit_web_view_go_back(mView); });
 }
 
 void KovaWpePage::GoForward() {
-	Unpainted(CurrentURL());
-	mLibrary.webkit_web_view_go_forward(mView);
+	Unpainted(EngineURL());
+	Ask(EngineURL(), [this] { mLibrary.webkit_web_view_go_forward(mView); });
 }
 
 void KovaWpePage::Reload() {
-	Unpainted(CurrentURL());
-	mLibrary.webkit_web_view_reload(mView);
+	Unpainted(EngineURL());
+	Ask(EngineURL(), [this] { mLibrary.webkit_web_view_reload(mView); });
 }
 
 void KovaWpePage::StopLoading() {
@@ -175,52 +130,102 @@ bool KovaWpePage::IsLoading() {
 	return mLibrary.webkit_web_view_is_loading(mView);
 }
 
-std::string KovaWpePage::CurrentURL() {
+std::string KovaWpePage::EngineURL() {
 	const char* uri = mLibrary.webkit_web_view_get_uri(mView);
 	return uri ? uri : "";
 }
 
-namespace {
+//----------------------------------------------------------------//
+// A page that stops answering
 
-// A script's answer on its way. Shared by the caller and WebKit's callback: whichever is last
-// frees it (the caller gives up after the wait, the callback may come later or never).
-struct JavaScriptCall {
-	explicit JavaScriptCall(const KovaWebLibrary* library) : mLibrary(library) {}
-	const KovaWebLibrary* mLibrary;
+bool KovaWpePage::IsAnswering() {
+	return !mUnanswered && !(mUnresponsive && mProcessUp);
+}
+
+void KovaWpePage::Ask(const std::string& url, std::function<void()> load) {
+	mAskedURL = url;
+	mAskAgain = std::move(load);
+	mLoadAsked = true;
+	if (!IsAnswering()) {
+		// Its web process would not start the load: it is ended first (the load's failure
+		// says so), and the load is asked of a new one as WebKit reports the end.
+		mRestarting = true;
+		mLibrary.webkit_web_view_terminate_web_process(mView);
+		return;
+	}
+	mAskAgain();
+}
+
+void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
+	auto* page = static_cast<KovaWpePage*>(data);
+	page->mUnresponsive = !page->mLibrary.webkit_web_view_get_is_web_process_responsive(page->mView);
+	// WebKit found the web process unresponsive while a load waits for it: the load goes on
+	// in a new one. (A page that hangs with no load asked is left as it is.)
+	if (page->mLoadAsked && !page->mRestarting && page->mUnresponsive && page->mProcessUp) {
+		page->mRestarting = true;
+		page->mLibrary.webkit_web_view_terminate_web_process(page->mView);
+	}
+}
+
+struct KovaWpePage::JavaScriptCall {
+	explicit JavaScriptCall(KovaWpePage* page) : mPage(page) {}
+	KovaWpePage* mPage;      ///< the page, while it waits or holds the call as unanswered; then null
 	bool mDone = false;
-	bool mAbandoned = false;
 	bool mHasResult = false;
 	std::string mResult;
 	std::string mError;
 };
 
-void OnJavaScriptDone(GObject* view, GAsyncResult* result, void* data) {
+void KovaWpePage::OnJavaScriptDone(GObject* view, GAsyncResult* result, void* data) {
 	auto* call = static_cast<JavaScriptCall*>(data);
-	const KovaWebLibrary& library = *call->mLibrary;
+	std::string why;
+	const KovaWebLibrary& library = *KovaWebLibrary::Get(why);  // loaded for good before any page
 	GError* error = nullptr;
 	WebKitJavascriptResult* answer =
 	    library.webkit_web_view_run_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
 	if (answer) {
-		char* text = library.jsc_value_to_string(library.webkit_javascript_result_get_js_value(answer));
+		// As bytes: a result holding a zero byte keeps what follows it.
+		GBytes* text = library.jsc_value_to_string_as_bytes(library.webkit_javascript_result_get_js_value(answer));
 		call->mHasResult = text != nullptr;
-		if (text) call->mResult = text;
-		library.g_free(text);
+		if (text) {
+			gsize size = 0;
+			const auto* bytes = static_cast<const char*>(library.g_bytes_get_data(text, &size));
+			call->mResult.assign(bytes ? bytes : "", bytes ? size : 0);
+			library.g_bytes_unref(text);
+		}
 		library.webkit_javascript_result_unref(answer);
 	} else {
 		call->mError = error && error->message ? error->message : "the script failed";
 	}
 	if (error) library.g_error_free(error);
 	call->mDone = true;
-	if (call->mAbandoned) {
-		if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
-		delete call;
+	KovaWpePage* page = call->mPage;
+	if (page && page->mUnanswered != call) return;  // its caller is still waiting and frees it
+	// An answer after the wait: dropped, and the page answers again.
+	if (page) {
+		page->mUnanswered = nullptr;
+		page->mUnansweredLogged = false;
 	}
+	if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
+	delete call;
 }
 
-} // namespace
+void KovaWpePage::DropUnanswered() {
+	// Its answer, if it comes, finds no page.
+	if (mUnanswered) mUnanswered->mPage = nullptr;
+	mUnanswered = nullptr;
+}
 
 bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) {
-	auto* call = new JavaScriptCall(&mLibrary);
+	if (mUnanswered) {
+		if (!mUnansweredLogged) {
+			KovaSystemLog("kova: runJavaScript: the page has not answered an earlier script; scripts give nothing at "
+			              "once until it does");
+			mUnansweredLogged = true;
+		}
+		return false;
+	}
+	auto* call = new JavaScriptCall(this);
 	mLibrary.webkit_web_view_run_javascript(mView, script.c_str(), nullptr, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
 	// never answers costs at most the bound. Whatever else WebKit reports meanwhile is queued.
@@ -231,7 +236,8 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 	}
 	if (!call->mDone) {
 		KovaSystemLog("kova: runJavaScript: no answer within %.1f s", JAVASCRIPT_WAIT);
-		call->mAbandoned = true;
+		mUnanswered = call;
+		mUnansweredLogged = false;
 		return false;
 	}
 	bool answered = call->mHasResult;
@@ -241,23 +247,23 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 	return answered;
 }
 
-bool KovaWpePage::TakeEvent(Event& event) {
-	if (mEvents.empty()) return false;
-	event = std::move(mEvents.front());
-	mEvents.pop_front();
-	return true;
-}
+//----------------------------------------------------------------//
+// Reports
 
 void KovaWpePage::Decide(Event& event, bool load) {
 	if (!event.mDecision) return;
 	if (load && event.mNewWindow) {
 		// The page opens no windows: what it would open there loads here.
 		mLibrary.webkit_policy_decision_ignore(event.mDecision);
-		mLibrary.webkit_web_view_load_uri(mView, event.mText.c_str());
+		mLoadAsked = true;
+		mLibrary.webkit_web_view_load_uri(mView, event.mURL.c_str());
 	} else if (load) {
+		mAllowedURL = event.mURL;
 		mLibrary.webkit_policy_decision_use(event.mDecision);
 	} else {
+		// Nothing comes of it to wait for.
 		mLibrary.webkit_policy_decision_ignore(event.mDecision);
+		mSettleBy = 0.0;
 	}
 	mLibrary.g_object_unref(event.mDecision);
 	event.mDecision = nullptr;
@@ -271,15 +277,12 @@ void KovaWpePage::Drop(Event& event) const {
 }
 
 bool KovaWpePage::IsSettled() {
+	if (!IsAnswering()) return true;  // nothing waits on a page that does not answer
 	if (!mEvents.empty() || IsLoading()) return false;
 	// A frame after the load finished shows it; so does one since it began, once WebKit had a
 	// moment after the finish to paint what changed last (a page is laid out, its style sheets
 	// applied, before its first frame).
 	return mPaintedSinceFinish || (mPaintedSinceStart && Now() > mFinishedAt + kLastPaintTime);
-}
-
-void KovaWpePage::Queue(Event event) {
-	mEvents.push_back(std::move(event));
 }
 
 // A load ended: a failed one shows nothing new.
@@ -288,8 +291,8 @@ void KovaWpePage::Finished(bool failed) {
 	mPaintedSinceFinish = failed;
 }
 
-// A load was asked for or began: a lockstep frame may wait a while for it, unless it comes
-// from a server (which may be the game's own, answering only while frames go on).
+// A load was asked for or began: a frame may wait a while for it, unless it comes from a
+// server (which may be the game's own, answering only while frames go on).
 void KovaWpePage::Unpainted(const std::string& url) {
 	mPaintedSinceStart = mPaintedSinceFinish = false;
 	bool served = url.compare(0, 5, "http:") == 0 || url.compare(0, 6, "https:") == 0;
@@ -308,7 +311,8 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 	int32_t stride = library.wl_shm_buffer_get_stride(shm);
 	uint32_t format = library.wl_shm_buffer_get_format(shm);
 	const auto* source = static_cast<const uint8_t*>(library.wl_shm_buffer_get_data(shm));
-	if (source && width > 0 && height > 0 && stride >= width * 4 &&
+	// Frames before a load's page arrived show the empty page WebKit starts with: not drawn.
+	if (page->mCommitted && source && width > 0 && height > 0 && stride >= width * 4 &&
 	    (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888)) {
 		// Little-endian ARGB words are B, G, R, A bytes.
 		page->mPixels.resize((size_t)width * (size_t)height * 4);
@@ -325,11 +329,8 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 		}
 		page->mPixelWidth = (uint32_t)width;
 		page->mPixelHeight = (uint32_t)height;
-		// Serials are unique across pages: the overlay gives visible pages slots in order, so a
-		// page that moves into another's slot (one before it hidden or closed) must not match
-		// the serial that slot drew last.
-		static uint64_t sPaintedFrames = 0;  // WebKit's main context is pumped on the main thread only
-		page->mSerial = ++sPaintedFrames;
+		page->mSerial = NextSerial();
+		page->mLastPaint = Now();
 		page->mPaintedSinceStart = true;
 		if (!page->IsLoading()) page->mPaintedSinceFinish = true;
 	}
@@ -365,12 +366,11 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	WebKitNavigationAction* action = library.webkit_navigation_policy_decision_get_navigation_action(navigation);
 	WebKitURIRequest* request = library.webkit_navigation_action_get_request(action);
 	const char* uri = library.webkit_uri_request_get_uri(request);
-	Event event{Event::SHOULD_START};
-	event.mText = uri ? uri : "";
+	Event event{Event::SHOULD_START, uri ? uri : ""};
 	event.mNavigationType = NavigationType(library.webkit_navigation_action_get_navigation_type(action));
 	event.mDecision = static_cast<WebKitPolicyDecision*>((library.g_object_ref)(decision));
 	event.mNewWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-	std::string url = event.mText;
+	std::string url = event.mURL;
 	page->Queue(std::move(event));
 	page->Unpainted(url);
 	return TRUE;  // decided later, in the frame update
@@ -379,11 +379,22 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
 	if (event == WEBKIT_LOAD_STARTED) {
+		// The start names the page the load is for: WebKit's own URL still names the page
+		// being left when a link was followed.
+		std::string url = page->mAllowedURL.empty() ? page->EngineURL() : page->mAllowedURL;
+		page->mAllowedURL.clear();
+		page->mLoadAsked = false;
 		page->mFailed = false;
-		page->Unpainted(page->CurrentURL());
-		page->Queue(Event{Event::STARTED});
+		// Until its page arrives, the process may be a new one, starting (slowly on a busy
+		// machine), not hung.
+		page->mProcessUp = false;
+		page->Unpainted(url);
+		page->Queue(Event{Event::STARTED, url});
+	} else if (event == WEBKIT_LOAD_COMMITTED) {
+		page->mCommitted = page->mProcessUp = true;
+		if (Event* start = page->HeldStart()) start->mConfirmed = true;
 	} else if (event == WEBKIT_LOAD_FINISHED) {
-		if (!page->mFailed) page->Queue(Event{Event::FINISHED});
+		if (!page->mFailed) page->Queue(Event{Event::FINISHED, page->EngineURL()});
 		page->Finished(page->mFailed);
 		page->mFailed = false;
 	}
@@ -393,9 +404,12 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 	auto* page = static_cast<KovaWpePage*>(data);
 	const KovaWebLibrary& library = page->mLibrary;
 	page->mFailed = true;
-	Event event{Event::FAILED};
-	event.mText = ErrorJson(error ? library.g_quark_to_string(error->domain) : "", error ? error->code : 0,
-	                        error ? error->message : "", uri);
+	page->mLoadAsked = false;
+	const char* domain = error ? library.g_quark_to_string(error->domain) : "";
+	Event event{Event::FAILED, uri ? uri : ""};
+	event.mError = ErrorJson(domain, error ? error->code : 0, error ? error->message : "", event.mURL);
+	// WebKit's policy stopped it before it began: a download, a navigation WebKit refuses.
+	event.mNeverBegan = domain && strcmp(domain, "WebKitPolicyError") == 0;
 	page->Queue(std::move(event));
 	page->Finished(true);
 	// Handled: the page stays as it was, as a failed load leaves it (WebKit's own error page
@@ -405,13 +419,30 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 
 void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
-	Event event{Event::FAILED};
-	event.mText = ErrorJson("WebKitWebProcess", (int)reason,
-	                        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the page used too much memory"
-	                                                                           : "the page's process ended",
-	                        page->CurrentURL().c_str());
+	bool restarting = page->mRestarting && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+	page->mRestarting = false;
+	page->mUnresponsive = page->mProcessUp = false;  // the next load starts a new process
+	// Scripts it left unanswered are answered no more.
+	page->DropUnanswered();
+	page->mUnansweredLogged = false;
+	const char* description = restarting ? "the page stopped answering: its process was ended, and the load goes on "
+	                                       "in a new one"
+	                          : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the page used more memory than a page may"
+	                                                                               : "the page's process ended";
+	std::string url = restarting || page->mLoadAsked ? page->mAskedURL : page->EngineURL();
+	Event event{Event::FAILED, url};
+	event.mError = ErrorJson(kProcessDomain, (int)reason, description, url);
 	page->Queue(std::move(event));
 	page->Finished(true);
+	if (restarting && page->mAskAgain) page->mAskAgain();
+}
+
+void KovaWpePage::OnURIChanged(WebKitWebView*, GParamSpec*, void* data) {
+	auto* page = static_cast<KovaWpePage*>(data);
+	// A page that moves without a load (to a fragment, by history.pushState) is where it moved;
+	// a load's own URL changes are told by its events.
+	if (page->mLoadAsked || page->IsLoading() || page->HeldStart()) return;
+	page->Queue(Event{Event::MOVED, page->EngineURL()});
 }
 
 //----------------------------------------------------------------//
@@ -457,8 +488,8 @@ void KovaWpePage::PointerMotion(float x, float y, uint32_t modifiers) {
 
 void KovaWpePage::Wheel(float x, float y, float dx, float dy) {
 	wpe_view_backend* backend = mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
-	// WebKit scrolls down for a positive vertical value; a notch is 120 of them... as its
-	// wheel events count.
+	// WebKit scrolls down for a positive vertical value; a notch is 120 of them, as its wheel
+	// events count.
 	if (dy != 0.0f) {
 		wpe_input_axis_event event = {wpe_input_axis_event_type_motion, Millis(), (int)x, (int)y, 0,
 		                              (int32_t)(-dy * 120.0f), 0};

@@ -1,44 +1,25 @@
 // KovaWpePage.h: one web page rendered offscreen by WPE WebKit for the desktop's web views.
 // WebKit hands each painted frame over in shared memory; the page copies it as RGBA for the
 // host to draw as a texture. What WebKit reports (a navigation to decide, a load started,
-// finished or failed) is queued, never passed on from inside WebKit's callbacks: the web
-// views' per-frame update delivers the queue to the delegate (KovaDesktopWebViews). Main
-// thread only: WebKit's callbacks run on the main thread while the web views pump its main
-// context.
+// finished or failed) is queued; the web views' per-frame update delivers the queue to the
+// delegate (KovaDesktopWebViews). A page whose web process stops answering costs the game no
+// more than one script's wait: later scripts give nothing at once until it answers, no frame
+// waits for it, and a load asked of it ends its process and goes on in a new one. Main thread
+// only: WebKit's callbacks run on the main thread while the web views pump its main context.
 #pragma once
-#include <platform/services/KOVAWebPage.h>
+#include <host/web/KovaHostWebPage.h>
 #include <host/web/KovaWebLibrary.h>
-#include <cstdint>
-#include <deque>
-#include <string>
-#include <vector>
+#include <functional>
 
-class KovaWpePage : public KOVAWebPage {
+class KovaWpePage : public KovaHostWebPage {
 public:
-	/// What the page reports, in the order WebKit reported it.
-	struct Event {
-		enum Kind { SHOULD_START, STARTED, FINISHED, FAILED } mKind = STARTED;
-		Event() = default;
-		explicit Event(Kind kind) : mKind(kind) {}
-		std::string mText;  ///< SHOULD_START: the URL; FAILED: the error as a JSON object
-		int mNavigationType = NAVIGATION_OTHER;
-		/// SHOULD_START: WebKit's decision, held (one reference) until the delegate answers;
-		/// a new-window request's is ignored and, when allowed, the URL loads in this page.
-		WebKitPolicyDecision* mDecision = nullptr;
-		bool mNewWindow = false;
-	};
-
 	/// A page in context (not owned: the web views keep it until the last page is gone); its
 	/// view is laid out at the page rectangle's size in CSS pixels, given by Layout.
-	KovaWpePage(const KovaWebLibrary& library, WebKitWebContext* context);
+	KovaWpePage(Owner* owner, uint64_t id, const KovaWebLibrary& library, WebKitWebContext* context);
 	~KovaWpePage() override;
-	KovaWpePage(const KovaWpePage&) = delete;
-	KovaWpePage& operator=(const KovaWpePage&) = delete;
 
 	// KOVAWebPage
-	void SetDelegate(Delegate* delegate) override { mDelegate = delegate; }
 	void Layout(const Rect& page, const Rect* toolbar) override;
-	void SetHidden(bool pageHidden, bool toolbarHidden) override;
 	void SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool mediaNeedsAction) override;
 	void LoadRequest(const std::string& url) override;
 	void LoadHTML(const std::string& html, const std::string* baseUrl) override;
@@ -49,78 +30,68 @@ public:
 	bool CanGoBack() override;
 	bool CanGoForward() override;
 	bool IsLoading() override;
-	std::string CurrentURL() override;
+	/// Waits at most JAVASCRIPT_WAIT for the answer; while an earlier script is unanswered,
+	/// gives nothing at once (logged once) until the page answers it.
 	bool RunJavaScript(const std::string& script, std::string& result) override;
-
-	/// The URL scheme through which pages read the game's files (its folder and mounted
-	/// archives, through the engine's file layer): "game:///help/index.html".
-	static const char* const GAME_SCHEME;
-	/// The URL WebKit loads for a request: a path relative to the game's folder goes through
-	/// GAME_SCHEME, an absolute path is a file:// URL, anything with a scheme is left as it is.
-	static std::string URLOfRequest(const std::string& url);
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
 	/// answers nothing and the answer, when it comes, is dropped.
 	static constexpr double JAVASCRIPT_WAIT = 1.0;
+	/// The memory a page's web process may use, in megabytes (checked every second): past it
+	/// WebKit ends the process, and the view reports DID_FAIL_LOAD_WITH_ERROR.
+	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
 
-	Delegate* GetDelegate() const { return mDelegate; }
-	/// The oldest queued event, taken off the queue; false when there is none.
-	bool TakeEvent(Event& event);
-	/// Answers a navigation to decide (the event's decision is released).
-	void Decide(Event& event, bool load);
-	/// Releases a queued decision unused (the page or its delegate went).
-	void Drop(Event& event) const;
+	// KovaHostWebPage
+	void Decide(Event& event, bool load) override;
+	void Drop(Event& event) const override;
+	/// True as well for a page that does not answer: nothing waits for it.
+	bool IsSettled() override;
+	/// A little while after each load of local content begins (the game's files, HTML text,
+	/// file:// pages), never for a page from a server.
+	double GetSettleBy() const override { return mSettleBy; }
+	double GetLastPaint() const override { return mLastPaint; }
+	void PointerButton(float x, float y, uint32_t button, bool pressed, uint32_t modifiers) override;
+	void PointerMotion(float x, float y, uint32_t modifiers) override;
+	void Wheel(float x, float y, float dx, float dy) override;
+	void Key(uint32_t keysym, bool pressed, uint32_t modifiers) override;
+	bool HasButtonsHeld() const override { return mHeldButtons != 0; }
 
-	const Rect& GetPageRect() const { return mPageRect; }
-	bool HasToolbar() const { return mHasToolbar; }
-	const Rect& GetToolbarRect() const { return mToolbarRect; }
-	bool IsPageHidden() const { return mPageHidden; }
-	bool IsToolbarHidden() const { return mToolbarHidden; }
-	/// The last painted frame: width x height RGBA pixels, top row first (empty before the first
-	/// paint), and a serial that changes with each paint (0 before the first).
-	const std::vector<uint8_t>& GetPixels() const { return mPixels; }
-	uint32_t GetPixelWidth() const { return mPixelWidth; }
-	uint32_t GetPixelHeight() const { return mPixelHeight; }
-	uint64_t GetSerial() const { return mSerial; }
-	/// Whether the page has nothing on its way: no event queued, no load going on, and its
-	/// last load painted.
-	bool IsSettled();
-	/// Seconds (on the steady clock) until which a frame update may wait for the page to
-	/// settle: a little while after each load of local content begins (the game's files,
-	/// HTML text, file:// pages), never for a page from a server.
-	double GetSettleBy() const { return mSettleBy; }
-
-	/// Input in the page's own CSS pixels from its top-left corner.
-	void PointerButton(float x, float y, uint32_t button, bool pressed, uint32_t modifiers);
-	void PointerMotion(float x, float y, uint32_t modifiers);
-	void Wheel(float x, float y, float dx, float dy);
-	void Key(uint32_t keysym, bool pressed, uint32_t modifiers);
-	bool HasButtonsHeld() const { return mHeldButtons != 0; }
+	/// Whether the page answers: no script of the game's is left unanswered, and WebKit has
+	/// not found its web process unresponsive since the last load's page arrived (a process
+	/// still starting on a busy machine is slow, not hung).
+	bool IsAnswering();
 
 private:
+	struct JavaScriptCall;
 	const KovaWebLibrary& mLibrary;
-	WebKitWebContext* mContext;                           ///< not owned
+	WebKitWebContext* mContext;                             ///< not owned
 	wpe_view_backend_exportable_fdo* mExportable = nullptr; ///< owned; destroyed when WebKit lets the view backend go
-	WebKitWebView* mView = nullptr;                        ///< owned (one reference)
-	Delegate* mDelegate = nullptr;                         ///< not owned; KOVAWebViewIOS clears it before it goes
-	std::deque<Event> mEvents;
-	Rect mPageRect = {0, 0, 0, 0};
-	Rect mToolbarRect = {0, 0, 0, 0};
-	bool mHasToolbar = false;
-	bool mPageHidden = false, mToolbarHidden = true;
-	bool mFailed = false;            ///< the current load failed: WebKit's finish that follows is not reported
+	WebKitWebView* mView = nullptr;                         ///< owned (one reference)
+	bool mFailed = false;              ///< the current load failed: WebKit's finish that follows is not reported
+	bool mCommitted = false;           ///< a load's page began to arrive: frames show from then on
 	bool mPaintedSinceStart = false;   ///< a frame came since the last load began
 	bool mPaintedSinceFinish = false;  ///< a frame came after it finished (or it failed)
 	double mFinishedAt = 0.0;          ///< when the last load ended (steady clock seconds)
 	double mSettleBy = 0.0;
-	std::vector<uint8_t> mPixels;
-	uint32_t mPixelWidth = 0, mPixelHeight = 0;
-	uint64_t mSerial = 0;  ///< 0 until WebKit's first frame, then unique among all pages
-	uint32_t mHeldButtons = 0;  ///< WebKit's button modifiers of the buttons held down
+	double mLastPaint = 0.0;           ///< when the last frame came (steady clock seconds)
+	uint32_t mHeldButtons = 0;         ///< WebKit's button modifiers of the buttons held down
+	std::string mAllowedURL;           ///< the navigation allowed last: the URL its start names
+	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
+	std::function<void()> mAskAgain;   ///< asks the last load again, in a new web process
+	std::string mAskedURL;             ///< the URL of the load asked last
+	bool mRestarting = false;          ///< its web process is being ended for a load that waits
+	bool mUnresponsive = false;        ///< WebKit found the web process unresponsive (and has not found it answering since)
+	bool mProcessUp = false;           ///< the last load's page arrived: its process answered (a starting one is slow, not hung)
+	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
+	bool mUnansweredLogged = false;
 
-	void Queue(Event event);
+	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
+	void Ask(const std::string& url, std::function<void()> load);
+	/// Forgets the unanswered script: its answer, if it comes, finds no page.
+	void DropUnanswered();
 	void Unpainted(const std::string& url);
 	void Finished(bool failed);
+	std::string EngineURL();
 
 	static void OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer);
 	static void OnExportResource(void* data, wl_resource* resource);
@@ -131,4 +102,7 @@ private:
 	static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, void* data);
 	static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, char* uri, GError* error, void* data);
 	static void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, void* data);
+	static void OnURIChanged(WebKitWebView* view, GParamSpec* property, void* data);
+	static void OnResponsiveChanged(WebKitWebView* view, GParamSpec* property, void* data);
+	static void OnJavaScriptDone(GObject* view, GAsyncResult* result, void* data);
 };

@@ -1,7 +1,7 @@
 // KOVAWebPage.h: one web page view over the game, optionally under a toolbar with a Done
 // button, made by the installed web view backend. It loads pages, HTML and requests, runs
-// JavaScript and reports page loads to its delegate. The desktop has no such view: its
-// backend makes none.
+// JavaScript and reports page loads to its delegate. Without an installed backend (no host)
+// there are none.
 #pragma once
 #include <platform/services/KOVAInstalledBackend.h>
 #include <memory>

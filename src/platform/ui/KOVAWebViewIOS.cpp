@@ -107,15 +107,29 @@ void KOVAWebViewIOS::DonePressed() {
 /// Lua class: KOVAWebViewIOS : KOVAInstanceEventSource
 /// Area: Platform
 /// A web page shown over the game through the host's web view, with navigation, JavaScript
-/// and listeners for its loads. Until initWebView the methods do nothing. On the desktop the
-/// page is rendered by WPE WebKit and drawn by the host over the game (above a movie, below
-/// alerts); listeners run in the frame update, and a page the listener of
-/// SHOULD_START_LOAD_WITH_REQUEST does not allow (nil included) does not load. A machine
-/// without the web libraries logs one line and makes no page.
+/// and listeners for its loads. Until initWebView the methods do nothing. Keep a reference to
+/// a view while it shows: a view held by no Lua value is collected, and its page goes with it.
+/// On the desktop the page is rendered by WPE WebKit and drawn by the host over the game
+/// (above a movie, below alerts); nothing of it shows, or takes input, until its content has
+/// painted. frameBuffer:grabNextFrame gives the game's own frame, without the page and its
+/// toolbar, while the host's --screenshot holds them. Listeners run in the frame update; a
+/// page the listener of SHOULD_START_LOAD_WITH_REQUEST does not allow (nil included) does not
+/// load, and each event names its page (getCurrentRequest in a listener gives the page the
+/// event is about). The desktop runs all pages in one ephemeral context (no cookies, cache or
+/// storage outlive the run), in WebKit's sandbox where WebKit has one (inside a container such
+/// as Docker it runs none; KOVA_WEB_SANDBOX=0 turns it off; the log says which, once), and
+/// each page's process may use 1 GB of memory: one past it is ended, DID_FAIL_LOAD_WITH_ERROR
+/// says so, and the view loads again. A page whose process stops answering costs the game one
+/// runJavaScript wait, and a load asked of it ends that process and goes on in a new one. Where
+/// web views are not available (WebKit's runtime packages or helper programs missing, an
+/// address-space limit leaving WebKit less than the 6 GB it reserves), one log line says why;
+/// each view then shows nothing, gives no script results, and each load raises
+/// DID_FAIL_LOAD_WITH_ERROR in the next frame update. A form in a page without a
+/// <meta charset> posts its text as windows-1252.
 /// Made by: KOVAWebViewIOS.new(), then web:initWebView(left, top, width, height)
-/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading
+/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading: told once the page begins to arrive, or with its failure; a load that never begins (a download, a navigation WebKit refuses, such as a page's link to a data: URL) raises no start, only its failure
 /// Event: WEB_VIEW_DID_FINISH_LOAD(web: KOVAWebViewIOS): a page finished loading
-/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed; the error's fields are domain, code, description and URL
+/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed (clickStop during a load too); the error's fields are domain, code, description and URL. Domains: WebKit's own (WebKitNetworkError, WebKitPolicyError for a load that never began...), kova-game-files (code 404: no such file in the game), WebKitWebProcess (the page's process ended: code 0 it crashed, 1 it passed its memory limit, 2 it stopped answering and a load goes on in a new one), KovaWebViewsNotAvailable (web views are not available; the description says why)
 /// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it
 /// Constants: NAVIGATION_LINK_CLICKED, NAVIGATION_FORM_SUBMIT, NAVIGATION_BACK_FORWARD, NAVIGATION_RELOAD, NAVIGATION_FORM_RESUBMIT, NAVIGATION_OTHER: why a page loads, passed to the SHOULD_START_LOAD_WITH_REQUEST listener
 void KOVAWebViewIOS::FillClassTable(KOVALuaState& state) {
@@ -223,7 +237,7 @@ int KOVAWebViewIOS::_clickRefresh(lua_State* L) {
 }
 
 /// Lua: web:clickStop() -> nil
-/// Stops loading the page.
+/// Stops loading the page; a load it stops raises DID_FAIL_LOAD_WITH_ERROR.
 int KOVAWebViewIOS::_clickStop(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->StopLoading();
@@ -248,8 +262,10 @@ int KOVAWebViewIOS::_getAllowsInlineMediaPlayback(lua_State* L) {
 }
 
 /// Lua: web:getCurrentRequest() -> url: string?
-/// The URL of the page shown; nothing before initWebView.
-/// Return: url: the address of the page shown; nothing before initWebView
+/// The URL of the page shown; in a listener, the page the event is about. After a failed
+/// load, the page the view still shows, or the failed one where it never showed one.
+/// Return: url: the address of the page shown ("" before the first load was heard of); nothing
+///     before initWebView
 int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (!self->mPage) return 0;
@@ -259,7 +275,8 @@ int KOVAWebViewIOS::_getCurrentRequest(lua_State* L) {
 }
 
 /// Lua: web:getMediaPlaybackRequiresAction() -> requires: boolean
-/// Whether media wait for the user to start them.
+/// Whether media wait for the user to start them: true from initWebView until set, and the
+/// page's media do.
 /// Return: requires: true when media wait for the user; false before initWebView
 int KOVAWebViewIOS::_getMediaPlaybackRequiresAction(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
@@ -278,7 +295,10 @@ int KOVAWebViewIOS::_getScalesPageToFit(lua_State* L) {
 }
 
 /// Lua: web:hasToolBar([flag: boolean = false]) -> nil
-/// Shows or hides the view's tool bar (back, forward, refresh, done).
+/// Chooses whether the next initWebView places a tool bar above the page. A view has the tool
+/// bar unless hasToolBar(false) comes before initWebView; the setting takes effect at the next
+/// initWebView. The desktop's tool bar holds only Done (which hides the view); a page gives
+/// back, forward and refresh with clickBack, clickForward and clickRefresh.
 /// Param: flag: true gives the next initWebView a tool bar of 44 points above the page; false or
 ///     absent none
 int KOVAWebViewIOS::_hasToolBar(lua_State* L) {
@@ -345,26 +365,37 @@ int KOVAWebViewIOS::_loadData(lua_State* L) {
 int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
-	std::string base = lua_type(L, 3) == LUA_TSTRING ? lua_tostring(L, 3) : "";
+	size_t length = 0;
+	const char* baseText = lua_type(L, 3) == LUA_TSTRING ? lua_tolstring(L, 3, &length) : "";
+	std::string base(baseText, length);
 	self->mPage->LoadHTML(state.GetString(2, ""), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
 	return 0;
 }
 
 /// Lua: web:loadRequest(url: string) -> nil
-/// Loads the page at the URL, raising the load events.
+/// Loads the page at the URL, raising the load events. A path relative to the game's folder
+/// loads as game:///path, its query and fragment kept ("help.html?x=1#y"); the game's files
+/// (its folder and mounted archives, symbolic links in the folder followed, no "..") are
+/// read by its own game: pages only, by fetch and XMLHttpRequest too, and a game: page frames
+/// no web page. An absolute path loads as a file:// URL, outside the game's folder, under
+/// WebKit's rules for files (no script access to other files or origins). "" loads
+/// about:blank, asked of the SHOULD_START_LOAD_WITH_REQUEST listener as any load.
 /// Param: url: the address of the page to load: http, https or file, or a path relative to the
 ///     game's folder (files in mounted archives too), loaded as game:///path
 int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
 	self->mPage->SetDelegate(self);
-	self->mPage->LoadRequest(state.GetString(2, ""));
+	size_t length = 0;
+	const char* url = state.GetLString(2, &length, "");
+	self->mPage->LoadRequest(std::string(url, length));
 	return 0;
 }
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
-/// Runs the script in the page and returns its result as text. The desktop waits at most a
-/// second for the page's answer.
+/// Runs the script in the page and returns its result as text, whole (zero bytes too). The
+/// desktop waits at most a second for the page's answer; while a script it gave up on is
+/// unanswered, later calls give nothing at once (logged once) until the page answers.
 /// Param: script: the JavaScript source to run in the page
 /// Return: result: the script's result as text; nothing before initWebView, when the script
 ///     throws (its message is logged) or when the page does not answer in time

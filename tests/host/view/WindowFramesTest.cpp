@@ -120,7 +120,7 @@ struct GameRun {
 			KovaDesktopWebViews webViews;
 			KovaOverlayDialogs dialogs;
 			movies.SetLockstep(true);
-			webViews.SetLockstep(true);
+			webViews.SetWaitForPaint(true);
 			KOVAKeyboardBackend::Install(&keyboard);
 			KOVAMovieBackend::Install(&movies);
 			KOVAWebViewBackend::Install(&webViews);

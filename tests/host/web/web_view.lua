@@ -30,6 +30,11 @@ serving:run(function()
 				if path then
 					served[#served + 1] = path
 					local page = "<html><head><title>" .. path .. "</title></head><body>served</body></html>"
+					if path == "/steal" then
+						-- A web page framed by a game page, reading the game's files as it would.
+						page = "<script>var x = new XMLHttpRequest(); x.open('GET', 'game:///first.html', false); "
+							.. "x.send(); parent.postMessage('read ' + x.status, '*');</script>"
+					end
 					c.sock:send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " .. #page
 						.. "\r\nConnection: close\r\n\r\n" .. page)
 				end
@@ -48,16 +53,23 @@ T.check(KOVAFileSystem.mountVirtualDirectory("zipped", data .. "/web/pages.zip")
 
 local names = { [W.WEB_VIEW_DID_START_LOAD] = "start", [W.WEB_VIEW_DID_FINISH_LOAD] = "finish",
 	[W.DID_FAIL_LOAD_WITH_ERROR] = "fail" }
+-- Records each event's name, and the page getCurrentRequest names while it is told (at).
 local function recorder(web, answer)
-	local log = {}
+	local log = { at = {} }
 	for id, name in pairs(names) do
-		web:setListener(id, function(_, err) log[#log + 1] = name; log.error = err end)
+		web:setListener(id, function(self, err)
+			log[#log + 1] = name; log.error = err; log.at[#log] = self:getCurrentRequest()
+		end)
 	end
 	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
 		log[#log + 1] = "should " .. nav; log.url = url
 		return answer(url, nav)
 	end)
 	return log
+end
+local function clear(log)
+	for i = #log, 1, -1 do log[i] = nil end
+	log.at = {}
 end
 -- The parts run one after another in one case: pages of two parts at once would cover
 -- each other's points.
@@ -71,6 +83,22 @@ end
 local function settled(log, last)
 	waitFor(function() return log[#log] == last end, "the event " .. last .. " after " .. table.concat(log, ","))
 end
+-- A click where a page shows: a page shows once its content painted, which on a busy
+-- machine may come after its load's events (until then the game takes the click).
+local function click(x, y)
+	waitFor(function()
+		local taker = T.mouse(x, y, "left")
+		T.mouse(x, y, "left", false)
+		return taker == "page"
+	end, "the page at " .. x .. "," .. y .. " to take a click")
+end
+-- The answer of a script that gives one, once the page gives it: on a busy machine an answer
+-- may come after runJavaScript's second (and the calls after it give nothing until it came).
+local function js(web, script)
+	local answer
+	waitFor(function() answer = web:runJavaScript(script) return answer ~= nil end, "the answer to " .. script)
+	return answer
+end
 
 part("pages load with their events in order", function()
 	local web = W.new()
@@ -80,15 +108,16 @@ part("pages load with their events in order", function()
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "should 5,start,finish", "events" .. ": " .. table.concat(log, ","))
 	T.check(web:getCurrentRequest() == "game:///first.html", "current " .. tostring(web:getCurrentRequest()))
-	T.check(web:runJavaScript("1+1") == "2", "1+1 gives 2")
+	T.check(js(web, "1+1") == "2", "1+1 gives 2")
 	T.check(web:runJavaScript("throw new Error('x')") == nil, "a script that throws gives nothing")
 	-- The toolbar takes 44 points of the 320: the page is 276 high.
-	T.check(web:runJavaScript("window.innerHeight") == "276", "page height " .. tostring(web:runJavaScript("window.innerHeight")))
+	T.check(js(web, "window.innerHeight") == "276", "page height " .. tostring(web:runJavaScript("window.innerHeight")))
+	-- A result is whole, zero bytes and all (regression: cut at the first).
+	T.check(js(web, "'a\\0b'") == "a\0b", "a result with a zero byte")
 	T.check(not web:canGoBack(), "no page before the first")
 	-- A click on the link: the listener hears a link click.
 	for i = #log, 1, -1 do log[i] = nil end
-	T.check(T.mouse(100, 80, "left") == "page", "the page takes the mouse")
-	T.mouse(100, 80, "left", false)
+	click(100, 80)
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "should 0,start,finish", "a link's events" .. ": " .. table.concat(log, ","))
 	T.check(web:canGoBack(), "back is possible")
@@ -101,6 +130,127 @@ part("pages load with their events in order", function()
 	T.check(web:getCurrentRequest() == "game:///first.html", "loadData changes nothing")
 	web:closeWebView()
 	T.check(web:getCurrentRequest() == nil and not web:isLoading(), "closed: as before initWebView")
+end)
+
+part("names load as given", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	-- A query and a fragment after a name of the game's folder (regression: escaped into the
+	-- file's name, which failed).
+	web:loadRequest("first.html?x=1#y")
+	settled(log, "finish")
+	T.check(log.url == "game:///first.html?x=1#y", "asked about " .. tostring(log.url))
+	T.check(web:getCurrentRequest() == "game:///first.html?x=1#y", "current " .. tostring(web:getCurrentRequest()))
+	T.check(js(web, "location.search + location.hash") == "?x=1#y", "the page sees its query")
+	-- An empty name is about:blank, asked of the listener like any load.
+	for i = #log, 1, -1 do log[i] = nil end
+	web:loadRequest("")
+	settled(log, "finish")
+	T.check(log[1] == "should 5" and log.url == "about:blank", "the empty name is asked: " .. tostring(log.url))
+	-- A zero byte is part of the name, which names no file (regression: cut there, loading first.html).
+	web:loadRequest("first.html\0.png")
+	waitFor(function() return log[#log] == "fail" end, "the failure")
+	T.check(log.error.URL == "game:///first.html%00.png" and log.error.code == 404, "the whole name: " .. log.error.URL)
+	web:closeWebView()
+end)
+
+part("each event names the page it is about", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	-- A failed first load names its page, while it is told and after (regression: "").
+	web:loadRequest("missing.html")
+	settled(log, "fail")
+	T.check(log.at[2] == "game:///missing.html" and log.at[3] == "game:///missing.html", table.concat(log, ",") .. " the failure's page: "
+		.. tostring(log.at[3]))
+	T.check(web:getCurrentRequest() == "game:///missing.html", "after: " .. tostring(web:getCurrentRequest()))
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	-- A link followed: its start names the page it goes to (regression: the page being left).
+	clear(log)
+	click(100, 80)
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 0,start,finish", "a link's events: " .. table.concat(log, ","))
+	T.check(log.at[2] == "game:///second.html" and log.at[3] == "game:///second.html", "the link's start names "
+		.. tostring(log.at[2]))
+	clear(log)
+	web:clickBack()
+	settled(log, "finish")
+	T.check(log.at[#log] == "game:///first.html", "back: " .. tostring(log.at[#log]))
+	-- A download and a top-level data: navigation never begin: the question and the failure,
+	-- no start (regression: a start for a load that never happened); the view stays where it was.
+	for _, target in ipairs({ "pages.zip", "data:text/html,hello" }) do
+		clear(log)
+		js(web, "var a = document.createElement('a'); a.href = '" .. target .. "'; document.body.appendChild(a); a.click(); 1")
+		settled(log, "fail")
+		T.check(table.concat(log, ",") == "should 0,fail" and log.error.domain == "WebKitPolicyError",
+			target .. ": " .. table.concat(log, ",") .. " " .. tostring(log.error.domain))
+		T.check(web:getCurrentRequest() == "game:///first.html", target .. " leaves " .. tostring(web:getCurrentRequest()))
+	end
+	-- A move within the page is where it is.
+	js(web, "history.pushState(null, '', '#moved'); 1")
+	waitFor(function() return web:getCurrentRequest() == "game:///first.html#moved" end, "the moved page's URL")
+	web:closeWebView()
+end)
+
+part("a game page reads its own files; a web page it frames cannot", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	local second = assert(io.open(data .. "/web/second.html", "rb")):read("*a")
+	-- By fetch and by XMLHttpRequest, from the folder and the archive (regression: "Load failed").
+	local reads = {
+		{ "fetch('second.html').then(function(r) { return r.text(); })", #second },
+		{ "fetch('game:///zipped/page.html').then(function(r) { return r.text(); })", nil },
+		{ "new Promise(function(ok, no) { var x = new XMLHttpRequest(); x.onload = function() { ok(x.responseText); }; "
+			.. "x.onerror = no; x.open('GET', 'second.html'); x.send(); })", #second },
+	}
+	for _, read in ipairs(reads) do
+		js(web, "window.got = null; " .. read[1] .. ".then(function(t) { window.got = 'read ' + t.length; }, "
+			.. "function(e) { window.got = 'failed ' + e; }); 1")
+		local got
+		waitFor(function() got = web:runJavaScript("String(window.got)") return got and got ~= "null" end, read[1])
+		T.check(got:match("^read %d+$") and (not read[2] or got == "read " .. read[2]), read[1] .. ": " .. got)
+	end
+	T.check(js(web, "var x = new XMLHttpRequest(); x.open('GET', 'second.html', false); x.send(); x.responseText.length")
+		== tostring(#second), "a synchronous XMLHttpRequest")
+	-- A web page in a frame would read them as the game page does: a game page frames none.
+	js(web, "window.got = null; document.addEventListener('securitypolicyviolation', function(e) { window.refused = "
+		.. "e.violatedDirective; }); window.addEventListener('message', function(e) { window.got = e.data; }); "
+		.. "var f = document.createElement('iframe'); f.src = 'http://127.0.0.1:" .. port .. "/steal'; "
+		.. "document.body.appendChild(f); 1")
+	local refused
+	waitFor(function() refused = web:runJavaScript("String(window.refused)") return refused and refused ~= "undefined" end,
+		"the frame's refusal")
+	T.check(refused:match("^frame%-src") and js(web, "String(window.got)") == "null", "refused by " .. refused)
+	for _, path in ipairs(served) do T.check(path ~= "/steal", "the web page was never asked for") end
+	web:closeWebView()
+end)
+
+part("a page that stops answering costs one wait, and a load starts it again", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1", "the page is about to hang")
+	-- The first script waits its second; the next give nothing at once (regression: a second
+	-- each), until the page answers.
+	T.check(web:runJavaScript("1+1") == nil, "a hung page gives nothing")
+	local before = socket.gettime()
+	for _ = 1, 5 do T.check(web:runJavaScript("1+1") == nil, "still nothing") end
+	T.check(socket.gettime() - before < 2.5, "five scripts without waiting: " .. (socket.gettime() - before) .. " s")
+	-- A load asked of it ends its process, a failure, and goes on in a new one (regression: no
+	-- events, and a headless frame frozen for seconds).
+	clear(log)
+	web:loadRequest("second.html")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "fail,should 5,start,finish", "events: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "second", "the page in its new process")
+	web:closeWebView()
 end)
 
 part("a listener that answers nil blocks the load", function()
@@ -121,8 +271,7 @@ part("Done hides without an event; show brings it back", function()
 	web:loadHTML("<body style='background:#f00'>x</body>")
 	settled(log, "finish")
 	local before = #log
-	T.check(T.mouse(450, 20, "left") == "page", "the toolbar takes the press")
-	T.mouse(450, 20, "left", false)
+	click(450, 20)  -- the toolbar's Done
 	T.wait(2)
 	T.check(web:isHidden(), "hidden by Done")
 	T.check(#log == before, "no event")
@@ -133,19 +282,38 @@ part("Done hides without an event; show brings it back", function()
 	web:closeWebView()
 end)
 
+part("nothing shows before the page painted", function()
+	-- A view with its toolbar and no page yet, then one whose load is stopped before anything
+	-- came: the game keeps the window, toolbar's place included (regression: a white
+	-- rectangle and its toolbar over the game until the first paint).
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 480, 320, false)
+	for _ = 1, 20 do
+		T.wait(function() socket.sleep(0.01) return true end)
+		T.check(T.mouse(100, 100, "left") == "game" and T.mouse(450, 20, "left") == "game", "nothing of the view shows")
+		T.mouse(100, 100, "left", false)
+		T.mouse(450, 20, "left", false)
+	end
+	web:loadHTML("<body style='background:#00f'>x</body>")
+	settled(log, "finish")
+	click(100, 100)
+	web:closeWebView()
+end)
+
 part("archives, failures and closing in a listener", function()
 	local web = W.new()
 	local log = recorder(web, function() return true end)
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("zipped/page.html")
 	settled(log, "finish")
-	T.check(web:runJavaScript("document.title") == "zipped", "the archive's page")
+	T.check(js(web, "document.title") == "zipped", "the archive's page")
 	web:loadRequest("missing.html")
 	waitFor(function() return log.error ~= nil end, "the failure")
 	T.check(log[#log] == "fail", "the failure is the last event: " .. table.concat(log, ","))
 	T.check(log.error.URL == "game:///missing.html" and log.error.code == 404 and log.error.domain ~= nil
 		and log.error.description ~= nil, "the error as a table")
-	T.check(web:runJavaScript("document.title") == "zipped", "a failed load leaves the page")
+	T.check(js(web, "document.title") == "zipped", "a failed load leaves the page")
 	-- A path out of the folder names none of the game's files.
 	web:loadRequest("../first.html")
 	settled(log, "finish")
@@ -169,10 +337,10 @@ part("a page from a loopback server", function()
 	-- A lockstep frame does not wait for a server's page.
 	waitFor(function() return log[#log] == "finish" end, "the server's page")
 	T.check(table.concat(log, ",") == "should 5,start,finish", "events: " .. table.concat(log, ","))
-	T.check(web:runJavaScript("document.title") == "/news", "the server's page")
+	T.check(js(web, "document.title") == "/news", "the server's page")
 	T.check(served[#served] == "/news", "the server was asked")
 	-- The server's page cannot read the game's files.
-	local read = web:runJavaScript("(function() { try { var x = new XMLHttpRequest(); "
+	local read = js(web, "(function() { try { var x = new XMLHttpRequest(); "
 		.. "x.open('GET', 'game:///first.html', false); x.send(); return 'read ' + x.status + ' ' + x.responseText.length; } "
 		.. "catch (e) { return 'refused'; } })()")
 	T.check(read == "refused", "the game's files are refused: " .. tostring(read))
@@ -186,11 +354,10 @@ part("keys and text go to the page pressed last", function()
 	web:initWebView(0, 0, 200, 100, false)
 	web:loadHTML("<input id='i' style='position:absolute;left:0;top:0;width:200px;height:100px'>")
 	settled(log, "finish")
-	T.check(web:runJavaScript("window.innerHeight") == "100", "no toolbar: the page fills the rectangle")
+	T.check(js(web, "window.innerHeight") == "100", "no toolbar: the page fills the rectangle")
 	T.check(T.key("a") == "game", "before a press the keys are the game's")
 	T.key("a", false)
-	T.check(T.mouse(50, 50, "left") == "page", "a press on the page")
-	T.mouse(50, 50, "left", false)
+	click(50, 50)
 	T.wait(2)
 	T.text("hé!")
 	T.wait(2)
@@ -236,7 +403,9 @@ end)
 
 T.case("web views", function()
 	for _, p in ipairs(parts) do
+		local t0 = socket.gettime()
 		p[2]()
+		if os.getenv("KOVA_WEB_TIMES") then print(string.format("%6.2f s  %s", socket.gettime() - t0, p[1])) end
 	end
 end)
 

@@ -1,0 +1,48 @@
+-- web_memory.lua: a page that allocates without end is ended at its web process's memory
+-- limit: the view reports DID_FAIL_LOAD_WITH_ERROR, and the game and the view go on. A test of
+-- its own: a busy machine takes a while to fill a gigabyte.
+local T = require("kovatest")
+local socket = require("socket")
+local W = KOVAWebViewIOS
+
+local data = os.getenv("KOVA_TEST_DATA")
+T.check(data, "KOVA_TEST_DATA names the test data")
+KOVAFileSystem.setWorkingDirectory(data .. "/web")
+
+T.case("a page past its memory limit ends, and the game runs on", function()
+	local web = W.new()
+	local events = {}
+	web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() events[#events + 1] = "finish" end)
+	web:setListener(W.DID_FAIL_LOAD_WITH_ERROR, function(_, err) events[#events + 1] = "fail"; events.error = err end)
+	local function waitFor(last)
+		T.wait(function() socket.sleep(0.005) return events[#events] == last end, "the event " .. last)
+	end
+	local function failed()
+		for _, event in ipairs(events) do
+			if event == "fail" then return true end
+		end
+		return false
+	end
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	waitFor("finish")
+	-- 64 MB more each turn of the page's event loop, where WebKit checks its memory: a byte
+	-- written in each 4 KB page makes the system give the page all of it. On a busy machine the
+	-- answer can come after runJavaScript's second: the page starts growing once however often
+	-- it is asked, and may be ended before an answer comes.
+	T.wait(function()
+		socket.sleep(0.005)
+		return failed() or web:runJavaScript("if (!window.hoard) { window.hoard = []; (function grow() { "
+			.. "var a = new Uint8Array(64 << 20); for (var i = 0; i < a.length; i += 4096) a[i] = 1; "
+			.. "hoard.push(a); setTimeout(grow, 0); })(); } 'growing'") == "growing"
+	end, "the page to start growing")
+	T.wait(function() socket.sleep(0.005) return failed() end, "the page's end")
+	T.check(events.error.domain == "WebKitWebProcess" and events.error.code == 1, "ended for its memory: "
+		.. tostring(events.error.domain) .. " " .. tostring(events.error.code) .. " " .. tostring(events.error.description))
+	web:loadRequest("second.html")
+	waitFor("finish")
+	T.wait(function() socket.sleep(0.005) return web:runJavaScript("document.title") == "second" end, "the page again")
+	web:closeWebView()
+end)
+
+T.done()
