@@ -7,6 +7,8 @@
 #include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 // The sanitizers replace the C library's heap: its limits and lists are not theirs.
@@ -37,6 +39,52 @@ void NoteLargeTaken(void* block) {
 	while (freed > 0 && !sLargeFreed.compare_exchange_weak(freed, freed > size ? freed - size : 0,
 	                                                       std::memory_order_relaxed)) {
 	}
+}
+
+/// The frames' look at their page faults (heap_frame_ended); main thread only, reset by
+/// heap_set_limits.
+struct FrameWatch {
+	unsigned mFrames = 0;            ///< frames since the last look
+	bool mStarted = false;           ///< false until the first look took its marks
+	uint64_t mFaults = 0;            ///< the process's minor page faults at the last look
+	size_t mHeapBytes = 0;           ///< the heap's memory from the system at the last look
+	size_t mKeptAtOnce = HEAP_KEPT_FREE;  ///< the freed top the C library keeps before it trims
+	double mFaultsBeforeRaise = 0.0; ///< faults a frame before the last look's raise; 0: none
+};
+FrameWatch sWatch;
+
+void KeepAtOnce(size_t bytes) {
+	sWatch.mKeptAtOnce = bytes;
+	mallopt(M_TRIM_THRESHOLD, (int)bytes);
+}
+
+/// The faults a frame since the last look, less the pages the heap grew by (fresh memory
+/// faults in once); these are pages handed to the system and taken back, or the faults of
+/// something else (a file's mapping, a block of its own mapping), which a raise leaves as
+/// they were: it is undone.
+void WatchFaults() {
+	struct rusage usage;
+	if (getrusage(RUSAGE_SELF, &usage) != 0) return;
+	struct mallinfo2 info = mallinfo2();
+	const uint64_t faults = (uint64_t)usage.ru_minflt;
+	const size_t heapBytes = info.arena + info.hblkhd;
+	if (!sWatch.mStarted) {  // the frames before took their marks at start-up: loading, not frames
+		sWatch.mStarted = true;
+	} else {
+		const uint64_t grown = heapBytes > sWatch.mHeapBytes ? (heapBytes - sWatch.mHeapBytes) / (size_t)sysconf(_SC_PAGESIZE) : 0;
+		const uint64_t taken = faults - sWatch.mFaults;
+		const double perFrame = taken > grown ? (double)(taken - grown) / HEAP_LOOK_FRAMES : 0.0;
+		const double before = sWatch.mFaultsBeforeRaise;
+		sWatch.mFaultsBeforeRaise = 0.0;
+		if (before > 0.0 && perFrame > before * 0.75) {
+			KeepAtOnce(sWatch.mKeptAtOnce / 4);
+		} else if (perFrame > HEAP_REFAULTS_A_FRAME && sWatch.mKeptAtOnce < HEAP_KEPT_FREE_MOST) {
+			KeepAtOnce(sWatch.mKeptAtOnce * 4);
+			sWatch.mFaultsBeforeRaise = perFrame;
+		}
+	}
+	sWatch.mFaults = faults;
+	sWatch.mHeapBytes = heapBytes;
 }
 #endif
 
@@ -92,8 +140,14 @@ void heap_set_limits(void) {
 	// process drew ran up to twice as slowly); under a fixed low mapping threshold every
 	// buffer above it was mapped, faulted in and unmapped at each use (a 2 MB buffer made,
 	// filled and freed cost six to ten times as much as from the heap).
+	// The C library trims its heap's top at once, mid-frame: a driver that frees one frame's
+	// draw data before it makes the next (Mesa's software rasteriser keeps a copy of its
+	// fragment state for each change of texture in a 64 KB block, 33 MB a frame at 5,000
+	// changes) has it handed back and faulted in anew every frame once it passes the kept
+	// top. heap_frame_ended sees those faults and raises the kept top.
 	mallopt(M_MMAP_THRESHOLD, (int)HEAP_OWN_MAPPING);
-	mallopt(M_TRIM_THRESHOLD, (int)HEAP_KEPT_FREE);
+	sWatch = FrameWatch();
+	KeepAtOnce(HEAP_KEPT_FREE);
 	std::lock_guard<std::mutex> lock(sLookMutex);
 	sFreeAtLastLook = mallinfo2().fordblks;
 #endif
@@ -113,5 +167,14 @@ void heap_give_back_peak(void) {
 	} else if (free < sFreeAtLastLook) {
 		sFreeAtLastLook = free;
 	}
+#endif
+}
+
+void heap_frame_ended(void) {
+#if defined(KOVA_GLIBC_HEAP)
+	if (++sWatch.mFrames < HEAP_LOOK_FRAMES) return;
+	sWatch.mFrames = 0;
+	heap_give_back_peak();
+	WatchFaults();
 #endif
 }

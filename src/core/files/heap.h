@@ -21,13 +21,23 @@ void heap_free(void* block);
 /// frame): blocks below HEAP_OWN_MAPPING come from the heap and stay there for reuse once
 /// freed, so a buffer made and freed each frame (a driver's client arrays, a movie picture, a
 /// frame grab, a decoded image) costs no page faults after its first use; a freed top up to
-/// HEAP_KEPT_FREE stays. What else goes back is decided by heap_give_back_peak.
+/// HEAP_KEPT_FREE stays (heap_frame_ended may raise that). What else goes back is decided
+/// by heap_give_back_peak.
 void heap_set_limits(void);
 /// Hands the heap's free memory back to the system when more than HEAP_KEPT_FREE bytes
 /// have been freed since the last look (a loading peak let go), and only then: the memory a
 /// frame frees and takes again stays resident. Costs one walk of the heap's free lists (a
 /// few microseconds) plus, when it gives back, the system calls. Any thread.
 void heap_give_back_peak(void);
+/// Called by the main loop once a frame, once the frame is drawn (main thread only). Every
+/// HEAP_LOOK_FRAMES frames it looks for a freed peak (heap_give_back_peak), and at the page
+/// faults of the frames since the last look beyond what the heap grew: when they pass
+/// HEAP_REFAULTS_A_FRAME a frame, the frames are taking back memory that the C library handed
+/// to the system within the frame (a driver's draw data of more than HEAP_KEPT_FREE, freed
+/// and made anew each frame), and the freed top kept at once is raised fourfold, up to
+/// HEAP_KEPT_FREE_MOST; a raise that does not cut those faults by a quarter is undone at
+/// the next look.
+void heap_frame_ended(void);
 }
 
 /// Blocks from this size up count as large: their frees add up towards a look at the heap.
@@ -36,5 +46,13 @@ constexpr size_t HEAP_LARGE_BLOCK = 1024 * 1024;
 /// (the C library's largest automatic threshold on 64-bit systems).
 constexpr size_t HEAP_OWN_MAPPING = 32 * 1024 * 1024;
 /// Freed memory that may stay resident for reuse, beyond what was free at the last look; also
-/// the freed top the C library keeps before it trims the heap on its own.
+/// the freed top the C library keeps before it trims the heap on its own, until the frames'
+/// faults raise it (heap_frame_ended).
 constexpr size_t HEAP_KEPT_FREE = 16 * 1024 * 1024;
+/// The most freed top the C library may keep once the frames' faults raised it.
+constexpr size_t HEAP_KEPT_FREE_MOST = 256 * 1024 * 1024;
+/// Frames between two looks at the heap: about a second at 60 Hz.
+constexpr unsigned HEAP_LOOK_FRAMES = 64;
+/// Page faults a frame, beyond the heap's growth, from which the frames count as taking back
+/// memory handed to the system (1 MB a frame of 4 KB pages).
+constexpr unsigned HEAP_REFAULTS_A_FRAME = 256;

@@ -32,17 +32,14 @@
 
 namespace {
 
-/// Frames between two looks at the heap for a freed peak that the engine's own heap functions
-/// did not see (the driver's textures, a library's decoder): about a second at 60 Hz.
-constexpr uint32_t HEAP_LOOK_FRAMES = 64;
-
-void LookForFreedPeak(void*) {
-	static uint32_t frames = 0;  // main thread only
-	if (++frames % HEAP_LOOK_FRAMES == 0) heap_give_back_peak();
+/// Looks for a freed peak that the engine's own heap functions did not see (the driver's
+/// textures, a library's decoder), and at the frames' page faults, every HEAP_LOOK_FRAMES.
+void LookAtHeap(void*) {
+	heap_frame_ended();
 }
 
 void InitContext() {
-	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::AFTER_RENDER, LookForFreedPeak);
+	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::AFTER_RENDER, LookAtHeap);
 }
 
 void StartLibraries() {

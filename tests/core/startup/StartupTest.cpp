@@ -15,6 +15,7 @@
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -203,6 +204,50 @@ TEST(StartupTest, TheHeapKeepsAFramesBuffersButGivesBackAFreedPeak) {
 		if (peak.mLook) heap_give_back_peak();
 		EXPECT_LE(ResidentBytes(), before + HEAP_KEPT_FREE) << peak.mWho << ": the freed peak goes back";
 	}
+}
+
+// Would have caught a window's frames faulting in 1,100-1,200 pages each: Mesa's software
+// rasteriser frees one frame's draw data, 33 MB of 64 KB blocks at 5,000 texture changes,
+// before it makes the next frame's, and the C library handed it to the system at once past
+// the 16 MB kept top. Here a frame frees 40 MB of such blocks and makes them anew, writing a
+// page of each. Once the frames' looks have seen the faults they stop; and once the frames
+// let that memory go, a look hands it back.
+TEST(StartupTest, TheHeapKeepsAFramesDrawDataAndStillGivesItBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap";
+#endif
+	PartialEngine engine({&KOVACoreSubsystem()});
+	malloc_trim(0);
+	const size_t before = ResidentBytes();
+	const size_t block = 64 * 1024 - 64, blocks = 640;
+	std::vector<void*> scene;
+	scene.reserve(blocks);  // nothing of the test's own above the blocks, which free into the heap's top
+	auto frame = [&](bool draw) {
+		for (void* data : scene) free(data);
+		scene.clear();
+		for (size_t i = 0; draw && i < blocks; ++i) {
+			scene.push_back(malloc(block));
+			memset(scene.back(), (int)i, 4096);
+		}
+		heap_frame_ended();
+	};
+	auto faults = [] {
+		struct rusage usage;
+		getrusage(RUSAGE_SELF, &usage);
+		return (uint64_t)usage.ru_minflt;
+	};
+	const uint64_t first = faults();
+	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(true);
+	const uint64_t refaulting = faults() - first;
+	EXPECT_GT(refaulting, (uint64_t)HEAP_LOOK_FRAMES * HEAP_REFAULTS_A_FRAME) << "the frames fault in their draw data anew";
+	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(true);  // the second look raises the kept top
+	const uint64_t steady = faults();
+	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(true);
+	EXPECT_LT(faults() - steady, (uint64_t)HEAP_LOOK_FRAMES * 16) << "once seen, a frame's draw data stays in the heap";
+	EXPECT_GE(ResidentBytes(), before + blocks * 4096);
+
+	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(false);
+	EXPECT_LE(ResidentBytes(), before + HEAP_KEPT_FREE) << "draw data no frame takes again goes back";
 }
 #endif
 
