@@ -89,7 +89,7 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 //   allocation can run finalizers, whose scripts may ask for the same tables (they are made
 //   then, and the first maker keeps them), take the userdata off S, or raise an error (which
 //   leaves S on the userdata and the object waiting for its tables). The userdata is taken
-//   off S in one step that runs no Lua, together with mSharedMetatable.
+//   off S in one step that runs no Lua, together with mTables.
 // - A block that wears a shared table but can have no tables of its own (its object is gone,
 //   or the collector let go of it and its finalizer is pending, as when another finalizer
 //   resurrects it) answers as a dead object: the wrapped functions give it a dead metatable
@@ -106,18 +106,32 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	friend class KOVALuaClassBase;
 	friend class KOVALuaCellPool;
 
+	/// What the object's userdata wears while its own tables wait to be made, in one field,
+	/// so that no combination can disagree with the userdata. Only WAITING and the two
+	/// stand-in states wear the class's shared object metatable; each state moves on only
+	/// where the userdata changes with it, in a step that runs no Lua.
+	enum class Tables : uint8_t {
+		/// Not waiting: unbound, or bound with F and P made (or with a metatable a script gave
+		/// the userdata through the debug library, treated as a replaced field table).
+		OWN,
+		/// Wears the shared metatable (F and P not made yet, MakeOwnTables); its environment
+		/// is its first one.
+		WAITING,
+		/// Waiting, and its environment is a held-objects table of its own (its first
+		/// environment kept under a private key), which moves into P with the tables.
+		HELD_IN_ENVIRONMENT,
+		/// Waiting, and its environment is a held-objects table shared by every object that
+		/// holds exactly the same one object and had the same first environment
+		/// (HoldInEnvironment): never written while shared, it is copied when the object
+		/// holds a second one or makes its tables.
+		HELD_SHARED,
+	};
+
 	KOVALuaLocal mHeldObjects;
 	KOVALuaRef mFieldTable;  ///< weak for bound objects, strong for singletons
-	/// True while the object is bound to a userdata that wears its class's shared object
-	/// metatable: F and P are not made yet (MakeOwnTables).
-	bool mSharedMetatable = false;
-	/// True while the held-objects table is the userdata's environment (its tables not made
-	/// yet), which keeps the userdata's first environment under a private key.
-	bool mHeldInEnvironment = false;
-	/// True while that environment is a table shared by every object that holds exactly the
-	/// same one object and had the same first environment (HoldInEnvironment): never written
-	/// while shared, it is copied when the object holds a second one or makes its tables.
-	bool mHeldShared = false;
+	Tables mTables = Tables::OWN;
+	/// True while the userdata's environment holds the held objects (a stand-in, shared or not).
+	bool HoldsInStandIn() const { return mTables == Tables::HELD_IN_ENVIRONMENT || mTables == Tables::HELD_SHARED; }
 	KOVALuaRef mUserdata;
 	/// The cell of the block this object is bound to (live or retired); null while unbound.
 	/// Lifetime: the runtime's cell pool keeps the cell while this points at it, and clears
@@ -149,7 +163,7 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// Makes F (on top, from PushNewOwnTables) the userdata's field table: keeps the weak
 	/// reference, moves the held objects from a stand-in environment into P (a shared one's
 	/// into spare, a new empty table made beforehand; 0 when the stand-in is not shared),
-	/// installs F and clears mSharedMetatable. Pops F. Runs no Lua and steps no collection.
+	/// installs F and leaves the waiting states. Pops F. Runs no Lua and steps no collection.
 	void InstallOwnTables(KOVALuaState& state, int userdata, int spare);
 	/// Makes F and P for the userdata at idx when it is the object's own and still wears its
 	/// class's shared metatable, and installs F. Nothing is made for a userdata that is not
@@ -282,7 +296,7 @@ public:
 	/// make an object's own tables before they read or replace its metatable or environment.
 	static void PrepareState(KOVALuaState& state);
 	/// True while the object's userdata wears its class's shared metatable (tests).
-	bool HasOwnTablesPending() const { return mSharedMetatable; }
+	bool HasOwnTablesPending() const { return mTables != Tables::OWN; }
 	/// The table at idx becomes the object's field table (used by the deserializer). A table
 	/// that has a metatable is refused (false): every object's field table has one, its
 	/// private table, so no object takes another's.
@@ -334,7 +348,7 @@ private:
 	/// A random word drawn once per process; objects' blocks carry it, singleton handles
 	/// its complement.
 	static const uintptr_t sObjectSeal;
-	/// Its address keys the first environment in a stand-in environment (mHeldInEnvironment).
+	/// Its address keys the first environment in a stand-in environment (Tables::HELD_IN_ENVIRONMENT).
 	static char sEnvironmentKey;
 	/// Its address keys the mark of a table several userdata wear at once (S and D).
 	static char sSharedTableKey;

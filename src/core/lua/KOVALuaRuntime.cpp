@@ -7,7 +7,10 @@
 #include <core/lua/KOVALuaRunningFrames.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +20,10 @@ const uint32_t sRuntimeTypeID = KOVAGlobalID<KOVALuaRuntime>::GetID();
 
 // Deep enough for any sane data structure; bounds the leak report's recursion.
 constexpr int kMaxPathDepth = 100;
+
+// Finalizer errors the last collection reports before it leaves the rest to the state's close
+// (which runs them silently): finalizers that make failing finalizers could go on for ever.
+constexpr int kMaxFinalizerErrors = 1000;
 
 bool IsIdentifier(const char* s, size_t len) {
 	if (len == 0) return false;
@@ -38,9 +45,19 @@ KOVALuaRuntime::KOVALuaRuntime() {
 
 KOVALuaRuntime::~KOVALuaRuntime() {
 	if (lua_State* L = mMainState.Get()) {
-		// The registry slot is already clear, so objects finalized here skip their
-		// runtime bookkeeping.
-		lua_gc(L, LUA_GCCOLLECT, 0);
+		// The registry slot is already clear, so objects finalized here skip their runtime
+		// bookkeeping. A finalizer's error is reported and counted as in any protected call
+		// (it must not leave the destructor), and the collection goes on with the others.
+		CollectRecord all{this, 1, 0};
+		for (int errors = 0; errors < kMaxFinalizerErrors; ++errors) {
+			lua_settop(L, 0);
+			lua_pushcfunction(L, _traceback);
+			lua_pushcfunction(L, _collect);
+			lua_pushlightuserdata(L, &all);
+			if (lua_pcall(L, 1, 0, 1) == 0) break;
+			CountError();
+		}
+		lua_settop(L, 0);
 		lua_close(L);
 	}
 	mCells.Reclaim();
@@ -124,7 +141,12 @@ int KOVALuaRuntime::OnLuaPanic(lua_State* L) {
 		fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", msg ? msg : "");
 		fflush(stderr);
 	}
-	return 0;
+	// The Lua library would end the process through exit(), whose handlers shut the engine
+	// down, running Lua again: its finalize listeners and the runtime's last collection, where
+	// the next failing finalizer would meet the destructor and end in std::terminate. The
+	// process ends here instead, with the Lua library's status; only the files are flushed.
+	fflush(nullptr);
+	_exit(EXIT_FAILURE);
 }
 
 //----------------------------------------------------------------//
@@ -258,6 +280,26 @@ void KOVALuaRuntime::RecordCreationTrace(KOVALuaObject* object) {
 
 void KOVALuaRuntime::ForgetCreationTrace(KOVALuaObject* object) {
 	mCreationTraces.erase(object);
+}
+
+void KOVALuaRuntime::CollectGarbageOutsideLua(int rounds, int steps) {
+	lua_State* L = mMainState.Get();
+	if (!L) return;
+	// A protected call only so that the panic handler, as its message handler, runs where the
+	// finalizer raised the error (the finalizer's own call inherits it), with its stack; it
+	// ends the process there. An error that calls no handler (no memory) ends it here.
+	KOVALuaStateGuard guard(L);
+	CollectRecord record{this, rounds, steps};
+	lua_pushcfunction(L, OnLuaPanic);
+	lua_pushcfunction(L, _collect);
+	lua_pushlightuserdata(L, &record);
+	if (lua_pcall(L, 1, 0, -3) != 0) OnLuaPanic(L);
+}
+
+int KOVALuaRuntime::_collect(lua_State* L) {
+	auto* record = static_cast<CollectRecord*>(lua_touserdata(L, 1));
+	record->mRuntime->CollectGarbage(record->mRounds, record->mSteps);
+	return 0;
 }
 
 void KOVALuaRuntime::CollectGarbage(int rounds, int steps) {

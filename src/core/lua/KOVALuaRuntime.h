@@ -46,6 +46,15 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 	static int _dumpStack(lua_State* L);
 	static int _traceback(lua_State* L);
 	static int _loadEngineModule(lua_State* L);
+	/// Runs CollectGarbage with the rounds and steps of the record given as light userdata.
+	static int _collect(lua_State* L);
+
+	/// What _collect runs. Lifetime: the frame of the caller, for the protected call it makes.
+	struct CollectRecord {
+		KOVALuaRuntime* mRuntime;
+		int mRounds;
+		int mSteps;
+	};
 
 	void FindLuaPaths(int visitedIdx, const STLString& path, VfsFile* file,
 	                  const std::set<KOVALuaObject*>& objects, int depth);
@@ -108,8 +117,12 @@ public:
 
 	/// "forceGarbageCollection": rounds below 1 means until nothing changes; steps below
 	/// 1 runs full collections, otherwise that many incremental steps per round (fewer when
-	/// a step completes the collection cycle).
+	/// a step completes the collection cycle). A finalizer's error is raised to the caller.
 	void CollectGarbage(int rounds, int steps);
+	/// The same for native code that runs outside any Lua call (the frame's collection): a
+	/// finalizer's error there meets no protected call, so it is the panic (OnLuaPanic), told
+	/// where it was raised, with the finalizer's stack trace.
+	void CollectGarbageOutsideLua(int rounds, int steps);
 	void CountObjectsByClass(std::map<STLString, uint32_t>& counts);
 	/// "getHistogram": nil when object tracking is off.
 	void PushClassHistogram(KOVALuaState& state);
@@ -118,6 +131,9 @@ public:
 	/// "reportLeaks" (same).
 	void PrintLeakReport(VfsFile* file);
 
-	/// The panic function: stack trace to standard output, the error to standard error.
+	/// The panic function (also the message handler of CollectGarbageOutsideLua): stack trace
+	/// to standard output, the error to standard error, then the end of the process, status
+	/// 1, at once: the exit handlers would run Lua again (finalize listeners, the runtime's
+	/// last collection), after an error that nothing was there to catch.
 	static int OnLuaPanic(lua_State* L);
 };

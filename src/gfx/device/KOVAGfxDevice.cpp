@@ -3,7 +3,6 @@
 // Lua class. The vertex batch is in KOVAGfxDeviceBatch.cpp.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
-#include <gfx/device/KOVAGuardBand.h>
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/resources/KOVAGfxResource.h>
 #include <gfx/textures/KOVAMultiTexture.h>
@@ -153,8 +152,7 @@ void KOVAGfxDevice::DetectContext() {
 	mMaxTextureSize = maxTextureSize;
 	GLint maxViewport[2] = {0, 0};
 	gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
-	mMaxViewport[0] = maxViewport[0];
-	mMaxViewport[1] = maxViewport[1];
+	mGuardBand.SetMaxViewport(maxViewport[0], maxViewport[1]);
 
 	// Names queued for the previous context mean nothing (or something else) in this one.
 	mDeleterStack.Reset();
@@ -182,13 +180,8 @@ void KOVAGfxDevice::ResetStateCache() {
 	mFrameBuffer = nullptr;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
 	sScissorEnabled = false;
-	if (mGuard[0] > 1 || mGuard[1] > 1) {
-		// No shader is bound: no guard band (the products that held it are made again).
-		mGuard[0] = mGuard[1] = 1;
-		for (bool& valid : mVertexTransformCacheValid) valid = false;
-		UpdateCpuVertexTransform();
-		if (mHasContext) IssueViewport();
-	}
+	// No shader is bound: no guard band (the batch is empty already).
+	if (mGuardBand.Changes(false)) SelectGuard(false);
 
 	// GL's own state matches the cache again (a fresh context has these values already; a
 	// probe of a context in use may not).
@@ -527,53 +520,34 @@ void KOVAGfxDevice::SetViewport(float x0, float x1, float y0, float y1) {
 	mViewRect = rect;
 	mWorldToWndValid = false;
 	FitGuard();
-	const uint32_t guard[2] = {mGuard[0], mGuard[1]};
+	const uint32_t guard[2] = {mGuardBand.GetFactor(0), mGuardBand.GetFactor(1)};
 	UpdateGuard();
 	// UpdateGuard set the viewport when the factors changed.
-	if (guard[0] == mGuard[0] && guard[1] == mGuard[1]) IssueViewport();
+	if (guard[0] == mGuardBand.GetFactor(0) && guard[1] == mGuardBand.GetFactor(1)) IssueViewport();
 }
 
-namespace {
-bool sGuardBandOn = true;
-} // namespace
-
-bool KOVAGuardBand::On() { return sGuardBandOn; }
-void KOVAGuardBand::SetOn(bool on) { sGuardBandOn = on; }
-
-void KOVAGfxDevice::FitGuard() {
-	const int64_t size[2] = {GetWidth(), GetHeight()};
-	for (int axis = 0; axis < 2; ++axis) {
-		const int64_t origin = mViewDevice[axis], extent = mViewDevice[2 + axis];
-		uint32_t fit = 1;
-		if (extent > 0 && extent % 2 == 0 && origin <= 0 && origin + extent >= size[axis]) {
-			while (2 * fit * extent <= mMaxViewport[axis]) fit *= 2;
-		}
-		mGuardFit[axis] = fit;
-	}
-}
+void KOVAGfxDevice::FitGuard() { mGuardBand.Fit(mViewDevice, GetWidth(), GetHeight()); }
 
 void KOVAGfxDevice::UpdateGuard() {
-	// Only triangles (a point or a wide line just past the edge would show), only in clip
-	// space made on the processor, only through a program that does nothing else with it.
-	const bool may = KOVAGuardBand::On() && mShader && mShader->PassesPositionThrough() && mPrimType == GL_TRIANGLES &&
-	                 mVertexMtxInput < VTX_STAGE_PROJ && mVertexMtxOutput == VTX_STAGE_PROJ;
-	const uint32_t x = may ? mGuardFit[0] : 1, y = may ? mGuardFit[1] : 1;
-	if (x == mGuard[0] && y == mGuard[1]) return;
+	const bool serves = KOVAGuardBand::Serves(mShader, mPrimType, mVertexMtxInput, mVertexMtxOutput);
+	if (!mGuardBand.Changes(serves)) return;
 	// What is batched was written for the old factors.
 	Flush();
-	mGuard[0] = x;
-	mGuard[1] = y;
+	SelectGuard(serves);
+}
+
+void KOVAGfxDevice::SelectGuard(bool serves) {
+	mGuardBand.Select(serves);
 	if (mHasContext) IssueViewport();
+	// The products that held the old factors are made again.
 	for (bool& valid : mVertexTransformCacheValid) valid = false;
 	UpdateCpuVertexTransform();
 }
 
 void KOVAGfxDevice::IssueViewport() {
-	// (factor - 1) * extent / 2 more on each side: the same centre, a whole pixel (even extents).
-	const int64_t width = mViewDevice[2], height = mViewDevice[3];
-	const int64_t x = mViewDevice[0] - (int64_t)(mGuard[0] - 1) * width / 2;
-	const int64_t y = mViewDevice[1] - (int64_t)(mGuard[1] - 1) * height / 2;
-	KOVAGLBackend::Get().Viewport((GLint)x, (GLint)y, (GLsizei)(width * mGuard[0]), (GLsizei)(height * mGuard[1]));
+	int64_t view[4];
+	mGuardBand.Widen(mViewDevice, view);
+	KOVAGLBackend::Get().Viewport((GLint)view[0], (GLint)view[1], (GLsizei)view[2], (GLsizei)view[3]);
 }
 
 void KOVAGfxDevice::SetBufferSize(uint32_t width, uint32_t height) {

@@ -5,6 +5,7 @@
 // list of GPU resources, the queue of GL names to delete, and the default frame buffer.
 #pragma once
 #include <gfx/device/KOVABlendMode.h>
+#include <gfx/device/KOVAGuardBand.h>
 #include <gfx/resources/KOVAGfxDeleter.h>
 #include <gfx/resources/KOVAGfxResource.h>
 #include <core/containers/USLeanArray.h>
@@ -140,20 +141,8 @@ private:
 	USMetaMatrix4x4<float> mVertexTransforms[VTX_TOTAL_TRANSFORMS];
 	USMetaMatrix4x4<float> mBillboardMtx;
 	USMetaRect<float> mViewRect;
-	// The guard band. One vertex outside the clip volume sends its whole draw down the GL
-	// driver's clipping path, which costs a software rasteriser several times the draw (every
-	// sprite crossing the window's edge would). With the guard band on (KOVAGuardBand.h, the
-	// default), triangles through a shader that passes positions through are drawn into a
-	// viewport mGuard[0] times as wide and mGuard[1] times as tall about the same centre,
-	// their clip x and y divided by the same powers of two: each vertex lands on exactly the
-	// pixel coordinates it had (the factors are exact), a crossing sprite stays inside the
-	// clip volume, and the frame buffer's edge cuts what lies beyond. Only where the viewport covers the whole frame
-	// buffer (nothing else of it may be drawn) and its size in that direction is even (the
-	// widened viewport's corner is then a whole pixel).
 	int32_t mViewDevice[4] = {0, 0, 0, 0};  ///< the viewport as GL takes it: x, y, width, height
-	uint32_t mGuardFit[2] = {1, 1};        ///< the factors the viewport allows (1: none)
-	uint32_t mGuard[2] = {1, 1};           ///< the factors applied now
-	int32_t mMaxViewport[2] = {0, 0};      ///< GL_MAX_VIEWPORT_DIMS
+	KOVAGuardBand mGuardBand;  ///< widens mViewDevice for the draws it serves (KOVAGuardBand.h)
 	USViewVolume mViewVolume;
 	USLeanStack<KOVAGfxDeleter, 32> mDeleterStack;
 	KOVATextureBase* mDefaultTexture = nullptr;  ///< held
@@ -249,12 +238,15 @@ private:
 	void WidenQuadBatch();
 	/// Binds the attribute arrays over the batch in the layout the pending draw needs.
 	void BindBatchLayout(bool flat);
-	/// Applies the guard band where it may be (see mGuard), drawing the batch first and
+	/// Applies the guard band where it serves (see mGuardBand), drawing the batch first and
 	/// setting the viewport and processor matrix again when that changes.
 	void UpdateGuard();
+	/// The guard band's factors where it serves (1 otherwise) in use, with the viewport and
+	/// the processor matrix that go with them; the batch is empty.
+	void SelectGuard(bool serves);
 	/// glViewport with the current guard factors.
 	void IssueViewport();
-	/// The guard factors the viewport and the bound frame buffer allow (mGuardFit).
+	/// Fits the guard band to the viewport and the bound frame buffer.
 	void FitGuard();
 	/// SetScissorRect past its unchanged case (the edges in any order, as it takes them).
 	void ChangeScissorRect(USMetaRect<float> rect);
@@ -429,8 +421,8 @@ public:
 	/// The viewport as a window rectangle of the bound frame buffer; no comparison, no flush.
 	void SetViewport(float x0, float x1, float y0, float y1);
 	const USMetaRect<float>& GetViewRect() const { return mViewRect; }
-	/// The guard band's factors in use now, x and y (1: none; see mGuard).
-	uint32_t GetGuardFactor(uint32_t axis) const { return mGuard[axis & 1]; }
+	/// The guard band's factors in use now, x and y (1: none; see mGuardBand).
+	uint32_t GetGuardFactor(uint32_t axis) const { return mGuardBand.GetFactor(axis); }
 	/// Size of the host's view (the default frame buffer).
 	void SetBufferSize(uint32_t width, uint32_t height);
 	/// Size of the bound frame buffer.

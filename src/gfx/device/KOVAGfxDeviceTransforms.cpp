@@ -175,13 +175,9 @@ void KOVAGfxDevice::UpdateCpuVertexTransform() {
 				USMetaMatrix4x4<float> product;
 				const USMetaMatrix4x4<float>* step = &mVertexTransforms[j];
 				USMetaMatrix4x4<float> guarded;
-				if (j == VTX_PROJ_TRANSFORM && (mGuard[0] > 1 || mGuard[1] > 1)) {
-					// The guard band: clip x and y divided by powers of two, exactly.
+				if (j == VTX_PROJ_TRANSFORM && mGuardBand.IsWidened()) {
 					guarded = *step;
-					typedef USMetaMatrix4x4<float> M;
-					const float sx = 1.0f / (float)mGuard[0], sy = 1.0f / (float)mGuard[1];
-					for (int c : {M::C0_R0, M::C1_R0, M::C2_R0, M::C3_R0}) guarded.m[c] *= sx;
-					for (int c : {M::C0_R1, M::C1_R1, M::C2_R1, M::C3_R1}) guarded.m[c] *= sy;
+					mGuardBand.DivideClip(guarded);
 					step = &guarded;
 				}
 				MultiplyRows(*step, mCpuVertexTransformMtx, product);

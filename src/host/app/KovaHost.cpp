@@ -32,8 +32,9 @@ const char* HostUsage() {
 	       "Runs GAME: a folder holding main.lua, or a .lua file.\n"
 	       "\n"
 	       "  --headless         no window; frames are drawn off screen on a fixed 1/60 s clock\n"
-	       "  --frames N         stop after N frames (default: a window runs until closed; a\n"
-	       "                     headless run until the app ends or 3600 frames, a minute)\n"
+	       "  --frames N         stop after N frames, a --test run sooner once the test is done\n"
+	       "                     (default: a window runs until closed; a headless run until\n"
+	       "                     the app ends or 3600 frames, a minute)\n"
 	       "  --screenshot FILE  write the last frame to FILE (PNG; relative to the current folder)\n"
 	       "  --seed N           seed of the C random generator (headless default 1; windowed\n"
 	       "                     and --realtime runs seed it from the clock unless it is given)\n"
@@ -358,14 +359,17 @@ int RunHost(const KovaHostOptions& options) {
 	std::vector<double> frameTimes;  // ms of each frame's work, update to finished present (--timing)
 	auto nextFrame = std::chrono::steady_clock::now();
 	// A window without a frame count runs until it is closed; a headless run until the app
-	// ends (a test finished, a script that failed to start) or the frame limit.
+	// ends (a test finished, a script that failed to start) or the frame limit. A test with a
+	// frame count ends when it is complete too: the count is the most frames it may take.
 	bool untilClosed = gfx->IsWindowed() && options.mFrames < 0;
 	bool untilEnded = !gfx->IsWindowed() && options.mFrames < 0;
+	bool untilTested = options.mTest && !untilClosed;
 	int frames = options.mFrames < 0 ? KovaHostOptions::HEADLESS_FRAME_LIMIT : options.mFrames;
 	bool quit = false;
 	int done = 0;
 	while (!quit && (untilClosed || done < frames)) {
-		if (untilEnded && done > 0 && (status != 0 || (options.mTest && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
+		if (done > 0 && ((untilEnded && status != 0) ||
+		                 (untilTested && KovaUnfinishedTest(AKUGetMainLuaState()).empty()))) {
 			break;
 		}
 		if (sdlVideo.mOn) {

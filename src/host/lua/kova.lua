@@ -121,7 +121,7 @@ end
 
 --- Lua: kova.pushRenderPass(pass: any) -> pass: any
 --- Puts a renderable (a layer, a table of renderables...) on top of the screen's stack of
---- render passes and returns it; nil raises an error.
+--- render passes and returns it; nil raises "pushRenderPass: a render pass is needed".
 --- Param: pass: the renderable to draw last (on top); nil raises an error
 --- Return: pass: the same renderable, passed through
 function kova.pushRenderPass(pass)
@@ -190,7 +190,8 @@ kova.ScreenLayer = {}
 
 --- Lua: kova.ScreenLayer.new([width: number, height: number]) -> layer: KOVALayer, viewport: KOVAViewport
 --- A new layer and its viewport, width by height pixels (the screen's size by default, read
---- from KOVAEnvironment; 320 by 480 without one). Raises an error on a build without layers.
+--- from KOVAEnvironment; 320 by 480 without one). On a build without layers it raises
+--- "ScreenLayer.new: this engine has no layers".
 --- Param: width: the viewport's width in pixels; absent means the screen's (320 without an environment)
 --- Param: height: the viewport's height in pixels; absent means the screen's (480 without an environment)
 --- Return: layer: the new layer, with its viewport and a partition set

@@ -46,7 +46,9 @@ SDL_Event Blank(Uint32 type) {
 
 /// Lua: kovatest.input.touch(id: integer, down: boolean, x: number, y: number) -> nil
 /// Touch 1 is the mouse's left button (down, moves while down, up), higher ids touch-screen
-/// fingers; x and y in window pixels. An id below 1 raises an error. Without the host's view it raises "kovatest: input needs the host's view".
+/// fingers; x and y in window pixels. An id below 1 raises the argument error "touch ids start
+/// at 1", and an id, x or y that is not a number an argument error. Without the host's view it
+/// raises "kovatest: input needs the host's view".
 /// Param: id: the touch id, from 1 (1 is the mouse's left button)
 /// Param: down: true while the touch is held, false to end it
 /// Param: x: the touch's x, in window pixels from the left
@@ -99,8 +101,9 @@ int PostTouchCancel(lua_State* L) {
 /// Lua: kovatest.input.key(code: integer, down: boolean) -> owner: string
 /// Sends the key that reports code to the keyboard sensor, as the window sends it; returns
 /// who got it ("game", "field", "alert", "page", or "nobody" when the game's turn it was but it hears
-/// nothing of it, as a release of a key it never heard go down). A code no key has raises an
-/// error. Without the host's view it raises "kovatest: input needs the host's view".
+/// nothing of it, as a release of a key it never heard go down). A code no key has raises the
+/// argument error "key code out of range" (one that is not a number, an argument error).
+/// Without the host's view it raises "kovatest: input needs the host's view".
 /// Param: code: the key code, as the keyboard sensor reports it
 /// Param: down: true presses the key, false releases it
 /// Return: owner: who got the key: "game", "field", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
@@ -119,7 +122,8 @@ int PostKey(lua_State* L) {
 
 /// Lua: kovatest.input.text(utf8: string) -> taken: boolean
 /// Types the text as the window sends it (in pieces of whole characters); true when the
-/// keyboard's text field took it. Without the host's view it raises "kovatest: input needs the host's view".
+/// keyboard's text field took it. A value that is not a string (or number) raises an argument
+/// error; without the host's view it raises "kovatest: input needs the host's view".
 /// Param: utf8: the text to type, in UTF-8
 /// Return: taken: true when the text field took all of it; false for empty text
 int PostText(lua_State* L) {
@@ -143,7 +147,9 @@ int PostText(lua_State* L) {
 /// Lua: kovatest.input.mouse(x: number, y: number, [button: string, down: boolean]) -> owner: string
 /// Without a button the mouse moves to (x, y); with "left", "right" or "middle" that button
 /// goes down (down true) or up there. x and y in window pixels, as the pointer sensor reports
-/// them. Returns who got it: "game", "alert", "page" or "nobody". Without the host's view it raises "kovatest: input needs the host's view".
+/// them. Returns who got it: "game", "alert", "page" or "nobody". An x or y that is not a
+/// number, or another button name, raises an argument error; without the host's view it raises
+/// "kovatest: input needs the host's view".
 /// Param: x: the mouse's x, in window pixels from the left
 /// Param: y: the mouse's y, in window pixels from the top
 /// Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
@@ -178,7 +184,10 @@ int PostMouse(lua_State* L) {
 
 /// Lua: kovatest.input.wheel(delta: number) -> owner: string
 /// The wheel turns delta notches (positive away from the player; fractions as a smooth wheel
-/// sends them). Returns who got it: "game", "alert", "page" or "nobody". A delta that is not a finite number within a million notches raises "a finite number of notches"; without the host's view it raises "kovatest: input needs the host's view".
+/// sends them). Returns who got it: "game", "alert", "page" or "nobody". A delta that is not a
+/// number raises an argument error, one that is not finite or past a million notches the
+/// argument error "a finite number of notches"; without the host's view it raises "kovatest:
+/// input needs the host's view".
 /// Param: delta: the notches turned, positive away from the player (-1e6 to 1e6)
 /// Return: owner: who got the event: "game", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 int PostWheel(lua_State* L) {

@@ -205,8 +205,11 @@ int KOVAParser::_loadFile(lua_State* L) {
 }
 
 /// Lua: parser:loadRules(fileName: string) -> nil
-/// Loads compiled grammar tables from a file. A missing file logs the missing-file message; a
-/// damaged one is refused with a log line; either keeps the tables loaded before.
+/// Loads compiled grammar tables from a file and returns nothing. A missing file logs the
+/// missing-file message; a damaged one, or one whose tables cannot drive a parse (no lexer
+/// states, a shift to a state that does not exist), is refused with a log line saying why
+/// ("KOVAParser: grammar tables not loaded from PATH: why"); either keeps the tables loaded
+/// before.
 /// Param: fileName: the path of the compiled grammar tables
 int KOVAParser::_loadRules(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")

@@ -1,9 +1,11 @@
-// USCgt.cpp: reading a compiled grammar table file. Every read goes through a bounded reader,
-// the file is read into a copy of the tables, and the copy replaces them only once every
-// index it holds has been checked, so a damaged file leaves the old tables intact.
+// USCgt.cpp: reading compiled grammar tables from their bytes. Every read goes through a
+// bounded reader, the bytes are read into a copy of the tables, and the copy replaces them only
+// once every index it holds has been checked, so a damaged file leaves the old tables intact.
+// It needs nothing of the engine but its string type, so kova_grammar_tables compiles it in to
+// judge what it writes (the file layer's part is in USCgtFile.cpp).
 #include <services/grammar/USCgt.h>
-#include <core/streams/USFileHandleStream.h>
 #include <cstring>
+#include <string>
 #include <utility>
 
 //================================================================//
@@ -98,24 +100,6 @@ const USCgtSymbol* USCgt::FindTerminal(const char* name) const {
 	return nullptr;
 }
 
-bool USCgt::Load(const char* fileName) {
-	USFileHandleStream file;
-	if (!file.OpenRead(fileName)) {
-		mHeader.clear();
-		mLoadError = "the file cannot be opened";
-		return false;
-	}
-	uint32_t length = file.GetLength();
-	std::string bytes;
-	bytes.resize(length);
-	uint32_t read = length ? file.ReadBytes(&bytes[0], length) : 0;
-	if (read != length) {
-		mLoadError = "the file cannot be read";
-		return false;
-	}
-	return Load(bytes.data(), bytes.size());
-}
-
 bool USCgt::Load(const void* data, size_t size) {
 	// Parameters and initial states carry over unless the file sets them; the tables carry
 	// over unless its table-count record replaces them.
@@ -155,8 +139,7 @@ bool USCgt::ReadRecords(Reader& reader) {
 		if (reader.Failed()) break;
 
 		auto fail = [&](const char* what) {
-			mLoadError.clear();
-			mLoadError.AppendFormat("record '%c' at byte %zu: %s", kind, start, what);
+			mLoadError = "record '" + std::string(1, (char)kind) + "' at byte " + std::to_string(start) + ": " + what;
 			return false;
 		};
 		bool fills = kind == 'S' || kind == 'C' || kind == 'R' || kind == 'D' || kind == 'L';
@@ -285,8 +268,7 @@ bool USCgt::ReadRecords(Reader& reader) {
 
 bool USCgt::Validate() {
 	auto fail = [&](const char* table, size_t index, const char* what) {
-		mLoadError.clear();
-		mLoadError.AppendFormat("%s %zu: %s", table, index, what);
+		mLoadError = std::string(table) + " " + std::to_string(index) + ": " + what;
 		return false;
 	};
 	mLoadError.clear();

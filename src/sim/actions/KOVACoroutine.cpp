@@ -196,7 +196,7 @@ int KOVACoroutine::_run(lua_State* L) {
 }
 
 /// Lua: KOVACoroutine.blockOnAction(action: KOVAAction) -> nil
-/// Suspends the calling coroutine's function until action is done; returns at once when the action is not running or is the coroutine itself. Called from anywhere else than the function of the coroutine being updated, it raises a Lua error.
+/// Suspends the calling coroutine's function until action is done; returns at once when the action is not running or is the coroutine itself. Called from anywhere else than the function of the coroutine being updated, it raises "KOVACoroutine.blockOnAction: only the function of a running coroutine can wait".
 /// Param: action: the action to wait for
 int KOVACoroutine::_blockOnAction(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("U")

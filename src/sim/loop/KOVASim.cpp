@@ -230,7 +230,8 @@ void KOVASim::RunFrame() {
 
 	if (mGCStepsPerFrame >= 1) {
 		if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {
-			if (runtime->IsOpen()) runtime->CollectGarbage(1, mGCStepsPerFrame);
+			// Outside any Lua call: a finalizer's error here is the panic.
+			if (runtime->IsOpen()) runtime->CollectGarbageOutsideLua(1, mGCStepsPerFrame);
 		}
 	}
 }

@@ -111,7 +111,11 @@ local function case(fn)
 	KOVACoroutine.new():run(function()
 		fn()
 		pending = pending - 1
-		if pending == 0 then done = true end
+		-- The test is complete once every stepping case has finished (the run ends then).
+		if pending == 0 then
+			done = true
+			require("kovatest").done()
+		end
 	end)
 end
 
@@ -137,4 +141,3 @@ KOVASim.setListener(KOVASim.EVENT_FINALIZE, function()
 	check(done, "every stepping case finished")
 end)
 
-require("kovatest").done()

@@ -1509,6 +1509,102 @@ assert(weak.deck == nil and weak.p1 == nil and weak.p2 == nil, 'the cycle is col
 	EXPECT_EQ(Runtime().GetObjectCount(), base);
 }
 
+// Every metamethod a script can read off an object, a singleton or a dead block, called with
+// foreign arguments. Before, "__newindex" stored into the metatable of any first argument:
+// given a field table, into the object's private table, whose integer keys hold its locals
+// and its held objects (a prop's deck was collected while the prop showed it); given the
+// private table, into the class's interface table. Run under the sanitizer build, any read of
+// a foreign block fails the case too.
+TEST_F(LuaObjectTest, MetamethodsCalledOnForeignArgumentsStoreNothingHidden) {
+	lua_register(L(), "pending", Pending);
+	Exec(kSharedWatch);
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	int status = 0;
+	std::string out = RunCapture(R"(
+local rawgetmt = select(2, debug.getupvalue(getmetatable, 1))
+-- The victims: a prop showing a deck (one with its tables made, one waiting for them), the
+-- deck with a field of its own, and a sample object with a local.
+local deck = KOVAGfxQuad2D.new(); deck.tag = 'kept'
+local made, waiting = KOVAProp.new(), KOVAProp.new()
+made:setDeck(deck); made.x = 1
+waiting:setDeck(deck)
+local foo = KOVAFoo.new(); foo:setInterface(KOVAFoo.getInterfaceTable())
+local weak = setmetatable({deck = deck}, {__mode = 'v'})
+-- What must not change: the private tables (and the tables they hold), every interface and
+-- class table, and the tables objects share (sharedIntact).
+local watched = {}
+local function watch(t)
+	if type(t) ~= 'table' then return end
+	local copy = {}
+	for k, v in next, t do copy[k] = v; if type(v) == 'table' and type(k) == 'number' then watch(v) end end
+	watched[#watched + 1] = {t = t, copy = copy, mt = rawgetmt(t)}
+end
+for _, o in ipairs({made, deck, foo}) do watch(rawgetmt(getmetatable(o))) end
+for _, class in ipairs({KOVAProp, KOVAGfxQuad2D, KOVAFoo}) do watch(class); watch(class.getInterfaceTable()) end
+-- The functions: the field table's, its shared stand-in's (read through a waiting object),
+-- a singleton's and a dead block's.
+local fns = {}
+local function take(t, label)
+	for _, name in ipairs({'__index', '__newindex', '__gc', '__tostring'}) do
+		local f = rawget(t, name)
+		if type(f) == 'function' then fns[#fns + 1] = {f = f, name = label .. '.' .. name} end
+	end
+end
+take(getmetatable(made), 'field table')
+local fresh = KOVAProp.new()
+for _, name in ipairs({'__newindex', '__gc', '__tostring'}) do fns[#fns + 1] = {f = fresh[name], name = 'shared.' .. name} end
+assert(pending(fresh))
+take(getmetatable(KOVAFooMgr), 'singleton')
+local dead = KOVAFoo.new(); kova.deleteLuaData(dead)
+take(getmetatable(dead), 'dead block')
+-- The foreign arguments: every kind of value, the victims' hidden tables, other objects.
+local others = {KOVAFoo.new(), KOVAProp.new(), KOVAGfxQuad2D.new()}
+local args = {0, 'text', true, {}, setmetatable({}, {}), print, coroutine.create(print), io.stdout,
+	newproxy(true), newproxy(false), KOVAFooMgr, KOVAFoo, dead, others[1], others[2], others[3]}
+for _, o in ipairs({made, waiting, deck, foo}) do
+	args[#args + 1] = getmetatable(o)
+	args[#args + 1] = rawgetmt(getmetatable(o))
+end
+args[#args + 1] = rawgetmt(fresh)
+args[#args + 1] = rawgetmt(fresh).__index
+local keys = {1, 2, 3, 4, 'x', '__index', '__gc', '__metatable', '__mode', true}
+local values = {nil, 0, 'v', {}, false}
+local n = 0
+for _, fn in ipairs(fns) do
+	pcall(fn.f)
+	for a = 0, #args do
+		local arg = args[a]
+		pcall(fn.f, arg)
+		n = n + 1
+		-- Only a store takes a key and a value (the others ignore them).
+		if fn.name:find('__newindex') then
+			for _, k in ipairs(keys) do
+				for v = 1, 5 do pcall(fn.f, arg, k, values[v]); n = n + 1 end
+			end
+		end
+	end
+end
+collectgarbage(); collectgarbage()
+for i, w in ipairs(watched) do
+	assert(rawgetmt(w.t) == w.mt, 'the metatable of watched table ' .. i)
+	for k, v in next, w.t do assert(w.copy[k] == v, 'key ' .. tostring(k) .. ' of watched table ' .. i) end
+	for k, v in next, w.copy do assert(rawget(w.t, k) == v, 'key ' .. tostring(k) .. ' of watched table ' .. i) end
+end
+assert(sharedIntact())
+deck = nil
+collectgarbage(); collectgarbage()
+assert(weak.deck and weak.deck.tag == 'kept', 'the props keep their deck and its field')
+assert(made.x == 1 and made:getClassName() == 'KOVAProp')
+assert(foo:getClassName() == 'KOVAFoo')
+print('calls made: ' .. tostring(n > 1000))
+)", &status);
+	EXPECT_EQ(status, 0) << out;
+	EXPECT_NE(out.find("calls made: true"), std::string::npos) << out;
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+}
+
 // Random holds and releases among objects waiting for their tables and ones that made them
 // (by scripts or native code, their environments read and replaced in between), against a
 // model of who holds what: after every step and a full collection, every held object's

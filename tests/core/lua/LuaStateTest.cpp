@@ -1,6 +1,7 @@
 // LuaStateTest.cpp: the state wrapper (type checks, number reads, traces, protected calls,
 // loading, encodings), references and their stores, the runtime's handlers and reports,
 // and the log manager.
+#include <support/OutputCapture.h>
 #include <support/TestContext.h>
 #include <aku/AKU.h>
 #include <core/lua/KOVALuaRuntime.h>
@@ -382,6 +383,32 @@ TEST_F(LuaStateTest, PanicPrintsTheErrorAndEndsTheProcess) {
 			pthread_join(thread, nullptr);
 		},
 		"PANIC: unprotected error in call to Lua API \\(boom\\)");
+}
+
+// Finalizers that fail, still waiting when their context closes (the game dropped them since
+// the last collection): each error is reported with its trace and counted, and the others
+// still run. Before, the runtime's last collection let the first error out of its destructor,
+// and the process ended in std::terminate.
+TEST_F(LuaStateTest, FailingFinalizersAtTheCloseAreReportedAndCounted) {
+	int id = AKUNewContext();
+	ASSERT_EQ(Run("collectgarbage('stop')\n"
+	              "for i = 1, 3 do\n"
+	              "  local proxy = newproxy(true)\n"
+	              "  getmetatable(proxy).__gc = function() error('finalizer ' .. i .. ' fails') end\n"
+	              "end\n"
+	              "local quiet = newproxy(true)\n"
+	              "getmetatable(quiet).__gc = function() print('the quiet finalizer ran') end\n"),
+	          0);
+	uint32_t before = KOVALuaRuntime::GetProcessErrorCount();
+	OutputCapture capture;
+	AKURemoveContext(id);
+	std::string out = capture.Take();
+	for (const char* line : {"finalizer 1 fails", "finalizer 2 fails", "finalizer 3 fails", "the quiet finalizer ran"}) {
+		EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+	}
+	EXPECT_NE(out.find("in function <[string"), std::string::npos) << out;
+	EXPECT_EQ(KOVALuaRuntime::GetProcessErrorCount(), before + 3);
+	AKUSelectContext(mContext);
 }
 
 //----------------------------------------------------------------//

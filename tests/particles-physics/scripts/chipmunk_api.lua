@@ -36,7 +36,7 @@ space:setCollisionHandler(2, 1, KOVACpSpace.BEGIN, function(phase, a, b, arbiter
 end)
 space:start()
 
-KOVACoroutine.new():run(function()
+require("kovatest").case("the space steps", function()
 	-- This coroutine runs after the space in each step, before the node updates: the
 	-- follower shows where the body was at the end of the previous step.
 	local x, y

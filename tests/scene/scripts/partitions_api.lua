@@ -51,7 +51,7 @@ everywhere:setLoc(0, 500)  -- its box of no extent sits off the rays below
 part:insertProp(everywhere)
 
 local done = false
-KOVACoroutine.new():run(function()
+require("kovatest").case("the query cases", function()
 	wait(1)
 	check(part:propForPoint(1, 1) == b, "highest priority of the three")
 	check(part:propForPoint(1, 1, 0, SORT_PRIORITY_DESCENDING) == everywhere, "descending: the lowest")
@@ -104,7 +104,7 @@ KOVACoroutine.new():run(function()
 	done = true
 end)
 
-KOVACoroutine.new():run(function()
+require("kovatest").case("the query cases finish", function()
 	wait(8)
 	check(done, "query cases still pending")
 end)

@@ -100,7 +100,7 @@ check(loadedGrid and loadedGrid:getClassName() == "KOVAGrid" and loadedGrid:getS
 check(loaded[2]:inside(1e6, 1e6), "still repeating")
 
 local done = false
-KOVACoroutine.new():run(function()
+require("kovatest").case("the update cases", function()
 	wait(1)
 	check(child:getAttr(KOVAProp.ATTR_VISIBLE) == 0, "hidden through the parent")
 	check(child:getAttr(KOVAProp.ATTR_LOCAL_VISIBLE) == 1, "still locally visible")
@@ -125,7 +125,7 @@ KOVACoroutine.new():run(function()
 	done = true
 end)
 
-KOVACoroutine.new():run(function()
+require("kovatest").case("the update cases finish", function()
 	wait(8)
 	check(done, "update cases still pending")
 end)

@@ -38,26 +38,49 @@ TEST(ParserTest, CallbackErrorsAreReportedAndTheWalkGoesOn) {
 	ASSERT_EQ(rig.Run("assert(table.concat(seen) == '1+2', table.concat(seen))"), 0);
 }
 
+// Each refused file is logged with why, loadRules returns nothing either way, and the tables
+// loaded before stay.
 TEST(ParserTest, MissingOrDamagedTablesAreReportedAndKeepTheTables) {
 	LuaRig rig;
-	char damaged[] = "/tmp/kova_grammar_XXXXXX";
-	int fd = mkstemp(damaged);
-	ASSERT_GE(fd, 0);
-	std::string bytes = ReadWholeFile(GrammarFixturePath("pair.tables"));
-	bytes.resize(bytes.size() - 3);
-	ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
-	close(fd);
-
+	GrammarDescription noLexer = FixtureDescription("pair");
+	noLexer.mDfaStates.clear();
+	GrammarDescription shiftPast = FixtureDescription("pair");
+	shiftPast.mLalrStates[1][0].mTarget = 9;
+	std::string cut = ReadWholeFile(GrammarFixturePath("pair.tables"));
+	cut.resize(cut.size() - 3);
+	struct Case {
+		const char* name;
+		std::string bytes;  ///< empty: no file at all
+		const char* why;
+	};
+	const Case cases[] = {
+		{"cut short", cut, "the file ends inside a record"},
+		{"no lexer states", GrammarTableWriter::Write(noLexer), "the initial lexer state is out of range"},
+		{"a shift to a state that does not exist", GrammarTableWriter::Write(shiftPast), "parser state 1: target out of range"},
+		{"missing", "", "the file cannot be opened"},
+	};
 	ASSERT_EQ(rig.Run("parser = KOVAParser.new()\n"
-	                  "parser:loadRules(" + LuaString(GrammarFixturePath("expr.tables")) + ")"), 0);
-	testing::internal::CaptureStdout();
-	ASSERT_EQ(rig.Run("parser:loadRules(" + LuaString(damaged) + ")\n"
-	                  "parser:loadRules(" + LuaString(GrammarFixturePath("missing.tables")) + ")"), 0);
-	std::string out = testing::internal::GetCapturedStdout();
-	unlink(damaged);
-	EXPECT_NE(out.find(std::string("grammar tables not loaded from ") + damaged), std::string::npos) << out;
-	EXPECT_NE(out.find("the file ends inside a record"), std::string::npos) << out;
-	EXPECT_NE(out.find("File not found: " + GrammarFixturePath("missing.tables")), std::string::npos) << out;
+	                  "assert(select('#', parser:loadRules(" + LuaString(GrammarFixturePath("expr.tables")) + ")) == 0)"), 0);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string path = GrammarFixturePath("missing.tables");
+		if (!c.bytes.empty()) {
+			char temp[] = "/tmp/kova_grammar_XXXXXX";
+			int fd = mkstemp(temp);
+			ASSERT_GE(fd, 0);
+			ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), (ssize_t)c.bytes.size());
+			close(fd);
+			path = temp;
+		}
+		testing::internal::CaptureStdout();
+		int status = rig.Run("assert(select('#', parser:loadRules(" + LuaString(path) + ")) == 0)");
+		std::string out = testing::internal::GetCapturedStdout();
+		if (!c.bytes.empty()) unlink(path.c_str());
+		EXPECT_EQ(status, 0) << out;
+		std::string logged = c.bytes.empty() ? "File not found: " + path
+		                                     : "grammar tables not loaded from " + path + ": " + c.why;
+		EXPECT_NE(out.find(logged), std::string::npos) << out;
+	}
 	// Still the expression grammar.
 	ASSERT_EQ(rig.Run("parser:loadString('6*7')\n"
 	                  "local n = 0\n"

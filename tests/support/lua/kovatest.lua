@@ -58,7 +58,8 @@ end
 
 --- Lua: kovatest.results(got: table, expected: table, what: string) -> nil
 --- Raises an error naming what unless two packed result lists (see pack) are equal in count
---- and in every value.
+--- and in every value: "what: 1 results, expected 2", or "what: result 2 is nil, expected 3"
+--- for the first value that differs.
 --- Param: got: the packed results a call gave
 --- Param: expected: the packed results it should give
 --- Param: what: the name the error message gives the call
@@ -106,7 +107,8 @@ end
 --- Lua: kovatest.wait(steps: number, [label: string]) -> nil
 --- Lua: kovatest.wait(predicate: fun(): boolean, [label: string]) -> nil
 --- Inside a case, yields one simulation step at a time, steps times or until predicate()
---- is true; outside a case it raises an error. While the game's timer is paused a frame counts
+--- is true; outside a case it raises "kovatest.wait: only a case can wait", and with neither a
+--- number nor a function "kovatest.wait: a step count or a function". While the game's timer is paused a frame counts
 --- as a step (of length 0). The label names what the case waits for when the frames run out
 --- first.
 --- Param: steps: the number of simulation steps to wait
@@ -199,7 +201,8 @@ end
 --- Without a button the mouse moves to (x, y) in window pixels (the "pointer" sensor; touch 1
 --- moves too while the left button is down); with "left", "right" or "middle" that button goes
 --- down, or up with down false, at (x, y). Returns who got it: "game", "alert", "page" or "nobody". Any
---- other button name raises a Lua error.
+--- other button name raises "kovatest.mouse: the button is "left", "right" or "middle"";
+--- outside `kova --test` it raises "kovatest: input needs the host's test mode (kova --test)".
 --- Param: x: the mouse's x, in window pixels from the left
 --- Param: y: the mouse's y, in window pixels from the top
 --- Param: button: the button, "left", "right" or "middle"; absent only moves the mouse
@@ -230,7 +233,8 @@ end
 --- Lua: kovatest.wheel(delta: number) -> owner: string
 --- The mouse wheel turns delta notches, positive away from the player (fractions as a smooth
 --- wheel sends them). Returns who got it: "game", "alert", "page" or "nobody"; a delta that is not a
---- number raises a Lua error.
+--- number raises "kovatest.wheel: a number of notches", and outside `kova --test` it raises
+--- "kovatest: input needs the host's test mode (kova --test)".
 --- Param: delta: the notches turned, positive away from the player
 --- Return: owner: who got the event: "game", "alert" (a shown alert or movie), "page" (a web page) or "nobody"
 function M.wheel(delta)

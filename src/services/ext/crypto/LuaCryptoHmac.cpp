@@ -121,7 +121,9 @@ int _new(lua_State* L) {
 /// Lua type: crypto.hmac.context
 
 /// Lua: ctx:update(s: string) -> ctx: crypto.hmac.context
-/// Adds the string's bytes; returns the context, so calls chain. On a finished context raises an error.
+/// Adds the string's bytes; returns the context, so calls chain. On a finished context it raises
+/// "HMAC object already finished; reset it before further use", and for a value that is not a
+/// string an argument error.
 /// Param: s: the bytes to add
 /// Return: ctx: this same context, so calls chain
 int _update(lua_State* L) {
@@ -135,7 +137,8 @@ int _update(lua_State* L) {
 
 /// Lua: ctx:digest([s: string, raw: boolean = false]) -> hmac: string
 /// Adds s when given and returns the HMAC as hex (or raw bytes). This finishes the context:
-/// update and digest raise an error until reset.
+/// update and digest raise "HMAC object already finished; reset it before further use" until
+/// reset. When OpenSSL fails it raises "HMAC failed".
 /// Param: s: bytes to add first; absent, nil or a value that is not a string adds nothing
 /// Param: raw: true returns raw bytes; absent or false returns lower-case hex
 /// Return: hmac: the HMAC of all bytes added, as lower-case hex or raw bytes

@@ -357,7 +357,9 @@ int _new(lua_State* L) {
 }
 
 /// Lua: curl.escape(s: string) -> escaped: string
-/// The string with every byte but letters, digits and -._~ written as %XX. A value that is not a string or number raises "string parameter expected".
+/// The string with every byte but letters, digits and -._~ written as %XX. A value that is not
+/// a string or number raises the argument error "string parameter expected", a string of 2 GB
+/// or more "string too long".
 /// Param: s: the text to escape; a number is taken as its text
 /// Return: escaped: the text with each byte other than letters, digits and -._~ written as %XX
 int _escape(lua_State* L) {
@@ -373,20 +375,10 @@ int _escape(lua_State* L) {
 }
 
 /// Lua: curl.unescape(s: string) -> plain: string
-/// The string with its %XX escapes decoded. A value that is not a string or number raises "string parameter expected".
+/// The string with its %XX escapes decoded. A value that is not a string or number raises the
+/// argument error "string parameter expected", a string of 2 GB or more "string too long".
 /// Param: s: the text to decode; a number is taken as its text
 /// Return: plain: the text with each %XX escape turned into its byte; a malformed escape stays as written
-
-/// Lua type: curl.easy
-/// Area: Extension modules
-/// One libcurl easy handle: its options, a transfer, and what the transfer found out. Functions
-/// set with setopt are called during perform with the option's data value first: write and
-/// header functions fn(data, bytes) return the number of bytes they took (less stops the
-/// transfer); a read function fn(data, size) returns a string of at most size bytes ("" at the
-/// end) or curl.READFUNC_ABORT; a progress function fn(data, dltotal, dlnow, ultotal, ulnow)
-/// returns non-zero to abort; an ioctl function fn(data, command) returns an IOE_ constant.
-/// Made by: curl.new()
-/// Its methods raise "attempt to use closed curl object" once it is closed.
 int _unescape(lua_State* L) {
 	if (!lua_isstring(L, 1)) return luaL_argerror(L, 1, "string parameter expected");
 	size_t size;
@@ -400,10 +392,27 @@ int _unescape(lua_State* L) {
 	return 1;
 }
 
+/// Lua type: curl.easy
+/// Area: Extension modules
+/// One libcurl easy handle: its options, a transfer, and what the transfer found out. Functions
+/// set with setopt are called during perform with the option's data value first: write and
+/// header functions fn(data, bytes) return the number of bytes they took (less stops the
+/// transfer); a read function fn(data, size) returns a string of at most size bytes ("" at the
+/// end) or curl.READFUNC_ABORT; a progress function fn(data, dltotal, dlnow, ultotal, ulnow)
+/// returns non-zero to abort; an ioctl function fn(data, command) returns an IOE_ constant.
+/// Made by: curl.new()
+/// Its methods raise the argument error "invalid curl object" when called on another value, and
+/// "attempt to use closed curl object" once it is closed.
+
 /// Lua: handle:setopt(option: integer, value: any, ...: string) -> ok: boolean?, message: string?, code: integer?
 /// Sets an option (an OPT_ constant) to a value of the type the option takes; list options take
-/// all further arguments. Returns true, or nil, libcurl's message and its error code. A value of
-/// the wrong type, an unknown option or a call from the handle's own callback raises an error.
+/// all further arguments. Returns true, or nil, libcurl's message and its error code. Without a
+/// value it raises "Invalid number of arguments 2 to `setopt' method" (the count given); a
+/// value of the wrong type raises an argument error ("boolean value expected" for a boolean
+/// option), and a table, userdata or function where the option takes none "argument #2 type
+/// table is not compatible with this option" (the type named); an option number no option has
+/// raises "Not supported curl option 123". Called from one of the handle's own callbacks while
+/// its transfer runs, it raises "attempt to use curl object inside its own transfer callback".
 /// Param: option: the option, an OPT_ constant; a number that names no option raises "Not supported curl option"
 /// Param: value: the option's value: a string, a whole number, a boolean or a function by the option's kind; for a list option the first string; for a data option a table, function, userdata or thread is passed on as it is, while a number reaches the function as 0, a boolean as false, and a string makes perform raise "invalid type string"
 /// Param: ...: the further strings of a list option, such as more headers; other options ignore them
@@ -493,7 +502,9 @@ int _setopt(lua_State* L) {
 
 /// Lua: handle:perform() -> ok: boolean?, message: string?, code: integer?
 /// Runs the transfer the options describe, blocking until it ends; returns true, or nil,
-/// libcurl's message and its error code. An error raised by a callback stops the transfer and
+/// libcurl's message and its error code. Called from one of the handle's own callbacks (a
+/// transfer inside its own transfer) it raises "attempt to use curl object inside its own
+/// transfer callback". An error raised by a callback stops the transfer and
 /// is raised again here.
 /// Return: ok: true when the transfer succeeded; nil when it failed
 /// Return: message: libcurl's error text when ok is nil
@@ -578,7 +589,9 @@ int _getinfo(lua_State* L) {
 
 /// Lua: handle:close() -> ok: boolean
 /// Frees the handle and the values it holds; returns true. Further calls raise "attempt to use
-/// closed curl object"; collecting the handle closes it too.
+/// closed curl object"; collecting the handle closes it too. Called from one of the handle's
+/// own callbacks while its transfer runs, it raises "attempt to use curl object inside its own
+/// transfer callback" and leaves the handle open.
 /// Return: ok: always true, once the handle is closed
 int _close(lua_State* L) {
 	LuaCurlEasy* self = CheckIdle(L);

@@ -165,7 +165,8 @@ void MakeRoom(lua_State* L) {
 /// Lua: string.unpack(data: string, format: string, [init: integer = 1]) -> nextPos: integer, ...: number|string
 /// Reads items of the format from data starting at byte init; returns the position after the
 /// last item read, then the values. Reading stops at the first item the data is too short for.
-/// A data or format that is not a string, an init below 1 or a bad format raises an error.
+/// A data or format that is not a string raises an argument error, an init below 1 the
+/// argument error "initial position must be 1 or more", and a bad format an error.
 /// Param: data: the bytes to read
 /// Param: format: the item letters, each with an optional count, and the byte-order marks "<", ">" and "="
 /// Param: init: the position of the first byte to read, from 1; past the end of data gives init back alone

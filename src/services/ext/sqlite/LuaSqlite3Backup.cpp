@@ -35,7 +35,10 @@ LuaSqlite3Backup* CheckBackup(lua_State* L) {
 
 /// Lua: backup:step([pages: integer = -1]) -> code: integer
 /// Copies up to that many pages, or all that remain when negative; returns sqlite3.OK (more to
-/// copy), DONE, BUSY, LOCKED or an error code. Raises an error on a finished backup or a closed database.
+/// copy), DONE, BUSY, LOCKED or an error code. Raises "attempt to use closed sqlite backup" on
+/// a finished backup, "attempt to use closed sqlite database" when one of its databases is
+/// closed, and "attempt to step an sqlite backup while it steps" from a callback that runs
+/// inside its own step.
 /// Param: pages: the most pages to copy in this step; absent or below 0 copies all that remain
 /// Return: code: sqlite3.OK when pages remain, sqlite3.DONE when all are copied, sqlite3.BUSY or sqlite3.LOCKED to try again later, or an error code
 int _step(lua_State* L) {
@@ -126,8 +129,9 @@ void LuaSqlite3Backup::Register(lua_State* L) {
 
 /// Lua: sqlite3.backup_init(target: sqlite3.db, targetName: string, source: sqlite3.db, sourceName: string) -> backup: sqlite3.backup?
 /// Starts copying the source database called sourceName ("main", "temp" or an attached name)
-/// into the target's targetName; nothing when SQLite refuses (see target:errmsg()). Closed
-/// databases raise an error.
+/// into the target's targetName; nothing when SQLite refuses (see target:errmsg()). A closed
+/// database raises "attempt to use closed sqlite database", a name that is not a string an
+/// argument error.
 /// Param: target: the open database to copy into
 /// Param: targetName: the name of the database in target to overwrite: "main", "temp" or an attached name
 /// Param: source: the open database to copy from

@@ -33,7 +33,8 @@ int* AggregateSlot(LuaSqlite3Context* context, bool create) {
 
 /// Lua: ctx:result([value: nil|boolean|number|string]) -> nil
 /// Sets the result: nil as NULL, a whole number as an integer, another number as a float, a
-/// boolean as 1 or 0, a string as text. Another type raises an error.
+/// boolean as 1 or 0, a string as text. Another type raises "nil, boolean, number or string
+/// expected".
 /// Param: value: the function's result; nil or absent sets NULL
 int _result(lua_State* L) {
 	sqlite3_context* ctx = CheckContext(L)->mContext;
@@ -160,7 +161,7 @@ int _get_aggregate_data(lua_State* L) {
 
 /// Lua: ctx:set_aggregate_data(data: any) -> nil
 /// Keeps a value for the aggregate's current group until its final call; in a plain function
-/// raises an error.
+/// raises "not an aggregate function".
 /// Param: data: the value to keep for the current group until its final call; nil clears it
 int _set_aggregate_data(lua_State* L) {
 	LuaSqlite3Context* context = CheckContext(L);

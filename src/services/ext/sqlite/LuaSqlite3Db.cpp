@@ -291,8 +291,8 @@ void SetHook(lua_State* L, LuaSqlite3Db* db, LuaSqlite3Db::Hook hook, int fnInde
 
 /// Lua type: sqlite3.db
 /// Area: Extension modules
-/// An open SQLite database connection. Its methods raise a Lua error once it is closed (except
-/// isopen and close); collecting it closes it.
+/// An open SQLite database connection. Its methods raise "attempt to use closed sqlite database"
+/// once it is closed (except isopen and close); collecting it closes it.
 /// Made by: sqlite3.open(filename), sqlite3.open_memory(), sqlite3.open_ptr(handle)
 /// Example:
 ///     local db = sqlite3.open("save.db")
@@ -330,7 +330,8 @@ int _close(lua_State* L) {
 
 /// Lua: db:exec(sql: string, [callback: fun(udata: any, cols: integer, values: string[], names: string[]): integer, udata: any]) -> code: integer
 /// Runs one or more SQL statements and returns the result code; the callback is called for
-/// each result row and stops the query by returning a non-zero number.
+/// each result row and stops the query by returning a non-zero number. An sql that is not a
+/// string, or a callback that is not a function, raises an argument error.
 /// Param: sql: one or more SQL statements, separated by semicolons
 /// Param: callback: called for each result row with udata, the column count, the values as strings (NULL leaves a hole) and the column names; a non-zero number returned stops the query; absent runs without one
 /// Param: udata: the value given to the callback first; absent gives it nil
@@ -380,7 +381,7 @@ int RowsOf(lua_State* L, LuaSqlite3Stmt::RowMode mode) {
 
 /// Lua: db:rows(sql: string) -> iterator: fun(): any[]
 /// An iterator for a generic for over the query's rows, each an array of its values; a failed
-/// prepare or step raises an error.
+/// prepare or step raises an error, an sql that is not a string an argument error.
 /// Param: sql: the query; only its first statement runs
 /// Return: iterator: gives the next row as an array of its values from 1 (NULL leaves a hole), nothing after the last row, finalizing the statement then
 int _rows(lua_State* L) { return RowsOf(L, LuaSqlite3Stmt::ROWS_ARRAY); }
@@ -509,6 +510,7 @@ int _create_aggregate(lua_State* L) { return CreateFunction(L, true); }
 
 /// Lua: db:create_collation(name: string, fn: fun(a: string, b: string): integer) -> nil
 /// Adds a collating sequence for COLLATE name: fn returns a number below, equal to or above 0.
+/// A name that is not a string, or an fn that is not a function, raises an argument error.
 /// Param: name: the collation's name, as COLLATE name uses it
 /// Param: fn: compares two texts: a number below 0 when a sorts first, 0 when equal, above 0 when b sorts first; an error it raises is raised again once the SQL call returns
 int _create_collation(lua_State* L) {

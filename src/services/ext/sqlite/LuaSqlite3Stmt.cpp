@@ -117,8 +117,9 @@ int IterateRows(lua_State* L) {
 /// Lua type: sqlite3.stmt
 /// Area: Extension modules
 /// A prepared SQL statement: bind its parameters, step through its rows and read their columns.
-/// Its methods raise a Lua error once it is finalized (except isopen and finalize); collecting
-/// it finalizes it.
+/// Its methods raise "attempt to use closed sqlite statement" once it is finalized (except isopen
+/// and finalize), and "attempt to use closed sqlite database" once its database is closed;
+/// collecting it finalizes it.
 /// Made by: db:prepare(sql), such as db:prepare("SELECT ? AS a")
 
 /// Lua: stmt:isopen() -> open: boolean
@@ -190,7 +191,8 @@ int _bind_blob(lua_State* L) {
 
 /// Lua: stmt:bind_values(...: nil|boolean|number|string) -> code: integer
 /// Binds the values to parameters 1, 2, ... as bind does; a count other than the statement's
-/// parameter count raises an error.
+/// parameter count raises "incorrect number of parameters to bind (1 given, 2 to bind)" (the
+/// counts), and a value of another type "nil, boolean, number or string expected".
 /// Param: ...: one value for each parameter in order, bound as bind binds it
 /// Return: code: sqlite3.OK, or the result code of the first binding that failed
 int _bind_values(lua_State* L) {

@@ -59,7 +59,7 @@ light:addRect(0, 0, 1, 1)
 light:resetMassData()
 check(light:getMass() == 1 and light:getInertia() == 0, "a dynamic body has mass 1 at least")
 world:start()
-KOVACoroutine.new():run(function()
+require("kovatest").case("the world steps", function()
 	for _ = 1, 5 do coroutine.yield() end
 	local x, y = ball:getPosition()
 	check(x == 10 and y < 10, "the ball falls")
@@ -78,7 +78,7 @@ KOVACoroutine.new():run(function()
 	world:stop()
 	done = true
 end)
-KOVACoroutine.new():run(function()
+require("kovatest").case("the world case finishes", function()
 	for _ = 1, 8 do coroutine.yield() end
 	check(done, "the world case did not finish")
 end)

@@ -165,12 +165,15 @@ TEST_F(CurlModuleTest, CallbackErrorsAreRaisedAfterPerform) {
 		"c:setopt(curl.OPT_NOPROGRESS, false) c:setopt(curl.OPT_PROGRESSFUNCTION, function() error('boom in progress') end)",
 		"c:setopt(curl.OPT_UPLOAD, true) c:setopt(curl.OPT_INFILESIZE, 5) c:setopt(curl.OPT_READFUNCTION, function() error('boom in read') end)",
 		"c:setopt(curl.OPT_WRITEFUNCTION, function() c:close() end)",
+		"c:setopt(curl.OPT_WRITEFUNCTION, function() c:perform() end)",
+		"c:setopt(curl.OPT_WRITEFUNCTION, function() c:setopt(curl.OPT_URL, URL) end)",
 		"c:setopt(curl.OPT_WRITEFUNCTION, function() return #nil end)",
 		// A string data value cannot reach a callback.
 		"c:setopt(curl.OPT_WRITEFUNCTION, function() return 0 end) c:setopt(curl.OPT_WRITEDATA, 'text')",
 	};
 	const char* kExpected[] = { "boom in write", "boom in header", "boom in progress", "boom in read",
-		"inside its own transfer callback", "attempt to get length", "invalid type string" };
+		"inside its own transfer callback", "inside its own transfer callback", "inside its own transfer callback",
+		"attempt to get length", "invalid type string" };
 	for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
 		std::string code = std::string("c = curl.new() c:setopt(curl.OPT_URL, URL) ") + kCases[i] +
 			" local ok, err = pcall(c.perform, c) assert(not ok, 'perform should raise')"
