@@ -284,16 +284,6 @@ public:
 	}
 };
 
-::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
-	for (int shift = 0; shift < 32; shift += 8) {
-		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
-		if (std::abs(a - b) > 1) {
-			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
-		}
-	}
-	return ::testing::AssertionSuccess();
-}
-
 void StartFrame(KOVAGfxDevice& device, uint32_t width, uint32_t height) {
 	device.ResetState();
 	device.SetFrameBuffer(nullptr);

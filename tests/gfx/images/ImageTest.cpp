@@ -12,7 +12,7 @@ namespace {
 
 using PF = USPixelFormat;
 
-uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+uint32_t PackedRGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 	return USPixelMath::PackRGBA(r, g, b, a);
 }
 
@@ -106,12 +106,12 @@ TEST(ImageTest, PixelLayoutPerFormat) {
 	// Colours unpack with full alpha for formats without it; A_8 is black with the alpha.
 	KOVAImage rgb;
 	ASSERT_TRUE(rgb.Init(1, 1, PF::COLOR_RGB_888));
-	rgb.SetColor(0, 0, RGBA(1, 2, 3, 4));
-	EXPECT_EQ(rgb.GetColor(0, 0), RGBA(1, 2, 3, 255));
+	rgb.SetColor(0, 0, PackedRGBA(1, 2, 3, 4));
+	EXPECT_EQ(rgb.GetColor(0, 0), PackedRGBA(1, 2, 3, 255));
 	KOVAImage alpha;
 	ASSERT_TRUE(alpha.Init(1, 1, PF::COLOR_A_8));
-	alpha.SetColor(0, 0, RGBA(1, 2, 3, 4));
-	EXPECT_EQ(alpha.GetColor(0, 0), RGBA(0, 0, 0, 4));
+	alpha.SetColor(0, 0, PackedRGBA(1, 2, 3, 4));
+	EXPECT_EQ(alpha.GetColor(0, 0), PackedRGBA(0, 0, 0, 4));
 }
 
 TEST(ImageTest, EmptyImagesReadZeroAndIgnoreWrites) {
@@ -197,7 +197,7 @@ TEST(ImageTest, CopyBitsClipsLikeAPlainLoop) {
 }
 
 TEST(ImageTest, ScaledAndMirroredCopies) {
-	const uint32_t A = RGBA(255, 0, 0, 255), B = RGBA(0, 255, 0, 255), C = RGBA(0, 0, 255, 255), D = RGBA(9, 9, 9, 9);
+	const uint32_t A = PackedRGBA(255, 0, 0, 255), B = PackedRGBA(0, 255, 0, 255), C = PackedRGBA(0, 0, 255, 255), D = PackedRGBA(9, 9, 9, 9);
 	KOVAImage row;
 	ASSERT_TRUE(row.Init(3, 1, PF::COLOR_RGBA_8888));
 	row.SetColor(0, 0, A);
@@ -251,13 +251,13 @@ TEST(ImageTest, ScaledAndMirroredCopies) {
 	// Linear filtering blends neighbours: half-way (a fraction of 127/256) between black and white.
 	KOVAImage pair, wide;
 	ASSERT_TRUE(pair.Init(2, 1, PF::COLOR_RGBA_8888));
-	pair.SetColor(0, 0, RGBA(0, 0, 0, 255));
-	pair.SetColor(1, 0, RGBA(255, 255, 255, 255));
+	pair.SetColor(0, 0, PackedRGBA(0, 0, 0, 255));
+	pair.SetColor(1, 0, PackedRGBA(255, 255, 255, 255));
 	ASSERT_TRUE(wide.Init(4, 1, PF::COLOR_RGBA_8888));
 	wide.CopyRect(pair, pair.GetRect(), wide.GetRect(), KOVAImage::FILTER_LINEAR);
-	EXPECT_EQ(wide.GetColor(0, 0), RGBA(0, 0, 0, 255));
-	EXPECT_EQ(wide.GetColor(1, 0), RGBA(126, 126, 126, 255));
-	EXPECT_EQ(wide.GetColor(2, 0), RGBA(255, 255, 255, 255));
+	EXPECT_EQ(wide.GetColor(0, 0), PackedRGBA(0, 0, 0, 255));
+	EXPECT_EQ(wide.GetColor(1, 0), PackedRGBA(126, 126, 126, 255));
+	EXPECT_EQ(wide.GetColor(2, 0), PackedRGBA(255, 255, 255, 255));
 
 	// Only true-colour destinations take blended colours; a copy of an image onto itself
 	// reads the pixels as they were.
@@ -438,7 +438,7 @@ TEST(ImageTest, MipLevels) {
 		KOVAImage image;
 		ASSERT_TRUE(image.Init(c.width, c.height, PF::COLOR_RGBA_8888));
 		for (uint32_t y = 0; y < c.height; ++y) {
-			for (uint32_t x = 0; x < c.width; ++x) image.SetColor((int32_t)x, (int32_t)y, RGBA(x * 40, y * 40, 200, 100));
+			for (uint32_t x = 0; x < c.width; ++x) image.SetColor((int32_t)x, (int32_t)y, PackedRGBA(x * 40, y * 40, 200, 100));
 		}
 		KOVAImage before;
 		before.Copy(image);
@@ -461,8 +461,8 @@ TEST(ImageTest, MipLevels) {
 TEST(ImageTest, ColourConversion) {
 	KOVAImage source;
 	ASSERT_TRUE(source.Init(2, 1, PF::COLOR_RGBA_8888));
-	source.SetColor(0, 0, RGBA(255, 128, 7, 255));
-	source.SetColor(1, 0, RGBA(10, 20, 30, 40));
+	source.SetColor(0, 0, PackedRGBA(255, 128, 7, 255));
+	source.SetColor(1, 0, PackedRGBA(10, 20, 30, 40));
 	for (uint32_t format = 0; format < PF::TOTAL_COLOR_FORMATS; ++format) {
 		KOVAImage converted;
 		ASSERT_TRUE(converted.ConvertColors(source, format)) << format;
@@ -481,15 +481,15 @@ TEST(ImageTest, ColourConversion) {
 	// Indexed images convert their palette and keep their indices.
 	KOVAImage indexed, converted;
 	ASSERT_TRUE(indexed.Init(3, 1, PF::COLOR_RGBA_8888, PF::PIXEL_INDEX_4));
-	indexed.SetPaletteColor(2, RGBA(255, 255, 255, 255));
+	indexed.SetPaletteColor(2, PackedRGBA(255, 255, 255, 255));
 	indexed.SetPixel(1, 0, 2);
 	ASSERT_TRUE(converted.ConvertColors(indexed, PF::COLOR_RGB_565));
 	EXPECT_EQ(converted.GetPixelFormat(), (uint32_t)PF::PIXEL_INDEX_4);
 	EXPECT_EQ(converted.GetPixel(1, 0), 2u);
-	EXPECT_EQ(converted.GetColor(1, 0), RGBA(248, 252, 248, 255));
+	EXPECT_EQ(converted.GetColor(1, 0), PackedRGBA(248, 252, 248, 255));
 	// In place.
 	ASSERT_TRUE(indexed.ConvertColors(indexed, PF::COLOR_RGB_888));
-	EXPECT_EQ(indexed.GetColor(1, 0), RGBA(255, 255, 255, 255));
+	EXPECT_EQ(indexed.GetColor(1, 0), PackedRGBA(255, 255, 255, 255));
 }
 
 TEST(ImageTest, CompareByColourHistogram) {
@@ -498,14 +498,14 @@ TEST(ImageTest, CompareByColourHistogram) {
 		image.FillRect(0, 0, (int32_t)width, (int32_t)height, color);
 	};
 	KOVAImage black, white, blackAgain, larger, nearly, other;
-	fill(black, 10, 10, RGBA(0, 0, 0, 255));
-	fill(white, 10, 10, RGBA(255, 255, 255, 255));
-	fill(blackAgain, 10, 10, RGBA(0, 0, 0, 255));
-	fill(larger, 10, 11, RGBA(0, 0, 0, 255));
-	fill(nearly, 10, 10, RGBA(0, 0, 0, 255));
-	nearly.SetColor(3, 3, RGBA(100, 0, 0, 255));  // within black's bucket
-	fill(other, 10, 10, RGBA(0, 0, 0, 255));
-	other.SetColor(3, 3, RGBA(255, 0, 0, 255));  // 1 % of the pixels in another bucket: 2 % apart
+	fill(black, 10, 10, PackedRGBA(0, 0, 0, 255));
+	fill(white, 10, 10, PackedRGBA(255, 255, 255, 255));
+	fill(blackAgain, 10, 10, PackedRGBA(0, 0, 0, 255));
+	fill(larger, 10, 11, PackedRGBA(0, 0, 0, 255));
+	fill(nearly, 10, 10, PackedRGBA(0, 0, 0, 255));
+	nearly.SetColor(3, 3, PackedRGBA(100, 0, 0, 255));  // within black's bucket
+	fill(other, 10, 10, PackedRGBA(0, 0, 0, 255));
+	other.SetColor(3, 3, PackedRGBA(255, 0, 0, 255));  // 1 % of the pixels in another bucket: 2 % apart
 	EXPECT_TRUE(black.Compare(black));
 	EXPECT_TRUE(black.Compare(blackAgain));
 	EXPECT_TRUE(black.Compare(nearly));

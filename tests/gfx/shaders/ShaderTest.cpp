@@ -18,16 +18,6 @@ using ShaderResources = RecordedDeviceTest;
 const USMetaVec2D<float> kFull[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 const USMetaVec2D<float> kUVs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
-	for (int shift = 0; shift < 32; shift += 8) {
-		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
-		if (std::abs(a - b) > 1) {
-			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
-		}
-	}
-	return ::testing::AssertionSuccess();
-}
-
 /// Two triangles covering clip space in the line layout (position, colour).
 void EmitLineLayoutQuad(KOVAGfxDevice& device) {
 	const int order[6] = {0, 3, 2, 0, 2, 1};

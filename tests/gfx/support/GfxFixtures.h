@@ -14,6 +14,7 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <memory>
@@ -158,6 +159,31 @@ TYPE* LuaGlobalObject(const char* name) {
 	lua_getglobal(state, name);
 	return state.GetLuaObject<TYPE>(-1, false);
 }
+
+/// Colours as a frame buffer's RGBA8 pixels read back (red in the low byte): the cleared
+/// frame buffer (transparent black) and opaque primaries.
+constexpr uint32_t BLACK = 0x00000000u;
+constexpr uint32_t RED = 0xff0000ffu;
+constexpr uint32_t GREEN = 0xff00ff00u;
+constexpr uint32_t BLUE = 0xffff0000u;
+constexpr uint32_t WHITE = 0xffffffffu;
+
+/// Two RGBA8 colours whose channels each differ by at most levels.
+inline ::testing::AssertionResult ColorWithin(uint32_t expected, uint32_t actual, int levels) {
+	for (int shift = 0; shift < 32; shift += 8) {
+		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
+		if (std::abs(a - b) > levels) {
+			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+/// The same colour up to the rounding of one level in a channel.
+inline ::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) { return ColorWithin(expected, actual, 1); }
+
+/// The same colour up to two levels in a channel (filtered or blended edges).
+inline ::testing::AssertionResult NearColor(uint32_t expected, uint32_t actual) { return ColorWithin(expected, actual, 2); }
 
 /// A context whose device runs on the null backend, every GL call recorded.
 struct RecordedDeviceTest : ::testing::Test {

@@ -419,9 +419,6 @@ namespace {
 
 using TexturesDrawn = HeadlessGLTest;
 
-constexpr uint32_t RED = 0xff0000ffu;
-constexpr uint32_t GREEN = 0xff00ff00u;
-constexpr uint32_t BLUE = 0xffff0000u;
 constexpr uint32_t YELLOW = 0xff00ffffu;
 
 /// Each channel within 1 of the other's (premultiplied and filtered colours round).

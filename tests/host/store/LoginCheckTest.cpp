@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kKey = "0123456789abcdef0123456789abcdef";
+const char* const kAppKey = "0123456789abcdef0123456789abcdef";
 const char* const kToken = "tok123";
 
 struct FakeDialogs : KOVADialogBackend {
@@ -53,7 +53,7 @@ struct Servers {
 	KovaStoreSettings Settings() const {
 		KovaStoreSettings settings;
 		settings.mAppId = 4825;
-		settings.mAppKey = kKey;
+		settings.mAppKey = kAppKey;
 		settings.mSessionService = mServer.Url("/index?tunnel-command=2852126756");
 		settings.mValidationEndpoint = mServer.Url("/kelv/UserValidation.ashx?channel");
 		settings.mGatewayUrl = "http://gateway.example/";
@@ -103,8 +103,8 @@ TEST_F(LoginCheckTest, SignedRequestsAndTheLoginMessage) {
 	EXPECT_EQ(store.mBody,
 	          "{\"id\":1700000000,\"service\":\"account.verifySession\",\"data\":{\"sid\":\"tok123\"},"
 	          "\"game\":{\"gameId\":4825},\"encrypt\":\"md5\",\"sign\": \"bc03a8015261d55c3781c55d166f3943\"}");
-	EXPECT_EQ(KovaLoginCheck::Md5Hex(std::string(kToken) + kKey), "bc03a8015261d55c3781c55d166f3943");
-	EXPECT_EQ(store.mBody.find(kKey), std::string::npos);
+	EXPECT_EQ(KovaLoginCheck::Md5Hex(std::string(kToken) + kAppKey), "bc03a8015261d55c3781c55d166f3943");
+	EXPECT_EQ(store.mBody.find(kAppKey), std::string::npos);
 	// The game server: every value escaped, the account id repeated as para3.
 	EXPECT_EQ(requests[1].mMethod, "GET");
 	EXPECT_EQ(requests[1].mTarget, "/kelv/UserValidation.ashx?channel=999001&para1=ab%22c&para2=tok123&para3=ab%22c");
@@ -120,7 +120,7 @@ TEST_F(LoginCheckTest, SignedRequestsAndTheLoginMessage) {
 	// Neither the token, its signature, the key nor the URLs carrying them are logged; the
 	// store's answer is.
 	EXPECT_EQ(log.find(kToken), std::string::npos) << log;
-	EXPECT_EQ(log.find(kKey), std::string::npos) << log;
+	EXPECT_EQ(log.find(kAppKey), std::string::npos) << log;
 	EXPECT_EQ(log.find("bc03a801"), std::string::npos) << log;
 	EXPECT_EQ(log.find("para"), std::string::npos) << log;
 	EXPECT_NE(log.find("code 1 msg ok accountId ab\"c creator JY"), std::string::npos) << log;
@@ -208,10 +208,10 @@ TEST_F(LoginCheckTest, LogOffAndTheDesktopStandIn) {
 	// Set-up hands the account service the application's id and key and itself.
 	KovaStoreSettings settings;
 	settings.mAppId = 4825;
-	settings.mAppKey = kKey;
+	settings.mAppKey = kAppKey;
 	KovaVCtarvoJQ configured(settings, mAccount);
 	EXPECT_EQ(mAccount.mSetup.mAppId, 4825);
-	EXPECT_EQ(mAccount.mSetup.mAppKey, kKey);
+	EXPECT_EQ(mAccount.mSetup.mAppKey, kAppKey);
 	EXPECT_EQ(mAccount.mSetup.mDelegate, &configured);
 	EXPECT_TRUE(mAccount.mSetup.mLoginAfterLogOff);
 	configured.UpdateCheckPassed();

@@ -50,7 +50,7 @@ public:
 	}
 };
 
-const char* kScene = R"(
+const char* kDebugDrawScene = R"(
 	world = KOVABox2DWorld.new()
 	world:setUnitsToMeters(0.5)
 	ground = world:addBody(KOVABox2DBody.STATIC, 0, 0)
@@ -66,7 +66,7 @@ const char* kScene = R"(
 using DebugDrawTest = Box2DRig;
 
 TEST_F(DebugDrawTest, FlagsChooseWhatIsDrawnInScriptUnits) {
-	ASSERT_EQ(Run(kScene), 0);
+	ASSERT_EQ(Run(kDebugDrawScene), 0);
 	KOVABox2DWorld* world = Object<KOVABox2DWorld>("world");
 	ASSERT_NE(world, nullptr);
 	EXPECT_EQ(world->GetDebugDrawFlags(), (uint32_t)KOVABox2DWorld::DEBUG_DRAW_DEFAULT);
@@ -114,7 +114,7 @@ TEST_F(DebugDrawTest, FlagsChooseWhatIsDrawnInScriptUnits) {
 }
 
 TEST_F(DebugDrawTest, ASolidCircleIsDrawnInScriptUnitsAndLeavesAnOpaquePen) {
-	ASSERT_EQ(Run(kScene), 0);
+	ASSERT_EQ(Run(kDebugDrawScene), 0);
 	ASSERT_EQ(Run("world:setDebugDrawFlags(KOVABox2DWorld.DEBUG_DRAW_SHAPES)"), 0);
 	KOVABox2DWorld* world = Object<KOVABox2DWorld>("world");
 	RecordingTarget target;

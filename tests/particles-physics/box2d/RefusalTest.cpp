@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* kScene = R"(
+const char* kRefusalScene = R"(
 	world = KOVABox2DWorld.new()
 	world:setGravity(0, -10)
 	ground = world:addBody(KOVABox2DBody.STATIC, 0, 0)
@@ -81,7 +81,7 @@ TEST_F(RefusalTest, CallsTheLibraryWouldAbortOnAreRefusedAndTheScriptGoesOn) {
 	};
 	for (const Refusal& r : refusals) {
 		SCOPED_TRACE(r.mCall);
-		ASSERT_EQ(Run(kScene), 0);
+		ASSERT_EQ(Run(kRefusalScene), 0);
 		std::string log = Log(std::string("local made = (function() ") + r.mCall + " end)() went_on = (made == nil)");
 		EXPECT_NE(log.find(r.mMessage), std::string::npos) << log;
 		EXPECT_TRUE(Bool("went_on"));
@@ -107,7 +107,7 @@ TEST_F(RefusalTest, NothingChangesShapesOrBodiesWhileTheWorldIsLocked) {
 	};
 	for (const Refusal& r : refusals) {
 		SCOPED_TRACE(r.mCall);
-		ASSERT_EQ(Run(kScene), 0);
+		ASSERT_EQ(Run(kRefusalScene), 0);
 		ASSERT_EQ(Run(std::string("groundFix:setCollisionHandler(function() local made = (function() ") + r.mCall +
 		              " end)() went_on = (made == nil) end, KOVABox2DArbiter.BEGIN)"), 0);
 		testing::internal::CaptureStdout();
@@ -122,7 +122,7 @@ TEST_F(RefusalTest, NothingChangesShapesOrBodiesWhileTheWorldIsLocked) {
 TEST_F(RefusalTest, EndHandlersDuringTheDestroyFlushAreLockedToo) {
 	// The box goes from its BEGIN handler; destroying it after the step ends its contact,
 	// and the ground's END handler runs inside the flush.
-	ASSERT_EQ(Run(kScene), 0);
+	ASSERT_EQ(Run(kRefusalScene), 0);
 	ASSERT_EQ(Run(R"(
 		boxFix:setCollisionHandler(function() box:destroy() end, KOVABox2DArbiter.BEGIN)
 		ended = 0
@@ -141,7 +141,7 @@ TEST_F(RefusalTest, EndHandlersDuringTheDestroyFlushAreLockedToo) {
 	EXPECT_NE(log.find(kLocked), std::string::npos);
 	EXPECT_EQ(Object<KOVABox2DWorld>("world")->GetB2World()->GetBodyCount(), 2);  // ground and spinner
 	// Switching a body off ends its contacts synchronously: its END handlers are locked as well.
-	ASSERT_EQ(Run(kScene), 0);
+	ASSERT_EQ(Run(kRefusalScene), 0);
 	ASSERT_EQ(Run(R"(
 		groundFix:setCollisionHandler(function() made = world:addBody(KOVABox2DBody.DYNAMIC) box:destroy() end,
 			KOVABox2DArbiter.END)

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t BLACK = 0x00000000u;  // the frame buffer clears to transparent black
-constexpr uint32_t WHITE = 0xffffffffu;
 
 /// A 16 x 8 window showing 16 x 8 world units (one unit a pixel, origin at the centre, y up),
 /// a white default texture, and a started system with one still particle emitted at (-4, 0)

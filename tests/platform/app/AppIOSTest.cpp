@@ -1,6 +1,7 @@
 // AppIOSTest.cpp: the application singleton: the bridge in both directions, listeners,
 // folders, pictures into the application's documents and mail URLs.
 #include "EnvVar.h"
+#include "FakeOpener.h"
 #include <aku/AKU.h>
 #include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppIOS.h>
@@ -27,14 +28,6 @@ struct FakePicker : KOVAPicturePicker {
 	std::vector<std::string> mAsked;
 	void PickPicture(uint32_t source, int x, int y) override {
 		mAsked.push_back(std::to_string(source) + "@" + std::to_string(x) + "," + std::to_string(y));
-	}
-};
-
-struct FakeOpener : KOVAUrlOpener {
-	std::vector<std::string> mUrls;
-	bool OpenURL(const char* url) override {
-		mUrls.push_back(url);
-		return true;
 	}
 };
 
@@ -178,7 +171,7 @@ TEST_F(AppIOSTest, MailOpensAMailtoURLWithEveryPartEscaped) {
 	Exec("KOVAAppIOS.sendMail('a@b.example', 'S', 'B')");
 	Exec("KOVAAppIOS.sendMail()");
 	KOVAUrlOpener::Install(nullptr);
-	EXPECT_EQ(opener.mUrls, (std::vector<std::string>{"mailto:a@b.example?subject=S&body=B", "mailto:?subject=&body="}));
+	EXPECT_EQ(opener.mOpened, (std::vector<std::string>{"mailto:a@b.example?subject=S&body=B", "mailto:?subject=&body="}));
 }
 
 TEST_F(AppIOSTest, NetworkStateFollowsTheProbe) {

@@ -1,22 +1,11 @@
 // BrowserTest.cpp: URLs handed to the browser: parameters escaped (keys and values), the
 // separator chosen by the query already there, and only http, https and mailto opened.
+#include "FakeOpener.h"
 #include <aku/AKUPlatform.h>
 #include <platform/app/KOVAAppInfo.h>
 #include <platform/services/KOVAUrlOpener.h>
 #include <platform/ui/KOVASafariIOS.h>
 #include <support/TestContext.h>
-
-namespace {
-
-struct FakeOpener : KOVAUrlOpener {
-	std::vector<std::string> mOpened;
-	bool OpenURL(const char* url) override {
-		mOpened.push_back(url);
-		return true;
-	}
-};
-
-} // namespace
 
 TEST(BrowserTest, ParametersAreEscaped) {
 	const struct {

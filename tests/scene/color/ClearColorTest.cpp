@@ -10,16 +10,6 @@ namespace {
 
 using ClearColor = HeadlessGLTest;
 
-::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
-	for (int shift = 0; shift < 32; shift += 8) {
-		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
-		if (std::abs(a - b) > 1) {
-			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
-		}
-	}
-	return ::testing::AssertionSuccess();
-}
-
 /// Runs the script, updates the scheduled nodes, renders a frame and reads a pixel.
 uint32_t FrameAfter(const char* script) {
 	EXPECT_EQ(RunLua(script), 0) << script;

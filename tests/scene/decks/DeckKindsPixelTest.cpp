@@ -32,20 +32,6 @@ struct DeckPixels : HeadlessGLTest {
 	}
 };
 
-constexpr uint32_t BLACK = 0x00000000u;
-constexpr uint32_t RED = 0xff0000ffu;
-constexpr uint32_t GREEN = 0xff00ff00u;
-constexpr uint32_t BLUE = 0xffff0000u;
-
-::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
-	for (int shift = 0; shift < 32; shift += 8) {
-		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
-		if (std::abs(a - b) > 2) {
-			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
-		}
-	}
-	return ::testing::AssertionSuccess();
-}
 
 } // namespace
 
@@ -61,15 +47,15 @@ TEST_F(DeckPixels, AMeshTriangleFillsItsHalfOfTheView) {
 	      "ib = KOVAIndexBuffer.new() ib:reserve(3) ib:setIndex(1, 3) ib:setIndex(2, 1) ib:setIndex(3, 2)\n"
 	      "mesh = KOVAMesh.new() mesh:setVertexBuffer(vb) mesh:setIndexBuffer(ib) mesh:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
 	      "prop = KOVAProp.new() prop:setDeck(mesh) layer:insertProp(prop)");
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(1, 6)));
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(0, 4)));
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(7, 1)));
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(12, 6)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(1, 6)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(0, 4)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(7, 1)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(12, 6)));
 
 	// Moved by its prop: the GPU carries the vertices through the prop's matrix.
 	Frame("prop:setLoc(8, 0)");
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(9, 6)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(1, 6)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(9, 6)));
 }
 
 // A mesh's vertex buffer filled and blessed frames after its prop went into the layer was
@@ -83,7 +69,7 @@ TEST_F(DeckPixels, AMeshBlessedAfterItsPropWasDrawnIsDrawn) {
 	      "mesh = KOVAMesh.new() mesh:setVertexBuffer(vb) mesh:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
 	      "prop = KOVAProp.new() prop:setDeck(mesh) layer:insertProp(prop)");
 	for (int frame = 0; frame < 10; ++frame) Frame("");
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(1, 6)));
 	// The empty mesh's bounds are the zero box (filed as empty, but a box all the same).
 	ASSERT_EQ(RunLua("local t = {prop:getBounds()}\n"
 	                 "assert(#t == 6 and t[1] == 0 and t[2] == 0 and t[3] == 0 and t[4] == 0 and t[5] == 0 and t[6] == 0,\n"
@@ -95,9 +81,9 @@ TEST_F(DeckPixels, AMeshBlessedAfterItsPropWasDrawnIsDrawn) {
 	Frame("for _, p in ipairs({{0, -4}, {-8, 4}, {-8, -4}}) do\n"
 	      "  vb:writeFloat(p[1], p[2], 0, 1) vb:writeFloat(0, 0) vb:writeColor32(0, 1, 0, 1)\n"
 	      "end vb:bless()");
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(1, 6)));
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(0, 4)));
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(12, 6)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(1, 6)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(0, 4)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(12, 6)));
 	ASSERT_EQ(RunLua("local t = {prop:getBounds()}\n"
 	                 "local near = function(a, b) return math.abs(a - b) < 1e-3 end\n"
 	                 "assert(#t == 6 and near(t[1], -8) and near(t[2], -4) and near(t[4], 0) and near(t[5], 4), table.concat(t, ' '))"),
@@ -111,8 +97,8 @@ TEST_F(DeckPixels, AMeshBlessedAfterItsPropWasDrawnIsDrawn) {
 	      "vb:reset() for _, p in ipairs({{0, -4}, {-8, 4}, {-8, -4}}) do\n"
 	      "  vb:writeFloat(p[1] + 2, p[2], 0, 1) vb:writeFloat(0, 0) vb:writeColor32(0, 0, 1, 1)\n"
 	      "end vb:bless()");
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(1, 6)));
-	EXPECT_TRUE(SameColor(BLUE, ReadPixel(10, 6)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(1, 6)));
+	EXPECT_TRUE(NearColor(BLUE, ReadPixel(10, 6)));
 }
 
 TEST_F(DeckPixels, ANinePatchScaledUpKeepsItsBorders) {
@@ -129,17 +115,17 @@ TEST_F(DeckPixels, ANinePatchScaledUpKeepsItsBorders) {
 		for (uint32_t x = 0; x < WIDTH; ++x) {
 			SCOPED_TRACE(testing::Message() << x << ", " << y);
 			uint32_t expected = x < 2 || x > 13 ? BLACK : x == 2 ? RED : x == 13 ? BLUE : GREEN;
-			EXPECT_TRUE(SameColor(expected, ReadPixel(x, y)));
+			EXPECT_TRUE(NearColor(expected, ReadPixel(x, y)));
 		}
 	}
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 0)));
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 7)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(8, 0)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(8, 7)));
 
 	// At scale 1 every span keeps its share: borders one unit, the middle two.
 	Frame("prop:setScl(1, 1)");
 	for (uint32_t x = 5; x <= 10; ++x) {
 		SCOPED_TRACE(x);
 		uint32_t expected = x == 5 ? BLACK : x == 6 ? RED : x == 9 ? BLUE : x == 10 ? BLACK : GREEN;
-		EXPECT_TRUE(SameColor(expected, ReadPixel(x, 4)));
+		EXPECT_TRUE(NearColor(expected, ReadPixel(x, 4)));
 	}
 }

@@ -49,13 +49,13 @@ void AsPNG(const KOVAImage& image, USChunkedStream& stream) {
 	stream.SetCursor(0);
 }
 
-struct Box {
+struct GlyphBox {
 	int32_t mXMin, mXMax, mYMin, mYMax;
 	uint32_t mBase;
 	bool mEmpty;
 };
 
-void ExpectBox(const KOVABitmapFontPage& page, uint32_t code, const Box& box) {
+void ExpectGlyphBox(const KOVABitmapFontPage& page, uint32_t code, const GlyphBox& box) {
 	SCOPED_TRACE((char)code);
 	auto found = page.mGlyphs.find(code);
 	ASSERT_NE(found, page.mGlyphs.end());
@@ -78,9 +78,9 @@ TEST_F(FontTest, FrameBoxesAreFoundByTheirMarkers) {
 		AsPNG(image, stream);
 		ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "ab_", true, false));
 		EXPECT_EQ(page.mGlyphs.size(), 3u);
-		ExpectBox(page, 'a', {3, 5, 5, 11, 5, false});
-		ExpectBox(page, 'b', {10, 12, 2, 11, 8, false});
-		ExpectBox(page, '_', {16, 19, 4, 12, 6, true});
+		ExpectGlyphBox(page, 'a', {3, 5, 5, 11, 5, false});
+		ExpectGlyphBox(page, 'b', {10, 12, 2, 11, 8, false});
+		ExpectGlyphBox(page, '_', {16, 19, 4, 12, 6, true});
 		EXPECT_EQ(page.mLargestBase, 8u);
 		EXPECT_EQ(page.mLargestHeight, 9u);
 	}
@@ -91,7 +91,7 @@ TEST_F(FontTest, FrameBoxesAreFoundByTheirMarkers) {
 		AsPNG(image, stream);
 		ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "a", false, false));
 		EXPECT_EQ(page.mGlyphs.size(), 1u);
-		ExpectBox(page, 'a', {2, 6, 3, 12, 7, false});
+		ExpectGlyphBox(page, 'a', {2, 6, 3, 12, 7, false});
 	}
 	{
 		// A marker colour equal to the top-left texel marks nothing.
@@ -121,13 +121,13 @@ TEST_F(FontTest, CellsModeCutsEqualCells) {
 	USChunkedStream stream;
 	AsPNG(image, stream);
 	ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "xyz", false, true));
-	ExpectBox(page, 'x', {0, 33, 0, 10, 10, false});
-	ExpectBox(page, 'y', {33, 66, 0, 10, 10, false});
-	ExpectBox(page, 'z', {66, 99, 0, 10, 10, false});
+	ExpectGlyphBox(page, 'x', {0, 33, 0, 10, 10, false});
+	ExpectGlyphBox(page, 'y', {33, 66, 0, 10, 10, false});
+	ExpectGlyphBox(page, 'z', {66, 99, 0, 10, 10, false});
 	stream.SetCursor(0);
 	ASSERT_TRUE(KOVABitmapFontReader::LoadPage(page, stream, "xyz", true, true));
-	ExpectBox(page, 'y', {40, 41, 3, 4, 10, false});
-	ExpectBox(page, 'z', {66, 99, 0, 10, 10, true});
+	ExpectGlyphBox(page, 'y', {40, 41, 3, 4, 10, false});
+	ExpectGlyphBox(page, 'z', {66, 99, 0, 10, 10, true});
 	EXPECT_EQ(page.mLargestBase, 10u);
 	EXPECT_EQ(page.mLargestHeight, 10u);
 }

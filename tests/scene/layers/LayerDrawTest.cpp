@@ -45,20 +45,6 @@ struct LayerReadback : HeadlessGLTest {
 	}
 };
 
-constexpr uint32_t BLACK = 0x00000000u;  // the frame buffer clears to transparent black
-constexpr uint32_t RED = 0xff0000ffu;
-constexpr uint32_t GREEN = 0xff00ff00u;
-constexpr uint32_t BLUE = 0xffff0000u;
-
-::testing::AssertionResult SameColor(uint32_t expected, uint32_t actual) {
-	for (int shift = 0; shift < 32; shift += 8) {
-		int a = (int)((expected >> shift) & 0xff), b = (int)((actual >> shift) & 0xff);
-		if (std::abs(a - b) > 2) {
-			return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << actual;
-		}
-	}
-	return ::testing::AssertionSuccess();
-}
 
 /// The colours of row y, one per pixel.
 std::vector<uint32_t> Row(uint32_t y) {
@@ -84,14 +70,14 @@ TEST_F(LayerReadback, LaterPropsDrawOnTopAndPrioritiesOrderTheDraw) {
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.mScript);
 		Frame(step.mScript);
-		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+		EXPECT_TRUE(NearColor(step.mCentre, ReadPixel(8, 4)));
 	}
 	// The 4 x 4 quad covers pixels 6..9 of 16 across.
 	Frame("layer:insertProp(red)");
 	std::vector<uint32_t> row = Row(4);
 	for (uint32_t x = 0; x < WIDTH; ++x) {
 		SCOPED_TRACE(x);
-		EXPECT_TRUE(SameColor(x >= 6 && x <= 9 ? RED : BLACK, row[x]));
+		EXPECT_TRUE(NearColor(x >= 6 && x <= 9 ? RED : BLACK, row[x]));
 	}
 }
 
@@ -114,7 +100,7 @@ TEST_F(LayerReadback, ParallaxScalesTheCameraMove) {
 		std::vector<uint32_t> row = Row(4);
 		for (uint32_t x = 0; x < WIDTH; ++x) {
 			SCOPED_TRACE(x);
-			EXPECT_TRUE(SameColor(x == c.mFirstLit || x == c.mFirstLit + 1 ? BLUE : BLACK, row[x]));
+			EXPECT_TRUE(NearColor(x == c.mFirstLit || x == c.mFirstLit + 1 ? BLUE : BLACK, row[x]));
 		}
 	}
 }
@@ -128,7 +114,7 @@ TEST_F(LayerReadback, AScissoredPropShowsOnlyInsideItsRectangle) {
 	for (uint32_t x = 0; x < WIDTH; ++x) {
 		SCOPED_TRACE(x);
 		uint32_t expected = (x >= 8 && x <= 11) ? GREEN : (x == 1 || x == 2) ? RED : BLACK;
-		EXPECT_TRUE(SameColor(expected, row[x]));
+		EXPECT_TRUE(NearColor(expected, row[x]));
 	}
 }
 
@@ -141,31 +127,31 @@ TEST_F(LayerReadback, ATileMapDrawsItsCellsAndRepeatsWhenAskedTo) {
 	std::vector<uint32_t> row = Row(4);
 	for (uint32_t x = 0; x < WIDTH; ++x) {
 		SCOPED_TRACE(x);
-		EXPECT_TRUE(SameColor(x >= 8 && x <= 11 ? RED : BLACK, row[x]));
+		EXPECT_TRUE(NearColor(x >= 8 && x <= 11 ? RED : BLACK, row[x]));
 	}
 	// Repeating: every other cell across the whole view.
 	Frame("grid:setRepeat(true)");
 	row = Row(4);
 	for (uint32_t x = 0; x < WIDTH; ++x) {
 		SCOPED_TRACE(x);
-		EXPECT_TRUE(SameColor(((x / 4) % 2 == 0) ? RED : BLACK, row[x]));
+		EXPECT_TRUE(NearColor(((x / 4) % 2 == 0) ? RED : BLACK, row[x]));
 	}
 	// Cells a thousandth of a unit wide: the range is capped (the right of the view stays
 	// empty) instead of naming 16,000 columns.
 	Frame("grid:setSize(2, 1, 0.001, 0.001) grid:setRow(1, 1, 1)");
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(WIDTH - 1, 4)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(WIDTH - 1, 4)));
 	// A grid of no columns draws nothing, repeating or not.
 	for (const char* script : {"grid:setSize(0, 1, 4, 4)", "grid:setRepeat(false)"}) {
 		SCOPED_TRACE(script);
 		Frame(script);
 		row = Row(4);
-		for (uint32_t x = 0; x < WIDTH; ++x) EXPECT_TRUE(SameColor(BLACK, row[x])) << x;
+		for (uint32_t x = 0; x < WIDTH; ++x) EXPECT_TRUE(NearColor(BLACK, row[x])) << x;
 	}
 }
 
 TEST_F(LayerReadback, TheLayersColourTintsAndLayersDrawInsideLayers) {
 	Frame("layer:insertProp(sprite(4, 1, 1, 1)) layer:setColor(0, 1, 0, 1)");
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(8, 4)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(8, 4)));
 
 	// An inner layer filed in the outer one's partition draws in its priority turn; the outer
 	// props after it still draw with the outer view (the inner's camera moved everything).
@@ -180,13 +166,13 @@ TEST_F(LayerReadback, TheLayersColourTintsAndLayersDrawInsideLayers) {
 	for (uint32_t x = 0; x < WIDTH; ++x) {
 		SCOPED_TRACE(x);
 		uint32_t expected = (x == 3 || x == 4) ? BLUE : (x == 1 || x == 2) ? RED : BLACK;
-		EXPECT_TRUE(SameColor(expected, row[x]));
+		EXPECT_TRUE(NearColor(expected, row[x]));
 	}
 
 	// Layers that hold each other draw once each, not forever; a layer refuses itself.
 	Frame("inner:insertProp(layer) layer:insertProp(layer)");
-	EXPECT_TRUE(SameColor(BLUE, ReadPixel(3, 4)));
-	EXPECT_TRUE(SameColor(RED, ReadPixel(1, 4)));
+	EXPECT_TRUE(NearColor(BLUE, ReadPixel(3, 4)));
+	EXPECT_TRUE(NearColor(RED, ReadPixel(1, 4)));
 }
 
 TEST_F(LayerReadback, NothingDrawsWithoutAViewportOrWhenHidden) {
@@ -199,7 +185,7 @@ TEST_F(LayerReadback, NothingDrawsWithoutAViewportOrWhenHidden) {
 	for (const char* script : scripts) {
 		SCOPED_TRACE(script);
 		Frame(script);
-		EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+		EXPECT_TRUE(NearColor(BLACK, ReadPixel(8, 4)));
 	}
 }
 
@@ -234,14 +220,14 @@ TEST_F(LayerReadback, PhysicsDebugViewsDrawInWorldSpaceOnlyWithDebugLines) {
 	layer->SetBox2DWorld(view.Get());
 	Frame("layer:insertProp(sprite(2, 1, 0, 0))");
 	EXPECT_EQ(view->mDraws, 0u);
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(13, 4)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(13, 4)));
 
 	Frame("layer:showDebugLines(true)");
 	EXPECT_EQ(view->mDraws, 1u);
 	// World x 2..8 is window 10..15; the props still draw over the same frame.
-	EXPECT_TRUE(SameColor(BLUE, ReadPixel(13, 4)));
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(9, 4)));
-	EXPECT_TRUE(SameColor(RED, ReadPixel(8, 4)));
+	EXPECT_TRUE(NearColor(BLUE, ReadPixel(13, 4)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(9, 4)));
+	EXPECT_TRUE(NearColor(RED, ReadPixel(8, 4)));
 	layer->SetBox2DWorld(nullptr);
 }
 
@@ -277,8 +263,8 @@ TEST_F(LayerReadback, DebugLinesOutlineTheDrawnPropsInTheShownStyles) {
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.mScript);
 		Frame(step.mScript);
-		EXPECT_TRUE(SameColor(step.mEdge, ReadPixel(5, 4)));
-		EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+		EXPECT_TRUE(NearColor(step.mEdge, ReadPixel(5, 4)));
+		EXPECT_TRUE(NearColor(BLACK, ReadPixel(8, 4)));
 	}
 	KOVADebugLines::Get().ShowStyle(KOVADebugLines::PROP_MODEL_BOUNDS, false);
 }
@@ -302,9 +288,9 @@ TEST_F(LayerReadback, WhatAPropDrawsFollowsItsStateAndItsParent) {
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.mScript);
 		Frame(step.mScript);
-		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(7, 4)));
+		EXPECT_TRUE(NearColor(step.mCentre, ReadPixel(7, 4)));
 	}
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(12, 4)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(12, 4)));
 }
 
 namespace {
@@ -326,7 +312,6 @@ public:
 	}
 };
 
-constexpr uint32_t WHITE = 0xffffffffu;
 
 } // namespace
 
@@ -355,10 +340,10 @@ TEST_F(LayerReadback, APropDroppedWhileTheLayerDrawsIsDrawnThenFreed) {
 
 	Frame("victim = nil");
 	EXPECT_EQ(watch.Get(), nullptr);  // freed once the walk was over
-	EXPECT_TRUE(SameColor(RED, ReadPixel(2, 4)));
-	EXPECT_TRUE(SameColor(WHITE, ReadPixel(8, 4)));  // drawn in the frame it was dropped in
+	EXPECT_TRUE(NearColor(RED, ReadPixel(2, 4)));
+	EXPECT_TRUE(NearColor(WHITE, ReadPixel(8, 4)));  // drawn in the frame it was dropped in
 	Frame("");
-	EXPECT_TRUE(SameColor(BLACK, ReadPixel(8, 4)));
+	EXPECT_TRUE(NearColor(BLACK, ReadPixel(8, 4)));
 }
 
 TEST_F(LayerReadback, ASharedScissorFollowsItsRectItsMovesTheCameraAndItsParent) {
@@ -387,7 +372,7 @@ TEST_F(LayerReadback, ASharedScissorFollowsItsRectItsMovesTheCameraAndItsParent)
 		std::vector<uint32_t> row = Row(4);
 		for (int x = 0; x < (int)WIDTH; ++x) {
 			SCOPED_TRACE(x);
-			EXPECT_TRUE(SameColor(x >= step.mFirst && x <= step.mLast ? GREEN : BLACK, row[x]));
+			EXPECT_TRUE(NearColor(x >= step.mFirst && x <= step.mLast ? GREEN : BLACK, row[x]));
 		}
 	}
 }
@@ -408,8 +393,8 @@ TEST_F(LayerReadback, EachPropsColourAndTheLayersTintFollowEveryFrame) {
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.mScript);
 		Frame(step.mScript);
-		EXPECT_TRUE(SameColor(step.mLeft, ReadPixel(4, 4)));
-		EXPECT_TRUE(SameColor(step.mRight, ReadPixel(12, 4)));
+		EXPECT_TRUE(NearColor(step.mLeft, ReadPixel(4, 4)));
+		EXPECT_TRUE(NearColor(step.mRight, ReadPixel(12, 4)));
 	}
 }
 
@@ -422,12 +407,12 @@ TEST_F(LayerReadback, EachSpriteKeepsItsPenColourUnderAShaderThatReadsItFromAUni
 	      "  'precision mediump float; uniform vec4 pen; void main() { gl_FragColor = pen; }')\n"
 	      "a = sprite(4, 1, 0, 0, -4, 0) b = sprite(4, 0, 0, 1, 4, 0) c = sprite(2, 0, 1, 0, 0, 0)\n"
 	      "for _, p in ipairs({a, b, c}) do p:setShader(sh) layer:insertProp(p) end");
-	EXPECT_TRUE(SameColor(RED, ReadPixel(4, 4)));
-	EXPECT_TRUE(SameColor(BLUE, ReadPixel(12, 4)));
-	EXPECT_TRUE(SameColor(GREEN, ReadPixel(8, 4)));
+	EXPECT_TRUE(NearColor(RED, ReadPixel(4, 4)));
+	EXPECT_TRUE(NearColor(BLUE, ReadPixel(12, 4)));
+	EXPECT_TRUE(NearColor(GREEN, ReadPixel(8, 4)));
 	Frame("b:setColor(1, 0, 0, 1) a:setColor(0, 0, 1, 1)");
-	EXPECT_TRUE(SameColor(BLUE, ReadPixel(4, 4)));
-	EXPECT_TRUE(SameColor(RED, ReadPixel(12, 4)));
+	EXPECT_TRUE(NearColor(BLUE, ReadPixel(4, 4)));
+	EXPECT_TRUE(NearColor(RED, ReadPixel(12, 4)));
 }
 
 // From a bridge whose matrices kept their first values: a marker parented to it never moved.
@@ -459,7 +444,7 @@ TEST_F(LayerReadback, AHudMarkerOnABridgeStaysOverAPropInAScrolledZoomedLayer) {
 		for (uint32_t dy = 0; dy < 4; ++dy) {
 			for (uint32_t dx = 0; dx < 4; ++dx) {
 				bool middle = dx >= 1 && dx < 3 && dy >= 1 && dy < 3;
-				EXPECT_TRUE(SameColor(middle ? GREEN : RED, ReadPixel(step.mX + dx, step.mY + dy))) << dx << "," << dy;
+				EXPECT_TRUE(NearColor(middle ? GREEN : RED, ReadPixel(step.mX + dx, step.mY + dy))) << dx << "," << dy;
 			}
 		}
 	}
@@ -485,7 +470,7 @@ TEST_F(LayerReadback, APropDrawsWithItsDecksTextureUnlessItHasItsOwn) {
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.mScript);
 		Frame(step.mScript);
-		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+		EXPECT_TRUE(NearColor(step.mCentre, ReadPixel(8, 4)));
 	}
 }
 
@@ -519,7 +504,7 @@ TEST_F(LayerReadback, APropTakesEveryTextureSourceAndRefusesOtherKinds) {
 		testing::internal::CaptureStdout();
 		Frame(step.mScript.c_str());
 		std::string log = testing::internal::GetCapturedStdout();
-		EXPECT_TRUE(SameColor(step.mCentre, ReadPixel(8, 4)));
+		EXPECT_TRUE(NearColor(step.mCentre, ReadPixel(8, 4)));
 		if (step.mLog) EXPECT_NE(log.find(step.mLog), std::string::npos) << log;
 		else EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
 	}

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Box = KOVAProfilerReportBox;
+using ReportBox = KOVAProfilerReportBox;
 
 USMetaRect<float> Rect(float x0, float y0, float x1, float y1) {
 	USMetaRect<float> r;
@@ -79,14 +79,12 @@ struct ReportBoxReadback : ::testing::Test {
 };
 
 constexpr uint32_t CLEAR = 0x00000000u;
-constexpr uint32_t RED = 0xff0000ffu;
-constexpr uint32_t BLUE = 0xffff0000u;
 
 } // namespace
 
 TEST(ReportBoxTest, LayoutFigures) {
 	// A 400 x 300 box with lines 10 high.
-	Box::Layout l = Box::ComputeLayout(Rect(0, 0, 400, 300), 10.0f);
+	ReportBox::Layout l = ReportBox::ComputeLayout(Rect(0, 0, 400, 300), 10.0f);
 	// The label cell takes 30 % of the width, the bar the rest of the summary row after a gap.
 	EXPECT_FLOAT_EQ(l.mLabelX0, 2.0f);
 	EXPECT_FLOAT_EQ(l.mLabelX1, 122.0f);
@@ -94,7 +92,7 @@ TEST(ReportBoxTest, LayoutFigures) {
 	EXPECT_FLOAT_EQ(l.mBarXEnd, 396.0f);
 	const float widths[] = {227, 19, 46, 23, 23, 23, 23};
 	const float starts[] = {2, 231, 252, 300, 325, 350, 375};
-	for (uint32_t i = 0; i < Box::COLUMNS; ++i) {
+	for (uint32_t i = 0; i < ReportBox::COLUMNS; ++i) {
 		EXPECT_FLOAT_EQ(l.mColumnWidth[i], widths[i]) << "column " << i;
 		EXPECT_FLOAT_EQ(l.mColumnX[i], starts[i]) << "column " << i;
 	}
@@ -108,7 +106,7 @@ TEST(ReportBoxTest, LayoutFigures) {
 	EXPECT_FLOAT_EQ(l.mBottom, 300.0f);
 
 	// An offset box moves every figure with it.
-	l = Box::ComputeLayout(Rect(100, 50, 500, 350), 10.0f);
+	l = ReportBox::ComputeLayout(Rect(100, 50, 500, 350), 10.0f);
 	EXPECT_FLOAT_EQ(l.mLabelX1, 222.0f);
 	EXPECT_FLOAT_EQ(l.mBarXStart, 224.0f);
 	EXPECT_FLOAT_EQ(l.mBarXEnd, 496.0f);
@@ -117,11 +115,11 @@ TEST(ReportBoxTest, LayoutFigures) {
 }
 
 TEST(ReportBoxTest, MemoryBarColourAndFill) {
-	ExpectColor(Box::BarColor(0.0f), 0.25f, 0.8f, 0.25f, 0.5f);
-	ExpectColor(Box::BarColor(0.49f), 0.25f, 0.8f, 0.25f, 0.5f);
+	ExpectColor(ReportBox::BarColor(0.0f), 0.25f, 0.8f, 0.25f, 0.5f);
+	ExpectColor(ReportBox::BarColor(0.49f), 0.25f, 0.8f, 0.25f, 0.5f);
 	// 0.6: green + (yellow - green) x 0.4.
-	ExpectColor(Box::BarColor(0.6f), 0.25f + 0.45f * 0.4f, 0.8f - 0.1f * 0.4f, 0.25f, 0.5f);
-	ExpectColor(Box::BarColor(1.0f), 0.8f, 0.25f, 0.25f, 0.5f);
+	ExpectColor(ReportBox::BarColor(0.6f), 0.25f + 0.45f * 0.4f, 0.8f - 0.1f * 0.4f, 0.25f, 0.5f);
+	ExpectColor(ReportBox::BarColor(1.0f), 0.8f, 0.25f, 0.25f, 0.5f);
 
 	// The bar never overfills, whatever the ratio or the span.
 	struct Case {
@@ -131,35 +129,35 @@ TEST(ReportBoxTest, MemoryBarColourAndFill) {
 		{396, 124, 0.5f, 0}, {0, 0, 1.0f, 0},
 	};
 	for (const Case& c : cases) {
-		EXPECT_FLOAT_EQ(Box::BarFill(c.start, c.end, c.ratio), c.fill) << c.start << ".." << c.end << " at " << c.ratio;
+		EXPECT_FLOAT_EQ(ReportBox::BarFill(c.start, c.end, c.ratio), c.fill) << c.start << ".." << c.end << " at " << c.ratio;
 	}
 
-	Box::MemoryStats stats;
-	EXPECT_EQ(Box::MemoryRatio(stats), 0.0f) << "no total: no fill";
+	ReportBox::MemoryStats stats;
+	EXPECT_EQ(ReportBox::MemoryRatio(stats), 0.0f) << "no total: no fill";
 	stats.mTotalMB = 1000;
 	stats.mUsedMB = 250;
-	EXPECT_FLOAT_EQ(Box::MemoryRatio(stats), 0.25f);
+	EXPECT_FLOAT_EQ(ReportBox::MemoryRatio(stats), 0.25f);
 	stats.mUsedMB = 4000;
-	EXPECT_FLOAT_EQ(Box::MemoryRatio(stats), 1.0f);
+	EXPECT_FLOAT_EQ(ReportBox::MemoryRatio(stats), 1.0f);
 
-	Box::MemoryStats machine = Box::GetMemoryStats();
+	ReportBox::MemoryStats machine = ReportBox::GetMemoryStats();
 	EXPECT_GT(machine.mTotalMB, 0u);
 	EXPECT_GT(machine.mUsedMB, 0u) << "this process's resident size";
 	EXPECT_LE(machine.mUsedMB, machine.mTotalMB);
 }
 
 TEST(ReportBoxTest, TextsPrintSixtyFourBitSizesWhole) {
-	EXPECT_EQ(Box::FormatPerfLine(0.0123, 0.0045), "Perf - sim:12.3ms rnd:4.5ms");
-	Box::MemoryStats stats;
+	EXPECT_EQ(ReportBox::FormatPerfLine(0.0123, 0.0045), "Perf - sim:12.3ms rnd:4.5ms");
+	ReportBox::MemoryStats stats;
 	stats.mUsedMB = 5000000000ull;   // beyond 32 bits: a 32-bit format would print garbage
 	stats.mTotalMB = 6000000000ull;
-	EXPECT_EQ(Box::FormatMemLine(2048, 3u << 20, 4096, stats),
+	EXPECT_EQ(ReportBox::FormatMemLine(2048, 3u << 20, 4096, stats),
 	          "Mem - lua:2kb tex:3mb usr:4kb used:5000000000mb avail:6000000000mb");
-	EXPECT_EQ(Box::FormatSecondMemLine(2048, 4096, stats), "Mem - lua:2kb usr:4kb used:5000000000mb avail:6000000000mb");
+	EXPECT_EQ(ReportBox::FormatSecondMemLine(2048, 4096, stats), "Mem - lua:2kb usr:4kb used:5000000000mb avail:6000000000mb");
 }
 
 TEST(ReportBoxTest, WindowProjectionPutsTheOriginTopLeft) {
-	USMetaMatrix4x4<float> proj = Box::WindowProjection(64, 32, 0);
+	USMetaMatrix4x4<float> proj = ReportBox::WindowProjection(64, 32, 0);
 	USMetaVec3D<float> corner(0, 0, 0), far(64, 32, 0);
 	proj.Transform(corner);
 	proj.Transform(far);
@@ -169,11 +167,11 @@ TEST(ReportBoxTest, WindowProjectionPutsTheOriginTopLeft) {
 	EXPECT_NEAR(far.mY, -1.0f, 1e-6);
 	// Orientation 1 turns by a quarter: the top-left corner goes to the top-right.
 	USMetaVec3D<float> turned(0, 0, 0);
-	Box::WindowProjection(64, 32, 1).Transform(turned);
+	ReportBox::WindowProjection(64, 32, 1).Transform(turned);
 	EXPECT_NEAR(turned.mX, -1.0f, 1e-2);
 	EXPECT_NEAR(turned.mY, -1.0f, 1e-2);
 	USMetaVec3D<float> other(0, 0, 0);
-	Box::WindowProjection(64, 32, 7).Transform(other);
+	ReportBox::WindowProjection(64, 32, 7).Transform(other);
 	EXPECT_NEAR(other.mX, -1.0f, 1e-6) << "other values draw unturned";
 }
 
@@ -187,7 +185,7 @@ TEST_F(ReportBoxReadback, DrawsPanelsAndTextsOnlyWithALiveFont) {
 	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
 	ASSERT_NE(box, nullptr);
 	EXPECT_FLOAT_EQ(box->GetFontSize(), 8.0f) << "the font's default size, stored back";
-	const Box::Layout& l = box->GetLayout();
+	const ReportBox::Layout& l = box->GetLayout();
 	EXPECT_GT(l.mRowHeight, 4.0f) << "from the glyph set's line height";
 	// Outside the stripes only the background shows; the stripes are in the row colour.
 	EXPECT_EQ(Pixel(0, 60), RED);
@@ -240,7 +238,7 @@ TEST_F(ReportBoxReadback, RecordedScopesGetRowsWithBarsThatStayInTheirCell) {
 	// A small size, so that the first scope row fits below the summary and header rows.
 	Frame("box:setFont(font) box:setFontSize(5)");
 	KOVAProfilerReportBox* box = LuaGlobalObject<KOVAProfilerReportBox>("box");
-	const Box::Layout& l = box->GetLayout();
+	const ReportBox::Layout& l = box->GetLayout();
 	ASSERT_LE(l.mFirstRowY + l.mRowHeight, 64.0f);
 	uint32_t rowY = (uint32_t)(l.mFirstRowY + l.mRowHeight / 2);
 	ASSERT_LT(rowY, 64u);
@@ -332,7 +330,7 @@ TEST(ReportBoxGolden, SummaryRowStripesAndSecondMemoryLine) {
 	auto isRow = [&](uint32_t x, uint32_t y) { return near(pixel(x, y), ROW[0], ROW[1], ROW[2], ROW[3]); };
 	auto isNavy = [&](uint32_t x, uint32_t y) { return near(pixel(x, y), NAVY[0], NAVY[1], NAVY[2], NAVY[3]); };
 
-	const Box::Layout& l = box->GetLayout();
+	const ReportBox::Layout& l = box->GetLayout();
 	EXPECT_FLOAT_EQ(l.mLabelX0, 22.0f);
 	EXPECT_FLOAT_EQ(l.mLabelX1, 196.0f);
 	EXPECT_FLOAT_EQ(l.mBarXStart, 198.0f);

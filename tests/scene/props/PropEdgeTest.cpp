@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr uint32_t WIDTH = 320;
-constexpr uint32_t HEIGHT = 240;
+constexpr uint32_t EDGE_WIDTH = 320;
+constexpr uint32_t EDGE_HEIGHT = 240;
 
 struct PropEdges : ::testing::Test {
 	HeadlessEngine mEngine;
 
 	void SetUp() override {
-		ASSERT_TRUE(mEngine.Open(WIDTH, HEIGHT));
+		ASSERT_TRUE(mEngine.Open(EDGE_WIDTH, EDGE_HEIGHT));
 		// One world unit a pixel before the camera; a 640-texel stripe texture, black and
 		// white in turn, sampled at the nearest texel: a sprite 320 pixels wide samples on
 		// texel edges, where the last bit of a vertex decides the colour.
@@ -36,7 +36,7 @@ struct PropEdges : ::testing::Test {
 	static std::vector<uint32_t> Render(bool shortCuts) {
 		KOVAShortCuts::Scope scope(shortCuts);
 		AKURender();
-		return HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
+		return HeadlessEngine::ReadFrame(EDGE_WIDTH, EDGE_HEIGHT);
 	}
 };
 
@@ -196,21 +196,21 @@ KOVAGfxDevice.getFrameBuffer():setClearColor(0, 0, 0, 1)
 		EXPECT_GT(device.GetGuardFactor(1), 1u);
 		// Sprites reach every edge of the window (black where none is).
 		uint32_t edges[4] = {};
-		for (uint32_t i = 0; i < WIDTH; ++i) {
+		for (uint32_t i = 0; i < EDGE_WIDTH; ++i) {
 			edges[0] += clipped[i] != 0xff000000u;
-			edges[1] += clipped[(HEIGHT - 1) * WIDTH + i] != 0xff000000u;
+			edges[1] += clipped[(EDGE_HEIGHT - 1) * EDGE_WIDTH + i] != 0xff000000u;
 		}
-		for (uint32_t j = 0; j < HEIGHT; ++j) {
-			edges[2] += clipped[j * WIDTH] != 0xff000000u;
-			edges[3] += clipped[j * WIDTH + WIDTH - 1] != 0xff000000u;
+		for (uint32_t j = 0; j < EDGE_HEIGHT; ++j) {
+			edges[2] += clipped[j * EDGE_WIDTH] != 0xff000000u;
+			edges[3] += clipped[j * EDGE_WIDTH + EDGE_WIDTH - 1] != 0xff000000u;
 		}
 		for (uint32_t edge : edges) EXPECT_GT(edge, 20u);
 		EXPECT_TRUE(fast == general);
 		uint32_t differ = 0;
 		for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != clipped[i];
-		EXPECT_LE(differ, WIDTH * HEIGHT / 10000);
+		EXPECT_LE(differ, EDGE_WIDTH * EDGE_HEIGHT / 10000);
 		total += differ;
 	}
 	printf("crossing sprites, 8 scenes of 256: %u of %u pixels differ between the driver's clipping and the guard band\n",
-	       total, 8 * WIDTH * HEIGHT);
+	       total, 8 * EDGE_WIDTH * EDGE_HEIGHT);
 }

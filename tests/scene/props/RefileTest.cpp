@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t WIDTH = 96;
-constexpr uint32_t HEIGHT = 64;
+constexpr uint32_t REFILE_WIDTH = 96;
+constexpr uint32_t REFILE_HEIGHT = 64;
 
 /// The scene in Lua. `build()` makes the objects; `apply(state, before)` calls, in a fixed
 /// order, the setter of every key of state whose value differs from before's (all of them
@@ -22,7 +22,7 @@ constexpr uint32_t HEIGHT = 64;
 /// bounds and the answers to a fixed set of queries. `makeState(seed)` draws a state;
 /// `vary(state, seed)` redraws half the keys of decks, grids, remapper and parents and a
 /// sixth of the props' own, so that many props see only their deck, grid or parent change.
-const char* kScene = R"LUA(
+const char* kRefileScene = R"LUA(
 local function lcg(seed)
   local s = seed % 2147483647
   if s <= 0 then s = s + 2147483646 end
@@ -237,8 +237,8 @@ Capture RunScene(int seed, bool fresh) {
 	Capture capture;
 	FakeTimeSource clock;
 	HeadlessEngine engine;
-	if (!OpenFixedStepEngine(engine, WIDTH, HEIGHT)) return capture;
-	EXPECT_EQ(RunLua(kScene), 0);
+	if (!OpenFixedStepEngine(engine, REFILE_WIDTH, REFILE_HEIGHT)) return capture;
+	EXPECT_EQ(RunLua(kRefileScene), 0);
 	EXPECT_EQ(RunLua("first = makeState(" + std::to_string(seed) + ") second = vary(first, " +
 	                 std::to_string(seed + 1000) + ")"),
 	          0);
@@ -251,7 +251,7 @@ Capture RunScene(int seed, bool fresh) {
 		RunFrame(clock);
 	}
 	RunFrame(clock);
-	capture.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
+	capture.mPixels = HeadlessEngine::ReadFrame(REFILE_WIDTH, REFILE_HEIGHT);
 	// What the last update stored, read without updating anything, then what scripts see.
 	capture.mAnswers = StoredPropBits("props");
 	capture.mAnswers += RunLuaCapture("print(dump())");

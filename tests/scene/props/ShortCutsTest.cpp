@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint32_t WIDTH = 96;
-constexpr uint32_t HEIGHT = 64;
+constexpr uint32_t SHORT_CUTS_WIDTH = 96;
+constexpr uint32_t SHORT_CUTS_HEIGHT = 64;
 constexpr int FRAMES = 8;
 
 /// What one frame shows and holds.
@@ -388,7 +388,7 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 	std::vector<Frame> frames;
 	FakeTimeSource clock;
 	HeadlessEngine engine;
-	if (!OpenFixedStepEngine(engine, WIDTH, HEIGHT)) return frames;
+	if (!OpenFixedStepEngine(engine, SHORT_CUTS_WIDTH, SHORT_CUTS_HEIGHT)) return frames;
 	KOVASim* sim = KOVASim::GetPtr();
 	const std::string script = SceneScript(seed);
 	EXPECT_EQ(RunLua(script), 0) << script;
@@ -402,7 +402,7 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 		AKURender();
 		Frame frame;
 		frame.mDraws = device->GetDrawCount();
-		frame.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
+		frame.mPixels = HeadlessEngine::ReadFrame(SHORT_CUTS_WIDTH, SHORT_CUTS_HEIGHT);
 		// What scripts read, then the matrices, bounds and colours the engine keeps, as bits.
 		frame.mValues = RunLuaCapture("print(dump())");
 		frame.mValues += "\n" + StoredPropBits("props");
