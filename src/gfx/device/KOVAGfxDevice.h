@@ -166,10 +166,10 @@ private:
 	/// The batch holds quads (mPrimCount / 2 of them), four vertices each, drawn by index
 	/// (QuadIndices); else it holds whole primitives drawn in order.
 	bool mQuadBatch = false;
-	/// The batch's quads are in the 20-byte layout (XY_UV_COLOR): each vertex written had z 0
-	/// and w 1, bit for bit. Else in the 28-byte one (XYZW_UV_COLOR).
+	/// The batch's quads are in the flat layout (preset XY_UV_COLOR): each vertex written had
+	/// z 0 and w 1, bit for bit. Else in the wide one (XYZW_UV_COLOR).
 	bool mQuadsFlat = false;
-	/// The attribute arrays are bound in the 20-byte layout over the batch (for a flat quad
+	/// The attribute arrays are bound in the flat layout over the batch (for a flat quad
 	/// batch's draw); any binding of a format clears it.
 	bool mFlatBound = false;
 	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
@@ -237,7 +237,7 @@ private:
 	/// (mVertexPresetID), triangles, no refused primitive open. (This and WriteIndexedQuad
 	/// are the batch file's own, inline there.)
 	bool QuadsIndexable() const;
-	/// The quad's four corners into the quad batch, in the 20-byte layout while every corner
+	/// The quad's four corners into the quad batch, in the flat layout while every corner
 	/// of the batch has z 0 and w 1; draws the batch first when it holds primitives or is full.
 	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
 	/// WriteIndexedQuad's less common cases: the batch holds no quads yet, a quad that is not
@@ -245,7 +245,7 @@ private:
 	[[gnu::noinline]] uint32_t MakeRoomForQuad(bool flat);
 	/// Makes the batch a quad batch (drawing what it held first), flat or not.
 	void StartQuadBatch(bool flat);
-	/// The flat quad batch in the 28-byte layout, in place (drawn first when it would not fit).
+	/// The flat quad batch in the wide layout, in place (drawn first when it would not fit).
 	void WidenQuadBatch();
 	/// Binds the attribute arrays over the batch in the layout the pending draw needs.
 	void BindBatchLayout(bool flat);
@@ -532,7 +532,7 @@ public:
 	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
 	const void* GetVertexData() const { return mVertexFormatBuffer; }
 
-	/// Whether the batch holds quads drawn by index, and whether in the 20-byte layout; for
+	/// Whether the batch holds quads drawn by index, and whether in the flat layout; for
 	/// tests and tools that read the batch.
 	bool HoldsQuads() const { return mQuadBatch; }
 	bool HoldsFlatQuads() const { return mQuadBatch && mQuadsFlat; }

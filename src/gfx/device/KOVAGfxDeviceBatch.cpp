@@ -195,10 +195,35 @@ void KOVAGfxDevice::WritePenColor() {
 namespace {
 
 const int kQuadOrder[6] = {0, 3, 2, 0, 2, 1};
-constexpr uint32_t kQuadStride = 28;  // preset XYZW_UV_COLOR: position, UV, colour
-constexpr uint32_t kFlatStride = 20;  // preset XY_UV_COLOR: x and y, UV, colour
+
+// The two layouts of the batch's quads, as the vertex format manager's presets state them:
+// a wide quad's corner (position x, y, z, w; UV; colour) and a flat one's (x, y; UV; colour).
+typedef KOVAVertexFormatMgr Presets;
+constexpr uint32_t kWide = Presets::XYZW_UV_COLOR;
+constexpr uint32_t kFlat = Presets::XY_UV_COLOR;
+constexpr uint32_t kQuadStride = Presets::Stride(kWide);
+constexpr uint32_t kFlatStride = Presets::Stride(kFlat);
+constexpr uint32_t kWidePos = Presets::Offset(kWide, KOVAVertexFormat::ARRAY_VERTEX);
+constexpr uint32_t kWideUV = Presets::Offset(kWide, KOVAVertexFormat::ARRAY_TEX_COORD);
+constexpr uint32_t kWideColor = Presets::Offset(kWide, KOVAVertexFormat::ARRAY_COLOR);
+constexpr uint32_t kFlatPos = Presets::Offset(kFlat, KOVAVertexFormat::ARRAY_VERTEX);
+constexpr uint32_t kFlatUV = Presets::Offset(kFlat, KOVAVertexFormat::ARRAY_TEX_COORD);
+constexpr uint32_t kFlatColor = Presets::Offset(kFlat, KOVAVertexFormat::ARRAY_COLOR);
+/// Bytes of a flat corner's x and y: the leading part of a wide corner's x, y, z, w.
+constexpr uint32_t kFlatPosBytes = Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_VERTEX);
+// What the writers below rely on: positions of four floats and two, UVs of two floats and a
+// packed RGBA8 colour, in both layouts.
+static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX) == 4 * sizeof(float), "x, y, z, w");
+static_assert(kFlatPosBytes == 2 * sizeof(float), "x, y");
+static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_TEX_COORD) == sizeof(USMetaVec2D<float>) &&
+                  Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_TEX_COORD) == sizeof(USMetaVec2D<float>),
+              "u, v");
+static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uint32_t) &&
+                  Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uint32_t),
+              "RGBA8");
 /// The z and w a flat corner has, and the widened one gets.
 const float kFlatZW[2] = {0.0f, 1.0f};
+static_assert(sizeof(kFlatZW) + kFlatPosBytes == Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX), "z, w");
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
 /// reach the shader as +0). Each corner's z and w as one 8-byte word.
@@ -217,7 +242,7 @@ inline bool FlatCorners(const float (*positions)[4]) {
 } // namespace
 
 const uint16_t* KOVAGfxDevice::QuadIndices() {
-	// As many quads as the fullest batch holds: flat ones, BATCH_SIZE / (4 x 20 bytes).
+	// As many quads as the fullest batch holds: flat ones, BATCH_SIZE / (4 flat corners).
 	constexpr uint32_t kQuads = BATCH_SIZE / (4 * kFlatStride);
 	static_assert(4 * kQuads <= 0x10000, "corner numbers fit an unsigned short");
 	static const std::vector<uint16_t> indices = [] {
@@ -250,15 +275,17 @@ void KOVAGfxDevice::WidenQuadBatch() {
 		StartQuadBatch(false);
 		return;
 	}
-	// Last vertex first: each 28-byte vertex ends at or after the 20-byte one it comes
-	// from, so no vertex is overwritten before it is read.
+	// Last vertex first: each wide vertex ends at or after the flat one it comes from, so no
+	// vertex is overwritten before it is read.
+	static_assert(kQuadStride >= kFlatStride, "a wide vertex is the longer");
 	for (uint32_t i = vertices; i-- > 0;) {
 		uint8_t vertex[kFlatStride];
 		memcpy(vertex, mBuffer + i * kFlatStride, kFlatStride);
 		uint8_t* out = mBuffer + i * kQuadStride;
-		memcpy(out, vertex, 8);
-		memcpy(out + 8, kFlatZW, 8);
-		memcpy(out + 16, vertex + 8, 12);
+		memcpy(out + kWidePos, vertex + kFlatPos, kFlatPosBytes);
+		memcpy(out + kWidePos + kFlatPosBytes, kFlatZW, sizeof(kFlatZW));
+		memcpy(out + kWideUV, vertex + kFlatUV, sizeof(USMetaVec2D<float>));
+		memcpy(out + kWideColor, vertex + kFlatColor, sizeof(uint32_t));
 	}
 	mTop = mPrimTop = vertices * kQuadStride;
 	mQuadsFlat = false;
@@ -290,15 +317,15 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 	const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
 	if (stride == kFlatStride) {
 		for (int i = 0; i < 4; ++i, out += kFlatStride) {
-			memcpy(out, positions[i], 8);
-			memcpy(out + 8, &uvs[i], 8);
-			memcpy(out + 16, &color, 4);
+			memcpy(out + kFlatPos, positions[i], kFlatPosBytes);
+			memcpy(out + kFlatUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kFlatColor, &color, sizeof(color));
 		}
 	} else {
 		for (int i = 0; i < 4; ++i, out += kQuadStride) {
-			memcpy(out, positions[i], 16);
-			memcpy(out + 16, &uvs[i], 8);
-			memcpy(out + 24, &color, 4);
+			memcpy(out + kWidePos, positions[i], sizeof(positions[i]));
+			memcpy(out + kWideUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kWideColor, &color, sizeof(color));
 		}
 	}
 	mTop += 4 * stride;
@@ -316,10 +343,10 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 		for (int i = 0; i < 3; ++i) {
 			int corner = kQuadOrder[triangle * 3 + i];
 			if (!CanWrite(kQuadStride)) break;
-			float vertex[6] = {positions[corner][0], positions[corner][1], positions[corner][2], positions[corner][3],
-			                   uvs[corner].mX, uvs[corner].mY};
-			memcpy(mBuffer + mTop, vertex, sizeof(vertex));
-			memcpy(mBuffer + mTop + 24, &mFinalColor32, 4);
+			uint8_t* out = mBuffer + mTop;
+			memcpy(out + kWidePos, positions[corner], sizeof(positions[corner]));
+			memcpy(out + kWideUV, &uvs[corner], sizeof(uvs[corner]));
+			memcpy(out + kWideColor, &mFinalColor32, sizeof(mFinalColor32));
 			mTop += kQuadStride;
 		}
 		EndPrimitive();
