@@ -21,11 +21,13 @@
 #include <core/strings/STLString.h>
 #include <sim/nodes/KOVAGlobalEventSource.h>
 #include <cstdint>
+#include <cstring>
 
 class KOVAFrameBuffer;
 class KOVAGfxResource;
 class KOVAGfxState;
 class KOVAMultiTexture;
+class KOVAQuadRecord;
 class KOVATextureList;
 class KOVAShader;
 class KOVATextureBase;
@@ -202,6 +204,9 @@ private:
 	/// Scratch corners of the quad emitters (main thread; the device is not re-entered).
 	USMetaVec4D<float> mQuadPositions[4];
 	USMetaVec2D<float> mQuadUVs[4];
+	/// The record the quads written through WriteQuad are kept in as well (RecordQuads);
+	/// the caller's, attached for the length of its draw.
+	KOVAQuadRecord* mQuadRecord = nullptr;
 
 	/// Room for bytes more at the cursor; false (and the open primitive drops its writes)
 	/// when there is none.
@@ -233,13 +238,18 @@ private:
 	/// Writes a quad (positions already transformed): its four corners into the quad batch
 	/// where QuadsIndexable says so, else its two triangles' six vertices in order.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// WriteQuad's note of a quad in the attached record, before the quad is written.
+	[[gnu::noinline]] void RecordQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// Writes count quads kept in the flat layout into the batch, as WriteIndexedQuad would
+	/// write each of them (whole runs at once while the batch holds flat quads).
+	void AppendFlatQuads(const uint8_t* quads, uint32_t count);
 	/// Whether a quad goes to the quad batch: preset XYZW_UV_COLOR bound over the batch
 	/// (mVertexPresetID), triangles, no refused primitive open. (This and WriteIndexedQuad
 	/// are the batch file's own, inline there.)
 	bool QuadsIndexable() const;
 	/// The quad's four corners into the quad batch, in the flat layout while every corner
 	/// of the batch has z 0 and w 1; draws the batch first when it holds primitives or is full.
-	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs, uint32_t color);
 	/// WriteIndexedQuad's less common cases: the batch holds no quads yet, a quad that is not
 	/// flat joins flat ones, or the batch is full. Returns the stride the quad is written in.
 	[[gnu::noinline]] uint32_t MakeRoomForQuad(bool flat);
@@ -539,6 +549,30 @@ public:
 	/// The indices a quad batch is drawn with: (0, 3, 2), (0, 2, 1) for each quad's corners
 	/// 0 to 3, quad after quad, as many as the fullest batch needs (unsigned shorts).
 	static const uint16_t* QuadIndices();
+
+	/// From now on every quad written through EmitQuad and the 2D quad emitters (not
+	/// EmitQuadScaled, the sprites' own) is kept in record as well, with the texture it was
+	/// drawn with; null stops. The record is the caller's and must outlive its attachment.
+	void RecordQuads(KOVAQuadRecord* record) { mQuadRecord = record; }
+	/// Writes the record's quads into the batch as the writes it kept would have, binding
+	/// each run's texture on unit 0 first (SetTexture). The caller has bound the position-UV-
+	/// colour preset and triangles, and knows every run's texture lives.
+	void ReplayQuads(const KOVAQuadRecord& record);
+	/// Whether a quad written now goes to the quad batch (and a record keeps it).
+	bool TakesQuads() const;
+
+	/// What the quad emitters do to a quad's corners and UVs besides taking them: the
+	/// processor's vertex steps and matrices and the UV step and matrix. The same state (bit
+	/// for bit, GetQuadState) turns the same corners into the same vertices.
+	struct QuadState {
+		USMetaMatrix4x4<float> mWorld;
+		USMetaMatrix4x4<float> mRest;
+		USMetaMatrix4x4<float> mUV;
+		uint8_t mSteps[4];  ///< world step, rest step, either, UV step (0 or 1)
+		bool operator==(const QuadState& other) const { return memcmp(this, &other, sizeof(*this)) == 0; }
+		bool operator!=(const QuadState& other) const { return !(*this == other); }
+	};
+	void GetQuadState(QuadState& state) const;
 
 	//----------------------------------------------------------------//
 	// Quads: two triangles (0, 3, 2) and (0, 2, 1) in the final colour, after the processor

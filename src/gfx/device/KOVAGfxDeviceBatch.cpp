@@ -5,6 +5,7 @@
 // glDrawElements over a shared index array, and without z and w while those are 0 and 1.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <gfx/device/KOVAQuadRecord.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -308,13 +309,12 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 }
 
 [[gnu::always_inline]] inline void KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
-                                                                    const USMetaVec2D<float>* uvs) {
+                                                                    const USMetaVec2D<float>* uvs, uint32_t color) {
 	const bool flat = FlatCorners(positions);
 	// Most quads join a batch of their own layout, or a flat quad a wide batch.
 	uint32_t stride = mQuadsFlat ? kFlatStride : kQuadStride;
 	if (!mQuadBatch || (mQuadsFlat && !flat) || mTop + 4 * stride > mSize) stride = MakeRoomForQuad(flat);
 	uint8_t* out = mBuffer + mTop;
-	const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
 	if (stride == kFlatStride) {
 		for (int i = 0; i < 4; ++i, out += kFlatStride) {
 			memcpy(out + kFlatPos, positions[i], kFlatPosBytes);
@@ -334,8 +334,9 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 }
 
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	if (mQuadRecord) RecordQuad(positions, uvs);
 	if (QuadsIndexable()) {
-		WriteIndexedQuad(positions, uvs);
+		WriteIndexedQuad(positions, uvs, mFinalColor32);
 		return;
 	}
 	for (int triangle = 0; triangle < 2; ++triangle) {
@@ -440,7 +441,7 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			if (restStep) p = rest[0] * p[0] + rest[1] * p[1] + rest[2] * p[2] + rest[3] * p[3];
 			memcpy(positions[i], &p, sizeof(p));
 		}
-		WriteIndexedQuad(positions, uvs);
+		WriteIndexedQuad(positions, uvs, mFinalColor32);
 		return;
 	}
 	float positions[4][4];
@@ -478,4 +479,119 @@ void KOVAGfxDevice::EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const
 		mQuadUVs[i].Init(uOff + uScale * uvs[i].mX, vOff + vScale * uvs[i].mY);
 	}
 	EmitQuad(mQuadPositions, mQuadUVs);
+}
+
+//----------------------------------------------------------------//
+// Quad records
+
+void KOVAGfxDevice::RecordQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	KOVAQuadRecord& record = *mQuadRecord;
+	if (!QuadsIndexable()) {
+		// Two triangles in another layout: nothing a replay could write as this write does.
+		record.mComplete = false;
+		return;
+	}
+	const bool flat = FlatCorners(positions);
+	KOVATextureBase* texture = GetTextureUnit(0);
+	const uint32_t stride = flat ? kFlatStride : kQuadStride;
+	const uint32_t offset = (uint32_t)record.mBytes.size();
+	if (record.mRuns.empty() || record.mRuns.back().mTexture != texture || record.mRuns.back().mFlat != flat) {
+		KOVAQuadRecord::Run run;
+		run.mTexture = texture;
+		run.mOffset = offset;
+		run.mFlat = flat;
+		record.mRuns.push_back(run);
+	}
+	record.mBytes.resize(offset + 4 * stride);
+	uint8_t* out = record.mBytes.data() + offset;
+	for (int i = 0; i < 4; ++i, out += stride) {
+		if (flat) {
+			memcpy(out + kFlatPos, positions[i], kFlatPosBytes);
+			memcpy(out + kFlatUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kFlatColor, &mFinalColor32, sizeof(mFinalColor32));
+		} else {
+			memcpy(out + kWidePos, positions[i], sizeof(positions[i]));
+			memcpy(out + kWideUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kWideColor, &mFinalColor32, sizeof(mFinalColor32));
+		}
+	}
+	++record.mRuns.back().mQuads;
+	++record.mQuads;
+}
+
+void KOVAGfxDevice::AppendFlatQuads(const uint8_t* quads, uint32_t count) {
+	constexpr uint32_t quadBytes = 4 * kFlatStride;
+	while (count) {
+		if (mQuadBatch && mQuadsFlat) {
+			// The flat quad batch takes whole quads as they are kept; a full one is drawn
+			// and a new flat one started, as MakeRoomForQuad does for the quad that does not fit.
+			uint32_t room = (mSize - mTop) / quadBytes;
+			if (room == 0) {
+				DrawPending();
+				EmptyBatch();
+				StartQuadBatch(true);
+				continue;
+			}
+			uint32_t taken = room < count ? room : count;
+			memcpy(mBuffer + mTop, quads, taken * quadBytes);
+			mTop += taken * quadBytes;
+			mPrimTop = mTop;
+			mPrimCount += 2 * taken;
+			quads += taken * quadBytes;
+			count -= taken;
+			continue;
+		}
+		// No quad batch yet, or a wide one: this quad as WriteIndexedQuad writes it.
+		float positions[4][4];
+		USMetaVec2D<float> uvs[4];
+		uint32_t color = 0;
+		for (int i = 0; i < 4; ++i) {
+			const uint8_t* corner = quads + i * kFlatStride;
+			memcpy(positions[i], corner + kFlatPos, kFlatPosBytes);
+			memcpy(&positions[i][2], kFlatZW, sizeof(kFlatZW));
+			memcpy(&uvs[i], corner + kFlatUV, sizeof(uvs[i]));
+			memcpy(&color, corner + kFlatColor, sizeof(color));
+		}
+		WriteIndexedQuad(positions, uvs, color);
+		quads += quadBytes;
+		--count;
+	}
+}
+
+void KOVAGfxDevice::ReplayQuads(const KOVAQuadRecord& record) {
+	const uint8_t* bytes = record.mBytes.data();
+	for (const KOVAQuadRecord::Run& run : record.mRuns) {
+		SetTexture(run.mTexture);
+		const uint8_t* quads = bytes + run.mOffset;
+		if (!QuadsIndexable()) return;  // the caller's set-up is not the one recorded under
+		if (run.mFlat) {
+			AppendFlatQuads(quads, run.mQuads);
+			continue;
+		}
+		for (uint32_t q = 0; q < run.mQuads; ++q, quads += 4 * kQuadStride) {
+			float positions[4][4];
+			USMetaVec2D<float> uvs[4];
+			uint32_t color = 0;
+			for (int i = 0; i < 4; ++i) {
+				const uint8_t* corner = quads + i * kQuadStride;
+				memcpy(positions[i], corner + kWidePos, sizeof(positions[i]));
+				memcpy(&uvs[i], corner + kWideUV, sizeof(uvs[i]));
+				memcpy(&color, corner + kWideColor, sizeof(color));
+			}
+			WriteIndexedQuad(positions, uvs, color);
+		}
+	}
+}
+
+bool KOVAGfxDevice::TakesQuads() const { return QuadsIndexable(); }
+
+void KOVAGfxDevice::GetQuadState(QuadState& state) const {
+	static_assert(sizeof(QuadState) == 3 * sizeof(USMetaMatrix4x4<float>) + 4, "no padding: compared byte by byte");
+	state.mWorld = mVertexTransforms[VTX_WORLD_TRANSFORM];
+	state.mRest = mCpuVertexTransformMtx;
+	state.mUV = mUVTransform;
+	state.mSteps[0] = mCpuWorldStep;
+	state.mSteps[1] = mCpuRestStep;
+	state.mSteps[2] = mCpuVertexTransform;
+	state.mSteps[3] = mCpuUVTransform;
 }
