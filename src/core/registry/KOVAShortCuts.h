@@ -29,7 +29,10 @@
 ///   box (a prop that only moved keeps its world box's planar parts); the kept item bounds
 ///   (a deck item's bounds reused while its deck's stamp and the index are unchanged).
 /// - scene/props/KOVAPropRender.cpp: the shader and texture the prop before left bound are
-///   kept; a bound shader with no uniform to upload is not applied again.
+///   kept; a bound shader with no uniform to upload is not applied again; a prop whose items
+///   bind their own textures (a text box) binds no default texture first.
+/// - scene/text/KOVATextBoxRender.cpp, KOVATextDrawRecord.cpp: a text box drawn again with
+///   its layout, colours, place and glyph pages unchanged writes the quads it kept.
 /// - scene/color/KOVAColor.cpp: a colour without pull links inherits nothing.
 /// - scene/decks/KOVADeck.h: a deck keeps its shader and texture pick.
 /// - scene/decks/KOVAGfxQuad2D.cpp: a quad's bounds kept while its corners are unchanged.
