@@ -226,6 +226,15 @@ static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uin
 const float kFlatZW[2] = {0.0f, 1.0f};
 static_assert(sizeof(kFlatZW) + kFlatPosBytes == Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX), "z, w");
 
+/// A point's four coordinates, or a matrix's four columns.
+typedef float Lanes __attribute__((vector_size(16)));
+
+/// The point through the matrix of the columns, four lanes at once: lane by lane the products
+/// and sums of USMetaMatrix4x4::Transform, in its order.
+[[gnu::always_inline]] inline Lanes TransformLanes(const Lanes* columns, Lanes p) {
+	return columns[0] * p[0] + columns[1] * p[1] + columns[2] * p[2] + columns[3] * p[3];
+}
+
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
 /// reach the shader as +0). Each corner's z and w as one 8-byte word.
 inline bool FlatCorners(const float (*positions)[4]) {
@@ -370,9 +379,10 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 }
 
 void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) {
-	// The most common quad: (x, y, 0, 1) through the processor matrix without the z and w
-	// terms; the same numbers EmitQuad gives. With a world step first, EmitQuad's own path.
-	if (!KOVAShortCuts::On() || mCpuWorldStep) {
+	// The most common quad: (x, y, 0, 1) through the processor's steps four lanes at once,
+	// term by term in EmitQuad's order (the z term too: 0 times an infinite or NaN entry is
+	// NaN), without going through the homogeneous scratch quad.
+	if (!KOVAShortCuts::On()) {
 		for (int i = 0; i < 4; ++i) {
 			mQuadPositions[i].Init(corners[i].mX, corners[i].mY, 0.0f, 1.0f);
 			mQuadUVs[i] = uvs[i];
@@ -382,15 +392,15 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 	}
 	float positions[4][4];
 	if (mCpuVertexTransform) {
-		const float* mtx = mCpuVertexTransformMtx.m;
-		const float m[8] = {mtx[0], mtx[1], mtx[2], mtx[3], mtx[4], mtx[5], mtx[6], mtx[7]};
-		const float t[4] = {mtx[12], mtx[13], mtx[14], mtx[15]};
+		Lanes world[4], rest[4];
+		memcpy(world, mVertexTransforms[VTX_WORLD_TRANSFORM].m, sizeof(world));
+		memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
+		const bool worldStep = mCpuWorldStep, restStep = mCpuRestStep;
 		for (int i = 0; i < 4; ++i) {
-			float x = corners[i].mX, y = corners[i].mY;
-			positions[i][0] = x * m[0] + y * m[4] + t[0];
-			positions[i][1] = x * m[1] + y * m[5] + t[1];
-			positions[i][2] = x * m[2] + y * m[6] + t[2];
-			positions[i][3] = x * m[3] + y * m[7] + t[3];
+			Lanes p = {corners[i].mX, corners[i].mY, 0.0f, 1.0f};
+			if (worldStep) p = TransformLanes(world, p);
+			if (restStep) p = TransformLanes(rest, p);
+			memcpy(positions[i], &p, sizeof(p));
 		}
 	} else {
 		for (int i = 0; i < 4; ++i) {
@@ -427,7 +437,6 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 	// the products and sums of USMetaMatrix4x4::Transform, in its order (w = 1, and a factor
 	// of 1 is exact).
 	if (mCpuVertexTransform && !mCpuUVTransform && QuadsIndexable()) {
-		typedef float Lanes __attribute__((vector_size(16)));
 		Lanes world[4], rest[4];
 		memcpy(world, mVertexTransforms[VTX_WORLD_TRANSFORM].m, sizeof(world));
 		memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
@@ -437,8 +446,8 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			float x = xOff + xScale * corners[i].mX;
 			float y = yOff + yScale * corners[i].mY;
 			Lanes p = {x, y, zOff, 1.0f};
-			if (worldStep) p = world[0] * p[0] + world[1] * p[1] + world[2] * p[2] + world[3] * p[3];
-			if (restStep) p = rest[0] * p[0] + rest[1] * p[1] + rest[2] * p[2] + rest[3] * p[3];
+			if (worldStep) p = TransformLanes(world, p);
+			if (restStep) p = TransformLanes(rest, p);
 			memcpy(positions[i], &p, sizeof(p));
 		}
 		WriteIndexedQuad(positions, uvs, mFinalColor32);
