@@ -114,7 +114,7 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 		if (record) record->NoteOutline(sprite.mGlyph, outline);
 		// A glyph on no page (or a font without a cache) has nothing to draw.
 		if (!sprite.mTexture) continue;
-		sprite.mGlyph->RenderAt(sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
+		sprite.mGlyph->RenderAt(device, sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
 	}
 	if (record) record->End(device, mSprites.data(), count);
 }
