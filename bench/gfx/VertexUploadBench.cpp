@@ -8,7 +8,9 @@
 // headless OpenGL ES 2 frame buffer of 1280 x 720 (each frame finished with glFinish), for
 // the cases the engine draws: rotating and scaling sprites in eight textures, static
 // paragraphs and changing labels of text, a 20,000-vertex mesh changed every frame, and
-// 20,000 particles. Counters: each mode's median frame (ms) and its ratio to client arrays.
+// 20,000 particles. Counters: each mode's median frame (ms) and its ratio to client arrays
+// (the median of the rounds' own ratios). By default one short round (the suite's smoke
+// run); KOVA_UPLOAD_ROUNDS=R and KOVA_UPLOAD_FRAMES=F time R rounds of F frames a mode.
 #include <aku/AKU.h>
 #include <benchmark/benchmark.h>
 #include <core/log/KOVALogMgr.h>
@@ -19,6 +21,7 @@
 #include <GLES2/gl2.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -335,7 +338,9 @@ void RunCase(benchmark::State& state, const char* scene) {
 		AKUShutdown();
 		return;
 	}
-	const int frames = 40, warm = 5;
+	const char* framesText = getenv("KOVA_UPLOAD_FRAMES");
+	const int frames = framesText && atoi(framesText) > 0 ? atoi(framesText) : 4;
+	const int warm = frames / 8 + 1;
 	std::vector<double> medians[MODES];
 	auto frame = [&] {
 		AKUUpdate();
@@ -399,8 +404,12 @@ void BM_VertexUploadParticles(benchmark::State& state) { RunCase(state, kParticl
 } // namespace
 
 // Each iteration is a round: every mode's frames in turn. Argument 1: through a 1 x 1 scissor.
-BENCHMARK(BM_VertexUploadSprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_VertexUploadParagraphs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_VertexUploadLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_VertexUploadMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_VertexUploadParticles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+void Rounds(benchmark::internal::Benchmark* b) {
+	const char* rounds = getenv("KOVA_UPLOAD_ROUNDS");
+	b->Iterations(rounds && atoi(rounds) > 0 ? atoi(rounds) : 1);
+}
+BENCHMARK(BM_VertexUploadSprites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Rounds);
+BENCHMARK(BM_VertexUploadParagraphs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Rounds);
+BENCHMARK(BM_VertexUploadLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Rounds);
+BENCHMARK(BM_VertexUploadMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Rounds);
+BENCHMARK(BM_VertexUploadParticles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Rounds);
