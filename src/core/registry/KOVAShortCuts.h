@@ -43,8 +43,10 @@
 ///   later stages only sets the world step; a world matrix given as an affine transform is
 ///   made, compared, kept and tested for the identity four lanes at a time; shaders without
 ///   matrix uniforms are not handed matrices; the kept world-to-window product.
-/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad, and the
+/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
+/// - scene/fonts/KOVAFont.cpp, KOVAGlyphSet.cpp: a glyph request goes to the set the last one
+///   went to; a set's Latin glyphs are found by code without a search of its map.
 ///
 /// For tests, benchmarks and comparisons only: there is no Lua API, and a game never turns it
 /// off. Set it on the main thread, between frames (no update or draw running). Process-wide.
