@@ -48,8 +48,10 @@ tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && $(CTEST)
 
-# The libFuzzer programs (clang): see tests/fuzz/CMakeLists.txt for how to run them.
-fuzz: deps
+# The libFuzzer programs (clang, installed here only): see tests/fuzz/CMakeLists.txt for how
+# to run them.
+fuzz:
+	@scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOVA_FUZZ=ON -DKOVA_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 

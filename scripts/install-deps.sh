@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# install-deps.sh: installs the Debian packages the engine builds and tests against.
+# install-deps.sh [fuzz]: installs the Debian packages the engine builds, runs and tests with;
+# "fuzz" adds the compiler the libFuzzer programs need (`make fuzz`).
 # Skips apt entirely when every package is already present, so a warm machine pays nothing.
 set -euo pipefail
 
+# What building, running and testing need, nothing more. Libraries the engine opens itself at
+# run time come as runtime packages, unless the build reads their headers for more than a few
+# declarations (FFmpeg's structures: yes; WebKit's C API: declared in the engine). Tools the
+# tests run: xvfb and xauth (windowed runs), xdotool (a player's keys and mouse), lua-check
+# (the scripts checked against the engine's names), gettext's msgfmt (text bundle fixtures),
+# strace (a traced run, which LeakSanitizer cannot check), dbus-daemon's dbus-run-session
+# (notifications sent over a session bus). libclang-rt-14-dev holds the fuzz targets' data
+# provider header, which their corpus replays compile in every build.
 PACKAGES=(
   build-essential pkg-config cmake ninja-build
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libx11-dev xvfb xauth
   libluajit-5.1-dev luajit lua-check
   lua-socket lua-socket-dev lua-sql-sqlite3 lua-sql-sqlite3-dev
@@ -13,12 +22,18 @@ PACKAGES=(
   libcurl4-openssl-dev libc-ares-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libwebp-dev libfreetype-dev libsqlite3-dev libtinyxml2-dev libjansson-dev
   libogg-dev libvorbis-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev fonts-dejavu-core
-  libnotify-dev xdotool
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev
+  libnotify-dev dbus-daemon xdotool
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libwpewebkit-1.1-0 libwpebackend-fdo-1.0-1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev gettext zip strace
+  libclang-rt-14-dev gettext zip strace
 )
+for group in "$@"; do
+  case "$group" in
+    fuzz) PACKAGES+=(clang) ;;
+    *) echo "install-deps.sh: unknown group '$group' (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

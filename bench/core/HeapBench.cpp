@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #if defined(__GLIBC__)
@@ -52,7 +53,11 @@ double TimeUses(size_t size, int uses) {
 // fixed_over_engine, the ratio (above 1: the engine's limits are cheaper).
 static void BM_LargeBufferMadeFilledFreed(benchmark::State& state) {
 	const size_t size = (size_t)state.range(0) * 1024;
-	const int uses = 16;
+	// The suite's smoke run (KOVA_BENCH_SMOKE, bench/CMakeLists.txt) makes two uses a setting:
+	// the same calls, an eighth of the fresh pages, which a loaded machine took past the test's
+	// time-out (2 GB of page faults an iteration, memory-bound, slowed by every other process).
+	const char* smoke = getenv("KOVA_BENCH_SMOKE");
+	const int uses = smoke && *smoke == '1' ? 2 : 16;
 	double engine = 0.0, fixed = 0.0;
 	int64_t rounds = 0;
 	for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <sim/nodes/KOVANodeMgr.h>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -57,7 +58,25 @@ struct Scene {
 	}
 };
 
+/// The scene the query benchmarks share, made again only for another prop count. The library
+/// calls a benchmark function several times while it finds how many iterations fill its
+/// minimum time, and a query changes nothing: without this, every call would make and file
+/// up to 100,000 props again, most of a run's time (and of the suite's smoke run, which a
+/// loaded machine then took past its time-out). Refiling moves the props: it makes its own.
+/// Kept until another count is asked for, a refiling benchmark starts (a scene's end shuts
+/// the engine down, its contexts with it) or the process ends.
+std::unique_ptr<Scene> sQueryScene;
+
+Scene& QueryScene(int count) {
+	if (!sQueryScene || (int)sQueryScene->mProps.size() != count) {
+		sQueryScene.reset();
+		sQueryScene = std::make_unique<Scene>(count);
+	}
+	return *sQueryScene;
+}
+
 void BM_RefileMovingProps(benchmark::State& state) {
+	sQueryScene.reset();
 	Scene scene((int)state.range(0));
 	KOVANodeMgr& nodes = KOVANodeMgr::Get();
 	float step = 0.0f;
@@ -74,7 +93,7 @@ void BM_RefileMovingProps(benchmark::State& state) {
 BENCHMARK(BM_RefileMovingProps)->Arg(1000)->Arg(10000);
 
 void BM_QueryScreenBox(benchmark::State& state) {
-	Scene scene((int)state.range(0));
+	Scene& scene = QueryScene((int)state.range(0));
 	KOVAPartitionResultList results;
 	std::uniform_real_distribution<float> corner(0.0f, WORLD - 480.0f);
 	uint64_t found = 0;
@@ -90,7 +109,7 @@ void BM_QueryScreenBox(benchmark::State& state) {
 BENCHMARK(BM_QueryScreenBox)->Arg(10000)->Arg(100000);
 
 void BM_QueryViewVolume(benchmark::State& state) {
-	Scene scene((int)state.range(0));
+	Scene& scene = QueryScene((int)state.range(0));
 	KOVAPartitionResultList results;
 	std::uniform_real_distribution<float> corner(0.0f, WORLD - 480.0f);
 	uint64_t found = 0;
@@ -113,7 +132,7 @@ void BM_QueryViewVolume(benchmark::State& state) {
 BENCHMARK(BM_QueryViewVolume)->Arg(10000)->Arg(100000);
 
 void BM_QueryPoint(benchmark::State& state) {
-	Scene scene((int)state.range(0));
+	Scene& scene = QueryScene((int)state.range(0));
 	KOVAPartitionResultList results;
 	std::uniform_real_distribution<float> place(0.0f, WORLD);
 	for (auto _ : state) {

@@ -985,8 +985,10 @@ local function funType(sig, selfType)
 	for _, p in ipairs(sig.params) do
 		ps[#ps + 1] = paramName(p) .. (p.optional and p.name ~= "..." and "?" or "") .. ": " .. p.type
 	end
+	-- A variable number of results keeps its name: "...: boolean" (one boolean or more), where
+	-- a bare "boolean" would promise exactly one.
 	local rs = {}
-	for _, r in ipairs(sig.returns) do rs[#rs + 1] = r.type end
+	for _, r in ipairs(sig.returns) do rs[#rs + 1] = (r.name == "..." and "...: " or "") .. r.type end
 	local t = "fun(" .. table.concat(ps, ", ") .. ")"
 	if #rs > 0 then t = t .. ": " .. table.concat(rs, ", ") end
 	return t

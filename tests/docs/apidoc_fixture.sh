@@ -4,7 +4,7 @@
 # of its own, an optional return that does not say when it is absent among them), and the
 # definition files and the luacheck standard hold what the good blocks say (dot-called functions
 # of objects, a no-new class's new, listeners typed from events, a module only require gives, a
-# text continued over lines joined by one space).
+# text continued over lines joined by one space, an overload's variable results).
 set -eu
 root=$1
 work=$2
@@ -32,6 +32,7 @@ for line in \
   '---@return boolean? ok what the callback answered; nil when it answered nothing' \
   '---@field make fun(x: number): number A function the objects carry that takes no object.' \
   '---@param listener? fun(gadget: KOVAGadget, n: integer) the function called on the event; absent removes it' \
+  '---@overload fun(self: KOVAGadget, keys: string): ...: boolean' \
   'function KOVAGadget.new() end'; do
   grep -q -F -x -- "$line" "$defs" || { echo "missing from the definitions: $line"; exit 1; }
 done

@@ -28,7 +28,8 @@ local function problem(where, text) problems[#problems + 1] = where .. ": " .. t
 -- Reading the definition files
 
 -- The end (exclusive) of the type expression starting at i: names, arrays, optionals,
--- unions, fun(...) with an optional ": return type", table<K, V>, string literals.
+-- unions, fun(...) with an optional ": return type" (or ": ...: type"), table<K, V>, string
+-- literals.
 local function typeEnd(s, i)
 	while true do
 		if s:sub(i, i) == '"' then
@@ -56,7 +57,11 @@ local function typeEnd(s, i)
 					i = i + 1
 				until depth == 0 or i > #s
 				if id == "fun" and s:sub(i, i) == ":" then
-					i = typeEnd(s, i + 1 + #(s:match("^%s*", i + 1)))
+					i = i + 1 + #(s:match("^%s*", i + 1))
+					-- variable results: "...: type"
+					local dots = s:match("^%.%.%.%s*:%s*", i)
+					if dots then i = i + #dots end
+					i = typeEnd(s, i)
 				end
 			end
 		end

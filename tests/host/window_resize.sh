@@ -2,12 +2,13 @@
 # window_resize.sh KOVA GAME: runs tests/host/fixtures/resize_game in a window on the caller's
 # X server and acts as the player with xdotool: it resizes the window, then one past the size
 # limit, reads the window's true geometry once the game is full screen, and presses "w" to
-# leave full screen. Prints the game's lines and the geometry; exits with kova's status.
+# leave full screen. Prints the game's lines and the geometry; exits with kova's status (the
+# game ends itself after its last check; the frame count only bounds a run that goes wrong).
 kova=$1
 game=$2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"$kova" --frames 300 "$game" 2>"$log" &
+"$kova" --frames 20000 "$game" 2>"$log" &
 pid=$!
 
 wait_for() {

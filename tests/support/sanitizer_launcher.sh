@@ -28,7 +28,15 @@
 # Standard error says which, as "sanitizer_launcher: the leak check could not run; the
 # program's own status: N" (or "unknown"); CheckRun.cmake reads that line for the host checks.
 # Nothing runs twice: the output is the one run's.
+#
+# A leak report whose every leak lies wholly inside libraries the engine opens itself (the web
+# view's and the movie player's, listed with their reasons in leak_suppressions.txt beside this
+# script; KOVA_LEAK_SUPPRESSIONS names another list) is not the program's: with no other
+# sanitizer report, the program's own status is passed on, and standard error says
+# "sanitizer_launcher: set aside a leak report wholly inside ...". A leak with any other frame
+# (the engine's, a test's, an unknown module's) fails the run as LeakSanitizer says.
 set -u
+suppressions="${KOVA_LEAK_SUPPRESSIONS:-${0%/*}/leak_suppressions.txt}"
 preload=
 if [ "${1:-}" = --exit-note ]; then
   preload="$2"
@@ -67,5 +75,68 @@ if [ "$status" -ne 0 ] \
   done
   echo "sanitizer_launcher: skipped: the program passed, but its leaks were not checked" >&2
   exit 77
+fi
+
+# library_leaks ERR LIST: prints the libraries of a leak report every leak of which lies wholly
+# inside the listed libraries (at least one frame in them, every other frame the sanitizer's
+# allocator, the C library's thread and program start, or an address no program code can
+# have); prints nothing otherwise.
+library_leaks() {
+  awk -v list="$2" '
+    BEGIN {
+      while ((getline line < list) > 0) {
+        if (line ~ /^[[:space:]]*(#|$)/) continue
+        split(line, field, /[[:space:]]+/)
+        libs[++nlibs] = field[1]
+      }
+      leaks = 0; foreign = 0
+    }
+    function close_leak() {
+      if (inleak && !listed) foreign = 1
+      inleak = 0
+    }
+    /^(Direct|Indirect) leak of / { close_leak(); inleak = 1; listed = 0; leaks++; next }
+    inleak && /^[[:space:]]*#[0-9]+ / {
+      module = ""
+      if (match($0, /\([^()]*\+0x[0-9a-f]+\)$/)) {
+        module = substr($0, RSTART + 1, RLENGTH - 2)
+        sub(/\+0x[0-9a-f]+$/, "", module)
+        sub(/.*\//, "", module)
+      }
+      if ($0 ~ /\/libsanitizer\// || module ~ /^lib(asan|lsan|ubsan)\.so/) next
+      # A return address no program can have (above the user half of the address space): the
+      # fast unwinder read it from a library built without frame pointers. Not a frame.
+      if ($0 ~ /\(<unknown module>\)$/) {
+        pc = $2
+        sub(/^0x0*/, "", pc)
+        if (length(pc) > 12 || (length(pc) == 12 && substr(pc, 1, 1) ~ /[89a-f]/)) next
+      }
+      if (module ~ /^libc\.so/ || $0 ~ / in (start_thread|clone3?|__libc_start_call_main|__libc_start_main(_impl|_alias_2)?) /) next
+      for (i = 1; i <= nlibs; i++) {
+        if (module != "" && index(module, libs[i]) == 1) { listed = 1; seen[libs[i]] = 1; next }
+      }
+      foreign = 1
+      next
+    }
+    inleak && !/^[[:space:]]*#[0-9]+ / { close_leak() }
+    END {
+      close_leak()
+      if (leaks == 0 || foreign) exit
+      out = ""
+      for (i = 1; i <= nlibs; i++) if (libs[i] in seen) out = out (out == "" ? "" : ", ") libs[i]
+      print out
+    }' "$1"
+}
+
+if [ "$status" -ne 0 ] && [ -r "$suppressions" ] \
+  && grep -q "ERROR: LeakSanitizer: detected memory leaks" "$work/err" \
+  && ! grep -q -e "ERROR: AddressSanitizer" -e "runtime error:" -e "LeakSanitizer has encountered a fatal error" \
+    "$work/err"; then
+  own=$(grep -x '[0-9]\+' "$work/status" 2>/dev/null || true)
+  libraries=$(library_leaks "$work/err" "$suppressions")
+  if [ -n "$own" ] && [ -n "$libraries" ]; then
+    echo "sanitizer_launcher: set aside a leak report wholly inside $libraries ($suppressions); the program's own status: $own" >&2
+    exit "$own"
+  fi
 fi
 exit "$status"

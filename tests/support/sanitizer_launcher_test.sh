@@ -60,6 +60,77 @@ crash 139
 asan 1
 CASES
 
+# Leak reports: set aside only when every frame of every leak lies in a library of
+# leak_suppressions.txt (past the allocator, the C library's thread start and addresses no
+# code can have), and then the program's own status (from its exit note) is passed on; one
+# frame of the engine's or of an unknown module's, or no note, and LeakSanitizer's status stands.
+# leak_report NAME FRAMES...: a fake that notes its own status (OWN) and prints one report of
+# two leaks, the second with the given frames after the allocator.
+leak_report() {
+  local name="$1"
+  shift
+  {
+    echo "==1==ERROR: LeakSanitizer: detected memory leaks"
+    echo
+    echo "Direct leak of 356 byte(s) in 16 object(s) allocated from:"
+    echo "    #0 0x7fbf222b89cf in __interceptor_malloc ../../../../src/libsanitizer/asan/asan_malloc_linux.cpp:69"
+    echo "    #1 0x7fbf053b36bf  (/lib/x86_64-linux-gnu/libWPEWebKit-1.1.so.0+0x3bb36bf)"
+    echo
+    echo "Direct leak of 80 byte(s) in 5 object(s) allocated from:"
+    echo "    #0 0x7fbf222b89cf in malloc (/usr/lib/x86_64-linux-gnu/libasan.so.8+0xd89cf)"
+    local n=1
+    for frame in "$@"; do
+      echo "    #$n $frame"
+      n=$((n + 1))
+    done
+    echo
+    echo "SUMMARY: AddressSanitizer: 436 byte(s) leaked in 21 allocation(s)."
+  } >"$work/$name.report"
+  fake "$name" "[ -n \"\${KOVA_EXIT_NOTE:-}\" ] && echo \"\$OWN\" >\"\$KOVA_EXIT_NOTE\"; cat \"$work/$name.report\" >&2; exit 1"
+}
+webkit="0x7fbf053b36bf  (/lib/x86_64-linux-gnu/libWPEWebKit-1.1.so.0+0x3bb36bf)"
+srt="0x7fbf05000010 in srt_startup (/lib/x86_64-linux-gnu/libsrt-gnutls.so.1.5+0x10)"
+leak_report library_only "$webkit" "0xa6767437a62a05ff  (<unknown module>)" \
+  "0x7fbf22000000 in start_thread nptl/pthread_create.c:442" "$srt"
+leak_report engine_frame "$webkit" "0x55d0c1a3b2c1 in KOVAWebViewIOS::InitWebView(int, int, int, int, bool) /work/src/host/web/KOVAWebViewIOS.cpp:120"
+leak_report engine_module "$webkit" "0x55d0c1a3b2c1  (/work/build-sanitize/bin/kova+0xf30ab)"
+leak_report unknown_code "$webkit" "0x7f3c2e001234  (<unknown module>)"
+leak_report allocator_only
+leak_report other_library "0x7fbf05000010  (/lib/x86_64-linux-gnu/libcurl.so.4+0x10)"
+# The cases run side by side (each in a folder of its own, for its run count), then are checked.
+cases=()
+while read -r name own note want; do
+  case_dir="$work/case${#cases[@]}"
+  mkdir "$case_dir"
+  cp "$work/$name" "$case_dir/"
+  sed -i "s|$work/$name.runs|$case_dir/runs|" "$case_dir/$name"
+  args=("$case_dir/$name")
+  [ "$note" = note ] && args=(--exit-note libc.so.6 "${args[@]}")
+  (OWN=$own "$launcher" "${args[@]}" >"$case_dir/out" 2>&1; echo $? >"$case_dir/status") &
+  cases+=("$name $own $note $want $case_dir")
+done <<'CASES'
+library_only 0 note 0
+library_only 3 note 3
+library_only 0 none 1
+engine_frame 0 note 1
+engine_module 0 note 1
+unknown_code 0 note 1
+allocator_only 0 note 1
+other_library 0 note 1
+CASES
+wait
+for entry in "${cases[@]}"; do
+  read -r name own note want case_dir <<<"$entry"
+  out=$(<"$case_dir/out")
+  expect "$name(own $own, $note)" "$want" "$case_dir/runs" "game output" "$(<"$case_dir/status")" "$out"
+  aside=no
+  [[ $'\n'"$out" == *$'\n'"sanitizer_launcher: set aside a leak report wholly inside "* ]] && aside=yes
+  if [ "$aside" != "$([ "$want" = "$own" ] && [ "$want" != 1 ] && echo yes || echo no)" ]; then
+    echo "$name: the report was set aside: $aside"
+    fail=1
+  fi
+done
+
 if [ $# -ge 2 ]; then
   note_preload="$1"
   probe="$2"

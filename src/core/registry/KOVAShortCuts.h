@@ -34,6 +34,8 @@
 /// - scene/text/KOVATextBoxRender.cpp, KOVATextDrawRecord.cpp: a text box drawn again with
 ///   its layout, colours, place and glyph pages unchanged writes the quads it kept.
 /// - scene/color/KOVAColor.cpp: a colour without pull links inherits nothing.
+/// - scene/profiler/KOVAProfilerReportBox.cpp: no stripe begun two frame-buffer heights below
+///   the window's top (with the switch off, a box reaching to 1e30 never ends its frame).
 /// - scene/decks/KOVADeck.h: a deck keeps its shader and texture pick.
 /// - scene/decks/KOVAGfxQuad2D.cpp: a quad's bounds kept while its corners are unchanged.
 /// - gfx/viewport/KOVAScissorRect.cpp, .h: the device rectangle kept for the same inputs.

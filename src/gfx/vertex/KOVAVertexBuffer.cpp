@@ -142,7 +142,7 @@ void KOVAVertexBuffer::FillMethodTable(KOVALuaState& state) {
 }
 
 /// Lua: buffer:bless() -> nil
-/// Computes the buffer's bounds from the positions written, for culling; call it after writing. The props showing a mesh of this buffer are culled and hit by the new bounds from then on.
+/// Computes the buffer's bounds from the positions written since the last reset, for culling; call it after writing (with nothing written, or no format, the bounds are the zero box). The props showing a mesh of this buffer are culled and hit by the new bounds from then on.
 int KOVAVertexBuffer::_bless(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	self->Bless();

@@ -155,29 +155,47 @@ bool KovaAppDelegate::HandleEvent(const SDL_Event& event) {
 	if (mKovaView && !mTerminated && mKovaView->HandleInputEvent(event) != KovaInputRouter::APPLICATION) return true;
 	if (event.type == SDL_WINDOWEVENT) {
 		switch (event.window.event) {
-			case SDL_WINDOWEVENT_FOCUS_GAINED:
-				DidBecomeActive();
-				break;
-			case SDL_WINDOWEVENT_FOCUS_LOST:
-				WillResignActive();
-				break;
 			case SDL_WINDOWEVENT_SIZE_CHANGED:
 				// The player resized the window (or it went full screen): the frame follows.
 				if (mGfx && mKovaView && !mTerminated && mGfx->UpdateSize()) mKovaView->OnResize();
 				break;
-			case SDL_WINDOWEVENT_MINIMIZED:
+			// X reports an unmapped window as hidden and minimised at once, a mapped one as
+			// shown and restored; a window manager's minimise may come as minimised alone.
 			case SDL_WINDOWEVENT_HIDDEN:
-				DidEnterBackground();
+				mHidden = true;
+				UpdateVisibility();
+				break;
+			case SDL_WINDOWEVENT_SHOWN:
+				mHidden = false;
+				UpdateVisibility();
+				break;
+			case SDL_WINDOWEVENT_MINIMIZED:
+				mMinimized = true;
+				UpdateVisibility();
 				break;
 			case SDL_WINDOWEVENT_RESTORED:
-			case SDL_WINDOWEVENT_SHOWN:
-				WillEnterForeground();
+				mMinimized = false;
+				UpdateVisibility();
 				break;
 			default:
+				// The focus: the router has released the game's keys when it went; the game
+				// runs on either way, as a networked game's second window must.
 				break;
 		}
 	}
 	return true;
+}
+
+void KovaAppDelegate::UpdateVisibility() {
+	if (mTerminated) return;
+	bool visible = !mHidden && !mMinimized;
+	if (!visible && !mInBackground) {
+		WillResignActive();
+		DidEnterBackground();
+	} else if (visible && mInBackground) {
+		WillEnterForeground();
+		DidBecomeActive();
+	}
 }
 
 void KovaAppDelegate::ShowNoNetworkAlert(bool windowed) {

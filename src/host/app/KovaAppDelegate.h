@@ -1,7 +1,8 @@
 // KovaAppDelegate.h: the desktop application: launches the engine in its fixed order
 // (network check, window and GL context, engine view, engine start-up, working directory,
-// JSON bridge, "main.lua"), answers the window's life-cycle events (focus lost pauses,
-// gained resumes) and shuts the engine down at the end. Main thread only.
+// JSON bridge, "main.lua"), answers the window's life-cycle events (a window the player can no
+// longer see, minimised or hidden, pauses; shown again, it resumes; the focus alone changes
+// nothing but the game's keys) and shuts the engine down at the end. Main thread only.
 #pragma once
 #include <host/bridge/MyKOVALuaHostBridgetarvoJQ.h>
 #include <host/store/KovaStoreAccount.h>
@@ -50,6 +51,12 @@ private:
 	bool mActive = false;
 	bool mInBackground = false;
 	bool mTerminated = false;
+	bool mHidden = false;      ///< the window is unmapped (SDL_WINDOWEVENT_HIDDEN, until SHOWN)
+	bool mMinimized = false;   ///< the window is minimised (SDL_WINDOWEVENT_MINIMIZED, until RESTORED)
+
+	/// After a visibility event: a window that can no longer be seen resigns active (pauses)
+	/// and enters the background; one seen again enters the foreground and becomes active.
+	void UpdateVisibility();
 
 public:
 	KovaAppDelegate() = default;
@@ -74,8 +81,11 @@ public:
 	void WillTerminate();
 
 	/// Hands one event to the view's input router (KovaInputRouter), which says who gets it;
-	/// the window's focus and visibility come back to the life-cycle handlers (losing the
-	/// focus releases the game's keys and touches first). False for a request to quit.
+	/// the window's own events come back here. The phone's "will resign active" is, on the
+	/// desktop, a window the player can no longer see: minimising or hiding (unmapping) it
+	/// pauses the game and stops its frames until it is restored and shown. Losing the focus
+	/// only releases the game's held keys, buttons and touches (the router does): the game,
+	/// its timers, sockets and transfers keep running. False for a request to quit.
 	bool HandleEvent(const SDL_Event& event);
 
 	/// The no-network alert: a message box on a display, a line on standard error without.

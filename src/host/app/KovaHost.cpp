@@ -293,8 +293,7 @@ int RunHost(const KovaHostOptions& options) {
 	// the hints the engine sets, and SDL's video where a run uses it, are in place before the
 	// game's script can start a sound. Headless runs start SDL's video only with the offscreen
 	// driver, so they never reach for a display; desktop input arrives through its events.
-	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+	KovaGfxContext::PrepareVideo();
 	struct SdlVideo {
 		bool mOn = false;
 		void Quit() {
@@ -305,7 +304,7 @@ int RunHost(const KovaHostOptions& options) {
 	} sdlVideo;
 	const char* driver = getenv("SDL_VIDEODRIVER");
 	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
-		sdlVideo.mOn = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+		sdlVideo.mOn = KovaGfxContext::StartVideo(!options.mHeadless);
 	}
 
 	KovaAppDelegate app;
@@ -347,8 +346,8 @@ int RunHost(const KovaHostOptions& options) {
 	                                 [&services](const SDL_Event& event) { return services.mWebViews.HandleEvent(event); }});
 	services.mNotifications.SetAppName(app.GetApp().mDisplayName);
 
-	// The application is active once its window is up (and always when headless); the
-	// window's focus events pause and resume it from then on.
+	// The application is active once its window is up (and always when headless); from then
+	// on a window minimised or hidden pauses it, and shown again resumes it.
 	app.DidBecomeActive();
 
 	// Real-time runs pace frames at 60 Hz, as a display's refresh would, except a window with
@@ -377,7 +376,7 @@ int RunHost(const KovaHostOptions& options) {
 		}
 		if (quit) break;
 		if (!view->IsAnimating()) {
-			// Paused: nothing runs until the window has the focus again.
+			// Paused: nothing runs until the window can be seen again.
 			if (!sdlVideo.mOn) break;
 			SDL_WaitEventTimeout(nullptr, 100);
 			nextFrame = std::chrono::steady_clock::now();

@@ -122,7 +122,13 @@ KovaInputRouter::Owner KovaInputRouter::Dispatch(const SDL_Event& event) {
 			mLastUsed = mAlert.mHandle && mAlert.mHandle(event);
 			break;
 		case APPLICATION:
-			if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseGameInput();
+			// A window that loses the focus, or that the player can no longer see, hears no
+			// more of the keys and buttons held: they go up for the game now.
+			if (event.type == SDL_WINDOWEVENT &&
+			    (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+			     event.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
+				ReleaseGameInput();
+			}
 			mLastUsed = true;
 			break;
 		case PAGE:  // offered above, never the table's

@@ -80,8 +80,8 @@ public:
 	void SetPages(Overlay pages) { mPages = std::move(pages); }
 
 	/// Sends one event where the table says, first releasing what an overlay that came up took
-	/// from the game. APPLICATION events are left to the caller (losing the focus has released
-	/// the game's keys, buttons and touches by then). Returns who got it: the table's owner,
+	/// from the game. APPLICATION events are left to the caller (losing the focus, or a window
+	/// hidden or minimised, has released the game's keys, buttons and touches by then). Returns who got it: the table's owner,
 	/// or NOBODY for a game event its sensors had no use for (a key-up or button-up the game
 	/// never heard go down, a key's repeat, a finger it never saw come down).
 	Owner Dispatch(const SDL_Event& event);

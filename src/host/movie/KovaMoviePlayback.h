@@ -32,6 +32,8 @@ public:
 	double GetHeldSeconds();
 	/// Decoding thread: nothing more comes; the sound ends once played out.
 	void Finish() { mEndOfData.store(true); }
+	/// Whether the decoding thread has said so: what is held is all the sound that comes.
+	bool IsFinished() const { return mEndOfData.load(); }
 	/// Frames pulled so far, and how many of them a pull took longest ago: the sound heard at
 	/// a moment is about (pulled before the last pull) / rate + the time since that pull.
 	struct Progress {

@@ -208,6 +208,13 @@ void KovaDesktopWebViews::Update() {
 	}
 }
 
+bool KovaDesktopWebViews::IsSettled() const {
+	for (TrackedPage* page : mPages) {
+		if (!page->IsSettled()) return false;
+	}
+	return true;
+}
+
 void KovaDesktopWebViews::Deliver() {
 	// A listener may close or delete any page, its own too: pages are found again by id after
 	// each call, and a decision whose page went is dropped.

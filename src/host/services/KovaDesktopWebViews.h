@@ -50,6 +50,9 @@ public:
 	/// Once a frame, before the game's update: lets WebKit work, then hands each page's reports
 	/// to its web view object in order.
 	void Update();
+	/// Whether every page has loaded and painted what it loaded: what a lockstep frame waits
+	/// for, a bounded while.
+	bool IsSettled() const;
 	bool IsVisible() const override;
 	void Draw(KovaOverlay& overlay, float width, float height) override;
 	/// Takes the pointer, wheel, finger, key and text events that are a visible page's (see

@@ -2,6 +2,7 @@
 // offscreen and dummy video drivers are taken as "no display".
 #include <host/view/KovaGfxContext.h>
 #include <gfx/render/KOVAFrameBuffer.h>
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <SDL_syswm.h>
 #include <algorithm>
@@ -27,10 +28,42 @@ bool KovaGfxContext::Create(bool wantWindow, uint32_t width, uint32_t height, st
 	return true;
 }
 
-bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error) {
+void KovaGfxContext::PrepareVideo() {
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+	// How the frame reaches the screen decides what a frame costs before anything is drawn.
+	// On X11 SDL makes an ES context through GLX where the server offers ES profiles there
+	// (GLX_EXT_create_context_es2_profile): with a software driver GLX hands the server each
+	// frame as one shared-memory image (MIT-SHM), where EGL on X sends it down the socket in
+	// pieces, some 30 times slower at 1280 x 720. Without the profile, and on Wayland, SDL
+	// takes EGL itself. (SDL_OPENGL_ES_DRIVER=1 in the environment still asks for EGL.)
+	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
+}
+
+bool KovaGfxContext::StartVideo(bool window) {
+	PrepareVideo();
+	// An X server without GLX at all fails SDL's window before the ES profile is looked for,
+	// and SDL reads the hint that takes EGL instead only as its video starts: the server is
+	// asked first, where SDL's X11 driver (its first choice) will be the one to start.
+	Display* probe = nullptr;
+	const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+	if (window && !SDL_WasInit(SDL_INIT_VIDEO) && (!driver || !*driver || SDL_strcasecmp(driver, "x11") == 0)) {
+		probe = XOpenDisplay(nullptr);
+		int opcode = 0, event = 0, errorBase = 0;
+		if (probe && !XQueryExtension(probe, "GLX", &opcode, &event, &errorBase)) {
+			SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+		} else if (probe) {
+			SDL_ResetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);  // back to the environment's word, if any
+		}
+	}
+	bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+	// Closed only once SDL holds its own connection: an X server resets itself when its last
+	// client leaves (a bare Xvfb's only client is the game), refusing connections meanwhile.
+	if (probe) XCloseDisplay(probe);
+	return started;
+}
+
+bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error) {
+	if (!StartVideo(true)) {
 		error = std::string("no display (") + SDL_GetError() + ")";
 		return false;
 	}
@@ -50,20 +83,22 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, (int)width, (int)height,
-	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
-	if (!mWindow) {
-		error = std::string("cannot open a window (") + SDL_GetError() + ")";
-		Destroy();
-		return false;
+	if (!OpenWindowAndContext(width, height, title, error)) {
+		// GLX can refuse a context it names the ES profile for (a frame buffer configuration
+		// it will not pair with ES, say): EGL then, as where GLX has no ES profile. Closing the
+		// window let go of SDL's GL library, so the next window loads it anew under the hint;
+		// the hint goes back so a later window tries GLX first again.
+		std::string glxError = error;
+		SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, "1", SDL_HINT_OVERRIDE);
+		bool opened = OpenWindowAndContext(width, height, title, error);
+		SDL_ResetHint(SDL_HINT_OPENGL_ES_DRIVER);
+		SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
+		if (!opened) {
+			if (error != glxError) error = glxError + "; through EGL: " + error;
+			Destroy();
+			return false;
+		}
 	}
-	mGLContext = SDL_GL_CreateContext(mWindow);
-	if (!mGLContext) {
-		error = std::string("cannot create an OpenGL ES 2 context for the window (") + SDL_GetError() + ")";
-		Destroy();
-		return false;
-	}
-	SDL_GL_MakeCurrent(mWindow, mGLContext);
 	SDL_GL_SetSwapInterval(mVsync ? 1 : 0);  // with vsync the display's refresh paces the frames
 	// A window manager keeps the player's resizes within the limit (UpdateSize does without one).
 	SDL_SetWindowMaximumSize(mWindow, (int)MAX_SIZE, (int)MAX_SIZE);
@@ -74,6 +109,35 @@ bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* t
 	mWidth = pixelWidth > 0 ? (uint32_t)pixelWidth : width;
 	mHeight = pixelHeight > 0 ? (uint32_t)pixelHeight : height;
 	return true;
+}
+
+bool KovaGfxContext::OpenWindowAndContext(uint32_t width, uint32_t height, const char* title, std::string& error) {
+	mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, (int)width, (int)height,
+	                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+	if (!mWindow) {
+		error = std::string("cannot open a window (") + SDL_GetError() + ")";
+		return false;
+	}
+	mGLContext = SDL_GL_CreateContext(mWindow);
+	if (!mGLContext) {
+		error = std::string("cannot create an OpenGL ES 2 context for the window (") + SDL_GetError() + ")";
+		SDL_DestroyWindow(mWindow);  // and with it SDL's hold on the GL library, so a retry loads it anew
+		mWindow = nullptr;
+		return false;
+	}
+	SDL_GL_MakeCurrent(mWindow, mGLContext);
+	// SDL does not say which it took; EGL knows whether the current context is one of its own.
+	mWindowApi = eglGetCurrentContext() != EGL_NO_CONTEXT ? API_EGL : API_GLX;
+	return true;
+}
+
+const char* KovaGfxContext::WindowApiName(WindowApi api) {
+	switch (api) {
+		case API_GLX: return "glx";
+		case API_EGL: return "egl";
+		case API_NONE: break;
+	}
+	return "none";
 }
 
 bool KovaGfxContext::SetWindow(const char* title, uint32_t width, uint32_t height) {
@@ -203,6 +267,7 @@ void KovaGfxContext::Destroy() {
 		SDL_DestroyWindow(mWindow);
 		mWindow = nullptr;
 	}
+	mWindowApi = API_NONE;
 	if (mVideoStarted) {
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		mVideoStarted = false;

@@ -1,7 +1,8 @@
 // KovaGfxContext.h: the host's OpenGL ES 2 context and the frame buffer the engine draws
-// into: an SDL2 window when a display exists and a window is wanted, otherwise an EGL
-// surfaceless context drawing into a frame buffer object. Made before the engine probes the
-// context; destroyed after the engine shuts down.
+// into: an SDL2 window when a display exists and a window is wanted (its context through GLX
+// where the X server offers ES 2 contexts there, else EGL), otherwise an EGL surfaceless
+// context drawing into a frame buffer object. Made before the engine probes the context;
+// destroyed after the engine shuts down.
 #pragma once
 #include <gfx/device/KOVAEGLHeadlessContext.h>
 #include <SDL.h>
@@ -10,6 +11,15 @@
 #include <vector>
 
 class KovaGfxContext {
+public:
+	/// Through which interface a window's GL ES context was made.
+	enum WindowApi {
+		API_NONE,  ///< no window (headless, or not created)
+		API_GLX,   ///< GLX (X11 with GLX_EXT_create_context_es2_profile)
+		API_EGL,   ///< EGL (Wayland, an X server without GLX or its ES profile)
+	};
+
+private:
 	SDL_Window* mWindow = nullptr;
 	SDL_GLContext mGLContext = nullptr;
 	bool mVideoStarted = false;
@@ -25,8 +35,12 @@ class KovaGfxContext {
 	bool mFilledDisplay = false;  ///< full screen made by the host, for want of a window manager
 	bool mVsync = true;         ///< a window's swaps wait for the display's refresh
 	bool mFinishFrames = false; ///< Present waits until the GPU has drawn the frame
+	WindowApi mWindowApi = API_NONE;
 
 	bool CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error);
+	/// The window and its context as SDL's GL driver makes them under the present hints; false
+	/// (with error, nothing left open) when either fails.
+	bool OpenWindowAndContext(uint32_t width, uint32_t height, const char* title, std::string& error);
 	/// Whether a window manager runs on the window's X display; true on other systems, where
 	/// SDL's full screen is left as it is.
 	bool HasWindowManager() const;
@@ -54,6 +68,18 @@ public:
 	void Destroy();
 
 	bool IsWindowed() const { return mWindow != nullptr; }
+	/// How the window's context was made (API_NONE headless).
+	WindowApi GetWindowApi() const { return mWindowApi; }
+	/// "glx", "egl" or "none".
+	static const char* WindowApiName(WindowApi api);
+	/// SDL's hints for the host, set before SDL starts its video or audio (SDL reads some only
+	/// as they start): no signal handlers, a window's ES context through GLX where the X
+	/// server offers ES profiles there.
+	static void PrepareVideo();
+	/// Starts SDL's video (one more reference on it, given back with SDL_QuitSubSystem) under
+	/// PrepareVideo's hints; for a window (window true) on an X server without GLX, SDL's X11
+	/// driver takes EGL from the start. False when SDL's video cannot start.
+	static bool StartVideo(bool window);
 	bool IsCreated() const { return mWindow != nullptr || mHeadless.IsCreated(); }
 	/// The GL frame buffer the engine draws the frame into (0: the window's own).
 	uint32_t GetFrameBuffer() const;

@@ -464,10 +464,10 @@ int PushVect(KOVALuaState& state, cpVect v) {
 } // namespace
 
 /// Lua: KOVACpBody.new([mass: number = 1, moment: number = 1]) -> body: KOVACpBody?
-/// A new body; KOVACp.INFINITY for the mass and moment makes a body only its velocity moves.
+/// A new body; KOVACp.INFINITY for the mass makes a kinematic body, which only the velocities a script sets move (gravity, forces, impulses and collisions leave it be; its moment is then infinite whatever is passed).
 /// A mass or moment that is not above 0 is refused with a log line and gives nothing.
-/// Param: mass: the body's mass, above 0; KOVACp.INFINITY makes a body only its velocity moves;
-///     absent means 1
+/// Param: mass: the body's mass, above 0; KOVACp.INFINITY makes a kinematic body, moved only by
+///     the velocities a script sets; absent means 1
 /// Param: moment: the moment of inertia, above 0; KOVACp.INFINITY keeps the body from turning;
 ///     absent means 1
 /// Return: body: the new body, in no space yet; nothing when the mass or moment is refused

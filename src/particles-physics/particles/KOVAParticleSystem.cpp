@@ -511,7 +511,7 @@ int KOVAParticleSystem::_reserveStates(lua_State* L) {
 }
 
 /// Lua: system:setComputeBounds([compute: boolean = false]) -> nil
-/// On, the system's bounds are those of the last step's sprites; off, it is found everywhere.
+/// On, the system's bounds are those of the last step's sprites (the zero box when it drew none: getBounds gives six zeros, and the layer finds it nowhere); off, it is found everywhere (getBounds gives nothing).
 /// Param: compute: true bounds the system by its last step's sprites; false or absent lets it
 ///     be found everywhere
 int KOVAParticleSystem::_setComputeBounds(lua_State* L) {

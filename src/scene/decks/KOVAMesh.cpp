@@ -88,7 +88,7 @@ void KOVAMesh::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, floa
 
 /// Lua class: KOVAMesh : KOVADeck
 /// Area: Scene
-/// A deck of one item drawn from a vertex buffer (and optionally an index buffer) as points, lines or triangles, with the built-in mesh shader unless another is set.
+/// A deck of one item drawn from a vertex buffer (and optionally an index buffer) as points, lines or triangles, with the built-in mesh shader unless another is set. The item's bounds are the vertex buffer's (from its last bless): the zero box without a buffer or before anything was blessed.
 /// That shader, KOVAShaderMgr.MESH_SHADER, reads the position at attribute 1, the UV at 2 and the colour at 3 of the vertex
 /// format, and colours by the vertex colour × the prop's colour (× the texture, when the mesh has one): a format with the
 /// colour at 2 (no UV) draws black.

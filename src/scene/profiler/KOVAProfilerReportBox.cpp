@@ -12,6 +12,7 @@
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/math/USMetaMatrix4x4.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <core/strings/utf8.h>
 
 #include <cinttypes>
@@ -31,6 +32,8 @@ constexpr uint64_t MB = 1ull << 20;
 /// Scopes whose smoothed average is at most this (recorder time units) get no row.
 constexpr float MIN_ROW_AVERAGE = 100.0f;
 constexpr float QUARTER_TURN = 1.57f;
+/// The band behind the second memory line, at the window's top-left corner.
+constexpr float SECOND_LINE_WIDTH = 600.0f;
 
 uint32_t Packed(float r, float g, float b, float a) { return USColorVec(r, g, b, a).PackRGBA(); }
 
@@ -83,19 +86,17 @@ KOVAProfilerReportBox::Layout KOVAProfilerReportBox::ComputeLayout(const USMetaR
 	Layout layout;
 	layout.mRowHeight = lineHeight + 4.0f;
 	layout.mRowStep = lineHeight + 10.0f;
-	// The times and the memory figures each have a row of their own across the box: side by
-	// side, the times ran on under the memory text in any box narrower than both.
+	// The summary row holds the times in a label cell of 30 % of the width and the memory
+	// figures over the bar after it; the column headers are one row step below.
 	layout.mSummaryY0 = rect.mYMin + 2.0f;
 	layout.mSummaryY1 = layout.mSummaryY0 + layout.mRowHeight;
-	layout.mMemoryY0 = layout.mSummaryY0 + layout.mRowStep;
-	layout.mMemoryY1 = layout.mMemoryY0 + layout.mRowHeight;
-	layout.mHeaderY = layout.mMemoryY0 + layout.mRowStep;
+	layout.mHeaderY = layout.mSummaryY0 + layout.mRowStep;
 	layout.mFirstRowY = layout.mHeaderY + layout.mRowStep;
 	layout.mBottom = rect.mYMax;
 	layout.mLabelX0 = rect.mXMin + 2.0f;
-	layout.mLabelX1 = rect.mXMax - 4.0f;
-	layout.mBarXStart = layout.mLabelX0;
-	layout.mBarXEnd = layout.mLabelX1;
+	layout.mLabelX1 = layout.mLabelX0 + 0.3f * (rect.mXMax - rect.mXMin);
+	layout.mBarXStart = layout.mLabelX1 + 2.0f;
+	layout.mBarXEnd = rect.mXMax - 4.0f;
 
 	float width = (rect.mXMax - 4.0f) - (rect.mXMin + 2.0f) - 14.0f;
 	float x = rect.mXMin + 2.0f;
@@ -159,6 +160,11 @@ STLString KOVAProfilerReportBox::FormatMemLine(uint32_t luaBytes, uint32_t textu
 	              (uint32_t)(textureBytes / MB), userBytes / 1024, stats.mUsedMB, stats.mTotalMB);
 }
 
+STLString KOVAProfilerReportBox::FormatSecondMemLine(uint32_t luaBytes, uint32_t userBytes, const MemoryStats& stats) {
+	return Format("Mem - lua:%ukb usr:%ukb used:%" PRIu64 "mb avail:%" PRIu64 "mb", luaBytes / 1024, userBytes / 1024,
+	              stats.mUsedMB, stats.mTotalMB);
+}
+
 USMetaMatrix4x4<float> KOVAProfilerReportBox::WindowProjection(float width, float height, uint8_t orientation) {
 	// x' = 2x / width - 1, y' = 1 - 2y / height: the origin at the top-left corner, y down.
 	Mtx proj;
@@ -186,7 +192,7 @@ void KOVAProfilerReportBox::BindVectorDrawing() {
 	KOVADraw::BindVectorPresets();
 }
 
-void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, float y, float xLimit) {
+void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, float y) {
 	font.RequestGlyphs(mFontSize, text);
 	font.RenderPendingGlyphs();
 	KOVAGlyphSet* glyphSet = font.NearestGlyphSet(mFontSize);
@@ -201,7 +207,6 @@ void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, 
 	for (uint32_t code = utf8_decode_next(text, &position); code; code = utf8_decode_next(text, &position)) {
 		const KOVAGlyph* glyph = glyphSet->FindGlyph(code);
 		if (!glyph) continue;
-		if (penX + glyph->GetAdvanceX() > xLimit) break;
 		if (KOVATextureBase* texture = font.GetGlyphTexture(*glyph)) glyph->RenderAt(texture, penX, baseline, 1.0f);
 		penX += glyph->GetAdvanceX();
 	}
@@ -212,13 +217,13 @@ void KOVAProfilerReportBox::DrawText(KOVAFont& font, const char* text, float x, 
 int KOVAProfilerReportBox::TextVisitor(KOVAScopeStat& record, void* data) {
 	auto* self = static_cast<KOVAProfilerReportBox*>(data);
 	if (record.mAverage <= MIN_ROW_AVERAGE) return 0;
-	if (!self->RowFits(self->mRowY)) return KOVAScopeTree::STOP;
+	if (self->mRowY >= self->mLayout.mBottom) return KOVAScopeTree::STOP;
 	KOVAFont* font = self->mFont.Get();
 	if (!font) return KOVAScopeTree::STOP;
 	const Layout& l = self->mLayout;
 	float y = self->mRowY;
 	auto cell = [&](uint32_t column, const char* text, float indent) {
-		self->DrawText(*font, text, l.mColumnX[column] + 3.0f + indent, y, l.mColumnX[column] + l.mColumnWidth[column]);
+		self->DrawText(*font, text, l.mColumnX[column] + 3.0f + indent, y);
 	};
 	cell(0, record.mName.GetText(), 10.0f * (float)record.mDepth);
 	cell(1, Format("%u", record.mCalls).c_str(), 0.0f);
@@ -227,14 +232,14 @@ int KOVAProfilerReportBox::TextVisitor(KOVAScopeStat& record, void* data) {
 	cell(5, Format("%.1f", record.mMinimum / 1000.0).c_str(), 0.0f);
 	cell(6, Format("%.1f", record.mMaximum / 1000.0).c_str(), 0.0f);
 	self->mRowY += l.mRowStep;
-	return self->RowFits(self->mRowY) ? 0 : KOVAScopeTree::STOP;
+	return self->mRowY >= l.mBottom ? KOVAScopeTree::STOP : 0;
 }
 
 int KOVAProfilerReportBox::BarVisitor(KOVAScopeStat& record, void* data) {
 	auto* self = static_cast<KOVAProfilerReportBox*>(data);
 	if (record.mAverage <= MIN_ROW_AVERAGE) return 0;
 	const Layout& l = self->mLayout;
-	if (!self->RowFits(self->mRowY)) return KOVAScopeTree::STOP;
+	if (self->mRowY >= l.mBottom) return KOVAScopeTree::STOP;
 	float x = l.mColumnX[2];
 	float w = l.mColumnWidth[2];
 	float y = self->mRowY;
@@ -257,7 +262,7 @@ int KOVAProfilerReportBox::BarVisitor(KOVAScopeStat& record, void* data) {
 	KOVADraw::DrawRectEdges(cell, KOVADraw::EDGE_LEFT | KOVADraw::EDGE_BOTTOM | KOVADraw::EDGE_RIGHT | KOVADraw::EDGE_TOP);
 
 	self->mRowY += l.mRowStep;
-	return self->RowFits(self->mRowY) ? 0 : KOVAScopeTree::STOP;
+	return self->mRowY >= l.mBottom ? KOVAScopeTree::STOP : 0;
 }
 
 KOVAProfilerReportBox::Figures KOVAProfilerReportBox::MeasureFigures(KOVAGfxDevice& device) {
@@ -294,6 +299,8 @@ void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& f
 	const Mtx savedProj = device.GetVertexTransform(2);
 	const uint32_t savedInput = device.GetVertexTransformInput();
 	const uint32_t savedOutput = device.GetVertexTransformOutput();
+	const KOVABlendMode savedBlend = device.GetBlendModeRecord();
+	const bool savedBlendOn = device.IsBlendEnabled();
 	device.SetVertexTransformMode(1, 3);
 	device.SetVertexTransformIdentity(1);
 	device.SetVertexTransform(2, WindowProjection((float)device.GetWidth(), (float)device.GetHeight(), mOrientation));
@@ -312,34 +319,34 @@ void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& f
 	device.SetBlendMode(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 	device.SetPenColorPacked(mBackgroundColor);
 	KOVADraw::FillRect(mRect.mXMin, mRect.mYMin, mRect.mXMax, mRect.mYMax, true);
-	// Rows are cut at the box's bottom: the last stripe ran on below it.
-	auto fillRow = [&](float x0, float y, float x1) {
-		if (y < l.mBottom) KOVADraw::FillRect(x0, y, x1, y + l.mRowHeight < l.mBottom ? y + l.mRowHeight : l.mBottom, true);
-	};
 	device.SetPenColorPacked(mRowColor);
-	fillRow(l.mLabelX0, l.mSummaryY0, l.mLabelX1);
+	KOVADraw::FillRect(l.mLabelX0, l.mSummaryY0, l.mLabelX1, l.mSummaryY1, true);
 	device.SetPenColorVec(BarColor(ratio));
-	fillRow(l.mBarXStart, l.mMemoryY0, l.mBarXStart + fill);
+	KOVADraw::FillRect(l.mBarXStart, l.mSummaryY0, l.mBarXStart + fill, l.mSummaryY1, true);
 	device.SetPenColorPacked(mRowColor);
-	fillRow(l.mBarXStart + fill, l.mMemoryY0, l.mBarXEnd);
-	for (uint32_t i = 0; i < COLUMNS; ++i) fillRow(l.mColumnX[i], l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i]);
-	// A row step of 0 or less (a font without metrics) would never reach the bottom.
+	KOVADraw::FillRect(l.mBarXStart + fill, l.mSummaryY0, l.mBarXEnd, l.mSummaryY1, true);
+	for (uint32_t i = 0; i < COLUMNS; ++i) {
+		KOVADraw::FillRect(l.mColumnX[i], l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i], l.mHeaderY + l.mRowHeight, true);
+	}
+	// Stripes start while above the box's bottom (the last may reach below it). A row step of
+	// 0 or less (a font without metrics) would never get there.
 	if (l.mRowStep > 0.0f) {
-		for (float y = l.mHeaderY + l.mRowStep; y < l.mBottom; y += l.mRowStep) fillRow(mRect.mXMin + 2.0f, y, mRect.mXMax - 4.0f);
+		float stripesEnd = mRect.mYMax;
+		// Short cut: a stripe whose top lies two frame-buffer heights down is at y <= -3 in clip
+		// space, 3 from the centre whichever way the orientation turns it, and covers no pixel.
+		// A box reaching far below the window (a bottom of 1e30) would otherwise begin stripes
+		// until y stopped growing, and the frame would never end.
+		if (KOVAShortCuts::On()) stripesEnd = std::fmin(stripesEnd, 2.0f * (float)device.GetHeight());
+		for (float y = l.mHeaderY + l.mRowStep; y < stripesEnd; y += l.mRowStep) {
+			KOVADraw::FillRect(mRect.mXMin + 2.0f, y, mRect.mXMax - 4.0f, y + l.mRowHeight, true);
+		}
 	}
 
-	// 6. Summary and header texts, each within its cell, on the rows the box has room for.
-	if (RowFits(l.mSummaryY0)) {
-		DrawText(*font, FormatPerfLine(figures.mSimSeconds, figures.mRenderSeconds).c_str(), l.mLabelX0 + 3.0f,
-		         l.mSummaryY0, l.mLabelX1);
-	}
-	if (RowFits(l.mMemoryY0)) {
-		DrawText(*font, FormatMemLine(figures.mLuaBytes, figures.mTextureBytes, mUserMemory, figures.mMemory).c_str(),
-		         l.mBarXStart + 3.0f, l.mMemoryY0, l.mBarXEnd);
-	}
-	for (uint32_t i = 0; i < COLUMNS && RowFits(l.mHeaderY); ++i) {
-		DrawText(*font, COLUMN_NAMES[i], l.mColumnX[i] + 3.0f, l.mHeaderY, l.mColumnX[i] + l.mColumnWidth[i]);
-	}
+	// 6. Summary and header texts.
+	DrawText(*font, FormatPerfLine(figures.mSimSeconds, figures.mRenderSeconds).c_str(), l.mLabelX0 + 3.0f, l.mSummaryY0);
+	DrawText(*font, FormatMemLine(figures.mLuaBytes, figures.mTextureBytes, mUserMemory, figures.mMemory).c_str(),
+	         l.mBarXStart + 3.0f, l.mSummaryY0);
+	for (uint32_t i = 0; i < COLUMNS; ++i) DrawText(*font, COLUMN_NAMES[i], l.mColumnX[i] + 3.0f, l.mHeaderY);
 
 	// 7. Scope rows.
 	KOVAProfiler* profiler = KOVAGlobals::GetGlobal<KOVAProfiler>();
@@ -357,13 +364,20 @@ void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& f
 		profiler->UnlockReport(n);
 	}
 
-	// 8. Restore what the layer set up.
+	// 8. The second memory line, in a band at the window's top-left corner.
+	device.SetPenColorVec(HalfAlpha(mRowColor));
+	KOVADraw::FillRect(0.0f, 0.0f, SECOND_LINE_WIDTH, l.mRowHeight, true);
+	DrawText(*font, FormatSecondMemLine(figures.mLuaBytes, mUserMemory, figures.mMemory).c_str(), 0.0f, 0.0f);
+
+	// 9. Restore what the layer set up.
 	device.Flush();
 	device.SetUVTransform(savedUV);
 	device.SetVertexTransform(0, savedWorld);
 	device.SetVertexTransform(1, savedView);
 	device.SetVertexTransform(2, savedProj);
 	device.SetVertexTransformMode(savedInput, savedOutput);
+	if (savedBlendOn) device.SetBlendModeRecord(savedBlend);
+	else device.DisableBlend();
 	mDevice = nullptr;
 }
 
@@ -374,6 +388,7 @@ void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& f
 /// Lua class: KOVAProfilerReportBox : KOVAProp
 /// Area: Scene
 /// A prop that draws the engine profiler's report as an overlay: memory figures and a table of timed scopes, in a rectangle of window pixels, with its own font and colours.
+/// Its top row holds the frame's times in a label cell of 30 % of the width and the memory figures over a usage bar after it (a narrow box lets the texts run on over each other); the column headers follow a row below, and stripes start while above the rect's bottom (the last may reach below it). A second memory line is drawn in a band 600 pixels wide at the window's top-left corner, outside the rect.
 /// It writes no text until a font size is set: with size 0 it takes the font's default size, which is 0 unless font:setDefaultSize set one, so call setFontSize (or set the font's default size).
 /// No engine code opens a profiler scope, so the scope table stays empty: the frame's simulation and render times, the memory figures and the striped background show, no scope rows.
 /// Made by: KOVAProfilerReportBox.new()
@@ -561,7 +576,7 @@ int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 }
 
 /// Lua: box:setRect(x1: number, y1: number, x2: number, y2: number) -> nil
-/// Sets the rectangle the overlay fills, in window pixels (stored as given).
+/// Sets the rectangle the overlay fills, in window pixels (stored as given); the second memory line stays at the window's top-left corner. The box's bounds follow the rect (a box in a layer is refiled before the next frame).
 /// Param: x1: the x of one corner, in window pixels
 /// Param: y1: the y of one corner, in window pixels
 /// Param: x2: the x of the opposite corner, in window pixels
@@ -569,6 +584,9 @@ int KOVAProfilerReportBox::_setOrientation(lua_State* L) {
 int KOVAProfilerReportBox::_setRect(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProfilerReportBox, "UNNNN")
 	self->SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
+	// The rect is the box's bounds: a box already in a layer stayed filed (and culled) by
+	// the old one.
+	self->RequestUpdate();
 	return 0;
 }
 

@@ -1,7 +1,7 @@
 // KOVAProfilerReportBox.h: a prop that draws the profiler's overlay in window pixels: the
-// last frame's simulation and render times on one row, memory figures over a usage bar on
-// the next, and one table row per recorded scope; each text is cut at the end of its cell. It draws with a font it only points at: a font the script drops
-// is simply no longer drawn with.
+// last frame's simulation and render times beside memory figures over a usage bar, one table
+// row per recorded scope, and a second memory line at the window's top-left corner. It draws
+// with a font it only points at: a font the script drops is simply no longer drawn with.
 #pragma once
 #include <core/math/USColorVec.h>
 #include <core/math/USMetaMatrix4x4.h>
@@ -22,14 +22,12 @@ public:
 
 	/// Where every part of the overlay goes, in window pixels; recomputed by each draw.
 	struct Layout {
-		float mBarXStart = 0.0f;       ///< the memory bar, on the row below the times
+		float mBarXStart = 0.0f;       ///< the memory bar, after the label cell on the summary row
 		float mBarXEnd = 0.0f;
 		float mRowHeight = 0.0f;
-		float mSummaryY0 = 0.0f;       ///< top of the times row
+		float mSummaryY0 = 0.0f;       ///< top of the summary row
 		float mSummaryY1 = 0.0f;       ///< its bottom
-		float mMemoryY0 = 0.0f;        ///< top of the memory row, a row step below
-		float mMemoryY1 = 0.0f;        ///< its bottom
-		float mLabelX0 = 0.0f;         ///< the times cell, as wide as the bar
+		float mLabelX0 = 0.0f;         ///< the summary label cell (the times), 30 % of the width
 		float mLabelX1 = 0.0f;
 		float mHeaderY = 0.0f;
 		float mFirstRowY = 0.0f;       ///< first scope row
@@ -70,15 +68,11 @@ private:
 
 	/// Untextured drawing in the pen colour.
 	void BindVectorDrawing();
-	/// The text at (x, y) (top of its line) in the text colour, up to the glyph that would
-	/// end past xLimit (whole glyphs only: a text too long for its cell is cut there, not
-	/// drawn over its neighbour); leaves vector drawing bound.
-	void DrawText(KOVAFont& font, const char* text, float x, float y, float xLimit);
+	/// The text at (x, y) (top of its line) in the text colour; leaves vector drawing bound.
+	void DrawText(KOVAFont& font, const char* text, float x, float y);
 	/// The height the layout gives a line: the glyph set's, or the size when the font has
 	/// no set for it.
 	static float LineHeight(KOVAGlyphSet* glyphSet, float size);
-	/// Whether a row whose top is at y ends within the box (the layout of this draw).
-	bool RowFits(float y) const { return y + mLayout.mRowHeight <= mLayout.mBottom; }
 	static int TextVisitor(KOVAScopeStat& record, void* data);
 	static int BarVisitor(KOVAScopeStat& record, void* data);
 
@@ -145,6 +139,8 @@ public:
 	/// The summary texts.
 	static STLString FormatPerfLine(double simSeconds, double renderSeconds);
 	static STLString FormatMemLine(uint32_t luaBytes, uint32_t textureBytes, uint32_t userBytes, const MemoryStats& stats);
+	/// The second memory line, drawn at the window's top-left corner.
+	static STLString FormatSecondMemLine(uint32_t luaBytes, uint32_t userBytes, const MemoryStats& stats);
 	/// The window-pixel projection of a frame buffer of that size, turned for orientations
 	/// 1 and 2.
 	static USMetaMatrix4x4<float> WindowProjection(float width, float height, uint8_t orientation);

@@ -606,31 +606,32 @@ void PushBox(KOVALuaState& state, const USBox& box) {
 } // namespace
 
 /// Lua: prop:getBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
-/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's); nothing when they are empty (no deck, or a box of no extent, such as an empty mesh's: the prop is culled as having nothing to draw) or cover everything.
-/// Return: xMin: the left edge of the model-space bounds, in model units; nil when empty or unbounded
-/// Return: yMin: the bottom edge of the model-space bounds, in model units; nil when empty or unbounded
-/// Return: zMin: the near edge of the model-space bounds, in model units; nil when empty or unbounded
-/// Return: xMax: the right edge of the model-space bounds, in model units; nil when empty or unbounded
-/// Return: yMax: the top edge of the model-space bounds, in model units; nil when empty or unbounded
-/// Return: zMax: the far edge of the model-space bounds, in model units; nil when empty or unbounded
+/// Returns the prop's bounds in model space (setBounds's, else the grid's or the deck item's), a box of no extent included: a deck with nothing in it (a mesh without vertices, a sprite sheet without brushes, a particle system that drew no sprite) gives six zeros. Nothing without a deck or grid, or when the bounds cover everything (a repeating grid, a particle system without computed bounds).
+/// Return: xMin: the left edge of the model-space bounds, in model units; nil without a deck or grid, or when unbounded
+/// Return: yMin: the bottom edge of the model-space bounds, in model units; nil without a deck or grid, or when unbounded
+/// Return: zMin: the near edge of the model-space bounds, in model units; nil without a deck or grid, or when unbounded
+/// Return: xMax: the right edge of the model-space bounds, in model units; nil without a deck or grid, or when unbounded
+/// Return: yMax: the top edge of the model-space bounds, in model units; nil without a deck or grid, or when unbounded
+/// Return: zMax: the far edge of the model-space bounds, in model units; nil without a deck or grid, or when unbounded
 int KOVAProp::_getBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
-	// A box of no extent is filed as empty (UpdateMembership): it reads as empty here too.
-	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK || bounds.IsPoint()) return 0;
+	// A box of no extent is still a box: the layer files such a prop as empty, but its
+	// bounds are what was measured.
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
 	PushBox(state, bounds);
 	return 6;
 }
 
 /// Lua: prop:getDims() -> width: number?, height: number?, depth: number?
-/// Returns the size of the model-space bounds; nothing when they are empty (as getBounds says) or cover everything.
-/// Return: width: the bounds' extent along x, in model units; nil when empty or unbounded
-/// Return: height: the bounds' extent along y, in model units; nil when empty or unbounded
-/// Return: depth: the bounds' extent along z, in model units; nil when empty or unbounded
+/// Returns the size of the model-space bounds (three zeros for a box of no extent); nothing when getBounds gives nothing.
+/// Return: width: the bounds' extent along x, in model units; nil without a deck or grid, or when unbounded
+/// Return: height: the bounds' extent along y, in model units; nil without a deck or grid, or when unbounded
+/// Return: depth: the bounds' extent along z, in model units; nil without a deck or grid, or when unbounded
 int KOVAProp::_getDims(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	USBox bounds;
-	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK || bounds.IsPoint()) return 0;
+	if (self->MeasureLocalBounds(bounds) != BOUNDS_OK) return 0;
 	state.PushFloat(bounds.mMax.mX - bounds.mMin.mX);
 	state.PushFloat(bounds.mMax.mY - bounds.mMin.mY);
 	state.PushFloat(bounds.mMax.mZ - bounds.mMin.mZ);
@@ -668,13 +669,13 @@ int KOVAProp::_getPriority(lua_State* L) {
 }
 
 /// Lua: prop:getWorldBounds() -> xMin: number?, yMin: number?, zMin: number?, xMax: number?, yMax: number?, zMax: number?
-/// Returns the prop's bounds in world space, updated first; nothing unless the prop is in a layer and its bounds are a box.
-/// Return: xMin: the left edge of the world-space bounds, in world units; nil when not a box in a layer
-/// Return: yMin: the bottom edge of the world-space bounds, in world units; nil when not a box in a layer
-/// Return: zMin: the near edge of the world-space bounds, in world units; nil when not a box in a layer
-/// Return: xMax: the right edge of the world-space bounds, in world units; nil when not a box in a layer
-/// Return: yMax: the top edge of the world-space bounds, in world units; nil when not a box in a layer
-/// Return: zMax: the far edge of the world-space bounds, in world units; nil when not a box in a layer
+/// Returns the prop's bounds in world space, updated first; nothing unless the prop is in a layer and its bounds are a box with extent in the layer's plane (a box of no extent, such as an empty deck's, is filed as empty).
+/// Return: xMin: the left edge of the world-space bounds, in world units; nil when not a box with extent in a layer
+/// Return: yMin: the bottom edge of the world-space bounds, in world units; nil when not a box with extent in a layer
+/// Return: zMin: the near edge of the world-space bounds, in world units; nil when not a box with extent in a layer
+/// Return: xMax: the right edge of the world-space bounds, in world units; nil when not a box with extent in a layer
+/// Return: yMax: the top edge of the world-space bounds, in world units; nil when not a box with extent in a layer
+/// Return: zMax: the far edge of the world-space bounds, in world units; nil when not a box with extent in a layer
 int KOVAProp::_getWorldBounds(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAProp, "U")
 	if (!self->mPartition) return 0;

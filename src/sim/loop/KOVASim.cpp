@@ -263,7 +263,7 @@ void KOVASim::ResumeLoop() {
 /// Constant: SIM_LOOP_RESET_CLOCK: restart the clock at the next frame (cleared once used)
 /// Constant: SIM_LOOP_ALLOW_SOAK: spend the time left in the frame's budget waiting, to even out frames
 /// Constant: LOOP_FLAGS_DEFAULT: the default flags: spin to catch up, one step after a long delay
-/// Constant: LOOP_FLAGS_FIXED: exactly one step per frame (FORCE_STEP, NO_DEFICIT, NO_SURPLUS)
+/// Constant: LOOP_FLAGS_FIXED: exactly one step per frame (FORCE_STEP, NO_DEFICIT, NO_SURPLUS) when they are the only flags set (clearLoopFlags() first: the defaults would still spin)
 /// Constant: LOOP_FLAGS_MULTISTEP: catch up with several steps per frame, never ahead (ALLOW_SPIN, NO_SURPLUS)
 /// Constant: LOOP_FLAGS_SOAK: one step after a long delay, and soak the rest of the frame
 /// Constant: DEFAULT_STEPS_PER_SECOND: the default step rate, 60
@@ -346,7 +346,7 @@ void KOVASim::FillClassTable(KOVALuaState& state) {
 /// Param: listener: the function called with no arguments; nil or absent removes the listener
 
 /// Lua: KOVASim.clearLoopFlags([mask: integer = 0xFFFFFFFF]) -> nil
-/// Clears the loop flags in mask (all by default).
+/// Clears the loop flags in mask (all by default). Called with no argument before setLoopFlags, it makes the flags exactly those setLoopFlags names: KOVASim.clearLoopFlags() KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED).
 /// Param: mask: the SIM_LOOP_ flags to clear, added together; absent clears them all
 int KOVASim::_clearLoopFlags(lua_State* L) {
 	KOVALuaState state(L);
@@ -662,8 +662,8 @@ int KOVASim::_setLongDelayThreshold(lua_State* L) {
 }
 
 /// Lua: KOVASim.setLoopFlags([flags: integer = 0]) -> nil
-/// Adds the flags given to the loop flags (clear with clearLoopFlags).
-/// Param: flags: the SIM_LOOP_ flags to add, summed; absent adds none
+/// Adds the flags given to the loop flags already set, the defaults (LOOP_FLAGS_DEFAULT) included: it replaces nothing. To have exactly the flags named, call clearLoopFlags() first: KOVASim.clearLoopFlags() KOVASim.setLoopFlags(KOVASim.LOOP_FLAGS_FIXED).
+/// Param: flags: the SIM_LOOP_ flags to add to those already set, summed; absent adds none
 int KOVASim::_setLoopFlags(lua_State* L) {
 	KOVALuaState state(L);
 	KOVASim::Get().SetLoopFlags(state.GetUInt(1, 0));

@@ -1,7 +1,7 @@
-// AppDelegateTest.cpp: the desktop application's launch order, its life cycle (focus lost
-// pauses, gained resumes, touches in progress are cancelled), the no-network launch and
-// termination with the bridge cleared first, the store channel wired to the bridge, and
-// desktop typing into the keyboard field.
+// AppDelegateTest.cpp: the desktop application's launch order, its life cycle (a window
+// minimised or hidden pauses, shown again resumes; the focus only releases held input), the
+// no-network launch and termination with the bridge cleared first, the store channel wired to
+// the bridge, and desktop typing into the keyboard field.
 #include <host/app/KovaAppDelegate.h>
 #include <host/services/KovaTextFieldView.h>
 #include <platform/ui/KOVAKeyboardIOS.h>
@@ -14,6 +14,7 @@
 #include <support/TestTempDir.h>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -281,44 +282,66 @@ TEST_F(AppDelegateTest, TheDescriptionSizesTheScreenAndABadOneIsReportedOnce) {
 	EXPECT_EQ(app.GetView(), nullptr) << "no engine, no script";
 }
 
-TEST_F(AppDelegateTest, FocusLostPausesAndCancelsTouchesFocusGainedResumes) {
+// Regression: a window that lost the focus paused the game and stopped its frames, so its
+// sockets and transfers stopped answering. The focus takes only the game's held input.
+TEST_F(AppDelegateTest, FocusLostReleasesInputAndTheGameRunsOn) {
 	KovaAppDelegate app;
 	OutputCapture log(STDERR_FILENO);
 	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
 	app.DidBecomeActive();
-	EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
 	EXPECT_TRUE(app.HandleEvent(MouseButton(true, 10, 20)));
 	Frame(app);
 	EXPECT_TRUE(app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
-	EXPECT_FALSE(app.IsActive() || app.GetView()->IsAnimating());
-	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));  // twice: nothing more
-	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
 	EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
+	Frame(app);  // the cancel posted when the focus went arrives with the next frame
+	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
 	Frame(app);
-	// The cancel posted when the focus went arrives with the first frame after it came back.
-	EXPECT_EQ(Events(), "touch 0 10,20 | pause | resume | touch 3");
+	EXPECT_EQ(Events(), "touch 0 10,20 | touch 3");
 	std::string said = log.Take();
-	EXPECT_NE(said.find("kova: application became active\nkova: application will resign active\n"
-	                    "kova: application became active\n"),
-	          std::string::npos)
-		<< said;
+	EXPECT_EQ(said.find("resign active"), std::string::npos) << said;
 }
 
-TEST_F(AppDelegateTest, BackgroundAndForegroundOnlyLog) {
-	KovaAppDelegate app;
-	OutputCapture log(STDERR_FILENO);
-	ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
-	app.DidBecomeActive();
-	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_SHOWN));  // not in the background: nothing
-	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
-	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
-	app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
-	EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
-	std::string said = log.Take();
-	EXPECT_NE(said.find("kova: application became active\nkova: application entered the background\n"
-	                    "kova: application will enter the foreground\n"),
-	          std::string::npos)
-		<< said;
+// The phone's "will resign active" on the desktop: a window the player can no longer see. X
+// reports an unmapped window as hidden and minimised, a window manager's minimise may come
+// alone; the game resumes only once the window is both shown and restored. Each event is
+// heard by the script as it happens, not with the next frame.
+TEST_F(AppDelegateTest, AWindowThePlayerCannotSeePausesUntilItIsSeenAgain) {
+	const uint8_t HIDDEN = SDL_WINDOWEVENT_HIDDEN, MINIMIZED = SDL_WINDOWEVENT_MINIMIZED;
+	const uint8_t SHOWN = SDL_WINDOWEVENT_SHOWN, RESTORED = SDL_WINDOWEVENT_RESTORED;
+	const struct {
+		const char* mName;
+		std::vector<uint8_t> mAway, mHalfBack, mBack;
+	} cases[] = {
+		{"unmapped and mapped again", {HIDDEN, MINIMIZED, HIDDEN}, {}, {SHOWN, RESTORED}},
+		{"minimised by a window manager", {MINIMIZED}, {}, {RESTORED}},
+		{"hidden", {HIDDEN}, {}, {SHOWN}},
+		{"minimised and hidden, restored before shown", {MINIMIZED, HIDDEN}, {RESTORED}, {SHOWN}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.mName);
+		KovaAppDelegate app;
+		OutputCapture log(STDERR_FILENO);
+		ASSERT_EQ(app.DidFinishLaunching(Options()), KovaAppDelegate::LAUNCHED);
+		app.DidBecomeActive();
+		app.HandleEvent(WindowEvent(SHOWN));  // the first map of a shown window: nothing
+		Frame(app);
+		for (uint8_t event : c.mAway) EXPECT_TRUE(app.HandleEvent(WindowEvent(event)));
+		EXPECT_FALSE(app.IsActive() || app.GetView()->IsAnimating());
+		EXPECT_EQ(Events(), "pause");
+		for (uint8_t event : c.mHalfBack) app.HandleEvent(WindowEvent(event));
+		EXPECT_FALSE(app.IsActive() || app.GetView()->IsAnimating());
+		app.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // the focus alone brings nothing back
+		EXPECT_FALSE(app.IsActive());
+		for (uint8_t event : c.mBack) app.HandleEvent(WindowEvent(event));
+		EXPECT_TRUE(app.IsActive() && app.GetView()->IsAnimating());
+		EXPECT_EQ(Events(), "pause | resume");
+		std::string said = log.Take();
+		EXPECT_NE(said.find("kova: application became active\nkova: application will resign active\n"
+		                    "kova: application entered the background\nkova: application will enter the foreground\n"
+		                    "kova: application became active\n"),
+		          std::string::npos)
+			<< said;
+	}
 }
 
 TEST_F(AppDelegateTest, TerminationClearsTheBridgeBeforeTheEngineGoes) {

@@ -301,12 +301,16 @@ TEST_F(InputRouterTest, TheReturnThatAnswersAnAlertNeverReachesTheGame) {
 
 // Losing the focus releases everything the game holds, whatever is up, and goes on to the
 // application.
+// A window hidden or minimised without a focus event first (a window manager may send either
+// alone) releases them too.
 TEST_F(InputRouterTest, LosingTheFocusReleasesKeysAndTouches) {
-	mRouter.Dispatch(Key(SDLK_LEFT, true));
-	mRouter.Dispatch(Mouse(true));
-	Posts();
-	EXPECT_EQ(mRouter.Dispatch(Window(SDL_WINDOWEVENT_FOCUS_LOST)), KovaInputRouter::APPLICATION);
-	EXPECT_EQ(Posts(), "key 140 up | cancel | left up");
+	for (uint8_t event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}) {
+		mRouter.Dispatch(Key(SDLK_LEFT, true));
+		mRouter.Dispatch(Mouse(true));
+		Posts();
+		EXPECT_EQ(mRouter.Dispatch(Window(event)), KovaInputRouter::APPLICATION);
+		EXPECT_EQ(Posts(), "key 140 up | cancel | left up") << (int)event;
+	}
 }
 
 // Two keys report one code (left and right shift, control and alt; return and the keypad's

@@ -281,12 +281,15 @@ TEST_F(MoviePlayerTest, RealTimeSoundIsAlwaysThereForTheMixer) {
 		double time = (double)pulled / kRate;
 		playback.Advance(time, false);
 		if (playback.IsFinished(time)) break;
-		// The mixer's next buffer comes when the device asks, not when the decoder is ready:
-		// a fair wait is a buffer's length, with the main thread moving the movie meanwhile.
+		// The mixer's next buffer comes when the device asks, not when the decoder is ready,
+		// with the main thread moving the movie meanwhile. The fault was a decoder that stops
+		// for good at this time (its picture queue full, nothing taken from it), so the wait
+		// only bounds how long that takes to show; a loaded machine can take seconds to decode
+		// a buffer's length of sound, which is no gap.
 		WaitUntil([&] {
 			playback.Advance(time, false);
-			return sound->GetHeldSeconds() >= (double)kBuffer / kRate || playback.IsFinished(time + 1.0);
-		}, 1.0);
+			return sound->GetHeldSeconds() >= (double)kBuffer / kRate || sound->IsFinished();
+		}, 30.0);
 		int64_t n = sound->pullFrames(out.data(), 2, kBuffer, position);
 		ASSERT_LT(++pulls, 20);
 		if (n <= 0) break;

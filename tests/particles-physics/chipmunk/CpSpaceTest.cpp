@@ -182,6 +182,40 @@ TEST_F(CpSpaceTest, InsertingAgainChangesNothingAndAnotherSpaceTakesThePrim) {
 	EXPECT_EQ(Global<KOVACpBody>("kin")->GetSpace(), Global<KOVACpSpace>("other"));
 }
 
+// An infinite mass makes a kinematic body, as the README says: only the velocities a script
+// sets move it; gravity, forces, impulses and a ball resting on it leave it be, and its moment
+// is infinite whatever was passed.
+TEST_F(CpSpaceTest, AnInfiniteMassMovesOnlyByItsVelocity) {
+	ASSERT_EQ(Run(R"lua(
+		kin = KOVACpBody.new(KOVACp.INFINITY, 5)
+		kin:setPos(0, 50)
+		space:insertPrim(kin)
+		local deck = kin:addRect(-20, -2, 20, 2)
+		deck:setType(3)
+		space:insertPrim(deck)
+		kin:setVel(6, 0)
+		kin:applyForce(0, 1000)
+		kin:applyImpulse(0, 1000, 3, 0)
+		rider = ball(0, 60, 5)
+		turner = KOVACpBody.new(KOVACp.INFINITY)
+		space:insertPrim(turner)
+		turner:setAngVel(0.5)
+		turner:applyImpulse(0, 1000, 3, 0)
+	)lua"), 0);
+	Step(60);
+	std::vector<double> pos = Numbers("kin:getPos()");
+	ASSERT_EQ(pos.size(), 2u);
+	// 59 or 60 steps: the space's first update after start may be of length 0.
+	EXPECT_NEAR(pos[0], 5.95, 0.051) << "its velocity for a second";
+	EXPECT_NEAR(pos[1], 50.0, 1e-3) << "neither gravity nor the force, impulse or rider moved it down or up";
+	EXPECT_NEAR(Number("kin:getAngle()"), 0.0, 1e-6) << "the off-centre impulse did not turn it";
+	EXPECT_NEAR(Number("turner:getAngle()"), 0.496, 0.0051) << "its angular velocity for a second";
+	EXPECT_EQ(Numbers("turner:getPos()"), (std::vector<double>{0.0, 0.0}));
+	EXPECT_EQ(Numbers("kin:getVel()"), (std::vector<double>{6.0, 0.0}));
+	EXPECT_EQ(String("tostring(kin:getMass()) .. ' ' .. tostring(kin:getMoment())"), "inf inf");
+	EXPECT_GT(Number("select(2, rider:getPos())"), 52.0) << "the ball rests on it";
+}
+
 TEST_F(CpSpaceTest, QueriesAnswerTheShapesAsSets) {
 	ASSERT_EQ(Run(R"lua(
 		local sb = space:getStaticBody()

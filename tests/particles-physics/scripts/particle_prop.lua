@@ -36,6 +36,10 @@ T.check(copy:getState(1) == nil and copy:getIndex() == 0, "no states, index word
 copy:reserveSprites(1)
 T.check(copy:pushSprite(0, 0), "the deck came back")
 
+-- Computed bounds before any sprite was drawn: the zero box, a box all the same.
+T.results(T.pack(system:getBounds()), T.pack(0, 0, 0, 0, 0, 0), "no sprite yet: the zero box")
+T.results(T.pack(system:getDims()), T.pack(0, 0, 0), "no sprite yet: no extent")
+
 local layer = KOVALayer.new()
 layer:insertProp(system)
 local partition = layer:getPartition()
@@ -58,10 +62,18 @@ T.case("a started system in a layer", function()
 	T.check(partition:propListForPoint(-5, 5) == system, "found where it moved")
 	T.check(partition:propListForPoint(15, 5) == nil, "gone from where it was")
 
+	-- The particles go (reserving discards them): a step that draws no sprite leaves the zero
+	-- box, which the partition files as empty.
+	system:reserveParticles(4)
+	T.wait(function() return system:getBounds() == 0 and system:getDims() == 0 end, "the last sprite gone")
+	T.results(T.pack(system:getBounds()), T.pack(0, 0, 0, 0, 0, 0), "no sprite in the last step: the zero box")
+	T.check(select("#", system:getWorldBounds()) == 0, "filed as empty")
+
 	-- Global bounds: every query finds it.
 	system:setComputeBounds(false)
 	system:forceUpdate()
 	T.check(partition:propListForPoint(100, -100) == system, "global bounds")
+	T.check(select("#", system:getBounds()) == 0, "global: no box")
 	system:stop()
 	layer:removeProp(system)
 	T.check(not system:isActive() and partition:propListForPoint(100, -100) == nil, "stopped and removed")

@@ -72,6 +72,59 @@ drawn:forceUpdate()
 T.check(asked == 3, "the rect callback gets the item")
 T.results(bounds(drawn), T.pack(0, -3, 0, 3, 0, 0), "callback bounds, reordered")
 
+-- A deck with nothing in it measures the zero box: a box all the same, so getBounds gives six
+-- zeros and getDims three (they once gave nothing for any box of no extent). A box of no
+-- extent away from the origin is a box too; only no deck, and bounds that cover everything,
+-- give nothing.
+do
+	local format = KOVAVertexFormat.new()
+	format:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 4)
+	local written = KOVAVertexBuffer.new()
+	written:setFormat(format)
+	written:reserveVerts(1)
+	written:writeFloat(3, 4, 0, 1)
+	written:bless()
+	written:reset()
+	written:bless()
+	local point = KOVABoundsDeck.new()
+	point:reserveBounds(1)
+	point:reserveIndices(1)
+	point:setBounds(1, 5, 6, 0, 5, 6, 0)
+	local pointed = KOVAGfxQuad2D.new()
+	pointed:setBoundsDeck(point)
+	local repeating = KOVAGrid.new()
+	repeating:setSize(2, 2, 10, 10)
+	repeating:setRepeat(true)
+
+	local zero = T.pack(0, 0, 0, 0, 0, 0)
+	local cases = {
+		{ "a sprite sheet without brushes", KOVAGfxQuadDeck2D.new(), zero },
+		{ "a sprite list without lists", KOVAGfxQuadListDeck2D.new(), zero },
+		{ "a sprite list with textures, without lists", KOVAGfxQuadListExDeck2D.new(), zero },
+		{ "a grid deck without brushes", KOVAGridDeck2D.new(), zero },
+		{ "a new nine-patch", KOVAStretchPatch2D.new(), zero },
+		{ "a mesh without a vertex buffer", KOVAMesh.new(), zero },
+		{ "a mesh whose buffer was reset and blessed", function()
+			local mesh = KOVAMesh.new()
+			mesh:setVertexBuffer(written)
+			return mesh
+		end, zero },
+		{ "a surface deck without lists", KOVASurfaceDeck2D.new(), zero },
+		{ "an item whose box is a point", pointed, T.pack(5, 6, 0, 5, 6, 0) },
+		{ "no deck", nil, T.pack() },
+		{ "a repeating grid", repeating, T.pack() },
+	}
+	for _, c in ipairs(cases) do
+		local name, shown, expected = c[1], c[2], c[3]
+		if type(shown) == "function" then shown = shown() end
+		local prop = KOVAProp.new()
+		if shown and shown:getClassName() == "KOVAGrid" then prop:setGrid(shown) else prop:setDeck(shown) end
+		T.results(bounds(prop), expected, name .. ": getBounds")
+		local dims = expected.n == 0 and T.pack() or T.pack(0, 0, 0)
+		T.results(T.pack(prop:getDims()), dims, name .. ": getDims")
+	end
+end
+
 -- setUVRectEx checks all six of its numbers: a v1 that is not one logs the parameter-type
 -- message (it once read as 0 without a word).
 do

@@ -1,0 +1,174 @@
+#!/bin/sh
+# scenes_compare.sh: the engine's scene games (bench/host/scenes) beside LOVE's twins (the
+# anchors' love-scenes: the same scenes drawn the same way, each written as its engine's
+# reference shows), taken in turn in one run on one machine: 1280 x 720 windows under Xvfb,
+# vsync off, one fixed step a frame, each timing the gaps between its frames' starts after a
+# warm-up. Prints each scene's median frame times and the engine's frame time over LOVE's, the
+# median of the rounds' own ratios with their spread, and the update's time beside LOVE's
+# love.update.
+#   bench/host/scenes_compare.sh [rounds=5] [frames=600] [warm=120] [build=build-release]
+#       [before=<another build>] [scenes=empty,mesh,...] [present=glx|host] [shots=DIR] [quick=1]
+# scenes= names the scene games to run (by default every folder of bench/host/scenes).
+# build= is the build measured (by default the one users get, `make release`); before= runs a
+# second build's host in the same rounds and prints its figures and after/before ratios.
+# present=host (the default) leaves the choice of the window's GL ES context to the host, which
+# makes it through GLX where the X server offers it, as LOVE's does; present=glx insists on GLX
+# (SDL_OPENGL_ES_DRIVER=0), to compare a host that would choose otherwise.
+# rounds=0 with shots= only writes the frames. shots=DIR writes each scene's frame 181 from both programs, DIR/<scene>-kova.png and
+# DIR/<scene>-love.png, to look at side by side (windows that keep every frame for a
+# screenshot are not timed).
+# quick=1 runs each engine scene headless for a few frames and fails unless each prints its
+# RESULT line (the test suite's check that the scenes still run); it needs neither LOVE nor
+# a display.
+# Within a round the scenes take turns, and within a scene the programs run back to back, the
+# first of them alternating between rounds; a ratio whose rounds lie more than 15 % apart
+# ((highest - lowest) / median) is marked as no result. Each round's figures go to standard
+# error as it ends.
+# Needs: a built kova, love, xvfb-run and the anchors folder (KOVA_ANCHORS, default
+# ../shared/anchors beside the project). Runs itself under xvfb-run when there is no display.
+set -e
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+ROUNDS=5
+FRAMES=600
+WARM=120
+BUILD=build-release
+PRESENT=host
+QUICK=0
+SCENES=
+for arg in "$@"; do
+	case "$arg" in
+		rounds=*) ROUNDS=${arg#rounds=} ;;
+		frames=*) FRAMES=${arg#frames=} ;;
+		warm=*) WARM=${arg#warm=} ;;
+		build=*) BUILD=${arg#build=} ;;
+		before=*) BEFORE=${arg#before=} ;;
+		scenes=*) SCENES=${arg#scenes=} ;;
+		present=*) PRESENT=${arg#present=} ;;
+		shots=*) SHOTS=${arg#shots=} ;;
+		quick=*) QUICK=${arg#quick=} ;;
+		*) echo "unknown argument $arg" >&2; exit 2 ;;
+	esac
+done
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+case "$BEFORE" in /*|"") ;; *) BEFORE="$ROOT/$BEFORE" ;; esac
+case "$SHOTS" in /*|"") ;; *) SHOTS="$(pwd)/$SHOTS" ;; esac
+case "$PRESENT" in glx|host) ;; *) echo "present= is glx or host" >&2; exit 2 ;; esac
+for build in "$BUILD" ${BEFORE:+"$BEFORE"}; do
+	[ -x "$build/bin/kova" ] || { echo "$build/bin/kova is not built (make release builds build-release)" >&2; exit 2; }
+done
+export ROOT BUILD BEFORE ROUNDS FRAMES WARM SCENES PRESENT SHOTS QUICK
+if [ "$QUICK" = 0 ]; then
+	if [ -z "$KOVA_COMPARE_INNER" ]; then
+		export KOVA_COMPARE_INNER=1
+		exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
+	fi
+	ANCHORS=${KOVA_ANCHORS:-$ROOT/../shared/anchors}
+	[ -d "$ANCHORS" ] || ANCHORS=$ROOT/../../shared/anchors
+	[ -d "$ANCHORS/love-scenes" ] || { echo "anchors not found (set KOVA_ANCHORS)" >&2; exit 2; }
+	ANCHORS=$(cd "$ANCHORS" && pwd)
+	command -v love >/dev/null || { echo "love is not installed (apt-get install -y love)" >&2; exit 2; }
+	export ANCHORS
+fi
+exec python3 - <<'PYEOF'
+import os, re, statistics, subprocess, sys
+
+ROOT, BUILD, BEFORE = os.environ["ROOT"], os.environ["BUILD"], os.environ.get("BEFORE") or ""
+ROUNDS, FRAMES, WARM = int(os.environ["ROUNDS"]), int(os.environ["FRAMES"]), int(os.environ["WARM"])
+GAMES = os.path.join(ROOT, "bench", "host", "scenes")
+SCENES = [s for s in os.environ["SCENES"].split(",") if s] or \
+    sorted(d for d in os.listdir(GAMES) if os.path.isfile(os.path.join(GAMES, d, "main.lua")))
+ENGINES = [("kova", BUILD)] + ([("before", BEFORE)] if BEFORE else [])
+SHOTS = os.environ.get("SHOTS") or ""
+
+def result_line(cmd, env, timeout=900):
+    """The RESULT line's figures as a dict of strings; an error names the program's output."""
+    run = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+    for line in run.stdout.splitlines():
+        if line.startswith("RESULT"):
+            if run.returncode != 0:
+                break
+            return dict(re.findall(r"(\w+)=(\S+)", line))
+    sys.exit("no RESULT line from %s (exit status %d):\n%s%s" % (" ".join(cmd), run.returncode, run.stdout[-2000:],
+                                                                 run.stderr[-2000:]))
+
+def engine(build, scene, warm=WARM, frames=FRAMES, headless=False, shot=None):
+    env = dict(os.environ, PB_WARM=str(warm), PB_FRAMES=str(frames))
+    if os.environ["PRESENT"] == "glx":
+        env["SDL_OPENGL_ES_DRIVER"] = "0"
+    # Two frames more than the harness times: the first host frame runs a step of length 0
+    # ahead of its own.
+    cmd = [os.path.join(build, "bin", "kova"), "--frames", str(warm + frames + 2)]
+    cmd += ["--headless"] if headless else ["--vsync", "off"]
+    if shot:
+        cmd += ["--screenshot", shot]
+    return result_line(cmd + [os.path.join(GAMES, scene)], env)
+
+def love(scene, warm=WARM, frames=FRAMES, shot=None):
+    env = dict(os.environ, PB_WARM=str(warm), PB_FRAMES=str(frames))
+    if shot:
+        env["PB_SHOT"] = shot
+    return result_line(["love", os.path.join(os.environ["ANCHORS"], "love-scenes", scene)], env)
+
+if os.environ["QUICK"] not in ("", "0"):
+    # Each scene loads and runs its frames, headless, and reports.
+    for scene in SCENES:
+        r = engine(BUILD, scene, warm=2, frames=3, headless=True)
+        print("%-18s ok (draws %s)" % (scene, r.get("draws", "?")))
+    sys.exit(0)
+
+rows = {}
+def add(key, value):
+    rows.setdefault(key, []).append(value)
+
+for round_ in range(ROUNDS):
+    print("round %d/%d, load %.1f" % (round_ + 1, ROUNDS, os.getloadavg()[0]), file=sys.stderr, flush=True)
+    add("load", os.getloadavg()[0])
+    for scene in SCENES:
+        programs = [(name, lambda b=build: engine(b, scene)) for name, build in ENGINES] + [("love", lambda: love(scene))]
+        # The program that goes first changes from round to round.
+        shift = round_ % len(programs)
+        for name, run in programs[shift:] + programs[:shift]:
+            r = run()
+            add((scene, name, "ms"), float(r["median"]))
+            add((scene, name, "upd"), float(r["upd"]))
+            add((scene, name, "draws"), float(r["draws"]))
+        print("  %-18s %s" % (scene, ", ".join("%s %.3f ms (update %.3f)" % (name, rows[(scene, name, "ms")][-1],
+                                                                            rows[(scene, name, "upd")][-1])
+                                             for name, _ in programs)), file=sys.stderr, flush=True)
+
+def ratio(num, den):
+    """The median of the rounds' own ratios, their spread (lowest-highest), and whether the
+    rounds lie more than 15 % apart."""
+    r = [a / b for a, b in zip(rows[num], rows[den]) if b > 0]
+    if not r:
+        return "-"
+    m = statistics.median(r)
+    apart = 100.0 * (max(r) - min(r)) / m if m else float("inf")
+    verdict = "" if apart <= 15.0 else " NO RESULT (rounds %.0f %% apart)" % apart
+    return "%.2f (%.2f-%.2f)%s" % (m, min(r), max(r), verdict)
+
+med = lambda key: statistics.median(rows[key])
+if ROUNDS > 0:
+    print("\n%d rounds, %d frames timed after %d; one-minute load average at the rounds' starts %s, at the end %.1f"
+          % (ROUNDS, FRAMES, WARM, ", ".join("%.1f" % x for x in rows["load"]), os.getloadavg()[0]))
+    print("engine present: %s" % ("GLX (SDL_OPENGL_ES_DRIVER=0)" if os.environ["PRESENT"] == "glx" else "the host's choice"))
+    print("frame time, median ms of the rounds' medians; kova/love the median of the rounds' ratios (lowest-highest)")
+    for scene in SCENES:
+        print("  %-18s kova %8.3f  love %8.3f  kova/love %s" % (scene, med((scene, "kova", "ms")), med((scene, "love", "ms")),
+                                                            ratio((scene, "kova", "ms"), (scene, "love", "ms"))))
+        print("  %-18s update: kova %.3f ms, love %.3f ms, kova/love %s; draws a frame kova %d, love %d"
+              % ("", med((scene, "kova", "upd")), med((scene, "love", "upd")),
+                 ratio((scene, "kova", "upd"), (scene, "love", "upd")), med((scene, "kova", "draws")),
+                 med((scene, "love", "draws"))))
+        if BEFORE:
+            print("  %-18s before %.3f ms, after/before %s; update before %.3f ms, after/before %s"
+                  % ("", med((scene, "before", "ms")), ratio((scene, "kova", "ms"), (scene, "before", "ms")),
+                     med((scene, "before", "upd")), ratio((scene, "kova", "upd"), (scene, "before", "upd"))))
+
+if SHOTS:
+    os.makedirs(SHOTS, exist_ok=True)
+    for scene in SCENES:
+        engine(BUILD, scene, warm=120, frames=60, shot=os.path.join(SHOTS, scene + "-kova.png"))
+        love(scene, warm=120, frames=60, shot=os.path.join(SHOTS, scene + "-love.png"))
+    print("frames written to %s" % SHOTS)
+PYEOF
