@@ -29,7 +29,10 @@
 ///   box (a prop that only moved keeps its world box's planar parts); the kept item bounds
 ///   (a deck item's bounds reused while its deck's stamp and the index are unchanged).
 /// - scene/props/KOVAPropRender.cpp: the shader and texture the prop before left bound are
-///   kept; a bound shader with no uniform to upload is not applied again.
+///   kept; a bound shader with no uniform to upload is not applied again; a prop whose items
+///   bind their own textures (a text box) binds no default texture first.
+/// - scene/text/KOVATextBoxRender.cpp, KOVATextDrawRecord.cpp: a text box drawn again with
+///   its layout, colours, place and glyph pages unchanged writes the quads it kept.
 /// - scene/color/KOVAColor.cpp: a colour without pull links inherits nothing.
 /// - scene/profiler/KOVAProfilerReportBox.cpp: no stripe begun two frame-buffer heights below
 ///   the window's top (with the switch off, a box reaching to 1e30 never ends its frame).
@@ -42,8 +45,10 @@
 ///   later stages only sets the world step; a world matrix given as an affine transform is
 ///   made, compared, kept and tested for the identity four lanes at a time; shaders without
 ///   matrix uniforms are not handed matrices; the kept world-to-window product.
-/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad, and the
+/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
+/// - scene/fonts/KOVAFont.cpp, KOVAGlyphSet.cpp: a glyph request goes to the set the last one
+///   went to; a set's Latin glyphs are found by code without a search of its map.
 ///
 /// For tests, benchmarks and comparisons only: there is no Lua API, and a game never turns it
 /// off. Set it on the main thread, between frames (no update or draw running). Process-wide.

@@ -22,11 +22,13 @@
 #include <core/strings/STLString.h>
 #include <sim/nodes/KOVAGlobalEventSource.h>
 #include <cstdint>
+#include <cstring>
 
 class KOVAFrameBuffer;
 class KOVAGfxResource;
 class KOVAGfxState;
 class KOVAMultiTexture;
+class KOVAQuadRecord;
 class KOVATextureList;
 class KOVAShader;
 class KOVATextureBase;
@@ -155,10 +157,10 @@ private:
 	/// The batch holds quads (mPrimCount / 2 of them), four vertices each, drawn by index
 	/// (QuadIndices); else it holds whole primitives drawn in order.
 	bool mQuadBatch = false;
-	/// The batch's quads are in the 20-byte layout (XY_UV_COLOR): each vertex written had z 0
-	/// and w 1, bit for bit. Else in the 28-byte one (XYZW_UV_COLOR).
+	/// The batch's quads are in the flat layout (preset XY_UV_COLOR): each vertex written had
+	/// z 0 and w 1, bit for bit. Else in the wide one (XYZW_UV_COLOR).
 	bool mQuadsFlat = false;
-	/// The attribute arrays are bound in the 20-byte layout over the batch (for a flat quad
+	/// The attribute arrays are bound in the flat layout over the batch (for a flat quad
 	/// batch's draw); any binding of a format clears it.
 	bool mFlatBound = false;
 	/// Writes of the open primitive are dropped: it was refused (no vertex format) or ran
@@ -191,6 +193,9 @@ private:
 	/// Scratch corners of the quad emitters (main thread; the device is not re-entered).
 	USMetaVec4D<float> mQuadPositions[4];
 	USMetaVec2D<float> mQuadUVs[4];
+	/// The record the quads written through WriteQuad are kept in as well (RecordQuads);
+	/// the caller's, attached for the length of its draw.
+	KOVAQuadRecord* mQuadRecord = nullptr;
 
 	/// Room for bytes more at the cursor; false (and the open primitive drops its writes)
 	/// when there is none.
@@ -222,19 +227,24 @@ private:
 	/// Writes a quad (positions already transformed): its four corners into the quad batch
 	/// where QuadsIndexable says so, else its two triangles' six vertices in order.
 	void WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// WriteQuad's note of a quad in the attached record, before the quad is written.
+	[[gnu::noinline]] void RecordQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	/// Writes count quads kept in the flat layout into the batch, as WriteIndexedQuad would
+	/// write each of them (whole runs at once while the batch holds flat quads).
+	void AppendFlatQuads(const uint8_t* quads, uint32_t count);
 	/// Whether a quad goes to the quad batch: preset XYZW_UV_COLOR bound over the batch
 	/// (mVertexPresetID), triangles, no refused primitive open. (This and WriteIndexedQuad
 	/// are the batch file's own, inline there.)
 	bool QuadsIndexable() const;
-	/// The quad's four corners into the quad batch, in the 20-byte layout while every corner
+	/// The quad's four corners into the quad batch, in the flat layout while every corner
 	/// of the batch has z 0 and w 1; draws the batch first when it holds primitives or is full.
-	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs);
+	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs, uint32_t color);
 	/// WriteIndexedQuad's less common cases: the batch holds no quads yet, a quad that is not
 	/// flat joins flat ones, or the batch is full. Returns the stride the quad is written in.
 	[[gnu::noinline]] uint32_t MakeRoomForQuad(bool flat);
 	/// Makes the batch a quad batch (drawing what it held first), flat or not.
 	void StartQuadBatch(bool flat);
-	/// The flat quad batch in the 28-byte layout, in place (drawn first when it would not fit).
+	/// The flat quad batch in the wide layout, in place (drawn first when it would not fit).
 	void WidenQuadBatch();
 	/// Binds the attribute arrays over the batch in the layout the pending draw needs.
 	void BindBatchLayout(bool flat);
@@ -524,13 +534,37 @@ public:
 	KOVAVertexFormat* GetVertexFormat() const { return mVertexFormat; }
 	const void* GetVertexData() const { return mVertexFormatBuffer; }
 
-	/// Whether the batch holds quads drawn by index, and whether in the 20-byte layout; for
+	/// Whether the batch holds quads drawn by index, and whether in the flat layout; for
 	/// tests and tools that read the batch.
 	bool HoldsQuads() const { return mQuadBatch; }
 	bool HoldsFlatQuads() const { return mQuadBatch && mQuadsFlat; }
 	/// The indices a quad batch is drawn with: (0, 3, 2), (0, 2, 1) for each quad's corners
 	/// 0 to 3, quad after quad, as many as the fullest batch needs (unsigned shorts).
 	static const uint16_t* QuadIndices();
+
+	/// From now on every quad written through EmitQuad and the 2D quad emitters (not
+	/// EmitQuadScaled, the sprites' own) is kept in record as well, with the texture it was
+	/// drawn with; null stops. The record is the caller's and must outlive its attachment.
+	void RecordQuads(KOVAQuadRecord* record) { mQuadRecord = record; }
+	/// Writes the record's quads into the batch as the writes it kept would have, binding
+	/// each run's texture on unit 0 first (SetTexture). The caller has bound the position-UV-
+	/// colour preset and triangles, and knows every run's texture lives.
+	void ReplayQuads(const KOVAQuadRecord& record);
+	/// Whether a quad written now goes to the quad batch (and a record keeps it).
+	bool TakesQuads() const;
+
+	/// What the quad emitters do to a quad's corners and UVs besides taking them: the
+	/// processor's vertex steps and matrices and the UV step and matrix. The same state (bit
+	/// for bit, GetQuadState) turns the same corners into the same vertices.
+	struct QuadState {
+		USMetaMatrix4x4<float> mWorld;
+		USMetaMatrix4x4<float> mRest;
+		USMetaMatrix4x4<float> mUV;
+		uint8_t mSteps[4];  ///< world step, rest step, either, UV step (0 or 1)
+		bool operator==(const QuadState& other) const { return memcmp(this, &other, sizeof(*this)) == 0; }
+		bool operator!=(const QuadState& other) const { return !(*this == other); }
+	};
+	void GetQuadState(QuadState& state) const;
 
 	//----------------------------------------------------------------//
 	// Quads: two triangles (0, 3, 2) and (0, 2, 1) in the final colour, after the processor

@@ -5,6 +5,7 @@
 // glDrawElements over a shared index array, and without z and w while those are 0 and 1.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <gfx/device/KOVAQuadRecord.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -195,10 +196,44 @@ void KOVAGfxDevice::WritePenColor() {
 namespace {
 
 const int kQuadOrder[6] = {0, 3, 2, 0, 2, 1};
-constexpr uint32_t kQuadStride = 28;  // preset XYZW_UV_COLOR: position, UV, colour
-constexpr uint32_t kFlatStride = 20;  // preset XY_UV_COLOR: x and y, UV, colour
+
+// The two layouts of the batch's quads, as the vertex format manager's presets state them:
+// a wide quad's corner (position x, y, z, w; UV; colour) and a flat one's (x, y; UV; colour).
+typedef KOVAVertexFormatMgr Presets;
+constexpr uint32_t kWide = Presets::XYZW_UV_COLOR;
+constexpr uint32_t kFlat = Presets::XY_UV_COLOR;
+constexpr uint32_t kQuadStride = Presets::Stride(kWide);
+constexpr uint32_t kFlatStride = Presets::Stride(kFlat);
+constexpr uint32_t kWidePos = Presets::Offset(kWide, KOVAVertexFormat::ARRAY_VERTEX);
+constexpr uint32_t kWideUV = Presets::Offset(kWide, KOVAVertexFormat::ARRAY_TEX_COORD);
+constexpr uint32_t kWideColor = Presets::Offset(kWide, KOVAVertexFormat::ARRAY_COLOR);
+constexpr uint32_t kFlatPos = Presets::Offset(kFlat, KOVAVertexFormat::ARRAY_VERTEX);
+constexpr uint32_t kFlatUV = Presets::Offset(kFlat, KOVAVertexFormat::ARRAY_TEX_COORD);
+constexpr uint32_t kFlatColor = Presets::Offset(kFlat, KOVAVertexFormat::ARRAY_COLOR);
+/// Bytes of a flat corner's x and y: the leading part of a wide corner's x, y, z, w.
+constexpr uint32_t kFlatPosBytes = Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_VERTEX);
+// What the writers below rely on: positions of four floats and two, UVs of two floats and a
+// packed RGBA8 colour, in both layouts.
+static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX) == 4 * sizeof(float), "x, y, z, w");
+static_assert(kFlatPosBytes == 2 * sizeof(float), "x, y");
+static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_TEX_COORD) == sizeof(USMetaVec2D<float>) &&
+                  Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_TEX_COORD) == sizeof(USMetaVec2D<float>),
+              "u, v");
+static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uint32_t) &&
+                  Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uint32_t),
+              "RGBA8");
 /// The z and w a flat corner has, and the widened one gets.
 const float kFlatZW[2] = {0.0f, 1.0f};
+static_assert(sizeof(kFlatZW) + kFlatPosBytes == Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX), "z, w");
+
+/// A point's four coordinates, or a matrix's four columns.
+typedef float Lanes __attribute__((vector_size(16)));
+
+/// The point through the matrix of the columns, four lanes at once: lane by lane the products
+/// and sums of USMetaMatrix4x4::Transform, in its order.
+[[gnu::always_inline]] inline Lanes TransformLanes(const Lanes* columns, Lanes p) {
+	return columns[0] * p[0] + columns[1] * p[1] + columns[2] * p[2] + columns[3] * p[3];
+}
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
 /// reach the shader as +0). Each corner's z and w as one 8-byte word.
@@ -217,7 +252,7 @@ inline bool FlatCorners(const float (*positions)[4]) {
 } // namespace
 
 const uint16_t* KOVAGfxDevice::QuadIndices() {
-	// As many quads as the fullest batch holds: flat ones, BATCH_SIZE / (4 x 20 bytes).
+	// As many quads as the fullest batch holds: flat ones, BATCH_SIZE / (4 flat corners).
 	constexpr uint32_t kQuads = BATCH_SIZE / (4 * kFlatStride);
 	static_assert(4 * kQuads <= 0x10000, "corner numbers fit an unsigned short");
 	static const std::vector<uint16_t> indices = [] {
@@ -250,15 +285,17 @@ void KOVAGfxDevice::WidenQuadBatch() {
 		StartQuadBatch(false);
 		return;
 	}
-	// Last vertex first: each 28-byte vertex ends at or after the 20-byte one it comes
-	// from, so no vertex is overwritten before it is read.
+	// Last vertex first: each wide vertex ends at or after the flat one it comes from, so no
+	// vertex is overwritten before it is read.
+	static_assert(kQuadStride >= kFlatStride, "a wide vertex is the longer");
 	for (uint32_t i = vertices; i-- > 0;) {
 		uint8_t vertex[kFlatStride];
 		memcpy(vertex, mBuffer + i * kFlatStride, kFlatStride);
 		uint8_t* out = mBuffer + i * kQuadStride;
-		memcpy(out, vertex, 8);
-		memcpy(out + 8, kFlatZW, 8);
-		memcpy(out + 16, vertex + 8, 12);
+		memcpy(out + kWidePos, vertex + kFlatPos, kFlatPosBytes);
+		memcpy(out + kWidePos + kFlatPosBytes, kFlatZW, sizeof(kFlatZW));
+		memcpy(out + kWideUV, vertex + kFlatUV, sizeof(USMetaVec2D<float>));
+		memcpy(out + kWideColor, vertex + kFlatColor, sizeof(uint32_t));
 	}
 	mTop = mPrimTop = vertices * kQuadStride;
 	mQuadsFlat = false;
@@ -281,24 +318,23 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 }
 
 [[gnu::always_inline]] inline void KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
-                                                                    const USMetaVec2D<float>* uvs) {
+                                                                    const USMetaVec2D<float>* uvs, uint32_t color) {
 	const bool flat = FlatCorners(positions);
 	// Most quads join a batch of their own layout, or a flat quad a wide batch.
 	uint32_t stride = mQuadsFlat ? kFlatStride : kQuadStride;
 	if (!mQuadBatch || (mQuadsFlat && !flat) || mTop + 4 * stride > mSize) stride = MakeRoomForQuad(flat);
 	uint8_t* out = mBuffer + mTop;
-	const uint32_t color = mFinalColor32;  // a local: the stores below cannot change it
 	if (stride == kFlatStride) {
 		for (int i = 0; i < 4; ++i, out += kFlatStride) {
-			memcpy(out, positions[i], 8);
-			memcpy(out + 8, &uvs[i], 8);
-			memcpy(out + 16, &color, 4);
+			memcpy(out + kFlatPos, positions[i], kFlatPosBytes);
+			memcpy(out + kFlatUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kFlatColor, &color, sizeof(color));
 		}
 	} else {
 		for (int i = 0; i < 4; ++i, out += kQuadStride) {
-			memcpy(out, positions[i], 16);
-			memcpy(out + 16, &uvs[i], 8);
-			memcpy(out + 24, &color, 4);
+			memcpy(out + kWidePos, positions[i], sizeof(positions[i]));
+			memcpy(out + kWideUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kWideColor, &color, sizeof(color));
 		}
 	}
 	mTop += 4 * stride;
@@ -307,8 +343,9 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 }
 
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	if (mQuadRecord) RecordQuad(positions, uvs);
 	if (QuadsIndexable()) {
-		WriteIndexedQuad(positions, uvs);
+		WriteIndexedQuad(positions, uvs, mFinalColor32);
 		return;
 	}
 	for (int triangle = 0; triangle < 2; ++triangle) {
@@ -316,10 +353,10 @@ void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<flo
 		for (int i = 0; i < 3; ++i) {
 			int corner = kQuadOrder[triangle * 3 + i];
 			if (!CanWrite(kQuadStride)) break;
-			float vertex[6] = {positions[corner][0], positions[corner][1], positions[corner][2], positions[corner][3],
-			                   uvs[corner].mX, uvs[corner].mY};
-			memcpy(mBuffer + mTop, vertex, sizeof(vertex));
-			memcpy(mBuffer + mTop + 24, &mFinalColor32, 4);
+			uint8_t* out = mBuffer + mTop;
+			memcpy(out + kWidePos, positions[corner], sizeof(positions[corner]));
+			memcpy(out + kWideUV, &uvs[corner], sizeof(uvs[corner]));
+			memcpy(out + kWideColor, &mFinalColor32, sizeof(mFinalColor32));
 			mTop += kQuadStride;
 		}
 		EndPrimitive();
@@ -342,9 +379,10 @@ void KOVAGfxDevice::EmitQuad(USMetaVec4D<float>* positions, USMetaVec2D<float>* 
 }
 
 void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) {
-	// The most common quad: (x, y, 0, 1) through the processor matrix without the z and w
-	// terms; the same numbers EmitQuad gives. With a world step first, EmitQuad's own path.
-	if (!KOVAShortCuts::On() || mCpuWorldStep) {
+	// The most common quad: (x, y, 0, 1) through the processor's steps four lanes at once,
+	// term by term in EmitQuad's order (the z term too: 0 times an infinite or NaN entry is
+	// NaN), without going through the homogeneous scratch quad.
+	if (!KOVAShortCuts::On()) {
 		for (int i = 0; i < 4; ++i) {
 			mQuadPositions[i].Init(corners[i].mX, corners[i].mY, 0.0f, 1.0f);
 			mQuadUVs[i] = uvs[i];
@@ -354,15 +392,15 @@ void KOVAGfxDevice::EmitQuad2D(const USMetaVec2D<float>* corners, const USMetaVe
 	}
 	float positions[4][4];
 	if (mCpuVertexTransform) {
-		const float* mtx = mCpuVertexTransformMtx.m;
-		const float m[8] = {mtx[0], mtx[1], mtx[2], mtx[3], mtx[4], mtx[5], mtx[6], mtx[7]};
-		const float t[4] = {mtx[12], mtx[13], mtx[14], mtx[15]};
+		Lanes world[4], rest[4];
+		memcpy(world, mVertexTransforms[VTX_WORLD_TRANSFORM].m, sizeof(world));
+		memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
+		const bool worldStep = mCpuWorldStep, restStep = mCpuRestStep;
 		for (int i = 0; i < 4; ++i) {
-			float x = corners[i].mX, y = corners[i].mY;
-			positions[i][0] = x * m[0] + y * m[4] + t[0];
-			positions[i][1] = x * m[1] + y * m[5] + t[1];
-			positions[i][2] = x * m[2] + y * m[6] + t[2];
-			positions[i][3] = x * m[3] + y * m[7] + t[3];
+			Lanes p = {corners[i].mX, corners[i].mY, 0.0f, 1.0f};
+			if (worldStep) p = TransformLanes(world, p);
+			if (restStep) p = TransformLanes(rest, p);
+			memcpy(positions[i], &p, sizeof(p));
 		}
 	} else {
 		for (int i = 0; i < 4; ++i) {
@@ -399,7 +437,6 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 	// the products and sums of USMetaMatrix4x4::Transform, in its order (w = 1, and a factor
 	// of 1 is exact).
 	if (mCpuVertexTransform && !mCpuUVTransform && QuadsIndexable()) {
-		typedef float Lanes __attribute__((vector_size(16)));
 		Lanes world[4], rest[4];
 		memcpy(world, mVertexTransforms[VTX_WORLD_TRANSFORM].m, sizeof(world));
 		memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
@@ -409,11 +446,11 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 			float x = xOff + xScale * corners[i].mX;
 			float y = yOff + yScale * corners[i].mY;
 			Lanes p = {x, y, zOff, 1.0f};
-			if (worldStep) p = world[0] * p[0] + world[1] * p[1] + world[2] * p[2] + world[3] * p[3];
-			if (restStep) p = rest[0] * p[0] + rest[1] * p[1] + rest[2] * p[2] + rest[3] * p[3];
+			if (worldStep) p = TransformLanes(world, p);
+			if (restStep) p = TransformLanes(rest, p);
 			memcpy(positions[i], &p, sizeof(p));
 		}
-		WriteIndexedQuad(positions, uvs);
+		WriteIndexedQuad(positions, uvs, mFinalColor32);
 		return;
 	}
 	float positions[4][4];
@@ -451,4 +488,119 @@ void KOVAGfxDevice::EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const
 		mQuadUVs[i].Init(uOff + uScale * uvs[i].mX, vOff + vScale * uvs[i].mY);
 	}
 	EmitQuad(mQuadPositions, mQuadUVs);
+}
+
+//----------------------------------------------------------------//
+// Quad records
+
+void KOVAGfxDevice::RecordQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
+	KOVAQuadRecord& record = *mQuadRecord;
+	if (!QuadsIndexable()) {
+		// Two triangles in another layout: nothing a replay could write as this write does.
+		record.mComplete = false;
+		return;
+	}
+	const bool flat = FlatCorners(positions);
+	KOVATextureBase* texture = GetTextureUnit(0);
+	const uint32_t stride = flat ? kFlatStride : kQuadStride;
+	const uint32_t offset = (uint32_t)record.mBytes.size();
+	if (record.mRuns.empty() || record.mRuns.back().mTexture != texture || record.mRuns.back().mFlat != flat) {
+		KOVAQuadRecord::Run run;
+		run.mTexture = texture;
+		run.mOffset = offset;
+		run.mFlat = flat;
+		record.mRuns.push_back(run);
+	}
+	record.mBytes.resize(offset + 4 * stride);
+	uint8_t* out = record.mBytes.data() + offset;
+	for (int i = 0; i < 4; ++i, out += stride) {
+		if (flat) {
+			memcpy(out + kFlatPos, positions[i], kFlatPosBytes);
+			memcpy(out + kFlatUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kFlatColor, &mFinalColor32, sizeof(mFinalColor32));
+		} else {
+			memcpy(out + kWidePos, positions[i], sizeof(positions[i]));
+			memcpy(out + kWideUV, &uvs[i], sizeof(uvs[i]));
+			memcpy(out + kWideColor, &mFinalColor32, sizeof(mFinalColor32));
+		}
+	}
+	++record.mRuns.back().mQuads;
+	++record.mQuads;
+}
+
+void KOVAGfxDevice::AppendFlatQuads(const uint8_t* quads, uint32_t count) {
+	constexpr uint32_t quadBytes = 4 * kFlatStride;
+	while (count) {
+		if (mQuadBatch && mQuadsFlat) {
+			// The flat quad batch takes whole quads as they are kept; a full one is drawn
+			// and a new flat one started, as MakeRoomForQuad does for the quad that does not fit.
+			uint32_t room = (mSize - mTop) / quadBytes;
+			if (room == 0) {
+				DrawPending();
+				EmptyBatch();
+				StartQuadBatch(true);
+				continue;
+			}
+			uint32_t taken = room < count ? room : count;
+			memcpy(mBuffer + mTop, quads, taken * quadBytes);
+			mTop += taken * quadBytes;
+			mPrimTop = mTop;
+			mPrimCount += 2 * taken;
+			quads += taken * quadBytes;
+			count -= taken;
+			continue;
+		}
+		// No quad batch yet, or a wide one: this quad as WriteIndexedQuad writes it.
+		float positions[4][4];
+		USMetaVec2D<float> uvs[4];
+		uint32_t color = 0;
+		for (int i = 0; i < 4; ++i) {
+			const uint8_t* corner = quads + i * kFlatStride;
+			memcpy(positions[i], corner + kFlatPos, kFlatPosBytes);
+			memcpy(&positions[i][2], kFlatZW, sizeof(kFlatZW));
+			memcpy(&uvs[i], corner + kFlatUV, sizeof(uvs[i]));
+			memcpy(&color, corner + kFlatColor, sizeof(color));
+		}
+		WriteIndexedQuad(positions, uvs, color);
+		quads += quadBytes;
+		--count;
+	}
+}
+
+void KOVAGfxDevice::ReplayQuads(const KOVAQuadRecord& record) {
+	const uint8_t* bytes = record.mBytes.data();
+	for (const KOVAQuadRecord::Run& run : record.mRuns) {
+		SetTexture(run.mTexture);
+		const uint8_t* quads = bytes + run.mOffset;
+		if (!QuadsIndexable()) return;  // the caller's set-up is not the one recorded under
+		if (run.mFlat) {
+			AppendFlatQuads(quads, run.mQuads);
+			continue;
+		}
+		for (uint32_t q = 0; q < run.mQuads; ++q, quads += 4 * kQuadStride) {
+			float positions[4][4];
+			USMetaVec2D<float> uvs[4];
+			uint32_t color = 0;
+			for (int i = 0; i < 4; ++i) {
+				const uint8_t* corner = quads + i * kQuadStride;
+				memcpy(positions[i], corner + kWidePos, sizeof(positions[i]));
+				memcpy(&uvs[i], corner + kWideUV, sizeof(uvs[i]));
+				memcpy(&color, corner + kWideColor, sizeof(color));
+			}
+			WriteIndexedQuad(positions, uvs, color);
+		}
+	}
+}
+
+bool KOVAGfxDevice::TakesQuads() const { return QuadsIndexable(); }
+
+void KOVAGfxDevice::GetQuadState(QuadState& state) const {
+	static_assert(sizeof(QuadState) == 3 * sizeof(USMetaMatrix4x4<float>) + 4, "no padding: compared byte by byte");
+	state.mWorld = mVertexTransforms[VTX_WORLD_TRANSFORM];
+	state.mRest = mCpuVertexTransformMtx;
+	state.mUV = mUVTransform;
+	state.mSteps[0] = mCpuWorldStep;
+	state.mSteps[1] = mCpuRestStep;
+	state.mSteps[2] = mCpuVertexTransform;
+	state.mSteps[3] = mCpuUVTransform;
 }

@@ -111,6 +111,13 @@ public:
 	/// Every pen-colour uniform takes the colour. True when one changed; it is uploaded by
 	/// ApplyUniforms, which the device calls once it has drawn what was batched before.
 	bool UpdatePenColor(const USColorVec& color);
+	/// Whether UpdatePenColor has a uniform to fill.
+	bool TakesPenColor() const {
+		for (uint32_t i = 0; i < mUniforms.Size(); ++i) {
+			if (mUniforms.Data()[i].mType == KOVAShaderUniform::UNIFORM_PEN_COLOR) return true;
+		}
+		return false;
+	}
 	/// The world, view-projection and world-view-projection uniforms take their products,
 	/// transposed. True when one changed (uploaded by ApplyUniforms, as above).
 	bool UpdateMatrices(const USMetaMatrix4x4<float>& world, const USMetaMatrix4x4<float>& view,

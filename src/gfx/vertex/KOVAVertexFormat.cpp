@@ -17,19 +17,6 @@ KOVAVertexFormat::~KOVAVertexFormat() {
 	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->OnVertexFormatDestroyed(*this);
 }
 
-uint32_t KOVAVertexFormat::GetComponentSize(uint32_t type) {
-	switch (type) {
-		case GL_BYTE:
-		case GL_UNSIGNED_BYTE: return 1;
-		case GL_SHORT:
-		case GL_UNSIGNED_SHORT: return 2;
-		case GL_INT:
-		case GL_UNSIGNED_INT:
-		case GL_FLOAT: return 4;
-		default: return 0;
-	}
-}
-
 bool KOVAVertexFormat::DeclareAttribute(uint32_t index, uint32_t type, uint32_t size, uint32_t use, bool normalized) {
 	uint32_t componentSize = GetComponentSize(type);
 	if (componentSize == 0 || size == 0 || size > 4) return false;

@@ -51,7 +51,18 @@ public:
 
 	/// Bytes of one component of a GL type (GL_INT and GL_UNSIGNED_INT take 4); 0 for a
 	/// type a vertex attribute cannot have.
-	static uint32_t GetComponentSize(uint32_t type);
+	static constexpr uint32_t GetComponentSize(uint32_t type) {
+		switch (type) {
+			case GL_BYTE:
+			case GL_UNSIGNED_BYTE: return 1;
+			case GL_SHORT:
+			case GL_UNSIGNED_SHORT: return 2;
+			case GL_INT:
+			case GL_UNSIGNED_INT:
+			case GL_FLOAT: return 4;
+			default: return 0;
+		}
+	}
 
 	/// Appends an attribute at the current stride. A type of unknown size, or 0 or more
 	/// than 4 components, is refused (false, nothing added).

@@ -1,4 +1,4 @@
-// KOVAVertexFormatMgr.cpp: the preset layouts.
+// KOVAVertexFormatMgr.cpp: the preset formats, declared from their layouts.
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 
 KOVAVertexFormatMgr::KOVAVertexFormatMgr() {
@@ -6,19 +6,13 @@ KOVAVertexFormatMgr::KOVAVertexFormatMgr() {
 		RTTI_EXTEND(RTTIBase)
 	RTTI_END
 
-	KOVAVertexFormat& lines = mFormats[XYZW_COLOR];
-	lines.DeclareAttribute(0, GL_FLOAT, 4, KOVAVertexFormat::ARRAY_VERTEX, false);
-	lines.DeclareAttribute(1, GL_UNSIGNED_BYTE, 4, KOVAVertexFormat::ARRAY_COLOR, true);
-
-	KOVAVertexFormat& quads = mFormats[XYZW_UV_COLOR];
-	quads.DeclareAttribute(0, GL_FLOAT, 4, KOVAVertexFormat::ARRAY_VERTEX, false);
-	quads.DeclareAttribute(1, GL_FLOAT, 2, KOVAVertexFormat::ARRAY_TEX_COORD, false);
-	quads.DeclareAttribute(2, GL_UNSIGNED_BYTE, 4, KOVAVertexFormat::ARRAY_COLOR, true);
-
-	KOVAVertexFormat& flatQuads = mFormats[XY_UV_COLOR];
-	flatQuads.DeclareAttribute(0, GL_FLOAT, 2, KOVAVertexFormat::ARRAY_VERTEX, false);
-	flatQuads.DeclareAttribute(1, GL_FLOAT, 2, KOVAVertexFormat::ARRAY_TEX_COORD, false);
-	flatQuads.DeclareAttribute(2, GL_UNSIGNED_BYTE, 4, KOVAVertexFormat::ARRAY_COLOR, true);
+	for (uint32_t preset = 0; preset < TOTAL_PRESETS; ++preset) {
+		const Layout& layout = PRESETS[preset];
+		for (uint32_t i = 0; i < layout.mCount; ++i) {
+			const KOVAPresetAttribute& a = layout.mAttributes[i];
+			mFormats[preset].DeclareAttribute(a.mLocation, a.mType, a.mComponents, a.mUse, a.mNormalized);
+		}
+	}
 }
 
 KOVAVertexFormatMgr::~KOVAVertexFormatMgr() {}

@@ -1,6 +1,7 @@
 // KOVAFont.cpp: the font's source, reader and cache, glyph requests, the rendering pass,
 // kerning, serialisation and its Lua methods (BMFont loading is in KOVAFontBMFont.cpp).
 #include <scene/fonts/KOVAFont.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <scene/fonts/KOVAFontReader.h>
 #include <scene/fonts/KOVAGlyphCacheBase.h>
 #include <scene/fonts/KOVAStaticGlyphCache.h>
@@ -131,7 +132,14 @@ KOVAGlyphSet* KOVAFont::NearestGlyphSet(float size) {
 
 void KOVAFont::RequestGlyph(float size, uint32_t code) {
 	if (!CacheGrowsOnDemand()) return;
-	AffirmSetAndDefault(size).RequestGlyph(code);
+	if (KOVAShortCuts::On() && mRequestSet && size == mRequestSize) {
+		mRequestSet->RequestGlyph(code);
+		return;
+	}
+	KOVAGlyphSet& glyphSet = AffirmSetAndDefault(size);
+	mRequestSet = &glyphSet;
+	mRequestSize = size;
+	glyphSet.RequestGlyph(code);
 }
 
 void KOVAFont::RequestGlyphs(float size, const char* text) {

@@ -32,6 +32,10 @@ private:
 	/// Counts the changes that free glyph pages (another cache, an adopted image): whoever
 	/// kept a page texture of this font lays out again when it moved.
 	uint32_t mPagesVersion = 0;
+	/// The set the last glyph request went to, and the size asked: a string's characters
+	/// mostly go to one set (sets are never removed, so the address stays put).
+	KOVAGlyphSet* mRequestSet = nullptr;
+	float mRequestSize = 0.0f;
 
 	/// The set of exactly that size, made (size set; the default size taken when none is
 	/// positive yet) when new.

@@ -1,6 +1,5 @@
 // KOVAGlyph.cpp: a glyph's kern table and its drawing as a textured quad.
 #include <scene/fonts/KOVAGlyph.h>
-#include <scene/decks/KOVAQuadBrush.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/textures/KOVATextureBase.h>
 
@@ -50,25 +49,26 @@ USMetaRect<float> KOVAGlyph::GetRect(float x, float y) const {
 	return rect;
 }
 
-void KOVAGlyph::RenderOutline(const KOVAQuadBrush& quad) const {
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return;
-	USColorVec pen = device->GetPenColor();
-	device->SetPenColorPacked(mOutlineColor);
-	quad.DrawOffset(1.0f, 0.0f, 0.0f);
-	quad.DrawOffset(0.0f, 1.0f, 0.0f);
-	quad.DrawOffset(-1.0f, 0.0f, 0.0f);
-	quad.DrawOffset(0.0f, -1.0f, 0.0f);
-	device->SetPenColorVec(pen);
+void KOVAGlyph::RenderOutline(KOVAGfxDevice& device, const USMetaVec2D<float>* corners,
+                              const USMetaVec2D<float>* uvs) const {
+	USColorVec pen = device.GetPenColor();
+	device.SetPenColorPacked(mOutlineColor);
+	device.EmitQuadOffset(corners, uvs, 1.0f, 0.0f, 0.0f);
+	device.EmitQuadOffset(corners, uvs, 0.0f, 1.0f, 0.0f);
+	device.EmitQuadOffset(corners, uvs, -1.0f, 0.0f, 0.0f);
+	device.EmitQuadOffset(corners, uvs, 0.0f, -1.0f, 0.0f);
+	device.SetPenColorVec(pen);
 }
 
 void KOVAGlyph::RenderAt(KOVATextureBase* texture, float x, float y, float scale) const {
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) RenderAt(*device, texture, x, y, scale);
+}
+
+void KOVAGlyph::RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float x, float y, float scale) const {
 	// A glyph without pixels (no page, no texture, or a texture with no texels yet) is
 	// skipped rather than drawn with a division by a zero size.
 	if (!texture || mPageID == NO_PAGE) return;
-	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-	if (!device) return;
-	device->SetTexture(texture);
+	device.SetTexture(texture);
 	float texWidth = (float)texture->GetWidth();
 	float texHeight = (float)texture->GetHeight();
 	if (texWidth <= 0.0f || texHeight <= 0.0f) return;
@@ -82,11 +82,9 @@ void KOVAGlyph::RenderAt(KOVATextureBase* texture, float x, float y, float scale
 	float uRight = uLeft + mWidth / texWidth;
 	float vBottom = vTop + mHeight / texHeight;
 
-	KOVAQuadBrush quad;
-	quad.SetVerts(USMetaVec2D<float>(left, bottom), USMetaVec2D<float>(right, bottom), USMetaVec2D<float>(right, top),
-	              USMetaVec2D<float>(left, top));
-	quad.SetUVs(USMetaVec2D<float>(uLeft, vBottom), USMetaVec2D<float>(uRight, vBottom),
-	            USMetaVec2D<float>(uRight, vTop), USMetaVec2D<float>(uLeft, vTop));
-	if (mOutlineColor) RenderOutline(quad);
-	quad.EmitQuad();
+	// The quad brush's corner order: bottom left, bottom right, top right, top left.
+	const USMetaVec2D<float> corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+	const USMetaVec2D<float> uvs[4] = {{uLeft, vBottom}, {uRight, vBottom}, {uRight, vTop}, {uLeft, vTop}};
+	if (mOutlineColor) RenderOutline(device, corners, uvs);
+	device.EmitQuad2D(corners, uvs);
 }

@@ -5,7 +5,9 @@
 #include <core/math/USMetaRect.h>
 #include <cstdint>
 
-class KOVAQuadBrush;
+class KOVAGfxDevice;
+template <typename TYPE>
+class USMetaVec2D;
 class KOVATextureBase;
 
 /// Kerning of the pair (owning glyph, mName): the pen moves by (mX, mY) between them.
@@ -38,9 +40,9 @@ private:
 	USLeanArray<KOVAKernVec> mKernTable;
 	KOVAGlyph* mNext = nullptr;   ///< next glyph in its set's pending or rendered list
 
-	/// The one-unit outline: the quad four times at offsets (1,0), (0,1), (-1,0), (0,-1)
-	/// in the outline colour; the pen colour is restored afterwards.
-	void RenderOutline(const KOVAQuadBrush& quad) const;
+	/// The one-unit outline: the quad (corners and UVs) four times at offsets (1,0), (0,1),
+	/// (-1,0), (0,-1) in the outline colour; the pen colour is restored afterwards.
+	void RenderOutline(KOVAGfxDevice& device, const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs) const;
 
 public:
 	KOVAGlyph() = default;
@@ -97,4 +99,6 @@ public:
 	/// (x, y) and a scale. A null texture, one of size 0, or a glyph on no page draws
 	/// nothing. The caller sets the vertex format (KOVAQuadBrush::BindVertexFormat).
 	void RenderAt(KOVATextureBase* texture, float x, float y, float scale) const;
+	/// The same on the device the caller draws with.
+	void RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float x, float y, float scale) const;
 };

@@ -1,14 +1,24 @@
 // KOVAGlyphSet.cpp: glyph requests and the pending and rendered lists of one size.
 #include <scene/fonts/KOVAGlyphSet.h>
+#include <core/registry/KOVAShortCuts.h>
 
 KOVAGlyph& KOVAGlyphSet::AffirmGlyph(uint32_t code, bool* made) {
+	// Text is mostly Latin: its glyphs without a search of the map.
+	if (code < LATIN && KOVAShortCuts::On()) {
+		if (KOVAGlyph* glyph = mLatin[code]) {
+			*made = false;
+			return *glyph;
+		}
+	}
 	auto found = mGlyphMap.find(code);
 	if (found != mGlyphMap.end()) {
 		*made = false;
+		if (code < LATIN) mLatin[code] = &found->second;
 		return found->second;
 	}
 	KOVAGlyph& glyph = mGlyphMap[code];
 	glyph.mCode = code;
+	if (code < LATIN) mLatin[code] = &glyph;
 	*made = true;
 	return glyph;
 }

@@ -16,6 +16,10 @@ class KOVAGlyphSet {
 	std::map<uint32_t, KOVAGlyph> mGlyphMap;
 	KOVAGlyph* mPending = nullptr;   ///< requested, not yet rendered; newest first
 	KOVAGlyph* mRendered = nullptr;  ///< have metrics (and pixels on growing caches); newest first
+	/// The glyphs of the codes below LATIN as they were first found or made (the map's own:
+	/// no glyph is ever removed, so the addresses stay put); null for one not asked for yet.
+	static constexpr uint32_t LATIN = 128;
+	KOVAGlyph* mLatin[LATIN] = {};
 
 	/// The glyph of the code, made (code set, on no list) when new; made reports which.
 	KOVAGlyph& AffirmGlyph(uint32_t code, bool* made);

@@ -295,6 +295,11 @@ public:
 	void ApplyGfxState();
 	/// The same on the device the caller draws with.
 	void ApplyGfxState(KOVAGfxDevice& device);
+	/// ApplyGfxState for a prop whose items bind their own textures (a text box's glyph
+	/// pages): without a texture of its own, unit 0 keeps what it holds rather than showing
+	/// the default texture until the first item binds one (a bind that draws the batch for
+	/// nothing). With a texture of its own, ApplyGfxState.
+	void ApplyGfxStateForItemTextures(KOVAGfxDevice& device);
 	/// The device's world matrix: local-to-world, or the billboard form of it.
 	void LoadWorldMatrix();
 	void RenderSingleItem();

@@ -34,15 +34,19 @@ void CapSpan(int32_t first, int32_t& last, int32_t span) {
 	}
 }
 
+// Binds the shader a prop draws with (nothing for none).
+void ApplyShader(KOVAGfxDevice& device, KOVAGfxState* shader) {
+	if (!shader) return;
+	// The bound shader with no uniform to upload: applying it again would change nothing.
+	KOVAShader* bound = device.GetShader();
+	if (!KOVAShortCuts::On() || !bound || shader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
+		device.ApplyGfxState(shader);
+	}
+}
+
 // Binds the shader and the texture state a prop draws with and keeps the pair on the device.
 [[gnu::noinline]] void ApplyShaderAndTexture(KOVAGfxDevice& device, const KOVADeck::ShaderAndTexture& choice) {
-	if (choice.mShader) {
-		// The bound shader with no uniform to upload: applying it again would change nothing.
-		KOVAShader* bound = device.GetShader();
-		if (!KOVAShortCuts::On() || !bound || choice.mShader != static_cast<KOVAGfxState*>(bound) || bound->HasDirtyUniforms()) {
-			device.ApplyGfxState(choice.mShader);
-		}
-	}
+	ApplyShader(device, choice.mShader);
 	if (choice.mTexture) {
 		device.ApplyGfxState(choice.mTexture);
 	} else {
@@ -105,6 +109,21 @@ void KOVAProp::ApplyGfxState(KOVAGfxDevice& device) {
 	// Most props draw with the shader and texture the prop before them left bound.
 	if (!KOVAShortCuts::On() || !device.IsShaderAndTextureKept(choice.mShader, choice.mTexture)) {
 		ApplyShaderAndTexture(device, choice);
+	}
+	ApplyPenAndModes(device);
+}
+
+void KOVAProp::ApplyGfxStateForItemTextures(KOVAGfxDevice& device) {
+	const Extras* extras = mExtras;
+	if (!KOVAShortCuts::On() || mDeck || (extras && extras->mTexture)) {
+		ApplyGfxState(device);
+		return;
+	}
+	// No texture to show: the shader alone. The pair the device keeps stays the one bound,
+	// as nothing else is; the items' binds change it.
+	if (extras && extras->mShader) {
+		SetShaderValues(*extras->mShader, extras->mShaderValues);
+		ApplyShader(device, extras->mShader);
 	}
 	ApplyPenAndModes(device);
 }

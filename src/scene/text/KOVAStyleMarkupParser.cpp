@@ -60,22 +60,17 @@ void KOVAStyleMarkupParser::FlushSpan() {
 
 void KOVAStyleMarkupParser::PushStyle(KOVATextStyle* style) {
 	bool used = false;
-	for (KOVATextStyle* each : mStylesUsed) {
-		if (each == style) {
-			used = true;
-			break;
-		}
-	}
-	if (!used) mStylesUsed.push_back(style);
-	mStyleStack.push_back(style);
+	for (size_t i = 0; i < mStylesUsed.Size() && !used; ++i) used = mStylesUsed.At(i) == style;
+	if (!used) mStylesUsed.Push(style);
+	mStyleStack.Push(style);
 	mCurrentStyle = style;
 }
 
 void KOVAStyleMarkupParser::PopStyle() {
 	// The bottom entry is the default style and stays.
-	if (mStyleStack.size() < 2) return;
-	mStyleStack.pop_back();
-	mCurrentStyle = mStyleStack.back();
+	if (mStyleStack.Size() < 2) return;
+	mStyleStack.Pop();
+	mCurrentStyle = mStyleStack.Back();
 }
 
 bool KOVAStyleMarkupParser::ParseTag() {
@@ -202,8 +197,8 @@ void KOVAStyleMarkupParser::Run() {
 		mSpanEnd = mIdx;
 	}
 	FlushSpan();
-	for (KOVATextStyle* style : mStylesUsed) {
-		if (style) mTarget->RenderGlyphs(style);
+	for (size_t i = 0; i < mStylesUsed.Size(); ++i) {
+		if (KOVATextStyle* style = mStylesUsed.At(i)) mTarget->RenderGlyphs(style);
 	}
 }
 
@@ -211,8 +206,8 @@ void KOVAStyleMarkupParser::Parse(const char* text, KOVAStyleMarkupTarget& targe
 	mTarget = &target;
 	mStr = text ? text : "";
 	mIdx = mPrevIdx = mSpanStart = mSpanEnd = 0;
-	mStyleStack.clear();
-	mStylesUsed.clear();
+	mStyleStack.Clear();
+	mStylesUsed.Clear();
 	mCurrentStyle = nullptr;
 	target.ResetStyleSpans();
 	KOVATextStyle* style = target.GetStyle("", 0);

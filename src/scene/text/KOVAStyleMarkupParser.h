@@ -29,14 +29,44 @@ public:
 };
 
 class KOVAStyleMarkupParser {
+	/// Style pointers in a row: the first few in place (most strings use one or two styles,
+	/// and a parse then allocates nothing), the rest on the heap.
+	class StyleList {
+		static constexpr size_t IN_PLACE = 8;
+		KOVATextStyle* mInPlace[IN_PLACE];
+		std::vector<KOVATextStyle*> mMore;
+		size_t mSize = 0;
+
+	public:
+		size_t Size() const { return mSize; }
+		KOVATextStyle* At(size_t i) const { return i < IN_PLACE ? mInPlace[i] : mMore[i - IN_PLACE]; }
+		KOVATextStyle* Back() const { return At(mSize - 1); }
+		void Push(KOVATextStyle* style) {
+			if (mSize < IN_PLACE) {
+				mInPlace[mSize] = style;
+			} else {
+				mMore.push_back(style);
+			}
+			++mSize;
+		}
+		void Pop() {
+			--mSize;
+			if (mSize >= IN_PLACE) mMore.pop_back();
+		}
+		void Clear() {
+			mSize = 0;
+			mMore.clear();
+		}
+	};
+
 	uint32_t mIdx = 0;             ///< current byte index
 	uint32_t mPrevIdx = 0;         ///< where the last character began
 	uint32_t mSpanStart = 0;
 	uint32_t mSpanEnd = 0;
 	const char* mStr = nullptr;
 	KOVAStyleMarkupTarget* mTarget = nullptr;
-	std::vector<KOVATextStyle*> mStyleStack;
-	std::vector<KOVATextStyle*> mStylesUsed;  ///< each style once
+	StyleList mStyleStack;
+	StyleList mStylesUsed;  ///< each style once
 	KOVATextStyle* mCurrentStyle = nullptr;
 
 	void Run();

@@ -2,6 +2,7 @@
 // those colour markup makes), layout and paging, spooling, highlights and its Lua methods.
 // Drawing, debug lines and bounds are in KOVATextBoxRender.cpp.
 #include <scene/text/KOVATextBox.h>
+#include <scene/text/KOVATextDrawRecord.h>
 #include <scene/text/KOVATextLayoutBuilder.h>
 #include <scene/decks/KOVADeck.h>
 #include <scene/fonts/KOVAFont.h>
@@ -136,6 +137,7 @@ void KOVATextBox::ClearMarkupStyles() {
 	// rebuilds them), so a draw before it never reaches a released style.
 	mSprites.clear();
 	mLines.clear();
+	SpritesChanged();
 	for (KOVATextStyleRef& ref : anon) ReleaseStyle(ref.mStyle);
 	for (KOVATextStyle* style : borrowed) ReleaseStyle(style);
 }
@@ -319,6 +321,7 @@ void KOVATextBox::PushSprite(uint32_t idx, KOVAGlyph& glyph, KOVATextStyle& styl
 	sprite.mScale = scale;
 	sprite.mRGBA = style.GetColor();
 	mSprites.push_back(sprite);
+	SpritesChanged();
 }
 
 void KOVATextBox::PushLine(uint32_t start, uint32_t size, const USMetaRect<float>& rect, float ascent) {
@@ -332,6 +335,7 @@ void KOVATextBox::PushLine(uint32_t start, uint32_t size, const USMetaRect<float
 
 void KOVATextBox::TruncateSprites(uint32_t count) {
 	if (count < mSprites.size()) mSprites.resize(count);
+	SpritesChanged();
 }
 
 void KOVATextBox::Layout() {
@@ -348,6 +352,7 @@ void KOVATextBox::Layout() {
 	builder.Init(*this);
 	builder.BuildPage();
 	ApplyHighlights();
+	SpritesChanged();
 }
 
 bool KOVATextBox::GetBoundsForRange(uint32_t first, uint32_t size, USMetaRect<float>& rect) {
@@ -500,6 +505,7 @@ void KOVATextBox::ApplyHighlights() {
 			sprite.mFlags |= KOVATextSprite::HIGHLIGHTED;
 		}
 	}
+	SpritesChanged();
 }
 
 //================================================================//

@@ -12,10 +12,12 @@
 #include <core/strings/STLString.h>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class KOVAAnimCurve;
 class KOVAGlyph;
+class KOVATextDrawRecord;
 class KOVATextureBase;
 
 /// A style a text box refers to, with its values when last looked at.
@@ -124,6 +126,13 @@ private:
 	bool mMore = false;
 	KOVATextHighlight* mHighlights = nullptr;
 	uint32_t mWordBreak = WORD_BREAK_NONE;
+	/// Changes with every change of the sprites (a layout, highlights applied, sprites dropped).
+	uint64_t mLayoutSerial = 1;
+	/// mLayoutSerial when the box last drew (0: never): a box drawn twice with one layout keeps
+	/// its draw (mDrawRecord), one laid out anew every frame keeps none.
+	uint64_t mDrawnSerial = 0;
+	/// The box's last kept draw, made when first kept; see KOVATextDrawRecord.
+	std::unique_ptr<KOVATextDrawRecord> mDrawRecord;
 
 	void RetainStyle(KOVATextStyle* style);
 	void ReleaseStyle(KOVATextStyle* style);
@@ -133,6 +142,7 @@ private:
 	void RequestSpanGlyphs();
 	void ClearHighlights();
 	void RequestLayout() { mNeedsLayout = true; }
+	void SpritesChanged() { ++mLayoutSerial; }
 	/// Node update, unless the box is not bound to Lua yet.
 	void ScheduleUpdate();
 
@@ -237,6 +247,10 @@ public:
 	const KOVATextLine& GetLine(uint32_t i) const { return mLines[i]; }
 	uint32_t GetSpanCount() const { return (uint32_t)mStyleSpans.size(); }
 	const KOVATextStyleSpan& GetSpan(uint32_t i) const { return mStyleSpans[i]; }
+	/// A number that changes with every change of the sprites.
+	uint64_t GetLayoutSerial() const { return mLayoutSerial; }
+	/// The last kept draw (null before a box kept one; see KOVATextDrawRecord).
+	const KOVATextDrawRecord* GetDrawRecord() const { return mDrawRecord.get(); }
 	uint32_t GetPageStart() const { return mPageStart; }
 	uint32_t GetNextPageStart() const { return mNextPageStart; }
 	/// The union of the scale-1 glyph boxes of the sprites of bytes [first, first + size)

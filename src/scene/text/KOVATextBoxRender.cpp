@@ -1,6 +1,7 @@
 // KOVATextBoxRender.cpp: how a text box draws its glyph sprites (colours, highlights and
 // outlines against the prop's colour), its debug lines and its bounds.
 #include <scene/text/KOVATextBox.h>
+#include <scene/text/KOVATextDrawRecord.h>
 #include <scene/decks/KOVAQuadBrush.h>
 #include <scene/fonts/KOVAGlyph.h>
 #include <gfx/device/KOVAGfxDevice.h>
@@ -8,6 +9,7 @@
 #include <gfx/draw/KOVADraw.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <core/math/USColorVec.h>
+#include <core/registry/KOVAShortCuts.h>
 
 namespace {
 
@@ -50,7 +52,14 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 	} else {
 		device.SetUVTransformIdentity();
 	}
-	ApplyGfxState(device);
+	// The glyphs bind their pages: boxes drawn one after another from one page share the
+	// batch's draws, instead of each drawing it when it binds the default texture first.
+	const bool shortCuts = KOVAShortCuts::On();
+	if (shortCuts) {
+		ApplyGfxStateForItemTextures(device);
+	} else {
+		ApplyGfxState(device);
+	}
 	if (!GetShader()) device.SetShaderPreset(KOVAShaderMgr::FONT_SHADER);
 
 	device.SetVertexTransformAffine(KOVAGfxDevice::VTX_WORLD_TRANSFORM, mLocalToWorld);
@@ -61,6 +70,26 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 
 	uint32_t count = GetSpriteCount();
 	if (mReveal < count) count = mReveal;
+
+	// A box drawn again as it was (layout, colours, place and pages unchanged) hands the
+	// batch the quads it kept; one drawn twice with one layout keeps its draw.
+	KOVATextDrawRecord::Inputs inputs;
+	KOVATextDrawRecord* record = nullptr;
+	if (shortCuts) {
+		inputs.mLayout = mLayoutSerial;
+		inputs.mCount = count;
+		inputs.mBase = base;
+		inputs.mAmbient = device.GetAmbientColor();
+		device.GetQuadState(inputs.mQuadState);
+		if (mDrawRecord && mDrawRecord->Replay(device, inputs)) return;
+		if (mDrawnSerial == mLayoutSerial && KOVATextDrawRecord::CanRecord(device)) {
+			if (!mDrawRecord) mDrawRecord.reset(new KOVATextDrawRecord());
+			record = mDrawRecord.get();
+			record->Begin(device, inputs);
+		}
+	}
+	mDrawnSerial = mLayoutSerial;
+
 	uint32_t previous = 0;
 	bool first = true;
 	for (uint32_t i = 0; i < count; ++i) {
@@ -70,7 +99,9 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 		bool highlighted = (sprite.mFlags & KOVATextSprite::HIGHLIGHTED) != 0;
 		uint32_t color = highlighted ? sprite.mRGBA : style->GetColor();
 		if (first || color != previous) {
-			device.SetPenColorPacked(Modulate(base, color));
+			const uint32_t pen = Modulate(base, color);
+			device.SetPenColorPacked(pen);
+			if (record) record->NotePen(pen);
 			previous = color;
 			first = false;
 		}
@@ -80,10 +111,12 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 			if (outline != color) outline = Modulate(base, outline);
 		}
 		sprite.mGlyph->SetOutlineColor(outline);
+		if (record) record->NoteOutline(sprite.mGlyph, outline);
 		// A glyph on no page (or a font without a cache) has nothing to draw.
 		if (!sprite.mTexture) continue;
-		sprite.mGlyph->RenderAt(sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
+		sprite.mGlyph->RenderAt(device, sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
 	}
+	if (record) record->End(device, mSprites.data(), count);
 }
 
 void KOVATextBox::RenderDebug() {

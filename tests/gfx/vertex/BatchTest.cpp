@@ -749,7 +749,12 @@ TEST_F(Batch, RandomSpritesThroughTheShortCutsAreTheGeneralPathsToTheBit) {
 			const float xScale = scales[pick(4)], yScale = scales[pick(4)];
 			const float xOff = pick(2) ? 0.0f : uniform(-5, 5), yOff = pick(2) ? signedZero() : uniform(-5, 5);
 			const float zOff = pick(2) ? 0.0f : uniform(-1, 1);
-			device.EmitQuadScaled(corners, uvs, xOff, yOff, zOff, xScale, yScale);
+			// A glyph's quad (its corners as they are, in the plane z = 0) or a sprite's.
+			if (pick(3) == 0) {
+				device.EmitQuad2D(corners, uvs);
+			} else {
+				device.EmitQuadScaled(corners, uvs, xOff, yOff, zOff, xScale, yScale);
+			}
 		}
 		device.Flush();
 		out.mDraws = capture.mDraws;

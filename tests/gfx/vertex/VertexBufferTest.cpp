@@ -3,6 +3,7 @@
 #include <support/GfxFixtures.h>
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
+#include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,35 @@ TEST_F(VertexBuffers, FormatsLayAttributesOutInDeclarationOrder) {
 	}
 	std::string out = RunLuaCapture("KOVAVertexFormat.new():declareAttribute(1, 0, 4)");
 	EXPECT_NE(out.find("refused"), std::string::npos) << out;
+}
+
+// The batch writes its quads by the presets' stated layouts: the formats it binds must be
+// those layouts, attribute by attribute.
+TEST_F(VertexBuffers, ThePresetFormatsAreDeclaredFromTheirLayouts) {
+	typedef KOVAVertexFormatMgr Presets;
+	KOVAVertexFormatMgr* formats = KOVAGlobals::GetGlobal<KOVAVertexFormatMgr>();
+	ASSERT_NE(formats, nullptr);
+	const uint32_t kStrides[Presets::TOTAL_PRESETS] = {20, 28, 20};
+	for (uint32_t preset = 0; preset < Presets::TOTAL_PRESETS; ++preset) {
+		SCOPED_TRACE(preset);
+		const KOVAVertexFormat* format = formats->GetFormat(preset);
+		ASSERT_NE(format, nullptr);
+		EXPECT_EQ(format->GetVertexSize(), kStrides[preset]);
+		EXPECT_EQ(format->GetVertexSize(), Presets::Stride(preset));
+		const Presets::Layout& layout = Presets::PRESETS[preset];
+		ASSERT_EQ(format->GetAttributeCount(), layout.mCount);
+		for (uint32_t i = 0; i < layout.mCount; ++i) {
+			const KOVAVertexAttribute* attribute = format->GetAttribute(i);
+			const KOVAPresetAttribute& stated = layout.mAttributes[i];
+			EXPECT_EQ(attribute->mIndex, stated.mLocation);
+			EXPECT_EQ(attribute->mType, stated.mType);
+			EXPECT_EQ(attribute->mSize, stated.mComponents);
+			EXPECT_EQ(attribute->mNormalized, stated.mNormalized);
+			EXPECT_EQ(attribute->mOffset, Presets::Offset(preset, stated.mUse));
+			EXPECT_EQ(format->GetAttributeForUse(stated.mUse), (int32_t)i);
+		}
+	}
+	EXPECT_EQ(Presets::Bytes(Presets::XYZW_COLOR, KOVAVertexFormat::ARRAY_TEX_COORD), 0u);  // no UV
 }
 
 TEST_F(VertexBuffers, ScriptsWriteVerticesUpToTheReservedBytes) {
