@@ -216,8 +216,10 @@ private:
 	}
 
 	// The drawing steps on the device RenderProp was given.
-	/// The pen colour, cull, depth, blend and scissor part of the drawing state.
-	void ApplyPenAndModes(KOVAGfxDevice& device);
+	/// The pen colour, cull, depth, blend and scissor part of the drawing state. Inline in
+	/// KOVAPropRender.cpp, its only user: a sprite's ApplyGfxState makes no call and folds a
+	/// prop's default modes to constants.
+	[[gnu::always_inline]] inline void ApplyPenAndModes(KOVAGfxDevice& device);
 	void LoadWorldMatrix(KOVAGfxDevice& device);
 	void RenderSingleItem(KOVAGfxDevice& device);
 	/// The grid's cells: the one at address subItem, or every visible one for -1.

@@ -92,6 +92,36 @@ void KOVAProp::RenderProp(KOVAGfxDevice& device, int32_t subItem) {
 	}
 }
 
+namespace {
+
+// The modes of a prop without extras, as constants the comparisons below fold.
+constexpr KOVAProp::Modes kDefaultModes{};
+
+[[gnu::always_inline]] inline void ApplyModes(KOVAGfxDevice& device, const KOVAProp::Modes& modes) {
+	device.SetCullFunc(modes.mCullMode);
+	device.SetDepthFunc(modes.mDepthTest);
+	device.SetDepthMask(modes.mDepthMask);
+	device.SetBlendModeRecord(modes.mBlendMode);
+}
+
+} // namespace
+
+inline void KOVAProp::ApplyPenAndModes(KOVAGfxDevice& device) {
+	device.SetPenColorVec(GetResultingColor());
+	// Without extras the defaults, as constants.
+	if (mExtras) {
+		ApplyModes(device, mExtras->mModes);
+	} else {
+		ApplyModes(device, kDefaultModes);
+	}
+
+	if (mScissorRect) {
+		device.SetScissorRect(mScissorRect->GetDeviceRect(device));
+	} else {
+		device.DisableScissor();
+	}
+}
+
 void KOVAProp::ApplyGfxState() {
 	if (KOVAGfxDevice* device = Device()) ApplyGfxState(*device);
 }
@@ -126,36 +156,6 @@ void KOVAProp::ApplyGfxStateForItemTextures(KOVAGfxDevice& device) {
 		ApplyShader(device, extras->mShader);
 	}
 	ApplyPenAndModes(device);
-}
-
-namespace {
-
-// The modes of a prop without extras, as constants the comparisons below fold.
-constexpr KOVAProp::Modes kDefaultModes{};
-
-inline void ApplyModes(KOVAGfxDevice& device, const KOVAProp::Modes& modes) {
-	device.SetCullFunc(modes.mCullMode);
-	device.SetDepthFunc(modes.mDepthTest);
-	device.SetDepthMask(modes.mDepthMask);
-	device.SetBlendModeRecord(modes.mBlendMode);
-}
-
-} // namespace
-
-void KOVAProp::ApplyPenAndModes(KOVAGfxDevice& device) {
-	device.SetPenColorVec(GetResultingColor());
-	// Without extras the defaults, as constants.
-	if (mExtras) {
-		ApplyModes(device, mExtras->mModes);
-	} else {
-		ApplyModes(device, kDefaultModes);
-	}
-
-	if (mScissorRect) {
-		device.SetScissorRect(mScissorRect->GetDeviceRect(device));
-	} else {
-		device.DisableScissor();
-	}
 }
 
 void KOVAProp::LoadWorldMatrix() {
