@@ -80,7 +80,7 @@ fi
 # library_leaks ERR LIST: prints the libraries of a leak report every leak of which lies wholly
 # inside the listed libraries (at least one frame in them, every other frame the sanitizer's
 # allocator, the C library's thread and program start, or an address no program code can
-# have); prints nothing otherwise.
+# have: above the user half, or in the stack); prints nothing otherwise.
 library_leaks() {
   awk -v list="$2" '
     BEGIN {
@@ -111,6 +111,9 @@ library_leaks() {
         sub(/^0x0*/, "", pc)
         if (length(pc) > 12 || (length(pc) == 12 && substr(pc, 1, 1) ~ /[89a-f]/)) next
       }
+      # A return address inside the stack of a thread, which holds no code: read by the same
+      # unwinder from a frame of a library. Not a frame either.
+      if (module == "[stack]") next
       if (module ~ /^libc\.so/ || $0 ~ / in (start_thread|clone3?|__libc_start_call_main|__libc_start_main(_impl|_alias_2)?) /) next
       for (i = 1; i <= nlibs; i++) {
         if (module != "" && index(module, libs[i]) == 1) { listed = 1; seen[libs[i]] = 1; next }

@@ -91,7 +91,7 @@ leak_report() {
 webkit="0x7fbf053b36bf  (/lib/x86_64-linux-gnu/libWPEWebKit-1.1.so.0+0x3bb36bf)"
 srt="0x7fbf05000010 in srt_startup (/lib/x86_64-linux-gnu/libsrt-gnutls.so.1.5+0x10)"
 leak_report library_only "$webkit" "0xa6767437a62a05ff  (<unknown module>)" \
-  "0x7fbf22000000 in start_thread nptl/pthread_create.c:442" "$srt"
+  "0x7ffc6b559b1f  ([stack]+0x1bb1f)" "0x7fbf22000000 in start_thread nptl/pthread_create.c:442" "$srt"
 leak_report engine_frame "$webkit" "0x55d0c1a3b2c1 in KOVAWebViewIOS::InitWebView(int, int, int, int, bool) /work/src/host/web/KOVAWebViewIOS.cpp:120"
 leak_report engine_module "$webkit" "0x55d0c1a3b2c1  (/work/build-sanitize/bin/kova+0xf30ab)"
 leak_report unknown_code "$webkit" "0x7f3c2e001234  (<unknown module>)"
