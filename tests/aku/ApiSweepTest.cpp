@@ -74,6 +74,19 @@ private:
 	int mSaved;
 };
 
+// sweepResidentBytes() -> the process's resident size in bytes, from /proc/self/statm; lets
+// the sweep collect the objects it made once they hold much memory outside Lua's count.
+int ResidentBytes(lua_State* L) {
+	static const long kPage = sysconf(_SC_PAGESIZE);
+	FILE* statm = fopen("/proc/self/statm", "r");
+	unsigned long size = 0, resident = 0;
+	bool read = statm && fscanf(statm, "%lu %lu", &size, &resident) == 2;
+	if (statm) fclose(statm);
+	if (!read) return 0;  // the sweep then collects after every object
+	lua_pushnumber(L, (lua_Number)resident * (lua_Number)kPage);
+	return 1;
+}
+
 struct ApiSweepTest : ContextTest {
 	FakeTimeSource mClock;  // frames between classes advance one step each, without waiting
 	TestTempDir mFolder;    // the working folder: relative paths in hostile strings land here
@@ -133,6 +146,8 @@ void ApiSweepTest::Sweep(bool checksOff) {
 		lua_setfield(L, -2, name.c_str());
 	}
 	lua_setglobal(L, "sweepSkip");
+	lua_pushcfunction(L, ResidentBytes);
+	lua_setglobal(L, "sweepResidentBytes");
 
 	// Published classes, the engine module, then the extension modules.
 	struct Target {

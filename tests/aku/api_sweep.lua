@@ -161,6 +161,25 @@ local function objectMaker(name, class)
 	end
 end
 
+-- Memory an object was told to take (a huge reserve, say) lives outside Lua's count. The
+-- objects a class's methods were called on are collected every few objects, and at once when
+-- the process has grown by more than a quarter GiB since the last collection (its resident
+-- size from sweepResidentBytes, which the test provides; without it, after every object).
+local collectEvery, collectAbove = 16, 256 * 1024 * 1024
+local sinceCollect, residentAfterCollect = 0, 0
+local function resident()
+	return sweepResidentBytes and sweepResidentBytes() or math.huge
+end
+local function collectNow()
+	collectgarbage("collect")
+	sinceCollect = 0
+	residentAfterCollect = resident()
+end
+local function settle()
+	sinceCollect = sinceCollect + 1
+	if sinceCollect >= collectEvery or resident() > residentAfterCollect + collectAbove then collectNow() end
+end
+
 local calls = 0
 local function call(f, self, args)
 	calls = calls + 1
@@ -226,10 +245,8 @@ function sweepClass(name, isSingleton, skip, trace)
 						local object = make()
 						if object ~= nil then
 							call(m, object, args)
-							-- Memory an object was told to take (a huge reserve, say) lives outside
-							-- Lua's count: collect it before the next one asks again.
 							object = nil
-							collectgarbage("collect")
+							settle()
 						end
 					end
 					calls = calls + callOnSelves(m, hostileSelves, { list(), list(1), list("x"), list(nil, nil) })
@@ -237,7 +254,7 @@ function sweepClass(name, isSingleton, skip, trace)
 			end
 		end
 	end
-	collectgarbage("collect")
+	collectNow()
 	return functions, calls
 end
 
@@ -355,11 +372,11 @@ function sweepModule(root, skip, trace)
 					if ok and object ~= nil then call(m, object, args) end
 					object = nil
 				end
-				collectgarbage("collect")
+				collectNow()
 				calls = calls + callOnSelves(m, hostileSelves, { list(), list(1), list("x") })
 			end
 		end
 	end
-	collectgarbage("collect")
+	collectNow()
 	return functions, calls
 end
