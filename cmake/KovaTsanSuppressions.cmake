@@ -16,5 +16,10 @@ foreach(line IN LISTS kova_tsan_lines)
 endforeach()
 set(kova_tsan_source "/* Made by cmake/KovaTsanSuppressions.cmake from tests/support/tsan_suppressions.txt. */\n")
 string(APPEND kova_tsan_source "const char* __tsan_default_suppressions(void) {\n\treturn \"\"${kova_tsan_text};\n}\n\n")
+# ThreadSanitizer's own settings, there too: no second's sleep at exit. It waits for threads
+# still running when the process ends, which by then are only the libraries' (the GL driver's,
+# WebKit's): the engine joins its own before it returns, so the sleep found nothing and held up
+# every run of the host, a quarter of the threads suite's time. TSAN_OPTIONS still wins.
+string(APPEND kova_tsan_source "const char* __tsan_default_options(void) {\n\treturn \"atexit_sleep_ms=0\";\n}\n")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/KovaTsanSuppressions.c CONTENT "${kova_tsan_source}" @ONLY)
 add_library(kova_tsan_suppressions OBJECT ${CMAKE_BINARY_DIR}/generated/KovaTsanSuppressions.c)
