@@ -53,15 +53,16 @@ p = add(deckA) p:setVisible(false)
 p = add(deckA) p:setLoc(3, 2)
 )";
 
-/// One GL call as text; arguments that are addresses (vertex and uniform data) differ from
-/// run to run and are written as "p".
+/// One GL call as text; the arguments that are addresses (the vertex and index data, the last
+/// of glVertexAttribPointer and glDrawElements) differ from run to run and are written as "p".
 std::string CallText(const KOVAGLCall& call) {
 	std::string text = call.mName;
 	text += "(";
+	const bool dataLast = strcmp(call.mName, "glVertexAttribPointer") == 0 || strcmp(call.mName, "glDrawElements") == 0;
 	for (size_t i = 0; i < call.mArgs.size(); ++i) {
 		char arg[32];
 		double value = call.mArgs[i];
-		if (value > 4294967295.0) {
+		if (dataLast && i + 1 == call.mArgs.size()) {
 			snprintf(arg, sizeof(arg), "p");
 		} else {
 			snprintf(arg, sizeof(arg), "%.9g", value);
