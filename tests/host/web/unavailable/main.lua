@@ -17,6 +17,9 @@ timer:setMode(KOVATimer.LOOP)
 timer:setListener(KOVATimer.EVENT_TIMER_LOOP, function()
 	frames = frames + 1
 	if frames == 30 then print("the game runs on") end
+	-- Two seconds on, the game ends itself (a window's frames follow the real clock: its frame
+	-- count is only the most the run may take).
+	if frames == 120 then os.exit(0) end
 	return web
 end)
 timer:start()
