@@ -21,17 +21,24 @@ namespace {
 
 constexpr int kSeconds = 4;
 
+// The movie's length: a second in the suite's smoke run (KOVA_BENCH_SMOKE, bench/CMakeLists.txt),
+// which plays it in real time as the benchmark does.
+int MovieSeconds() {
+	const char* smoke = getenv("KOVA_BENCH_SMOKE");
+	return smoke && *smoke == '1' ? 1 : kSeconds;
+}
+
 using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d) {
 	return std::chrono::duration<double, std::milli>(d).count();
 }
 
-bool MakeMovie(const std::string& path, int width, int height) {
+bool MakeMovie(const std::string& path, int width, int height, int seconds) {
 	std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" +
 	                      std::to_string(width) + "x" + std::to_string(height) + ":rate=30:duration=" +
-	                      std::to_string(kSeconds) + " -f lavfi -i sine=frequency=440:duration=" +
-	                      std::to_string(kSeconds) +
+	                      std::to_string(seconds) + " -f lavfi -i sine=frequency=440:duration=" +
+	                      std::to_string(seconds) +
 	                      " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest '" + path + "'";
 	return std::system(command.c_str()) == 0;
 }
@@ -41,9 +48,10 @@ void BM_MoviePlayback(benchmark::State& state) {
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	setenv("KOVA_NETWORK", "wifi", 0);
 	bool windowed = getenv("KOVA_BENCH_WINDOW") != nullptr;
+	const int seconds = MovieSeconds();
 	BenchGameFolder folder;
 	std::string movie = folder.Path() + "/movie.mp4";
-	if (!folder.IsMade() || !MakeMovie(movie, width, height)) {
+	if (!folder.IsMade() || !MakeMovie(movie, width, height, seconds)) {
 		state.SkipWithError("no movie: the ffmpeg tool is needed");
 		return;
 	}
@@ -81,7 +89,7 @@ void BM_MoviePlayback(benchmark::State& state) {
 				movies.Open(movie, 0, [&ends] { ++ends; });
 				movies.Play();
 				next = Clock::now();
-				while (ends == 0 && frames < 100 * 60 * kSeconds) {
+				while (ends == 0 && frames < 100 * 60 * seconds) {
 					// Paced as the host paces: a window's frames by its vsync, headless ones by sleeping.
 					next += period;
 					if (!windowed) std::this_thread::sleep_until(next);
@@ -105,7 +113,7 @@ void BM_MoviePlayback(benchmark::State& state) {
 			state.counters["frame_ms_game_alone"] = plain / plainFrames;
 			state.counters["pictures_shown"] = (double)shown / state.iterations();
 			state.counters["pictures_dropped"] = (double)dropped / state.iterations();
-			state.counters["dropped_per_second"] = (double)dropped / state.iterations() / kSeconds;
+			state.counters["dropped_per_second"] = (double)dropped / state.iterations() / seconds;
 			app.WillTerminate();
 		}
 		KOVAMovieBackend::Install(nullptr);
