@@ -297,6 +297,10 @@ public:
 	static void PrepareState(KOVALuaState& state);
 	/// True while the object's userdata wears its class's shared metatable (tests).
 	bool HasOwnTablesPending() const { return mTables != Tables::OWN; }
+	/// True when the value at idx is the userdata the object's reference holds: not a block the
+	/// collector let go of (whose finalizer is pending, and which another finalizer may have
+	/// kept).
+	bool HoldsUserdata(KOVALuaState& state, int idx);
 	/// The table at idx becomes the object's field table (used by the deserializer). A table
 	/// that has a metatable is refused (false): every object's field table has one, its
 	/// private table, so no object takes another's.

@@ -145,9 +145,7 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 	// collection finalizes it inside the allocations below. Another block naming this object
 	// is one the collector let go of: a finalizer kept it, its own finalizer is pending, and
 	// would delete this object inside them.
-	bool own = mUserdata.Push(state) && lua_rawequal(L, -1, userdata);
-	lua_settop(L, top);
-	if (!own) return;
+	if (!HoldsUserdata(state, userdata)) return;
 	// Allocating first: finalizers that run inside may make the tables themselves (they keep
 	// them), take the userdata off the shared metatable or raise an error; each leaves the
 	// object and its userdata agreeing, and what is decided below is decided afterwards. A
@@ -183,6 +181,15 @@ void KOVALuaObject::MakeOwnTables(KOVALuaState& state, int idx) {
 		mTables = Tables::OWN;
 	}
 	lua_settop(L, top);
+}
+
+bool KOVALuaObject::HoldsUserdata(KOVALuaState& state, int idx) {
+	lua_State* L = state;
+	int value = state.AbsoluteIndex(idx);
+	int top = lua_gettop(L);
+	bool holds = mUserdata.Push(state) && lua_rawequal(L, -1, value);
+	lua_settop(L, top);
+	return holds;
 }
 
 void KOVALuaObject::AffirmOwnTables(KOVALuaState& state) {

@@ -999,13 +999,15 @@ TEST_F(LuaObjectTest, OwnTablesMadeLateBehaveAsMadeWithTheUserdata) {
 
 namespace {
 
-// consistent(o): for a live object, whether it waits for its tables exactly while its
-// userdata wears its class's shared metatable; true for anything else.
+// consistent(o): for a live object's own userdata, whether it waits for its tables exactly
+// while that wears its class's shared metatable; true for anything else. A block the object's
+// reference let go of (its finalizer pending, kept by another finalizer) is no longer the
+// object's: it answers as a dead one, whatever it wears.
 int Consistent(lua_State* L) {
 	KOVALuaObject* object = ObjectArgument(L, 1);
 	bool consistent = true;
-	if (object && object->GetClassObject()) {
-		KOVALuaState state(L);
+	KOVALuaState state(L);
+	if (object && object->GetClassObject() && object->HoldsUserdata(state, 1)) {
 		int top = lua_gettop(L);
 		bool wearing = lua_getmetatable(L, 1) && object->GetClassObject()->PushObjectMetatable(state) &&
 		               lua_rawequal(L, -1, -2);
