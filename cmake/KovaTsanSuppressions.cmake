@@ -19,7 +19,7 @@ string(APPEND kova_tsan_source "const char* __tsan_default_suppressions(void) {\
 # ThreadSanitizer's own settings, there too: no second's sleep at exit. It waits for threads
 # still running when the process ends, which by then are only the libraries' (the GL driver's,
 # WebKit's): the engine joins its own before it returns, so the sleep found nothing and held up
-# every run of the host, a quarter of the threads suite's time. TSAN_OPTIONS still wins.
+# every run of the host, a fifth of the threads suite's time. TSAN_OPTIONS still wins.
 string(APPEND kova_tsan_source "const char* __tsan_default_options(void) {\n\treturn \"atexit_sleep_ms=0\";\n}\n")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/KovaTsanSuppressions.c CONTENT "${kova_tsan_source}" @ONLY)
 add_library(kova_tsan_suppressions OBJECT ${CMAKE_BINARY_DIR}/generated/KovaTsanSuppressions.c)

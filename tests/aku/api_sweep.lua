@@ -168,16 +168,17 @@ end
 local collectEvery, collectAbove = 16, 256 * 1024 * 1024
 local sinceCollect, residentAfterCollect = 0, 0
 local function resident()
-	return sweepResidentBytes and sweepResidentBytes() or math.huge
+	return sweepResidentBytes and sweepResidentBytes() or nil
 end
 local function collectNow()
 	collectgarbage("collect")
 	sinceCollect = 0
-	residentAfterCollect = resident()
+	residentAfterCollect = resident() or 0
 end
 local function settle()
 	sinceCollect = sinceCollect + 1
-	if sinceCollect >= collectEvery or resident() > residentAfterCollect + collectAbove then collectNow() end
+	local now = resident()
+	if sinceCollect >= collectEvery or not now or now > residentAfterCollect + collectAbove then collectNow() end
 end
 
 local calls = 0
