@@ -118,7 +118,8 @@ void KOVAOrvoSound::FillMethodTable(KOVALuaState& state) {
 /// Loads a sample buffer, which plays in place and is held by the sound, or a file, decoded
 /// whole (inMemory) or streamed from disk. A file already decoded whole for another sound is
 /// shared while it is still the same file (the same entry of the same mount, or the same path,
-/// size and modification time); a rewritten or remounted file is decoded anew. A missing file
+/// size and modification time); a rewritten or remounted file is decoded anew, where sharing by
+/// path alone would keep playing the old file's sound. A missing file
 /// logs "File not found"; any other value unloads; before KOVAOrvoSystem.initialize the sound
 /// stays empty.
 /// Param: buffer: the sample buffer to play in place

@@ -450,7 +450,9 @@ bool KOVASerializer::ExportToFile(KOVALuaState& state, const char* fileName) {
 /// Lua class: KOVASerializer
 /// Area: Core
 /// Saves tables and engine objects (with their members and the objects they refer to) as a
-/// Lua script that rebuilds them when run.
+/// Lua script that rebuilds them when run. Running the script sets the global `serializer` to
+/// the deserializer it was given as its argument, or to a new KOVADeserializer (a global a
+/// game's own `serializer` variable would be overwritten by).
 /// Made by: KOVASerializer.new()
 /// Example:
 ///     local text = KOVASerializer.serializeToString({ score = 10, prop = prop })

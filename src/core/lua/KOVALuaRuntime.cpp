@@ -175,7 +175,9 @@ int KOVALuaRuntime::_debugCall(lua_State* L) {
 /// Lua: kova.deleteLuaData(object: KOVALuaObject) -> nil
 /// Destroys an engine object now, if nothing in the engine retains it and none of its
 /// methods is running (a listener called from inside one of them, say); otherwise (and for
-/// singletons) writes a line saying so and keeps it. Anything else is ignored.
+/// singletons) writes a line saying so and keeps it. Anything else is ignored. The check is
+/// the engine's own: deleting an object that something still held left that holder pointing
+/// at freed memory, which a game would meet as a crash.
 /// Param: object: the engine object to destroy
 int KOVALuaRuntime::_deleteLuaData(lua_State* L) {
 	KOVALuaState state(L);

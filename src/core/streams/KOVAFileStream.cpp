@@ -28,7 +28,7 @@ bool KOVAFileStream::Open(const char* fileName, uint32_t mode) {
 /// Area: Core
 /// A stream on a file (through the engine's file layer, so mounted zip folders read too).
 /// Made by: KOVAFileStream.new(), then stream:open(fileName, mode)
-/// Constants: READ, WRITE, APPEND, READ_WRITE, READ_WRITE_AFFIRM, READ_WRITE_NEW: open modes: read only; write a new or emptied file; write at the end; read and write an existing file; the same, made when missing; the same, emptied first
+/// Constants: READ, WRITE, APPEND, READ_WRITE, READ_WRITE_AFFIRM, READ_WRITE_NEW: open modes: read only; write into an existing file without emptying it (fails on a missing one); write at the end; read and write an existing file; the same, made when missing; the same, emptied first
 void KOVAFileStream::FillClassTable(KOVALuaState& state) {
 	KOVAStream::FillClassTable(state);
 	state.SetField(-1, "APPEND", (uint32_t)USFileHandleStream::APPEND);

@@ -83,6 +83,9 @@ void KOVAHashWriter::FillClassTable(KOVALuaState& state) {
 /// Area: Core
 /// A writing stream that hashes what is written (MD5, SHA-1/224/256/384/512, Whirlpool,
 /// Adler-32, CRC-32, optionally as HMAC) and passes it on to a target stream if it has one.
+/// Its getters give the digest of what was written so far at any time without ending the
+/// writer (a digest read before close is the real one, never zeros or the last result), and
+/// getHashHex closes nothing either: close ends the writer.
 /// Made by: KOVAHashWriter.new(), then writer:openSHA256() (or another open)
 /// Example:
 ///     local writer = KOVAHashWriter.new()

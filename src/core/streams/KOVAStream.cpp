@@ -397,9 +397,11 @@ int KOVAStream::_readFormat(lua_State* L) {
 }
 
 /// Lua: stream:seek([offset: integer = 0, origin: integer = SEEK_SET]) -> nil
-/// Moves the cursor offset bytes from the origin (SEEK_SET, SEEK_CUR or SEEK_END); negative
-/// numbers count as 0.
-/// Param: offset: the distance in bytes from the origin, forward only (negative counts as 0); absent means 0
+/// Moves the cursor offset bytes from the origin (SEEK_SET, SEEK_CUR or SEEK_END). The offset
+/// is an unsigned 32-bit count (a negative number counts as 0) and the sum wraps modulo 2^32,
+/// so seek(2^32 - n, SEEK_CUR) moves back n bytes; a target past the stream's known length,
+/// or a stream that cannot seek, leaves the cursor where it was.
+/// Param: offset: the distance in bytes from the origin, 0 to 2^32 - 1, added modulo 2^32 (negative counts as 0); absent means 0
 /// Param: origin: SEEK_SET, SEEK_CUR or SEEK_END; absent means SEEK_SET
 int KOVAStream::_seek(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAStream, "U")

@@ -845,8 +845,9 @@ int KOVAGfxDevice::_setPenWidth(lua_State* L) {
 }
 
 /// Lua: KOVAGfxDevice.setPointSize([size: number = 1]) -> nil
-/// Accepted and kept; point sizes come from the shaders, so it changes nothing drawn.
-/// Param: size: the point size in pixels, kept but not used in drawing; absent means 1
+/// Reads the size and does nothing: a point's size comes from the shader that draws it (the
+/// built-in shaders draw points one pixel wide; a script shader sets gl_PointSize).
+/// Param: size: a point size in pixels, read and not used; absent means 1
 int KOVAGfxDevice::_setPointSize(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -856,7 +857,7 @@ int KOVAGfxDevice::_setPointSize(lua_State* L) {
 
 /// Lua: KOVAGfxDevice.setDefaultTexture(texture: KOVATexture) -> texture: KOVATexture
 /// Lua: KOVAGfxDevice.setDefaultTexture(source: string|KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer], [debugName: string]) -> texture: KOVATexture?
-/// Sets the texture drawn in place of textures that are empty or failed to load, given or loaded as KOVATexture:load does, and returns it. A source that gives no picture (a missing file, one that is no image, an empty image) is logged, leaves the default texture as it was and returns nothing; any other value (nil) clears it and returns nothing.
+/// Sets the texture drawn in place of textures that are empty or failed to load, given or loaded as KOVATexture:load does, and returns it. A source that gives no picture (a missing file, one that is no image, an empty image) is logged, leaves the default texture as it was and returns nothing: an empty default would draw nothing in place of every failed texture, so the engine keeps the one that draws. Any other value (nil) clears it and returns nothing.
 /// Param: texture: the texture to use as the default
 /// Param: source: a file path, image, data buffer or stream to load the default texture from
 /// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA

@@ -171,8 +171,9 @@ void KOVAFrameBuffer::FillMethodTable(KOVALuaState& state) {
 }
 
 /// Lua: frameBuffer:getPerformanceDrawCount() -> count: integer
-/// Returns the number of draw calls of its last render.
-/// Return: count: the draw calls of the buffer's last render
+/// Returns the number of draw calls the vertex batch made in its last render. A mesh draws
+/// its buffers at once, not through the batch, and is not counted.
+/// Return: count: the batch's draw calls of the buffer's last render (meshes not counted)
 int KOVAFrameBuffer::_getPerformanceDrawCount(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFrameBuffer, "U")
 	state.PushUInt(self->mLastDrawCount);

@@ -84,8 +84,11 @@ int KOVARenderMgr::_getBufferTable(lua_State* L) {
 }
 
 /// Lua: KOVARenderMgr.getPerformanceDrawCount() -> count: integer
-/// Returns the number of draw calls of the last frame, all frame buffers together.
-/// Return: count: the draw calls of the last frame, all frame buffers together
+/// Returns the number of draw calls the vertex batch made in the last frame, all frame buffers
+/// together: one for every 409 quads of sprites at most (the batch's 32 KB of four 20-byte
+/// corners a quad), more where the texture, shader or blend changes. A mesh draws its buffers
+/// at once, not through the batch, and is not counted.
+/// Return: count: the batch's draw calls of the last frame, all frame buffers together (meshes not counted)
 int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
 	KOVALuaState state(L);
 	KOVARenderMgr* renderMgr = KOVAGlobals::GetGlobal<KOVARenderMgr>();

@@ -132,7 +132,10 @@ int KOVAVertexFormat::DeclareFromLua(lua_State* L, const char* types, uint32_t c
 /// Lua: format:declareAttribute(index: integer, type: integer, components: integer, [normalized: boolean = false]) -> nil
 /// Appends an attribute for shader location index (from 1) of components values of a type; normalized maps integer types to 0-1.
 /// Param: index: the shader's attribute location, from 1
-/// Param: type: the component type, one of the class's GL_ constants; another value logs a line and declares nothing
+/// Param: type: the component type: one of the class's GL_ constants, or GL_INT (5124) or
+///   GL_UNSIGNED_INT (5125), which have no constant here and take 4 bytes a component (OpenGL
+///   ES 2.0 itself has no integer attributes, so a driver may refuse to draw them); another
+///   value logs a line and declares nothing
 /// Param: components: the number of components, 1 to 4; another count logs a line and declares nothing
 /// Param: normalized: true to map integer components to 0 to 1; false or absent passes them as they are
 int KOVAVertexFormat::_declareAttribute(lua_State* L) {

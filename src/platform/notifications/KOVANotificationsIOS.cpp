@@ -115,7 +115,7 @@ void KOVANotificationsIOS::RegisterForRemoteNotifications(uint32_t types) {
 /// Notifications: local ones shown by the desktop's notification service after a delay,
 /// remote ones through the host, and the application's badge number.
 /// Constants: REMOTE_NOTIFICATION_NONE, REMOTE_NOTIFICATION_BADGE, REMOTE_NOTIFICATION_SOUND, REMOTE_NOTIFICATION_ALERT: kinds of remote notifications, added together for registerForRemoteNotifications
-/// Event: LOCAL_NOTIFICATION_MESSAGE_RECEIVED(userInfo: table): a local notification arrived while the game runs
+/// Event: LOCAL_NOTIFICATION_MESSAGE_RECEIVED(userInfo: table): never raised on this system (a local notification is shown by the desktop's notification service, and the game is not told of it); the constant is kept so that scripts setting its listener run unchanged
 /// Event: REMOTE_NOTIFICATION_REGISTRATION_COMPLETE(result: integer, token: string?): registering ended with a REMOTE_NOTIFICATION_RESULT_ value and the device token
 /// Event: REMOTE_NOTIFICATION_MESSAGE_RECEIVED(payload: table): a remote notification arrived
 /// Constants: REMOTE_NOTIFICATION_RESULT_REGISTERED, REMOTE_NOTIFICATION_RESULT_UNREGISTERED, REMOTE_NOTIFICATION_RESULT_ERROR: results passed to the registration listener

@@ -25,4 +25,11 @@ T.case("the order", function()
 	T.wait(8)
 	T.check(table.concat(log, " ") == "a1 b1 a2 b2 a3 b3 c1 c2", "cases interleave: " .. table.concat(log, " "))
 end)
+T.case("results says what it compares", function()
+	T.results(T.pack(1, nil), T.pack(1, nil), "packed lists")
+	for _, args in ipairs({ { {}, {} }, { { 1 }, T.pack(1) }, { T.pack(1), nil } }) do
+		local ok, err = pcall(T.results, args[1], args[2], "call")
+		T.check(not ok and err:find("lists made by kovatest.pack", 1, true), "results refused: " .. tostring(err))
+	end
+end)
 T.done()

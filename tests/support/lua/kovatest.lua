@@ -59,11 +59,16 @@ end
 --- Lua: kovatest.results(got: table, expected: table, what: string) -> nil
 --- Raises an error naming what unless two packed result lists (see pack) are equal in count
 --- and in every value: "what: 1 results, expected 2", or "what: result 2 is nil, expected 3"
---- for the first value that differs.
+--- for the first value that differs. A got or expected that is not such a list (a plain
+--- table without its count n) raises "kovatest.results: got and expected must be lists made
+--- by kovatest.pack".
 --- Param: got: the packed results a call gave
 --- Param: expected: the packed results it should give
 --- Param: what: the name the error message gives the call
 function M.results(got, expected, what)
+	if type(got) ~= "table" or type(expected) ~= "table" or type(got.n) ~= "number" or type(expected.n) ~= "number" then
+		error("kovatest.results: got and expected must be lists made by kovatest.pack", 2)
+	end
 	if got.n ~= expected.n then
 		error(string.format("%s: %d results, expected %d", what, got.n, expected.n), 2)
 	end
