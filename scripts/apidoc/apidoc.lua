@@ -1246,9 +1246,10 @@ local function loadDump(path)
 	return chunk()
 end
 
--- Published names that need no description: Debian's LuaSocket modules are described as
--- modules (names and where to read more) rather than function by function.
-local MODULE_ONLY = { ["socket"] = true, ["socket.core"] = true, ["socket.ftp"] = true,
+-- Published names that need no description function by function: LuaSocket's modules other
+-- than socket itself (its C core, the protocol clients, mime and ltn12) are described as
+-- modules (what they are for).
+local MODULE_ONLY = { ["socket.core"] = true, ["socket.ftp"] = true,
 	["socket.headers"] = true, ["socket.http"] = true, ["socket.smtp"] = true, ["socket.tp"] = true,
 	["socket.url"] = true, ["mime"] = true, ["mime.core"] = true, ["ltn12"] = true }
 
@@ -1374,13 +1375,18 @@ local function madeByMakers(db, cls)
 			-- a published field, such as KOVAInputMgr.device.touch
 			local path, rest = step:match("^(KOVA[%w_]*%.[%w_%.]+)(.*)$")
 			if path and (rest == "" or rest:match("^%s")) then return path end
+			-- a field of a module only require gives, such as require("socket").dns
+			path = step:match('^(require%s*%(%s*"[^"]+"%s*%)%.[%a_][%w_%.]*)$')
+			if path then return path end
 			return nil
 		end
 		local fn, holder
 		if sep == "." and db.classes[owner] then
 			local fns = members(db, owner)
 			fn = fns[fname] and fns[fname].item
-			holder = owner
+			-- a module no global holds is reached through require
+			local required = requireName(db.classes[owner])
+			holder = required and string.format("require(%q)", required) or owner
 		elseif sep == ":" then
 			if receiverText then
 				-- a method of the object the first step made: the class's own or inherited

@@ -48,6 +48,28 @@ local UNSAFE = {
 	["KOVAHttpTaskCurl.performAsync"] = "reaches the network",
 	["curl.easy.perform"] = "reaches the network",
 	["KOVATaskThread.stop"] = "joins a thread",
+	-- LuaSocket: the sampled host "a" is a name lookup, and a socket blocks until its timeout,
+	-- which is none at first
+	["socket.connect"] = "reaches the network",
+	["socket.connect4"] = "reaches the network",
+	["socket.connect6"] = "reaches the network",
+	["socket.select"] = "waits with no end on empty tables",
+	["socket.dns.toip"] = "reaches the network",
+	["socket.dns.tohostname"] = "reaches the network",
+	["socket.dns.getaddrinfo"] = "reaches the network",
+	["socket.dns.getnameinfo"] = "reaches the network",
+	["socket.tcp.setfd"] = "takes over a descriptor of the process, which it then closes",
+	["socket.udp.setfd"] = "takes over a descriptor of the process, which it then closes",
+	["socket.tcp.master.bind"] = "reaches the network",
+	["socket.tcp.master.setsockname"] = "reaches the network",
+	["socket.tcp.master.connect"] = "reaches the network",
+	["socket.tcp.master.setpeername"] = "reaches the network",
+	["socket.tcp.server.accept"] = "waits for a connection",
+	["socket.udp.receive"] = "waits for a datagram",
+	["socket.udp.setpeername"] = "reaches the network",
+	["socket.udp.unconnected.receivefrom"] = "waits for a datagram",
+	["socket.udp.unconnected.sendto"] = "reaches the network",
+	["socket.udp.unconnected.setsockname"] = "reaches the network",
 }
 
 -- Overloads whose described call logs the parameter-type message in the engine as it is, and
@@ -293,7 +315,9 @@ end
 -- Objects one of their methods closes (close, finalize, finish): made anew, with the others of
 -- this list they are made from, for each function of theirs.
 local FRESH = { ["sqlite3.db"] = "close closes it", ["sqlite3.stmt"] = "finalize closes it",
-	["sqlite3.backup"] = "finish closes it", KOVABox2DBody = "destroy ends it", KOVABox2DFixture = "destroy ends it" }
+	["sqlite3.backup"] = "finish closes it", KOVABox2DBody = "destroy ends it", KOVABox2DFixture = "destroy ends it",
+	["socket.tcp"] = "close closes it", ["socket.tcp.master"] = "listen makes it a server",
+	["socket.udp"] = "close closes it" }
 for name, info in pairs(spec.types) do
 	for _, base in ipairs(info.lineage or {}) do
 		if base == "KOVABox2DJoint" then FRESH[name] = "destroy ends it" end
@@ -406,6 +430,16 @@ local FIXTURES = {
 			function(ctx) ctx:result_int(0) end)
 		db:exec("SELECT fixture()")
 		db:close()
+	end,
+	-- a TCP connection to a server on the loopback, which never waits
+	["socket.tcp.client"] = function(run)
+		local socket = require("socket")
+		local server = assert(socket.bind("127.0.0.1", 0))
+		local _, port = server:getsockname()
+		local client = assert(socket.connect("127.0.0.1", port))
+		client:settimeout(0)
+		kept.server, kept.client = server, client
+		run(client)
 	end,
 	-- a Box2D fixture's collision handler: a ball overlapping the ground
 	KOVABox2DArbiter = function(run)
