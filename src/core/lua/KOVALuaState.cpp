@@ -134,8 +134,7 @@ const char* KOVALuaState::GetLuaTypeName(int luaType) {
 		case LUA_TFUNCTION: return "function";
 		case LUA_TUSERDATA: return "userdata";
 		case LUA_TTHREAD: return "coroutine";
-		// LuaJIT's FFI values: lua_type gives 10, a number its public header does not name.
-		case 10: return "cdata";
+		// Any other code, such as LuaJIT's FFI values (10), is reported as unknown.
 		default: return "unknown";
 	}
 }

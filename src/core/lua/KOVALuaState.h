@@ -65,7 +65,7 @@ public:
 	/// T table, U full userdata; any other character accepts anything (also nothing).
 	/// With report, the first mismatch logs message 8 with the Lua stack trace.
 	bool VerifyParams(int start, const char* types, bool report);
-	/// Lua type name as the engine reports it ("coroutine" for threads, "cdata" for LuaJIT's FFI values).
+	/// Lua type name as the engine reports it ("coroutine" for threads, "unknown" for any other code, LuaJIT's FFI values included).
 	static const char* GetLuaTypeName(int luaType);
 	/// The engine object at idx cast to TYPE through the type records; null when absent,
 	/// not an engine object, orphaned or of another class (the last logs message 0 with report).

@@ -169,6 +169,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mBlendEnabled = false;
 	mPenWidth = 1.0f;
 	mShader = nullptr;
+	mShaderFailed = false;
 	mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
 	mActiveTextures = 0;
@@ -298,11 +299,13 @@ bool KOVAGfxDevice::ApplyGfxState(KOVAGfxState* gfxState) {
 
 void KOVAGfxDevice::SetShader(KOVAShader* shader) {
 	if (!mIsProgrammable) return;
-	if (shader == mShader && (!shader || !shader->HasDirtyUniforms())) return;
+	// A shader that failed is tried again: it may have been given new sources since.
+	if (shader == mShader && !mShaderFailed && (!shader || !shader->HasDirtyUniforms())) return;
 	Flush();
 	++mBindChanges;
 	mShader = shader;
-	if (shader) shader->Bind();
+	// A failed bind leaves GL's last program in use: draw nothing rather than draw with it.
+	mShaderFailed = shader && !shader->Bind();
 	UpdateGuard();
 }
 
@@ -606,6 +609,8 @@ void KOVAGfxDevice::CommitShaderUniforms() {
 	// A uniform belongs to the whole draw call: the sprites batched so far were meant to be
 	// drawn with the values they were written under.
 	if (mTop) Flush();
+	// Without a program of its own they would land in the program GL kept.
+	if (mShaderFailed) return;
 	mShader->ApplyUniforms();
 }
 
@@ -617,7 +622,10 @@ void KOVAGfxDevice::InsertResource(KOVAGfxResource& resource) { mResources.PushB
 void KOVAGfxDevice::RemoveResource(KOVAGfxResource& resource) {
 	mResources.Remove(resource.mLink);
 	++mBindChanges;
-	if (mShader && static_cast<KOVAGfxResource*>(mShader) == &resource) mShader = nullptr;
+	if (mShader && static_cast<KOVAGfxResource*>(mShader) == &resource) {
+		mShader = nullptr;
+		mShaderFailed = false;
+	}
 	// A shader made later at the same address must still get the colour.
 	if (mPenColorShader && static_cast<KOVAGfxResource*>(mPenColorShader) == &resource) mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) {
@@ -716,6 +724,7 @@ void KOVAGfxDevice::ResetState() {
 
 	ClearVertexFormat();
 	mShader = nullptr;
+	mShaderFailed = false;
 	mPenColorShader = nullptr;  // the next colour is sent whatever it is
 	UpdateGuard();
 

@@ -120,6 +120,9 @@ private:
 	/// Whether GL_SCISSOR_TEST is enabled. Process-wide, like the one GL context in use.
 	static bool sScissorEnabled;
 	KOVAShader* mShader = nullptr;
+	/// mShader did not bind (no program: it failed to compile or link, or has no sources).
+	/// GL still uses the program bound before it, so what is drawn meanwhile is dropped.
+	bool mShaderFailed = false;
 	uint32_t mSize = BATCH_SIZE;
 	USLeanArray<KOVATextureBase*> mTextureUnits;
 	uint32_t mActiveTextures = 0;
@@ -371,8 +374,11 @@ public:
 	/// when what they left needs no bind again (no texture list, every active unit ready).
 	void KeepShaderAndTexture(const KOVAGfxState* shader, const KOVAGfxState* texture);
 	/// Binds the shader (uploading its dirty uniforms) unless it is bound already and
-	/// clean; null forgets the bound shader. Nothing without a programmable context.
+	/// clean; null forgets the bound shader. Nothing without a programmable context. A
+	/// shader that does not bind (no program) makes the draws drop until another is set.
 	void SetShader(KOVAShader* shader);
+	/// Whether the bound shader has no program, so that nothing is drawn.
+	bool IsShaderFailed() const { return mShaderFailed; }
 	/// One of the shader manager's built-in programs (0-4).
 	void SetShaderPreset(uint32_t shaderID);
 	KOVAShader* GetShader() const { return mShader; }

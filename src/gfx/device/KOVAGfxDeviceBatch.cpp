@@ -20,8 +20,9 @@ void KOVAGfxDevice::Flush() {
 }
 
 void KOVAGfxDevice::DrawPending() {
-	// Without shaders the attribute arrays were never bound: there is nothing to draw with.
-	if (!mVertexFormat || !mIsProgrammable) return;
+	// Without shaders the attribute arrays were never bound: there is nothing to draw with;
+	// nor with a shader that has no program (GL would use the last one).
+	if (!mVertexFormat || !mIsProgrammable || mShaderFailed) return;
 	if (mQuadBatch) {
 		if (mPrimCount == 0) return;
 		BindBatchLayout(mQuadsFlat);

@@ -434,7 +434,7 @@ int KOVAShader::_getUniformSize(lua_State* L) {
 }
 
 /// Lua: shader:load(vertexSource: string, fragmentSource: string) -> nil
-/// Sets the GLSL sources; they are compiled and linked at the next use, and a compile error is logged with the driver's message.
+/// Sets the GLSL sources; they are compiled and linked at the next use, and a compile or link error is logged with the driver's message. What uses a shader without a program (one that failed, or was never given sources) draws nothing.
 /// Param: vertexSource: the vertex shader's GLSL source
 /// Param: fragmentSource: the fragment shader's GLSL source
 int KOVAShader::_load(lua_State* L) {

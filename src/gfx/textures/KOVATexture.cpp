@@ -109,6 +109,7 @@ void KOVATexture::CreateGpuObject() {
 
 bool KOVATexture::InitFromFile(const char* path, uint32_t transform, const char* debugName) {
 	if (!path) return false;
+	Destroy();
 	STLString absolute = USFileUtil::GetAbsoluteFilePath(path);
 	if (!USFileUtil::CheckFileExists(path)) {
 		LogByMessageID(nullptr, KOVA_FileNotFound_S, absolute.c_str());
@@ -119,7 +120,6 @@ bool KOVATexture::InitFromFile(const char* path, uint32_t transform, const char*
 		ReportNotAnImage(absolute.c_str());
 		return false;
 	}
-	Destroy();
 	mPath = absolute;
 	mDebugName = debugName ? debugName : absolute.c_str();
 	mTransform = transform;
@@ -129,12 +129,12 @@ bool KOVATexture::InitFromFile(const char* path, uint32_t transform, const char*
 }
 
 bool KOVATexture::InitFromImage(const KOVAImage& image, const char* debugName) {
+	if (&image == &mImage) return image.IsOK();
+	Destroy();
 	if (!image.IsOK()) {
 		ReportNotAnImage(debugName ? debugName : "(texture from KOVAImage)");
 		return false;
 	}
-	if (&image == &mImage) return true;
-	Destroy();
 	mImage.Copy(image);
 	SetDebugName(debugName);
 	Reload();
@@ -147,11 +147,12 @@ bool KOVATexture::InitFromImageRegion(const KOVAImage& image, int32_t x, int32_t
 	if (image.IsOK() && decoded.mImage.Init(width, height, image.GetColorFormat(), image.GetPixelFormat())) {
 		decoded.mImage.CopyBits(image, x, y, 0, 0, (int32_t)width, (int32_t)height);
 	}
+	// Copied before Destroy: the source may be this texture's own image.
+	Destroy();
 	if (!decoded.IsOK()) {
 		ReportNotAnImage(debugName ? debugName : "(texture from KOVAImage)");
 		return false;
 	}
-	Destroy();
 	TakeDecoded(decoded);
 	SetDebugName(debugName);
 	Reload();
@@ -168,6 +169,7 @@ bool KOVATexture::InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform,
 		stream.SetBuffer(bytes, (uint32_t)size, (uint32_t)size);
 		loaded = InitFromStream(stream, transform, debugName);
 	} else {
+		Destroy();
 		ReportNotAnImage(debugName ? debugName : "(texture from KOVADataBuffer)");
 	}
 	buffer.UnlockBytes();
@@ -177,12 +179,13 @@ bool KOVATexture::InitFromDataBuffer(KOVADataBuffer& buffer, uint32_t transform,
 bool KOVATexture::InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName) {
 	uint32_t start = stream.GetCursor();
 	Decoded decoded;
-	if (!Decode(stream, transform, decoded)) {
+	bool decodedOK = Decode(stream, transform, decoded);
+	Destroy();
+	if (!decodedOK) {
 		stream.SetCursor(start);
 		ReportNotAnImage(debugName ? debugName : "(texture from KOVAStream)");
 		return false;
 	}
-	Destroy();
 	TakeDecoded(decoded);
 	SetDebugName(debugName);
 	Reload();
@@ -194,8 +197,11 @@ bool KOVATexture::InitFromLuaArgument(KOVALuaState& state, int idx) {
 	const char* debugName = state.GetString(idx + 2, nullptr);
 	if (state.HasType(idx, LUA_TUSERDATA)) {
 		if (KOVAImage* image = state.GetLuaObject<KOVAImage>(idx, false)) {
-			// Its pixels belong to the background loader until it hands them back.
-			if (KOVAImage::RefuseWhileLoading(image)) return false;
+			// Its pixels belong to the background loader until it hands them back: no picture.
+			if (KOVAImage::RefuseWhileLoading(image)) {
+				Destroy();
+				return false;
+			}
 			return InitFromImage(*image, debugName ? debugName : "(texture from KOVAImage)");
 		}
 		if (KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(idx, false)) {
@@ -279,7 +285,7 @@ void KOVATexture::SaveSerialized(KOVALuaState& state, KOVASerializer& serializer
 
 /// Lua: texture:load(fileName: string, [transform: integer = 12]) -> nil
 /// Lua: texture:load(source: KOVAImage|KOVADataBuffer|KOVAStream, [transform: integer = 12], [debugName: string]) -> nil
-/// Loads the texture from a file name, an image (copied as it is), or the bytes of a data buffer or stream, applying the image transform flags (KOVAImage.TRUECOLOR + KOVAImage.PREMULTIPLY_ALPHA by default). A source that gives no picture (a missing file, one that is no PNG, JPEG, WebP or PVR, an empty image, an image still loading in the background) is logged and leaves the texture as it was, as does any other value.
+/// Loads the texture from a file name, an image (copied as it is), or the bytes of a data buffer or stream, applying the image transform flags (KOVAImage.TRUECOLOR + KOVAImage.PREMULTIPLY_ALPHA by default). The old picture goes first: a source that gives no picture (a missing file, one that is no PNG, JPEG, WebP or PVR, an empty image, an image still loading in the background) is logged and leaves the texture empty (getSize gives 0, 0). A value of any other kind changes nothing.
 /// Param: fileName: the path of the image file to load
 /// Param: source: the image, data buffer or stream to load the texture from
 /// Param: transform: the KOVAImage load transforms, summed (not used for an image); absent means TRUECOLOR + PREMULTIPLY_ALPHA

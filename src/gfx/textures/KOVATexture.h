@@ -60,8 +60,8 @@ public:
 	const STLString& GetPath() const { return mPath; }
 	bool HasPVRData() const { return mPVRData != nullptr; }
 
-	// Every Init* loads the new source completely before it lets go of what the texture held:
-	// a source that gives no picture is logged and returns false, the texture as it was.
+	// Every Init* first lets go of what the texture held (Destroy): a source that gives no
+	// picture is logged and returns false, the texture left empty.
 
 	/// The file is read now. A missing file logs message 1; one that is no image this engine
 	/// reads is logged too.
@@ -77,7 +77,8 @@ public:
 	bool InitFromStream(USStreamBase& stream, uint32_t transform, const char* debugName = nullptr);
 	/// Loads from the Lua value at idx (image, data buffer, stream or file path), the
 	/// transform at idx + 1 and the debug name at idx + 2. True when the texture was loaded;
-	/// false (nothing changed) for a source that failed (logged) and for any other value.
+	/// false for a source that failed (logged; the texture is empty) and for any other value
+	/// (nothing changed).
 	bool InitFromLuaArgument(KOVALuaState& state, int idx);
 	/// Whether the value at idx is a source InitFromLuaArgument loads from: an image, a data
 	/// buffer, a stream or a file name.

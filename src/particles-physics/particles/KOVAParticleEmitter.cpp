@@ -111,7 +111,10 @@ void KOVAParticleEmitter::OnGraphUpdate() {
 /// Lua type: KOVAParticleEmitter : KOVATransform, KOVAAction
 /// Area: Particles
 /// What the particle emitters share: a transform where particles appear, within a radius or a
-/// rectangle, launched at an angle and speed in ranges, into a KOVAParticleSystem.
+/// rectangle, launched at an angle and speed in ranges, into a KOVAParticleSystem. The base has
+/// no global (KOVAParticleEmitter is nil): scripts make a KOVAParticleTimedEmitter or a
+/// KOVAParticleDistanceEmitter. A timed emitter that is never started emits only what surge
+/// asks for, as the base does.
 
 void KOVAParticleEmitter::FillClassTable(KOVALuaState& state) {
 	KOVATransform::FillClassTable(state);

@@ -1,9 +1,11 @@
 // KOVASafariIOS.cpp: URL building and the scheme check.
 #include <platform/ui/KOVASafariIOS.h>
 #include <platform/services/KOVAUrlOpener.h>
+#include <platform/values/USLuaJson.h>
 #include <platform/values/USPercentEncode.h>
 #include <core/lua/KOVABinding.h>
 #include <cctype>
+#include <cstdio>
 
 KOVASafariIOS::KOVASafariIOS() {
 	RTTI_BEGIN(KOVASafariIOS)
@@ -70,28 +72,37 @@ int KOVASafariIOS::_openURL(lua_State* L) {
 }
 
 /// Lua: KOVASafariIOS.openURLWithParams(url: string, params: table) -> nil
-/// Opens the URL with the table's string keys and string or number values added as a
-/// percent-encoded query.
+/// Opens the URL with the table's entries added as a percent-encoded query, keys in sorted
+/// order. The table converts as every table handed to the platform does: string keys as they
+/// are, number keys as their text, so an array-style table's values go under 1, 2, ...
 /// Param: url: the address the query is added to (after "&" when it has a query already, else
 ///     after "?")
-/// Param: params: the query's parameters: string keys with string or number values; other
-///     entries are left out
+/// Param: params: the query's parameters: string or number keys with string or number values;
+///     other entries (booleans, tables, text that is not UTF-8) are left out
 int KOVASafariIOS::_openURLWithParams(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("ST")
 	std::map<std::string, std::string> params;
-	lua_pushnil(L);
-	while (lua_istable(L, 2) && lua_next(L, 2) != 0) {
-		// Only string keys and values (numbers read as text) take part.
-		if (lua_type(L, -2) == LUA_TSTRING && (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)) {
-			size_t keySize = 0, valueSize = 0;
-			const char* key = lua_tolstring(L, -2, &keySize);
-			lua_pushvalue(L, -1);
-			const char* value = lua_tolstring(L, -1, &valueSize);
-			params[std::string(key, keySize)] = std::string(value, valueSize);
-			lua_pop(L, 1);
+	json_t* object = USLuaJson::FromLua(L, 2);
+	const char* key = nullptr;
+	size_t keySize = 0;
+	json_t* member = nullptr;
+	json_object_keylen_foreach(object, key, keySize, member) {
+		std::string value;
+		if (json_is_string(member)) {
+			value.assign(json_string_value(member), json_string_length(member));
+		} else if (json_is_integer(member)) {
+			value = std::to_string((long long)json_integer_value(member));
+		} else if (json_is_real(member)) {
+			// As Lua writes a number.
+			char text[32];
+			snprintf(text, sizeof(text), "%.14g", json_real_value(member));
+			value = text;
+		} else {
+			continue;
 		}
-		lua_pop(L, 1);
+		params[std::string(key, keySize)] = value;
 	}
+	json_decref(object);
 	OpenURL(MakeURL(state.GetString(1, ""), params));
 	return 0;
 }

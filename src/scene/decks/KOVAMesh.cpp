@@ -60,6 +60,8 @@ void KOVAMesh::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, floa
 	device.SetPenWidth(mPenWidth);
 	device.SetPointSize(mPointSize);
 
+	// A shader without a program draws nothing (GL would draw with the last program).
+	if (device.IsShaderFailed()) return;
 	uint32_t vertexCount = mVertexBuffer->GetVertexCount();
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	if (mIndexBuffer) {

@@ -185,7 +185,8 @@ void KOVAParser::FillMethodTable(KOVALuaState& state) {
 /// Lua: parser:loadFile(fileName: string) -> ok: boolean, line: integer?, message: string?
 /// Parses the file with the loaded tables; the result becomes the tree. A text the grammar
 /// does not take gives no tree, false, the line and why, and logs them; a missing file logs
-/// the missing-file message, gives false and keeps the tree.
+/// the missing-file message, gives false and keeps the tree. Its results, like loadString's,
+/// are this engine's addition: the parser's other methods return nothing.
 /// Param: fileName: the path of the text to parse
 /// Return: ok: true when the text gave a tree, false when it did not or the file is missing
 /// Return: line: the line the text stops fitting the grammar at (1 is the first); 0 when no
@@ -221,7 +222,9 @@ int KOVAParser::_loadRules(lua_State* L) {
 
 /// Lua: parser:loadString(text: string) -> ok: boolean, line: integer?, message: string?
 /// Parses all of the string's bytes with the loaded tables; the result becomes the tree. A text
-/// the grammar does not take gives no tree, false, the line and why, and logs them.
+/// the grammar does not take gives no tree, false, the line and why, and logs them. Its
+/// results, like loadFile's, are this engine's addition: the parser's other methods return
+/// nothing.
 /// Param: text: the text to parse, every byte of it
 /// Return: ok: true when the text gave a tree, false when it did not
 /// Return: line: the line the text stops fitting the grammar at (1 is the first); 0 when no

@@ -196,7 +196,7 @@ int KOVACoroutine::_run(lua_State* L) {
 }
 
 /// Lua: KOVACoroutine.blockOnAction(action: KOVAAction) -> nil
-/// Suspends the calling coroutine's function until action is done; returns at once when the action is not running or is the coroutine itself. Called from anywhere else than the function of the coroutine being updated, it raises "KOVACoroutine.blockOnAction: only the function of a running coroutine can wait".
+/// Suspends the calling coroutine's function until action is done; returns at once when the action is not running or is the coroutine itself, and when no action is being updated (the main chunk, a listener called between updates). Called while an action is updated from anywhere else than the function of the coroutine being updated (a listener, a thread of coroutine.create), it raises "KOVACoroutine.blockOnAction: only the function of a running coroutine can wait": the action being updated would be made to wait and a thread that is not its own would yield.
 /// Param: action: the action to wait for
 int KOVACoroutine::_blockOnAction(lua_State* L) {
 	KOVA_LUA_SETUP_CLASS("U")
@@ -205,7 +205,10 @@ int KOVACoroutine::_blockOnAction(lua_State* L) {
 	if (!mgr || !blocker || !blocker->IsRunning()) return 0;
 
 	KOVAAction* current = mgr->GetCurrentAction();
-	KOVACoroutine* self = current ? current->AsType<KOVACoroutine>() : nullptr;
+	if (!current) return 0;
+	// Waiting is for the function of the coroutine being updated: anything else would block
+	// that action and yield a thread the action does not resume.
+	KOVACoroutine* self = current->AsType<KOVACoroutine>();
 	if (!self || self->mThread != L) {
 		return luaL_error(L, "KOVACoroutine.blockOnAction: only the function of a running coroutine can wait");
 	}

@@ -45,14 +45,15 @@ do
 	texture:setFilter(KOVATexture.GL_LINEAR_MIPMAP_LINEAR)
 	texture:setWrap(true)
 	texture:load(path .. ".missing")
-	T.results(size(texture), T.pack(4, 2), "a missing file changes nothing")
+	T.results(size(texture), T.pack(0, 0), "a missing file empties it")
 	local fresh = KOVATexture.new()
 	fresh:load(path .. ".missing")
 	T.results(size(fresh), T.pack(0, 0), "a new one stays empty")
 end
 
--- A source that gives no picture gives nothing back and changes nothing, with its log line.
--- (These once made a 0 x 0 texture that took the place of the one set, and of the default.)
+-- A source that gives no picture gives nothing back, with its log line. A setter that makes a
+-- texture of it changes nothing (these once made a 0 x 0 texture that took the place of the one
+-- set, and of the default); a texture's own load drops the old picture first and stays empty.
 do
 	local function logged(fn)
 		local logPath = os.tmpname()
@@ -92,8 +93,12 @@ do
 		{ "prop:setTexture", function(source) return prop:setTexture(source) end },
 		{ "deck:setTexture", function(source) return deck:setTexture(source) end },
 		{ "setDefaultTexture", function(source) return KOVAGfxDevice.setDefaultTexture(source) end },
-		{ "texture:load", function(source) return good:load(source) end },
+		{ "texture:load", function(source) return KOVATexture.new():load(source) end },
 	}
+	-- A loaded picture whose size differs from every source's.
+	local old = KOVAImage.new()
+	old:init(100, 60)
+	local reloaded = KOVATexture.new()
 	for _, source in ipairs(sources) do
 		for _, setter in ipairs(setters) do
 			local what = setter[1] .. " with " .. source[1]
@@ -102,6 +107,12 @@ do
 			T.check(text:find(source[3], 1, true) ~= nil, what .. ": logged (" .. text .. ")")
 		end
 		T.check(junkStream:getCursor() == 0, source[1] .. ": a stream gets its cursor back")
+		-- A failed load over a loaded 100 x 60 texture leaves it empty; it kept the old picture.
+		reloaded:load(old)
+		T.results(size(reloaded), T.pack(100, 60), source[1] .. ": loaded first")
+		local _, text = logged(function() return reloaded:load(source[2]) end)
+		T.check(text:find(source[3], 1, true) ~= nil, "texture:load with " .. source[1] .. ": logged (" .. text .. ")")
+		T.results(size(reloaded), T.pack(0, 0), "texture:load with " .. source[1] .. ": the old picture went")
 	end
 	T.check(prop:setTexture(good) == good and deck:setTexture(good) == good, "still settable")
 	T.check(KOVAGfxDevice.setDefaultTexture(good) == good, "the default stayed")

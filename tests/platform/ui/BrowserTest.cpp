@@ -56,7 +56,10 @@ TEST(BrowserTest, ScriptsOpenThroughTheOpener) {
 	TestLua::Exec("KOVASafariIOS.openURL('')\n"
 	              "KOVASafariIOS.openURL('https://a.example/')\n"
 	              "KOVASafariIOS.openURL('file:///etc/passwd')\n"
-	              "KOVASafariIOS.openURLWithParams('http://a.example/q', {name = 'a b', [1] = 'skipped'})\n");
+	              "KOVASafariIOS.openURLWithParams('http://a.example/q', {name = 'a b', n = 0.5, flag = true, t = {}})\n"
+	              // An array-style table opened the bare URL: its number keys were left out.
+	              "KOVASafariIOS.openURLWithParams('http://a.example/a', {'v', 2, [2.5] = 'x', k = 'w'})\n");
 	KOVAUrlOpener::Install(nullptr);
-	EXPECT_EQ(opener.mOpened, (std::vector<std::string>{"https://a.example/", "http://a.example/q?name=a%20b"}));
+	EXPECT_EQ(opener.mOpened, (std::vector<std::string>{"https://a.example/", "http://a.example/q?n=0.5&name=a%20b",
+	                                                     "http://a.example/a?1=v&2=2&2.5=x&k=w"}));
 }

@@ -1,6 +1,7 @@
 // DeckKindsPixelTest.cpp: decks drawn by a layer into a headless GL frame buffer and read
 // back: a mesh triangle through an index buffer, a mesh whose vertices come after its prop
-// was drawn, and a nine-patch scaled up with its borders kept at their size.
+// was drawn, a nine-patch scaled up with its borders kept at their size, and quads and a
+// mesh under a shader that failed to compile.
 #include <gfx/support/GfxFixtures.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <cstdlib>
@@ -127,5 +128,45 @@ TEST_F(DeckPixels, ANinePatchScaledUpKeepsItsBorders) {
 		SCOPED_TRACE(x);
 		uint32_t expected = x == 5 ? BLACK : x == 6 ? RED : x == 9 ? BLUE : x == 10 ? BLACK : GREEN;
 		EXPECT_TRUE(NearColor(expected, ReadPixel(x, 4)));
+	}
+}
+
+// A prop whose shader failed to compile, drawn after a prop with a working script shader,
+// showed the first shader's output with its uniforms (GL kept its program). What uses the
+// failed shader now draws nothing, a quad and a mesh alike, frame after frame, and the next
+// prop draws with its own program again.
+TEST_F(DeckPixels, WhatUsesAShaderThatFailedToCompileDrawsNothing) {
+	testing::internal::CaptureStdout();  // the compiler's log
+	Frame("layer:setSortMode(KOVALayer.SORT_PRIORITY_ASCENDING)\n"
+	      "local pass = 'attribute vec4 position; void main() { gl_Position = position; }'\n"
+	      "function shader(fragment) local sh = KOVAShader.new() sh:reserveUniforms(1)\n"
+	      "  sh:declareUniformFloat(1, 'v', 1) sh:setVertexAttribute(1, 'position') sh:load(pass, fragment) return sh end\n"
+	      "red = shader('precision mediump float; uniform float v; void main() { gl_FragColor = vec4(v, 0.0, 0.0, 1.0); }')\n"
+	      "bad = shader('this does not compile')\n"
+	      "quad = KOVAGfxQuad2D.new() quad:setRect(-2, -4, 2, 4)\n"
+	      "fmt = KOVAVertexFormat.new()\n"
+	      "fmt:declareCoord(1, KOVAVertexFormat.GL_FLOAT, 4) fmt:declareUV(2, KOVAVertexFormat.GL_FLOAT, 2)\n"
+	      "fmt:declareColor(3, KOVAVertexFormat.GL_UNSIGNED_BYTE)\n"
+	      "vb = KOVAVertexBuffer.new() vb:setFormat(fmt) vb:reserveVerts(6)\n"
+	      "for _, p in ipairs({{-2, -4}, {2, -4}, {2, 4}, {-2, -4}, {2, 4}, {-2, 4}}) do\n"
+	      "  vb:writeFloat(p[1], p[2], 0, 1) vb:writeFloat(0, 0) vb:writeColor32(1, 1, 1, 1)\n"
+	      "end vb:bless()\n"
+	      "mesh = KOVAMesh.new() mesh:setVertexBuffer(vb) mesh:setPrimType(KOVAMesh.GL_TRIANGLES)\n"
+	      "for i, p in ipairs({{quad, -6, red}, {quad, -2, bad}, {mesh, 2, bad}, {quad, 6}}) do\n"
+	      "  local prop = KOVAProp.new() prop:setDeck(p[1]) prop:setLoc(p[2], 0) prop:setPriority(i)\n"
+	      "  if p[3] then prop:setShader(p[3]) end layer:insertProp(prop)\n"
+	      "end");
+	std::string log = testing::internal::GetCapturedStdout();
+	EXPECT_NE(log.find("error"), std::string::npos) << log;
+	// The frame's one row (all eight are alike): R red, . nothing drawn, W white.
+	const char* const kRow = "RRRR........WWWW";
+	for (int frame = 0; frame < 2; ++frame) {
+		if (frame) Frame("");
+		for (uint32_t y = 0; y < HEIGHT; ++y) {
+			for (uint32_t x = 0; x < WIDTH; ++x) {
+				const uint32_t expected = kRow[x] == 'R' ? RED : kRow[x] == 'W' ? WHITE : BLACK;
+				EXPECT_TRUE(NearColor(expected, ReadPixel(x, y))) << "frame " << frame << ", pixel " << x << ", " << y;
+			}
+		}
 	}
 }

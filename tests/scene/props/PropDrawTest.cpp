@@ -18,8 +18,9 @@ using Mtx = USMetaMatrix4x4<float>;
 
 // Eight props in priority order, each a quad deck: plain, turned about a pivot and scaled
 // under a scissor, a child of a turned parent added on a texture, a mirrored one under a
-// shader of its own, one with a UV transform multiplied over another texture and scissor,
-// one flipped by its index, one hidden, and one back in the first prop's state.
+// shader of its own (one that links: a shader without a program draws nothing), one with a
+// UV transform multiplied over another texture and scissor, one flipped by its index, one
+// hidden, and one back in the first prop's state.
 const char* kScene = R"(
 viewport = KOVAViewport.new() viewport:setSize(64, 32) viewport:setScale(64, 32)
 camera = KOVACamera.new() camera:setOrtho(true) camera:setNearPlane(-1) camera:setFarPlane(1)
@@ -35,7 +36,9 @@ deckB = KOVAGfxQuad2D.new() deckB:setRect(-2.5, -3, 5, 1.25) deckB:setUVRect(0.2
 deckB:setTexture(texB)
 scissorA = KOVAScissorRect.new() scissorA:setRect(-20, -12, 18, 10)
 scissorB = KOVAScissorRect.new() scissorB:setRect(-6.3, -5.1, 7.7, 9.9) scissorB:setRot(0, 0, 15)
-shader = KOVAShader.new()
+shader = KOVAShader.new() shader:setVertexAttribute(1, 'position')
+shader:load('attribute vec4 position; void main() { gl_Position = position; }',
+  'precision mediump float; void main() { gl_FragColor = vec4(1.0); }')
 parent = KOVAProp.new() parent:setLoc(-5, 3) parent:setRot(0, 0, 45) parent:setScl(1.25, 0.8)
 uv = KOVATransform.new() uv:setLoc(0.125, -0.25) uv:setScl(0.5, 2)
 props = {}
@@ -184,8 +187,10 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		"glDrawElements(4,6,5123,p)",
 		"glActiveTexture(33984)", "glBindTexture(3553,4)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawElements(4,6,5123,p)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glDrawElements(4,6,5123,p)",
-		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,5)", "glBlendFunc(774,0)",
+		// The mirrored prop's own shader (its stages took names 5 and 6, so texture B is 8).
+		"glUseProgram(7)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)",
+		"glDrawElements(4,6,5123,p)",
+		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,8)", "glBlendFunc(774,0)",
 		"glScissor(23,11,15,16)", "glEnable(3089)", "glDrawElements(4,6,5123,p)",
 		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawElements(4,6,5123,p)",

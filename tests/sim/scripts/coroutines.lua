@@ -27,11 +27,12 @@ check(KOVACoroutine.currentThread() == nil, "no current coroutine outside an upd
 sample:setInterval(0.5)
 check(sample:getInterval() == 0, "setInterval is ignored")
 
--- Outside a coroutine, waiting on a running action is an error; on an action that is not
--- running it returns at once with nothing.
+-- Outside an action update (here the main chunk) there is nothing to make wait: it returns
+-- at once with nothing, on a running action too (it raised "only the function of a running
+-- coroutine can wait").
 local running = forever()
-local ok, err = pcall(KOVACoroutine.blockOnAction, running)
-check(not ok and tostring(err):find("blockOnAction"), "refused outside a coroutine: " .. tostring(err))
+check(select("#", KOVACoroutine.blockOnAction(running)) == 0, "main chunk, running action: returns at once")
+check(running:isActive() and running:isBusy(), "the action runs on")
 check(select("#", KOVACoroutine.blockOnAction(KOVAAction.new())) == 0, "not running: returns at once")
 running:stop()
 check(running:isDone() and not running:isActive(), "stopped from outside: thread released")
@@ -113,7 +114,7 @@ case("blockOnAction", function(self)
 end)
 
 case("a plain listener cannot wait", function()
-	-- A plain listener cannot wait, even while a coroutine is being updated.
+	-- While a coroutine is updated, a plain listener cannot wait: it would block that coroutine.
 	local target = forever()
 	local victim = KOVAAction.new()
 	local refused
@@ -123,6 +124,9 @@ case("a plain listener cannot wait", function()
 	victim:start()
 	victim:stop()
 	check(refused and tostring(refused):find("blockOnAction"), "refused in a listener: " .. tostring(refused))
+	-- Nor can a thread of its own that the coroutine's function resumes.
+	local ok, err = coroutine.resume(coroutine.create(function() return KOVACoroutine.blockOnAction(target) end))
+	check(not ok and tostring(err):find("blockOnAction"), "refused in a thread of coroutine.create: " .. tostring(err))
 	target:stop()
 end)
 
