@@ -366,8 +366,9 @@ int LuaSocketAcceptRoom(int listener) {
 /// Return: ...: the values after the first count
 
 /// Lua: socket.choose(table: table) -> chooser: fun(name: any, ...: any): any
-/// Makes a function that calls table[name](...) for its first argument name ("default" when it
-/// is not a string) and raises an error (unknown key) for a name the table lacks.
+/// Makes a function that calls the table's function named by its first argument ("default"
+/// when that is not a string) with the rest, and raises an error (unknown key) for a name the
+/// table lacks.
 /// Param: table: the functions to choose from, by name
 /// Return: chooser: the function that picks by name and calls with the rest
 
