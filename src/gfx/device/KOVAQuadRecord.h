@@ -12,8 +12,8 @@ class KOVAQuadRecord {
 public:
 	/// Quads written in a row with one texture on unit 0, all in one layout.
 	struct Run {
-		/// Unit 0's texture when they were written. Not held: only compared and bound again,
-		/// while the record's owner knows the texture lives (it checks before replaying).
+		/// Unit 0's texture when they were written. Not held here: only compared and bound
+		/// again, while the record's owner holds it (a kept text draw references it).
 		KOVATextureBase* mTexture = nullptr;
 		uint32_t mOffset = 0;  ///< byte offset of the run's first quad in the bytes
 		uint32_t mQuads = 0;

@@ -115,6 +115,7 @@ bool KOVAImage::Init(uint32_t width, uint32_t height, uint32_t colorFormat, uint
 }
 
 void KOVAImage::Clear() {
+	if (mLoadJob) KOVAImageLoader::Cancel(*mLoadJob);
 	heap_free(mBitmap);
 	heap_free(mPalette);
 	mBitmap = nullptr;
@@ -412,7 +413,7 @@ bool KOVAImage::StartAsyncLoad(KOVAImage* image, const char* path, KOVADataBuffe
 }
 
 bool KOVAImage::RefuseWhileLoading(const KOVAImage* image) {
-	if (!image || !image->mLoading) return false;
+	if (!image || !image->mLoadJob) return false;
 	LogPrintf("KOVAImage: the image is loading in the background; wait for EVENT_LOAD_END before using it\n");
 	return true;
 }
@@ -740,12 +741,12 @@ int KOVAImage::_load(lua_State* L) {
 }
 
 /// Lua: image:loadAsync(fileName: string, [transform: integer = 0]) -> nil
-/// Loads the file on a background thread and raises EVENT_LOAD_END when done; until then the image refuses other use. Ignored while a load is under way.
+/// Loads the file on a background thread and raises EVENT_LOAD_END when done; until then the image refuses other use. Ignored while a load is under way. An image texture released meanwhile stays empty: the load's pixels are dropped (EVENT_LOAD_END is raised all the same).
 /// Param: fileName: the path of the PNG, JPEG or WebP file
 /// Param: transform: the load transforms, summed; absent means none
 int KOVAImage::_loadAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImage, "US")
-	if (self->mLoading) return 0;  // the load under way stands
+	if (self->mLoadJob) return 0;  // the load under way stands
 	StartAsyncLoad(self, state.GetString(2, ""), nullptr, state.GetUInt(3, 0));
 	return 0;
 }
@@ -763,12 +764,12 @@ int KOVAImage::_loadFromBuffer(lua_State* L) {
 }
 
 /// Lua: image:loadFromBufferAsync(buffer: KOVADataBuffer, [transform: integer = 0]) -> nil
-/// Loads the image from a data buffer on a background thread and raises EVENT_LOAD_END when done. Ignored while a load is under way.
+/// Loads the image from a data buffer on a background thread and raises EVENT_LOAD_END when done. Ignored while a load is under way; an image texture released meanwhile stays empty, as with loadAsync.
 /// Param: buffer: the data buffer holding the file's bytes
 /// Param: transform: the load transforms, summed; absent means none
 int KOVAImage::_loadFromBufferAsync(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAImage, "UU")
-	if (self->mLoading) return 0;
+	if (self->mLoadJob) return 0;
 	KOVADataBuffer* buffer = state.GetLuaObject<KOVADataBuffer>(2, true);
 	if (!buffer) return 0;
 	StartAsyncLoad(self, nullptr, buffer, state.GetUInt(3, 0));

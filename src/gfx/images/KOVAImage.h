@@ -11,15 +11,17 @@
 
 class KOVADataBuffer;
 class USStreamBase;
+struct KOVAImageLoadJob;
 
 /// Layout: rows follow each other with no gap, row 0 on top. A TRUECOLOR pixel is its colour
 /// format's packed value stored little-endian; INDEX_8 is one palette index a byte; INDEX_4
 /// holds two pixels a byte, the even x in the low nibble. Indexed images carry a palette of
 /// 16 or 256 packed colours. Colours go in and out as RGBA8888 values, red in the low byte.
 ///
-/// Threads: everything runs on the main thread, except that a background load decodes into
-/// the image on a loader thread while the image is marked as loading; meanwhile the engine
-/// leaves it alone and script calls on it are refused.
+/// Threads: everything runs on the main thread. A background load decodes into an image of its
+/// own on a loader thread and moves the pixels into this one on the main thread; while it is
+/// under way the image is empty, script calls on it are refused, and clearing it (a texture's
+/// release, say) cancels the load.
 class KOVAImage : public KOVAInstanceEventSource {
 public:
 	enum : uint32_t {
@@ -53,7 +55,9 @@ public:
 private:
 	friend class KOVAImageLoader;
 
-	bool mLoading = false;                    ///< a background load owns the pixels (main thread only)
+	/// The background load under way (the loader's, alive until it is handed back), or null.
+	/// Main thread only.
+	KOVAImageLoadJob* mLoadJob = nullptr;
 	uint32_t mPixelFormat = PIXEL_FMT_NONE;
 	uint32_t mColorFormat = COLOR_FMT_NONE;
 	uint32_t mWidth = 0;
@@ -114,11 +118,13 @@ public:
 	/// native code makes an image to fill row by row (GetRowAddress). False, with the image
 	/// empty, for unknown formats or sizes past the caps.
 	bool Init(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat = USPixelFormat::PIXEL_TRUECOLOR);
-	/// Frees both blocks; formats none, size 0.
+	/// Frees both blocks; formats none, size 0. On an image loading in the background it also
+	/// cancels the load: the image stays empty when the load comes back (EVENT_LOAD_END is
+	/// raised all the same).
 	void Clear();
 	void ClearBitmap();
 	bool IsOK() const { return mBitmap != nullptr; }
-	bool IsLoading() const { return mLoading; }
+	bool IsLoading() const { return mLoadJob != nullptr; }
 
 	uint32_t GetWidth() const { return mWidth; }
 	uint32_t GetHeight() const { return mHeight; }

@@ -70,7 +70,7 @@ void KOVAImageLoader::Stop() {
 }
 
 bool KOVAImageLoader::Queue(KOVAImage* image, const char* path, KOVADataBuffer* buffer, uint32_t transform) {
-	if (!IsRunning() || !image || (!path && !buffer) || image->mLoading) return false;
+	if (!IsRunning() || !image || (!path && !buffer) || image->mLoadJob) return false;
 	if (!AffirmWorkers()) return false;
 	Job* job = new (std::nothrow) Job();
 	if (!job) return false;
@@ -91,7 +91,7 @@ bool KOVAImageLoader::Queue(KOVAImage* image, const char* path, KOVADataBuffer* 
 	image->AddRef();
 	image->MakeUserdataRefStrong();
 	image->Clear();
-	image->mLoading = true;
+	image->mLoadJob = job;
 	++mJobCount;
 	if (!SpinLockQueuePush(mPending, job)) {
 		ReleaseJob(job);
@@ -105,13 +105,13 @@ bool KOVAImageLoader::Queue(KOVAImage* image, const char* path, KOVADataBuffer* 
 void KOVAImageLoader::RunJobs(WorkerLoopThread* worker) {
 	KOVAImageLoader* loader = static_cast<KOVAImageLoader*>(worker->mUserData);
 	while (Job* job = static_cast<Job*>(SpinLockQueuePop(loader->mPending))) {
-		if (loader->mRunning.load(std::memory_order_acquire)) {
+		if (loader->mRunning.load(std::memory_order_acquire) && !job->mCancelled.load(std::memory_order_relaxed)) {
 			if (job->mFromBuffer) {
 				USBlockStream stream;
 				stream.SetBuffer(&job->mBytes[0], (uint32_t)job->mBytes.size(), (uint32_t)job->mBytes.size());
-				job->mImage->Load(stream, job->mTransform);
+				job->mDecoded.Load(stream, job->mTransform);
 			} else {
-				job->mImage->LoadFile(job->mPath.c_str(), job->mTransform, &job->mOpened);
+				job->mDecoded.LoadFile(job->mPath.c_str(), job->mTransform, &job->mOpened);
 			}
 		}
 		// A node is a few bytes: a push fails only when memory has run out, and dropping the
@@ -123,9 +123,13 @@ void KOVAImageLoader::RunJobs(WorkerLoopThread* worker) {
 void KOVAImageLoader::FinishJobs() {
 	while (Job* job = mDone ? static_cast<Job*>(SpinLockQueuePop(mDone)) : nullptr) {
 		KOVAImage* image = job->mImage;
-		image->mLoading = false;
-		if (!job->mOpened) LogByMessageID(nullptr, KOVA_FileOpenError_S, job->mGivenPath.c_str());
-		image->OnPixelsReplaced();
+		image->mLoadJob = nullptr;
+		// A load cancelled by a clear leaves the image as the clear did.
+		if (!job->mCancelled.load(std::memory_order_relaxed)) {
+			if (!job->mOpened) LogByMessageID(nullptr, KOVA_FileOpenError_S, job->mGivenPath.c_str());
+			job->mDecoded.MoveTo(*image);
+			image->OnPixelsReplaced();
+		}
 		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
 		if (runtime && runtime->IsOpen()) {
 			KOVALuaStateGuard state = runtime->AcquireState();
@@ -141,7 +145,7 @@ void KOVAImageLoader::FinishJobs() {
 }
 
 void KOVAImageLoader::ReleaseJob(Job* job) {
-	job->mImage->mLoading = false;
+	job->mImage->mLoadJob = nullptr;
 	if (mJobCount > 0) --mJobCount;
 	job->mImage->DropRef();  // may destroy the image
 	delete job;

@@ -116,7 +116,13 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 		if (!sprite.mTexture) continue;
 		sprite.mGlyph->RenderAt(device, sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
 	}
-	if (record) record->End(device, mSprites.data(), count);
+	if (record) {
+		record->End(device, mSprites.data(), count);
+	} else if (mDrawRecord && mDrawRecord->IsValid()) {
+		// Not kept again until drawn twice with this layout: what the old draw kept alone
+		// may go now that this draw is over.
+		mDrawRecord->Drop();
+	}
 }
 
 void KOVATextBox::RenderDebug() {

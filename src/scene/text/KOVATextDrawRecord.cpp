@@ -1,6 +1,7 @@
 // KOVATextDrawRecord.cpp: keeping a text box's draw and handing it to the batch again.
 #include <scene/text/KOVATextDrawRecord.h>
 #include <scene/text/KOVATextBox.h>
+#include <scene/fonts/KOVAFont.h>
 #include <scene/fonts/KOVAGlyph.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/textures/KOVATextureBase.h>
@@ -17,8 +18,34 @@ bool KOVATextDrawRecord::CanRecord(const KOVAGfxDevice& device) {
 	return device.TakesQuads() && (!shader || !shader->TakesPenColor());
 }
 
+KOVATextDrawRecord::~KOVATextDrawRecord() { Drop(); }
+
+void KOVATextDrawRecord::Hold(KOVAObjectBase* object) {
+	if (!object || std::find(mHeld.begin(), mHeld.end(), object) != mHeld.end()) return;
+	object->AddRef();
+	mHeld.push_back(object);
+}
+
+void KOVATextDrawRecord::DropAll(std::vector<KOVAObjectBase*>& list) {
+	// Detached first: a drop may destroy an object, whose destruction may reach the record.
+	std::vector<KOVAObjectBase*> held;
+	held.swap(list);
+	for (KOVAObjectBase* object : held) object->DropRef();
+	held.clear();
+	if (list.empty()) list.swap(held);  // keeps the storage
+}
+
+void KOVATextDrawRecord::Drop() {
+	mValid = false;
+	DropAll(mPrevious);
+	DropAll(mHeld);
+}
+
 void KOVATextDrawRecord::Begin(KOVAGfxDevice& device, const Inputs& inputs) {
 	mValid = false;
+	// What the last recording held stays held until this one ends: the box draws from it.
+	DropAll(mPrevious);
+	mPrevious.swap(mHeld);
 	mInputs = inputs;
 	mQuads.Clear();
 	mStyles.clear();
@@ -59,7 +86,17 @@ void KOVATextDrawRecord::End(KOVAGfxDevice& device, const KOVATextSprite* sprite
 		}
 		mOutlines.swap(last);
 	}
+	if (valid) {
+		for (const StyleColors& kept : mStyles) {
+			KOVATextStyle* style = const_cast<KOVATextStyle*>(kept.mStyle);
+			Hold(style);
+			Hold(style->GetFont());
+		}
+		for (const PageSize& kept : mPages) Hold(kept.mTexture);
+		for (uint32_t i = 0; i < mQuads.GetRunCount(); ++i) Hold(mQuads.GetRun(i).mTexture);
+	}
 	mValid = valid;
+	DropAll(mPrevious);
 }
 
 bool KOVATextDrawRecord::Replay(KOVAGfxDevice& device, const Inputs& inputs) {

@@ -1,12 +1,14 @@
 // ImageLoaderTest.cpp: background loads from scripts: the listener on the main thread after a
 // bounded pump of frame updates, missing files, repeated calls, refused calls while loading,
-// garbage collection during a load, stopping with jobs pending, one loader per context and
-// paths fixed when the load is queued.
+// garbage collection during a load, images released, cleared or dropped while a worker decodes,
+// stopping with jobs pending, one loader per context and paths fixed when the load is queued.
 #include "ImageFixtures.h"
 #include <aku/AKU.h>
 #include <core/files/USFileUtil.h>
+#include <core/lua/KOVALuaState.h>
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/images/KOVAImageLoader.h>
+#include <gfx/textures/KOVAImageTexture.h>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -214,6 +216,62 @@ TEST_F(ImageLoaderTest, AnImageNobodyReferencesStaysAliveUntilItsLoadComesBack) 
 	ASSERT_TRUE(PumpUntil("done"));
 	EXPECT_EQ(Number("width"), 100);
 	Run("collectgarbage('collect')");
+}
+
+// What the main thread does to an image while a worker decodes its load touches nothing the
+// worker writes (ThreadSanitizer checks): releasing an image texture or clearing an image
+// cancels the load (the listener still hears of it, and finds the image empty); an image or a
+// texture that Lua dropped gets its pixels. Each round acts at another point of the decode.
+TEST_F(ImageLoaderTest, ImagesReleasedClearedOrDroppedWhileLoadingRaceWithNothing) {
+	fixtures::PNGFixture fixture;  // decoding it takes a while
+	fixture.mWidth = 1024;
+	fixture.mHeight = 512;
+	std::ofstream(mDir + "large.png", std::ios::binary) << fixtures::EncodePNG(fixture);
+	Run("large = '" + mDir + "large.png'");
+	Run(R"(
+		heard, count = {}, 0
+		function start(class, name)
+			local image = class.new()
+			image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
+				local w, h = image:getSize()
+				heard[name] = (heard[name] or '') .. w .. 'x' .. h .. ' '
+				count = count + 1
+				done = count == expected
+			end)
+			image:loadAsync(large)
+			return image
+		end
+	)");
+	const int rounds = 6;
+	Run("expected = " + std::to_string(rounds * 5));
+	for (int round = 0; round < rounds; ++round) {
+		const std::string r = std::to_string(round);
+		Run("released = start(KOVAImageTexture, 'released" + r + "') cleared = start(KOVAImage, 'cleared" + r + "')\n"
+		    "start(KOVAImageTexture, 'droppedTexture" + r + "') start(KOVAImage, 'dropped" + r + "')\n"
+		    "kept" + r + " = start(KOVAImage, 'kept" + r + "')");
+		std::this_thread::sleep_for(std::chrono::milliseconds(4 * round));
+		Run("released:release() collectgarbage('collect') collectgarbage('collect')");
+		lua_State* L = AKUGetMainLuaState();
+		lua_getglobal(L, "cleared");
+		KOVAImage* cleared = KOVALuaState(L).GetLuaObject<KOVAImage>(-1, false);
+		lua_pop(L, 1);
+		ASSERT_NE(cleared, nullptr);
+		cleared->Clear();
+		EXPECT_TRUE(cleared->IsLoading()) << "the hand-back still comes";
+	}
+	ASSERT_TRUE(PumpUntil("done"));
+	for (int round = 0; round < rounds; ++round) {
+		const std::string r = std::to_string(round);
+		Run("local function check(name, size) assert(heard[name] == size, name .. ': ' .. tostring(heard[name])) end\n"
+		    "check('released" + r + "', '0x0 ') check('cleared" + r + "', '0x0 ')\n"
+		    "check('droppedTexture" + r + "', '1024x512 ') check('dropped" + r + "', '1024x512 ')\n"
+		    "check('kept" + r + "', '1024x512 ') assert(kept" + r + ":getRGBA(5, 5))");
+	}
+	// A released texture loads again.
+	Run("done = false expected = count + 1 released:loadAsync(large)");
+	ASSERT_TRUE(PumpUntil("done"));
+	Run("assert(released:getSize() == 1024)");
+	EXPECT_EQ(JobCount(), 0u);
 }
 
 TEST_F(ImageLoaderTest, StoppingWithJobsPendingDropsThem) {

@@ -1,10 +1,14 @@
 // TextDrawTest.cpp: text drawn into a 64 x 32 headless GL frame and read back: a text box of
-// DejaVu Sans lights pixels inside its rectangle only, glyphs on a missing page are skipped,
-// and the drawing functions' text draws through the scene's drawer.
+// DejaVu Sans lights pixels inside its rectangle only, boxes whose fonts dropped their pages
+// and kept draws whose styles, fonts and pages were freed draw no freed memory, glyphs on a
+// missing page are skipped, and the drawing functions' text draws through the scene's drawer.
 #include <gfx/support/GfxFixtures.h>
 #include <gfx/draw/KOVADraw.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <scene/fonts/KOVAFont.h>
+#include <scene/fonts/KOVAStaticGlyphCache.h>
 #include <scene/text/KOVATextBox.h>
+#include <scene/text/KOVATextDrawRecord.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include "TextBoxRig.h"
 
@@ -119,6 +123,67 @@ TEST_F(TextReadback, ABoxLaysOutAgainWhenItsFontDropsItsPages) {
 		CountLit(8, 6, 56, 26, inside, outside);
 		EXPECT_EQ(inside > 20u, step.mLit) << inside;
 		EXPECT_EQ(outside, 0u);
+	}
+}
+
+// A kept draw points at its styles, their fonts' glyphs and the glyph pages, and holds them:
+// each freed here, by a script or behind the font's back, and the box drawn again at once
+// (no node update in between), the draw reads no freed memory (the sanitizer build checks).
+TEST_F(TextReadback, AKeptDrawOutlivesWhatItPointsAt) {
+	KOVAShortCuts::Scope shortCuts(true);
+	ASSERT_EQ(RunLua(FixedFontScript()), 0);
+	// The fixed font's page, white: its glyphs show.
+	ASSERT_EQ(RunLua("pageImage:fillRect(0, 0, 64, 64, 1, 1, 1, 1) page:load(pageImage)"), 0);
+	struct Case {
+		const char* mName;
+		const char* mFont;  ///< the box's font: "sans" (a growing cache) or "font" (a fixed page)
+		const char* mFree;  ///< a script that frees what the kept draw points at
+		bool mBehind;       ///< then the fixed font's cache drops its pages, telling nobody
+		bool mLit;          ///< the box shows text after
+	};
+	const Case cases[] = {
+		{"the box's style, replaced and collected", "sans", "box:setStyle(KOVATextStyle.new()) boxStyle = nil", false, false},
+		{"the style's font and its glyphs, collected", "sans", "boxStyle:setFont(nil) sans = nil", false, false},
+		{"the font's pages, with a new cache", "sans", "sans:setCache(KOVAGlyphCache.new())", false, true},
+		{"the font's pages, with no cache", "sans", "sans:setCache(nil)", false, false},
+		{"the box and its draw", "sans", "layer:removeProp(box) box = nil boxStyle = nil", false, false},
+		// Nothing tells the box: it draws what it kept, from the page it holds.
+		{"the pages, behind the font's back", "font", "page = nil", true, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		ASSERT_EQ(RunLua(std::string("sans = KOVAFont.new() sans:load('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
+		                             "sans:setCache(KOVAGlyphCache.new()) sans:setReader(KOVAFreeTypeFontReader.new())\n"
+		                             "boxStyle = KOVATextStyle.new() boxStyle:setFont(") +
+		                 c.mFont + ") boxStyle:setSize(" + (c.mBehind ? "10" : "12") +
+		                 ")\n"
+		                 "box = KOVATextBox.new() box:setStyle(boxStyle) box:setRect(-24, -10, 24, 10)\n"
+		                 "box:setYFlip(true) box:setString('" +
+		                 (c.mBehind ? "AB" : "Hello") + "') layer:insertProp(box)"),
+		          0);
+		for (int i = 0; i < 3; ++i) Frame("");  // drawn twice with one layout, then from what it kept
+		KOVATextBox* box = TextBoxRig::Global<KOVATextBox>("box");
+		ASSERT_NE(box, nullptr);
+		const KOVATextDrawRecord* record = box->GetDrawRecord();
+		ASSERT_TRUE(record && record->IsValid());
+		EXPECT_EQ(record->GetHeldCount(), 3u) << "the style, its font and the page";
+		if (c.mBehind) {
+			KOVAFont* font = TextBoxRig::Global<KOVAFont>("font");
+			ASSERT_NE(font, nullptr);
+			auto* cache = font->GetCache() ? font->GetCache()->AsType<KOVAStaticGlyphCache>() : nullptr;
+			ASSERT_NE(cache, nullptr);
+			cache->ReservePages(1);
+		}
+		ASSERT_EQ(RunLua(std::string(c.mFree) + " collectgarbage('collect') collectgarbage('collect')"), 0);
+		for (int i = 0; i < 2; ++i) {
+			glClear(GL_COLOR_BUFFER_BIT);
+			AKURender();
+			uint32_t inside = 0, outside = 0;
+			CountLit(8, 6, 56, 26, inside, outside);
+			EXPECT_EQ(inside > 4u, c.mLit) << inside;
+			EXPECT_EQ(outside, 0u);
+		}
+		ASSERT_EQ(RunLua("if box then layer:removeProp(box) end box = nil boxStyle = nil collectgarbage('collect')"), 0);
 	}
 }
 
