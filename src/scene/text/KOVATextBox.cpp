@@ -146,11 +146,13 @@ void KOVATextBox::ClearMarkupStyles() {
 }
 
 KOVATextStyle* KOVATextBox::NewStyleFromCurrent(KOVATextStyle* current) {
+	// Held (and so bound) before it takes the current style's font: a bound holder keeps
+	// the font's userdata too.
 	KOVATextStyle* style = new KOVATextStyle();
+	RetainStyle(style);
 	if (current) style->CopyFrom(*current);
 	KOVATextStyle* defaultStyle = GetStyle();
 	style->SetOutlineColor(defaultStyle ? defaultStyle->GetOutlineColor() : 0);
-	RetainStyle(style);
 	KOVATextStyleRef ref;
 	ref.mStyle = style;
 	ref.mState.Init(*style);
