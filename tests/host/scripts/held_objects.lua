@@ -173,6 +173,11 @@ local cases = {
 		prop:setRemapper(remapper)
 		return prop, remapper
 	end },
+	{ "prop's UV transform", function()
+		local prop, transform = KOVAProp.new(), KOVATransform.new()
+		prop:setUVTransform(transform)
+		return prop, transform
+	end },
 	{ "deck's texture", function()
 		local deck, texture = KOVAGfxQuad2D.new(), KOVATexture.new()
 		deck:setTexture(texture)
