@@ -278,10 +278,12 @@ public:
 	//----------------------------------------------------------------//
 	// Held objects and locals
 	/// Adds a strong reference to object and, when this object is bound, keeps the
-	/// object's userdata reachable from this one's. Null does nothing. replacing: an object
-	/// the caller releases right after (a setter's old value): while this object holds just
-	/// that one through a shared stand-in, it lets go of it first, so that the new one's
-	/// shared table takes its place without a copy made in between.
+	/// object's userdata reachable from this one's. An unbound holder keeps only the object,
+	/// not its userdata (nor the fields scripts stored on it): a holder native code has just
+	/// made is bound first (PushNewObject, or held by a bound one). Null does nothing.
+	/// replacing: an object the caller releases right after (a setter's old value): while
+	/// this object holds just that one through a shared stand-in, it lets go of it first, so
+	/// that the new one's shared table takes its place without a copy made in between.
 	void RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing = nullptr);
 	/// Undoes RetainHeldObject (may destroy the object). Null does nothing.
 	void ReleaseHeldObject(KOVALuaObject* object);

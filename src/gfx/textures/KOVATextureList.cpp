@@ -40,13 +40,16 @@ void KOVATextureList::SetTextureMulti(uint32_t index, KOVAMultiTexture* multi) {
 }
 
 void KOVATextureList::SetTexture(KOVALuaState& state, uint32_t index, KOVATextureBase* texture) {
+	// Bound before it holds the texture: a bound holder keeps the texture's userdata too, and
+	// with it the fields scripts stored on it. Its own userdata stays on the stack until the
+	// list holds it.
 	KOVAMultiTexture* multi = new KOVAMultiTexture();
+	multi->BindToNewUserdata(state);
+	multi->AddRef();  // kept alive through the store below even when it is not stored
 	multi->Reserve(1);
 	multi->SetTexture(0, texture);
-	multi->BindToNewUserdata(state);
-	lua_pop(state, 1);
-	multi->AddRef();  // kept alive through the store below even when it is not stored
 	SetTextureMulti(index, multi);
+	lua_pop(state, 1);
 	multi->DropRef();
 }
 

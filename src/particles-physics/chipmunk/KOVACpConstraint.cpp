@@ -155,9 +155,14 @@ bool KOVACpConstraint::ReadBodies(KOVALuaState& state, const char* who, KOVACpBo
 }
 
 int KOVACpConstraint::Finish(KOVALuaState& state, KOVACpBody* a, KOVACpBody* b, cpConstraint* constraint, Solve solve) {
+	// Bound before it holds the bodies: a bound holder keeps their userdata too, and with it
+	// the fields scripts stored on them.
 	KOVACpConstraint* binding = new KOVACpConstraint();
+	if (!KOVALuaObject::PushNewObject(state, binding)) {
+		cpConstraintFree(constraint);  // the state is closing: nil was pushed
+		return 1;
+	}
 	binding->Adopt(a, b, constraint, solve);
-	KOVALuaObject::PushNewObject(state, binding);
 	return 1;
 }
 
@@ -369,7 +374,8 @@ int KOVACpConstraint::_newSlideJoint(lua_State* L) {
 /// A joint, spring or motor between two KOVACpBody objects, made by one of the class's new
 /// functions and inserted into the bodies' space. Points are in each body's own coordinates,
 /// angles in radians. Bodies that are the same, or whose space is gone, and numbers that are
-/// not finite are refused with a log line and give nothing.
+/// not finite are refused with a log line and give nothing. A constraint keeps both of its
+/// bodies, and the fields scripts stored on them, alive while it lives.
 /// Made by: KOVACpConstraint.newPinJoint(a, b, ...) and the other new functions
 
 void KOVACpConstraint::FillClassTable(KOVALuaState& state) {

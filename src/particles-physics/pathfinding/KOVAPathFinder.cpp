@@ -308,9 +308,11 @@ int KOVAPathFinder::_setGraph(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAPathFinder, "U")
 	self->SetGraph(nullptr);
 	if (KOVAGrid* grid = state.GetLuaObject<KOVAGrid>(2, false)) {
+		// Held by the finder (and so bound) before it holds the grid: a bound holder keeps the
+		// grid's userdata too, and with it the fields scripts stored on the grid.
 		KOVAGridPathGraph* graph = new KOVAGridPathGraph();
-		graph->SetGrid(grid);
 		self->SetGraph(graph);
+		graph->SetGrid(grid);
 	} else if (KOVAGridPathGraph* graph = state.GetLuaObject<KOVAGridPathGraph>(2, false)) {
 		self->SetGraph(graph);
 	}

@@ -30,6 +30,9 @@ void KOVATextStyleSet::Set(const STLString& name, KOVATextStyle* style) {
 	if (old == style && it != mStyles.end()) return;
 	if (style) {
 		style->AddRef();
+		// The set is no Lua object: its strong reference keeps the style's userdata too (and
+		// with it the fields scripts stored on it) until the last strong reference goes.
+		style->MakeUserdataRefStrong();
 		mStyles[name] = style;
 	} else if (it != mStyles.end()) {
 		mStyles.erase(it);
@@ -143,11 +146,13 @@ void KOVATextBox::ClearMarkupStyles() {
 }
 
 KOVATextStyle* KOVATextBox::NewStyleFromCurrent(KOVATextStyle* current) {
+	// Held (and so bound) before it takes the current style's font: a bound holder keeps
+	// the font's userdata too.
 	KOVATextStyle* style = new KOVATextStyle();
+	RetainStyle(style);
 	if (current) style->CopyFrom(*current);
 	KOVATextStyle* defaultStyle = GetStyle();
 	style->SetOutlineColor(defaultStyle ? defaultStyle->GetOutlineColor() : 0);
-	RetainStyle(style);
 	KOVATextStyleRef ref;
 	ref.mStyle = style;
 	ref.mState.Init(*style);
@@ -621,7 +626,8 @@ int KOVATextBox::_getDefaultStyle(lua_State* L) {
 
 /// Lua: KOVATextBox.setDefaultStyle([style: KOVATextStyle]) -> nil
 /// Lua: KOVATextBox.setDefaultStyle(name: string, [style: KOVATextStyle]) -> nil
-/// Sets the style new text boxes start with, under a name or unnamed; nil removes it.
+/// Sets the style new text boxes start with, under a name or unnamed; nil removes it. The
+/// style, and the fields scripts stored on it, stay alive until it is removed.
 /// Param: style: the style to set; nil removes it (another value changes nothing)
 /// Param: name: the name the style is kept under; an empty string means unnamed
 int KOVATextBox::_setDefaultStyle(lua_State* L) {

@@ -78,7 +78,8 @@ public:
 	~KOVATextStyleSet() override;
 	/// The style of the name, or null; "" when the name is absent.
 	KOVATextStyle* Find(const STLString& name) const;
-	/// Stores the style under the name (a strong reference); null removes the name.
+	/// Stores the style under the name (a strong reference, which keeps its userdata too);
+	/// null removes the name.
 	void Set(const STLString& name, KOVATextStyle* style);
 	/// Drops every reference and empties the set.
 	void Clear();
