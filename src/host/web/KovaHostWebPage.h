@@ -36,6 +36,11 @@ public:
 		/// FAILED: the load never began (WebKit's policy refused it: a download, a top-level
 		/// data: navigation): its held start is dropped, and only the failure is told.
 		bool mNeverBegan = false;
+		/// SHOULD_START: a navigation the game asked for (a load, back, forward, reload).
+		bool mAsked = false;
+		/// SHOULD_START: another navigation replaced it before it was decided: allowed, it
+		/// raises its failure.
+		bool mReplaced = false;
 	};
 
 	/// Told when a page goes, so its list of pages never holds a dead one.
@@ -105,6 +110,8 @@ public:
 	virtual void Wheel(float x, float y, float dx, float dy) {}
 	virtual void Key(uint32_t keysym, bool pressed, uint32_t modifiers) {}
 	virtual bool HasButtonsHeld() const { return false; }
+	/// Once a frame, after WebKit worked (now: steady clock seconds).
+	virtual void Tick(double now) {}
 
 	/// The URL scheme through which pages read the game's files (its folder and mounted
 	/// archives, through the engine's file layer): "game:///help/index.html".
