@@ -119,7 +119,8 @@ public:
 	/// The URL a request loads: "" is about:blank; a path relative to the game's folder goes
 	/// through GAME_SCHEME and an absolute path is a file:// URL, each with its query and
 	/// fragment kept; anything with a scheme is left as it is. Control bytes (a zero byte
-	/// included) are %-escaped, so the URL names the whole text given.
+	/// included) and bytes that are no UTF-8 are %-escaped, so the URL names the whole text
+	/// given.
 	static std::string URLOfRequest(const std::string& url);
 	/// The JSON text of a load's error, as DID_FAIL_LOAD_WITH_ERROR's listener receives it.
 	static std::string ErrorJson(const char* domain, int code, const char* description, const std::string& url);

@@ -197,7 +197,16 @@ void KovaWpePage::StopLoading() {
 		return;
 	}
 	// A load allowed that has not begun, or one still to be decided, never will.
+	bool asking = mLoadAsked && !mAwaitingStart;
+	for (const Event& event : mEvents) asking = asking && !(event.mKind == Event::SHOULD_START && event.mAsked);
 	Replace();
+	if (asking) {
+		// Asked, and not yet asked about: WebKit drops it, its question perhaps still to come.
+		Queue(Cancelled(mAskedURL));
+		Finished(true);
+		mLoadAsked = false;
+		mStoppedAsks = true;
+	}
 	mLibrary->webkit_web_view_stop_loading(mView);
 }
 
@@ -262,6 +271,7 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int ty
 	}
 	mAskedURL = url;
 	mAskedType = type;
+	mStoppedAsks = false;
 	mAskAgain = std::move(load);
 	mLoadAsked = true;
 	mReloadedForMemory = false;
@@ -544,6 +554,13 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	event.mDecision = static_cast<WebKitPolicyDecision*>((library.g_object_ref)(decision));
 	event.mNewWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
 	event.mAsked = page->mLoadAsked && !event.mNewWindow;
+	if (page->mStoppedAsks && !page->mLoadAsked && event.mNavigationType == KOVAWebPage::NAVIGATION_OTHER) {
+		// The question of a load stopped before it was asked about: its failure was told.
+		page->mStoppedAsks = false;
+		library.webkit_policy_decision_ignore(decision);
+		library.g_object_unref(event.mDecision);
+		return TRUE;
+	}
 	// A load asked again in a new process (its old one hung) is what the game asked for:
 	// WebKit asks it as a load of its own.
 	if (event.mAsked && page->mRestartType >= 0 && event.mNavigationType == KOVAWebPage::NAVIGATION_OTHER) {

@@ -112,6 +112,7 @@ private:
 	std::string mCommittedURL;         ///< the URL of the load whose page the view shows (its page began to arrive)
 	std::string mGameRequest;          ///< the game: document a load allowed goes to, until it is asked for
 	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
+	bool mStoppedAsks = false;         ///< a load was stopped before WebKit asked about it (until the next load)
 	std::function<void()> mAskAgain;   ///< asks the last load again, in a new web process
 	std::string mAskedURL;             ///< the URL of the load asked last
 	int mAskedType = -1;               ///< the navigation type of the load asked last (back, reload) or -1
