@@ -600,8 +600,12 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		page->mCommittedURL = page->mStartedURL.empty() ? page->EngineURL() : page->mStartedURL;
 		page->mGameRequest.clear();
 		if (Event* start = page->HeldStart()) start->mConfirmed = true;
+	} else if (event == WEBKIT_LOAD_REDIRECTED) {
+		// Where it was sent (WebKit's URL names a load asked since, once there is one).
+		if (!page->mLoadAsked) page->mStartedURL = page->EngineURL();
 	} else if (event == WEBKIT_LOAD_FINISHED) {
-		if (!page->mFailed) page->Queue(Event{Event::FINISHED, page->EngineURL()});
+		std::string url = page->mLoadAsked && !page->mCommittedURL.empty() ? page->mCommittedURL : page->EngineURL();
+		if (!page->mFailed) page->Queue(Event{Event::FINISHED, url});
 		page->Finished(page->mFailed);
 		page->mFailed = false;
 	}
