@@ -246,8 +246,7 @@ void KovaDesktopWebViews::Update() {
 	Advance(false);
 	if (mPages.empty() && !mContext) return;
 	Pump();
-	double now = Now();
-	for (KovaHostWebPage* page : mPages) page->Tick(now);
+	Tick();
 	Deliver();
 	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }
@@ -271,6 +270,7 @@ void KovaDesktopWebViews::WaitForPaint(double quiet, double patience) {
 		if (!mLibrary->g_main_context_iteration(mLibrary->g_main_context_default(), FALSE)) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
+		Tick();
 		Deliver();
 	}
 }
@@ -280,6 +280,11 @@ bool KovaDesktopWebViews::IsSettled() const {
 		if (!page->IsSettled()) return false;
 	}
 	return true;
+}
+
+void KovaDesktopWebViews::Tick() {
+	double now = Now();
+	for (KovaHostWebPage* page : mPages) page->Tick(now);
 }
 
 void KovaDesktopWebViews::Deliver() {

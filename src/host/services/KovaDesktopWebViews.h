@@ -126,6 +126,8 @@ private:
 	/// The front visible page whose page or toolbar covers the point, or null.
 	KovaHostWebPage* PageAt(float x, float y) const;
 	void Pump();
+	/// Lets each page see how long it has waited (a hung page's load goes on in a new process).
+	void Tick();
 	void Deliver();
 	bool OnPress(float x, float y, uint32_t button, bool finger);
 	bool OnKey(const SDL_Event& event);
