@@ -586,6 +586,7 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		page->mAllowedURL.clear();
 		page->mAwaitingStart = false;
 		page->mStartedURL = url;
+		page->mProvisional = true;
 		page->mLoadAsked = false;
 		page->mFailed = false;
 		// Until its page arrives, the process may be a new one, starting (slowly on a busy
@@ -598,13 +599,16 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		// The view shows the load's page from now on: whether it is the game's decides who
 		// reads the game's files.
 		page->mCommittedURL = page->mStartedURL.empty() ? page->EngineURL() : page->mStartedURL;
+		page->mProvisional = false;
 		page->mGameRequest.clear();
 		if (Event* start = page->HeldStart()) start->mConfirmed = true;
 	} else if (event == WEBKIT_LOAD_REDIRECTED) {
 		// Where it was sent (WebKit's URL names a load asked since, once there is one).
 		if (!page->mLoadAsked) page->mStartedURL = page->EngineURL();
 	} else if (event == WEBKIT_LOAD_FINISHED) {
-		std::string url = page->mLoadAsked && !page->mCommittedURL.empty() ? page->mCommittedURL : page->EngineURL();
+		// WebKit's URL names a load asked or begun since, once there is one.
+		bool later = page->mLoadAsked || page->mAwaitingStart || page->mProvisional;
+		std::string url = later && !page->mCommittedURL.empty() ? page->mCommittedURL : page->EngineURL();
 		if (!page->mFailed) page->Queue(Event{Event::FINISHED, url});
 		page->Finished(page->mFailed);
 		page->mFailed = false;
@@ -618,6 +622,7 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 	page->mFailed = true;
 	page->mLoadAsked = false;
 	page->mAwaitingStart = false;
+	page->mProvisional = false;
 	page->mGameRequest.clear();
 	const char* domain = error ? library.g_quark_to_string(error->domain) : "";
 	Event event{Event::FAILED, uri ? uri : ""};
@@ -636,7 +641,7 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	bool restarting = page->mRestarting && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
 	page->mRestarting = false;
 	page->mUnresponsive = page->mProcessUp = false;  // the next load starts a new process
-	page->mAwaitingStart = false;
+	page->mAwaitingStart = page->mProvisional = false;
 	page->mGameRequest.clear();
 	page->mCommittedURL.clear();  // nothing shows now
 	// Scripts it left unanswered are answered no more.

@@ -109,6 +109,7 @@ private:
 	std::string mAllowedURL;           ///< the navigation allowed last: the URL its start names
 	bool mAwaitingStart = false;       ///< a load of the game's was allowed and has not started
 	std::string mStartedURL;           ///< the URL the last start named
+	bool mProvisional = false;         ///< a load started and its page has not begun to arrive
 	std::string mCommittedURL;         ///< the URL of the load whose page the view shows (its page began to arrive)
 	std::string mGameRequest;          ///< the game: document a load allowed goes to, until it is asked for
 	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
