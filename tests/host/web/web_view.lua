@@ -100,6 +100,22 @@ local function js(web, script)
 	return answer
 end
 
+part("the first view answers at once while WebKit starts, and its loads go on", function()
+	-- The run's first view: WebKit's libraries open on a thread while frames go on, and
+	-- the view keeps what it is asked meanwhile, in order.
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("missing.html")
+	web:loadRequest("second.html")
+	T.check(web:isLoading() and web:runJavaScript("1+1") == nil and not web:canGoBack(), "a view with its load waiting")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish" and log.at[2] == "game:///missing.html",
+		"the replaced load's failure, then the last: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "second", "the last load shows")
+	web:closeWebView()
+end)
+
 part("pages load with their events in order", function()
 	local web = W.new()
 	local log = recorder(web, function() return true end)
