@@ -38,7 +38,8 @@ int NavigationType(WebKitNavigationType type) {
 
 namespace {
 
-// The pages with a view, to find a view's page (main thread only).
+// The pages with a view, to find a view's page: each is added as it gets its view and takes
+// itself out as it goes (main thread only).
 std::vector<KovaWpePage*>& AttachedPages() {
 	static std::vector<KovaWpePage*> sPages;
 	return sPages;
