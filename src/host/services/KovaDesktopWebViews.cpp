@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -91,6 +92,7 @@ bool KovaDesktopWebViews::SandboxWanted() {
 KovaDesktopWebViews::~KovaDesktopWebViews() {
 	for (KovaHostWebPage* page : mPages) page->Disown();
 	mPages.clear();
+	if (mLoader.joinable()) mLoader.join();
 	if (mContext) {
 		// The network process ends with the context; what WebKit still has to say on the way
 		// out is heard, briefly.
@@ -100,20 +102,14 @@ KovaDesktopWebViews::~KovaDesktopWebViews() {
 	}
 }
 
-bool KovaDesktopWebViews::Open() {
-	std::string why;
-	const KovaWebLibrary* library = KovaWebLibrary::Get(why);
-	if (!library) {
-		mWhy = why;
-		return false;
-	}
+bool KovaDesktopWebViews::Begin() {
 	// WebKit's sandbox, where WebKit would run it.
-	bool sandbox = SandboxWanted();
-	std::string how = "in WebKit's sandbox (bubblewrap)";
-	if (!sandbox) {
-		how = "without WebKit's sandbox: KOVA_WEB_SANDBOX is 0";
+	mSandbox = SandboxWanted();
+	mHow = "in WebKit's sandbox (bubblewrap)";
+	if (!mSandbox) {
+		mHow = "without WebKit's sandbox: KOVA_WEB_SANDBOX is 0";
 	} else if (access(kContainerMark, F_OK) == 0) {
-		how = std::string("without WebKit's sandbox: WebKit runs none inside a container (") + kContainerMark + " exists)";
+		mHow = std::string("without WebKit's sandbox: WebKit runs none inside a container (") + kContainerMark + " exists)";
 	} else {
 		for (const char* program : kSandboxPrograms) {
 			if (access(program, X_OK) != 0) {
@@ -123,6 +119,28 @@ bool KovaDesktopWebViews::Open() {
 			}
 		}
 	}
+	KovaSystemLog("kova: web pages run %s", mHow.c_str());
+	// Opening WebKit's libraries takes from tens of milliseconds to a second: the game's
+	// frames go on meanwhile.
+	try {
+		mLoader = std::thread([this] {
+			mLoadedLibrary = KovaWebLibrary::Get(mLoadedWhy);
+			mLoaded.store(true, std::memory_order_release);
+		});
+	} catch (const std::system_error&) {
+		mLoadedLibrary = KovaWebLibrary::Get(mLoadedWhy);
+		mLoaded.store(true, std::memory_order_release);
+	}
+	return true;
+}
+
+bool KovaDesktopWebViews::Open() {
+	const KovaWebLibrary* library = mLoadedLibrary;
+	if (!library) {
+		mWhy = mLoadedWhy;
+		return false;
+	}
+	if (!library->StartBackend(mWhy)) return false;
 	mLibrary = library;
 	// One context for the run, keeping nothing on disk (no cookies, cache or storage outlive
 	// it), whose web processes WebKit ends past their memory limit, checked every second.
@@ -136,23 +154,68 @@ bool KovaDesktopWebViews::Open() {
 	                                                                  "memory-pressure-settings", memory, nullptr));
 	mLibrary->webkit_memory_pressure_settings_free(memory);
 	mLibrary->g_object_unref(data);
-	if (sandbox) mLibrary->webkit_web_context_set_sandbox_enabled(mContext, TRUE);
+	if (mSandbox) mLibrary->webkit_web_context_set_sandbox_enabled(mContext, TRUE);
 	KovaGameScheme::Register(*mLibrary, mContext);
-	KovaSystemLog("kova: web pages run %s", how.c_str());
 	return true;
 }
 
+void KovaDesktopWebViews::GiveUp() {
+	mStart = Start::UNAVAILABLE;
+	KovaSystemLog("kova: web views are not available: %s; %s", mWhy.c_str(), kStandIn);
+	for (uint64_t id : mWaiting) {
+		if (KovaHostWebPage* page = Find(id)) static_cast<KovaWpePage*>(page)->Unavailable(mWhy);
+	}
+	mWaiting.clear();
+}
+
+void KovaDesktopWebViews::Advance(bool all) {
+	if (mStart == Start::LOADING) {
+		if (!all && !mLoaded.load(std::memory_order_acquire)) return;
+		mLoader.join();
+		mStart = Start::OPENING;
+		if (!mLoadedLibrary) {
+			mWhy = mLoadedWhy;
+			GiveUp();
+			return;
+		}
+		if (!all) return;  // the context in the next frame
+	}
+	if (mStart == Start::OPENING) {
+		if (!Open()) {
+			GiveUp();
+			return;
+		}
+		mStart = Start::OPEN;
+		if (!all) return;  // the first view in the next frame
+	}
+	// A view a step: its first load goes with it.
+	while (mStart == Start::OPEN && !mWaiting.empty()) {
+		uint64_t id = mWaiting.front();
+		mWaiting.erase(mWaiting.begin());
+		if (KovaHostWebPage* page = Find(id)) {
+			static_cast<KovaWpePage*>(page)->Attach(*mLibrary, mContext);
+			if (!all) return;
+		}
+	}
+}
+
 std::unique_ptr<KOVAWebPage> KovaDesktopWebViews::CreatePage() {
-	if (!mTried) {
-		mTried = true;
-		if (!Open()) KovaSystemLog("kova: web views are not available: %s; %s", mWhy.c_str(), kStandIn);
+	if (mStart == Start::NOT_ASKED) {
+		mStart = Start::LOADING;
+		if (!Begin()) GiveUp();
 	}
 	std::unique_ptr<KovaHostWebPage> page;
 	Owner* owner = this;
-	if (mLibrary) {
-		page = std::make_unique<KovaWpePage>(owner, mNextId++, *mLibrary, mContext);
-	} else {
+	if (mStart == Start::UNAVAILABLE) {
 		page = std::make_unique<KovaStandInPage>(owner, mNextId++, mWhy);
+	} else {
+		auto wpe = std::make_unique<KovaWpePage>(owner, mNextId++);
+		if (mStart == Start::OPEN && mWaiting.empty()) {
+			wpe->Attach(*mLibrary, mContext);
+		} else {
+			mWaiting.push_back(wpe->GetId());
+		}
+		page = std::move(wpe);
 	}
 	mPages.push_back(page.get());
 	return page;
@@ -160,6 +223,7 @@ std::unique_ptr<KOVAWebPage> KovaDesktopWebViews::CreatePage() {
 
 void KovaDesktopWebViews::PageGone(KovaHostWebPage* page) {
 	mPages.erase(std::remove(mPages.begin(), mPages.end(), page), mPages.end());
+	mWaiting.erase(std::remove(mWaiting.begin(), mWaiting.end(), page->GetId()), mWaiting.end());
 	if (mFocus == page->GetId()) mFocus = 0;
 	if (mPointer == page->GetId()) mPointer = 0;
 	if (mFingers == page->GetId()) mFingers = 0;
@@ -180,13 +244,16 @@ void KovaDesktopWebViews::Pump() {
 }
 
 void KovaDesktopWebViews::Update() {
+	Advance(false);
 	if (mPages.empty() && !mContext) return;
 	Pump();
+	Tick();
 	Deliver();
 	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }
 
 void KovaDesktopWebViews::WaitForPaint(double quiet, double patience) {
+	Advance(true);
 	if (!mLibrary) return;
 	// Each page at most a few seconds from the start of its load, or patience seconds from
 	// now, and none that does not answer.
@@ -204,6 +271,7 @@ void KovaDesktopWebViews::WaitForPaint(double quiet, double patience) {
 		if (!mLibrary->g_main_context_iteration(mLibrary->g_main_context_default(), FALSE)) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
+		Tick();
 		Deliver();
 	}
 }
@@ -213,6 +281,11 @@ bool KovaDesktopWebViews::IsSettled() const {
 		if (!page->IsSettled()) return false;
 	}
 	return true;
+}
+
+void KovaDesktopWebViews::Tick() {
+	double now = Now();
+	for (KovaHostWebPage* page : mPages) page->Tick(now);
 }
 
 void KovaDesktopWebViews::Deliver() {

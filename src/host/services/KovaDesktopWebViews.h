@@ -7,10 +7,13 @@
 // a 44-point bar above the page holds a Done button, drawn as the alerts are. Nothing of a
 // page shows (or takes input) until its content painted.
 //
-// The web libraries are opened by the first page made, never at start-up. Where WebKit cannot
+// The web libraries are opened for the first page made, never at start-up, and without
+// stopping the game's frames: a thread of their own opens them while the game goes on; then
+// the frame updates make WebKit's context, and each page's view, a step a frame, and a page
+// made meanwhile keeps what it is asked to do until its view is there. Where WebKit cannot
 // start (its libraries or helper programs missing, too little address space, its sandbox's
 // programs missing) one line says why, and each view gets a stand-in page (KovaStandInPage)
-// whose loads fail. WebKit's web processes run in its sandbox where WebKit has one (one line
+// whose loads fail (a page made before that was known fails its loads the same way). WebKit's web processes run in its sandbox where WebKit has one (one line
 // says whether), in one ephemeral context, each with a memory limit. WebKit's main context
 // is pumped on the main thread once a frame, before the game's update; what a page reported
 // is handed to its web view object there, so listeners run in the frame update and never
@@ -26,9 +29,11 @@
 #include <host/overlay/KovaOverlayLayer.h>
 #include <host/web/KovaHostWebPage.h>
 #include <SDL.h>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class KovaWebLibrary;
@@ -60,8 +65,9 @@ public:
 
 	std::unique_ptr<KOVAWebPage> CreatePage() override;
 
-	/// Once a frame, before the game's update: lets WebKit work, then hands each page's reports
-	/// to its web view object in order (a stand-in page's failures too).
+	/// Once a frame, before the game's update: takes WebKit's start a step further, lets
+	/// WebKit work, then hands each page's reports to its web view object in order (a stand-in
+	/// page's failures too).
 	void Update();
 	/// Whether every page has loaded and painted what it loaded: what a lockstep frame waits
 	/// for, a bounded while.
@@ -78,9 +84,24 @@ public:
 	size_t GetPageCount() const { return mPages.size(); }
 
 private:
-	const KovaWebLibrary* mLibrary = nullptr;  ///< the opened libraries (process-wide), or null
-	bool mTried = false;                       ///< the libraries were asked for
-	std::string mWhy;                          ///< why web views are not available (mLibrary null)
+	/// How far WebKit has started.
+	enum class Start {
+		NOT_ASKED,    ///< no page was made yet
+		LOADING,      ///< the loader thread opens the libraries
+		OPENING,      ///< the libraries are open: the context comes in the next step
+		OPEN,         ///< the context is made: pages get their views
+		UNAVAILABLE,  ///< web views are not available (mWhy says why)
+	};
+	Start mStart = Start::NOT_ASKED;
+	std::thread mLoader;                       ///< opens the libraries (KovaWebLibrary::Get); joined once done
+	std::atomic<bool> mLoaded{false};          ///< the loader is done: mLoadedLibrary and mLoadedWhy are set
+	const KovaWebLibrary* mLoadedLibrary = nullptr;  ///< written by the loader (process-wide, or null)
+	std::string mLoadedWhy;                    ///< written by the loader
+	std::string mHow;                          ///< how pages run (in WebKit's sandbox or not)
+	bool mSandbox = false;                     ///< pages run in WebKit's sandbox
+	std::vector<uint64_t> mWaiting;            ///< pages made before their view could be: they get one in order
+	const KovaWebLibrary* mLibrary = nullptr;  ///< the opened libraries (process-wide), once the context is made
+	std::string mWhy;                          ///< why web views are not available
 	WebKitWebContext* mContext = nullptr;      ///< owned; made with the first page, shared by all
 	std::vector<KovaHostWebPage*> mPages;      ///< live pages, oldest first; each takes itself out as it goes
 	uint64_t mNextId = 1;
@@ -90,14 +111,23 @@ private:
 	float mWidth = 0.0f, mHeight = 0.0f;       ///< the frame's size in points at the last draw
 	bool mWaitForPaint = false;
 
-	/// Opens the libraries and makes the context; false where web views are not available
+	/// At the first page: decides on the sandbox and starts the loader thread; false where web
+	/// views are not available (mWhy says why).
+	bool Begin();
+	/// Takes WebKit's start one step further (every step, waiting for the loader, when all).
+	void Advance(bool all);
+	/// Starts the backend and makes the context; false where web views are not available
 	/// (mWhy says why).
 	bool Open();
+	/// Web views are not available: one line says why, and pages waiting fail their loads.
+	void GiveUp();
 	void PageGone(KovaHostWebPage* page) override;
 	KovaHostWebPage* Find(uint64_t id) const;
 	/// The front visible page whose page or toolbar covers the point, or null.
 	KovaHostWebPage* PageAt(float x, float y) const;
 	void Pump();
+	/// Lets each page see how long it has waited (a hung page's load goes on in a new process).
+	void Tick();
 	void Deliver();
 	bool OnPress(float x, float y, uint32_t button, bool finger);
 	bool OnKey(const SDL_Event& event);

@@ -1,6 +1,6 @@
 // KovaGameScheme.cpp: the game's files for its pages, and the headers their answers carry.
 #include <host/web/KovaGameScheme.h>
-#include <host/web/KovaHostWebPage.h>
+#include <host/web/KovaWpePage.h>
 #include <core/files/vfs.h>
 #include <cctype>
 #include <cstring>
@@ -59,12 +59,13 @@ const char* KovaGameScheme::MimeType(const std::string& path) {
 void KovaGameScheme::OnRequest(WebKitURISchemeRequest* request, void* data) {
 	const KovaWebLibrary& library = *static_cast<const KovaWebLibrary*>(data);
 	// Only a page of the game's own reads its files: WebKit lets a page from anywhere else
-	// ask for them by script, so the page the request comes from must be one of the game's.
-	// (By the time the game's page itself is asked for, the view already shows its URL.)
+	// ask for them by script, so the page the request comes from must be one of the game's,
+	// or the request the game page a load goes to (the view's URL says neither: it names a
+	// load asked or begun, not the page that asks).
 	WebKitWebView* view = library.webkit_uri_scheme_request_get_web_view(request);
-	const char* shown = view ? library.webkit_web_view_get_uri(view) : nullptr;
-	std::string prefix = std::string(KovaHostWebPage::GAME_SCHEME) + ":";
-	bool own = shown && strncmp(shown, prefix.c_str(), prefix.size()) == 0;
+	KovaWpePage* page = view ? KovaWpePage::ForView(view) : nullptr;
+	const char* uri = library.webkit_uri_scheme_request_get_uri(request);
+	bool own = page && uri && page->ServesGameFile(uri);
 	std::string path = own ? GamePath(library.webkit_uri_scheme_request_get_path(request)) : std::string();
 	VfsFile* file = path.empty() ? nullptr : vfs_fopen(path.c_str(), "rb");
 	long size = -1;

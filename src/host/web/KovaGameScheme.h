@@ -1,7 +1,8 @@
 // KovaGameScheme.h: game:///path, the URL scheme through which the game's own pages read its
 // files (its folder and mounted archives, through the engine's file layer). Only a page of the
 // game's reads them: WebKit keeps web pages from loading a local scheme, and a request from a
-// view that shows any other page is refused. A game page reads them by fetch and
+// view that shows any other page is refused, but the document of the game page a load the
+// game allowed goes to (KovaWpePage::ServesGameFile). A game page reads them by fetch and
 // XMLHttpRequest too (each answer allows the game's origin), and frames no web page (a page it
 // framed could read them as the game page does). Main thread only.
 #pragma once

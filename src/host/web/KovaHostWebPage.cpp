@@ -113,15 +113,37 @@ std::string EscapePath(const std::string& path) {
 	return out;
 }
 
-// A URL's text with its control bytes %-escaped: WebKit takes a URL as a C string (a zero byte
-// would end it there) and drops tabs and line breaks from it.
+// The length of the UTF-8 sequence at text[i], or 0 where none starts there (a stray
+// continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
+size_t Utf8Length(const std::string& text, size_t i) {
+	auto byte = [&](size_t k) { return k < text.size() ? (unsigned char)text[k] : 0u; };
+	unsigned lead = byte(i);
+	size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+	if (length == 0) return 0;
+	unsigned second = byte(i + 1);
+	unsigned low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+	unsigned high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+	if (second < low || second > high) return 0;
+	for (size_t k = 2; k < length; ++k) {
+		if ((byte(i + k) & 0xc0) != 0x80) return 0;
+	}
+	return length;
+}
+
+// A URL's text with its control bytes, and bytes that are no UTF-8, %-escaped: WebKit takes a
+// URL as a C string (a zero byte would end it there), drops tabs and line breaks from it, and
+// drops a URL that is not UTF-8 without a word.
 std::string EscapeControls(const std::string& text) {
 	std::string out;
-	for (unsigned char c : text) {
-		if (c < 0x20 || c == 0x7f) {
+	for (size_t i = 0; i < text.size();) {
+		unsigned char c = (unsigned char)text[i];
+		size_t length = c < 0x80 ? 1 : Utf8Length(text, i);
+		if (c < 0x20 || c == 0x7f || length == 0) {
 			AppendEscaped(out, c);
+			++i;
 		} else {
-			out += (char)c;
+			out.append(text, i, length);
+			i += length;
 		}
 	}
 	return out;

@@ -36,6 +36,11 @@ public:
 		/// FAILED: the load never began (WebKit's policy refused it: a download, a top-level
 		/// data: navigation): its held start is dropped, and only the failure is told.
 		bool mNeverBegan = false;
+		/// SHOULD_START: a navigation the game asked for (a load, back, forward, reload).
+		bool mAsked = false;
+		/// SHOULD_START: another navigation replaced it before it was decided: allowed, it
+		/// raises its failure.
+		bool mReplaced = false;
 	};
 
 	/// Told when a page goes, so its list of pages never holds a dead one.
@@ -105,6 +110,8 @@ public:
 	virtual void Wheel(float x, float y, float dx, float dy) {}
 	virtual void Key(uint32_t keysym, bool pressed, uint32_t modifiers) {}
 	virtual bool HasButtonsHeld() const { return false; }
+	/// Once a frame, after WebKit worked (now: steady clock seconds).
+	virtual void Tick(double now) {}
 
 	/// The URL scheme through which pages read the game's files (its folder and mounted
 	/// archives, through the engine's file layer): "game:///help/index.html".
@@ -112,7 +119,8 @@ public:
 	/// The URL a request loads: "" is about:blank; a path relative to the game's folder goes
 	/// through GAME_SCHEME and an absolute path is a file:// URL, each with its query and
 	/// fragment kept; anything with a scheme is left as it is. Control bytes (a zero byte
-	/// included) are %-escaped, so the URL names the whole text given.
+	/// included) and bytes that are no UTF-8 are %-escaped, so the URL names the whole text
+	/// given.
 	static std::string URLOfRequest(const std::string& url);
 	/// The JSON text of a load's error, as DID_FAIL_LOAD_WITH_ERROR's listener receives it.
 	static std::string ErrorJson(const char* domain, int code, const char* description, const std::string& url);

@@ -3,9 +3,13 @@
 
 const char* const KovaStandInPage::ERROR_DOMAIN = "KovaWebViewsNotAvailable";
 
-void KovaStandInPage::Fail(const std::string& url) {
+KovaHostWebPage::Event KovaStandInPage::Failure(const std::string& url, const std::string& why) {
 	Event failed{Event::FAILED, url};
-	failed.mError = ErrorJson(ERROR_DOMAIN, 1, ("web views are not available: " + mWhy).c_str(), url);
+	failed.mError = ErrorJson(ERROR_DOMAIN, 1, ("web views are not available: " + why).c_str(), url);
 	failed.mNeverBegan = true;
-	Queue(std::move(failed));
+	return failed;
+}
+
+void KovaStandInPage::Fail(const std::string& url) {
+	Queue(Failure(url, mWhy));
 }

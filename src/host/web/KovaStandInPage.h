@@ -11,6 +11,9 @@ public:
 	/// The failure's domain; its description is "web views are not available: " and why.
 	static const char* const ERROR_DOMAIN;
 
+	/// The failure of a load of url where web views are not available (why says why).
+	static Event Failure(const std::string& url, const std::string& why);
+
 	/// why: what keeps web views from this machine.
 	KovaStandInPage(Owner* owner, uint64_t id, std::string why)
 		: KovaHostWebPage(owner, id), mWhy(std::move(why)) {}

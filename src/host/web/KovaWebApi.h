@@ -192,6 +192,7 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(void, webkit_security_manager_register_uri_scheme_as_local, (WebKitSecurityManager*, const gchar* scheme))    \
 	X(void, webkit_security_manager_register_uri_scheme_as_secure, (WebKitSecurityManager*, const gchar* scheme))   \
 	X(const gchar*, webkit_uri_scheme_request_get_path, (WebKitURISchemeRequest*))                                  \
+	X(const gchar*, webkit_uri_scheme_request_get_uri, (WebKitURISchemeRequest*))                                   \
 	X(WebKitWebView*, webkit_uri_scheme_request_get_web_view, (WebKitURISchemeRequest*))                            \
 	X(void, webkit_uri_scheme_request_finish,                                                                       \
 	  (WebKitURISchemeRequest*, GInputStream*, gint64 length, const gchar* contentType))                            \

@@ -123,14 +123,7 @@ bool Resolve(std::string& why, KovaWebLibrary& library) {
 #undef KOVA_WEB_WEBKIT
 	if (!ok) return false;
 	// WebKit ends the process (a fatal GLib error) when it cannot start a helper program.
-	if (!FindHelpers(reinterpret_cast<void*>(library.webkit_web_view_load_uri), why)) return false;
-	// WebKit loads its view backend by name; the FDO backend hands pages over in shared
-	// memory, which any GL context (a window's or Mesa's surfaceless one) can take as a texture.
-	if (!library.wpe_loader_init(kFdo) || !library.wpe_fdo_initialize_shm()) {
-		why = "the FDO backend did not start";
-		return false;
-	}
-	return true;
+	return FindHelpers(reinterpret_cast<void*>(library.webkit_web_view_load_uri), why);
 }
 
 } // namespace
@@ -141,4 +134,13 @@ const KovaWebLibrary* KovaWebLibrary::Get(std::string& why) {
 	static bool sLoaded = Resolve(sWhy, sLibrary);
 	why = sWhy;
 	return sLoaded ? &sLibrary : nullptr;
+}
+
+bool KovaWebLibrary::StartBackend(std::string& why) const {
+	// WebKit loads its view backend by name; the FDO backend hands pages over in shared
+	// memory, which any GL context (a window's or Mesa's surfaceless one) can take as a
+	// texture. Its Wayland display joins the main context, pumped on the main thread.
+	static bool sStarted = wpe_loader_init(kFdo) && wpe_fdo_initialize_shm();
+	if (!sStarted) why = "the FDO backend did not start";
+	return sStarted;
 }

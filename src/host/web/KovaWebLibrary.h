@@ -22,9 +22,15 @@ public:
 	/// The libraries, opened and resolved at the first call; null where WebKit cannot start
 	/// (why says why, once): a library missing or lacking a function, a helper program of
 	/// WebKit's missing, or too little address space left (where WebKit would end the process
-	/// itself). Later calls answer the same without trying again. The libraries stay open
-	/// until the process ends: WebKit's own threads outlive any one view.
+	/// itself). Later calls answer the same without trying again (a call while the first is
+	/// still opening them waits for it). The libraries stay open until the process ends:
+	/// WebKit's own threads outlive any one view. The first call takes tens of milliseconds
+	/// with the files cached and up to a second without, so the web views make it on a thread
+	/// of their own: it calls nothing of WebKit's but the loader's.
 	static const KovaWebLibrary* Get(std::string& why);
+	/// Starts WebKit's view backend, once per process; false (why says why) where it did not
+	/// start. Main thread only, as every call into the libraries but Get.
+	bool StartBackend(std::string& why) const;
 
 	/// The address space WebKit reserves in the game's process as it starts, in bytes: with
 	/// less under the address-space limit left (ulimit -v) it aborts. WebKit 2.38 needed

@@ -2,6 +2,7 @@
 // answering, and its input.
 #include <host/web/KovaWpePage.h>
 #include <host/app/KovaSystemLog.h>
+#include <host/web/KovaStandInPage.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -35,44 +36,110 @@ int NavigationType(WebKitNavigationType type) {
 
 } // namespace
 
-KovaWpePage::KovaWpePage(Owner* owner, uint64_t id, const KovaWebLibrary& library, WebKitWebContext* context)
-	: KovaHostWebPage(owner, id), mLibrary(library), mContext(context) {
+namespace {
+
+// The pages with a view, to find a view's page: each is added as it gets its view and takes
+// itself out as it goes (main thread only).
+std::vector<KovaWpePage*>& AttachedPages() {
+	static std::vector<KovaWpePage*> sPages;
+	return sPages;
+}
+
+bool IsGameURL(const std::string& url) {
+	std::string prefix = std::string(KovaHostWebPage::GAME_SCHEME) + ":";
+	return url.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string WithoutFragment(const std::string& url) {
+	return url.substr(0, url.find('#'));
+}
+
+} // namespace
+
+KovaWpePage::KovaWpePage(Owner* owner, uint64_t id) : KovaHostWebPage(owner, id) {
+}
+
+void KovaWpePage::Attach(const KovaWebLibrary& library, WebKitWebContext* context) {
+	if (mView || !mWhy.empty()) return;
+	mLibrary = &library;
+	mContext = context;
 	static const wpe_view_backend_exportable_fdo_client kClient = {OnExportResource, OnExportDmabuf, OnExportShm,
 	                                                               nullptr, nullptr};
-	mExportable = mLibrary.wpe_view_backend_exportable_fdo_create(&kClient, this, 1, 1);
-	wpe_view_backend* backend = mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
-	WebKitWebViewBackend* viewBackend = mLibrary.webkit_web_view_backend_new(backend, OnBackendGone, mExportable);
-	mView = mLibrary.webkit_web_view_new_with_context(viewBackend, mContext);
+	mExportable = mLibrary->wpe_view_backend_exportable_fdo_create(&kClient, this, 1, 1);
+	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
+	WebKitWebViewBackend* viewBackend = mLibrary->webkit_web_view_backend_new(backend, OnBackendGone, mExportable);
+	mView = mLibrary->webkit_web_view_new_with_context(viewBackend, mContext);
+	AttachedPages().push_back(this);
 	// A page is visible and focused as far as WebKit knows: the host decides what is drawn.
-	mLibrary.wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible |
-	                                                          wpe_view_activity_state_focused |
-	                                                          wpe_view_activity_state_in_window);
-	WebKitSettings* settings = mLibrary.webkit_web_view_get_settings(mView);
+	mLibrary->wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible |
+	                                                           wpe_view_activity_state_focused |
+	                                                           wpe_view_activity_state_in_window);
+	WebKitSettings* settings = mLibrary->webkit_web_view_get_settings(mView);
 	// A page read from a file reaches no other file and no other origin by script.
-	mLibrary.webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-	mLibrary.webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-	mLibrary.Connect(mView, "decide-policy", (void (*)())OnDecidePolicy, this);
-	mLibrary.Connect(mView, "load-changed", (void (*)())OnLoadChanged, this);
-	mLibrary.Connect(mView, "load-failed", (void (*)())OnLoadFailed, this);
-	mLibrary.Connect(mView, "web-process-terminated", (void (*)())OnProcessEnded, this);
-	mLibrary.Connect(mView, "notify::uri", (void (*)())OnURIChanged, this);
-	mLibrary.Connect(mView, "notify::is-web-process-responsive", (void (*)())OnResponsiveChanged, this);
+	mLibrary->webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+	mLibrary->webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+	mLibrary->webkit_settings_set_media_playback_requires_user_gesture(settings, mMediaNeedsAction);
+	mLibrary->Connect(mView, "decide-policy", (void (*)())OnDecidePolicy, this);
+	mLibrary->Connect(mView, "load-changed", (void (*)())OnLoadChanged, this);
+	mLibrary->Connect(mView, "load-failed", (void (*)())OnLoadFailed, this);
+	mLibrary->Connect(mView, "web-process-terminated", (void (*)())OnProcessEnded, this);
+	mLibrary->Connect(mView, "notify::uri", (void (*)())OnURIChanged, this);
+	mLibrary->Connect(mView, "notify::is-web-process-responsive", (void (*)())OnResponsiveChanged, this);
+	Layout(GetPageRect(), HasToolbar() ? &GetToolbarRect() : nullptr);
+	// What was asked meanwhile, in order: a load replaced by a later one raises its failure.
+	std::vector<WaitingLoad> loads;
+	loads.swap(mWaitingLoads);
+	for (WaitingLoad& load : loads) Ask(load.mURL, std::move(load.mLoad), load.mType);
+}
+
+void KovaWpePage::Unavailable(const std::string& why) {
+	if (mView) return;
+	mWhy = why;
+	// Each load asked fails as a stand-in page's loads do.
+	std::vector<WaitingLoad> loads;
+	loads.swap(mWaitingLoads);
+	for (WaitingLoad& load : loads) Queue(KovaStandInPage::Failure(load.mURL, mWhy));
+	mLoadAsked = false;
+	mSettleBy = 0.0;
+}
+
+KovaWpePage* KovaWpePage::ForView(WebKitWebView* view) {
+	for (KovaWpePage* page : AttachedPages()) {
+		if (page->mView == view) return page;
+	}
+	return nullptr;
+}
+
+bool KovaWpePage::ServesGameFile(const std::string& uri) {
+	// The page shown is the game's: its files are its own.
+	if (IsGameURL(mCommittedURL)) return true;
+	// The document of the game page being loaded, asked for once (the page still shown, a web
+	// page perhaps, may not read it meanwhile).
+	if (!mGameRequest.empty() && WithoutFragment(uri) == mGameRequest) {
+		mGameRequest.clear();
+		return true;
+	}
+	return false;
 }
 
 KovaWpePage::~KovaWpePage() {
+	if (!mView) return;
+	AttachedPages().erase(std::remove(AttachedPages().begin(), AttachedPages().end(), this), AttachedPages().end());
 	for (Event& event : mEvents) Drop(event);
 	// Nothing of WebKit's reaches this page any more; the view goes with its last reference
 	// (a script still running holds one until it answers) and takes its web process along.
-	mLibrary.g_signal_handlers_disconnect_matched(mView, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-	mLibrary.webkit_web_view_stop_loading(mView);
-	mLibrary.g_object_unref(mView);
+	mLibrary->g_signal_handlers_disconnect_matched(mView, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+	mLibrary->webkit_web_view_stop_loading(mView);
+	mLibrary->g_object_unref(mView);
 	DropUnanswered();
+	DropProbe();
 }
 
 void KovaWpePage::Layout(const Rect& page, const Rect* toolbar) {
 	KovaHostWebPage::Layout(page, toolbar);
-	mLibrary.wpe_view_backend_dispatch_set_size(mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable),
-	                                            (uint32_t)std::max(page.mWidth, 1), (uint32_t)std::max(page.mHeight, 1));
+	if (!mView) return;
+	mLibrary->wpe_view_backend_dispatch_set_size(mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable),
+	                                             (uint32_t)std::max(page.mWidth, 1), (uint32_t)std::max(page.mHeight, 1));
 }
 
 void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool mediaNeedsAction) {
@@ -80,14 +147,16 @@ void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool 
 	// the page always: those two are kept by the web view object alone.
 	(void)scalesPageToFit;
 	(void)allowsInlineMedia;
-	WebKitSettings* settings = mLibrary.webkit_web_view_get_settings(mView);
-	mLibrary.webkit_settings_set_media_playback_requires_user_gesture(settings, mediaNeedsAction);
+	mMediaNeedsAction = mediaNeedsAction;
+	if (!mView) return;
+	WebKitSettings* settings = mLibrary->webkit_web_view_get_settings(mView);
+	mLibrary->webkit_settings_set_media_playback_requires_user_gesture(settings, mediaNeedsAction);
 }
 
 void KovaWpePage::LoadRequest(const std::string& url) {
 	std::string target = URLOfRequest(url);
 	Unpainted(target);
-	Ask(target, [this, target] { mLibrary.webkit_web_view_load_uri(mView, target.c_str()); });
+	Ask(target, [this, target] { mLibrary->webkit_web_view_load_uri(mView, target.c_str()); });
 }
 
 void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) {
@@ -95,44 +164,89 @@ void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) 
 	bool hasBase = baseUrl != nullptr;
 	Unpainted(std::string());
 	Ask(hasBase ? base : "about:blank", [this, html, base, hasBase] {
-		mLibrary.webkit_web_view_load_html(mView, html.c_str(), hasBase ? base.c_str() : nullptr);
+		mLibrary->webkit_web_view_load_html(mView, html.c_str(), hasBase ? base.c_str() : nullptr);
 	});
 }
 
+// A view with no page yet has no history and nothing to load again.
 void KovaWpePage::GoBack() {
+	if (!mView) return;
 	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary.webkit_web_view_go_back(mView); });
+	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_go_back(mView); }, NAVIGATION_BACK_FORWARD);
 }
 
 void KovaWpePage::GoForward() {
+	if (!mView) return;
 	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary.webkit_web_view_go_forward(mView); });
+	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_go_forward(mView); }, NAVIGATION_BACK_FORWARD);
 }
 
 void KovaWpePage::Reload() {
+	if (!mView) return;
 	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary.webkit_web_view_reload(mView); });
+	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_reload(mView); }, NAVIGATION_RELOAD);
 }
 
 void KovaWpePage::StopLoading() {
-	mLibrary.webkit_web_view_stop_loading(mView);
+	if (!mView) {
+		// Nothing was asked of WebKit yet: the loads waiting end here, each with its failure.
+		std::vector<WaitingLoad> loads;
+		loads.swap(mWaitingLoads);
+		for (const WaitingLoad& load : loads) Queue(Cancelled(load.mURL));
+		if (!loads.empty()) Finished(true);
+		mLoadAsked = false;
+		return;
+	}
+	// A load allowed that has not begun, or one still to be decided, never will.
+	bool asking = mLoadAsked && !mAwaitingStart;
+	for (const Event& event : mEvents) asking = asking && !(event.mKind == Event::SHOULD_START && event.mAsked);
+	Replace();
+	if (asking) {
+		// Asked, and not yet asked about: WebKit drops it, its question perhaps still to come.
+		Queue(Cancelled(mAskedURL));
+		Finished(true);
+		mLoadAsked = false;
+		mStoppedAsks = true;
+	}
+	mLibrary->webkit_web_view_stop_loading(mView);
 }
 
 bool KovaWpePage::CanGoBack() {
-	return mLibrary.webkit_web_view_can_go_back(mView);
+	return mView && mLibrary->webkit_web_view_can_go_back(mView);
 }
 
 bool KovaWpePage::CanGoForward() {
-	return mLibrary.webkit_web_view_can_go_forward(mView);
+	return mView && mLibrary->webkit_web_view_can_go_forward(mView);
 }
 
 bool KovaWpePage::IsLoading() {
-	return mLibrary.webkit_web_view_is_loading(mView);
+	if (!mView) return !mWaitingLoads.empty();
+	return mLibrary->webkit_web_view_is_loading(mView);
 }
 
 std::string KovaWpePage::EngineURL() {
-	const char* uri = mLibrary.webkit_web_view_get_uri(mView);
+	const char* uri = mView ? mLibrary->webkit_web_view_get_uri(mView) : nullptr;
 	return uri ? uri : "";
+}
+
+KovaHostWebPage::Event KovaWpePage::Cancelled(const std::string& url) const {
+	Event failed{Event::FAILED, url};
+	failed.mError = ErrorJson("WebKitNetworkError", 302, "Load request cancelled", url);
+	failed.mNeverBegan = true;
+	return failed;
+}
+
+void KovaWpePage::Replace() {
+	for (Event& event : mEvents) {
+		if (event.mKind == Event::SHOULD_START && event.mDecision && event.mAsked) event.mReplaced = true;
+	}
+	if (mAwaitingStart) {
+		mAwaitingStart = false;
+		mGameRequest.clear();
+		Queue(Cancelled(mAllowedURL));
+		Finished(true);
+		mAllowedURL.clear();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -142,29 +256,83 @@ bool KovaWpePage::IsAnswering() {
 	return !mUnanswered && !(mUnresponsive && mProcessUp);
 }
 
-void KovaWpePage::Ask(const std::string& url, std::function<void()> load) {
+struct KovaWpePage::Probe {
+	KovaWpePage* mPage;  ///< the page, while it waits for the answer; then null
+};
+
+void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int type) {
+	if (!mView) {
+		if (!mWhy.empty()) {
+			Queue(KovaStandInPage::Failure(url, mWhy));
+		} else {
+			mWaitingLoads.push_back({url, std::move(load), type});
+			mLoadAsked = true;
+		}
+		return;
+	}
 	mAskedURL = url;
+	mAskedType = type;
+	mStoppedAsks = false;
 	mAskAgain = std::move(load);
 	mLoadAsked = true;
+	mReloadedForMemory = false;
 	if (!IsAnswering()) {
 		// Its web process would not start the load: it is ended first (the load's failure
 		// says so), and the load is asked of a new one as WebKit reports the end.
-		mRestarting = true;
-		mLibrary.webkit_web_view_terminate_web_process(mView);
+		Restart();
 		return;
 	}
 	mAskAgain();
+	// A page already up answers a script at once unless it hangs: one sent with the load
+	// finds a hang before WebKit does (it waits seconds for its process).
+	if (mProcessUp && !mProbe && mLoadAsked) {
+		mProbe = new Probe{this};
+		mProbeSince = Now();
+		mLibrary->webkit_web_view_run_javascript(mView, "0", nullptr, OnProbeDone, mProbe);
+	}
+}
+
+void KovaWpePage::Restart() {
+	if (mRestarting) return;
+	mRestarting = true;
+	DropProbe();
+	mLibrary->webkit_web_view_terminate_web_process(mView);
+}
+
+void KovaWpePage::OnProbeDone(GObject* view, GAsyncResult* result, void* data) {
+	auto* probe = static_cast<Probe*>(data);
+	std::string why;
+	const KovaWebLibrary& library = *KovaWebLibrary::Get(why);  // loaded for good before any page
+	GError* error = nullptr;
+	WebKitJavascriptResult* answer =
+	    library.webkit_web_view_run_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
+	if (answer) library.webkit_javascript_result_unref(answer);
+	if (error) library.g_error_free(error);
+	if (probe->mPage) probe->mPage->mProbe = nullptr;
+	delete probe;
+}
+
+void KovaWpePage::DropProbe() {
+	// Its answer, if it comes, finds no page.
+	if (mProbe) mProbe->mPage = nullptr;
+	mProbe = nullptr;
+}
+
+void KovaWpePage::Heard() {
+	DropProbe();
+}
+
+void KovaWpePage::Tick(double now) {
+	// Nothing heard of the page since a load was asked of it: it hangs.
+	if (mProbe && mLoadAsked && !mRestarting && now > mProbeSince + HANG_WAIT) Restart();
 }
 
 void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
-	page->mUnresponsive = !page->mLibrary.webkit_web_view_get_is_web_process_responsive(page->mView);
+	page->mUnresponsive = !page->mLibrary->webkit_web_view_get_is_web_process_responsive(page->mView);
 	// WebKit found the web process unresponsive while a load waits for it: the load goes on
 	// in a new one. (A page that hangs with no load asked is left as it is.)
-	if (page->mLoadAsked && !page->mRestarting && page->mUnresponsive && page->mProcessUp) {
-		page->mRestarting = true;
-		page->mLibrary.webkit_web_view_terminate_web_process(page->mView);
-	}
+	if (page->mLoadAsked && page->mUnresponsive && page->mProcessUp) page->Restart();
 }
 
 struct KovaWpePage::JavaScriptCall {
@@ -217,6 +385,7 @@ void KovaWpePage::DropUnanswered() {
 }
 
 bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) {
+	if (!mView) return false;  // no page yet
 	if (mUnanswered) {
 		if (!mUnansweredLogged) {
 			KovaSystemLog("kova: runJavaScript: the page has not answered an earlier script; scripts give nothing at "
@@ -226,13 +395,13 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 		return false;
 	}
 	auto* call = new JavaScriptCall(this);
-	mLibrary.webkit_web_view_run_javascript(mView, script.c_str(), nullptr, OnJavaScriptDone, call);
+	mLibrary->webkit_web_view_run_javascript(mView, script.c_str(), nullptr, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
 	// never answers costs at most the bound. Whatever else WebKit reports meanwhile is queued.
 	double until = Now() + JAVASCRIPT_WAIT;
-	GMainContext* context = mLibrary.g_main_context_default();
+	GMainContext* context = mLibrary->g_main_context_default();
 	while (!call->mDone && Now() < until) {
-		if (!mLibrary.g_main_context_iteration(context, FALSE)) std::this_thread::sleep_for(std::chrono::microseconds(500));
+		if (!mLibrary->g_main_context_iteration(context, FALSE)) std::this_thread::sleep_for(std::chrono::microseconds(500));
 	}
 	if (!call->mDone) {
 		KovaSystemLog("kova: runJavaScript: no answer within %.1f s", JAVASCRIPT_WAIT);
@@ -254,29 +423,44 @@ void KovaWpePage::Decide(Event& event, bool load) {
 	if (!event.mDecision) return;
 	if (load && event.mNewWindow) {
 		// The page opens no windows: what it would open there loads here.
-		mLibrary.webkit_policy_decision_ignore(event.mDecision);
+		mLibrary->webkit_policy_decision_ignore(event.mDecision);
 		mLoadAsked = true;
-		mLibrary.webkit_web_view_load_uri(mView, event.mURL.c_str());
+		mLibrary->webkit_web_view_load_uri(mView, event.mURL.c_str());
+	} else if (load && event.mReplaced) {
+		// A later navigation replaced it before it was decided: it never begins (WebKit
+		// dropped it), and says so next.
+		mLibrary->webkit_policy_decision_use(event.mDecision);
+		mEvents.push_front(Cancelled(event.mURL));
+		Finished(true);
 	} else if (load) {
 		mAllowedURL = event.mURL;
-		mLibrary.webkit_policy_decision_use(event.mDecision);
+		mAwaitingStart = event.mAsked;
+		// The game's files are read by the document of a game page it goes to.
+		mGameRequest = IsGameURL(event.mURL) ? WithoutFragment(event.mURL) : std::string();
+		mLibrary->webkit_policy_decision_use(event.mDecision);
 	} else {
 		// Nothing comes of it to wait for.
-		mLibrary.webkit_policy_decision_ignore(event.mDecision);
+		mLibrary->webkit_policy_decision_ignore(event.mDecision);
 		mSettleBy = 0.0;
+		if (event.mAsked) {
+			bool more = false;
+			for (const Event& later : mEvents) more = more || (later.mKind == Event::SHOULD_START && later.mAsked);
+			if (!more) mLoadAsked = false;
+		}
 	}
-	mLibrary.g_object_unref(event.mDecision);
+	mLibrary->g_object_unref(event.mDecision);
 	event.mDecision = nullptr;
 }
 
 void KovaWpePage::Drop(Event& event) const {
-	if (!event.mDecision) return;
-	mLibrary.webkit_policy_decision_ignore(event.mDecision);
-	mLibrary.g_object_unref(event.mDecision);
+	if (!event.mDecision || !mLibrary) return;
+	mLibrary->webkit_policy_decision_ignore(event.mDecision);
+	mLibrary->g_object_unref(event.mDecision);
 	event.mDecision = nullptr;
 }
 
 bool KovaWpePage::IsSettled() {
+	if (!mView) return mEvents.empty() && mWaitingLoads.empty();
 	if (!IsAnswering()) return true;  // nothing waits on a page that does not answer
 	if (!mEvents.empty() || IsLoading()) return false;
 	// A frame after the load finished shows it; so does one since it began, once WebKit had a
@@ -304,7 +488,7 @@ void KovaWpePage::Unpainted(const std::string& url) {
 
 void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 	auto* page = static_cast<KovaWpePage*>(data);
-	const KovaWebLibrary& library = page->mLibrary;
+	const KovaWebLibrary& library = *page->mLibrary;
 	wl_shm_buffer* shm = library.wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
 	library.wl_shm_buffer_begin_access(shm);
 	int32_t width = library.wl_shm_buffer_get_width(shm), height = library.wl_shm_buffer_get_height(shm);
@@ -358,7 +542,7 @@ void KovaWpePage::OnBackendGone(void* data) {
 gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
-	const KovaWebLibrary& library = page->mLibrary;
+	const KovaWebLibrary& library = *page->mLibrary;
 	if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
 		return FALSE;  // responses: WebKit's own rules
 	}
@@ -370,6 +554,23 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	event.mNavigationType = NavigationType(library.webkit_navigation_action_get_navigation_type(action));
 	event.mDecision = static_cast<WebKitPolicyDecision*>((library.g_object_ref)(decision));
 	event.mNewWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+	event.mAsked = page->mLoadAsked && !event.mNewWindow;
+	if (page->mStoppedAsks && !page->mLoadAsked && event.mNavigationType == KOVAWebPage::NAVIGATION_OTHER) {
+		// The question of a load stopped before it was asked about: its failure was told.
+		page->mStoppedAsks = false;
+		library.webkit_policy_decision_ignore(decision);
+		library.g_object_unref(event.mDecision);
+		return TRUE;
+	}
+	// A load asked again in a new process (its old one hung) is what the game asked for:
+	// WebKit asks it as a load of its own.
+	if (event.mAsked && page->mRestartType >= 0 && event.mNavigationType == KOVAWebPage::NAVIGATION_OTHER) {
+		event.mNavigationType = page->mRestartType;
+	}
+	page->mRestartType = -1;
+	page->Heard();
+	// The game's load this asks about replaces one of its loads not yet begun.
+	if (event.mAsked) page->Replace();
 	std::string url = event.mURL;
 	page->Queue(std::move(event));
 	page->Unpainted(url);
@@ -378,11 +579,15 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 
 void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
+	page->Heard();
 	if (event == WEBKIT_LOAD_STARTED) {
 		// The start names the page the load is for: WebKit's own URL still names the page
 		// being left when a link was followed.
 		std::string url = page->mAllowedURL.empty() ? page->EngineURL() : page->mAllowedURL;
 		page->mAllowedURL.clear();
+		page->mAwaitingStart = false;
+		page->mStartedURL = url;
+		page->mProvisional = true;
 		page->mLoadAsked = false;
 		page->mFailed = false;
 		// Until its page arrives, the process may be a new one, starting (slowly on a busy
@@ -392,9 +597,20 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		page->Queue(Event{Event::STARTED, url});
 	} else if (event == WEBKIT_LOAD_COMMITTED) {
 		page->mCommitted = page->mProcessUp = true;
+		// The view shows the load's page from now on: whether it is the game's decides who
+		// reads the game's files.
+		page->mCommittedURL = page->mStartedURL.empty() ? page->EngineURL() : page->mStartedURL;
+		page->mProvisional = false;
+		page->mGameRequest.clear();
 		if (Event* start = page->HeldStart()) start->mConfirmed = true;
+	} else if (event == WEBKIT_LOAD_REDIRECTED) {
+		// Where it was sent (WebKit's URL names a load asked since, once there is one).
+		if (!page->mLoadAsked) page->mStartedURL = page->EngineURL();
 	} else if (event == WEBKIT_LOAD_FINISHED) {
-		if (!page->mFailed) page->Queue(Event{Event::FINISHED, page->EngineURL()});
+		// WebKit's URL names a load asked or begun since, once there is one.
+		bool later = page->mLoadAsked || page->mAwaitingStart || page->mProvisional;
+		std::string url = later && !page->mCommittedURL.empty() ? page->mCommittedURL : page->EngineURL();
+		if (!page->mFailed) page->Queue(Event{Event::FINISHED, url});
 		page->Finished(page->mFailed);
 		page->mFailed = false;
 	}
@@ -402,9 +618,13 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 
 gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
-	const KovaWebLibrary& library = page->mLibrary;
+	const KovaWebLibrary& library = *page->mLibrary;
+	page->Heard();
 	page->mFailed = true;
 	page->mLoadAsked = false;
+	page->mAwaitingStart = false;
+	page->mProvisional = false;
+	page->mGameRequest.clear();
 	const char* domain = error ? library.g_quark_to_string(error->domain) : "";
 	Event event{Event::FAILED, uri ? uri : ""};
 	event.mError = ErrorJson(domain, error ? error->code : 0, error ? error->message : "", event.mURL);
@@ -422,8 +642,12 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	bool restarting = page->mRestarting && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
 	page->mRestarting = false;
 	page->mUnresponsive = page->mProcessUp = false;  // the next load starts a new process
+	page->mAwaitingStart = page->mProvisional = false;
+	page->mGameRequest.clear();
+	page->mCommittedURL.clear();  // nothing shows now
 	// Scripts it left unanswered are answered no more.
 	page->DropUnanswered();
+	page->DropProbe();
 	page->mUnansweredLogged = false;
 	const char* description = restarting ? "the page stopped answering: its process was ended, and the load goes on "
 	                                       "in a new one"
@@ -434,7 +658,16 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	event.mError = ErrorJson(kProcessDomain, (int)reason, description, url);
 	page->Queue(std::move(event));
 	page->Finished(true);
-	if (restarting && page->mAskAgain) page->mAskAgain();
+	if (restarting && page->mAskAgain) {
+		// Asked again as what the game asked: a reload or a step in the history keeps its type.
+		page->mRestartType = page->mAskedType;
+		page->mAskAgain();
+	} else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT && !page->mLoadAsked && !page->mReloadedForMemory) {
+		// The page loads again, in a new process: once for each load the game asks (one that
+		// grows past the limit at once is not loaded without end).
+		page->mReloadedForMemory = true;
+		page->mLibrary->webkit_web_view_reload(page->mView);
+	}
 }
 
 void KovaWpePage::OnURIChanged(WebKitWebView*, GParamSpec*, void* data) {
@@ -468,6 +701,7 @@ uint32_t ButtonModifier(uint32_t button) {
 } // namespace
 
 void KovaWpePage::PointerButton(float x, float y, uint32_t button, bool pressed, uint32_t modifiers) {
+	if (!mView) return;
 	if (pressed) {
 		mHeldButtons |= ButtonModifier(button);
 	} else {
@@ -475,35 +709,38 @@ void KovaWpePage::PointerButton(float x, float y, uint32_t button, bool pressed,
 	}
 	wpe_input_pointer_event event = {wpe_input_pointer_event_type_button, Millis(), (int)x, (int)y, button,
 	                                 pressed ? 1u : 0u, modifiers | mHeldButtons};
-	mLibrary.wpe_view_backend_dispatch_pointer_event(
-	    mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
+	mLibrary->wpe_view_backend_dispatch_pointer_event(
+	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
 }
 
 void KovaWpePage::PointerMotion(float x, float y, uint32_t modifiers) {
+	if (!mView) return;
 	wpe_input_pointer_event event = {wpe_input_pointer_event_type_motion, Millis(), (int)x, (int)y, 0, 0,
 	                                 modifiers | mHeldButtons};
-	mLibrary.wpe_view_backend_dispatch_pointer_event(
-	    mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
+	mLibrary->wpe_view_backend_dispatch_pointer_event(
+	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
 }
 
 void KovaWpePage::Wheel(float x, float y, float dx, float dy) {
-	wpe_view_backend* backend = mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
+	if (!mView) return;
+	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
 	// WebKit scrolls down for a positive vertical value; a notch is 120 of them, as its wheel
 	// events count.
 	if (dy != 0.0f) {
 		wpe_input_axis_event event = {wpe_input_axis_event_type_motion, Millis(), (int)x, (int)y, 0,
 		                              (int32_t)(-dy * 120.0f), 0};
-		mLibrary.wpe_view_backend_dispatch_axis_event(backend, &event);
+		mLibrary->wpe_view_backend_dispatch_axis_event(backend, &event);
 	}
 	if (dx != 0.0f) {
 		wpe_input_axis_event event = {wpe_input_axis_event_type_motion, Millis(), (int)x, (int)y, 1,
 		                              (int32_t)(dx * 120.0f), 0};
-		mLibrary.wpe_view_backend_dispatch_axis_event(backend, &event);
+		mLibrary->wpe_view_backend_dispatch_axis_event(backend, &event);
 	}
 }
 
 void KovaWpePage::Key(uint32_t keysym, bool pressed, uint32_t modifiers) {
+	if (!mView) return;
 	wpe_input_keyboard_event event = {Millis(), keysym, 0, pressed, modifiers};
-	mLibrary.wpe_view_backend_dispatch_keyboard_event(
-	    mLibrary.wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
+	mLibrary->wpe_view_backend_dispatch_keyboard_event(
+	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
 }

@@ -2,21 +2,38 @@
 // WebKit hands each painted frame over in shared memory; the page copies it as RGBA for the
 // host to draw as a texture. What WebKit reports (a navigation to decide, a load started,
 // finished or failed) is queued; the web views' per-frame update delivers the queue to the
-// delegate (KovaDesktopWebViews). A page whose web process stops answering costs the game no
-// more than one script's wait: later scripts give nothing at once until it answers, no frame
-// waits for it, and a load asked of it ends its process and goes on in a new one. Main thread
-// only: WebKit's callbacks run on the main thread while the web views pump its main context.
+// delegate (KovaDesktopWebViews). Every load the game asks for ends in its events: one another
+// load replaced before it began, or that the page's process ended, raises its failure. A page
+// whose web process stops answering costs the game no more than one script's wait: later
+// scripts give nothing at once until it answers, no frame waits for it, and a load asked of it
+// ends its process (found within a second) and goes on in a new one. A page is made before
+// WebKit has started (see KovaDesktopWebViews): until Attach gives it its view it keeps its
+// layout, its options and the loads asked of it, in order, and answers as a view with no page
+// yet (no script result, no history, loading while a load waits). Main thread only: WebKit's
+// callbacks run on the main thread while the web views pump its main context.
 #pragma once
 #include <host/web/KovaHostWebPage.h>
 #include <host/web/KovaWebLibrary.h>
 #include <functional>
+#include <vector>
 
 class KovaWpePage : public KovaHostWebPage {
 public:
-	/// A page in context (not owned: the web views keep it until the last page is gone); its
-	/// view is laid out at the page rectangle's size in CSS pixels, given by Layout.
-	KovaWpePage(Owner* owner, uint64_t id, const KovaWebLibrary& library, WebKitWebContext* context);
+	/// A page without its view yet: Attach gives it one, or Unavailable says there is none.
+	KovaWpePage(Owner* owner, uint64_t id);
 	~KovaWpePage() override;
+
+	/// Makes the page's WebKit view in context (not owned: the web views keep it until the
+	/// last page is gone) and asks it what was asked of the page so far, in order.
+	void Attach(const KovaWebLibrary& library, WebKitWebContext* context);
+	/// WebKit cannot start: each load asked, and each to come, fails as a stand-in page's does.
+	void Unavailable(const std::string& why);
+	/// The page whose view this is, or null.
+	static KovaWpePage* ForView(WebKitWebView* view);
+	/// Whether a request for the game's file at uri comes from a game page: the page shown is
+	/// one of the game's (its load's URL is a game: one), or it is the document of the game:
+	/// page a load allowed last is going to (answered once).
+	bool ServesGameFile(const std::string& uri);
 
 	// KOVAWebPage
 	void Layout(const Rect& page, const Rect* toolbar) override;
@@ -37,6 +54,9 @@ public:
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
 	/// answers nothing and the answer, when it comes, is dropped.
 	static constexpr double JAVASCRIPT_WAIT = 1.0;
+	/// How long a page may leave a load asked of it unheard of (no question, no start, no
+	/// answer to a script sent with the load) before it counts as hung, in seconds.
+	static constexpr double HANG_WAIT = 1.0;
 	/// The memory a page's web process may use, in megabytes (checked every second): past it
 	/// WebKit ends the process, and the view reports DID_FAIL_LOAD_WITH_ERROR.
 	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
@@ -55,6 +75,8 @@ public:
 	void Wheel(float x, float y, float dx, float dy) override;
 	void Key(uint32_t keysym, bool pressed, uint32_t modifiers) override;
 	bool HasButtonsHeld() const override { return mHeldButtons != 0; }
+	/// Ends the web process of a page that left a load unheard of for HANG_WAIT.
+	void Tick(double now) override;
 
 	/// Whether the page answers: no script of the game's is left unanswered, and WebKit has
 	/// not found its web process unresponsive since the last load's page arrived (a process
@@ -63,10 +85,19 @@ public:
 
 private:
 	struct JavaScriptCall;
-	const KovaWebLibrary& mLibrary;
-	WebKitWebContext* mContext;                             ///< not owned
+	struct Probe;
+	const KovaWebLibrary* mLibrary = nullptr;               ///< process-wide; set by Attach
+	WebKitWebContext* mContext = nullptr;                   ///< not owned
 	wpe_view_backend_exportable_fdo* mExportable = nullptr; ///< owned; destroyed when WebKit lets the view backend go
-	WebKitWebView* mView = nullptr;                         ///< owned (one reference)
+	WebKitWebView* mView = nullptr;                         ///< owned (one reference); null until Attach
+	std::string mWhy;                  ///< why WebKit cannot start (Unavailable), or ""
+	struct WaitingLoad {
+		std::string mURL;
+		std::function<void()> mLoad;
+		int mType;
+	};
+	std::vector<WaitingLoad> mWaitingLoads;  ///< loads asked before Attach, in order
+	bool mMediaNeedsAction = true;     ///< the option, applied at Attach
 	bool mFailed = false;              ///< the current load failed: WebKit's finish that follows is not reported
 	bool mCommitted = false;           ///< a load's page began to arrive: frames show from then on
 	bool mPaintedSinceStart = false;   ///< a frame came since the last load began
@@ -76,17 +107,39 @@ private:
 	double mLastPaint = 0.0;           ///< when the last frame came (steady clock seconds)
 	uint32_t mHeldButtons = 0;         ///< WebKit's button modifiers of the buttons held down
 	std::string mAllowedURL;           ///< the navigation allowed last: the URL its start names
+	bool mAwaitingStart = false;       ///< a load of the game's was allowed and has not started
+	std::string mStartedURL;           ///< the URL the last start named
+	bool mProvisional = false;         ///< a load started and its page has not begun to arrive
+	std::string mCommittedURL;         ///< the URL of the load whose page the view shows (its page began to arrive)
+	std::string mGameRequest;          ///< the game: document a load allowed goes to, until it is asked for
 	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
+	bool mStoppedAsks = false;         ///< a load was stopped before WebKit asked about it (until the next load)
 	std::function<void()> mAskAgain;   ///< asks the last load again, in a new web process
 	std::string mAskedURL;             ///< the URL of the load asked last
+	int mAskedType = -1;               ///< the navigation type of the load asked last (back, reload) or -1
+	int mRestartType = -1;             ///< the type the load asked again in a new process keeps, or -1
 	bool mRestarting = false;          ///< its web process is being ended for a load that waits
+	bool mReloadedForMemory = false;   ///< the page was loaded again after its memory limit (once a load)
 	bool mUnresponsive = false;        ///< WebKit found the web process unresponsive (and has not found it answering since)
 	bool mProcessUp = false;           ///< the last load's page arrived: its process answered (a starting one is slow, not hung)
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
+	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)
+	double mProbeSince = 0.0;          ///< when it was sent, or the page was last heard of since
 
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
-	void Ask(const std::string& url, std::function<void()> load);
+	/// type: the navigation type it keeps when it is asked again in a new process, or -1.
+	void Ask(const std::string& url, std::function<void()> load, int type = -1);
+	/// Ends the web process for the load waiting, which goes on in a new one.
+	void Restart();
+	/// The page was heard of: the probe, if any, is answered.
+	void Heard();
+	void DropProbe();
+	/// A navigation is about to be decided or was stopped: one of the game's allowed and not
+	/// started, or queued undecided, never begins and raises its failure.
+	void Replace();
+	/// The failure of a load that never began: WebKit's own for a cancelled load.
+	Event Cancelled(const std::string& url) const;
 	/// Forgets the unanswered script: its answer, if it comes, finds no page.
 	void DropUnanswered();
 	void Unpainted(const std::string& url);
@@ -105,4 +158,5 @@ private:
 	static void OnURIChanged(WebKitWebView* view, GParamSpec* property, void* data);
 	static void OnResponsiveChanged(WebKitWebView* view, GParamSpec* property, void* data);
 	static void OnJavaScriptDone(GObject* view, GAsyncResult* result, void* data);
+	static void OnProbeDone(GObject* view, GAsyncResult* result, void* data);
 };

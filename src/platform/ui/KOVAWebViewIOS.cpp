@@ -119,8 +119,15 @@ void KOVAWebViewIOS::DonePressed() {
 /// storage outlive the run), in WebKit's sandbox where WebKit has one (inside a container such
 /// as Docker it runs none; KOVA_WEB_SANDBOX=0 turns it off; the log says which, once), and
 /// each page's process may use 1 GB of memory: one past it is ended, DID_FAIL_LOAD_WITH_ERROR
-/// says so, and the view loads again. A page whose process stops answering costs the game one
-/// runJavaScript wait, and a load asked of it ends that process and goes on in a new one. Where
+/// says so, and the view loads the page again (once for each load asked). WebKit starts with
+/// the first initWebView without stopping the game's frames: until the first view's page is
+/// there, a few frames on, its load waits (isLoading is true), runJavaScript gives nothing and
+/// there is no history. Each load asked ends in its events: one replaced by another load, or
+/// stopped, before it began raises DID_FAIL_LOAD_WITH_ERROR (WebKitNetworkError, code 302),
+/// and the load asked last shows. A page whose process stops answering costs the game at most
+/// one runJavaScript wait, and a load asked of it (a reload and a step back or forward
+/// included, keeping their navigation types) finds it hung within about a second, ends that
+/// process and goes on in a new one. Where
 /// web views are not available (WebKit's runtime packages or helper programs missing, an
 /// address-space limit leaving WebKit less than the 6 GB it reserves), one log line says why;
 /// each view then shows nothing, gives no script results, and each load raises
@@ -379,7 +386,8 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 /// read by its own game: pages only, by fetch and XMLHttpRequest too, and a game: page frames
 /// no web page. An absolute path loads as a file:// URL, outside the game's folder, under
 /// WebKit's rules for files (no script access to other files or origins). "" loads
-/// about:blank, asked of the SHOULD_START_LOAD_WITH_REQUEST listener as any load.
+/// about:blank, asked of the SHOULD_START_LOAD_WITH_REQUEST listener as any load. Control
+/// bytes and bytes that are no UTF-8 are %-escaped, so an address loads as the whole text given.
 /// Param: url: the address of the page to load: http, https or file, or a path relative to the
 ///     game's folder (files in mounted archives too), loaded as game:///path
 int KOVAWebViewIOS::_loadRequest(lua_State* L) {

@@ -20,6 +20,11 @@ TEST(WebRequestTest, NamesBecomeTheURLsTheyName) {
 	    {std::string("help.html\0.png", 14), "game:///help.html%00.png"},
 	    {std::string("http://h/a\0b", 12), "http://h/a%00b"},
 	    {"a\nb.html", "game:///a%0Ab.html"},
+	    // Bytes that are no UTF-8 are escaped (WebKit would drop the URL); UTF-8 stays.
+	    {"http://127.0.0.1:8/\xffx", "http://127.0.0.1:8/%FFx"},
+	    {"http://h/caf\xc3\xa9/\xc3", "http://h/caf\xc3\xa9/%C3"},
+	    {"http://h/\xed\xa0\x80\xe0\x80\xaf", "http://h/%ED%A0%80%E0%80%AF"},
+	    {"http://h/\xf0\x9f\x99\x82\xf4\x90\x80\x80", "http://h/\xf0\x9f\x99\x82%F4%90%80%80"},
 	};
 	for (const auto& [name, url] : cases) EXPECT_EQ(KovaHostWebPage::URLOfRequest(name), url) << name;
 }

@@ -1,6 +1,6 @@
 -- web_memory.lua: a page that allocates without end is ended at its web process's memory
--- limit: the view reports DID_FAIL_LOAD_WITH_ERROR, and the game and the view go on. A test of
--- its own: a busy machine takes a while to fill a gigabyte.
+-- limit: the view reports DID_FAIL_LOAD_WITH_ERROR and loads the page again, and the game and
+-- the view go on. A test of its own: a busy machine takes a while to fill a gigabyte.
 local T = require("kovatest")
 local socket = require("socket")
 local W = KOVAWebViewIOS
@@ -39,6 +39,9 @@ T.case("a page past its memory limit ends, and the game runs on", function()
 	T.wait(function() socket.sleep(0.005) return failed() end, "the page's end")
 	T.check(events.error.domain == "WebKitWebProcess" and events.error.code == 1, "ended for its memory: "
 		.. tostring(events.error.domain) .. " " .. tostring(events.error.code) .. " " .. tostring(events.error.description))
+	-- The view loads the page again, in a new process (regression: it stayed empty).
+	waitFor("finish")
+	T.wait(function() socket.sleep(0.005) return web:runJavaScript("document.title") == "local" end, "the page loaded again")
 	web:loadRequest("second.html")
 	waitFor("finish")
 	T.wait(function() socket.sleep(0.005) return web:runJavaScript("document.title") == "second" end, "the page again")

@@ -100,6 +100,22 @@ local function js(web, script)
 	return answer
 end
 
+part("the first view answers at once while WebKit starts, and its loads go on", function()
+	-- The run's first view: WebKit's libraries open on a thread while frames go on, and
+	-- the view keeps what it is asked meanwhile, in order.
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("missing.html")
+	web:loadRequest("second.html")
+	T.check(web:isLoading() and web:runJavaScript("1+1") == nil and not web:canGoBack(), "a view with its load waiting")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish" and log.at[2] == "game:///missing.html",
+		"the replaced load's failure, then the last: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "second", "the last load shows")
+	web:closeWebView()
+end)
+
 part("pages load with their events in order", function()
 	local web = W.new()
 	local log = recorder(web, function() return true end)
@@ -250,6 +266,89 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "fail,should 5,start,finish", "events: " .. table.concat(log, ","))
 	T.check(js(web, "document.title") == "second", "the page in its new process")
+	-- With no script left unanswered, a load, a reload and a step back asked of a hung page
+	-- each end its process and go on in a new one, keeping their navigation types
+	-- (regression: a reload and a step back were asked as other navigations, and a step back
+	-- sometimes left the view empty).
+	for _, step in ipairs({ { "loadRequest", "5", "local" }, { "clickRefresh", "3", "local" }, { "clickBack", "2", "second" } }) do
+		T.check(js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1", step[1] .. ": the page is about to hang")
+		clear(log)
+		if step[1] == "loadRequest" then web:loadRequest("first.html") else web[step[1]](web) end
+		settled(log, "finish")
+		T.check(table.concat(log, ",") == "fail,should " .. step[2] .. ",start,finish",
+			step[1] .. ": " .. table.concat(log, ","))
+		T.check(js(web, "document.title") == step[3], step[1] .. " shows " .. tostring(web:runJavaScript("document.title")))
+	end
+	web:closeWebView()
+end)
+
+-- Whether each page of urls has its load's end among the events (a finish or a failure told
+-- about it), and which is missing.
+local function ended(log, urls)
+	for _, url in ipairs(urls) do
+		local found = false
+		for i, name in ipairs(log) do found = found or ((name == "finish" or name == "fail") and log.at[i] == url) end
+		if not found then return false, url end
+	end
+	return true
+end
+
+part("loads asked close together each end, and the last shows", function()
+	-- Game and web pages in every order on a view that has shown no page yet, the second asked
+	-- in the same frame, in the first one's listener, or once it started (regression: the
+	-- second game page failed with 404, and the first raised nothing).
+	local web1, web2 = "http://127.0.0.1:" .. port .. "/one", "http://127.0.0.1:" .. port .. "/two"
+	local pairsOf = { { "first.html", "second.html" }, { web1, "second.html" }, { "first.html", web2 }, { web1, web2 } }
+	for _, when in ipairs({ "frame", "asked", "started" }) do
+		for _, urls in ipairs(pairsOf) do
+			local web = W.new()
+			local full, replaced = {}, false
+			local log = recorder(web, function(url)
+				if when == "asked" and not replaced and url == full[1] then
+					replaced = true
+					web:loadRequest(urls[2])
+				end
+				return true
+			end)
+			web:initWebView(0, 0, 200, 200, false)
+			for i, url in ipairs(urls) do
+				full[i] = url:find("^http") and url or ("game:///" .. url)
+			end
+			web:loadRequest(urls[1])
+			if when == "frame" then
+				web:loadRequest(urls[2])
+			elseif when == "started" then
+				waitFor(function() return log[2] ~= nil end, "the first start")
+				web:loadRequest(urls[2])
+			end
+			local label = when .. " " .. urls[1] .. " then " .. urls[2]
+			waitFor(function() return log.at[#log] == full[2] and (log[#log] == "finish" or log[#log] == "fail") end,
+				label .. ": the second's end")
+			T.check(log[#log] == "finish", label .. ": " .. table.concat(log, ","))
+			local ok, missing = ended(log, full)
+			T.check(ok, label .. ": no end for " .. tostring(missing) .. " in " .. table.concat(log, ","))
+			T.check(web:getCurrentRequest() == full[2], label .. " shows " .. tostring(web:getCurrentRequest()))
+			local title = js(web, "document.title")
+			T.check(title == (urls[2] == "second.html" and "second" or "/two"), label .. ": title " .. title)
+			web:closeWebView()
+		end
+	end
+end)
+
+part("every load ends in an event", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	-- An address with a byte that is no UTF-8 is escaped (regression: dropped without a word).
+	web:loadRequest("http://127.0.0.1:" .. port .. "/\255x")
+	settled(log, "finish")
+	T.check(served[#served] == "/%FFx", "the server was asked for " .. tostring(served[#served]))
+	-- A load stopped before it began fails.
+	clear(log)
+	web:loadRequest("second.html")
+	web:clickStop()
+	waitFor(function() return log[#log] == "fail" or log[#log] == "finish" end, "the stopped load's end")
+	T.check(log[#log] == "fail" and log.error.code == 302, "stopped: " .. table.concat(log, ","))
 	web:closeWebView()
 end)
 
