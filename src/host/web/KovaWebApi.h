@@ -222,6 +222,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(void, webkit_javascript_result_unref, (WebKitJavascriptResult*))                                              \
 	X(GBytes*, jsc_value_to_string_as_bytes, (JSCValue*))                                                           \
 	X(void, webkit_settings_set_media_playback_requires_user_gesture, (WebKitSettings*, gboolean))                  \
+	X(void, webkit_settings_set_enable_media, (WebKitSettings*, gboolean))                                          \
+	X(void, webkit_settings_set_enable_webaudio, (WebKitSettings*, gboolean))                                       \
 	X(void, webkit_settings_set_allow_file_access_from_file_urls, (WebKitSettings*, gboolean))                      \
 	X(void, webkit_settings_set_allow_universal_access_from_file_urls, (WebKitSettings*, gboolean))                 \
 	X(WebKitNavigationAction*, webkit_navigation_policy_decision_get_navigation_action,                             \

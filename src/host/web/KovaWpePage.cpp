@@ -2,6 +2,7 @@
 // answering, and its input.
 #include <host/web/KovaWpePage.h>
 #include <host/app/KovaSystemLog.h>
+#include <host/web/KovaWebMedia.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -51,6 +52,13 @@ KovaWpePage::KovaWpePage(Owner* owner, uint64_t id, const KovaWebLibrary& librar
 	// A page read from a file reaches no other file and no other origin by script.
 	mLibrary.webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
 	mLibrary.webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+	// Without the GStreamer plugins WebKit builds its players from, a media source (or a sound
+	// context's output) would end the page's process: the page has no players, and its media
+	// fail.
+	if (!KovaWebMedia::Missing().empty()) {
+		mLibrary.webkit_settings_set_enable_media(settings, FALSE);
+		mLibrary.webkit_settings_set_enable_webaudio(settings, FALSE);
+	}
 	mLibrary.Connect(mView, "decide-policy", (void (*)())OnDecidePolicy, this);
 	mLibrary.Connect(mView, "load-changed", (void (*)())OnLoadChanged, this);
 	mLibrary.Connect(mView, "load-failed", (void (*)())OnLoadFailed, this);
