@@ -147,7 +147,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(g_main_context_default) X(g_main_context_iteration) X(g_signal_connect_data)                                  \
 	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
 	X(g_free) X(g_malloc) X(g_error_free) X(g_error_new_literal) X(g_quark_from_static_string)                      \
-	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)
+	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
+	X(g_cancellable_new) X(g_cancellable_cancel) X(g_cancellable_is_cancelled) X(g_bytes_new)
 #define KOVA_WEB_WPE_FUNCTIONS(X)                                                                                   \
 	X(bool, wpe_loader_init, (const char* backendLibrary))                                                          \
 	X(void, wpe_view_backend_dispatch_keyboard_event, (wpe_view_backend*, wpe_input_keyboard_event*))               \
@@ -203,7 +204,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(WebKitWebViewBackend*, webkit_web_view_backend_new, (wpe_view_backend*, GDestroyNotify, gpointer))            \
 	X(WebKitWebView*, webkit_web_view_new_with_context, (WebKitWebViewBackend*, WebKitWebContext*))                 \
 	X(void, webkit_web_view_load_uri, (WebKitWebView*, const gchar* uri))                                           \
-	X(void, webkit_web_view_load_html, (WebKitWebView*, const gchar* content, const gchar* baseUri))                \
+	X(void, webkit_web_view_load_bytes,                                                                             \
+	  (WebKitWebView*, GBytes* bytes, const gchar* mimeType, const gchar* encoding, const gchar* baseUri))          \
 	X(void, webkit_web_view_go_back, (WebKitWebView*))                                                              \
 	X(void, webkit_web_view_go_forward, (WebKitWebView*))                                                           \
 	X(void, webkit_web_view_reload, (WebKitWebView*))                                                               \

@@ -35,8 +35,16 @@ public:
 	bool RunJavaScript(const std::string& script, std::string& result) override;
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
-	/// answers nothing and the answer, when it comes, is dropped.
+	/// answers nothing and the answer, when it comes, is dropped unread.
 	static constexpr double JAVASCRIPT_WAIT = 1.0;
+	/// The longest result runJavaScript gives, in UTF-16 units (as JavaScript counts a string's
+	/// length): the page refuses a longer one (the call gives nothing and logs why), so no
+	/// answer, late or not, costs a frame more than copying this much.
+	static constexpr size_t RESULT_LIMIT = 16u * 1024 * 1024;
+	/// The script the page is given for a script of the game's: the game's, read as UTF-8 (a
+	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the page's eval, its
+	/// result turned into text and checked against RESULT_LIMIT in the page.
+	static std::string PageScript(const std::string& script);
 	/// The memory a page's web process may use, in megabytes (checked every second): past it
 	/// WebKit ends the process, and the view reports DID_FAIL_LOAD_WITH_ERROR.
 	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
@@ -85,6 +93,10 @@ private:
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
 
+	enum Answer { ANSWERED, FAILED, UNANSWERED, EVAL_REFUSED };
+	/// Runs the source in the page, waiting for its answer until then (steady clock seconds);
+	/// past it the call is held as unanswered.
+	Answer Evaluate(const std::string& source, double until, std::string& result);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
 	void Ask(const std::string& url, std::function<void()> load);
 	/// Forgets the unanswered script: its answer, if it comes, finds no page.

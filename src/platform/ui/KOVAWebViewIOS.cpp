@@ -359,8 +359,10 @@ int KOVAWebViewIOS::_loadData(lua_State* L) {
 }
 
 /// Lua: web:loadHTML(html: string, [baseURL: string]) -> nil
-/// Shows the HTML text; relative links resolve against baseURL.
-/// Param: html: the HTML text to show
+/// Shows the HTML text; relative links resolve against baseURL. The text is read whole as
+/// UTF-8: a zero byte is read as HTML reads one (dropped from the page's text), and a byte
+/// that is not part of UTF-8 shows as U+FFFD.
+/// Param: html: the HTML text to show, in UTF-8
 /// Param: baseURL: the address relative links resolve against; absent or not a string means none
 int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
@@ -368,7 +370,9 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	size_t length = 0;
 	const char* baseText = lua_type(L, 3) == LUA_TSTRING ? lua_tolstring(L, 3, &length) : "";
 	std::string base(baseText, length);
-	self->mPage->LoadHTML(state.GetString(2, ""), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
+	size_t htmlLength = 0;
+	const char* html = state.GetLString(2, &htmlLength, "");
+	self->mPage->LoadHTML(std::string(html, htmlLength), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
 	return 0;
 }
 
@@ -394,16 +398,26 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
 /// Runs the script in the page and returns its result as text, whole (zero bytes too). The
-/// desktop waits at most a second for the page's answer; while a script it gave up on is
-/// unanswered, later calls give nothing at once (logged once) until the page answers.
-/// Param: script: the JavaScript source to run in the page
+/// script is read whole as UTF-8 (a zero byte kept, a byte that is not part of UTF-8 read as
+/// U+FFFD) and run by the page's own eval: its var and function declarations become the
+/// page's, its let, const and class declarations last for that script. A page whose
+/// Content-Security-Policy forbids eval runs the script as given, up to its first zero byte.
+/// A result longer than 16,777,216 characters (UTF-16 units, as JavaScript counts them) is
+/// refused by the page: nothing comes back, and the log says why. The desktop waits at most a
+/// second for the page's answer; an answer after that is dropped unread, and while a script it
+/// gave up on is unanswered, later calls give nothing at once (logged once) until the page
+/// answers.
+/// Param: script: the JavaScript source to run in the page, in UTF-8
 /// Return: result: the script's result as text; nothing before initWebView, when the script
-///     throws (its message is logged) or when the page does not answer in time
+///     throws (its message is logged), when its result is too long or when the page does not
+///     answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
+	size_t length = 0;
+	const char* script = state.GetLString(2, &length, "");
 	std::string result;
-	if (!self->mPage->RunJavaScript(state.GetString(2, ""), result)) return 0;
+	if (!self->mPage->RunJavaScript(std::string(script, length), result)) return 0;
 	state.PushLString(result.data(), result.size());
 	return 1;
 }
