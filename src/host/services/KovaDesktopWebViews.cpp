@@ -182,6 +182,7 @@ void KovaDesktopWebViews::Pump() {
 void KovaDesktopWebViews::Update() {
 	if (mPages.empty() && !mContext) return;
 	Pump();
+	if (mContext) mNetworkWatch.Check(Now());
 	Deliver();
 	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }
