@@ -74,7 +74,7 @@ double KovaNetworkWatch::ResidentBytes(pid_t pid) {
 
 bool KovaNetworkWatch::Check(double now) {
 	if (now < mNextCheck) return false;
-	mNextCheck = now + 1.0;
+	mNextCheck = now + CHECK_INTERVAL;
 	if (mPid == 0 || !IsNetworkProcess(mPid)) mPid = FindProcess();
 	if (mPid == 0) return false;
 	double used = ResidentBytes(mPid);

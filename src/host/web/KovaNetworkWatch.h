@@ -9,11 +9,13 @@
 
 class KovaNetworkWatch {
 public:
-	/// The memory WebKit's network process may use, in megabytes (checked every second).
+	/// The memory WebKit's network process may use, in megabytes, checked every CHECK_INTERVAL
+	/// seconds (a page that stores fast is ended some way past it).
 	static constexpr unsigned MEMORY_LIMIT_MB = 512;
+	static constexpr double CHECK_INTERVAL = 0.25;
 
-	/// Checks the process when a second has passed since the last check (now: steady clock
-	/// seconds); true when it was ended just now.
+	/// Checks the process when CHECK_INTERVAL has passed since the last check (now: steady
+	/// clock seconds); true when it was ended just now.
 	bool Check(double now);
 
 	/// The network process among this process's children (0 where there is none), and its

@@ -45,9 +45,11 @@ public:
 	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the page's eval, its
 	/// result turned into text and checked against RESULT_LIMIT in the page.
 	static std::string PageScript(const std::string& script);
-	/// The memory a page's web process may use, in megabytes (checked every second): past it
-	/// WebKit ends the process, and the view reports DID_FAIL_LOAD_WITH_ERROR.
+	/// The memory a page's web process may use, in megabytes (checked every
+	/// MEMORY_POLL_INTERVAL seconds): past it WebKit ends the process, and the view reports
+	/// DID_FAIL_LOAD_WITH_ERROR. A page that grows fast is ended some way past it.
 	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
+	static constexpr double MEMORY_POLL_INTERVAL = 0.25;
 
 	// KovaHostWebPage
 	void Decide(Event& event, bool load) override;
