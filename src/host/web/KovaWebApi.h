@@ -25,6 +25,8 @@ typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _WebKitSecurityManager WebKitSecurityManager;
 typedef struct _WebKitSettings WebKitSettings;
 typedef struct _WebKitURIRequest WebKitURIRequest;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitUserScript WebKitUserScript;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _WebKitURISchemeResponse WebKitURISchemeResponse;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -51,6 +53,14 @@ enum WebKitNavigationType {
 	WEBKIT_NAVIGATION_TYPE_RELOAD = 3,
 	WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED = 4,
 	WEBKIT_NAVIGATION_TYPE_OTHER = 5,
+};
+enum WebKitUserContentInjectedFrames {
+	WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES = 0,
+	WEBKIT_USER_CONTENT_INJECT_TOP_FRAME = 1,
+};
+enum WebKitUserScriptInjectionTime {
+	WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START = 0,
+	WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END = 1,
 };
 enum WebKitWebProcessTerminationReason {
 	WEBKIT_WEB_PROCESS_CRASHED = 0,
@@ -226,6 +236,12 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(void, webkit_settings_set_media_playback_requires_user_gesture, (WebKitSettings*, gboolean))                  \
 	X(void, webkit_settings_set_enable_media, (WebKitSettings*, gboolean))                                          \
 	X(void, webkit_settings_set_enable_webaudio, (WebKitSettings*, gboolean))                                       \
+	X(WebKitUserContentManager*, webkit_web_view_get_user_content_manager, (WebKitWebView*))                        \
+	X(WebKitUserScript*, webkit_user_script_new,                                                                    \
+	  (const gchar* source, WebKitUserContentInjectedFrames, WebKitUserScriptInjectionTime, const gchar* const* allow, \
+	   const gchar* const* block))                                                                                  \
+	X(void, webkit_user_script_unref, (WebKitUserScript*))                                                          \
+	X(void, webkit_user_content_manager_add_script, (WebKitUserContentManager*, WebKitUserScript*))                 \
 	X(void, webkit_settings_set_allow_file_access_from_file_urls, (WebKitSettings*, gboolean))                      \
 	X(void, webkit_settings_set_allow_universal_access_from_file_urls, (WebKitSettings*, gboolean))                 \
 	X(WebKitNavigationAction*, webkit_navigation_policy_decision_get_navigation_action,                             \

@@ -61,6 +61,12 @@ KovaWpePage::KovaWpePage(Owner* owner, uint64_t id, const KovaWebLibrary& librar
 	if (!KovaWebMedia::Missing().empty()) {
 		mLibrary.webkit_settings_set_enable_media(settings, FALSE);
 		mLibrary.webkit_settings_set_enable_webaudio(settings, FALSE);
+		// Audio makes a player whatever the settings say: each frame's page starts without it.
+		WebKitUserScript* script = mLibrary.webkit_user_script_new(
+		    "delete window.Audio;", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+		    nullptr, nullptr);
+		mLibrary.webkit_user_content_manager_add_script(mLibrary.webkit_web_view_get_user_content_manager(mView), script);
+		mLibrary.webkit_user_script_unref(script);
 	}
 	mLibrary.Connect(mView, "decide-policy", (void (*)())OnDecidePolicy, this);
 	mLibrary.Connect(mView, "load-changed", (void (*)())OnLoadChanged, this);
