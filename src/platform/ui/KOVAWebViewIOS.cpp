@@ -119,7 +119,23 @@ void KOVAWebViewIOS::DonePressed() {
 /// storage outlive the run), in WebKit's sandbox where WebKit has one (inside a container such
 /// as Docker it runs none; KOVA_WEB_SANDBOX=0 turns it off; the log says which, once), and
 /// each page's process may use 1 GB of memory: one past it is ended, DID_FAIL_LOAD_WITH_ERROR
-/// says so, and the view loads again. A page whose process stops answering costs the game one
+/// says so, and the view loads again. What pages store (IndexedDB, CacheStorage) is held in
+/// WebKit's network process, which may use 512 MB: past it that process is ended (the log says
+/// so), pages lose what they stored, loads going on fail, and later loads start it again.
+/// Memory is checked four times a second, so a page that grows fast is ended some way past its
+/// limit (measured: page processes at 1,047 to 1,303 MB, the network process at 558 to 590 MB).
+/// A page's sound and video play through WebKit's GStreamer to the system's sound output, not
+/// the game's mixer, from file:, http:, https: and data: URLs: WebKit's players read no
+/// game:/// URL, so a game page gives its media as data: URLs. Where GStreamer's plugins are
+/// missing (the packages gstreamer1.0-plugins-base and gstreamer1.0-plugins-good, and
+/// gstreamer1.0-gl for video), one log line says so and pages have no media players: <audio>
+/// and <video> are plain elements, and Audio and AudioContext are not there. The
+/// SHOULD_START_LOAD_WITH_REQUEST listener is asked about each frame a page loads too: one that
+/// refuses addresses it does not know blocks a page's frames. A game page reads every file of
+/// the game and can send what it reads to any address: put text from the web into a game page
+/// only as text, never as HTML or script. A game page's fetch or XMLHttpRequest of a file the
+/// game does not have fails as a network error ("Load failed"), not as a 404 response.
+/// A page whose process stops answering costs the game one
 /// runJavaScript wait, and a load asked of it ends that process and goes on in a new one. Where
 /// web views are not available (WebKit's runtime packages or helper programs missing, an
 /// address-space limit leaving WebKit less than the 6 GB it reserves), one log line says why;
