@@ -283,6 +283,11 @@ part("scripts and HTML with any bytes, and results too large to give", function(
 		return refused
 	end, "a result too large refused")
 	T.check(js(web, "'y'.repeat(1048576)") == string.rep("y", 1048576), "a result of a megabyte whole")
+	-- A page whose security policy forbids eval still runs scripts, as given.
+	clear(log)
+	web:loadHTML([[<meta http-equiv="Content-Security-Policy" content="script-src 'none'"><title>strict</title>]])
+	settled(log, "finish")
+	T.check(js(web, "document.title") == "strict", "a script in a page that forbids eval")
 	web:closeWebView()
 end)
 
