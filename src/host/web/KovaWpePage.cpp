@@ -292,9 +292,10 @@ KovaWpePage::Answer KovaWpePage::Evaluate(const std::string& source, double unti
 }
 
 std::string KovaWpePage::PageScript(const std::string& script) {
-	// The script as a string literal of ASCII: each character escaped as \uXXXX (a pair of
-	// them past U+FFFF), each byte that is not part of UTF-8 as U+FFFD. WebKit would take the
-	// script as a C string of UTF-8, cut at a zero byte and not run at all with a stray byte.
+	// The script as a string literal of ASCII: each character but printable ASCII escaped as
+	// \uXXXX (a pair of them past U+FFFF), each byte that is not part of UTF-8 as U+FFFD.
+	// WebKit would take the script as a C string of UTF-8, cut at a zero byte and not run at
+	// all with a stray byte.
 	std::string literal = "\"";
 	auto escape = [&literal](uint32_t unit) {
 		static const char kHex[] = "0123456789abcdef";
