@@ -45,14 +45,18 @@ bool Found(const std::string& folders, const char* plugin) {
 
 std::string Look() {
 	// GStreamer's library is loaded with WebKit's; its plugins lie in a folder beside it.
-	std::string libraryFolder = "/usr/lib";
+	// Where it cannot be found, WebKit is left to find them.
+	void* gstreamer = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+	void* symbol = gstreamer ? dlsym(gstreamer, "gst_init") : nullptr;
 	Dl_info info;
-	void* symbol = dlsym(RTLD_DEFAULT, "gst_init");
-	if (symbol && dladdr(symbol, &info) && info.dli_fname) {
-		char resolved[4096];
-		std::string library = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-		libraryFolder = library.substr(0, library.find_last_of('/'));
+	if (!symbol || !dladdr(symbol, &info) || !info.dli_fname) {
+		if (gstreamer) dlclose(gstreamer);
+		return std::string();
 	}
+	char resolved[4096];
+	std::string library = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+	std::string libraryFolder = library.substr(0, library.find_last_of('/'));
+	dlclose(gstreamer);  // it stays loaded with WebKit
 	std::string folders = KovaWebMedia::Folders(getenv("GST_PLUGIN_SYSTEM_PATH_1_0"), getenv("GST_PLUGIN_SYSTEM_PATH"),
 	                                            getenv("GST_PLUGIN_PATH_1_0"), getenv("GST_PLUGIN_PATH"), libraryFolder);
 	std::string missing;
