@@ -5,16 +5,25 @@
 #include <unistd.h>
 #include <cstdlib>
 
+namespace {
+
 // appsink takes a video's pictures, playbin builds every player, autoaudiosink plays sound;
 // without the first two or the last, WebKit's web process ends at a page's first media source.
-const KovaWebMedia::Need KovaWebMedia::NEEDS[3] = {
+struct Need {
+	const char* mElement;
+	const char* mPlugin;   ///< the plugin file that holds it
+	const char* mPackage;  ///< the Debian package that holds the plugin
+};
+const Need kNeeds[] = {
     {"appsink", "libgstapp.so", "gstreamer1.0-plugins-base"},
     {"playbin", "libgstplayback.so", "gstreamer1.0-plugins-base"},
     {"autoaudiosink", "libgstautodetect.so", "gstreamer1.0-plugins-good"},
 };
 
-std::string KovaWebMedia::Folders(const char* systemPath, const char* oldSystemPath, const char* extraPath,
-                                  const char* oldExtraPath, const std::string& libraryFolder) {
+// The folders GStreamer loads plugins from, in its order, given its environment values (null
+// where unset) and the folder of its own library.
+std::string Folders(const char* systemPath, const char* oldSystemPath, const char* extraPath, const char* oldExtraPath,
+                    const std::string& libraryFolder) {
 	// GStreamer reads the extra folders first, then the system's: each its versioned
 	// variable, or the plain one where that is unset.
 	const char* extra = extraPath ? extraPath : oldExtraPath;
@@ -29,8 +38,6 @@ std::string KovaWebMedia::Folders(const char* systemPath, const char* oldSystemP
 	}
 	return folders;
 }
-
-namespace {
 
 bool Found(const std::string& folders, const char* plugin) {
 	size_t start = 0;
@@ -57,10 +64,10 @@ std::string Look() {
 	std::string library = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
 	std::string libraryFolder = library.substr(0, library.find_last_of('/'));
 	dlclose(gstreamer);  // it stays loaded with WebKit
-	std::string folders = KovaWebMedia::Folders(getenv("GST_PLUGIN_SYSTEM_PATH_1_0"), getenv("GST_PLUGIN_SYSTEM_PATH"),
+	std::string folders = Folders(getenv("GST_PLUGIN_SYSTEM_PATH_1_0"), getenv("GST_PLUGIN_SYSTEM_PATH"),
 	                                            getenv("GST_PLUGIN_PATH_1_0"), getenv("GST_PLUGIN_PATH"), libraryFolder);
 	std::string missing;
-	for (const KovaWebMedia::Need& need : KovaWebMedia::NEEDS) {
+	for (const Need& need : kNeeds) {
 		if (Found(folders, need.mPlugin)) continue;
 		if (!missing.empty()) missing += ", ";
 		missing += std::string(need.mElement) + " (" + need.mPackage + ")";
