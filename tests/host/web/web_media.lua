@@ -33,7 +33,7 @@ T.case(missing and "without the plugins a page's media fail and the page goes on
 			heard = web:runJavaScript("[heard.sound, heard.later, heard.movie, heard.made].join()")
 			return (heard and not heard:find("waiting")) or #log > 1
 		end, "the media's end")
-		local expected = missing and "no player,no player,no player,no player" or "ended,idle,ended,ended"
+		local expected = missing and "no player,no player,no player,no player" or "ended,idle,ended,can make"
 		T.check(heard == expected, "media: " .. tostring(heard) .. " (" .. table.concat(log, ";") .. ")")
 		T.check(#log == 1, "no failure: " .. table.concat(log, ";"))
 		-- The page answers after its media too.
