@@ -80,7 +80,12 @@ foreach(library avformat avcodec swscale swresample avutil)
 endforeach()
 # So are the web view's (src/host/web/KovaWebLibrary.cpp): WPE WebKit and its FDO backend, by
 # their runtime packages; without them a web view is a stand-in whose loads fail.
-set(kova_web_packages libwpewebkit-1.1-0 libwpebackend-fdo-1.0-1)
+# GStreamer's plugins play a page's sound and video (src/host/web/KovaWebMedia.cpp): without
+# them a page's media fail. The bad set only quiets WebKit's lines about a missing
+# fakevideosink and WebVTT encoder, at some sixty packages: suggested.
+set(kova_web_packages libwpewebkit-1.1-0 libwpebackend-fdo-1.0-1 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-gl)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gstreamer1.0-plugins-bad")
 list(JOIN kova_movie_packages ", " movie_recommends)
 list(JOIN kova_web_packages ", " web_recommends)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${movie_recommends}, ${web_recommends}")

@@ -10,8 +10,10 @@ set -euo pipefail
 # tests run: xvfb and xauth (windowed runs), xdotool (a player's keys and mouse), lua-check
 # (the scripts checked against the engine's names), gettext's msgfmt (text bundle fixtures),
 # strace (a traced run, which LeakSanitizer cannot check), dbus-daemon's dbus-run-session
-# (notifications sent over a session bus). libclang-rt-14-dev holds the fuzz targets' data
-# provider header, which their corpus replays compile in every build.
+# (notifications sent over a session bus). GStreamer's base, good and GL plugins play a web
+# page's sound and video (WebKit's web process ends without the first two; without the GL
+# ones each video picture logs GStreamer's complaints). libclang-rt-14-dev holds the fuzz
+# targets' data provider header, which their corpus replays compile in every build.
 PACKAGES=(
   build-essential pkg-config cmake ninja-build
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
@@ -25,6 +27,7 @@ PACKAGES=(
   libnotify-dev dbus-daemon xdotool
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libwpewebkit-1.1-0 libwpebackend-fdo-1.0-1
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev gettext zip strace
 )

@@ -1,5 +1,6 @@
 // KovaMain.cpp: kova [options] GAME (see HostUsage)
 #include <host/app/KovaHost.h>
+#include <host/web/KovaWebEnvironment.h>
 #include <sim/loop/KOVAVersion.h>
 #include <cstdio>
 
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
 		fputs(HostUsage(), stderr);
 		return 2;
 	}
+	KovaWebEnvironment::Prepare();  // before any thread starts
 	return RunHost(options);
 }

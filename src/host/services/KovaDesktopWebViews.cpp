@@ -143,12 +143,12 @@ bool KovaDesktopWebViews::Open() {
 	if (!library->StartBackend(mWhy)) return false;
 	mLibrary = library;
 	// One context for the run, keeping nothing on disk (no cookies, cache or storage outlive
-	// it), whose web processes WebKit ends past their memory limit, checked every second.
+	// it), whose web processes WebKit ends past their memory limit, checked four times a second.
 	WebKitWebsiteDataManager* data = mLibrary->webkit_website_data_manager_new_ephemeral();
 	WebKitMemoryPressureSettings* memory = mLibrary->webkit_memory_pressure_settings_new();
 	mLibrary->webkit_memory_pressure_settings_set_memory_limit(memory, KovaWpePage::MEMORY_LIMIT_MB);
 	mLibrary->webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-	mLibrary->webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+	mLibrary->webkit_memory_pressure_settings_set_poll_interval(memory, KovaWpePage::MEMORY_POLL_INTERVAL);
 	mContext = static_cast<WebKitWebContext*>(mLibrary->g_object_new(mLibrary->webkit_web_context_get_type(),
 	                                                                  "website-data-manager", data,
 	                                                                  "memory-pressure-settings", memory, nullptr));
@@ -248,6 +248,7 @@ void KovaDesktopWebViews::Update() {
 	if (mPages.empty() && !mContext) return;
 	Pump();
 	Tick();
+	if (mContext) mNetworkWatch.Check(Now());
 	Deliver();
 	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }

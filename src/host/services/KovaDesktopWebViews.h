@@ -28,6 +28,7 @@
 #pragma once
 #include <host/overlay/KovaOverlayLayer.h>
 #include <host/web/KovaHostWebPage.h>
+#include <host/web/KovaNetworkWatch.h>
 #include <SDL.h>
 #include <atomic>
 #include <cstdint>
@@ -110,6 +111,7 @@ private:
 	uint64_t mFingers = 0;                     ///< the page holding the fingers
 	float mWidth = 0.0f, mHeight = 0.0f;       ///< the frame's size in points at the last draw
 	bool mWaitForPaint = false;
+	KovaNetworkWatch mNetworkWatch;  ///< WebKit's network process, kept within its memory
 
 	/// At the first page: decides on the sandbox and starts the loader thread; false where web
 	/// views are not available (mWhy says why).

@@ -48,6 +48,10 @@ const char* KovaGameScheme::MimeType(const std::string& path) {
 	    {".html", "text/html"}, {".htm", "text/html"},        {".css", "text/css"},       {".js", "text/javascript"},
 	    {".png", "image/png"},  {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},    {".gif", "image/gif"},
 	    {".svg", "image/svg+xml"}, {".webp", "image/webp"},   {".json", "application/json"}, {".txt", "text/plain"},
+	    // A page's sound and video: WebKit plays only what is served with a media type.
+	    {".ogg", "audio/ogg"},  {".oga", "audio/ogg"},        {".opus", "audio/ogg"},     {".ogv", "video/ogg"},
+	    {".wav", "audio/wav"},  {".mp3", "audio/mpeg"},       {".flac", "audio/flac"},    {".m4a", "audio/mp4"},
+	    {".webm", "video/webm"}, {".mp4", "video/mp4"},
 	};
 	for (const auto& type : kTypes) {
 		size_t length = strlen(type.first);

@@ -25,6 +25,8 @@ typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _WebKitSecurityManager WebKitSecurityManager;
 typedef struct _WebKitSettings WebKitSettings;
 typedef struct _WebKitURIRequest WebKitURIRequest;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitUserScript WebKitUserScript;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _WebKitURISchemeResponse WebKitURISchemeResponse;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -51,6 +53,14 @@ enum WebKitNavigationType {
 	WEBKIT_NAVIGATION_TYPE_RELOAD = 3,
 	WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED = 4,
 	WEBKIT_NAVIGATION_TYPE_OTHER = 5,
+};
+enum WebKitUserContentInjectedFrames {
+	WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES = 0,
+	WEBKIT_USER_CONTENT_INJECT_TOP_FRAME = 1,
+};
+enum WebKitUserScriptInjectionTime {
+	WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START = 0,
+	WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END = 1,
 };
 enum WebKitWebProcessTerminationReason {
 	WEBKIT_WEB_PROCESS_CRASHED = 0,
@@ -147,7 +157,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(g_main_context_default) X(g_main_context_iteration) X(g_signal_connect_data)                                  \
 	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
 	X(g_free) X(g_malloc) X(g_error_free) X(g_error_new_literal) X(g_quark_from_static_string)                      \
-	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)
+	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
+	X(g_cancellable_new) X(g_cancellable_cancel) X(g_cancellable_is_cancelled) X(g_bytes_new)
 #define KOVA_WEB_WPE_FUNCTIONS(X)                                                                                   \
 	X(bool, wpe_loader_init, (const char* backendLibrary))                                                          \
 	X(void, wpe_view_backend_dispatch_keyboard_event, (wpe_view_backend*, wpe_input_keyboard_event*))               \
@@ -204,7 +215,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(WebKitWebViewBackend*, webkit_web_view_backend_new, (wpe_view_backend*, GDestroyNotify, gpointer))            \
 	X(WebKitWebView*, webkit_web_view_new_with_context, (WebKitWebViewBackend*, WebKitWebContext*))                 \
 	X(void, webkit_web_view_load_uri, (WebKitWebView*, const gchar* uri))                                           \
-	X(void, webkit_web_view_load_html, (WebKitWebView*, const gchar* content, const gchar* baseUri))                \
+	X(void, webkit_web_view_load_bytes,                                                                             \
+	  (WebKitWebView*, GBytes* bytes, const gchar* mimeType, const gchar* encoding, const gchar* baseUri))          \
 	X(void, webkit_web_view_go_back, (WebKitWebView*))                                                              \
 	X(void, webkit_web_view_go_forward, (WebKitWebView*))                                                           \
 	X(void, webkit_web_view_reload, (WebKitWebView*))                                                               \
@@ -223,6 +235,14 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(void, webkit_javascript_result_unref, (WebKitJavascriptResult*))                                              \
 	X(GBytes*, jsc_value_to_string_as_bytes, (JSCValue*))                                                           \
 	X(void, webkit_settings_set_media_playback_requires_user_gesture, (WebKitSettings*, gboolean))                  \
+	X(void, webkit_settings_set_enable_media, (WebKitSettings*, gboolean))                                          \
+	X(void, webkit_settings_set_enable_webaudio, (WebKitSettings*, gboolean))                                       \
+	X(WebKitUserContentManager*, webkit_web_view_get_user_content_manager, (WebKitWebView*))                        \
+	X(WebKitUserScript*, webkit_user_script_new,                                                                    \
+	  (const gchar* source, WebKitUserContentInjectedFrames, WebKitUserScriptInjectionTime, const gchar* const* allow, \
+	   const gchar* const* block))                                                                                  \
+	X(void, webkit_user_script_unref, (WebKitUserScript*))                                                          \
+	X(void, webkit_user_content_manager_add_script, (WebKitUserContentManager*, WebKitUserScript*))                 \
 	X(void, webkit_settings_set_allow_file_access_from_file_urls, (WebKitSettings*, gboolean))                      \
 	X(void, webkit_settings_set_allow_universal_access_from_file_urls, (WebKitSettings*, gboolean))                 \
 	X(WebKitNavigationAction*, webkit_navigation_policy_decision_get_navigation_action,                             \

@@ -3,8 +3,10 @@
 #include <host/web/KovaWpePage.h>
 #include <host/app/KovaSystemLog.h>
 #include <host/web/KovaStandInPage.h>
+#include <host/web/KovaWebMedia.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +18,8 @@ constexpr double kSettleTime = 5.0;
 constexpr double kLastPaintTime = 0.1;
 // The domain of the failures the page itself reports about its web process.
 constexpr const char* kProcessDomain = "WebKitWebProcess";
+// What a page whose security policy forbids eval answers the script that runs the game's.
+constexpr const char* kEvalRefused = "kova: the page refuses eval";
 
 double Now() {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -79,6 +83,19 @@ void KovaWpePage::Attach(const KovaWebLibrary& library, WebKitWebContext* contex
 	mLibrary->webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
 	mLibrary->webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 	mLibrary->webkit_settings_set_media_playback_requires_user_gesture(settings, mMediaNeedsAction);
+	// Without the GStreamer plugins WebKit builds its players from, a media source (or a sound
+	// context's output) would end the page's process: the page has no players, and its media
+	// fail.
+	if (!KovaWebMedia::Missing().empty()) {
+		mLibrary->webkit_settings_set_enable_media(settings, FALSE);
+		mLibrary->webkit_settings_set_enable_webaudio(settings, FALSE);
+		// Audio makes a player whatever the settings say: each frame's page starts without it.
+		WebKitUserScript* script = mLibrary->webkit_user_script_new(
+		    "delete window.Audio;", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+		    nullptr, nullptr);
+		mLibrary->webkit_user_content_manager_add_script(mLibrary->webkit_web_view_get_user_content_manager(mView), script);
+		mLibrary->webkit_user_script_unref(script);
+	}
 	mLibrary->Connect(mView, "decide-policy", (void (*)())OnDecidePolicy, this);
 	mLibrary->Connect(mView, "load-changed", (void (*)())OnLoadChanged, this);
 	mLibrary->Connect(mView, "load-failed", (void (*)())OnLoadFailed, this);
@@ -164,7 +181,10 @@ void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) 
 	bool hasBase = baseUrl != nullptr;
 	Unpainted(std::string());
 	Ask(hasBase ? base : "about:blank", [this, html, base, hasBase] {
-		mLibrary->webkit_web_view_load_html(mView, html.c_str(), hasBase ? base.c_str() : nullptr);
+		// As bytes of UTF-8: the text is read whole, zero bytes too.
+		GBytes* bytes = mLibrary->g_bytes_new(html.data(), html.size());
+		mLibrary->webkit_web_view_load_bytes(mView, bytes, "text/html", "UTF-8", hasBase ? base.c_str() : nullptr);
+		mLibrary->g_bytes_unref(bytes);
 	});
 }
 
@@ -336,8 +356,16 @@ void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
 }
 
 struct KovaWpePage::JavaScriptCall {
-	explicit JavaScriptCall(KovaWpePage* page) : mPage(page) {}
+	JavaScriptCall(KovaWpePage* page, const KovaWebLibrary& library)
+		: mPage(page), mLibrary(library), mCancel(library.g_cancellable_new()) {}
+	~JavaScriptCall() { mLibrary.g_object_unref(mCancel); }
+	JavaScriptCall(const JavaScriptCall&) = delete;
+	JavaScriptCall& operator=(const JavaScriptCall&) = delete;
 	KovaWpePage* mPage;      ///< the page, while it waits or holds the call as unanswered; then null
+	const KovaWebLibrary& mLibrary;
+	/// Owned. Cancelled once nothing waits for the answer: WebKit then drops the answer when it
+	/// comes, unread (reading a large one into a string took seconds of a frame).
+	GCancellable* mCancel;
 	bool mDone = false;
 	bool mHasResult = false;
 	std::string mResult;
@@ -362,7 +390,7 @@ void KovaWpePage::OnJavaScriptDone(GObject* view, GAsyncResult* result, void* da
 			library.g_bytes_unref(text);
 		}
 		library.webkit_javascript_result_unref(answer);
-	} else {
+	} else if (!library.g_cancellable_is_cancelled(call->mCancel)) {
 		call->mError = error && error->message ? error->message : "the script failed";
 	}
 	if (error) library.g_error_free(error);
@@ -379,8 +407,11 @@ void KovaWpePage::OnJavaScriptDone(GObject* view, GAsyncResult* result, void* da
 }
 
 void KovaWpePage::DropUnanswered() {
-	// Its answer, if it comes, finds no page.
-	if (mUnanswered) mUnanswered->mPage = nullptr;
+	// Its answer, if it comes, finds no page, and is not read.
+	if (mUnanswered) {
+		mUnanswered->mPage = nullptr;
+		mLibrary->g_cancellable_cancel(mUnanswered->mCancel);
+	}
 	mUnanswered = nullptr;
 }
 
@@ -394,26 +425,98 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 		}
 		return false;
 	}
-	auto* call = new JavaScriptCall(this);
-	mLibrary->webkit_web_view_run_javascript(mView, script.c_str(), nullptr, OnJavaScriptDone, call);
+	double until = Now() + JAVASCRIPT_WAIT;
+	Answer answer = Evaluate(PageScript(script), until, result);
+	// A page whose security policy forbids eval runs the script as WebKit takes it.
+	if (answer == EVAL_REFUSED) answer = Evaluate(script, until, result);
+	return answer == ANSWERED;
+}
+
+KovaWpePage::Answer KovaWpePage::Evaluate(const std::string& source, double until, std::string& result) {
+	auto* call = new JavaScriptCall(this, *mLibrary);
+	mLibrary->webkit_web_view_run_javascript(mView, source.c_str(), call->mCancel, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
 	// never answers costs at most the bound. Whatever else WebKit reports meanwhile is queued.
-	double until = Now() + JAVASCRIPT_WAIT;
 	GMainContext* context = mLibrary->g_main_context_default();
 	while (!call->mDone && Now() < until) {
 		if (!mLibrary->g_main_context_iteration(context, FALSE)) std::this_thread::sleep_for(std::chrono::microseconds(500));
 	}
 	if (!call->mDone) {
 		KovaSystemLog("kova: runJavaScript: no answer within %.1f s", JAVASCRIPT_WAIT);
+		// The answer, when it comes, is dropped unread.
+		mLibrary->g_cancellable_cancel(call->mCancel);
 		mUnanswered = call;
 		mUnansweredLogged = false;
-		return false;
+		return UNANSWERED;
 	}
-	bool answered = call->mHasResult;
+	Answer answer = call->mHasResult ? ANSWERED : FAILED;
 	result = call->mResult;
-	if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
+	if (call->mError.find(kEvalRefused) != std::string::npos) {
+		answer = EVAL_REFUSED;
+	} else if (!call->mError.empty()) {
+		KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
+	}
 	delete call;
-	return answered;
+	return answer;
+}
+
+std::string KovaWpePage::PageScript(const std::string& script) {
+	// The script as a string literal of ASCII: each character but printable ASCII escaped as
+	// \uXXXX (a pair of them past U+FFFF), each byte that is not part of UTF-8 as U+FFFD.
+	// WebKit would take the script as a C string of UTF-8, cut at a zero byte and not run at
+	// all with a stray byte.
+	std::string literal = "\"";
+	auto escape = [&literal](uint32_t unit) {
+		static const char kHex[] = "0123456789abcdef";
+		literal += "\\u";
+		for (int shift = 12; shift >= 0; shift -= 4) literal += kHex[(unit >> shift) & 15];
+	};
+	const auto* bytes = reinterpret_cast<const unsigned char*>(script.data());
+	size_t size = script.size();
+	for (size_t i = 0; i < size;) {
+		unsigned char lead = bytes[i];
+		if (lead >= 0x20 && lead < 0x7f && lead != '"' && lead != '\\') {
+			literal += (char)lead;
+			++i;
+			continue;
+		}
+		uint32_t code = 0xfffd;
+		size_t length = 1;
+		// The bytes that follow a lead byte (4: it leads nothing).
+		size_t need = lead < 0x80 ? 0 : lead < 0xc2 ? 4 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : lead < 0xf5 ? 3 : 4;
+		if (need == 0) {
+			code = lead;
+		} else if (need < 4) {
+			uint32_t value = lead & (0x3fu >> need);
+			size_t k = 1;
+			for (; k <= need && i + k < size && (bytes[i + k] & 0xc0) == 0x80; ++k) {
+				value = (value << 6) | (bytes[i + k] & 0x3f);
+			}
+			// Whole, in its shortest form, and no surrogate.
+			static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+			if (k == need + 1 && value >= kSmallest[need] && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff)) {
+				code = value;
+				length = need + 1;
+			}
+		}
+		if (code >= 0x10000) {
+			escape(0xd800 + ((code - 0x10000) >> 10));
+			escape(0xdc00 + ((code - 0x10000) & 0x3ff));
+		} else {
+			escape(code);
+		}
+		i += length;
+	}
+	literal += '"';
+	// Run by the page's own eval, as a script of its own would run (its var and function
+	// declarations are the page's); the result is turned into text there, and one too large
+	// to carry is refused there, before it costs this process a copy.
+	char limit[32];
+	snprintf(limit, sizeof(limit), "%zu", RESULT_LIMIT);
+	return std::string("(function () { var run = (0, eval); try { run(''); } catch (refused) { throw new EvalError('") +
+	       kEvalRefused + "'); } var value = String(run(" + literal + ")); if (value.length > " + limit +
+	       ") throw new RangeError('the result is ' + value.length + ' characters long, more than the " + limit +
+	       " runJavaScript gives'); return value; })()";
 }
 
 //----------------------------------------------------------------//

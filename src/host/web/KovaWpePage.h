@@ -52,14 +52,24 @@ public:
 	bool RunJavaScript(const std::string& script, std::string& result) override;
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
-	/// answers nothing and the answer, when it comes, is dropped.
+	/// answers nothing and the answer, when it comes, is dropped unread.
 	static constexpr double JAVASCRIPT_WAIT = 1.0;
 	/// How long a page may leave a load asked of it unheard of (no question, no start, no
 	/// answer to a script sent with the load) before it counts as hung, in seconds.
 	static constexpr double HANG_WAIT = 1.0;
-	/// The memory a page's web process may use, in megabytes (checked every second): past it
-	/// WebKit ends the process, and the view reports DID_FAIL_LOAD_WITH_ERROR.
+	/// The longest result runJavaScript gives, in UTF-16 units (as JavaScript counts a string's
+	/// length): the page refuses a longer one (the call gives nothing and logs why), so no
+	/// answer, late or not, costs a frame more than copying this much.
+	static constexpr size_t RESULT_LIMIT = 16u * 1024 * 1024;
+	/// The script the page is given for a script of the game's: the game's, read as UTF-8 (a
+	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the page's eval, its
+	/// result turned into text and checked against RESULT_LIMIT in the page.
+	static std::string PageScript(const std::string& script);
+	/// The memory a page's web process may use, in megabytes (checked every
+	/// MEMORY_POLL_INTERVAL seconds): past it WebKit ends the process, and the view reports
+	/// DID_FAIL_LOAD_WITH_ERROR. A page that grows fast is ended some way past it.
 	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
+	static constexpr double MEMORY_POLL_INTERVAL = 0.25;
 
 	// KovaHostWebPage
 	void Decide(Event& event, bool load) override;
@@ -127,6 +137,10 @@ private:
 	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)
 	double mProbeSince = 0.0;          ///< when it was sent, or the page was last heard of since
 
+	enum Answer { ANSWERED, FAILED, UNANSWERED, EVAL_REFUSED };
+	/// Runs the source in the page, waiting for its answer until then (steady clock seconds);
+	/// past it the call is held as unanswered.
+	Answer Evaluate(const std::string& source, double until, std::string& result);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
 	/// type: the navigation type it keeps when it is asked again in a new process, or -1.
 	void Ask(const std::string& url, std::function<void()> load, int type = -1);

@@ -119,15 +119,30 @@ void KOVAWebViewIOS::DonePressed() {
 /// storage outlive the run), in WebKit's sandbox where WebKit has one (inside a container such
 /// as Docker it runs none; KOVA_WEB_SANDBOX=0 turns it off; the log says which, once), and
 /// each page's process may use 1 GB of memory: one past it is ended, DID_FAIL_LOAD_WITH_ERROR
-/// says so, and the view loads the page again (once for each load asked). WebKit starts with
-/// the first initWebView without stopping the game's frames: until the first view's page is
-/// there, a few frames on, its load waits (isLoading is true), runJavaScript gives nothing and
-/// there is no history. Each load asked ends in its events: one replaced by another load, or
-/// stopped, before it began raises DID_FAIL_LOAD_WITH_ERROR (WebKitNetworkError, code 302),
-/// and the load asked last shows. A page whose process stops answering costs the game at most
-/// one runJavaScript wait, and a load asked of it (a reload and a step back or forward
-/// included, keeping their navigation types) finds it hung within about a second, ends that
-/// process and goes on in a new one. Where
+/// says so, and the view loads the page again (once for each load asked). What pages store
+/// (IndexedDB, CacheStorage) is held in WebKit's network process, which may use 512 MB: past it
+/// that process is ended (the log says so), pages lose what they stored, loads going on fail,
+/// and later loads start it again. Memory is checked four times a second, so a page that grows
+/// fast is ended some way past its limit (measured: page processes at 1,047 to 1,303 MB, the
+/// network process at 558 to 590 MB). A page's sound and video play through WebKit's GStreamer
+/// to the system's sound output, not the game's mixer, from file:, http:, https: and data:
+/// URLs: WebKit's players read no game:/// URL, so a game page gives its media as data: URLs.
+/// Where GStreamer's plugins are missing (the packages gstreamer1.0-plugins-base and
+/// gstreamer1.0-plugins-good, and gstreamer1.0-gl for video), one log line says so and pages
+/// have no media players: <audio> and <video> are plain elements, and Audio and AudioContext
+/// are not there. The SHOULD_START_LOAD_WITH_REQUEST listener is asked about each frame a page
+/// loads too: one that refuses addresses it does not know blocks a page's frames. A game page
+/// reads every file of the game and can send what it reads to any address: put text from the
+/// web into a game page only as text, never as HTML or script. A game page's fetch or
+/// XMLHttpRequest of a file the game does not have fails as a network error ("Load failed"),
+/// not as a 404 response. WebKit starts with the first initWebView without stopping the game's
+/// frames: until the first view's page is there, a few frames on, its load waits (isLoading is
+/// true), runJavaScript gives nothing and there is no history. Each load asked ends in its
+/// events: one replaced by another load, or stopped, before it began raises
+/// DID_FAIL_LOAD_WITH_ERROR (WebKitNetworkError, code 302), and the load asked last shows. A
+/// page whose process stops answering costs the game at most one runJavaScript wait, and a
+/// load asked of it (a reload and a step back or forward included, keeping their navigation
+/// types) finds it hung within about a second, ends that process and goes on in a new one. Where
 /// web views are not available (WebKit's runtime packages or helper programs missing, an
 /// address-space limit leaving WebKit less than the 6 GB it reserves), one log line says why;
 /// each view then shows nothing, gives no script results, and each load raises
@@ -366,8 +381,10 @@ int KOVAWebViewIOS::_loadData(lua_State* L) {
 }
 
 /// Lua: web:loadHTML(html: string, [baseURL: string]) -> nil
-/// Shows the HTML text; relative links resolve against baseURL.
-/// Param: html: the HTML text to show
+/// Shows the HTML text; relative links resolve against baseURL. The text is read whole as
+/// UTF-8: a zero byte is read as HTML reads one (dropped from the page's text), and a byte
+/// that is not part of UTF-8 shows as U+FFFD.
+/// Param: html: the HTML text to show, in UTF-8
 /// Param: baseURL: the address relative links resolve against; absent or not a string means none
 int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
@@ -375,7 +392,9 @@ int KOVAWebViewIOS::_loadHTML(lua_State* L) {
 	size_t length = 0;
 	const char* baseText = lua_type(L, 3) == LUA_TSTRING ? lua_tolstring(L, 3, &length) : "";
 	std::string base(baseText, length);
-	self->mPage->LoadHTML(state.GetString(2, ""), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
+	size_t htmlLength = 0;
+	const char* html = state.GetLString(2, &htmlLength, "");
+	self->mPage->LoadHTML(std::string(html, htmlLength), lua_type(L, 3) == LUA_TSTRING ? &base : nullptr);
 	return 0;
 }
 
@@ -402,16 +421,26 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
 /// Runs the script in the page and returns its result as text, whole (zero bytes too). The
-/// desktop waits at most a second for the page's answer; while a script it gave up on is
-/// unanswered, later calls give nothing at once (logged once) until the page answers.
-/// Param: script: the JavaScript source to run in the page
+/// script is read whole as UTF-8 (a zero byte kept, a byte that is not part of UTF-8 read as
+/// U+FFFD) and run by the page's own eval: its var and function declarations become the
+/// page's, its let, const and class declarations last for that script. A page whose
+/// Content-Security-Policy forbids eval runs the script as given, up to its first zero byte.
+/// A result longer than 16,777,216 characters (UTF-16 units, as JavaScript counts them) is
+/// refused by the page: nothing comes back, and the log says why. The desktop waits at most a
+/// second for the page's answer; an answer after that is dropped unread, and while a script it
+/// gave up on is unanswered, later calls give nothing at once (logged once) until the page
+/// answers.
+/// Param: script: the JavaScript source to run in the page, in UTF-8
 /// Return: result: the script's result as text; nothing before initWebView, when the script
-///     throws (its message is logged) or when the page does not answer in time
+///     throws (its message is logged), when its result is too long or when the page does not
+///     answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
+	size_t length = 0;
+	const char* script = state.GetLString(2, &length, "");
 	std::string result;
-	if (!self->mPage->RunJavaScript(state.GetString(2, ""), result)) return 0;
+	if (!self->mPage->RunJavaScript(std::string(script, length), result)) return 0;
 	state.PushLString(result.data(), result.size());
 	return 1;
 }

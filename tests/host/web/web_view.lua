@@ -352,6 +352,44 @@ part("every load ends in an event", function()
 	web:closeWebView()
 end)
 
+part("scripts and HTML with any bytes, and results too large to give", function()
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	-- HTML text is read whole: what follows a zero byte shows (regression: cut there).
+	web:loadHTML("<title>odd</title><p id='p'>a\0b</p><p id='q'>after</p>")
+	settled(log, "finish")
+	T.check(js(web, "document.getElementById('q').textContent") == "after", "the HTML after a zero byte")
+	-- Scripts are read whole as UTF-8 (regressions: a zero byte cut the script, a stray byte
+	-- kept it from running), each byte outside UTF-8 read as U+FFFD.
+	for _, case in ipairs({
+		{ "'a\0b'", "a\0b", "a zero byte in a script's string" },
+		{ "'\255x'", "\239\191\189x", "a byte outside UTF-8" },
+		{ "'\226\130\172' + '\240\159\152\128'.length", "\226\130\1722", "characters of three and four bytes" },
+		{ [['\\'+'"'+'\n'.length]], "\\\"1", "quotes and escapes" },
+		{ "document.getElementById('p').textContent.length", "2", "the zero byte HTML drops" },
+	}) do
+		local got = js(web, case[1])
+		T.check(got == case[2], case[3] .. ": " .. tostring(got))
+	end
+	-- A script's var is the page's, as a script of the page's own would make it.
+	js(web, "var kept = 40")
+	T.check(js(web, "kept + 2") == "42", "a var kept between scripts")
+	-- A result past the limit is refused in the page: nothing, and the page answers on.
+	local refused = false
+	waitFor(function()
+		refused = web:runJavaScript("'x'.repeat(16 * 1024 * 1024 + 1)") == nil and web:runJavaScript("1+1") == "2"
+		return refused
+	end, "a result too large refused")
+	T.check(js(web, "'y'.repeat(1048576)") == string.rep("y", 1048576), "a result of a megabyte whole")
+	-- A page whose security policy forbids eval still runs scripts, as given.
+	clear(log)
+	web:loadHTML([[<meta http-equiv="Content-Security-Policy" content="script-src 'none'"><title>strict</title>]])
+	settled(log, "finish")
+	T.check(js(web, "document.title") == "strict", "a script in a page that forbids eval")
+	web:closeWebView()
+end)
+
 part("a listener that answers nil blocks the load", function()
 	local web = W.new()
 	local log = recorder(web, function() return nil end)
