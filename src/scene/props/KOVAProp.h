@@ -36,15 +36,17 @@ struct KOVACellCoord;
 /// mFlags, the resulting colour just before them and mLocalToWorld
 /// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). A plain prop starts a
 /// cache line (operator new), so these fields fall on the same lines in every prop: the
-/// draw's on the colour's line, the query's on the next, the node part's queue fields (a
-/// virtual base, after mBoundsCache) on one line, its vtable pointer (read by the queue's
-/// call of the update) at the end of the line before, which holds the cache's parts that
-/// the update reads anyway, and the object part on a line. The prop takes nine lines, the
-/// last of them ending with the renderable part's vtable pointer. The state few props set
+/// draw's on the colour's line, the query's on the next, and the object part and the node
+/// part (virtual bases, after mBoundsCache and the Lua object part) on a line each; the prop
+/// takes nine lines. The state few props set
 /// (shader, texture, UV transform, remapper, grid, cull, depth and blend modes, shader
 /// values, grid scale, bounds override) is in the Extras block, which a prop without
 /// one never reads (mExtras is null: the defaults).
-class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
+/// The Lua object part (a virtual base the transform brings anyway) is named first only to
+/// place it: virtual bases are laid out in the order they are met, so it and the object part
+/// come before the node part, which then starts a line, its vtable pointer beside its queue
+/// fields (an update request without a canary at hand reads both).
+class KOVAProp : public virtual KOVALuaObject, public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
 	friend class KOVAPartitionLevel;

@@ -74,7 +74,6 @@ struct KOVALayoutFacts {
 		        At("mInlineNodes", &d, d.mInlineNodes), At("mInlineLinks[0]", &d, d.mInlineLinks[0]),
 		        At("second mSource", &d, second.mSource)};
 	}
-	static Field BoundsParts(const KOVAProp& p) { return At("mBoundsCache.mParts", &p, p.mBoundsCache.mParts); }
 	static Field ResultingColor(const KOVAProp& p) {
 		const KOVAColor& color = p;
 		return At("mResultingColor", &p, color.mResultingColor);
@@ -135,18 +134,14 @@ TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
 	EXPECT_EQ(End(node), (ptrdiff_t)(sizeof(void*) + KOVANode::QUEUE_BYTES));
 	EXPECT_EQ(sizes, KOVANode::QUEUE_BYTES);
 
-	// A plain prop starts a line (its pool's slot) and takes nine. Its node's queue fields,
-	// which a driver's request and the queue both read, lie on one line; the node's vtable
-	// pointer, which only the queue's call of the update reads, on that line or on the one
-	// with the end of the bounds cache's parts, which the update reads anyway.
+	// A plain prop starts a line (its pool's slot) and takes nine, and its node part (the
+	// vtable pointer and the queue fields, which a driver's request and the queue both read)
+	// lies on one line.
 	const ptrdiff_t line = (ptrdiff_t)KOVAProp::LINE_BYTES;
 	EXPECT_EQ(reinterpret_cast<uintptr_t>(prop) % KOVAProp::LINE_BYTES, 0u);
 	EXPECT_LE(sizeof(KOVAProp), 9 * KOVAProp::LINE_BYTES);
 	const ptrdiff_t nodeStart = (const char*)static_cast<const KOVANode*>(prop) - (const char*)prop;
-	EXPECT_EQ((nodeStart + first) / line, (nodeStart + End(node) - 1) / line);
-	const Field parts = KOVALayoutFacts::BoundsParts(*prop);
-	const ptrdiff_t partsEnd = parts.mOffset + (ptrdiff_t)parts.mSize - 1;
-	EXPECT_TRUE(nodeStart / line == (nodeStart + first) / line || nodeStart / line == partsEnd / line);
+	EXPECT_EQ(nodeStart / line, (nodeStart + End(node) - 1) / line);
 
 	// The transform (a prop's first part): local-to-world and world-to-local's pointer, then
 	// what the update reads, the cache, its flags, the late flag and the shear's pointer, all
