@@ -27,21 +27,19 @@ struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
 /// parts: the fields from mDeck to the end of mBoundsCache (FRAME_BYTES, the cache last). The
-/// update reads mFlags, mDeck, mIndex, mExtras (null: no grid, no remapper),
-/// mBoundsPartsValid, mBoundsIndex and mBoundsCache (written only when what they keep
-/// changed) for the local bounds and the world box, writes mWorldBounds, and refiles
-/// through mPartition, mCell, mLevel and
-/// mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
+/// update reads mFlags, mDeck, mIndex, mExtras (null: no grid, no remapper), mBoundsPartsValid,
+/// mBoundsIndex and mBoundsCache (written only when what they keep changed) for the local
+/// bounds and the world box, writes mWorldBounds, and refiles through mPartition, mCell, mLevel
+/// and mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
 /// mExpandForSort (results name the prop, nothing of it is copied); the draw reads mDeck to
 /// mFlags, the resulting colour just before them and mLocalToWorld
 /// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). A plain prop starts a
-/// cache line (operator new), so these fields fall on the same lines in every prop: the
-/// draw's on the colour's line, the query's on the next, and the object part and the node
-/// part (virtual bases, after mBoundsCache and the Lua object part) on a line each; the prop
-/// takes nine lines. The state few props set
-/// (shader, texture, UV transform, remapper, grid, cull, depth and blend modes, shader
-/// values, grid scale, bounds override) is in the Extras block, which a prop without
-/// one never reads (mExtras is null: the defaults).
+/// cache line (operator new), so these fields fall on the same lines in every prop: the draw's
+/// on the colour's line, the query's on the next, and the object part and the node part
+/// (virtual bases, after mBoundsCache and the Lua object part) on a line each; the prop takes
+/// nine lines. The state few props set (shader, texture, UV transform, remapper, grid, cull,
+/// depth and blend modes, shader values, grid scale, bounds override) is in the Extras block,
+/// which a prop without one never reads (mExtras is null: the defaults).
 /// The Lua object part (a virtual base the transform brings anyway) is named first only to
 /// place it: virtual bases are laid out in the order they are met, so it and the object part
 /// come before the node part, which then starts a line, its vtable pointer beside its queue
