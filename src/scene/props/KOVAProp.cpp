@@ -166,12 +166,12 @@ inline bool SameBox(const USBox& a, const USBox& b) {
 void KOVAProp::TransformToWorld(USBox& bounds) {
 	BoundsCache& cache = mBoundsCache;
 	const float* m = mLocalToWorld.m;
-	if (KOVAShortCuts::On() && cache.mPartsValid && SameBox(bounds, cache.mLocal) && SamePlanarLinear(m, cache.mLinear) &&
+	if (KOVAShortCuts::On() && mBoundsPartsValid && SameBox(bounds, cache.mLocal) && SamePlanarLinear(m, cache.mLinear) &&
 	    bounds.ApplyPlanarParts(cache.mParts, mLocalToWorld)) {
 		return;
 	}
-	cache.mPartsValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
-	if (cache.mPartsValid) {
+	mBoundsPartsValid = bounds.FindPlanarParts(mLocalToWorld, cache.mParts);
+	if (mBoundsPartsValid) {
 		if (!SameBox(bounds, cache.mLocal)) {
 			// Bounds that are not the kept item's (an override, a grid's frame, a subclass's).
 			cache.mLocal = bounds;
@@ -200,7 +200,7 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 		KOVADeckRemapper* remapper = GetRemapper();
 		const uint64_t stamp = KOVAShortCuts::On() && !remapper ? mDeck->ItemBoundsStamp() : 0;
 		BoundsCache& kept = mBoundsCache;
-		if (stamp && stamp == kept.mStamp && mIndex == kept.mIndex) {
+		if (stamp && stamp == kept.mStamp && mIndex == mBoundsIndex) {
 			bounds = kept.mLocal;
 			return BOUNDS_OK;
 		}
@@ -208,10 +208,10 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 		if (!SameBox(bounds, kept.mLocal)) {
 			// The world-box parts were found for the old box.
 			kept.mLocal = bounds;
-			kept.mPartsValid = false;
+			mBoundsPartsValid = false;
 		}
 		kept.mStamp = stamp;
-		kept.mIndex = mIndex;
+		mBoundsIndex = mIndex;
 		return BOUNDS_OK;
 	}
 	return BOUNDS_EMPTY;

@@ -27,20 +27,24 @@ struct KOVACellCoord;
 
 /// What a frame touches of a moving sprite's prop, besides its node, transform and colour
 /// parts: the fields from mDeck to the end of mBoundsCache (FRAME_BYTES, the cache last). The
-/// update reads mFlags, mDeck, mIndex, mExtras (null: no grid, no remapper) and
-/// mBoundsCache (written only when what it keeps changed) for the local bounds and the
-/// world box, writes mWorldBounds, and refiles through mPartition, mCell, mLevel and
-/// mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
+/// update reads mFlags, mDeck, mIndex, mExtras (null: no grid, no remapper), mBoundsPartsValid,
+/// mBoundsIndex and mBoundsCache (written only when what they keep changed) for the local
+/// bounds and the world box, writes mWorldBounds, and refiles through mPartition, mCell, mLevel
+/// and mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
 /// mExpandForSort (results name the prop, nothing of it is copied); the draw reads mDeck to
 /// mFlags, the resulting colour just before them and mLocalToWorld
 /// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). A plain prop starts a
-/// cache line (operator new), so these fields fall on the same lines in every prop: the
-/// draw's on the colour's line, the query's on the next, and the node part (a virtual
-/// base, after mBoundsCache) and the object part on a line each. The state few props set
-/// (shader, texture, UV transform, remapper, grid, cull, depth and blend modes, shader
-/// values, grid scale, bounds override) is in the Extras block, which a prop without
-/// one never reads (mExtras is null: the defaults).
-class KOVAProp : public KOVATransform, public KOVAColor, public virtual KOVARenderable {
+/// cache line (operator new), so these fields fall on the same lines in every prop: the draw's
+/// on the colour's line, the query's on the next, and the object part and the node part
+/// (virtual bases, after mBoundsCache and the Lua object part) on a line each; the prop takes
+/// nine lines. The state few props set (shader, texture, UV transform, remapper, grid, cull,
+/// depth and blend modes, shader values, grid scale, bounds override) is in the Extras block,
+/// which a prop without one never reads (mExtras is null: the defaults).
+/// The Lua object part (a virtual base the transform brings anyway) is named first only to
+/// place it: virtual bases are laid out in the order they are met, so it and the object part
+/// come before the node part, which then starts a line, its vtable pointer beside its queue
+/// fields (an update request without a canary at hand reads both).
+class KOVAProp : public virtual KOVALuaObject, public KOVATransform, public KOVAColor, public virtual KOVARenderable {
 	friend class KOVAPartition;
 	friend class KOVAPartitionCell;
 	friend class KOVAPartitionLevel;
@@ -79,7 +83,7 @@ public:
 	/// The priority of a prop that has none; a partition gives it its next counter value.
 	static constexpr int32_t PRIORITY_UNSET = INT32_MIN;
 	/// The bytes from mDeck to the end of mBoundsCache (see the class comment).
-	static constexpr size_t FRAME_BYTES = 224;
+	static constexpr size_t FRAME_BYTES = 216;
 	/// The cache line the layout is planned for: a plain prop starts one (operator new).
 	static constexpr size_t LINE_BYTES = 64;
 
@@ -143,24 +147,27 @@ protected:
 	/// A gridded prop with a deck gives one query result per visible tile. Not a bit of
 	/// mFlags: a query reads it beside the link, and the draw reads mFlags beside the deck.
 	bool mExpandForSort = false;
+	/// The bounds caches' flag and index word (see BoundsCache), in the padding after
+	/// mExpandForSort: inside the cache they cost it eight bytes of padding, and the prop a
+	/// cache line of its slot.
+	bool mBoundsPartsValid = false;
+	uint32_t mBoundsIndex = 0;
 	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
 	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
 
 	/// What the bounds of the last node updates were made from, one box serving two caches.
 	/// The item cache: mLocal is the deck item's bounds for the deck's item-bounds stamp
-	/// mStamp and the index word mIndex (stamp 0: it is not; stamps are unique across decks,
-	/// so a new deck never matches). The world-box cache: when mPartsValid, mParts are the
-	/// planar parts USBox found for mLocal under a linear part whose five entries outside the
-	/// zeros it requires were mLinear, bit for bit. An update whose local bounds and linear
-	/// part match (a prop that only moved) adds its translation to the parts, to the bits
-	/// TransformBy gives. Checked, never invalidated from outside: a new local box clears
-	/// whichever cache it no longer serves.
+	/// mStamp and the index word mBoundsIndex (stamp 0: it is not; stamps are unique across
+	/// decks, so a new deck never matches). The world-box cache: when mBoundsPartsValid,
+	/// mParts are the planar parts USBox found for mLocal under a linear part whose five
+	/// entries outside the zeros it requires were mLinear, bit for bit. An update whose local
+	/// bounds and linear part match (a prop that only moved) adds its translation to the
+	/// parts, to the bits TransformBy gives. Checked, never invalidated from outside: a new
+	/// local box clears whichever cache it no longer serves.
 	struct BoundsCache {
 		USBox mLocal;
 		uint64_t mStamp = 0;
-		uint32_t mIndex = 0;
-		bool mPartsValid = false;
 		float mLinear[5];  ///< C0_R0, C0_R1, C1_R0, C1_R1, C2_R2
 		USBox::PlanarParts mParts;
 	};

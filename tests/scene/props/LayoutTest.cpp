@@ -50,6 +50,8 @@ struct KOVALayoutFacts {
 		        At("mPriority", &p, p.mPriority),
 		        At("mWorldBounds", &p, p.mWorldBounds),
 		        At("mExpandForSort", &p, p.mExpandForSort),
+		        At("mBoundsPartsValid", &p, p.mBoundsPartsValid),
+		        At("mBoundsIndex", &p, p.mBoundsIndex),
 		        At("mPartition", &p, p.mPartition),
 		        At("mCell", &p, p.mCell),
 		        At("mLevel", &p, p.mLevel),
@@ -132,10 +134,12 @@ TEST_F(Layout, TheFieldsAFrameTouchesLieWhereTheDeclarationsSay) {
 	EXPECT_EQ(End(node), (ptrdiff_t)(sizeof(void*) + KOVANode::QUEUE_BYTES));
 	EXPECT_EQ(sizes, KOVANode::QUEUE_BYTES);
 
-	// A plain prop starts a line (its pool's slot), and its node part (the vtable pointer and
-	// the queue fields, which a driver's request and the queue both read) lies on one line.
+	// A plain prop starts a line (its pool's slot) and takes nine, and its node part (the
+	// vtable pointer and the queue fields, which a driver's request and the queue both read)
+	// lies on one line.
 	const ptrdiff_t line = (ptrdiff_t)KOVAProp::LINE_BYTES;
 	EXPECT_EQ(reinterpret_cast<uintptr_t>(prop) % KOVAProp::LINE_BYTES, 0u);
+	EXPECT_LE(sizeof(KOVAProp), 9 * KOVAProp::LINE_BYTES);
 	const ptrdiff_t nodeStart = (const char*)static_cast<const KOVANode*>(prop) - (const char*)prop;
 	EXPECT_EQ(nodeStart / line, (nodeStart + End(node) - 1) / line);
 
