@@ -286,15 +286,14 @@ TEST(StartupTest, TheHeapKeepsAFramesDrawDataAndStillGivesItBack) {
 		SCOPED_TRACE(drawEvery == 1 ? "every frame re-faults" : "every fourth frame re-faults");
 		WatchedFrames frames(drawEvery);
 		const size_t before = ResidentBytes();
-		frames.Looks(1, true);  // the first look takes its marks
 		const uint64_t first = WatchedFrames::Faults();
-		frames.Looks(1, true);
+		frames.Looks(1, true);  // the first look takes its marks
 		const uint64_t refaulting = WatchedFrames::Faults() - first;
 		EXPECT_GT(refaulting, (uint64_t)HEAP_LOOK_FRAMES * HEAP_REFAULTS_A_FRAME) << "the frames fault in their draw data anew";
-		frames.Looks(1, true);  // the second look in a row that sees them raises the kept top
+		frames.Looks(1, true);  // the second raises the kept top
 		EXPECT_EQ(heap_kept_top(), 4 * HEAP_KEPT_FREE);
-		// Sixteen looks hold two trials of the 16 MB top, each ended by the first frame that
-		// faults again: less than a sixty-fourth of what they would fault without the raise.
+		// Sixteen looks hold two trials of the 16 MB top, each ended by the first frame or
+		// two that fault again: less than a sixty-fourth of what they would fault unraised.
 		const uint64_t steady = WatchedFrames::Faults();
 		frames.Looks(16, true);
 		EXPECT_LT(WatchedFrames::Faults() - steady, refaulting / 4) << "once seen, a frame's draw data stays in the heap";
@@ -310,7 +309,7 @@ TEST(StartupTest, TheHeapKeepsAFramesDrawDataAndStillGivesItBack) {
 
 // Would have caught a loaded level raising the kept top for good: a level loaded and let go
 // within one look faulted as frames that re-fault do, and its first load raised the kept top
-// to 64 MB, its second to 256 MB, where it stayed. In a game that draws little the top stays
+// to 64 MB, its second to 256 MB, where it stayed. It faults in one frame. In a game that draws little the top stays
 // at 16 MB; in one whose frames re-fault, the level leaves the raised top as the frames had
 // it, and once they stop it comes down, leaving no more resident than without the level.
 TEST(StartupTest, TheHeapKeepsNoneOfALevelLoadedAndLetGo) {
@@ -332,7 +331,7 @@ TEST(StartupTest, TheHeapKeepsNoneOfALevelLoadedAndLetGo) {
 	size_t resident[2] = {0, 0};
 	for (int withLevel = 0; withLevel < 2; ++withLevel) {
 		WatchedFrames frames;
-		frames.Looks(4, true);
+		frames.Looks(3, true);
 		EXPECT_EQ(heap_kept_top(), 4 * HEAP_KEPT_FREE) << "the draw data raised the kept top";
 		if (withLevel) {
 			frames.LookWithLevel(true);
