@@ -87,7 +87,8 @@ uint64_t MinorFaults() {
 /// pages the heap's main part grew by), they are taking back what the lower top handed to
 /// the system, and the top goes back up at once (the next trial comes twice as many looks
 /// later). A trial that lasts its looks keeps the lower top: frames drawn headless re-fault
-/// in a few frames of most looks, not of every look.
+/// in a few frames of most looks, not of every look. The heap is trimmed to the lower top as
+/// the trial starts.
 void StartTrial() {
 	sWatch.mKeptBeforeTrial = sWatch.mKeptAtOnce;
 	sWatch.mTrialLooksLeft = HEAP_TRIAL_LOOKS;
@@ -95,6 +96,11 @@ void StartTrial() {
 	sWatch.mTrialFrames = 0;
 	sWatch.mTrialFaults = 0;
 	KeepAtOnce(sWatch.mKeptAtOnce / 4);
+	// The C library trims its top only as a block is freed: frames that free nothing more
+	// (a game gone idle) would keep what the raised top held.
+	std::lock_guard<std::mutex> lock(sLookMutex);
+	malloc_trim(sWatch.mKeptAtOnce);
+	sFreeAtLastLook = mallinfo2().fordblks;
 }
 
 /// One frame's faults, less the pages the heap's main part grew by in it (fresh memory faults
