@@ -1,16 +1,22 @@
 # GoldenFrame.cmake: runs a sample headless for a fixed number of frames, takes its last frame
 # and compares it with the sample's expected.png (compare_frame.lua). On a mismatch the actual
 # frame and a difference image stay in OUT_DIR. With KOVA_UPDATE_GOLDEN=1 in the environment
-# the frame becomes the new reference instead (scripts/update-golden.sh).
+# the frame becomes the new reference instead (scripts/update-golden.sh). With -DTEST=ON the
+# sample is a test (kova --test) that ends the run itself once what it waits for happened,
+# FRAMES at most, and its last frame is the one compared.
 #   cmake -DKOVA=<host> -DGAME=<sample folder> -DNAME=<name> -DFRAMES=<n> -DTOLERANCE=<0-255>
-#         -DSHARE=<0-1> -DOUT_DIR=<folder> -DCOMPARE=<compare_frame.lua> -P GoldenFrame.cmake
+#         -DSHARE=<0-1> -DOUT_DIR=<folder> -DCOMPARE=<compare_frame.lua> [-DTEST=ON] -P GoldenFrame.cmake
 file(MAKE_DIRECTORY "${OUT_DIR}")
 set(actual "${OUT_DIR}/${NAME}.actual.png")
 set(diff "${OUT_DIR}/${NAME}.diff.png")
 set(expected "${GAME}/expected.png")
 file(REMOVE "${actual}" "${diff}")
 
-execute_process(COMMAND "${KOVA}" --headless --frames ${FRAMES} --screenshot "${actual}" "${GAME}"
+set(test_mode)
+if(TEST)
+  set(test_mode --test)
+endif()
+execute_process(COMMAND "${KOVA}" --headless ${test_mode} --frames ${FRAMES} --screenshot "${actual}" "${GAME}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${NAME} exited with ${status}\n--- stdout\n${out}--- stderr\n${err}")

@@ -32,12 +32,23 @@ void heap_give_back_peak(void);
 /// Called by the main loop once a frame, once the frame is drawn (main thread only). Every
 /// HEAP_LOOK_FRAMES frames it looks for a freed peak (heap_give_back_peak), and at the page
 /// faults of the frames since the last look beyond what the heap grew: when they pass
-/// HEAP_REFAULTS_A_FRAME a frame, the frames are taking back memory that the C library handed
-/// to the system within the frame (a driver's draw data of more than HEAP_KEPT_FREE, freed
-/// and made anew each frame), and the freed top kept at once is raised fourfold, up to
-/// HEAP_KEPT_FREE_MOST; a raise that does not cut those faults by a quarter is undone at
-/// the next look.
+/// HEAP_REFAULTS_A_FRAME a frame, and more than one of those frames faulted that many pages
+/// beyond the heap's growth, the frames are taking back memory that the C library handed to
+/// the system within the frame (a driver's draw data of more than HEAP_KEPT_FREE, freed and
+/// made anew each frame), and the freed top kept at once is raised fourfold, up to
+/// HEAP_KEPT_FREE_MOST; a raise that does not cut those faults by a quarter is undone at the
+/// next look. A level loaded and let go faults in one frame and raises nothing; where a frame
+/// of a look that raises nothing faulted more than HEAP_KEPT_FREE, the heap's free pages go
+/// back. A raised top is tried a quarter as high HEAP_TRIAL_FIRST_GAP looks after the raise,
+/// for HEAP_TRIAL_LOOKS looks: once its frames have faulted HEAP_REFAULTS_A_FRAME pages more
+/// than they did at the raised top it goes back up, and the next trial comes twice as many
+/// looks later (HEAP_TRIAL_MOST_GAP at most); a trial that lasts its looks keeps the lower
+/// top, and a top still raised is tried lower from there.
 void heap_frame_ended(void);
+/// The freed top the C library keeps before it trims the heap, as heap_frame_ended last set
+/// it (HEAP_KEPT_FREE until the frames' faults raise it); 0 where the C library's heap is not
+/// in use (a sanitizer's allocator replaces it).
+size_t heap_kept_top(void);
 }
 
 /// Blocks from this size up count as large: their frees add up towards a look at the heap.
@@ -53,6 +64,12 @@ constexpr size_t HEAP_KEPT_FREE = 16 * 1024 * 1024;
 constexpr size_t HEAP_KEPT_FREE_MOST = 256 * 1024 * 1024;
 /// Frames between two looks at the heap: about a second at 60 Hz.
 constexpr unsigned HEAP_LOOK_FRAMES = 64;
+/// Looks from a raise to the first trial of a lower top, and the most looks between two
+/// trials that found the raised top needed (about half a minute at 60 Hz).
+constexpr unsigned HEAP_TRIAL_FIRST_GAP = 4;
+constexpr unsigned HEAP_TRIAL_MOST_GAP = 32;
+/// Looks a trial of a lower kept top lasts unless its frames re-fault.
+constexpr unsigned HEAP_TRIAL_LOOKS = 2;
 /// Page faults a frame, beyond the heap's growth, from which the frames count as taking back
 /// memory handed to the system (1 MB a frame of 4 KB pages).
 constexpr unsigned HEAP_REFAULTS_A_FRAME = 256;

@@ -56,6 +56,11 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 		int mSteps;
 	};
 
+	/// Runs the Lua finalizers of the userdata still reachable in L, each once, under the
+	/// traceback as message handler, counting their errors; the state's close would run them
+	/// and drop their errors. Called as the runtime goes, before the state's close.
+	void FinalizeStillReachable(lua_State* L);
+
 	void FindLuaPaths(int visitedIdx, const STLString& path, VfsFile* file,
 	                  const std::set<KOVALuaObject*>& objects, int depth);
 

@@ -206,48 +206,143 @@ TEST(StartupTest, TheHeapKeepsAFramesBuffersButGivesBackAFreedPeak) {
 	}
 }
 
-// Would have caught a window's frames faulting in 1,100-1,200 pages each: Mesa's software
-// rasteriser frees one frame's draw data, 33 MB of 64 KB blocks at 5,000 texture changes,
-// before it makes the next frame's, and the C library handed it to the system at once past
-// the 16 MB kept top. Here a frame frees 40 MB of such blocks and makes them anew, writing a
-// page of each. Once the frames' looks have seen the faults they stop; and once the frames
-// let that memory go, a look hands it back.
+// A scene's frames for the heap's watch: each frees the last frame's draw data and, when it
+// draws, makes 40 MB of 64 KB blocks anew, writing two pages of each, as Mesa's software
+// rasteriser does with one frame's draw data (33 MB at 5,000 texture changes), which it frees
+// before it makes the next frame's; in a window every frame does, headless a few frames a
+// look do (here every fourth). A level is 300 MB of 1 MB blocks, filled, held for ten frames
+// and let go within one look.
+struct WatchedFrames {
+	static constexpr size_t kBlock = 64 * 1024 - 64, kBlocks = 640, kWritten = 8192;
+	static constexpr size_t kLevelBlock = 1024 * 1024, kLevelBlocks = 300;
+	std::vector<void*> mScene, mLevel;
+	unsigned mDrawEvery = 1;  ///< frames from one frame's draw data to the next
+	unsigned mFrames = 0;     ///< frames since the heap's limits were set
+	explicit WatchedFrames(unsigned drawEvery = 1) : mDrawEvery(drawEvery) {
+		heap_set_limits();
+		malloc_trim(0);
+		// Nothing of the test's own above the blocks, which free into the heap's top.
+		mScene.reserve(kBlocks);
+		mLevel.reserve(kLevelBlocks);
+	}
+	~WatchedFrames() {
+		for (void* data : mScene) free(data);
+		for (void* data : mLevel) free(data);
+	}
+	void Frame(bool draw) {
+		if (!draw || mFrames % mDrawEvery == 0) {
+			for (void* data : mScene) free(data);
+			mScene.clear();
+			for (size_t i = 0; draw && i < kBlocks; ++i) {
+				mScene.push_back(malloc(kBlock));
+				memset(mScene.back(), (int)i, kWritten);
+			}
+		}
+		heap_frame_ended();
+		++mFrames;
+	}
+	void Looks(unsigned looks, bool draw) {
+		for (unsigned i = 0; i < looks * HEAP_LOOK_FRAMES; ++i) Frame(draw);
+	}
+	// One look's frames, a level loaded in its tenth frame and let go in its twentieth.
+	void LookWithLevel(bool draw) {
+		for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) {
+			if (i == 10) {
+				for (size_t b = 0; b < kLevelBlocks; ++b) {
+					mLevel.push_back(malloc(kLevelBlock));
+					memset(mLevel.back(), (int)b, kLevelBlock);
+				}
+			} else if (i == 20) {
+				for (void* data : mLevel) free(data);
+				mLevel.clear();
+			}
+			Frame(draw);
+		}
+	}
+	// Frames that draw nothing until the kept top comes down, at most as many looks as the
+	// longest gap between two trials and two trials' own.
+	void IdleUntilKeptTopIsDown() {
+		for (unsigned looks = 0; heap_kept_top() > HEAP_KEPT_FREE && looks <= HEAP_TRIAL_MOST_GAP + 2 * HEAP_TRIAL_LOOKS; ++looks) {
+			Looks(1, false);
+		}
+	}
+	static uint64_t Faults() {
+		struct rusage usage;
+		getrusage(RUSAGE_SELF, &usage);
+		return (uint64_t)usage.ru_minflt;
+	}
+};
+
+// Would have caught a window's frames faulting in 1,100-1,200 pages each: the C library
+// handed a frame's draw data to the system at once past the 16 MB kept top. Once the frames'
+// looks have seen the faults they stop, and the trials of a lower top do not bring them back;
+// once the frames let that memory go, a look hands it back, and the kept top comes down.
 TEST(StartupTest, TheHeapKeepsAFramesDrawDataAndStillGivesItBack) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap";
 #endif
 	PartialEngine engine({&KOVACoreSubsystem()});
-	malloc_trim(0);
-	const size_t before = ResidentBytes();
-	const size_t block = 64 * 1024 - 64, blocks = 640;
-	std::vector<void*> scene;
-	scene.reserve(blocks);  // nothing of the test's own above the blocks, which free into the heap's top
-	auto frame = [&](bool draw) {
-		for (void* data : scene) free(data);
-		scene.clear();
-		for (size_t i = 0; draw && i < blocks; ++i) {
-			scene.push_back(malloc(block));
-			memset(scene.back(), (int)i, 4096);
-		}
-		heap_frame_ended();
-	};
-	auto faults = [] {
-		struct rusage usage;
-		getrusage(RUSAGE_SELF, &usage);
-		return (uint64_t)usage.ru_minflt;
-	};
-	const uint64_t first = faults();
-	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(true);
-	const uint64_t refaulting = faults() - first;
-	EXPECT_GT(refaulting, (uint64_t)HEAP_LOOK_FRAMES * HEAP_REFAULTS_A_FRAME) << "the frames fault in their draw data anew";
-	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(true);  // the second look raises the kept top
-	const uint64_t steady = faults();
-	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(true);
-	EXPECT_LT(faults() - steady, (uint64_t)HEAP_LOOK_FRAMES * 16) << "once seen, a frame's draw data stays in the heap";
-	EXPECT_GE(ResidentBytes(), before + blocks * 4096);
+	for (unsigned drawEvery : {1u, 4u}) {
+		SCOPED_TRACE(drawEvery == 1 ? "every frame re-faults" : "every fourth frame re-faults");
+		WatchedFrames frames(drawEvery);
+		const size_t before = ResidentBytes();
+		const uint64_t first = WatchedFrames::Faults();
+		frames.Looks(1, true);  // the first look takes its marks
+		const uint64_t refaulting = WatchedFrames::Faults() - first;
+		EXPECT_GT(refaulting, (uint64_t)HEAP_LOOK_FRAMES * HEAP_REFAULTS_A_FRAME) << "the frames fault in their draw data anew";
+		frames.Looks(1, true);  // the second raises the kept top
+		EXPECT_EQ(heap_kept_top(), 4 * HEAP_KEPT_FREE);
+		// Sixteen looks hold two trials of the 16 MB top, each ended by the first frame or
+		// two that fault again: less than a sixty-fourth of what they would fault unraised.
+		const uint64_t steady = WatchedFrames::Faults();
+		frames.Looks(16, true);
+		EXPECT_LT(WatchedFrames::Faults() - steady, refaulting / 4) << "once seen, a frame's draw data stays in the heap";
+		EXPECT_EQ(heap_kept_top(), 4 * HEAP_KEPT_FREE) << "frames that still re-fault keep the raised top";
+		EXPECT_GE(ResidentBytes(), before + WatchedFrames::kBlocks * WatchedFrames::kWritten);
 
-	for (unsigned i = 0; i < HEAP_LOOK_FRAMES; ++i) frame(false);
-	EXPECT_LE(ResidentBytes(), before + HEAP_KEPT_FREE) << "draw data no frame takes again goes back";
+		frames.Looks(1, false);
+		EXPECT_LE(ResidentBytes(), before + HEAP_KEPT_FREE) << "draw data no frame takes again goes back";
+		frames.IdleUntilKeptTopIsDown();
+		EXPECT_EQ(heap_kept_top(), HEAP_KEPT_FREE) << "the kept top comes back down once the frames stop re-faulting";
+	}
+}
+
+// Would have caught a loaded level raising the kept top for good: a level loaded and let go
+// within one look faulted as frames that re-fault do, and its first load raised the kept top
+// to 64 MB, its second to 256 MB, where it stayed. It faults in one frame. In a game that draws little the top stays
+// at 16 MB; in one whose frames re-fault, the level leaves the raised top as the frames had
+// it, and once they stop it comes down, leaving no more resident than without the level.
+TEST(StartupTest, TheHeapKeepsNoneOfALevelLoadedAndLetGo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap";
+#endif
+	PartialEngine engine({&KOVACoreSubsystem()});
+	{
+		WatchedFrames frames;
+		const size_t before = ResidentBytes();
+		frames.Looks(1, false);
+		for (int load = 0; load < 2; ++load) {
+			frames.LookWithLevel(false);
+			frames.Looks(2, false);
+		}
+		EXPECT_EQ(heap_kept_top(), HEAP_KEPT_FREE) << "a game that draws little, a level loaded and let go twice";
+		EXPECT_LE(ResidentBytes(), before + HEAP_KEPT_FREE) << "and the level's memory went back";
+	}
+	size_t resident[2] = {0, 0};
+	for (int withLevel = 0; withLevel < 2; ++withLevel) {
+		WatchedFrames frames;
+		frames.Looks(3, true);
+		EXPECT_EQ(heap_kept_top(), 4 * HEAP_KEPT_FREE) << "the draw data raised the kept top";
+		if (withLevel) {
+			frames.LookWithLevel(true);
+			EXPECT_EQ(heap_kept_top(), 4 * HEAP_KEPT_FREE) << "a level loaded while the frames re-fault raises nothing";
+		}
+		frames.Looks(1, true);
+		frames.IdleUntilKeptTopIsDown();
+		EXPECT_EQ(heap_kept_top(), HEAP_KEPT_FREE) << (withLevel ? "with" : "without") << " the level: the kept top comes down";
+		resident[withLevel] = ResidentBytes();
+	}
+	EXPECT_LE(resident[1], resident[0] + HEAP_KEPT_FREE) << "the level leaves no more resident than the scene without it";
 }
 #endif
 

@@ -93,7 +93,8 @@ local function click(x, y)
 	end, "the page at " .. x .. "," .. y .. " to take a click")
 end
 -- The answer of a script that gives one, once the page gives it: on a busy machine an answer
--- may come after runJavaScript's second (and the calls after it give nothing until it came).
+-- may come after runJavaScript's second (and the calls after it give nothing until it came),
+-- and the script is run again; one that does something must do it once however often it runs.
 local function js(web, script)
 	local answer
 	waitFor(function() answer = web:runJavaScript(script) return answer ~= nil end, "the answer to " .. script)
@@ -196,9 +197,10 @@ part("each event names the page it is about", function()
 	T.check(log.at[#log] == "game:///first.html", "back: " .. tostring(log.at[#log]))
 	-- A download and a top-level data: navigation never begin: the question and the failure,
 	-- no start (regression: a start for a load that never happened); the view stays where it was.
-	for _, target in ipairs({ "pages.zip", "data:text/html,hello" }) do
+	for i, target in ipairs({ "pages.zip", "data:text/html,hello" }) do
 		clear(log)
-		js(web, "var a = document.createElement('a'); a.href = '" .. target .. "'; document.body.appendChild(a); a.click(); 1")
+		js(web, "if (!window.clicked" .. i .. ") { window.clicked" .. i .. " = true; var a = document.createElement('a'); "
+			.. "a.href = '" .. target .. "'; document.body.appendChild(a); a.click(); } 1")
 		settled(log, "fail")
 		T.check(table.concat(log, ",") == "should 0,fail" and log.error.domain == "WebKitPolicyError",
 			target .. ": " .. table.concat(log, ",") .. " " .. tostring(log.error.domain))
@@ -252,7 +254,12 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("first.html")
 	settled(log, "finish")
-	T.check(js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1", "the page is about to hang")
+	-- The script that hangs the page is run once: an answer that came after the wait (dropped)
+	-- would have it run again on a page that hangs by then and never answers. A page that
+	-- answered just before takes it for sure.
+	T.check(js(web, "document.title") == "local", "the page answers")
+	local hanging = web:runJavaScript("setTimeout(function() { for (;;) {} }, 0); 1")
+	T.check(hanging == "1" or hanging == nil, "the page is about to hang: " .. tostring(hanging))
 	-- The first script waits its second; the next give nothing at once (regression: a second
 	-- each), until the page answers.
 	T.check(web:runJavaScript("1+1") == nil, "a hung page gives nothing")
