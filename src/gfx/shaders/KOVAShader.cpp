@@ -13,7 +13,16 @@
 
 namespace {
 
-constexpr const char* kPrecisionES = "#define LOWP lowp\n #define MEDP mediump\n";
+// On OpenGL ES, LOWP and MEDP name their qualifiers; where the fragment stage has high
+// precision (the shading language defines GL_FRAGMENT_PRECISION_HIGH in both stages), lowp and
+// mediump compile as highp in both, so a uniform the stages share keeps one precision. Each
+// only bounds a precision from below, so a source means what it meant. Mesa's software
+// rasteriser computes the lower ones in half floats, which cost it more (pow and exp through
+// the C library), where desktop GL, which has no qualifiers, computes in full floats. Where
+// highp is missing the text compiles as written.
+constexpr const char* kPrecisionES =
+	"#define LOWP lowp\n #define MEDP mediump\n"
+	"#ifdef GL_FRAGMENT_PRECISION_HIGH\n#define lowp highp\n#define mediump highp\n#endif\n";
 constexpr const char* kPrecisionDesktop = "#define LOWP\n #define MEDP\n";
 
 bool IsContextES() {

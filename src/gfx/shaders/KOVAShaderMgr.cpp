@@ -2,7 +2,9 @@
 // program but the mesh one passes positions through: vertices arrive in clip space from the
 // device's processor transform. LOWP and MEDP are defined before each text (precision
 // qualifiers on ES, nothing elsewhere); fragment stages declare a default float precision,
-// which an ES compiler requires.
+// which an ES compiler requires. Where the fragment stage has high precision every qualifier
+// compiles as highp (KOVAShader.cpp), which Mesa's software rasteriser runs faster and draws
+// the same frames with.
 #include <gfx/shaders/KOVAShaderMgr.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <core/registry/KOVAChangeStamp.h>

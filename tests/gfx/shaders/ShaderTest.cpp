@@ -140,6 +140,52 @@ TEST_F(Shaders, AScriptShaderStartingWithAVersionLineCompiles) {
 	Device().SetShader(nullptr);
 }
 
+TEST_F(Shaders, LowerPrecisionsComputeAsHighWhereTheFragmentStageHasIt) {
+	// 1 + 2^-12 is 1 at mediump (a half float keeps 10 bits of fraction): the difference times
+	// 2048 is 0.5 at high precision and 0 below it. The uniform is declared in both stages at
+	// mediump, which must still link (the stages agree on its precision).
+	KOVAGfxDevice& device = Device();
+	GLint range[2] = {}, fraction = 0;
+	glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &fraction);
+	if (fraction == 0) GTEST_SKIP() << "this driver's fragment stage has no high precision";
+	const char* vertex =
+		"attribute vec4 position; uniform mediump float u; varying mediump float v;\n"
+		"void main() { gl_Position = position; v = u; }";
+	struct Case {
+		const char* mName;
+		const char* mFragment;
+	};
+	const Case cases[] = {
+		{"the guide's default", "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
+		                        "uniform float u;\nvoid main() { gl_FragColor = vec4((u - 1.0) * 2048.0); }"},
+		{"MEDP and lowp qualifiers", "precision lowp float; uniform MEDP float u; varying MEDP float v;\n"
+		                             "void main() { lowp float d = (u - 1.0) * 2048.0; gl_FragColor = vec4(d); }"},
+		{"a version line", "#version 100\nprecision mediump float; uniform mediump float u;\n"
+		                   "void main() { gl_FragColor = vec4((u - 1.0) * 2048.0); }"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		Owned<KOVAShader> shader;
+		shader->SetVertexAttribute(0, "position");
+		shader->ReserveUniforms(1);
+		shader->DeclareUniformFloat(0, "u", 1.0f + 1.0f / 4096.0f);
+		shader->SetSources(vertex, c.mFragment);
+		device.ResetState();
+		device.SetFrameBuffer(nullptr);
+		device.SetViewport(0.0f, (float)WIDTH, 0.0f, (float)HEIGHT);
+		glClearColor(0, 0, 0, 1);
+		glClear(GL_COLOR_BUFFER_BIT);
+		device.SetShader(shader.Get());
+		ASSERT_TRUE(shader->IsReady()) << "compiled and linked";
+		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+		device.SetPrimitiveType(GL_TRIANGLES);
+		device.EmitQuad2D(kFull, kUVs);
+		device.Flush();
+		EXPECT_TRUE(SameColor(0x80808080u, ReadPixel(WIDTH / 2, HEIGHT / 2)));
+		device.SetShader(nullptr);
+	}
+}
+
 TEST_F(Shaders, UniformsUploadWhatTheirKindSays) {
 	const char* vertex =
 		"attribute vec4 position; uniform mat4 m; uniform float time;\n"
@@ -279,7 +325,8 @@ TEST_F(ShaderResources, ShadersPassPrecisionDefinesAsTheirOwnSourceString) {
 	mGL->mOnCall = nullptr;
 	ASSERT_EQ(counts.size(), 2u);
 	EXPECT_EQ(counts[0], 2);
-	EXPECT_EQ(firstStrings[0], "#define LOWP lowp\n #define MEDP mediump\n");
+	EXPECT_EQ(firstStrings[0], "#define LOWP lowp\n #define MEDP mediump\n"
+	                           "#ifdef GL_FRAGMENT_PRECISION_HIGH\n#define lowp highp\n#define mediump highp\n#endif\n");
 	EXPECT_EQ(mGL->Count("glBindAttribLocation"), 3u);
 }
 

@@ -1,0 +1,48 @@
+-- Split screen: one world of 2,000 sprites (32 x 32, one texture, props placed once) over
+-- 1280 x 720 world units, seen by four cameras, each player's view in a quarter of the window:
+-- 960 x 540 world units in 640 x 360 pixels, centred on that player's camera, each camera
+-- circling the world's centre on its own path. Four layers share one partition of props.
+dofile("../harness.lua")
+local N = 2000
+
+local world = KOVAPartition.new()
+local sprite = PB.sprite("sprite1.png", 32, 32)
+for i = 1, N do
+	local prop = KOVAProp.new()
+	prop:setDeck(sprite)
+	prop:setLoc(PB.random() * PB.W, PB.random() * PB.H)
+	prop:setPriority(i)
+	world:insertProp(prop)
+end
+
+-- A player's view: its quarter of the window, the world's y pointing down as in LOVE's twin.
+local w, h = PB.W / 2, PB.H / 2
+local layers, cameras = {}, {}
+for k = 1, 4 do
+	local x0, y0 = ((k - 1) % 2) * w, math.floor((k - 1) / 2) * h
+	local viewport = KOVAViewport.new()
+	viewport:setSize(x0, y0, x0 + w, y0 + h)
+	viewport:setScale(PB.W * 0.75, -PB.H * 0.75)
+	local layer = KOVALayer.new()
+	layer:setViewport(viewport)
+	layer:setPartition(world)
+	layer:setClearColor(0.1, 0.1, 0.15, 1)
+	local camera = KOVACamera.new()
+	camera:setOrtho(true)
+	camera:setNearPlane(-1)
+	layer:setCamera(camera)
+	layers[k], cameras[k] = layer, camera
+end
+KOVAGfxDevice.getFrameBuffer():setRenderTable(layers)
+
+local sin, cos = math.sin, math.cos
+local function centre(k, frame)
+	local a = frame / 120 + k * 1.7
+	return PB.W / 2 + 200 * cos(a * (1 + k * 0.1)), PB.H / 2 + 120 * sin(a)
+end
+local frame = 0
+function PB.update(dt)
+	frame = frame + 1
+	for k = 1, 4 do cameras[k]:setLoc(centre(k, frame)) end
+end
+PB.run("splitscreen")
