@@ -47,6 +47,8 @@
 ///   matrix uniforms are not handed matrices; the kept world-to-window product.
 /// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
+/// - gfx/vertex/KOVAVertexBuffer.cpp: a script's write with room for all its values claims
+///   the room once and puts the values straight into the bytes.
 /// - scene/fonts/KOVAFont.cpp, KOVAGlyphSet.cpp: a glyph request goes to the set the last one
 ///   went to; a set's Latin glyphs are found by code without a search of its map.
 ///

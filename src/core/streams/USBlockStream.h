@@ -20,6 +20,17 @@ public:
 	uint32_t ReadBytes(void* buffer, uint32_t size) override;
 	int SetCursor(uint32_t position) override;
 	uint32_t WriteBytes(const void* buffer, uint32_t size) override;
+	/// The next size bytes for the caller to write in place, the cursor moved past them and
+	/// the length grown to it, as WriteBytes of size bytes would; null, with nothing moved,
+	/// when there is no buffer or fewer than size bytes of room remain (then WriteBytes would
+	/// write only part, or nothing).
+	uint8_t* ClaimBytes(uint32_t size) {
+		if (!mBuffer || mCursor >= mCapacity || size > mCapacity - mCursor) return nullptr;
+		uint8_t* at = mBuffer + mCursor;
+		mCursor += size;
+		if (mCursor > mLength) mLength = mCursor;
+		return at;
+	}
 
 private:
 	uint8_t* mBuffer;    ///< not owned

@@ -4,7 +4,9 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -203,6 +205,13 @@ int KOVAVertexBuffer::_setFormat(lua_State* L) {
 int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	uint32_t color = state.GetPackedColorFromArgs(2, 1.0f, 1.0f, 1.0f, 1.0f);
+	// Short cut: with the room for it, the colour goes straight into the bytes.
+	if (KOVAShortCuts::On()) {
+		if (uint8_t* at = self->mStream.ClaimBytes(4)) {
+			memcpy(at, &color, 4);
+			return 0;
+		}
+	}
 	self->mStream.WriteBytes(&color, 4);
 	return 0;
 }
@@ -213,6 +222,18 @@ int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 int KOVAVertexBuffer::_writeFloat(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
 	int top = state.Top();
+	// Short cut: when there is room for every value, the room is claimed once and the values
+	// go straight into the bytes (a mesh written from a script makes this call for every
+	// vertex of every frame).
+	if (KOVAShortCuts::On() && top >= 2) {
+		if (uint8_t* at = self->mStream.ClaimBytes((uint32_t)(top - 1) * 4u)) {
+			for (int i = 2; i <= top; ++i, at += 4) {
+				float value = state.GetFloat(i, 0.0f);
+				memcpy(at, &value, 4);
+			}
+			return 0;
+		}
+	}
 	for (int i = 2; i <= top; ++i) {
 		float value = state.GetFloat(i, 0.0f);
 		self->mStream.WriteBytes(&value, 4);

@@ -5,6 +5,33 @@
 #include <core/log/KOVALogMgr.h>
 #include <cstring>
 
+namespace {
+
+/// ComputeBounds over total vertices of stride bytes from the coordinate at bytes, of DIM
+/// components (2 or 3; a 2D point's z is 0): the first point padded by 1e-7, then grown to
+/// each following point as USBox::GrowToPoint grows it. In a loop of its own for each DIM, so
+/// that the coordinate's reads are fixed-size loads and the box stays in registers (a
+/// script's mesh of 20,000 vertices is blessed every frame).
+template <int DIM>
+void GrowBoundsOver(const uint8_t* bytes, uint32_t total, uint32_t stride, USBox& bounds) {
+	float c[3] = {0.0f, 0.0f, 0.0f};
+	memcpy(c, bytes, DIM * sizeof(float));
+	float lo[3] = {c[0] - 1e-7f, c[1] - 1e-7f, c[2] - 1e-7f};
+	float hi[3] = {c[0] + 1e-7f, c[1] + 1e-7f, c[2] + 1e-7f};
+	for (uint32_t i = 1; i < total; ++i) {
+		bytes += stride;
+		memcpy(c, bytes, DIM * sizeof(float));
+		// A 2D point's z (0) lies inside the first point's padding: only x and y can grow.
+		for (int k = 0; k < DIM; ++k) {
+			if (c[k] < lo[k]) lo[k] = c[k]; else if (c[k] > hi[k]) hi[k] = c[k];
+		}
+	}
+	bounds.mMin.Init(lo[0], lo[1], lo[2]);
+	bounds.mMax.Init(hi[0], hi[1], hi[2]);
+}
+
+} // namespace
+
 KOVAVertexFormat::KOVAVertexFormat() {
 	RTTI_BEGIN(KOVAVertexFormat)
 		RTTI_EXTEND(KOVALuaObject)
@@ -70,16 +97,10 @@ bool KOVAVertexFormat::ComputeBounds(const void* data, uint32_t length, USBox& b
 	if (attribute.mOffset + attribute.mSize * 4 > mVertexSize) return false;
 
 	const uint8_t* bytes = (const uint8_t*)data + attribute.mOffset;
-	for (uint32_t i = 0; i < total; ++i, bytes += mVertexSize) {
-		float c[3] = {0.0f, 0.0f, 0.0f};
-		memcpy(c, bytes, (attribute.mSize >= 3 ? 3 : 2) * sizeof(float));
-		USMetaVec3D<float> point(c[0], c[1], c[2]);
-		if (i == 0) {
-			bounds.mMin.Init(c[0] - 1e-7f, c[1] - 1e-7f, c[2] - 1e-7f);
-			bounds.mMax.Init(c[0] + 1e-7f, c[1] + 1e-7f, c[2] + 1e-7f);
-		} else {
-			bounds.GrowToPoint(point);
-		}
+	if (attribute.mSize >= 3) {
+		GrowBoundsOver<3>(bytes, total, mVertexSize, bounds);
+	} else {
+		GrowBoundsOver<2>(bytes, total, mVertexSize, bounds);
 	}
 	return true;
 }

@@ -4,7 +4,12 @@
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <core/registry/KOVAShortCuts.h>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -195,6 +200,123 @@ TEST_F(VertexBuffers, FormatsAndBytesAreBoundOnTheDeviceAndForgottenWithThem) {
 	out = RunLuaCapture("vb:reserve(4294967295)");
 	EXPECT_NE(out.find("refused"), std::string::npos) << out;
 	EXPECT_EQ(buffer->GetCapacity(), 0u);
+}
+
+namespace {
+
+/// A random script of writes into the buffer "vb": every writer, with 0 to 6 arguments of
+/// every kind (numbers at the float limits and past them, infinities, NaN, -0, numeric and
+/// other strings, booleans, tables, nil in the middle), into reserves of a few bytes, so
+/// that writes fit exactly, end one byte short and find no room; resets and new reserves
+/// between them. Ends with the buffer's bytes as a hex string in the global "out".
+std::string RandomWrites(uint32_t seed) {
+	std::mt19937 rng(seed);
+	auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
+	const char* values[] = {"0", "1", "-1", "0.5", "-0.0", "255", "256", "-129", "65535", "4294967295", "2^31",
+	                        "3.4028234663852886e38", "3.5e38", "-3.5e38", "1e-45", "1e-46", "1/0", "-1/0", "0/0",
+	                        "1e300", "-2^63", "'12'", "'x'", "true", "false", "nil", "{}", "1.0000001", "0.999",
+	                        "0.00196", "2", "-0.5"};
+	const char* writers[] = {"writeFloat", "writeColor32", "writeInt8", "writeInt16", "writeInt32"};
+	std::ostringstream lua;
+	lua << "vb = KOVAVertexBuffer.new()\n";
+	for (int block = 0; block < 12; ++block) {
+		if (block == 0 || pick(3) == 0) lua << "vb:reserve(" << pick(40) << ")\n";
+		else lua << "vb:reset()\n";
+		const int writes = 1 + pick(10);
+		for (int w = 0; w < writes; ++w) {
+			lua << "vb:" << writers[pick(5)] << "(";
+			const int args = pick(7);
+			for (int a = 0; a < args; ++a) lua << (a ? ", " : "") << values[pick((int)(sizeof(values) / sizeof(*values)))];
+			lua << ")\n";
+		}
+	}
+	return lua.str();
+}
+
+/// The bytes the buffer holds, its length and its capacity.
+std::vector<uint8_t> Held(KOVAVertexBuffer& buffer) {
+	std::vector<uint8_t> held(buffer.GetBytes(), buffer.GetBytes() + buffer.GetCapacity());
+	uint32_t length = buffer.GetStream().GetLength();
+	uint32_t cursor = buffer.GetStream().GetCursor();
+	held.insert(held.end(), {(uint8_t)length, (uint8_t)(length >> 8), (uint8_t)cursor, (uint8_t)(cursor >> 8)});
+	return held;
+}
+
+/// The bounds the general path gives: the first point padded by 1e-7, grown point by point.
+USBox ReferenceBounds(const uint8_t* bytes, uint32_t total, uint32_t stride, uint32_t components) {
+	USBox box;
+	for (uint32_t i = 0; i < total; ++i, bytes += stride) {
+		float c[3] = {0.0f, 0.0f, 0.0f};
+		memcpy(c, bytes, (components >= 3 ? 3 : 2) * sizeof(float));
+		if (i == 0) {
+			box.mMin.Init(c[0] - 1e-7f, c[1] - 1e-7f, c[2] - 1e-7f);
+			box.mMax.Init(c[0] + 1e-7f, c[1] + 1e-7f, c[2] + 1e-7f);
+		} else {
+			box.GrowToPoint(USMetaVec3D<float>(c[0], c[1], c[2]));
+		}
+	}
+	return box;
+}
+
+} // namespace
+
+// The writers' short cut (values straight into the claimed room) against their general path
+// (each value through the stream), over random writes: the same bytes, length and cursor.
+TEST_F(VertexBuffers, RandomWritesLeaveTheBytesTheGeneralPathLeaves) {
+	for (uint32_t seed = 1; seed <= 60; ++seed) {
+		std::string script = RandomWrites(seed);
+		std::vector<uint8_t> held[2];
+		for (int shortCuts = 0; shortCuts < 2; ++shortCuts) {
+			KOVAShortCuts::Scope scope(shortCuts == 1);
+			ASSERT_EQ(RunLua(script), 0) << script;
+			KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>("vb");
+			ASSERT_NE(buffer, nullptr);
+			held[shortCuts] = Held(*buffer);
+		}
+		EXPECT_EQ(held[1], held[0]) << script;
+	}
+}
+
+// Bounds over random points of two, three and four components, at every offset and stride,
+// with extremes (infinities, NaN first and later, -0, huge and tiny values): the bits of the
+// box the general loop grows.
+TEST_F(VertexBuffers, BoundsOfRandomPointsAreTheGeneralLoopsToTheBit) {
+	std::mt19937 rng(7);
+	const float inf = std::numeric_limits<float>::infinity();
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float extremes[] = {inf, -inf, nan, -0.0f, 0.0f, 3.4e38f, -3.4e38f, 1e-45f, 1e10f, -1e10f, 1e-7f};
+	for (int round = 0; round < 400; ++round) {
+		const uint32_t components = 2 + rng() % 3;
+		const uint32_t before = rng() % 3;  // floats ahead of the coordinate
+		const uint32_t after = rng() % 3;
+		KOVAVertexFormat format;
+		if (before) format.DeclareAttribute(0, GL_FLOAT, before, KOVAVertexFormat::ARRAY_TEX_COORD, false);
+		format.DeclareAttribute(1, GL_FLOAT, components, KOVAVertexFormat::ARRAY_VERTEX, false);
+		if (after) format.DeclareAttribute(2, GL_UNSIGNED_BYTE, after + 1, KOVAVertexFormat::ARRAY_COLOR, true);
+		const uint32_t stride = format.GetVertexSize();  // not always a multiple of 4
+		const uint32_t total = 1 + rng() % (round % 4 == 0 ? 3 : 60);
+		const int spread = round % 3;  // small, wide and extreme-laden
+		auto value = [&]() {
+			if (spread == 2 && rng() % 8 == 0) return extremes[rng() % (sizeof(extremes) / sizeof(*extremes))];
+			return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng) * (spread == 0 ? 1.0f : 1e6f);
+		};
+		std::vector<uint8_t> bytes((total + 1) * stride);
+		for (uint8_t& b : bytes) b = (uint8_t)rng();
+		for (uint32_t v = 0; v < total; ++v) {
+			for (uint32_t k = 0; k < components; ++k) {
+				float f = value();
+				memcpy(&bytes[v * stride + before * 4 + k * 4], &f, 4);
+			}
+		}
+		const uint32_t length = total * stride + rng() % stride;  // and a part vertex
+		USBox box;
+		box.Init(9, 9, 9, 9, 9, 9);
+		ASSERT_TRUE(format.ComputeBounds(bytes.data(), length, box));
+		const uint8_t* coordinate = bytes.data() + before * 4;
+		USBox expected = ReferenceBounds(coordinate, total, stride, components);
+		EXPECT_EQ(memcmp(&box.mMin, &expected.mMin, sizeof(box.mMin)), 0) << round;
+		EXPECT_EQ(memcmp(&box.mMax, &expected.mMax, sizeof(box.mMax)), 0) << round;
+	}
 }
 
 namespace {
