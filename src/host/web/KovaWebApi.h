@@ -81,6 +81,10 @@ enum SoupMessageHeadersType {
 	SOUP_MESSAGE_HEADERS_RESPONSE = 1,
 	SOUP_MESSAGE_HEADERS_MULTIPART = 2,
 };
+// WebKit's colour, by value: its components from 0 to 1.
+struct WebKitColor {
+	gdouble red, green, blue, alpha;
+};
 typedef void (*WebKitURISchemeRequestCallback)(WebKitURISchemeRequest* request, gpointer data);
 
 // libwpe's input events and states; the structures are passed by address, laid out as the
@@ -231,6 +235,8 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	  (WebKitWebView*, const gchar* script, GCancellable*, GAsyncReadyCallback, gpointer))                          \
 	X(WebKitJavascriptResult*, webkit_web_view_run_javascript_finish, (WebKitWebView*, GAsyncResult*, GError**))    \
 	X(WebKitSettings*, webkit_web_view_get_settings, (WebKitWebView*))                                              \
+	X(void, webkit_web_view_get_background_color, (WebKitWebView*, WebKitColor*))                                   \
+	X(void, webkit_web_view_set_background_color, (WebKitWebView*, WebKitColor*))                                   \
 	X(JSCValue*, webkit_javascript_result_get_js_value, (WebKitJavascriptResult*))                                  \
 	X(void, webkit_javascript_result_unref, (WebKitJavascriptResult*))                                              \
 	X(GBytes*, jsc_value_to_string_as_bytes, (JSCValue*))                                                           \

@@ -586,6 +586,19 @@ void KovaWpePage::Unpainted(const std::string& url) {
 	mSettleBy = served ? 0.0 : Now() + kSettleTime;
 }
 
+// The page is painted again: its background is set a shade off and back. The page cannot see
+// it (no script event, no layout); where the page paints no background of its own, a frame
+// between may show the shade (a step of blue), and the frame after it is as before. Setting
+// the colour it has asks nothing of WebKit.
+void KovaWpePage::Repaint() {
+	WebKitColor colour = {1.0, 1.0, 1.0, 1.0};
+	mLibrary->webkit_web_view_get_background_color(mView, &colour);
+	WebKitColor shade = colour;
+	shade.blue += shade.blue >= 0.5 ? -1.0 / 255.0 : 1.0 / 255.0;
+	mLibrary->webkit_web_view_set_background_color(mView, &shade);
+	mLibrary->webkit_web_view_set_background_color(mView, &colour);
+}
+
 //----------------------------------------------------------------//
 // WebKit's callbacks: on the main thread, while the main context is pumped.
 
@@ -598,7 +611,9 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 	int32_t stride = library.wl_shm_buffer_get_stride(shm);
 	uint32_t format = library.wl_shm_buffer_get_format(shm);
 	const auto* source = static_cast<const uint8_t*>(library.wl_shm_buffer_get_data(shm));
-	// Frames before a load's page arrived show the empty page WebKit starts with: not drawn.
+	// Frames before the first load's page arrived may show the empty page WebKit starts with:
+	// not drawn (see OnLoadChanged).
+	page->mUnshownFrame = page->mUnshownFrame || !page->mCommitted;
 	if (page->mCommitted && source && width > 0 && height > 0 && stride >= width * 4 &&
 	    (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888)) {
 		// Little-endian ARGB words are B, G, R, A bytes.
@@ -699,6 +714,10 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		page->Unpainted(url);
 		page->Queue(Event{Event::STARTED, url});
 	} else if (event == WEBKIT_LOAD_COMMITTED) {
+		// A frame of the first load's page may have come before this (frames come by another
+		// way than WebKit's reports) and not been drawn, and WebKit draws none again until the
+		// page changes: it is asked for one more.
+		if (!page->mCommitted && page->mUnshownFrame) page->Repaint();
 		page->mCommitted = page->mProcessUp = true;
 		// The view shows the load's page from now on: whether it is the game's decides who
 		// reads the game's files.

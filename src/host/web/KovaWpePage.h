@@ -110,6 +110,7 @@ private:
 	bool mMediaNeedsAction = true;     ///< the option, applied at Attach
 	bool mFailed = false;              ///< the current load failed: WebKit's finish that follows is not reported
 	bool mCommitted = false;           ///< a load's page began to arrive: frames show from then on
+	bool mUnshownFrame = false;        ///< a frame came before the first load's page arrived (not drawn)
 	bool mPaintedSinceStart = false;   ///< a frame came since the last load began
 	bool mPaintedSinceFinish = false;  ///< a frame came after it finished (or it failed)
 	double mFinishedAt = 0.0;          ///< when the last load ended (steady clock seconds)
@@ -157,6 +158,8 @@ private:
 	/// Forgets the unanswered script: its answer, if it comes, finds no page.
 	void DropUnanswered();
 	void Unpainted(const std::string& url);
+	/// Asks WebKit to paint the page again.
+	void Repaint();
 	void Finished(bool failed);
 	std::string EngineURL();
 

@@ -531,14 +531,18 @@ part("views made and closed many times", function()
 		web:closeWebView()
 		if i % 10 == 0 then T.wait(1) end
 	end
-	-- A few whose pages load first, so their web processes start and end with them.
+	-- A few whose pages load first, so their web processes start and end with them. Each
+	-- page shows, whichever of its first frames and WebKit's report that it arrived comes
+	-- first (regression: a page whose frames all came before that report never showed).
 	for _ = 1, 5 do
 		local web = W.new()
 		local finished = false
 		web:setListener(W.WEB_VIEW_DID_FINISH_LOAD, function() finished = true end)
-		web:initWebView(0, 0, 64, 64, true)
+		web:hasToolBar(false)
+		web:initWebView(0, 0, 64, 64, false)
 		web:loadHTML("<p>x</p>")
 		waitFor(function() return finished end, "a page to load")
+		click(32, 32)
 		web:closeWebView()
 	end
 	collectgarbage()
