@@ -282,8 +282,11 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 		clear(log)
 		if step[1] == "loadRequest" then web:loadRequest("first.html") else web[step[1]](web) end
 		settled(log, "finish")
-		T.check(table.concat(log, ",") == "fail,should " .. step[2] .. ",start,finish",
-			step[1] .. ": " .. table.concat(log, ","))
+		-- WebKit may ask about the load once more before the page's hang begins (its timer
+		-- runs after the script answered): the same question, then the same ending.
+		local events = table.concat(log, ",")
+		local ending = "fail,should " .. step[2] .. ",start,finish"
+		T.check(events == ending or events == "should " .. step[2] .. "," .. ending, step[1] .. ": " .. events)
 		T.check(js(web, "document.title") == step[3], step[1] .. " shows " .. tostring(web:runJavaScript("document.title")))
 	end
 	web:closeWebView()
