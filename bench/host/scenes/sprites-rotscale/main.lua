@@ -7,7 +7,7 @@ local N = 5000
 
 local decks = {}
 for k = 1, 8 do
-	decks[k] = PB.sprite("sprite" .. k .. ".png", 32, 32)
+	decks[k] = PB.sprite((PB.ASSETS or "") .. "sprite" .. k .. ".png", 32, 32)
 end
 
 local props, rot, spin, phase = {}, {}, {}, {}
@@ -35,4 +35,4 @@ function PB.update(dt)
 		prop:setScl(s, s)
 	end
 end
-PB.run("sprites-rotscale")
+PB.run(PB.NAME or "sprites-rotscale")

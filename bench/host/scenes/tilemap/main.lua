@@ -20,7 +20,7 @@ camera:setNearPlane(-1)
 layer:setCamera(camera)
 
 local texture = KOVATexture.new()
-texture:load("tiles.png")
+texture:load((PB.ASSETS or "") .. "tiles.png")
 texture:setFilter(KOVATexture.GL_NEAREST)
 local deck = KOVATileDeck2D.new()
 deck:setTexture(texture)
@@ -43,4 +43,4 @@ function PB.update(dt)
 	scroll = scroll + 1
 	camera:setLoc(scroll, 0)
 end
-PB.run("tilemap")
+PB.run(PB.NAME or "tilemap")
