@@ -79,7 +79,9 @@ graded:setDeck(screen)
 graded:setLoc(PB.W / 2, PB.H / 2)
 graded:setShader(shader)
 layer:insertProp(graded)
-KOVARenderMgr.setBufferTable({ target, KOVAGfxDevice.getFrameBuffer() })
+-- Only the off-screen target: the render manager renders the window's frame buffer after its
+-- buffer table anyway, so naming it here would draw the window twice a frame.
+KOVARenderMgr.setBufferTable({ target })
 
 local frame, sin = 0, math.sin
 function PB.update(dt)

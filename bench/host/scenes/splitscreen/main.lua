@@ -26,13 +26,16 @@ for k = 1, 4 do
 	local layer = KOVALayer.new()
 	layer:setViewport(viewport)
 	layer:setPartition(world)
-	layer:setClearColor(0.1, 0.1, 0.15, 1)
 	local camera = KOVACamera.new()
 	camera:setOrtho(true)
 	camera:setNearPlane(-1)
 	layer:setCamera(camera)
 	layers[k], cameras[k] = layer, camera
 end
+-- The window is cleared once, as LOVE's twin does, and the layers clear nothing: the quarters
+-- tile it. (Mesa's state tracker draws a clear within a scissor as a quad, a fragment a pixel:
+-- four layer clears would cost the software rasteriser a full-window draw a frame.)
+KOVAGfxDevice.getFrameBuffer():setClearColor(0.1, 0.1, 0.15, 1)
 KOVAGfxDevice.getFrameBuffer():setRenderTable(layers)
 
 local sin, cos = math.sin, math.cos
