@@ -16,6 +16,8 @@ struct wpe_fdo_shm_exported_buffer;
 struct wpe_view_backend_exportable_fdo;
 struct wpe_view_backend_exportable_fdo_dmabuf_resource;
 typedef struct _JSCValue JSCValue;
+typedef struct _WebKitBackForwardList WebKitBackForwardList;
+typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
 typedef struct _SoupMessageHeaders SoupMessageHeaders;
 typedef struct _WebKitJavascriptResult WebKitJavascriptResult;
 typedef struct _WebKitMemoryPressureSettings WebKitMemoryPressureSettings;
@@ -223,6 +225,10 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	  (WebKitWebView*, GBytes* bytes, const gchar* mimeType, const gchar* encoding, const gchar* baseUri))          \
 	X(void, webkit_web_view_go_back, (WebKitWebView*))                                                              \
 	X(void, webkit_web_view_go_forward, (WebKitWebView*))                                                           \
+	X(WebKitBackForwardList*, webkit_web_view_get_back_forward_list, (WebKitWebView*))                              \
+	X(WebKitBackForwardListItem*, webkit_back_forward_list_get_back_item, (WebKitBackForwardList*))                 \
+	X(WebKitBackForwardListItem*, webkit_back_forward_list_get_forward_item, (WebKitBackForwardList*))              \
+	X(void, webkit_web_view_go_to_back_forward_list_item, (WebKitWebView*, WebKitBackForwardListItem*))             \
 	X(void, webkit_web_view_reload, (WebKitWebView*))                                                               \
 	X(void, webkit_web_view_stop_loading, (WebKitWebView*))                                                         \
 	X(gboolean, webkit_web_view_can_go_back, (WebKitWebView*))                                                      \

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -189,16 +190,33 @@ void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) 
 }
 
 // A view with no page yet has no history and nothing to load again.
-void KovaWpePage::GoBack() {
-	if (!mView) return;
-	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_go_back(mView); }, NAVIGATION_BACK_FORWARD);
-}
+void KovaWpePage::GoBack() { Step(false); }
 
-void KovaWpePage::GoForward() {
+void KovaWpePage::GoForward() { Step(true); }
+
+void KovaWpePage::Step(bool forward) {
 	if (!mView) return;
 	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_go_forward(mView); }, NAVIGATION_BACK_FORWARD);
+	// The page to step to is taken now: a step asked again in a new process (the old one hung
+	// after WebKit had begun it and moved its history) goes to the same page, not one further.
+	WebKitBackForwardList* list = mLibrary->webkit_web_view_get_back_forward_list(mView);
+	WebKitBackForwardListItem* item = forward ? mLibrary->webkit_back_forward_list_get_forward_item(list)
+	                                          : mLibrary->webkit_back_forward_list_get_back_item(list);
+	if (!item) {
+		// Nowhere to step to: WebKit's own step, which does nothing, as before.
+		Ask(EngineURL(), [this, forward] {
+			if (forward) mLibrary->webkit_web_view_go_forward(mView);
+			else mLibrary->webkit_web_view_go_back(mView);
+		}, NAVIGATION_BACK_FORWARD);
+		return;
+	}
+	const KovaWebLibrary* library = mLibrary;
+	// One reference, held while the step may be asked again.
+	std::shared_ptr<WebKitBackForwardListItem> held(
+	    static_cast<WebKitBackForwardListItem*>((library->g_object_ref)(item)),
+	    [library](WebKitBackForwardListItem* kept) { (library->g_object_unref)(kept); });
+	Ask(EngineURL(), [this, held] { mLibrary->webkit_web_view_go_to_back_forward_list_item(mView, held.get()); },
+	    NAVIGATION_BACK_FORWARD);
 }
 
 void KovaWpePage::Reload() {

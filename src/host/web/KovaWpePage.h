@@ -142,6 +142,8 @@ private:
 	/// Runs the source in the page, waiting for its answer until then (steady clock seconds);
 	/// past it the call is held as unanswered.
 	Answer Evaluate(const std::string& source, double until, std::string& result);
+	/// A step back or forward in the view's history.
+	void Step(bool forward);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
 	/// type: the navigation type it keeps when it is asked again in a new process, or -1.
 	void Ask(const std::string& url, std::function<void()> load, int type = -1);
