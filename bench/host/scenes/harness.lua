@@ -39,6 +39,18 @@ function PB.layer(r, g, b)
 	return layer
 end
 
+-- n props of one deck placed once at random over the window, in drawing order, inserted into
+-- a layer or a partition.
+function PB.scatter(into, deck, n)
+	for i = 1, n do
+		local prop = KOVAProp.new()
+		prop:setDeck(deck)
+		prop:setLoc(PB.random() * PB.W, PB.random() * PB.H)
+		prop:setPriority(i)
+		into:insertProp(prop)
+	end
+end
+
 -- A deck of one image, width x height pixels centred on the prop's location, upright in
 -- PB.layer's y-down world (the image's first row at the smaller y).
 function PB.sprite(file, width, height)

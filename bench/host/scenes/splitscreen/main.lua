@@ -7,13 +7,7 @@ local N = 2000
 
 local world = KOVAPartition.new()
 local sprite = PB.sprite("sprite1.png", 32, 32)
-for i = 1, N do
-	local prop = KOVAProp.new()
-	prop:setDeck(sprite)
-	prop:setLoc(PB.random() * PB.W, PB.random() * PB.H)
-	prop:setPriority(i)
-	world:insertProp(prop)
-end
+PB.scatter(world, sprite, N)
 
 -- A player's view: its quarter of the window, the world's y pointing down as in LOVE's twin.
 local w, h = PB.W / 2, PB.H / 2
