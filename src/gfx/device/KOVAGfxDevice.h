@@ -351,6 +351,9 @@ public:
 	void SetDepthMask(bool depthMask) {
 		if (depthMask != mDepthMask) ChangeDepthMask(depthMask);
 	}
+	/// The depth function last set (0: no depth test) and whether depth is written.
+	uint32_t GetDepthFunc() const { return mDepthFunc; }
+	bool GetDepthMask() const { return mDepthMask; }
 	void SetBlendModeRecord(const KOVABlendMode& blendMode) {
 		if (!mBlendEnabled || !mBlendMode.IsSame(blendMode)) ChangeBlendMode(blendMode);
 	}

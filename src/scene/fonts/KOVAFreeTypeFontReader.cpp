@@ -11,6 +11,8 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TAGS_H
 #include FT_TRUETYPE_TABLES_H
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,6 +23,8 @@ struct SpanTarget {
 	KOVAImage* mImage;
 	int32_t mOriginX;
 	int32_t mOriginY;
+	int32_t mRowMin = INT32_MAX;  ///< the image rows any coverage went to, min and max
+	int32_t mRowMax = INT32_MIN;
 };
 
 /// FreeType's anti-aliased span callback: one row of coverage runs, y upward.
@@ -29,6 +33,10 @@ void RenderSpans(int y, int count, const FT_Span* spans, void* user) {
 	int32_t row = target.mOriginY - y;
 	for (int i = 0; i < count; ++i) {
 		const FT_Span& span = spans[i];
+		if (span.len && span.coverage) {
+			target.mRowMin = std::min(target.mRowMin, row);
+			target.mRowMax = std::max(target.mRowMax, row);
+		}
 		for (int j = 0; j < (int)span.len; ++j) {
 			KOVAFontReader::WriteCoverage(*target.mImage, target.mOriginX + span.x + j, row, span.coverage);
 		}
@@ -227,6 +235,13 @@ void KOVAFreeTypeFontReader::RasterizeGlyph(KOVAFont& font, KOVAGlyph& glyph) {
 	params.gray_spans = RenderSpans;
 	params.user = &target;
 	FT_Outline_Render(mLibrary, &slot->outline, &params);
+	// Where the ink went, so that a text box can leave the empty rows of the box undrawn.
+	int32_t srcY = (int32_t)glyph.GetSrcY();
+	if (target.mRowMin > target.mRowMax) {
+		glyph.SetInkRows(0, 0);
+	} else {
+		glyph.SetInkRows(target.mRowMin - srcY, target.mRowMax + 1 - srcY);
+	}
 }
 
 //================================================================//

@@ -2,6 +2,7 @@
 #include <scene/fonts/KOVAGlyph.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/textures/KOVATextureBase.h>
+#include <cmath>
 
 void KOVAGlyph::SetMetrics(float width, float height, float advanceX, float bearingX, float bearingY) {
 	mWidth = width;
@@ -9,6 +10,7 @@ void KOVAGlyph::SetMetrics(float width, float height, float advanceX, float bear
 	mAdvanceX = advanceX;
 	mBearingX = bearingX;
 	mBearingY = bearingY;
+	mInkEnd = NO_INK;
 }
 
 KOVAKernVec KOVAGlyph::KerningWith(uint32_t following) const {
@@ -64,7 +66,8 @@ void KOVAGlyph::RenderAt(KOVATextureBase* texture, float x, float y, float scale
 	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) RenderAt(*device, texture, x, y, scale);
 }
 
-void KOVAGlyph::RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float x, float y, float scale) const {
+void KOVAGlyph::RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float x, float y, float scale,
+                         bool inkOnly) const {
 	// A glyph without pixels (no page, no texture, or a texture with no texels yet) is
 	// skipped rather than drawn with a division by a zero size.
 	if (!texture || mPageID == NO_PAGE) return;
@@ -73,14 +76,24 @@ void KOVAGlyph::RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float 
 	float texHeight = (float)texture->GetHeight();
 	if (texWidth <= 0.0f || texHeight <= 0.0f) return;
 
+	// The rows drawn, from the box's top: all of them, or the ink's and one more each side.
+	// A page that could not be bound shows the default texture, which has no such rows.
+	float rowTop = 0.0f;
+	float rowEnd = mHeight;
+	if (inkOnly && mInkEnd != NO_INK && device.GetTextureUnit(0) == texture) {
+		rowTop = std::fmax(0.0f, (float)(mInkTop - 1));
+		rowEnd = std::fmax(rowTop, std::fmin(mHeight, (float)(mInkEnd + 1)));
+	}
 	float left = x + scale * mBearingX;
-	float top = y - scale * mBearingY;
+	float boxTop = y - scale * mBearingY;
+	float top = boxTop + scale * rowTop;
 	float right = left + scale * mWidth;
-	float bottom = top + scale * mHeight;
+	float bottom = boxTop + scale * rowEnd;
 	float uLeft = (float)mSrcX / texWidth;
-	float vTop = (float)mSrcY / texHeight;
+	float vBoxTop = (float)mSrcY / texHeight;
+	float vTop = vBoxTop + rowTop / texHeight;
 	float uRight = uLeft + mWidth / texWidth;
-	float vBottom = vTop + mHeight / texHeight;
+	float vBottom = vBoxTop + rowEnd / texHeight;
 
 	// The quad brush's corner order: bottom left, bottom right, top right, top left.
 	const USMetaVec2D<float> corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};

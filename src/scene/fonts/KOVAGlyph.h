@@ -23,6 +23,7 @@ class KOVAGlyph {
 public:
 	static constexpr uint32_t NO_CODE = 0xFFFFFFFF;
 	static constexpr uint32_t NO_PAGE = 0xFFFFFFFF;  ///< page id of a glyph on no page
+	static constexpr int32_t NO_INK = INT32_MIN;      ///< ink rows not known
 
 private:
 	friend class KOVAGlyphSet;
@@ -37,6 +38,11 @@ private:
 	uint32_t mSrcX = 0;           ///< texel column of the box's left edge in its page
 	uint32_t mSrcY = 0;           ///< texel row of the box's top edge in its page
 	uint32_t mOutlineColor = 0;   ///< packed RGBA8 (red low); 0 = no outline; not saved
+	/// The rows of the box its reader drew coverage into, from its top: [mInkTop, mInkEnd);
+	/// mInkEnd NO_INK when unknown (every row may hold some). Not saved: new metrics or a
+	/// new place forget it.
+	int32_t mInkTop = 0;
+	int32_t mInkEnd = NO_INK;
 	USLeanArray<KOVAKernVec> mKernTable;
 	KOVAGlyph* mNext = nullptr;   ///< next glyph in its set's pending or rendered list
 
@@ -72,7 +78,16 @@ public:
 	void SetSourcePosition(uint32_t x, uint32_t y) {
 		mSrcX = x;
 		mSrcY = y;
+		mInkEnd = NO_INK;
 	}
+	/// The rows [top, end) from the box's top that hold all the coverage the reader drew
+	/// (top == end: none); set after the glyph is drawn into its place.
+	void SetInkRows(int32_t top, int32_t end) {
+		mInkTop = top;
+		mInkEnd = end;
+	}
+	int32_t GetInkTop() const { return mInkTop; }
+	int32_t GetInkEnd() const { return mInkEnd; }
 	void SetOutlineColor(uint32_t color) { mOutlineColor = color; }
 
 	//----------------------------------------------------------------//
@@ -99,6 +114,11 @@ public:
 	/// (x, y) and a scale. A null texture, one of size 0, or a glyph on no page draws
 	/// nothing. The caller sets the vertex format (KOVAQuadBrush::BindVertexFormat).
 	void RenderAt(KOVATextureBase* texture, float x, float y, float scale) const;
-	/// The same on the device the caller draws with.
-	void RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float x, float y, float scale) const;
+	/// The same on the device the caller draws with. With inkOnly the quad (and the outline's)
+	/// covers only the rows that hold ink, and one transparent row above and below them
+	/// (all a linear filter reaches from outside), where the ink rows are known: for a
+	/// caller whose blending leaves the target as it was wherever the texels are
+	/// transparent, the same pixels at less cost.
+	void RenderAt(KOVAGfxDevice& device, KOVATextureBase* texture, float x, float y, float scale,
+	              bool inkOnly = false) const;
 };

@@ -24,6 +24,35 @@ uint32_t Modulate(const USColorVec& base, uint32_t rgba) {
 	return color.PackRGBA();
 }
 
+// Whether a fragment of alpha 0 leaves the target as it was: blending on, adding the source
+// times its alpha (or nothing) to the target times one or one minus source alpha, and no depth
+// written. The font shader's alpha is the texel's times the pen's, so under these modes the
+// glyph's transparent rows draw nothing and may be left out.
+bool TransparentDrawsNothing(const KOVAGfxDevice& device) {
+	if (!device.IsBlendEnabled()) return false;
+	if (device.GetDepthFunc() != 0 && device.GetDepthMask()) return false;
+	const KOVABlendMode& blend = device.GetBlendModeRecord();
+	const uint32_t src = blend.mSourceFactor;
+	const uint32_t dst = blend.mDestFactor;
+	return blend.mEquation == GL_FUNC_ADD && (src == GL_SRC_ALPHA || src == GL_ZERO) &&
+	       (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
+}
+
+// Whether a quad keeps its sides on the window's axes through the processor's steps: neither
+// matrix turns, shears or puts x or y into depth or perspective, and no UV transform. A quad
+// cut short then covers exactly the pixels of the whole quad that lie within it.
+bool KeepsAxes(const KOVAGfxDevice::QuadState& state) {
+	using Matrix = USMetaMatrix4x4<float>;
+	auto keeps = [](const Matrix& m) {
+		return m.m[Matrix::C1_R0] == 0.0f && m.m[Matrix::C0_R1] == 0.0f && m.m[Matrix::C0_R2] == 0.0f &&
+		       m.m[Matrix::C1_R2] == 0.0f && m.m[Matrix::C0_R3] == 0.0f && m.m[Matrix::C1_R3] == 0.0f;
+	};
+	if (state.mSteps[3]) return false;
+	if (state.mSteps[0] && !keeps(state.mWorld)) return false;
+	if (state.mSteps[1] && !keeps(state.mRest)) return false;
+	return true;
+}
+
 } // namespace
 
 uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
@@ -66,6 +95,13 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 	device.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_PROJ);
 	device.SetUVTransformMode(KOVAGfxDevice::UV_STAGE_MODEL, KOVAGfxDevice::UV_STAGE_TEXTURE);
 	KOVAQuadBrush::BindVertexFormat(device);
+	// Glyph boxes are a line tall: under the font shader, a blend where transparent texels
+	// draw nothing and axes kept, each quad covers only its glyph's ink rows and the rows a
+	// linear filter reaches from them (the same pixels, up to a rounding of the interpolated
+	// UVs; half the fragments or fewer for small text).
+	KOVATextDrawRecord::Inputs inputs;
+	device.GetQuadState(inputs.mQuadState);
+	const bool inkOnly = !GetShader() && TransparentDrawsNothing(device) && KeepsAxes(inputs.mQuadState);
 	const USColorVec base = device.GetPenColor();
 
 	uint32_t count = GetSpriteCount();
@@ -73,14 +109,13 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 
 	// A box drawn again as it was (layout, colours, place and pages unchanged) hands the
 	// batch the quads it kept; one drawn twice with one layout keeps its draw.
-	KOVATextDrawRecord::Inputs inputs;
 	KOVATextDrawRecord* record = nullptr;
 	if (shortCuts) {
 		inputs.mLayout = mLayoutSerial;
 		inputs.mCount = count;
 		inputs.mBase = base;
 		inputs.mAmbient = device.GetAmbientColor();
-		device.GetQuadState(inputs.mQuadState);
+		inputs.mInkOnly = inkOnly;
 		if (mDrawRecord && mDrawRecord->Replay(device, inputs)) return;
 		if (mDrawnSerial == mLayoutSerial && KOVATextDrawRecord::CanRecord(device)) {
 			if (!mDrawRecord) mDrawRecord.reset(new KOVATextDrawRecord());
@@ -114,7 +149,7 @@ void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 		if (record) record->NoteOutline(sprite.mGlyph, outline);
 		// A glyph on no page (or a font without a cache) has nothing to draw.
 		if (!sprite.mTexture) continue;
-		sprite.mGlyph->RenderAt(device, sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale);
+		sprite.mGlyph->RenderAt(device, sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale, inkOnly);
 	}
 	if (record) {
 		record->End(device, mSprites.data(), count);

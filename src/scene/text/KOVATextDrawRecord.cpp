@@ -10,7 +10,8 @@
 
 bool KOVATextDrawRecord::Inputs::operator==(const Inputs& other) const {
 	return mLayout == other.mLayout && mCount == other.mCount && USSameBits(mBase, other.mBase) &&
-	       USSameBits(mAmbient, other.mAmbient) && mQuadState == other.mQuadState;
+	       USSameBits(mAmbient, other.mAmbient) && mQuadState == other.mQuadState &&
+	       mInkOnly == other.mInkOnly;
 }
 
 bool KOVATextDrawRecord::CanRecord(const KOVAGfxDevice& device) {

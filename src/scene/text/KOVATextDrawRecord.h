@@ -21,13 +21,15 @@ class KOVATextDrawRecord {
 public:
 	/// The draw's inputs beside the styles' colours and the glyph pages: the box's layout
 	/// (its serial: every new layout or highlight changes it), the sprites drawn, the pen and
-	/// ambient colours the box drew under, and what the device does to a quad's corners.
+	/// ambient colours the box drew under, what the device does to a quad's corners, and whether
+	/// the quads were cut to the glyphs' ink.
 	struct Inputs {
 		uint64_t mLayout = 0;
 		uint32_t mCount = 0;
 		USColorVec mBase;
 		USColorVec mAmbient;
 		KOVAGfxDevice::QuadState mQuadState;
+		bool mInkOnly = false;  ///< glyph quads cut to their ink rows (KOVAGlyph::RenderAt)
 		bool operator==(const Inputs& other) const;
 	};
 

@@ -36,12 +36,13 @@ struct Frame {
 /// (one page shared by many boxes), styles of random sizes, scales, colours and outlines;
 /// boxes with markup (named styles, colours, outlines), every alignment, y flips, line and
 /// character spacing, word breaks, glyph scales, bent lines, highlights, spooling, scissor
-/// rectangles, colours, parents, rotations and priorities, under a moved and turned camera.
+/// rectangles, colours, parents, rotations, priorities, blend modes and depth tests, under a
+/// moved and turned camera.
 /// `step(frame)` changes, frame by frame, what a kept draw depends on: strings (new glyphs),
 /// style colours, outlines and sizes, prop colours and places, highlights, pages, reveals,
-/// visibility, the camera and the layer's colour. `late(frame)`, run between the update and
-/// the draw, changes a style's size so that glyphs are requested and pages filled in the
-/// middle of the draw, after boxes drawn from the same page.
+/// visibility, the camera, the layer's colour and a box's blend mode. `late(frame)`, run
+/// between the update and the draw, changes a style's size so that glyphs are requested and
+/// pages filled in the middle of the draw, after boxes drawn from the same page.
 std::string SceneScript(uint32_t seed) {
 	std::mt19937 rng(seed);
 	auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -116,6 +117,18 @@ std::string SceneScript(uint32_t seed) {
 		if (pick(5) == 0) lua << "box:setScl(" << uniform(0.5, 1.5) << ", " << uniform(0.5, 1.5) << ")\n";
 		if (pick(5) == 0) lua << "box:setParent(parent)\n";
 		if (pick(6) == 0) lua << "box:setSpeed(" << uniform(20, 200) << ") box:spool(" << pick(4) << ")\n";
+		if (pick(4) == 0) {
+			// Blends under which transparent texels draw nothing (the default among them) and
+			// blends under which they do, and depth tested and written.
+			static const char* const kBlends[] = {"KOVAProp.BLEND_NORMAL", "KOVAProp.BLEND_ADD", "KOVAProp.BLEND_MULTIPLY",
+			                                      "KOVAProp.GL_ZERO, KOVAProp.GL_ONE_MINUS_SRC_ALPHA",
+			                                      "KOVAProp.GL_SRC_ALPHA, KOVAProp.GL_ONE_MINUS_SRC_ALPHA"};
+			lua << "box:setBlendMode(" << kBlends[pick(5)] << ")\n";
+		}
+		if (pick(8) == 0) {
+			lua << "box:setDepthTest(KOVAProp." << (pick(2) ? "DEPTH_TEST_LESS" : "DEPTH_TEST_ALWAYS") << ") box:setDepthMask("
+			    << (pick(2) ? "true" : "false") << ")\n";
+		}
 		if (pick(6) == 0) {
 			lua << "local clip = KOVAScissorRect.new() clip:setRect(" << uniform(-70, 0) << ", " << uniform(-50, 0) << ", "
 			    << uniform(0, 70) << ", " << uniform(0, 50) << ") box:setScissorRect(clip)\n";
@@ -144,6 +157,8 @@ std::string SceneScript(uint32_t seed) {
 	    << "  if f == 6 then camera:addLoc(2, 1) end\n"
 	    << "  if f == 2 then parent:addLoc(0, 2) end\n"
 	    << "  if f == 7 then layer:setColor(0.8, 0.9, 1, 1) end\n"
+	    << "  if f == 5 then box(7):setBlendMode(KOVAProp.BLEND_NORMAL) end\n"
+	    << "  if f == 8 then box(7):setBlendMode(KOVAProp.GL_SRC_ALPHA, KOVAProp.GL_ONE_MINUS_SRC_ALPHA) end\n"
 	    << "end\n"
 	    << "function late(f)\n"
 	    << "  if f == 3 or f == 8 then styles[" << 1 + pick(styleCount) << "]:setSize(" << 6 + pick(12) << ") end\n"
@@ -205,7 +220,8 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 // highlights), the reveal count (reveals), the pen and ambient colours (prop and layer
 // colours), the device's quad state (moves, the camera, y flips under a moved parent), the
 // styles' colours and outlines, the pages' readiness and size (glyphs rendered in the middle
-// of the draw), the glyphs' outline colours left for the next box, and the run textures.
+// of the draw), the glyphs' outline colours left for the next box, the run textures, and
+// whether the quads were cut to the glyphs' ink (a blend under which transparent texels draw).
 TEST(TextShortCuts, RandomTextScenesDrawAsTheGeneralPath) {
 	uint32_t keptDraws = 0;
 	for (uint32_t seed = 1; seed <= 10; ++seed) {
