@@ -13,6 +13,8 @@
 #include <scene/text/KOVATextDrawRecord.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <support/FakeTimeSource.h>
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -166,15 +168,16 @@ std::string SceneScript(uint32_t seed) {
 	return lua.str();
 }
 
-/// The scene run FRAMES frames with the short cuts on or off, each in a context of its own.
-std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
+/// The scene run FRAMES frames with the short cuts on or off, each in a context of its own;
+/// `after` runs once the scene is made.
+std::vector<Frame> RunScene(uint32_t seed, bool shortCuts, const std::string& after = "") {
 	KOVAShortCuts::Scope scope(shortCuts);
 	std::vector<Frame> frames;
 	FakeTimeSource clock;
 	HeadlessEngine engine;
 	if (!OpenFixedStepEngine(engine, WIDTH, HEIGHT)) return frames;
 	KOVASim* sim = KOVASim::GetPtr();
-	const std::string script = SceneScript(seed);
+	const std::string script = SceneScript(seed) + after;
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
 		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
@@ -248,4 +251,35 @@ TEST(TextShortCuts, RandomTextScenesDrawAsTheGeneralPath) {
 		EXPECT_GT(fast.back().mKept, 0u);
 	}
 	EXPECT_GT(keptDraws, 100u);
+}
+
+// A glyph quad cut to its ink rows (a box drawing with the font shader as the preset) against
+// the whole line-tall quad (the same program given to the box as its own shader, which keeps
+// the whole quad): the pixels are the same but for the rounding of UVs interpolated from
+// other corners, 1 of 255 at most. A cut closer than the rows a linear filter reaches, or one
+// made under a blend where transparent texels draw, or through a turn, differs by far more.
+TEST(TextShortCuts, GlyphQuadsCutToTheirInkDrawTheWholeQuadsPixels) {
+	const std::string wholeQuads =
+		"for _, box in ipairs(boxes) do box:setShader(KOVAShaderMgr.getShader(KOVAShaderMgr.FONT_SHADER)) end\n";
+	uint32_t compared = 0;
+	for (uint32_t seed = 1; seed <= 10; ++seed) {
+		SCOPED_TRACE("seed " + std::to_string(seed));
+		const std::vector<Frame> cut = RunScene(seed, true);
+		const std::vector<Frame> whole = RunScene(seed, true, wholeQuads);
+		ASSERT_EQ(cut.size(), (size_t)FRAMES);
+		ASSERT_EQ(whole.size(), (size_t)FRAMES);
+		for (size_t f = 0; f < cut.size(); ++f) {
+			SCOPED_TRACE("frame " + std::to_string(f + 1));
+			int most = 0;
+			for (size_t i = 0; i < cut[f].mPixels.size(); ++i) {
+				const uint32_t a = cut[f].mPixels[i], b = whole[f].mPixels[i];
+				for (int shift = 0; shift < 32; shift += 8) {
+					most = std::max(most, std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)));
+				}
+				compared += whole[f].mPixels[i] != whole[f].mPixels[0];
+			}
+			EXPECT_LE(most, 1);
+		}
+	}
+	EXPECT_GT(compared, 10000u);
 }
