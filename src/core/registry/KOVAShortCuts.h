@@ -47,8 +47,11 @@
 ///   matrix uniforms are not handed matrices; the kept world-to-window product.
 /// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
+/// - core/lua/KOVABinding.h: SetupWithRow reads self from the stack's argument row
+///   (KOVALuaArgs) instead of asking the C API.
 /// - gfx/vertex/KOVAVertexBuffer.cpp: a script's write with room for all its values claims
-///   the room once and puts the values straight into the bytes.
+///   the room once and puts the values straight into the bytes; writeFloat and writeColor32
+///   read their numbers from the stack's argument row.
 /// - scene/fonts/KOVAFont.cpp, KOVAGlyphSet.cpp: a glyph request goes to the set the last one
 ///   went to; a set's Latin glyphs are found by code without a search of its map.
 ///
