@@ -9,6 +9,7 @@
 #include <particles-physics/particles/KOVAParticleSystem.h>
 #include <core/math/USEaseCurve.h>
 #include <core/math/USTrig.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +34,10 @@ int32_t TruncToInt32(float value) {
 	return (int32_t)value;
 }
 
-/// The register files of one run and the operand decoder over the bytecode.
+/// The register files of one run and the operand decoder over the bytecode. CHECKED: each
+/// operand is checked against the end of the bytecode; a program that decodes whole
+/// (KOVAParticleScript::DecodesWhole) needs no check, as none would fail.
+template <bool CHECKED>
 struct Machine {
 	const uint8_t* mIP;
 	const uint8_t* mEnd;
@@ -55,7 +59,7 @@ struct Machine {
 	float mDiscard = 0.0f;
 
 	bool Take(uint32_t bytes) {
-		if ((size_t)(mEnd - mIP) < bytes) {
+		if (CHECKED && (size_t)(mEnd - mIP) < bytes) {
 			mTruncated = true;
 			mIP = mEnd;
 			return false;
@@ -232,12 +236,43 @@ float KOVAParticleScript::EaseKeys(const uint8_t* keys, uint32_t count, float t)
 	return USEaseCurve::Blend(USEaseCurve::LINEAR, value, nextValue, (t - time) / (nextTime - time));
 }
 
+bool KOVAParticleScript::DecodesWhole(const uint8_t* bytes, uint32_t size) {
+	const uint8_t* ip = bytes;
+	const uint8_t* end = bytes + size;
+	while (ip < end) {
+		const uint8_t opcode = *ip++;
+		if (opcode == OP_END) return true;
+		for (const char* format = FormatOf(opcode); *format; ++format) {
+			size_t need = 0;
+			switch (*format) {
+				case 'R': need = 2; break;
+				case 'V': need = ip < end && ip[0] == KIND_CONST ? 5 : 2; break;
+				case 'I': need = 4; break;
+				case 'K': need = ip < end ? 1 + (size_t)ip[0] : 1; break;
+				default: break;
+			}
+			if ((size_t)(end - ip) < need) return false;
+			ip += need;
+		}
+	}
+	return true;
+}
+
 void KOVAParticleScript::Run(KOVAParticleSystem& system, KOVAParticle& particle, float t0, float t1) {
 	if (mBytecode.Size() == 0) return;
 	// Sprites start from the fixed registers: a block without them (no pool) runs nothing.
 	if (!particle.mRegisters || system.GetRegisterCount() < KOVAParticle::REG_USER) return;
+	// Short cut: a program whose every operand lies inside it is decoded without the checks.
+	if (KOVAShortCuts::On() && mDecodesWhole) {
+		RunProgram<false>(system, particle, t0, t1);
+	} else {
+		RunProgram<true>(system, particle, t0, t1);
+	}
+}
 
-	Machine m;
+template <bool CHECKED>
+void KOVAParticleScript::RunProgram(KOVAParticleSystem& system, KOVAParticle& particle, float t0, float t1) {
+	Machine<CHECKED> m;
 	m.mIP = mBytecode.Data();
 	m.mEnd = m.mIP + mBytecode.Size();
 	m.mRegisters = particle.mRegisters;
