@@ -34,6 +34,10 @@ int32_t TruncToInt32(float value) {
 	return (int32_t)value;
 }
 
+/// The operand decoders sit in the interpreter's loop (a run per particle and step): each is
+/// folded into the opcode that reads it.
+#define KOVA_PARTICLE_DECODE __attribute__((always_inline)) inline
+
 /// The register files of one run and the operand decoder over the bytecode. CHECKED: each
 /// operand is checked against the end of the bytecode; a program that decodes whole
 /// (KOVAParticleScript::DecodesWhole) needs no check, as none would fail.
@@ -58,7 +62,7 @@ struct Machine {
 	/// reads there give 0.
 	float mDiscard = 0.0f;
 
-	bool Take(uint32_t bytes) {
+	KOVA_PARTICLE_DECODE bool Take(uint32_t bytes) {
 		if (CHECKED && (size_t)(mEnd - mIP) < bytes) {
 			mTruncated = true;
 			mIP = mEnd;
@@ -68,7 +72,7 @@ struct Machine {
 	}
 
 	/// The register a destination names (its current content is what easeDelta reads).
-	float* Register(uint8_t kind, uint8_t index) {
+	KOVA_PARTICLE_DECODE float* Register(uint8_t kind, uint8_t index) {
 		if (kind == KOVAParticleScript::KIND_SPRITE_REG) {
 			if (index < KOVAParticleScript::TOTAL_SPRITE_REGS) return &mSprite[index];
 		} else if (kind == KOVAParticleScript::KIND_SCRIPT_VALUE) {
@@ -88,7 +92,7 @@ struct Machine {
 	}
 
 	/// The content of a register operand.
-	float Read(uint8_t kind, uint8_t index) const {
+	KOVA_PARTICLE_DECODE float Read(uint8_t kind, uint8_t index) const {
 		if (kind == KOVAParticleScript::KIND_SPRITE_REG) {
 			return index < KOVAParticleScript::TOTAL_SPRITE_REGS ? mSprite[index] : 0.0f;
 		}
@@ -100,7 +104,7 @@ struct Machine {
 	}
 
 	/// "R": a destination, or null when the kind names no register file.
-	float* Dest() {
+	KOVA_PARTICLE_DECODE float* Dest() {
 		if (!Take(2)) return nullptr;
 		uint8_t kind = mIP[0];
 		uint8_t index = mIP[1];
@@ -109,7 +113,7 @@ struct Machine {
 	}
 
 	/// "V": a constant (5 bytes), a register's content (2 bytes) or 0 (2 bytes).
-	float Value() {
+	KOVA_PARTICLE_DECODE float Value() {
 		if (!Take(2)) return 0.0f;
 		uint8_t kind = mIP[0];
 		if (kind == KOVAParticleScript::KIND_CONST) {
@@ -124,7 +128,7 @@ struct Machine {
 	}
 
 	/// "I": a little-endian 32-bit integer.
-	uint32_t Integer() {
+	KOVA_PARTICLE_DECODE uint32_t Integer() {
 		if (!Take(4)) return 0;
 		uint32_t value = ReadU32(mIP);
 		mIP += 4;
