@@ -78,12 +78,40 @@ TYPE* Setup(KOVALuaState& state, const char* types, ALSO** also = nullptr) {
 	return result;
 }
 
+/// The prologue of a method that checks no argument but self ("U") and reads the others
+/// from the stack's row: also gives top (lua_gettop) and the row (KOVALuaArgs::Row; null
+/// while the short cuts are off or where the layout is unknown). Self is read from the row
+/// where there is one; anything else takes Setup's paths, which check and report as before.
+template <typename TYPE>
+TYPE* SetupWithRow(KOVALuaState& state, int& top, const uint64_t*& row) {
+	top = state.Top();
+	row = KOVAShortCuts::On() ? KOVALuaArgs::Row(state, top) : nullptr;
+	if (row && top >= 1) {
+		if (RTTIBase* self = KOVALuaObject::GetEngineTypeOfRow(row[0])) {
+			if (TYPE* result = KeptCast<TYPE>(self)) return result;
+		}
+	}
+	// Setup's general path may grow the stack, which moves the row: it is found again.
+	TYPE* result = Setup<TYPE>(state, "U");
+	top = state.Top();
+	row = result && KOVAShortCuts::On() ? KOVALuaArgs::Row(state, top) : nullptr;
+	return result;
+}
+
 } // namespace KOVABinding
 
 /// Prologue of a Lua method of TYPE: declares `state` and `self`, returns 0 on failure.
 #define KOVA_LUA_SETUP(TYPE, TYPES)                                   \
 	KOVALuaState state(L);                                              \
 	TYPE* self = KOVABinding::Setup<TYPE>(state, TYPES);               \
+	if (!self) return 0;
+
+/// KOVA_LUA_SETUP(TYPE, "U") that also declares `top` and `row` (SetupWithRow).
+#define KOVA_LUA_SETUP_ROW(TYPE)                                      \
+	KOVALuaState state(L);                                              \
+	int top = 0;                                                        \
+	const uint64_t* row = nullptr;                                      \
+	TYPE* self = KOVABinding::SetupWithRow<TYPE>(state, top, row);     \
 	if (!self) return 0;
 
 /// Prologue of a class (dot-called) function: declares `state`, returns 0 on a mismatch.

@@ -5,6 +5,7 @@
 // userdata whose object died into a stub that reports every access.
 #pragma once
 #include <core/registry/KOVAObjectBase.h>
+#include <core/lua/KOVALuaArgs.h>
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaState.h>
 #include <core/lua/KOVALuaBindingCell.h>
@@ -336,6 +337,15 @@ public:
 	static RTTIBase* GetEngineTypeOfAny(lua_State* L, int idx) {
 		void* data = lua_touserdata(L, idx);
 		if (!data || lua_objlen(L, idx) != sizeof(KOVALuaUserdataBlock)) return nullptr;
+		auto* block = static_cast<KOVALuaUserdataBlock*>(data);
+		return block->mSeal == sObjectSeal ? block->mCell->mType : nullptr;
+	}
+	/// GetEngineTypeOfAny's answer for a value of a C function's argument row (KOVALuaArgs),
+	/// read without a call into Lua.
+	static RTTIBase* GetEngineTypeOfRow(uint64_t value) {
+		uint32_t length = 0;
+		void* data = KOVALuaArgs::GetUserdata(value, length);
+		if (!data || length != sizeof(KOVALuaUserdataBlock)) return nullptr;
 		auto* block = static_cast<KOVALuaUserdataBlock*>(data);
 		return block->mSeal == sObjectSeal ? block->mCell->mType : nullptr;
 	}

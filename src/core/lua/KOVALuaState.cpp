@@ -31,13 +31,6 @@ uint64_t ToUInt64(double d) {
 	return USSaturate<uint64_t>(d, 0);
 }
 
-uint8_t PackComponent(float f) {
-	float v = f * 255.0f;
-	if (!(v > 0.0f)) return 0;  // also NaN
-	if (v >= 255.0f) return 255;
-	return (uint8_t)v;
-}
-
 constexpr int kTraceFirstPart = 11;   // frames printed from the start level up to this one
 constexpr int kTraceLastPart = 10;    // frames kept at the bottom of a deep stack
 
@@ -260,11 +253,7 @@ STLString KOVALuaState::GetStringFieldOr(int idx, const char* key, const STLStri
 }
 
 uint32_t KOVALuaState::GetPackedColorFromArgs(int idx, float r, float g, float b, float a) {
-	uint32_t red = PackComponent(GetFloat(idx, r));
-	uint32_t green = PackComponent(GetFloat(idx + 1, g));
-	uint32_t blue = PackComponent(GetFloat(idx + 2, b));
-	uint32_t alpha = PackComponent(GetFloat(idx + 3, a));
-	return red | (green << 8) | (blue << 16) | (alpha << 24);
+	return PackColor(GetFloat(idx, r), GetFloat(idx + 1, g), GetFloat(idx + 2, b), GetFloat(idx + 3, a));
 }
 
 //----------------------------------------------------------------//

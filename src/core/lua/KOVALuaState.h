@@ -153,9 +153,20 @@ public:
 		color.mA = GetFloat(idx + 3, a);
 		return color;
 	}
-	/// The same colour packed RGBA8 (each component x 255 clamped to 0..255 and
-	/// truncated; red in the low byte).
+	/// The same colour packed RGBA8 (PackColor).
 	uint32_t GetPackedColorFromArgs(int idx, float r, float g, float b, float a);
+	/// Four components packed RGBA8: each x 255 clamped to 0..255 (NaN to 0) and truncated;
+	/// red in the low byte.
+	static uint32_t PackColor(float r, float g, float b, float a) {
+		return PackColorComponent(r) | (PackColorComponent(g) << 8) | (PackColorComponent(b) << 16) |
+		       (PackColorComponent(a) << 24);
+	}
+	static uint32_t PackColorComponent(float f) {
+		float v = f * 255.0f;
+		if (!(v > 0.0f)) return 0;  // also NaN
+		if (v >= 255.0f) return 255;
+		return (uint32_t)(uint8_t)v;
+	}
 
 	//----------------------------------------------------------------//
 	// Pushes

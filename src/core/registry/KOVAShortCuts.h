@@ -47,8 +47,15 @@
 ///   matrix uniforms are not handed matrices; the kept world-to-window product.
 /// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
+/// - core/lua/KOVABinding.h: SetupWithRow reads self from the stack's argument row
+///   (KOVALuaArgs) instead of asking the C API.
 /// - gfx/vertex/KOVAVertexBuffer.cpp: a script's write with room for all its values claims
-///   the room once and puts the values straight into the bytes.
+///   the room once and puts the values straight into the bytes; writeFloat and writeColor32
+///   read their numbers from the stack's argument row.
+/// - particles-physics/particles/KOVAParticleScriptRun.cpp: a program whose operands all lie
+///   inside its bytecode runs without the per-operand checks.
+/// - particles-physics/particles/KOVAParticleSystem.cpp: a sprite's deck item extents kept
+///   from the last sprite while the deck's item bounds stamp and the index are unchanged.
 /// - scene/fonts/KOVAFont.cpp, KOVAGlyphSet.cpp: a glyph request goes to the set the last one
 ///   went to; a set's Latin glyphs are found by code without a search of its map.
 ///

@@ -203,15 +203,26 @@ int KOVAVertexBuffer::_setFormat(lua_State* L) {
 /// Param: b: the blue component, 0 to 1 (clamped); absent means 1
 /// Param: a: the alpha component, 0 to 1 (clamped); absent means 1
 int KOVAVertexBuffer::_writeColor32(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
-	uint32_t color = state.GetPackedColorFromArgs(2, 1.0f, 1.0f, 1.0f, 1.0f);
-	// Short cut: with the room for it, the colour goes straight into the bytes.
+	KOVA_LUA_SETUP_ROW(KOVAVertexBuffer)
+	// Short cut: the components read from the stack's row (an absent one is 1), and with the
+	// room for it the colour goes straight into the bytes.
 	if (KOVAShortCuts::On()) {
+		uint32_t color;
+		if (row) {
+			float rgba[4];
+			for (int i = 0; i < 4; ++i) rgba[i] = i + 1 < top ? KOVALuaArgs::GetFloat(row[i + 1], 1.0f) : 1.0f;
+			color = KOVALuaState::PackColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+		} else {
+			color = state.GetPackedColorFromArgs(2, 1.0f, 1.0f, 1.0f, 1.0f);
+		}
 		if (uint8_t* at = self->mStream.ClaimBytes(4)) {
 			memcpy(at, &color, 4);
-			return 0;
+		} else {
+			self->mStream.WriteBytes(&color, 4);
 		}
+		return 0;
 	}
+	uint32_t color = state.GetPackedColorFromArgs(2, 1.0f, 1.0f, 1.0f, 1.0f);
 	self->mStream.WriteBytes(&color, 4);
 	return 0;
 }
@@ -220,13 +231,19 @@ int KOVAVertexBuffer::_writeColor32(lua_State* L) {
 /// Writes each argument as a 32-bit float (a non-number writes 0). Writes past the room reserved are dropped.
 /// Param: ...: the values to write, four bytes each
 int KOVAVertexBuffer::_writeFloat(lua_State* L) {
-	KOVA_LUA_SETUP(KOVAVertexBuffer, "U")
-	int top = state.Top();
+	KOVA_LUA_SETUP_ROW(KOVAVertexBuffer)
 	// Short cut: when there is room for every value, the room is claimed once and the values
-	// go straight into the bytes (a mesh written from a script makes this call for every
-	// vertex of every frame).
+	// go straight into the bytes, read from the stack's row where its layout is known (a mesh
+	// written from a script makes this call for every vertex of every frame).
 	if (KOVAShortCuts::On() && top >= 2) {
 		if (uint8_t* at = self->mStream.ClaimBytes((uint32_t)(top - 1) * 4u)) {
+			if (row) {
+				for (int i = 1; i < top; ++i, at += 4) {
+					float value = KOVALuaArgs::GetFloat(row[i], 0.0f);
+					memcpy(at, &value, 4);
+				}
+				return 0;
+			}
 			for (int i = 2; i <= top; ++i, at += 4) {
 				float value = state.GetFloat(i, 0.0f);
 				memcpy(at, &value, 4);

@@ -183,6 +183,7 @@ const USLeanArray<uint8_t>& KOVAParticleScript::Compile() {
 	mInstructions.clear();
 	mInstructions.shrink_to_fit();
 	mCompiled = true;
+	mDecodesWhole = DecodesWhole(mBytecode.Data(), mBytecode.Size());
 	return mBytecode;
 }
 
@@ -191,6 +192,7 @@ void KOVAParticleScript::SetBytecode(const uint8_t* bytes, uint32_t size) {
 	if (size && mBytecode.Size() == size) memcpy(mBytecode.Data(), bytes, size);
 	mInstructions.clear();
 	mCompiled = true;
+	mDecodesWhole = DecodesWhole(mBytecode.Data(), mBytecode.Size());
 }
 
 bool KOVAParticleScript::SetValue(uint32_t index, float value) {

@@ -95,8 +95,14 @@ private:
 	std::vector<Instruction> mInstructions;  ///< assembled, not yet compiled, in call order
 	USLeanArray<uint8_t> mBytecode;
 	bool mCompiled = false;
+	/// The bytecode decodes whole (DecodesWhole), set with it.
+	bool mDecodesWhole = false;
 	uint32_t mRunCount = 0;                  ///< runs so far, over all particles
 	float mValues[TOTAL_SCRIPT_VALUES];      ///< shared by every particle that runs the script
+
+	/// Run's interpreter; CHECKED: every operand checked against the end of the bytecode.
+	template <bool CHECKED>
+	void RunProgram(KOVAParticleSystem& system, KOVAParticle& particle, float t0, float t1);
 
 	/// Assembles one instruction of opcode from the Lua arguments from position 2 on.
 	static int AssembleFromLua(lua_State* L, uint8_t opcode);
@@ -150,6 +156,10 @@ public:
 	/// Nothing is assumed of the bytes: the interpreter stops at their end.
 	void SetBytecode(const uint8_t* bytes, uint32_t size);
 	const USLeanArray<uint8_t>& GetBytecode() const { return mBytecode; }
+
+	/// Whether every operand of the program lies inside the bytes, up to its first OP_END or
+	/// its last byte: then no operand the interpreter decodes runs past the end.
+	static bool DecodesWhole(const uint8_t* bytes, uint32_t size);
 
 	/// Script value index (from 0); false (nothing changes) from TOTAL_SCRIPT_VALUES on.
 	bool SetValue(uint32_t index, float value);

@@ -9,6 +9,7 @@
 #include <particles-physics/particles/KOVAParticleSystem.h>
 #include <core/math/USEaseCurve.h>
 #include <core/math/USTrig.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +34,14 @@ int32_t TruncToInt32(float value) {
 	return (int32_t)value;
 }
 
-/// The register files of one run and the operand decoder over the bytecode.
+/// The operand decoders sit in the interpreter's loop (a run per particle and step): each is
+/// folded into the opcode that reads it.
+#define KOVA_PARTICLE_DECODE __attribute__((always_inline)) inline
+
+/// The register files of one run and the operand decoder over the bytecode. CHECKED: each
+/// operand is checked against the end of the bytecode; a program that decodes whole
+/// (KOVAParticleScript::DecodesWhole) needs no check, as none would fail.
+template <bool CHECKED>
 struct Machine {
 	const uint8_t* mIP;
 	const uint8_t* mEnd;
@@ -54,8 +62,8 @@ struct Machine {
 	/// reads there give 0.
 	float mDiscard = 0.0f;
 
-	bool Take(uint32_t bytes) {
-		if ((size_t)(mEnd - mIP) < bytes) {
+	KOVA_PARTICLE_DECODE bool Take(uint32_t bytes) {
+		if (CHECKED && (size_t)(mEnd - mIP) < bytes) {
 			mTruncated = true;
 			mIP = mEnd;
 			return false;
@@ -64,7 +72,7 @@ struct Machine {
 	}
 
 	/// The register a destination names (its current content is what easeDelta reads).
-	float* Register(uint8_t kind, uint8_t index) {
+	KOVA_PARTICLE_DECODE float* Register(uint8_t kind, uint8_t index) {
 		if (kind == KOVAParticleScript::KIND_SPRITE_REG) {
 			if (index < KOVAParticleScript::TOTAL_SPRITE_REGS) return &mSprite[index];
 		} else if (kind == KOVAParticleScript::KIND_SCRIPT_VALUE) {
@@ -84,7 +92,7 @@ struct Machine {
 	}
 
 	/// The content of a register operand.
-	float Read(uint8_t kind, uint8_t index) const {
+	KOVA_PARTICLE_DECODE float Read(uint8_t kind, uint8_t index) const {
 		if (kind == KOVAParticleScript::KIND_SPRITE_REG) {
 			return index < KOVAParticleScript::TOTAL_SPRITE_REGS ? mSprite[index] : 0.0f;
 		}
@@ -96,7 +104,7 @@ struct Machine {
 	}
 
 	/// "R": a destination, or null when the kind names no register file.
-	float* Dest() {
+	KOVA_PARTICLE_DECODE float* Dest() {
 		if (!Take(2)) return nullptr;
 		uint8_t kind = mIP[0];
 		uint8_t index = mIP[1];
@@ -105,7 +113,7 @@ struct Machine {
 	}
 
 	/// "V": a constant (5 bytes), a register's content (2 bytes) or 0 (2 bytes).
-	float Value() {
+	KOVA_PARTICLE_DECODE float Value() {
 		if (!Take(2)) return 0.0f;
 		uint8_t kind = mIP[0];
 		if (kind == KOVAParticleScript::KIND_CONST) {
@@ -120,7 +128,7 @@ struct Machine {
 	}
 
 	/// "I": a little-endian 32-bit integer.
-	uint32_t Integer() {
+	KOVA_PARTICLE_DECODE uint32_t Integer() {
 		if (!Take(4)) return 0;
 		uint32_t value = ReadU32(mIP);
 		mIP += 4;
@@ -232,12 +240,43 @@ float KOVAParticleScript::EaseKeys(const uint8_t* keys, uint32_t count, float t)
 	return USEaseCurve::Blend(USEaseCurve::LINEAR, value, nextValue, (t - time) / (nextTime - time));
 }
 
+bool KOVAParticleScript::DecodesWhole(const uint8_t* bytes, uint32_t size) {
+	const uint8_t* ip = bytes;
+	const uint8_t* end = bytes + size;
+	while (ip < end) {
+		const uint8_t opcode = *ip++;
+		if (opcode == OP_END) return true;
+		for (const char* format = FormatOf(opcode); *format; ++format) {
+			size_t need = 0;
+			switch (*format) {
+				case 'R': need = 2; break;
+				case 'V': need = ip < end && ip[0] == KIND_CONST ? 5 : 2; break;
+				case 'I': need = 4; break;
+				case 'K': need = ip < end ? 1 + (size_t)ip[0] : 1; break;
+				default: break;
+			}
+			if ((size_t)(end - ip) < need) return false;
+			ip += need;
+		}
+	}
+	return true;
+}
+
 void KOVAParticleScript::Run(KOVAParticleSystem& system, KOVAParticle& particle, float t0, float t1) {
 	if (mBytecode.Size() == 0) return;
 	// Sprites start from the fixed registers: a block without them (no pool) runs nothing.
 	if (!particle.mRegisters || system.GetRegisterCount() < KOVAParticle::REG_USER) return;
+	// Short cut: a program whose every operand lies inside it is decoded without the checks.
+	if (KOVAShortCuts::On() && mDecodesWhole) {
+		RunProgram<false>(system, particle, t0, t1);
+	} else {
+		RunProgram<true>(system, particle, t0, t1);
+	}
+}
 
-	Machine m;
+template <bool CHECKED>
+void KOVAParticleScript::RunProgram(KOVAParticleSystem& system, KOVAParticle& particle, float t0, float t1) {
+	Machine<CHECKED> m;
 	m.mIP = mBytecode.Data();
 	m.mEnd = m.mIP + mBytecode.Size();
 	m.mRegisters = particle.mRegisters;

@@ -2,6 +2,7 @@
 // list, the sprite ring with its bounds, drawing the ring through the deck, and the
 // system's Lua methods.
 #include <particles-physics/particles/KOVAParticleSystem.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <particles-physics/particles/KOVAParticleState.h>
 #include <core/lua/KOVABinding.h>
 #include <core/registry/KOVAGlobals.h>
@@ -236,9 +237,19 @@ bool KOVAParticleSystem::PushSprite(const AKUParticleSprite& sprite) {
 	// rotation of the item.
 	// The largest absolute coordinate of the item box scaled by (x scale, y scale, 0), at
 	// least 0; fmax passes over undefined products as the box's own measure does.
-	USBox item = mDeck->RemappedItemBounds((uint32_t)sprite.mDeckIndex, GetRemapper());
-	const float xReach = std::fmax(std::fabs(item.mMin.mX), std::fabs(item.mMax.mX)) * std::fabs(sprite.mScaleX);
-	const float yReach = std::fmax(std::fabs(item.mMin.mY), std::fabs(item.mMax.mY)) * std::fabs(sprite.mScaleY);
+	// Short cut: the extents kept from the last sprite while the deck's items and the index
+	// are the same (a remapper may map the index elsewhere without the deck knowing).
+	KOVADeckRemapper* remapper = GetRemapper();
+	const uint64_t stamp = KOVAShortCuts::On() && !remapper ? mDeck->ItemBoundsStamp() : 0;
+	if (!stamp || stamp != mKeptExtents.mStamp || sprite.mDeckIndex != mKeptExtents.mIndex) {
+		USBox item = mDeck->RemappedItemBounds((uint32_t)sprite.mDeckIndex, remapper);
+		mKeptExtents.mStamp = stamp;
+		mKeptExtents.mIndex = sprite.mDeckIndex;
+		mKeptExtents.mX = std::fmax(std::fabs(item.mMin.mX), std::fabs(item.mMax.mX));
+		mKeptExtents.mY = std::fmax(std::fabs(item.mMin.mY), std::fabs(item.mMax.mY));
+	}
+	const float xReach = mKeptExtents.mX * std::fabs(sprite.mScaleX);
+	const float yReach = mKeptExtents.mY * std::fabs(sprite.mScaleY);
 	const float reach = std::fmax(std::fmax(xReach, yReach), 0.0f) * SPRITE_BOUNDS_PAD;
 	USBox box;
 	box.Init(sprite.mX - reach, sprite.mY + reach, sprite.mX + reach, sprite.mY - reach, -reach, reach);

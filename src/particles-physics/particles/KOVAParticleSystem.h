@@ -46,6 +46,15 @@ private:
 	bool mComputeBounds = false;
 	USBox mSpriteBounds;                       ///< union of the finite sprite boxes since the last clear
 	bool mSpriteBoundsSet = false;             ///< a finite sprite box has entered mSpriteBounds
+	/// The largest absolute x and y of the last sprite's deck item, kept while the deck's
+	/// item bounds stamp (never 0 when kept) and the sprite's deck index stay the same.
+	struct KeptExtents {
+		uint64_t mStamp = 0;
+		int32_t mIndex = 0;
+		float mX = 0.0f;
+		float mY = 0.0f;
+	};
+	KeptExtents mKeptExtents;
 	float mBaseScaleX = 1.0f;
 	float mBaseScaleY = 1.0f;
 	float mBaseRotation = 0.0f;                ///< degrees

@@ -5,6 +5,7 @@
 #include <support/TestContext.h>
 #include <support/TestTempDir.h>
 #include <aku/AKU.h>
+#include <core/lua/KOVALuaArgs.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVAFoo.h>
@@ -576,6 +577,69 @@ TEST_F(LuaObjectTest, MethodPrologueReportsWrongSelvesAndArgumentsAsBefore) {
 	                     "debug.setmetatable(f, mt); f:write('still a file'); f:close()"),
 	          "");
 	EXPECT_EQ(RunCapture("hello(foo)"), greeting);
+}
+
+namespace {
+
+int gRowCalls = 0;
+int gRowMismatches = 0;
+
+/// Reads every argument through the row and through the C API and counts the answers that
+/// differ (a float read with a default, number or not, the engine object, the userdata's
+/// block and length), and the calls that found no row.
+int CompareRow(lua_State* L) {
+	KOVALuaState state(L);
+	const int top = lua_gettop(L);
+	const uint64_t* row = KOVALuaArgs::Row(L, top);
+	++gRowCalls;
+	if (!row) {
+		++gRowMismatches;
+		return 0;
+	}
+	for (int i = 1; i <= top; ++i) {
+		const uint64_t value = row[i - 1];
+		const float fromRow = KOVALuaArgs::GetFloat(value, -7.0f);
+		const float fromApi = state.GetFloat(i, -7.0f);
+		uint32_t length = 0;
+		void* block = KOVALuaArgs::GetUserdata(value, length);
+		const bool userdata = lua_type(L, i) == LUA_TUSERDATA;
+		if (memcmp(&fromRow, &fromApi, sizeof(fromRow)) != 0 ||
+		    KOVALuaArgs::IsNumber(value) != (lua_type(L, i) == LUA_TNUMBER) ||
+		    KOVALuaObject::GetEngineTypeOfRow(value) != KOVALuaObject::GetEngineTypeOfAny(L, i) ||
+		    block != (userdata ? lua_touserdata(L, i) : nullptr) || (block && length != lua_objlen(L, i))) {
+			++gRowMismatches;
+		}
+	}
+	return 0;
+}
+
+} // namespace
+
+// The argument row (the few bindings that read their arguments straight from the stack)
+// against the C API, over random argument lists of every kind of value: numbers at the
+// extremes, strings that read as numbers, engine objects live, dead and finalized, other
+// userdata, singletons, light userdata; called from the interpreter, from compiled loops,
+// from coroutines and with a stack grown past its first size.
+TEST_F(LuaObjectTest, TheArgumentRowReadsWhatTheCApiReads) {
+	MakeHostileSelves(*this);
+	lua_register(L(), "compareRow", CompareRow);
+	gRowCalls = gRowMismatches = 0;
+	Exec("local values = { 0, -0.0, 1.5, 1/0, -1/0, 0/0, 1e300, -1e-320, 3.5e38, 2^53 + 1, '12', 'x', '', true,\n"
+	     "  false, nil, {}, print, compareRow, coroutine.create(print), io.stdout, newproxy(false), newproxy(true),\n"
+	     "  light, foo, other, dead, finalized, KOVAFooMgr, KOVASim, KOVAFoo, 2^31 }\n"
+	     "local n, seed, args = 32, 1, {}\n"
+	     "local function random(k) seed = (seed * 1103515245 + 12345) % 2147483648; return seed % k + 1 end\n"
+	     "for round = 1, 3000 do\n"
+	     "  local count = random(9) - 1\n"
+	     "  for i = 1, count do args[i] = values[random(n)] end\n"
+	     "  compareRow(unpack(args, 1, count))\n"
+	     "  if round % 7 == 0 then coroutine.wrap(function() compareRow(unpack(args, 1, count)) end)() end\n"
+	     "end\n"
+	     "local big = {}\n"
+	     "for i = 1, 7000 do big[i] = values[random(n)] end\n"
+	     "compareRow(unpack(big, 1, 7000))\n");
+	EXPECT_EQ(gRowCalls, 3000 + 3000 / 7 + 1);
+	EXPECT_EQ(gRowMismatches, 0);
 }
 
 TEST_F(LuaObjectTest, SetLocReadsNumbersAndDefaultsTheRest) {

@@ -4,6 +4,7 @@
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
+#include <core/lua/KOVALuaArgs.h>
 #include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
@@ -206,27 +207,31 @@ namespace {
 
 /// A random script of writes into the buffer "vb": every writer, with 0 to 6 arguments of
 /// every kind (numbers at the float limits and past them, infinities, NaN, -0, numeric and
-/// other strings, booleans, tables, nil in the middle), into reserves of a few bytes, so
-/// that writes fit exactly, end one byte short and find no room; resets and new reserves
-/// between them. Ends with the buffer's bytes as a hex string in the global "out".
+/// other strings, booleans, tables, functions, userdata, engine objects, nil in the middle),
+/// into reserves of a few bytes, so that writes fit exactly, end one byte short and find no
+/// room; resets and new reserves between them; now and then a call whose self is another
+/// buffer, an object of another class or no object. Ends with the buffer's bytes as a hex
+/// string in the global "out".
 std::string RandomWrites(uint32_t seed) {
 	std::mt19937 rng(seed);
 	auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
 	const char* values[] = {"0", "1", "-1", "0.5", "-0.0", "255", "256", "-129", "65535", "4294967295", "2^31",
 	                        "3.4028234663852886e38", "3.5e38", "-3.5e38", "1e-45", "1e-46", "1/0", "-1/0", "0/0",
 	                        "1e300", "-2^63", "'12'", "'x'", "true", "false", "nil", "{}", "1.0000001", "0.999",
-	                        "0.00196", "2", "-0.5"};
+	                        "0.00196", "2", "-0.5", "vb", "print", "io.stdout", "newproxy()", "fmt", "vb2"};
+	const char* selves[] = {"vb2", "fmt", "io.stdout", "{}", "nil", "5"};
 	const char* writers[] = {"writeFloat", "writeColor32", "writeInt8", "writeInt16", "writeInt32"};
 	std::ostringstream lua;
-	lua << "vb = KOVAVertexBuffer.new()\n";
+	lua << "vb = KOVAVertexBuffer.new(); vb2 = KOVAVertexBuffer.new(); vb2:reserve(8); fmt = KOVAVertexFormat.new()\n";
 	for (int block = 0; block < 12; ++block) {
 		if (block == 0 || pick(3) == 0) lua << "vb:reserve(" << pick(40) << ")\n";
 		else lua << "vb:reset()\n";
 		const int writes = 1 + pick(10);
 		for (int w = 0; w < writes; ++w) {
-			lua << "vb:" << writers[pick(5)] << "(";
+			const bool otherSelf = pick(8) == 0;
+			lua << "vb." << writers[pick(5)] << "(" << (otherSelf ? selves[pick(6)] : "vb");
 			const int args = pick(7);
-			for (int a = 0; a < args; ++a) lua << (a ? ", " : "") << values[pick((int)(sizeof(values) / sizeof(*values)))];
+			for (int a = 0; a < args; ++a) lua << ", " << values[pick((int)(sizeof(values) / sizeof(*values)))];
 			lua << ")\n";
 		}
 	}
@@ -260,18 +265,25 @@ USBox ReferenceBounds(const uint8_t* bytes, uint32_t total, uint32_t stride, uin
 
 } // namespace
 
-// The writers' short cut (values straight into the claimed room) against their general path
-// (each value through the stream), over random writes: the same bytes, length and cursor.
+// The writers' short cuts (arguments read from the stack's row, values straight into the
+// claimed room) against their general path (each argument through the C API, each value
+// through the stream), over random writes: the same bytes, length and cursor.
 TEST_F(VertexBuffers, RandomWritesLeaveTheBytesTheGeneralPathLeaves) {
+	// Where the writers read their arguments from the stack's row, it is found on this
+	// platform's LuaJIT (otherwise both runs would take the same path).
+	ASSERT_GE(KOVALuaArgs::RowOffset(), 0);
 	for (uint32_t seed = 1; seed <= 60; ++seed) {
 		std::string script = RandomWrites(seed);
 		std::vector<uint8_t> held[2];
 		for (int shortCuts = 0; shortCuts < 2; ++shortCuts) {
 			KOVAShortCuts::Scope scope(shortCuts == 1);
 			ASSERT_EQ(RunLua(script), 0) << script;
-			KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>("vb");
-			ASSERT_NE(buffer, nullptr);
-			held[shortCuts] = Held(*buffer);
+			for (const char* name : {"vb", "vb2"}) {
+				KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>(name);
+				ASSERT_NE(buffer, nullptr);
+				std::vector<uint8_t> bytes = Held(*buffer);
+				held[shortCuts].insert(held[shortCuts].end(), bytes.begin(), bytes.end());
+			}
 		}
 		EXPECT_EQ(held[1], held[0]) << script;
 	}

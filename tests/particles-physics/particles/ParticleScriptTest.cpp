@@ -1,11 +1,15 @@
 // ParticleScriptTest.cpp: the assembler's bytecode byte for byte (from Lua calls), the operand
 // packers and script values, and every opcode over hand-assembled bytecode run on one
 // particle, with seeded random draws; then the interpreter's refusals: registers outside
-// their files, degenerate wrap/cycle/mod, unknown ease types, odd key lists, truncated code.
+// their files, degenerate wrap/cycle/mod, unknown ease types, odd key lists, truncated code;
+// and its short cut for programs that decode whole against its checked path.
 #include "ParticleRig.h"
+#include <core/math/USEaseCurve.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -325,4 +329,84 @@ TEST(ParticleScriptTest, TimeIsZeroAtInitAndOneInTheLastStep) {
 	EXPECT_EQ(particle.mRegisters[9], 1.0f);
 	EXPECT_TRUE(rig.mSystem->IsIdle());
 	EXPECT_EQ(rig.mSystem->GetSpriteCount(), 1u);  // processed in the step it died
+}
+
+// The interpreter's short cut (a program whose operands all lie inside it is decoded without
+// the checks) against the checked path, over random programs of every opcode (unknown ones
+// among them) with operands of every kind, indexes past their files, extreme constants, ease
+// types in and out of the table and key lists, whole, without their final 0 and cut short
+// anywhere: the same registers, script values, sprites and run count, to the bit.
+TEST(ParticleScriptTest, RandomProgramsRunAsTheCheckedInterpreterRuns) {
+	using P = KOVAParticleScript;
+	std::mt19937 rng(11);
+	auto pick = [&](uint32_t n) { return rng() % n; };
+	const float constants[] = {0.0f, -0.0f, 1.0f, -2.5f, 0.5f, 360.0f, 1e30f, -1e30f, 3.4e38f, 1e-45f,
+	                           INFINITY, -INFINITY, NAN, 2147483648.0f, -2147483648.0f, 7.0f};
+	const uint8_t kinds[] = {P::KIND_CONST, P::KIND_PARTICLE_REG, P::KIND_SPRITE_REG, P::KIND_SCRIPT_VALUE,
+	                         0x0E, 0x10, 0};
+	for (int round = 0; round < 300; ++round) {
+		Code code;
+		const uint32_t ops = 1 + pick(12);
+		for (uint32_t k = 0; k < ops; ++k) {
+			const uint8_t opcode = pick(8) == 0 ? (uint8_t)(P::TOTAL_OPS + pick(5)) : (uint8_t)(1 + pick(P::TOTAL_OPS - 1));
+			code.Op(opcode);
+			for (const char* format = P::FormatOf(opcode); *format; ++format) {
+				switch (*format) {
+					case 'R':
+					case 'V': {
+						const uint8_t kind = kinds[pick(sizeof(kinds))];
+						if (kind == P::KIND_CONST && *format == 'V') {
+							code.C(constants[pick(sizeof(constants) / sizeof(*constants))]);
+						} else {
+							code.Reg(kind, (uint8_t)(pick(3) == 0 ? pick(256) : pick(12)));
+						}
+						break;
+					}
+					case 'I': code.I(pick(4) == 0 ? rng() : pick(USEaseCurve::TOTAL_CURVES + 2)); break;
+					case 'K': {
+						std::vector<float> pairs;
+						for (uint32_t n = pick(4) * 2; n; --n) pairs.push_back((float)pick(5) * 0.25f);
+						code.K(pairs);
+						break;
+					}
+					default: break;
+				}
+			}
+		}
+		if (round % 3 == 0) code.End();
+		// A third cut short anywhere (an operand may end inside its bytes).
+		if (round % 3 == 1) code.mBytes.resize(1 + pick((uint32_t)code.mBytes.size()));
+		const bool whole = round % 3 == 0;
+		std::vector<uint8_t> results[2];
+		ScriptRig rig;
+		for (int shortCuts = 0; shortCuts < 2; ++shortCuts) {
+			KOVAShortCuts::Scope scope(shortCuts == 1);
+			rig.mSystem->ClearSprites();
+			KOVAParticleScript* script = rig.NewScript(code);
+			if (whole) {
+				EXPECT_TRUE(P::DecodesWhole(code.mBytes.data(), (uint32_t)code.mBytes.size())) << round;
+			}
+			float* registers = rig.Registers();
+			for (int i = 0; i < 10; ++i) registers[i] = (float)i * 1.5f - 4.0f;
+			for (uint32_t i = 0; i < P::TOTAL_SCRIPT_VALUES; ++i) script->SetValue(i, (float)i * 0.25f);
+			srand(3 + round);
+			const float steps[][2] = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}};
+			for (const auto& step : steps) script->Run(*rig.mSystem, rig.Live(), step[0], step[1]);
+			std::vector<uint8_t>& out = results[shortCuts];
+			auto put = [&out](const void* data, size_t size) {
+				out.insert(out.end(), (const uint8_t*)data, (const uint8_t*)data + size);
+			};
+			put(registers, 10 * sizeof(float));
+			for (uint32_t i = 0; i < P::TOTAL_SCRIPT_VALUES; ++i) {
+				const float value = script->GetValue(i);
+				put(&value, sizeof(value));
+			}
+			const uint32_t runs = script->GetRunCount();
+			const uint32_t sprites = rig.mSystem->GetDrawnSpriteCount();
+			put(&runs, sizeof(runs));
+			put(&sprites, sizeof(sprites));
+			for (uint32_t i = 0; i < sprites; ++i) put(&rig.mSystem->GetDrawnSprite(i), sizeof(AKUParticleSprite));
+		}
+		EXPECT_EQ(results[1], results[0]) << round;
+	}
 }

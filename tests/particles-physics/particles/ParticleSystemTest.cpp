@@ -1,10 +1,14 @@
 // ParticleSystemTest.cpp: the particle pool (spawn order, recycling, caps, refused reserves,
 // surges), the sprite ring (positions, caps, the last sprite, drawing order and matrices
-// through a fake deck), the sprite bounds, and states kept alive by the particles in them.
+// through a fake deck), the sprite bounds (with the item extents kept from sprite to sprite
+// against fresh ones), and states kept alive by the particles in them.
 #include "ParticleRig.h"
 #include <scene/decks/KOVADeckRemapper.h>
+#include <scene/decks/KOVAGfxQuad2D.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -242,6 +246,59 @@ TEST(ParticleSystemTest, SpriteBounds) {
 	rig.mSystem->MeasureLocalBounds(box);
 	EXPECT_EQ(box.mMin.mX, 0.0f);
 	EXPECT_EQ(box.mMax.mX, 0.0f);
+}
+
+// The sprite bounds with the item extents kept from sprite to sprite against the same pushes
+// measuring every item afresh: random sprites (indexes with flip bits, scales at the
+// extremes) over decks whose quads change, decks swapped (one without a stamp) and steps
+// between them; the bounds to the bit after every action.
+TEST(ParticleSystemTest, KeptItemExtentsGiveTheBoundsOfFreshOnes) {
+	ParticleRig rig;
+	KOVAParticleSystem* systems[2] = {rig.Hold(new KOVAParticleSystem()), rig.mSystem};
+	KOVAGfxQuad2D* quads[2] = {rig.Hold(new KOVAGfxQuad2D()), rig.Hold(new KOVAGfxQuad2D())};
+	KOVADeck* decks[3] = {quads[0], quads[1], rig.Hold(rig.mDeck)};  // held past the swaps
+	std::mt19937 rng(5);
+	auto pick = [&](uint32_t n) { return rng() % n; };
+	const float values[] = {0.0f, -0.0f, 1.0f, -3.5f, 0.25f, 1e30f, -1e-30f, 7.0f,
+	                        std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+	auto value = [&]() { return values[pick(sizeof(values) / sizeof(*values))]; };
+	auto reshape = [&](KOVAGfxQuad2D* quad) {
+		KOVAQuadBrush brush;
+		USMetaRect<float> rect;
+		rect.Init(value(), value(), value(), value());
+		brush.SetVertexRect(rect);
+		quad->SetQuad(brush);
+	};
+	reshape(quads[0]);
+	reshape(quads[1]);
+	for (KOVAParticleSystem* system : systems) {
+		ASSERT_TRUE(system->ReserveSprites(16));
+		system->SetComputeBounds(true);
+		system->SetDeck(quads[0]);
+	}
+	for (int action = 0; action < 3000; ++action) {
+		const uint32_t kind = pick(20);
+		if (kind == 0) {
+			reshape(quads[pick(2)]);
+		} else if (kind == 1) {
+			KOVADeck* deck = decks[pick(3)];
+			for (KOVAParticleSystem* system : systems) system->SetDeck(deck);
+		} else if (kind == 2) {
+			for (KOVAParticleSystem* system : systems) system->Tick(0.0f);
+		} else {
+			const uint32_t flips[] = {0, KOVADeck::FLIP_X, KOVADeck::FLIP_Y, KOVADeck::FLIP_XY};
+			AKUParticleSprite sprite = Sprite(value(), value(), (int32_t)((1 + pick(3)) | flips[pick(4)]),
+			                                  pick(4) ? 1.5f : value());
+			sprite.mScaleY = pick(2) ? sprite.mScaleX : value();
+			for (int shortCuts = 0; shortCuts < 2; ++shortCuts) {
+				KOVAShortCuts::Scope scope(shortCuts == 1);
+				systems[shortCuts]->PushSprite(sprite);
+			}
+		}
+		USBox boxes[2];
+		for (int k = 0; k < 2; ++k) ASSERT_EQ(systems[k]->MeasureLocalBounds(boxes[k]), (uint32_t)KOVAParticleSystem::BOUNDS_OK);
+		ASSERT_EQ(memcmp(&boxes[0], &boxes[1], sizeof(USBox)), 0) << action;
+	}
 }
 
 TEST(ParticleSystemTest, StatesLiveWhileParticlesAreInThem) {
