@@ -15,7 +15,9 @@
 #include <core/log/KOVALogMgr.h>
 #include <core/log/KOVAMessageCatalog.h>
 #include <core/registry/KOVAShortCuts.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstring>
 
 bool KOVAGfxDevice::sScissorEnabled = false;
@@ -181,6 +183,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mFrameBuffer = nullptr;
 	mScissorRect.mXMin = mScissorRect.mXMax = mScissorRect.mYMin = mScissorRect.mYMax = 0.0f;
 	sScissorEnabled = false;
+	mGuardCut = false;  // the test is disabled below
 	// No shader is bound: no guard band (the batch is empty already).
 	if (mGuardBand.Changes(false)) SelectGuard(false);
 
@@ -485,15 +488,20 @@ void KOVAGfxDevice::ChangeScissorRect(USMetaRect<float> edges) {
 	if (rect.mXMin != mScissorRect.mXMin || rect.mXMax != mScissorRect.mXMax || rect.mYMin != mScissorRect.mYMin ||
 	    rect.mYMax != mScissorRect.mYMax) {
 		Flush();
+		RestoreScissor();
 		USMetaRect<float> device = rect;
 		if (KOVAFrameBuffer* frameBuffer = GetBoundFrameBuffer()) device = frameBuffer->WndRectToDevice(rect);
-		gl.Scissor((GLint)device.mXMin, (GLint)device.mYMin, (GLsizei)(std::fabs(device.mXMax - device.mXMin) + 0.5f),
-		           (GLsizei)(std::fabs(device.mYMax - device.mYMin) + 0.5f));
+		mScissorDevice[0] = (GLint)device.mXMin;
+		mScissorDevice[1] = (GLint)device.mYMin;
+		mScissorDevice[2] = (GLsizei)(std::fabs(device.mXMax - device.mXMin) + 0.5f);
+		mScissorDevice[3] = (GLsizei)(std::fabs(device.mYMax - device.mYMin) + 0.5f);
+		gl.Scissor(mScissorDevice[0], mScissorDevice[1], mScissorDevice[2], mScissorDevice[3]);
 		mScissorRect = rect;
 	} else if (sScissorEnabled) {
 		return;
 	} else {
 		Flush();
+		RestoreScissor();
 	}
 	if (!sScissorEnabled) {
 		gl.Enable(GL_SCISSOR_TEST);
@@ -504,6 +512,16 @@ void KOVAGfxDevice::ChangeScissorRect(USMetaRect<float> edges) {
 void KOVAGfxDevice::DisableScissor() {
 	if (!sScissorEnabled) return;
 	SetScissorRect(0.0f, (float)GetWidth(), 0.0f, (float)GetHeight());
+	if (mGuardCut) {
+		// GL's test stays on for the guard band's cut, drawn under the new box from here on
+		// (the frame buffer's whole box left it as it was: nothing is drawn for it then).
+		int32_t box[4];
+		sScissorEnabled = false;
+		if (GuardCutBox(box) && memcmp(box, mGuardCutBox, sizeof(box)) == 0) return;
+		sScissorEnabled = true;
+		Flush();
+		RestoreScissor();
+	}
 	KOVAGLBackend::Get().Disable(GL_SCISSOR_TEST);
 	sScissorEnabled = false;
 }
@@ -529,7 +547,52 @@ void KOVAGfxDevice::SetViewport(float x0, float x1, float y0, float y1) {
 	if (guard[0] == mGuardBand.GetFactor(0) && guard[1] == mGuardBand.GetFactor(1)) IssueViewport();
 }
 
-void KOVAGfxDevice::FitGuard() { mGuardBand.Fit(mViewDevice, GetWidth(), GetHeight()); }
+void KOVAGfxDevice::FitGuard() { mGuardBand.Fit(mViewDevice, GetWidth(), GetHeight(), true); }
+
+bool KOVAGfxDevice::GuardCutBox(int32_t box[4]) const {
+	if (!mGuardBand.NeedsCut(mViewDevice, GetWidth(), GetHeight())) return false;
+	const int64_t frame[4] = {0, 0, (int64_t)GetWidth(), (int64_t)GetHeight()};
+	for (int axis = 0; axis < 2; ++axis) {
+		const int64_t low = sScissorEnabled ? mScissorDevice[axis] : frame[axis];
+		const int64_t high = low + (sScissorEnabled ? mScissorDevice[2 + axis] : frame[2 + axis]);
+		const int64_t from = std::max<int64_t>(low, mViewDevice[axis]);
+		const int64_t to = std::min<int64_t>(high, (int64_t)mViewDevice[axis] + mViewDevice[2 + axis]);
+		box[axis] = (int32_t)from;
+		box[2 + axis] = (int32_t)std::max<int64_t>(to - from, 0);
+	}
+	return true;
+}
+
+void KOVAGfxDevice::CutDrawToView() {
+	int32_t box[4];
+	if (!GuardCutBox(box)) {
+		if (mGuardCut) {
+			// Called with the batch about to be drawn: GL's state changes under it, not after.
+			KOVAGLBackend& gl = KOVAGLBackend::Get();
+			gl.Scissor(mScissorDevice[0], mScissorDevice[1], mScissorDevice[2], mScissorDevice[3]);
+			if (!sScissorEnabled) gl.Disable(GL_SCISSOR_TEST);
+			mGuardCut = false;
+		}
+		return;
+	}
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (!mGuardCut || memcmp(box, mGuardCutBox, sizeof(box)) != 0) {
+		gl.Scissor(box[0], box[1], box[2], box[3]);
+		memcpy(mGuardCutBox, box, sizeof(box));
+	}
+	if (!mGuardCut && !sScissorEnabled) gl.Enable(GL_SCISSOR_TEST);
+	mGuardCut = true;
+}
+
+void KOVAGfxDevice::RestoreScissor() {
+	if (!mGuardCut) return;
+	// What was batched under the cut is drawn under it.
+	Flush();
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	gl.Scissor(mScissorDevice[0], mScissorDevice[1], mScissorDevice[2], mScissorDevice[3]);
+	if (!sScissorEnabled) gl.Disable(GL_SCISSOR_TEST);
+	mGuardCut = false;
+}
 
 void KOVAGfxDevice::UpdateGuard() {
 	const bool serves = KOVAGuardBand::Serves(mShader, mPrimType, mVertexMtxInput, mVertexMtxOutput);
@@ -698,6 +761,7 @@ void KOVAGfxDevice::OnVertexDataReleased(const void* data) {
 void KOVAGfxDevice::ResetState() {
 	// Vertices written under the previous state are drawn before anything is reset.
 	Flush();
+	RestoreScissor();
 	++mBindChanges;
 
 	mVertexTransforms[VTX_WORLD_TRANSFORM].Ident();
@@ -735,6 +799,9 @@ void KOVAGfxDevice::ResetState() {
 	uint32_t width = GetWidth();
 	uint32_t height = GetHeight();
 	gl.Scissor(0, 0, (GLsizei)width, (GLsizei)height);
+	mScissorDevice[0] = mScissorDevice[1] = 0;
+	mScissorDevice[2] = (int32_t)width;
+	mScissorDevice[3] = (int32_t)height;
 	mScissorRect.mXMin = 0.0f;
 	mScissorRect.mXMax = (float)width;
 	mScissorRect.mYMin = 0.0f;

@@ -117,8 +117,14 @@ private:
 
 	USLeanList<KOVAGfxResource*> mResources;
 	USMetaRect<float> mScissorRect;
+	/// The scissor box last set for mScissorRect (x, y, width, height, as GL takes it).
+	int32_t mScissorDevice[4] = {0, 0, 0, 0};
 	/// Whether GL_SCISSOR_TEST is enabled. Process-wide, like the one GL context in use.
 	static bool sScissorEnabled;
+	/// GL's scissor state holds the guard band's cut (CutDrawToView), not the one set through
+	/// SetScissorRect and DisableScissor (sScissorEnabled, mScissorDevice), and the test is on.
+	bool mGuardCut = false;
+	int32_t mGuardCutBox[4] = {0, 0, 0, 0};  ///< the box of the cut while mGuardCut
 	KOVAShader* mShader = nullptr;
 	/// mShader did not bind (no program: it failed to compile or link, or has no sources).
 	/// GL still uses the program bound before it, so what is drawn meanwhile is dropped.
@@ -261,6 +267,9 @@ private:
 	void IssueViewport();
 	/// Fits the guard band to the viewport and the bound frame buffer.
 	void FitGuard();
+	/// The box CutDrawToView cuts to (the viewport within the scissor box, or within the frame
+	/// buffer while the test is off); false where the guard band needs no cut.
+	bool GuardCutBox(int32_t box[4]) const;
 	/// SetScissorRect past its unchanged case (the edges in any order, as it takes them).
 	void ChangeScissorRect(USMetaRect<float> rect);
 	/// Whether the rectangle, its edges ordered as ChangeScissorRect orders them (x0 < x1 ?
@@ -437,6 +446,15 @@ public:
 	}
 	const USMetaRect<float>& GetScissorRect() const { return mScissorRect; }
 	void DisableScissor();
+	/// Right before a GL draw: while the guard band widens a viewport that leaves part of the
+	/// frame buffer on an axis, GL's scissor test cuts the draw to the viewport (within the
+	/// scissor rectangle when it is on), where the driver's clipping would have cut it;
+	/// otherwise GL has the scissor state set through SetScissorRect and DisableScissor.
+	void CutDrawToView();
+	/// Gives GL the scissor state set through SetScissorRect and DisableScissor again where
+	/// the guard band's cut stands in for it, drawing what was batched under the cut first
+	/// (before a clear, which the cut must not narrow).
+	void RestoreScissor();
 	/// The viewport as a window rectangle of the bound frame buffer; no comparison, no flush.
 	void SetViewport(float x0, float x1, float y0, float y1);
 	const USMetaRect<float>& GetViewRect() const { return mViewRect; }

@@ -26,6 +26,7 @@ void KOVAGfxDevice::DrawPending() {
 	if (mQuadBatch) {
 		if (mPrimCount == 0) return;
 		BindBatchLayout(mQuadsFlat);
+		CutDrawToView();
 		KOVAGLBackend::Get().DrawElements(GL_TRIANGLES, (GLsizei)(3 * mPrimCount), GL_UNSIGNED_SHORT, QuadIndices());
 		++mDrawCount;
 		return;
@@ -35,6 +36,7 @@ void KOVAGfxDevice::DrawPending() {
 	uint32_t count = mPrimSize ? mPrimSize * mPrimCount : mTop / stride;
 	if (count == 0) return;
 	BindBatchLayout(false);
+	CutDrawToView();
 	KOVAGLBackend::Get().DrawArrays(mPrimType, 0, (GLsizei)count);
 	++mDrawCount;
 }

@@ -28,11 +28,13 @@ int64_t KOVAGuardBand::BoxArea(const int32_t view[4], const int64_t frame[2], co
 	return area;
 }
 
-void KOVAGuardBand::FitFactors(const int32_t view[4], const int64_t frame[2], const int32_t maxViewport[2], uint32_t fit[2]) {
+void KOVAGuardBand::FitFactors(const int32_t view[4], const int64_t frame[2], const int32_t maxViewport[2],
+                               bool cutsToView, uint32_t fit[2]) {
 	bool may[2];
 	for (int axis = 0; axis < 2; ++axis) {
 		const int64_t origin = view[axis], extent = view[2 + axis];
-		may[axis] = extent > 0 && extent % 2 == 0 && origin <= 0 && origin + extent >= frame[axis];
+		const bool covers = origin <= 0 && origin + extent >= frame[axis];
+		may[axis] = extent > 0 && extent % 2 == 0 && (covers || cutsToView);
 		fit[axis] = 1;
 	}
 	// Double one axis at a time, the one with the narrower margin first, while the viewport
@@ -57,9 +59,18 @@ void KOVAGuardBand::SetMaxViewport(int32_t width, int32_t height) {
 	mMaxViewport[1] = height;
 }
 
-void KOVAGuardBand::Fit(const int32_t view[4], int64_t frameWidth, int64_t frameHeight) {
+void KOVAGuardBand::Fit(const int32_t view[4], int64_t frameWidth, int64_t frameHeight, bool cutsToView) {
 	const int64_t frame[2] = {frameWidth, frameHeight};
-	FitFactors(view, frame, mMaxViewport, mFit);
+	FitFactors(view, frame, mMaxViewport, cutsToView, mFit);
+}
+
+bool KOVAGuardBand::WidensPastView(const int32_t view[4], int64_t frameWidth, int64_t frameHeight, const uint32_t factor[2]) {
+	const int64_t frame[2] = {frameWidth, frameHeight};
+	for (int axis = 0; axis < 2; ++axis) {
+		const int64_t origin = view[axis], extent = view[2 + axis];
+		if (factor[axis] > 1 && !(origin <= 0 && origin + extent >= frame[axis])) return true;
+	}
+	return false;
 }
 
 bool KOVAGuardBand::Changes(bool serves) const {

@@ -9,8 +9,11 @@
 // tall about the same centre, their clip x and y divided by the same powers of two: each
 // vertex lands on exactly the pixel coordinates it had (the factors are exact), a crossing
 // sprite stays inside the clip volume, and the frame buffer's edge cuts what lies beyond. Only
-// where the viewport covers the whole frame buffer (nothing else of it may be drawn) and its
-// size in that direction is even (the widened viewport's corner is then a whole pixel).
+// where the viewport covers the whole frame buffer in that direction, or where the device cuts
+// the draws to the viewport with the scissor test (KOVAGfxDevice::CutDrawToView: a layer's
+// viewport in part of the window, as in a split screen), so that nothing beyond the viewport is
+// drawn; and where its size in that direction is even (the widened viewport's corner is then a
+// whole pixel).
 //
 // How far: Mesa's software rasteriser (llvmpipe: the platform's headless and CI renderer)
 // evaluates the edges of a triangle whose visible part lies within one of its 64-pixel tiles
@@ -58,15 +61,23 @@ public:
 
 	/// The factors (powers of two, 1: none) a viewport (x, y, width, height, as GL takes it)
 	/// allows in a frame buffer of the given size, within the driver's largest viewport and the
-	/// box (MAX_BOX_AREA); the axis with the narrower margin is widened first.
-	static void FitFactors(const int32_t view[4], const int64_t frame[2], const int32_t maxViewport[2], uint32_t fit[2]);
+	/// box (MAX_BOX_AREA); the axis with the narrower margin is widened first. cutsToView: the
+	/// draws are cut to the viewport (an axis the viewport does not cover may be widened).
+	static void FitFactors(const int32_t view[4], const int64_t frame[2], const int32_t maxViewport[2],
+	                       bool cutsToView, uint32_t fit[2]);
 	/// The area of the box (see MAX_BOX_AREA) for these factors, in square pixels.
 	static int64_t BoxArea(const int32_t view[4], const int64_t frame[2], const uint32_t factor[2]);
 
 	/// GL_MAX_VIEWPORT_DIMS of the context (read with each new one); 0 allows no widening.
 	void SetMaxViewport(int32_t width, int32_t height);
 	/// Fits the factors to the viewport and the frame buffer's size (FitFactors).
-	void Fit(const int32_t view[4], int64_t frameWidth, int64_t frameHeight);
+	void Fit(const int32_t view[4], int64_t frameWidth, int64_t frameHeight, bool cutsToView);
+	/// Whether the factors in use widen the viewport past the frame buffer's edge on an axis it
+	/// does not cover (the draws must then be cut to the viewport).
+	static bool WidensPastView(const int32_t view[4], int64_t frameWidth, int64_t frameHeight, const uint32_t factor[2]);
+	bool NeedsCut(const int32_t view[4], int64_t frameWidth, int64_t frameHeight) const {
+		return IsWidened() && WidensPastView(view, frameWidth, frameHeight, mFactor);
+	}
 	/// Whether Select(serves) would change the factors in use.
 	bool Changes(bool serves) const;
 	/// The fitted factors in use where the guard band serves, 1 otherwise.

@@ -1,6 +1,7 @@
 // KOVAClearableView.cpp: clearing the bound surface and the two clear methods.
 #include <gfx/render/KOVAClearableView.h>
 #include <gfx/render/KOVAColorSource.h>
+#include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
 #include <core/log/KOVALogMgr.h>
 #include <core/math/USColorVec.h>
@@ -14,6 +15,8 @@ KOVAClearableView::KOVAClearableView() : mClearFlags(GL_COLOR_BUFFER_BIT) {
 KOVAClearableView::~KOVAClearableView() { SetClearColorNode(nullptr); }
 
 void KOVAClearableView::ClearSurface() {
+	// A clear is cut to the scissor rectangle set, never to the guard band's cut.
+	if (KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>()) device->RestoreScissor();
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	if (mClearFlags & GL_COLOR_BUFFER_BIT) {
 		USColorVec color;

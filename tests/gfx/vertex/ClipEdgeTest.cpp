@@ -235,8 +235,9 @@ TEST_F(ClipEdge, ACornerOnTheWindowsEdgeInPixelsLandsOnTheClipVolumesEdge) {
 
 // The guard band widens the viewport only where nothing but the frame's own pixels can change:
 // triangles in clip space made on the processor, through a built-in program that passes
-// positions through, in a viewport covering the whole frame buffer with an even extent. Each
-// case's factors after its state is set; the widened viewport is read back from GL.
+// positions through, in a viewport with an even extent (one in part of the frame buffer has its
+// draws cut to it: GuardBandTest's split screens). Each case's factors after its state is set;
+// the widened viewport is read back from GL.
 TEST_F(ClipEdge, TheGuardBandWidensOnlyWhereItChangesNoPixel) {
 	struct Case {
 		const char* mName;
@@ -260,8 +261,9 @@ TEST_F(ClipEdge, TheGuardBandWidensOnlyWhereItChangesNoPixel) {
 		 false, false},
 		{"vertices in clip space", [](KOVAGfxDevice& d) { d.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_PROJ, KOVAGfxDevice::VTX_STAGE_PROJ); }, false, false},
 		{"vertices to view space", [](KOVAGfxDevice& d) { d.SetVertexTransformMode(KOVAGfxDevice::VTX_STAGE_MODEL, KOVAGfxDevice::VTX_STAGE_VIEW); }, false, false},
-		{"part of the frame's width", [](KOVAGfxDevice& d) { d.SetViewport(0.0f, WIDTH / 2.0f, 0.0f, (float)HEIGHT); }, false, true},
-		{"part of the frame", [](KOVAGfxDevice& d) { d.SetViewport(10.0f, WIDTH / 2.0f, 1.0f, 3.0f); }, false, false},
+		{"part of the frame's width", [](KOVAGfxDevice& d) { d.SetViewport(0.0f, WIDTH / 2.0f, 0.0f, (float)HEIGHT); }, true, true},
+		{"part of the frame", [](KOVAGfxDevice& d) { d.SetViewport(10.0f, WIDTH / 2.0f, 1.0f, 3.0f); }, true, true},
+		{"part of the frame, an odd extent", [](KOVAGfxDevice& d) { d.SetViewport(10.0f, WIDTH / 2.0f + 1.0f, 1.0f, 2.0f); }, false, false},
 		{"odd width", [](KOVAGfxDevice& d) { d.SetViewport(0.0f, WIDTH + 1.0f, 0.0f, (float)HEIGHT); }, false, true},
 		{"beyond the frame", [](KOVAGfxDevice& d) { d.SetViewport(-10.0f, WIDTH + 10.0f, -2.0f, HEIGHT + 2.0f); }, true, true},
 	};

@@ -316,3 +316,26 @@ TEST_P(GuardBandAtSize, RandomScenesOfHugeSpritesDrawAsTheDriversClippingDoes) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, GuardBandAtSize, ::testing::Range(0u, (uint32_t)(sizeof(kSizes) / sizeof(kSizes[0]))),
                          SizeName);
+
+// Split screens: the layer's viewport in a quarter of a 1280 x 720 window, in each quarter, and
+// in a band inside it, where the guard band widens the viewport and cuts the draws to it with
+// the scissor test. The random scenes above drawn there against the driver's clipping: every
+// differing pixel an edge moved by less than a pixel (a sprite drawn past the viewport would
+// differ in whole blocks), the viewport widened each time.
+TEST_F(GuardBandScenes, SplitScreenViewportsDrawAsTheDriversClippingDoes) {
+	Open({1280, 720});
+	const char* kViews[] = {"0, 0, 640, 360", "640, 0, 1280, 360", "0, 360, 640, 720", "640, 360, 1280, 720", "100, 200, 1100, 520"};
+	for (const char* view : kViews) {
+		ASSERT_EQ(RunLua(std::string("viewport:setSize(") + view + ")"), 0);
+		for (int seed = 1; seed <= 4; ++seed) {
+			SCOPED_TRACE(std::string("viewport ") + view + ", scene " + std::to_string(seed));
+			Run(kRandomScene, std::to_string(seed) + ", " + std::to_string(mW) + ", " + std::to_string(mH) + ", " + std::to_string(seed));
+			const std::vector<uint32_t> clipped = Render(false);
+			const std::vector<uint32_t> guarded = Render(true);
+			EXPECT_GT(Device().GetGuardFactor(0) * Device().GetGuardFactor(1), 1u);
+			EXPECT_LT(CountColor(clipped, 0xff000000u), mW * mH) << "the sprites show";
+			const Difference d = Compare(guarded, clipped, mW, mH);
+			EXPECT_EQ(d.mUnexplained, 0u) << "first at (" << d.mFirstX << ", " << d.mFirstY << "), window y up";
+		}
+	}
+}
