@@ -227,7 +227,11 @@ uint32_t KOVAProp::MeasureDeckItem(USBox& bounds, KOVADeckRemapper* remapper, ui
 void KOVAProp::UpdateMembership(const USBox& worldBounds, uint32_t status) {
 	if (status == BOUNDS_OK) {
 		mWorldBounds = worldBounds;
-		mWorldBounds.Bless();
+		// The box comes from TransformToWorld, whose routes (USBox::TransformBy and the
+		// planar parts) only ever lower the minimum and raise the maximum from one corner's
+		// image: on each axis the minimum is not above the maximum, or one of them is NaN,
+		// and either way blessing swaps nothing.
+		if (!KOVAShortCuts::On()) mWorldBounds.Bless();
 		if (mWorldBounds.IsPoint()) status = BOUNDS_EMPTY;
 	} else {
 		// Nothing was measured: a box of no extent at the world location, so that result
