@@ -31,6 +31,10 @@ void KOVAColor::OnGraphUpdate() {
 	mResultingColor = mColor;
 	// Without pull links nothing is inherited or added.
 	if (!GetPullLinks() && KOVAShortCuts::On()) return;
+	ApplyLinkedColors();
+}
+
+void KOVAColor::ApplyLinkedColors() {
 	// A link to this node's own trait (made through setAttrLink) would read the value being
 	// rebuilt; it is ignored.
 	ColorPtr inherit = GetLinkedValue<ColorPtr>(AttrID(INHERIT_COLOR), nullptr);

@@ -19,6 +19,9 @@ class KOVAColor : public virtual KOVANode, public virtual KOVAColorSource {
 
 	/// The eased or immediate move (seek: towards targets) behind moveColor and seekColor.
 	static int MoveOrSeek(lua_State* L, bool seek);
+	/// The update's inherited and added colours, out of line: a colour with no links (a
+	/// moving sprite's) then saves and restores no registers.
+	[[gnu::noinline]] void ApplyLinkedColors();
 
 protected:
 	/// Resulting = own colour, times the inherited colour, plus the added colour.

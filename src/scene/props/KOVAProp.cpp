@@ -189,38 +189,49 @@ uint32_t KOVAProp::MeasureLocalBounds(USBox& bounds) {
 		bounds = GetExtras().mBoundsOverride;
 		return BOUNDS_OK;
 	}
-	if (const KOVAGrid* grid = GetGrid()) {
-		if (grid->GetRepeat()) return BOUNDS_GLOBAL;
-		USMetaRect<float> frame = grid->GridFrame();
-		bounds.Init(frame.mXMin, frame.mYMax, frame.mXMax, frame.mYMin, 0.0f, 0.0f);
-		return BOUNDS_OK;
-	}
+	if (const KOVAGrid* grid = GetGrid()) return MeasureGridBounds(*grid, bounds);
 	if (mDeck) {
 		// A remapper may map the index elsewhere without the deck knowing.
 		KOVADeckRemapper* remapper = GetRemapper();
 		const uint64_t stamp = KOVAShortCuts::On() && !remapper ? mDeck->ItemBoundsStamp() : 0;
-		BoundsCache& kept = mBoundsCache;
+		const BoundsCache& kept = mBoundsCache;
 		if (stamp && stamp == kept.mStamp && mIndex == mBoundsIndex) {
 			bounds = kept.mLocal;
 			return BOUNDS_OK;
 		}
-		bounds = mDeck->RemappedItemBounds(mIndex, remapper);
-		if (!SameBox(bounds, kept.mLocal)) {
-			// The world-box parts were found for the old box.
-			kept.mLocal = bounds;
-			mBoundsPartsValid = false;
-		}
-		kept.mStamp = stamp;
-		mBoundsIndex = mIndex;
-		return BOUNDS_OK;
+		return MeasureDeckItem(bounds, remapper, stamp);
 	}
 	return BOUNDS_EMPTY;
+}
+
+uint32_t KOVAProp::MeasureGridBounds(const KOVAGrid& grid, USBox& bounds) {
+	if (grid.GetRepeat()) return BOUNDS_GLOBAL;
+	USMetaRect<float> frame = grid.GridFrame();
+	bounds.Init(frame.mXMin, frame.mYMax, frame.mXMax, frame.mYMin, 0.0f, 0.0f);
+	return BOUNDS_OK;
+}
+
+uint32_t KOVAProp::MeasureDeckItem(USBox& bounds, KOVADeckRemapper* remapper, uint64_t stamp) {
+	BoundsCache& kept = mBoundsCache;
+	bounds = mDeck->RemappedItemBounds(mIndex, remapper);
+	if (!SameBox(bounds, kept.mLocal)) {
+		// The world-box parts were found for the old box.
+		kept.mLocal = bounds;
+		mBoundsPartsValid = false;
+	}
+	kept.mStamp = stamp;
+	mBoundsIndex = mIndex;
+	return BOUNDS_OK;
 }
 
 void KOVAProp::UpdateMembership(const USBox& worldBounds, uint32_t status) {
 	if (status == BOUNDS_OK) {
 		mWorldBounds = worldBounds;
-		mWorldBounds.Bless();
+		// The box comes from TransformToWorld, whose routes (USBox::TransformBy and the
+		// planar parts) only ever lower the minimum and raise the maximum from one corner's
+		// image: on each axis the minimum is not above the maximum, or one of them is NaN,
+		// and either way blessing swaps nothing.
+		if (!KOVAShortCuts::On()) mWorldBounds.Bless();
 		if (mWorldBounds.IsPoint()) status = BOUNDS_EMPTY;
 	} else {
 		// Nothing was measured: a box of no extent at the world location, so that result

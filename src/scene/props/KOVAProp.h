@@ -179,6 +179,12 @@ protected:
 	/// bounds (local, as measured) carried into the world by local-to-world, as
 	/// USBox::TransformBy does.
 	void TransformToWorld(USBox& bounds);
+	// MeasureLocalBounds's rarer routes, out of line so that a kept deck item's box (a moving
+	// sprite's) is measured without saving and restoring registers.
+	/// The grid's frame (global when it repeats).
+	[[gnu::noinline]] uint32_t MeasureGridBounds(const KOVAGrid& grid, USBox& bounds);
+	/// The deck item's remapped box, measured and kept under stamp.
+	[[gnu::noinline]] uint32_t MeasureDeckItem(USBox& bounds, KOVADeckRemapper* remapper, uint64_t stamp);
 
 	/// Colour, then matrices, then bounds, filing and visibility.
 	void OnGraphUpdate() override;

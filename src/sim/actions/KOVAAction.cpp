@@ -197,6 +197,10 @@ void KOVAAction::PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor, bool ret
 }
 
 void KOVAAction::UpdateTree(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass) {
+	UpdateTreeInline(mgr, step, pass, checkPass);
+}
+
+void KOVAAction::UpdateTreeInline(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass) {
 	if (mPaused || HasBlocker()) {
 		if (mNew) {
 			mNew = false;
@@ -264,7 +268,12 @@ void KOVAAction::WalkChildren(KOVAActionMgr& mgr, float s, uint32_t pass, bool c
 			if (family.mChildCursor) PrefetchChildrenAfter(family.mChildCursor, false);
 			if (child->mParent != this) continue;
 			family.mWalkChild = child;
-			child->UpdateTree(mgr, s, pass, childCheck);
+			// A leaf (most children: drivers, timers) is stepped in this loop, without a call.
+			if (child->mActionExtras) {
+				child->UpdateTree(mgr, s, pass, childCheck);
+			} else {
+				child->UpdateTreeInline(mgr, s, pass, childCheck);
+			}
 			family.mWalkChild = nullptr;
 			if (family.mWalkChildPinned) {
 				family.mWalkChildPinned = false;

@@ -59,6 +59,8 @@ class KOVAAction : public KOVABlockable, public KOVAInstanceEventSource, public 
 	}
 	/// UpdateTree's visit of the children (there are extras), with the step s.
 	void WalkChildren(KOVAActionMgr& mgr, float s, uint32_t pass, bool childCheck);
+	/// UpdateTree's body, inlined where a walk steps a leaf child.
+	[[gnu::always_inline]] inline void UpdateTreeInline(KOVAActionMgr& mgr, float step, uint32_t pass, bool checkPass);
 	/// Fetches the children after the cursor ahead of their visits (see the .cpp); retains:
 	/// the walk takes a reference to each child.
 	static void PrefetchChildrenAfter(USLeanLink<KOVAAction*>* cursor, bool retains);

@@ -236,6 +236,16 @@ uint32_t KOVAEaseDriver::LinksFromTargets(KOVALuaState& state, int first, KOVANo
 	return count;
 }
 
+float KOVAEaseDriver::SourceIncrement(KOVAEaseDriverLink& link, KOVANode& source, float c0, float p0, float c1, float p1) {
+	// A finished cycle stands at the curve's end.
+	float q0 = c0 >= 1.0f ? 1.0f : p0;
+	float q1 = c1 >= 1.0f ? 1.0f : p1;
+	float e0 = USEaseCurve::Blend(link.mMode, link.mStart, link.mTarget, q0);
+	link.mTarget = source.GetAttributeFloat(link.mSourceAttrID, link.mTarget);
+	float e1 = USEaseCurve::Blend(link.mMode, link.mStart, link.mTarget, q1);
+	return e1 - e0;
+}
+
 void KOVAEaseDriver::Tick(float step) {
 	float c0 = mCycle;
 	float p0 = GetProgress();
@@ -265,12 +275,7 @@ void KOVAEaseDriver::Tick(float step) {
 		KOVANode* source = link.mSource == KOVAEaseDriverLink::NO_NODE ? nullptr : mNodes[link.mSource].mNode.Get();
 		if (source) {
 			if (!(mDirection > 0.0f)) continue;
-			float q0 = c0 >= 1.0f ? 1.0f : p0;
-			float q1 = c1 >= 1.0f ? 1.0f : p1;
-			float e0 = USEaseCurve::Blend(link.mMode, link.mStart, link.mTarget, q0);
-			link.mTarget = source->GetAttributeFloat(link.mSourceAttrID, link.mTarget);
-			float e1 = USEaseCurve::Blend(link.mMode, link.mStart, link.mTarget, q1);
-			increment = e1 - e0;
+			increment = SourceIncrement(link, *source, c0, p0, c1, p1);
 		} else {
 			float delta = link.mTarget - link.mStart;
 			if (delta == 0.0f) continue;

@@ -85,6 +85,12 @@ private:
 	void IndexInsert(uint16_t slot);
 	void IndexRemove(uint16_t slot);
 
+	/// A source link's increment over the step from cycle c0 and progress p0 to c1 and p1;
+	/// the link's target becomes the source's value. Out of line: Tick's loop over value
+	/// links (a moving sprite's) then computes nothing for source links ahead of it.
+	[[gnu::noinline]] static float SourceIncrement(KOVAEaseDriverLink& link, KOVANode& source, float c0, float p0, float c1,
+	                                               float p1);
+
 	static int _reserveLinks(lua_State* L);
 	static int _setLink(lua_State* L);
 

@@ -60,6 +60,14 @@ inline bool IsIdentityShear(const float* shear) {
 	return !shear || std::memcmp(shear, kIdentityShear, sizeof(kIdentityShear)) == 0;
 }
 
+/// Whether any component of v compares unequal to 0 (NaN does; -0 does not), read as bits:
+/// a float equals 0 exactly when its bits without the sign are 0.
+inline bool AnyNonZero(const USMetaVec3D<float>& v) {
+	uint32_t bits[3];
+	std::memcpy(bits, &v, sizeof(bits));
+	return ((bits[0] | bits[1] | bits[2]) & 0x7FFFFFFFu) != 0;
+}
+
 } // namespace
 
 const float* KOVATransform::GetShear() const {
@@ -125,8 +133,7 @@ void KOVATransform::RebuildMatrices() {
 	// The most common rebuild, kept apart from the full one's registers and stack: no links
 	// (so no parent), the identity shear, and only the location or pivot changed.
 	if (!GetPullLinks() && IsIdentityShear(mShear.get())) {
-		const bool pivoted = mPiv.mX != 0.0f || mPiv.mY != 0.0f || mPiv.mZ != 0.0f;
-		if (RebuildFromCache(pivoted)) return;
+		if (RebuildFromCache(AnyNonZero(mPiv))) return;
 	}
 	RebuildWrapped();
 }

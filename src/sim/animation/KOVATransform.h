@@ -112,7 +112,7 @@ private:
 	}
 	/// The matrices from mLinearCache and the location (and pivot); false when the cache was
 	/// made from other inputs.
-	bool RebuildFromCache(bool pivoted);
+	[[gnu::always_inline]] inline bool RebuildFromCache(bool pivoted);
 	/// World-to-local, the inverse of local-to-world (a copy of it when it is singular);
 	/// clears mWorldToLocalLate.
 	void MakeWorldToLocal();

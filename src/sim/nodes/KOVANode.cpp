@@ -146,12 +146,22 @@ void KOVANode::RequestUpdateIn(KOVANodeMgr* mgr, const KOVACanary* canary) {
 		mState = STATE_SCHEDULED;
 		mRetainedSlot = NOT_RETAINED;
 		mgr->Link(nullptr, this);
-	} else {
-		// The queue keeps what it holds alive: a node in its destructor must not get in.
-		if (IsDying()) return;
-		mState = STATE_SCHEDULED;
-		mgr->Append(this);
+		// Most nodes (a moving sprite) have nothing linked in.
+		if (mPullLinks) QueueSourcesAhead();
+		return;
 	}
+	AppendRetained(mgr);
+}
+
+void KOVANode::AppendRetained(KOVANodeMgr* mgr) {
+	// The queue keeps what it holds alive: a node in its destructor must not get in.
+	if (IsDying()) return;
+	mState = STATE_SCHEDULED;
+	mgr->Append(this);
+	QueueSourcesAhead();
+}
+
+void KOVANode::QueueSourcesAhead() {
 	for (KOVANodeLink* link = mPullLinks; link; link = link->mNextInDest) {
 		QueueAheadOf(link->mSourceNode, this);
 	}
@@ -207,13 +217,17 @@ void KOVANode::RunQueuedUpdate(KOVANodeMgr* mgr) {
 		return;
 	}
 	mState = STATE_UPDATING;
-	// Most nodes (a moving sprite) have nothing linked in.
+	// Most nodes (a moving sprite) have nothing linked in or out.
 	if (mPullLinks || !KOVAShortCuts::On()) CopyLinkedInputs(mgr);
 	OnGraphUpdate();
+	if (mPushLinks) RequestDependantUpdates();
+	mState = STATE_ACTIVE;
+}
+
+void KOVANode::RequestDependantUpdates() {
 	for (KOVANodeLink* link = mPushLinks; link; link = link->mNextInSource) {
 		link->mDestNode->RequestUpdate();
 	}
-	mState = STATE_ACTIVE;
 }
 
 KOVANodeLink* KOVANode::PullLinkAt(uint32_t index) const {

@@ -91,6 +91,14 @@ private:
 	/// RequestUpdate with the manager at hand; canary: this node's canary when the caller
 	/// has it at hand (see RequestUpdateHeldWeakly), else null.
 	void RequestUpdateIn(KOVANodeMgr* mgr, const KOVACanary* canary = nullptr);
+	// The rarer steps of a request and a run, kept out of line so that the common ones (a
+	// held node with no links, as a moving sprite is) save and restore no registers.
+	/// RequestUpdateIn for an idle node the queue must hold: appended and retained unless dying.
+	[[gnu::noinline]] void AppendRetained(KOVANodeMgr* mgr);
+	/// Places each pull link's source ahead of this node (QueueAheadOf).
+	[[gnu::noinline]] void QueueSourcesAhead();
+	/// Requests an update of each push link's destination.
+	[[gnu::noinline]] void RequestDependantUpdates();
 
 	/// The index-th pull link, or null.
 	KOVANodeLink* PullLinkAt(uint32_t index) const;
@@ -104,7 +112,7 @@ private:
 	static void QueueAheadOf(KOVANode* source, KOVANode* dependant);
 	/// After a link is made: keeps the source ahead of the destination in the queue.
 	static void KeepSourceAhead(KOVANode* destination, KOVANode* source);
-	void CopyLinkedInputs(KOVANodeMgr* mgr);
+	[[gnu::noinline]] void CopyLinkedInputs(KOVANodeMgr* mgr);
 	/// True while this node may not be queued: it is being destroyed (nothing holds it and
 	/// no Lua userdata stands for it).
 	bool IsDying() const;

@@ -645,6 +645,66 @@ TEST(USBoxTest, TransformByMatchesOrientedBoxRouteExactly) {
 	}
 }
 
+// A prop's world box is not blessed on the short cuts: both routes of the box transform
+// (the planar parts applied under any translation, and TransformBy itself) only lower the
+// minimum and raise the maximum from one corner's image, so blessing their result changes no
+// bit, whatever the box (inverted, flat, unbounded, NaN, near the float range's ends) and the
+// matrix (mirrored, huge, not finite).
+TEST(USBoxTest, TransformedBoxesAreBlessedAlready) {
+	uint32_t seed = 777u;
+	auto next = [&seed](float lo, float hi) {
+		seed = seed * 1664525u + 1013904223u;
+		return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+	};
+	const float inf = std::numeric_limits<float>::infinity();
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	std::vector<USBox> boxes = { MakeBox(-16, -16, 0, 16, 16, 0), MakeBox(4, 3, 1, -4, -3, -1), MakeBox(5, 5, 5, 5, 5, 5),
+	                             MakeBox(-inf, 0, 0, 1, inf, 0), MakeBox(0, nan, 0, 1, 1, 0), MakeBox(-3e38f, -1, 0, 3e38f, 1, 0) };
+	for (int i = 0; i < 30; ++i) boxes.push_back(MakeBox(next(-50, 50), next(-50, 50), next(-1, 1), next(-50, 50), next(-50, 50), next(-1, 1)));
+	std::vector<Affine> matrices;
+	for (int i = 0; i < 60; ++i) {
+		Affine a;
+		const float big = i % 5 == 0 ? 1e30f : 1.0f;
+		a.ScRoTr(next(-3, 3) * big, next(-3, 3), 1.0f, 0.0f, 0.0f, next(-4, 4), next(-500, 500), next(-500, 500), 0.0f);
+		matrices.push_back(a);
+	}
+	for (float odd : { inf, -inf, nan, 3e38f }) {
+		Affine a;
+		a.ScRoTr(-1, 1, 1, 0, 0, 0.5f, 0, 0, 0);
+		for (int i : { (int)Affine::C0_R0, (int)Affine::C1_R1, (int)Affine::C3_R0, (int)Affine::C2_R0 }) {
+			Affine b = a;
+			b.m[i] = odd;
+			matrices.push_back(b);
+		}
+	}
+	const float shifts[] = { 0.0f, -0.0f, 1e-30f, 12345.5f, -3e38f, 3e38f, inf, nan };
+	auto expectBlessed = [](const USBox& box) {
+		USBox blessed = box;
+		blessed.Bless();
+		return std::memcmp(&blessed, &box, sizeof(USBox)) == 0;
+	};
+	int applied = 0;
+	for (const Affine& a : matrices) {
+		for (const USBox& box : boxes) {
+			USBox moved = box;
+			moved.TransformBy(a);
+			ASSERT_TRUE(expectBlessed(moved));
+			USBox::PlanarParts parts;
+			if (!box.FindPlanarParts(a, parts)) continue;
+			for (float shift : shifts) {
+				Affine b = a;
+				b.m[Affine::C3_R0] = shift;
+				b.m[Affine::C3_R1] = -shift;
+				USBox placed = box;
+				if (!placed.ApplyPlanarParts(parts, b)) continue;
+				++applied;
+				ASSERT_TRUE(expectBlessed(placed));
+			}
+		}
+	}
+	EXPECT_GT(applied, 1000);  // the planar route was taken, not skipped
+}
+
 TEST(USOrientedBoxTest, InitTransformAndBounds) {
 	USOrientedBox obb;
 	obb.Init(MakeBox(1, 2, 3, 4, 6, 8));
