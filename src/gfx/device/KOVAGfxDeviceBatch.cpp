@@ -5,7 +5,9 @@
 // glDrawElements over a shared index array, and without z and w while those are 0 and 1.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
+#include <gfx/device/KOVAGfxLanes.h>
 #include <gfx/device/KOVAQuadRecord.h>
+#include <gfx/shaders/KOVAShader.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -227,14 +229,8 @@ static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uin
 const float kFlatZW[2] = {0.0f, 1.0f};
 static_assert(sizeof(kFlatZW) + kFlatPosBytes == Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX), "z, w");
 
-/// A point's four coordinates, or a matrix's four columns.
-typedef float Lanes __attribute__((vector_size(16)));
-
-/// The point through the matrix of the columns, four lanes at once: lane by lane the products
-/// and sums of USMetaMatrix4x4::Transform, in its order.
-[[gnu::always_inline]] inline Lanes TransformLanes(const Lanes* columns, Lanes p) {
-	return columns[0] * p[0] + columns[1] * p[1] + columns[2] * p[2] + columns[3] * p[3];
-}
+using KOVAGfxLanes::Lanes;
+using KOVAGfxLanes::TransformLanes;
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
 /// reach the shader as +0). Each corner's z and w as one 8-byte word.
@@ -318,12 +314,13 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 	return stride;
 }
 
-[[gnu::always_inline]] inline void KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
+[[gnu::always_inline]] inline bool KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
                                                                     const USMetaVec2D<float>* uvs, uint32_t color) {
 	const bool flat = FlatCorners(positions);
 	// Most quads join a batch of their own layout, or a flat quad a wide batch.
 	uint32_t stride = mQuadsFlat ? kFlatStride : kQuadStride;
-	if (!mQuadBatch || (mQuadsFlat && !flat) || mTop + 4 * stride > mSize) stride = MakeRoomForQuad(flat);
+	const bool inPlace = mQuadBatch && !(mQuadsFlat && !flat) && mTop + 4 * stride <= mSize;
+	if (!inPlace) stride = MakeRoomForQuad(flat);
 	uint8_t* out = mBuffer + mTop;
 	if (stride == kFlatStride) {
 		for (int i = 0; i < 4; ++i, out += kFlatStride) {
@@ -341,6 +338,7 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 	mTop += 4 * stride;
 	mPrimTop = mTop;
 	mPrimCount += 2;
+	return inPlace;
 }
 
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
@@ -470,6 +468,94 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 	} else {
 		WriteQuad(positions, uvs);
 	}
+}
+
+//----------------------------------------------------------------//
+// Sprite runs
+
+void KOVAGfxDevice::MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+                                   float yOff, float zOff, float xScale, float yScale, SpriteQuad& quad) {
+	for (int i = 0; i < 4; ++i) {
+		quad.mCorners[i][0] = xOff + xScale * corners[i].mX;
+		quad.mCorners[i][1] = yOff + yScale * corners[i].mY;
+		quad.mCorners[i][2] = zOff;
+		quad.mCorners[i][3] = 1.0f;
+		quad.mUVs[i] = uvs[i];
+	}
+	// Corners 0 and 3 on one x, 1 and 2 on the other; 0 and 1 on one y, 2 and 3 on the
+	// other; one z (bit for bit).
+	auto same = [](float a, float b) { return memcmp(&a, &b, sizeof(a)) == 0; };
+	const float(*k)[4] = quad.mCorners;
+	quad.mRectangle = same(k[0][0], k[3][0]) && same(k[1][0], k[2][0]) && same(k[0][1], k[1][1]) &&
+	                  same(k[2][1], k[3][1]) && same(k[0][2], k[1][2]) && same(k[0][2], k[2][2]) && same(k[0][2], k[3][2]);
+}
+
+bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
+                                  const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
+                                  const KOVABlendMode& blendMode) const {
+	if (!KOVAShortCuts::On() || mQuadRecord) return false;
+	// Each setter a sprite calls would return at once: shader and texture, pen colour, modes,
+	// scissor, UV transform, then the quad deck's preset, primitive and transform modes.
+	if (!IsShaderAndTextureKept(shader, texture)) return false;
+	if (!USSameBits(pen, mPenColor) || mPenColorShader != mShader) return false;
+	if (cullFunc != mCullFunc || depthFunc != mDepthFunc || depthMask != mDepthMask) return false;
+	if (!mBlendEnabled || !mBlendMode.IsSame(blendMode)) return false;
+	if (scissor ? !sScissorEnabled || !IsScissorRect(*scissor) : sScissorEnabled) return false;
+	if (!mUVTransformIsIdent) return false;
+	if (mVertexPresetID != KOVAVertexFormatMgr::XYZW_UV_COLOR || !mVertexFormat || mVertexFormat != mVertexPresetFormat ||
+	    mVertexFormatBuffer != mBuffer || mPrimType != GL_TRIANGLES) {
+		return false;
+	}
+	if (mVertexMtxInput != VTX_STAGE_MODEL || mVertexMtxOutput != VTX_STAGE_PROJ || mUVMtxInput != UV_STAGE_MODEL ||
+	    mUVMtxOutput != UV_STAGE_TEXTURE) {
+		return false;
+	}
+	// A new world matrix goes on the kept product without passing matrices to the shader,
+	// and EmitQuadScaled takes its sprite path whatever the world matrix (the rest step is
+	// there either way).
+	if (!mVertexTransformCacheValid[VTX_STAGE_WORLD] || (mShader && mShader->HasMatrixUniforms())) return false;
+	return mCpuRestStep && !mCpuUVTransform && QuadsIndexable();
+}
+
+bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQuad& quad) {
+	using namespace KOVAGfxLanes;
+	// SetVertexTransformAffine(VTX_WORLD_TRANSFORM, world) as SetWorldTransformAffine does
+	// it; a change takes VertexTransformChanged's sprite branch, and the shader takes no
+	// matrices (IsSpriteState saw to both).
+	Lanes c[4];
+	AffineColumns(world.m, c);
+	float* kept = mVertexTransforms[VTX_WORLD_TRANSFORM].m;
+	if (ColumnsDiffer(c, kept)) {
+		memcpy(kept, c, sizeof(c));
+		mVertexTransformCacheValid[VTX_STAGE_MODEL] = false;
+		mCpuWorldStep = !IsIdentColumns(c);
+		mCpuVertexTransform = mCpuWorldStep || mCpuRestStep;
+	}
+	// EmitQuadScaled's sprite path on the corners made once for the run. The world step of
+	// a rectangle's corners shares its products (each corner's sums are still its own, in
+	// the same order, so the bits are the same).
+	Lanes rest[4];
+	memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
+	const bool worldStep = mCpuWorldStep, restStep = mCpuRestStep;
+	Lanes p[4];
+	memcpy(p, quad.mCorners, sizeof(p));
+	if (worldStep && quad.mRectangle) {
+		const Lanes x0 = c[0] * p[0][0], x1 = c[0] * p[1][0];
+		const Lanes y0 = c[1] * p[0][1], y1 = c[1] * p[2][1];
+		const Lanes z = c[2] * p[0][2], w = c[3] * p[0][3];
+		p[0] = x0 + y0 + z + w;
+		p[1] = x1 + y0 + z + w;
+		p[2] = x1 + y1 + z + w;
+		p[3] = x0 + y1 + z + w;
+	} else if (worldStep) {
+		for (int i = 0; i < 4; ++i) p[i] = TransformLanes(c, p[i]);
+	}
+	float positions[4][4];
+	for (int i = 0; i < 4; ++i) {
+		if (restStep) p[i] = TransformLanes(rest, p[i]);
+		memcpy(positions[i], &p[i], sizeof(p[i]));
+	}
+	return WriteIndexedQuad(positions, quad.mUVs, mFinalColor32);
 }
 
 void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
