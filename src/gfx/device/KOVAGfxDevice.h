@@ -590,7 +590,12 @@ public:
 	/// A quad's corners as EmitQuadScaled makes them, (xOff + xScale x, yOff + yScale y, zOff,
 	/// 1), and its UVs: made once for a run of sprites showing the same item.
 	struct SpriteQuad {
-		float mCorners[4][4];
+		alignas(16) float mCorners[4][4];
+		/// A rectangle's x, x', y, y', z and w (1), each in four lanes (see mRectangle).
+		alignas(16) float mSplats[6][4];
+		/// Each entry of the processor matrix (column by column) in four lanes, as it was when
+		/// the run began (IsSpriteState fills it in).
+		alignas(16) float mRest[16][4];
 		USMetaVec2D<float> mUVs[4];
 		/// The corners share their x two by two (0 and 3, 1 and 2), their y (0 and 1, 2 and
 		/// 3) and their z, as a rectangle's do (USQuad::Init).
@@ -608,9 +613,10 @@ public:
 	/// projection, no matrix uniforms, no UV step, quads indexable). While nothing but
 	/// EmitSprite draws after it held, EmitSprite draws exactly what the sprite's own calls
 	/// would.
+	/// When it holds, quad's processor matrix is filled in for EmitSprite.
 	bool IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
 	                   const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
-	                   const KOVABlendMode& blendMode) const;
+	                   const KOVABlendMode& blendMode, SpriteQuad& quad) const;
 	/// SetVertexTransformAffine(VTX_WORLD_TRANSFORM, world), then the quad as EmitQuadScaled
 	/// writes it, for a sprite of a run (IsSpriteState held when the run began). False when
 	/// the quad did not go straight into the batch in place (the batch was drawn, started or

@@ -488,11 +488,15 @@ void KOVAGfxDevice::MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMe
 	const float(*k)[4] = quad.mCorners;
 	quad.mRectangle = same(k[0][0], k[3][0]) && same(k[1][0], k[2][0]) && same(k[0][1], k[1][1]) &&
 	                  same(k[2][1], k[3][1]) && same(k[0][2], k[1][2]) && same(k[0][2], k[2][2]) && same(k[0][2], k[3][2]);
+	const float splats[6] = {k[0][0], k[1][0], k[0][1], k[2][1], k[0][2], k[0][3]};
+	for (int i = 0; i < 6; ++i) {
+		for (int lane = 0; lane < 4; ++lane) quad.mSplats[i][lane] = splats[i];
+	}
 }
 
 bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
                                   const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
-                                  const KOVABlendMode& blendMode) const {
+                                  const KOVABlendMode& blendMode, SpriteQuad& quad) const {
 	if (!KOVAShortCuts::On() || mQuadRecord) return false;
 	// Each setter a sprite calls would return at once: shader and texture, pen colour, modes,
 	// scissor, UV transform, then the quad deck's preset, primitive and transform modes.
@@ -514,7 +518,12 @@ bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>
 	// and EmitQuadScaled takes its sprite path whatever the world matrix (the rest step is
 	// there either way).
 	if (!mVertexTransformCacheValid[VTX_STAGE_WORLD] || (mShader && mShader->HasMatrixUniforms())) return false;
-	return mCpuRestStep && !mCpuUVTransform && QuadsIndexable();
+	if (!mCpuRestStep || mCpuUVTransform || !QuadsIndexable()) return false;
+	// The processor matrix stays while the run's sprites alone draw.
+	for (int i = 0; i < 16; ++i) {
+		for (int lane = 0; lane < 4; ++lane) quad.mRest[i][lane] = mCpuVertexTransformMtx.m[i];
+	}
+	return true;
 }
 
 bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQuad& quad) {
@@ -531,30 +540,62 @@ bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQ
 		mCpuWorldStep = !IsIdentColumns(c);
 		mCpuVertexTransform = mCpuWorldStep || mCpuRestStep;
 	}
-	// EmitQuadScaled's sprite path on the corners made once for the run. The world step of
-	// a rectangle's corners shares its products (each corner's sums are still its own, in
-	// the same order, so the bits are the same).
-	Lanes rest[4];
-	memcpy(rest, mCpuVertexTransformMtx.m, sizeof(rest));
-	const bool worldStep = mCpuWorldStep, restStep = mCpuRestStep;
+	// EmitQuadScaled's sprite path on the corners made once for the run: the world step, then
+	// the rest step (always there in a run). The world step of a rectangle's corners shares
+	// its products; the rest step takes each coordinate of the four corners at once. Every
+	// corner's coordinate is still the same products summed in the same order as
+	// TransformLanes sums them, so the bits are the same.
 	Lanes p[4];
 	memcpy(p, quad.mCorners, sizeof(p));
-	if (worldStep && quad.mRectangle) {
-		const Lanes x0 = c[0] * p[0][0], x1 = c[0] * p[1][0];
-		const Lanes y0 = c[1] * p[0][1], y1 = c[1] * p[2][1];
-		const Lanes z = c[2] * p[0][2], w = c[3] * p[0][3];
+	if (mCpuWorldStep && quad.mRectangle) {
+		Lanes s[6];
+		memcpy(s, quad.mSplats, sizeof(s));
+		const Lanes x0 = c[0] * s[0], x1 = c[0] * s[1];
+		const Lanes y0 = c[1] * s[2], y1 = c[1] * s[3];
+		const Lanes z = c[2] * s[4], w = c[3] * s[5];
 		p[0] = x0 + y0 + z + w;
 		p[1] = x1 + y0 + z + w;
 		p[2] = x1 + y1 + z + w;
 		p[3] = x0 + y1 + z + w;
-	} else if (worldStep) {
+	} else if (mCpuWorldStep) {
 		for (int i = 0; i < 4; ++i) p[i] = TransformLanes(c, p[i]);
 	}
-	float positions[4][4];
-	for (int i = 0; i < 4; ++i) {
-		if (restStep) p[i] = TransformLanes(rest, p[i]);
-		memcpy(positions[i], &p[i], sizeof(p[i]));
+	typedef int32_t Index __attribute__((vector_size(16)));
+	// The corners' x, y, z and w, each coordinate of the four corners in one.
+	const Lanes xy01 = __builtin_shuffle(p[0], p[1], Index{0, 4, 1, 5}), xy23 = __builtin_shuffle(p[2], p[3], Index{0, 4, 1, 5});
+	const Lanes zw01 = __builtin_shuffle(p[0], p[1], Index{2, 6, 3, 7}), zw23 = __builtin_shuffle(p[2], p[3], Index{2, 6, 3, 7});
+	const Lanes in[4] = {__builtin_shuffle(xy01, xy23, Index{0, 1, 4, 5}), __builtin_shuffle(xy01, xy23, Index{2, 3, 6, 7}),
+	                     __builtin_shuffle(zw01, zw23, Index{0, 1, 4, 5}), __builtin_shuffle(zw01, zw23, Index{2, 3, 6, 7})};
+	Lanes r[16];
+	memcpy(r, quad.mRest, sizeof(r));
+	Lanes out[4];
+	for (int j = 0; j < 4; ++j) out[j] = r[j] * in[0] + r[4 + j] * in[1] + r[8 + j] * in[2] + r[12 + j] * in[3];
+	// z 0 and w 1 at every corner, bit for bit (FlatCorners).
+	const KOVAGfxLanes::Mask flatZW = ((KOVAGfxLanes::Mask)out[2] == 0) & ((KOVAGfxLanes::Mask)out[3] == 0x3F800000);
+	const KOVAGfxLanes::Bits flatBits = (KOVAGfxLanes::Bits)flatZW;
+	const bool flat = (flatBits[0] & flatBits[1]) == ~(uint64_t)0;
+	if (mQuadBatch && mQuadsFlat && flat && mTop + 4 * kFlatStride <= mSize) {
+		// WriteIndexedQuad's flat case, from the coordinates as they are.
+		const Lanes xy[2] = {__builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7})};
+		const float* corner = (const float*)xy;
+		uint8_t* dest = mBuffer + mTop;
+		for (int i = 0; i < 4; ++i, dest += kFlatStride) {
+			memcpy(dest + kFlatPos, corner + 2 * i, kFlatPosBytes);
+			memcpy(dest + kFlatUV, &quad.mUVs[i], sizeof(quad.mUVs[i]));
+			memcpy(dest + kFlatColor, &mFinalColor32, sizeof(mFinalColor32));
+		}
+		mTop += 4 * kFlatStride;
+		mPrimTop = mTop;
+		mPrimCount += 2;
+		return true;
 	}
+	// Any other batch: the corners one by one, as WriteIndexedQuad takes them.
+	const Lanes xy01b = __builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), xy23b = __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7});
+	const Lanes zw01b = __builtin_shuffle(out[2], out[3], Index{0, 4, 1, 5}), zw23b = __builtin_shuffle(out[2], out[3], Index{2, 6, 3, 7});
+	float positions[4][4];
+	const Lanes corners[4] = {__builtin_shuffle(xy01b, zw01b, Index{0, 1, 4, 5}), __builtin_shuffle(xy01b, zw01b, Index{2, 3, 6, 7}),
+	                          __builtin_shuffle(xy23b, zw23b, Index{0, 1, 4, 5}), __builtin_shuffle(xy23b, zw23b, Index{2, 3, 6, 7})};
+	memcpy(positions, corners, sizeof(positions));
 	return WriteIndexedQuad(positions, quad.mUVs, mFinalColor32);
 }
 

@@ -264,7 +264,7 @@ void KOVASpriteRun::Begin(const KOVAProp& prop) {
 	USMetaRect<float> scissor;
 	if (prop.mScissorRect) scissor = prop.mScissorRect->GetDeviceRect(mDevice);
 	if (!mDevice.IsSpriteState(prop.GetResultingColor(), prop.mScissorRect ? &scissor : nullptr, choice.mShader, choice.mTexture, kDefaultModes.mCullMode,
-	                           kDefaultModes.mDepthTest, kDefaultModes.mDepthMask, kDefaultModes.mBlendMode)) {
+	                           kDefaultModes.mDepthTest, kDefaultModes.mDepthMask, kDefaultModes.mBlendMode, mQuad)) {
 		return;
 	}
 	mDeck = deck;

@@ -4,7 +4,8 @@
 // The runs are broken and begun again by what a sprite may differ in: colour, index word and
 // its flips, hidden items, scissor rectangles, another deck, drawing state of its own, facing
 // the camera, a layer drawn inside the layer; sprites huge, far off, at the world's origin
-// with the identity matrix, turned, mirrored, and of a deck whose quad is not a rectangle.
+// with the identity matrix, off the plane z = 0, turned, mirrored, and of a deck whose quad is
+// not a rectangle.
 #include "../props/SceneCompare.h"
 #include <core/registry/KOVAShortCuts.h>
 #include <sim/nodes/KOVANodeMgr.h>
@@ -96,6 +97,8 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height) {
 				lua << "  p:setLoc(" << uniform(0, width) << ", " << uniform(0, height) << ")\n";
 				break;
 		}
+		// Off the plane z = 0: quads of the wide layout between the flat ones.
+		if (pick(12) == 0) lua << "  local x, y = p:getLoc() p:setLoc(x, y, " << uniform(-0.5, 0.5) << ")\n";
 		if (pick(5) == 0) lua << "  p:setRot(0, 0, " << uniform(-180, 180) << ")\n";
 		if (pick(8) == 0) lua << "  p:setScl(" << (pick(2) ? -1 : 1) * uniform(0.5, 2) << ", " << uniform(0.5, 2) << ")\n";
 		if (pick(30) == 0) lua << "  p:setVisible(false)\n";
