@@ -600,6 +600,9 @@ public:
 		/// The corners share their x two by two (0 and 3, 1 and 2), their y (0 and 1, 2 and
 		/// 3) and their z, as a rectangle's do (USQuad::Init).
 		bool mRectangle = false;
+		/// No shader uniform takes the pen colour (IsSpriteState fills it in): a sprite of
+		/// another colour changes nothing but its vertices' colour.
+		bool mPenColorFree = false;
 	};
 	/// The corners and UVs EmitQuadScaled would take in for these arguments (the same sums).
 	static void MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
@@ -613,7 +616,7 @@ public:
 	/// projection, no matrix uniforms, no UV step, quads indexable). While nothing but
 	/// EmitSprite draws after it held, EmitSprite draws exactly what the sprite's own calls
 	/// would.
-	/// When it holds, quad's processor matrix is filled in for EmitSprite.
+	/// When it holds, quad's processor matrix and pen colour flag are filled in.
 	bool IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
 	                   const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
 	                   const KOVABlendMode& blendMode, SpriteQuad& quad) const;

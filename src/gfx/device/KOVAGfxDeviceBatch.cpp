@@ -523,6 +523,7 @@ bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>
 	for (int i = 0; i < 16; ++i) {
 		for (int lane = 0; lane < 4; ++lane) quad.mRest[i][lane] = mCpuVertexTransformMtx.m[i];
 	}
+	quad.mPenColorFree = !mShader || !mShader->TakesPenColor();
 	return true;
 }
 

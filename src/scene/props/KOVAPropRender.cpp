@@ -233,14 +233,35 @@ bool KOVASpriteRun::IsPlain(const KOVAProp& prop) {
 
 bool KOVASpriteRun::Draw(const KOVAProp& prop) {
 	// What RenderProp reads, the same as the run's first: the deck, no extras (no shader,
-	// texture, modes, UV transform, remapper or grid of its own), the scissor rectangle, the
-	// index word, shown and not turned to the camera, the colour, and the class.
-	if (!mDeck || prop.mDeck != mDeck || prop.mExtras || prop.mScissorRect != mScissor || prop.mIndex != mIndex ||
+	// texture, modes, UV transform, remapper or grid of its own), the scissor rectangle,
+	// shown and not turned to the camera, and the class.
+	if (!mDeck || prop.mDeck != mDeck || prop.mExtras || prop.mScissorRect != mScissor ||
 	    (prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE ||
-	    !USSameBits(prop.GetResultingColor(), mColor) || ClassWord(prop) != mPlainClass) {
+	    ClassWord(prop) != mPlainClass) {
 		return false;
 	}
+	// Another item (an animated sprite): its quad, where its deck draws one.
+	if (prop.mIndex != mIndex && !UseIndex(*mDeck, prop.mIndex)) return false;
+	// Another colour where no shader takes it: what SetPenColorVec does for it, the colour of
+	// the vertices alone.
+	const USColorVec& color = prop.GetResultingColor();
+	if (!USSameBits(color, mColor)) {
+		if (!mQuad.mPenColorFree) return false;
+		mDevice.SetPenColorVec(color);
+		mColor = color;
+	}
 	if (!mDevice.EmitSprite(prop.mLocalToWorld, mQuad)) mDeck = nullptr;
+	return true;
+}
+
+bool KOVASpriteRun::UseIndex(KOVADeck& deck, uint32_t index) {
+	// The quad its deck draws for the word (KOVADeck::RenderIndexAt without a remapper).
+	const USMetaVec2D<float>* corners = nullptr;
+	const USMetaVec2D<float>* uvs = nullptr;
+	if ((int32_t)index < 1 || !deck.GetSpriteQuad(index & KOVADeck::ITEM_MASK, corners, uvs)) return false;
+	KOVAGfxDevice::MakeSpriteQuad(corners, uvs, 0.0f, 0.0f, 0.0f, (index & KOVADeck::FLIP_X) ? -1.0f : 1.0f,
+	                              (index & KOVADeck::FLIP_Y) ? -1.0f : 1.0f, mQuad);
+	mIndex = index;
 	return true;
 }
 
@@ -249,15 +270,11 @@ void KOVASpriteRun::Begin(const KOVAProp& prop) {
 	KOVADeck* deck = prop.mDeck;
 	const uint32_t index = prop.mIndex;
 	if (!deck || prop.mExtras || (prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE ||
-	    (int32_t)index < 1 || !IsPlain(prop)) {
+	    !IsPlain(prop)) {
 		return;
 	}
-	// The quad its deck drew for the word (KOVADeck::RenderIndexAt without a remapper).
-	const USMetaVec2D<float>* corners = nullptr;
-	const USMetaVec2D<float>* uvs = nullptr;
-	if (!deck->GetSpriteQuad(index & KOVADeck::ITEM_MASK, corners, uvs)) return;
-	KOVAGfxDevice::MakeSpriteQuad(corners, uvs, 0.0f, 0.0f, 0.0f, (index & KOVADeck::FLIP_X) ? -1.0f : 1.0f,
-	                              (index & KOVADeck::FLIP_Y) ? -1.0f : 1.0f, mQuad);
+	// The quad its deck drew for the word.
+	if (!UseIndex(*deck, index)) return;
 	// The state ApplyGfxState would ask the device for again.
 	KOVADeck::ShaderAndTexture choice;
 	deck->PickShaderAndTextureKept(choice);
@@ -269,7 +286,6 @@ void KOVASpriteRun::Begin(const KOVAProp& prop) {
 	}
 	mDeck = deck;
 	mScissor = prop.mScissorRect;
-	mIndex = index;
 	mColor = prop.GetResultingColor();
 }
 

@@ -1,9 +1,10 @@
 // SpriteRunTest.cpp: a layer's runs of sprites (props drawn with the state the one before them
 // left, their quads written alone) against the general path (short cuts off): random scenes
 // of many sprites at common window sizes, read back pixel for pixel, with the same draw calls.
-// The runs are broken and begun again by what a sprite may differ in: colour, index word and
-// its flips, hidden items, scissor rectangles, another deck, drawing state of its own, facing
-// the camera, a layer drawn inside the layer; sprites huge, far off, at the world's origin
+// Runs go on across colours and items and are broken and begun again by what else a sprite
+// may differ in: a colour a deck's shader takes as a uniform, hidden items, scissor
+// rectangles, another deck, drawing state of its own, facing the camera, a layer drawn inside
+// the layer; sprites huge, far off, at the world's origin
 // with the identity matrix, off the plane z = 0, turned, mirrored, and of a deck whose quad is
 // not a rectangle.
 #include "../props/SceneCompare.h"
@@ -51,7 +52,17 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height) {
 	    << uniform(width / 2, width) << ", " << uniform(height / 2, height) << ")\n"
 	    << "scissors[2]:setRect(0, 0, " << uniform(1, width) << ", " << uniform(1, height) << ")\n"
 	       "palette = {{1, 1, 1, 1}, {0.25, 0.75, 1, 1}, {1, 0.5, 0.125, 0.5}}\n"
-	       "props = {}\n";
+	       "props = {}\n"
+	       // A deck whose shader takes the pen colour as a uniform: its sprites of another
+	       // colour than the one before them each send theirs.
+	       "penShader = KOVAShader.new() penShader:reserveUniforms(1)\n"
+	       "penShader:declareUniform(1, 'pen', KOVAShader.UNIFORM_PEN_COLOR)\n"
+	       "penShader:setVertexAttribute(1, 'position') penShader:setVertexAttribute(2, 'uv') penShader:setVertexAttribute(3, 'color')\n"
+	       "penShader:load('attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying vec2 t;'\n"
+	       "  .. ' void main() { gl_Position = position; t = uv; }',\n"
+	       "  'precision mediump float; uniform vec4 pen; uniform sampler2D s; varying vec2 t;'\n"
+	       "  .. ' void main() { gl_FragColor = texture2D(s, t) * pen; }')\n";
+	if (pick(2) == 0) lua << "other:setShader(penShader)\n";
 	if (pick(3) == 0) {
 		lua << "camera = KOVACamera.new() camera:setOrtho(true) camera:setNearPlane(-1)\n"
 		    << "camera:setLoc(" << uniform(-50, 50) << ", " << uniform(-50, 50) << ") camera:setRot(0, 0, "
@@ -63,6 +74,7 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height) {
 	const int count = 240;
 	const int innerAt = pick(count);
 	int colour = 1, scissor = 0, index = 1;
+	const char* deck = "quad";
 	for (int i = 0; i < count; ++i) {
 		if (i == innerAt) {
 			lua << "inner = KOVALayer.new() inner:setViewport(viewport) layer:insertProp(inner)\n"
@@ -74,8 +86,8 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height) {
 			const uint32_t words[] = {1, 1, 2, 0x20000001u, 0x40000001u, 0x60000001u, 0, 0x80000001u};
 			index = (int)words[pick(8)];
 		}
-		const char* decks[] = {"quad", "quad", "quad", "sheet", "other"};
-		const char* deck = pick(10) == 0 ? decks[pick(5)] : (index == 2 ? "sheet" : "quad");
+		const char* decks[] = {"quad", "quad", "sheet", "other"};
+		if (pick(10) == 0) deck = decks[pick(4)];
 		lua << "do local p = KOVAProp.new() p:setDeck(" << deck << ") p:setIndex(" << index << ")\n"
 		    << "  p:setColor(unpack(palette[" << colour << "]))\n";
 		if (scissor) lua << "  p:setScissorRect(scissors[" << scissor << "])\n";
