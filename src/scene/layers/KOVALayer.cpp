@@ -328,7 +328,7 @@ void KOVALayer::RenderLayer() {
 				KOVAProp* prop = sorted[i].mProp;
 				if (run.Draw(*prop)) continue;
 				prop->RenderProp(*device, sorted[i].mSubItem);
-				run.Begin(*prop);
+				run.Begin(*prop, i + 1 < count ? sorted[i + 1].mProp : nullptr);
 			}
 			timer.Mark();
 			if (mShowDebugLines) {

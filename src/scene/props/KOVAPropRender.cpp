@@ -265,10 +265,12 @@ bool KOVASpriteRun::UseIndex(KOVADeck& deck, uint32_t index) {
 	return true;
 }
 
-void KOVASpriteRun::Begin(const KOVAProp& prop) {
+void KOVASpriteRun::Begin(const KOVAProp& prop, const KOVAProp* next) {
 	mDeck = nullptr;
 	KOVADeck* deck = prop.mDeck;
 	const uint32_t index = prop.mIndex;
+	// No run where the next prop could not join it (sprites of alternating decks, say).
+	if (!next || next->mDeck != deck || next->mScissorRect != prop.mScissorRect || next->mExtras) return;
 	if (!deck || prop.mExtras || (prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE ||
 	    !IsPlain(prop)) {
 		return;

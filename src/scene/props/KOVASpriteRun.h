@@ -39,8 +39,9 @@ public:
 	/// the caller draws it with RenderProp and then calls Begin.
 	bool Draw(const KOVAProp& prop);
 	/// After RenderProp drew the prop on the device with nothing drawn since: opens a run
-	/// that it leads when it can lead one, else closes the open one.
-	void Begin(const KOVAProp& prop);
+	/// that it leads when it can lead one and the prop drawn next (null: none) could join
+	/// it, else closes the open one.
+	void Begin(const KOVAProp& prop, const KOVAProp* next);
 	/// Closes the open run (anything but the run's sprites drew since).
 	void End() { mDeck = nullptr; }
 };
