@@ -5,7 +5,6 @@
 // glDrawElements over a shared index array, and without z and w while those are 0 and 1.
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
-#include <gfx/device/KOVAGfxLanes.h>
 #include <gfx/device/KOVAQuadRecord.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
@@ -230,8 +229,44 @@ static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_COLOR) == sizeof(uin
 const float kFlatZW[2] = {0.0f, 1.0f};
 static_assert(sizeof(kFlatZW) + kFlatPosBytes == Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX), "z, w");
 
-using KOVAGfxLanes::Lanes;
-using KOVAGfxLanes::TransformLanes;
+/// A point's four coordinates, or a matrix's four columns.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+typedef uint64_t Bits __attribute__((vector_size(16)));
+
+/// The point through the matrix of the columns, four lanes at once: lane by lane the products
+/// and sums of USMetaMatrix4x4::Transform, in its order.
+[[gnu::always_inline]] inline Lanes TransformLanes(const Lanes* columns, Lanes p) {
+	return columns[0] * p[0] + columns[1] * p[1] + columns[2] * p[2] + columns[3] * p[3];
+}
+
+/// The 4x4's columns made from an affine's twelve entries (a USMetaAffine3D's m), a lane at
+/// a time: three entries, then 0, or 1 under the translation (the bits Init gives).
+[[gnu::always_inline]] inline void AffineColumns(const float* a, Lanes* c) {
+	const Mask axis = {-1, -1, -1, 0};
+	for (int i = 0; i < 3; ++i) {
+		memcpy(&c[i], a + 3 * i, sizeof(Lanes));
+		c[i] = (Lanes)((Mask)c[i] & axis);
+	}
+	c[3] = Lanes{a[9], a[10], a[11], 1.0f};
+}
+
+/// Whether the columns differ from the 4x4 kept at m, bit for bit.
+[[gnu::always_inline]] inline bool ColumnsDiffer(const Lanes* c, const float* m) {
+	Lanes k[4];
+	memcpy(k, m, sizeof(k));
+	Bits diff = ((Bits)c[0] ^ (Bits)k[0]) | ((Bits)c[1] ^ (Bits)k[1]) | ((Bits)c[2] ^ (Bits)k[2]) | ((Bits)c[3] ^ (Bits)k[3]);
+	return (diff[0] | diff[1]) != 0;
+}
+
+/// Whether the columns are the identity, compared == on the values as IsIdent compares (-0
+/// counts as 0).
+[[gnu::always_inline]] inline bool IsIdentColumns(const Lanes* c) {
+	Mask ident = (c[0] == Lanes{1.0f, 0.0f, 0.0f, 0.0f}) & (c[1] == Lanes{0.0f, 1.0f, 0.0f, 0.0f}) &
+	             (c[2] == Lanes{0.0f, 0.0f, 1.0f, 0.0f}) & (c[3] == Lanes{0.0f, 0.0f, 0.0f, 1.0f});
+	Bits all = (Bits)ident;
+	return (all[0] & all[1]) == ~(uint64_t)0;
+}
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
 /// reach the shader as +0). Each corner's z and w as one 8-byte word.
@@ -530,7 +565,6 @@ bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>
 }
 
 bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, SpriteQuad& quad) {
-	using namespace KOVAGfxLanes;
 	// SetVertexTransformAffine(VTX_WORLD_TRANSFORM, world) as SetWorldTransformAffine does
 	// it; a change takes VertexTransformChanged's sprite branch, and the shader takes no
 	// matrices (IsSpriteState saw to both).
@@ -574,8 +608,8 @@ bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, SpriteQuad& q
 	Lanes out[4];
 	for (int j = 0; j < 4; ++j) out[j] = r[j] * in[0] + r[4 + j] * in[1] + r[8 + j] * in[2] + r[12 + j] * in[3];
 	// z 0 and w 1 at every corner, bit for bit (FlatCorners).
-	const KOVAGfxLanes::Mask flatZW = ((KOVAGfxLanes::Mask)out[2] == 0) & ((KOVAGfxLanes::Mask)out[3] == 0x3F800000);
-	const KOVAGfxLanes::Bits flatBits = (KOVAGfxLanes::Bits)flatZW;
+	const Mask flatZW = ((Mask)out[2] == 0) & ((Mask)out[3] == 0x3F800000);
+	const Bits flatBits = (Bits)flatZW;
 	const bool flat = (flatBits[0] & flatBits[1]) == ~(uint64_t)0;
 	if (mQuadBatch && mQuadsFlat && flat && mTop + 4 * kFlatStride <= mSize) {
 		// WriteIndexedQuad's flat case, from the coordinates as they are.

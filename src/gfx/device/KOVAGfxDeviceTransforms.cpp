@@ -6,7 +6,6 @@
 // projected, and sprites with different world matrices still share a draw call with the
 // pass-through shaders.
 #include <gfx/device/KOVAGfxDevice.h>
-#include <gfx/device/KOVAGfxLanes.h>
 #include <core/registry/KOVAChangeStamp.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <core/math/USSameBits.h>
@@ -90,16 +89,40 @@ void KOVAGfxDevice::SetVertexTransformAffine(uint32_t id, const USMetaAffine3D<f
 }
 
 void KOVAGfxDevice::SetWorldTransformAffine(const USMetaAffine3D<float>& transform) {
-	// Every sprite's matrix: the 4x4's columns made from the affine's four a lane at a time,
-	// compared with the kept ones bit for bit and tested for the identity as the general path
-	// does.
-	using namespace KOVAGfxLanes;
-	Lanes c[4];
-	AffineColumns(transform.m, c);
+	// Every sprite's matrix: the 4x4's columns made from the affine's four a lane at a time
+	// (three entries, then 0, or 1 under the translation: the bits Init gives), compared
+	// with the kept ones bit for bit and tested for the identity as the general path does.
+	typedef float Lanes __attribute__((vector_size(16)));
+	typedef int32_t Mask __attribute__((vector_size(16)));
+	typedef uint64_t Bits __attribute__((vector_size(16)));
+	const float* a = transform.m;
+	Lanes c0, c1, c2;
+	memcpy(&c0, a, sizeof(Lanes));
+	memcpy(&c1, a + 3, sizeof(Lanes));
+	memcpy(&c2, a + 6, sizeof(Lanes));
+	const Mask axis = {-1, -1, -1, 0};
+	c0 = (Lanes)((Mask)c0 & axis);
+	c1 = (Lanes)((Mask)c1 & axis);
+	c2 = (Lanes)((Mask)c2 & axis);
+	const Lanes c3 = {a[9], a[10], a[11], 1.0f};
+
 	float* world = mVertexTransforms[VTX_WORLD_TRANSFORM].m;
-	if (ColumnsDiffer(c, world)) {
-		memcpy(world, c, sizeof(c));
-		VertexTransformChanged(VTX_WORLD_TRANSFORM, IsIdentColumns(c));
+	Lanes k0, k1, k2, k3;
+	memcpy(&k0, world, sizeof(Lanes));
+	memcpy(&k1, world + 4, sizeof(Lanes));
+	memcpy(&k2, world + 8, sizeof(Lanes));
+	memcpy(&k3, world + 12, sizeof(Lanes));
+	Bits diff = ((Bits)c0 ^ (Bits)k0) | ((Bits)c1 ^ (Bits)k1) | ((Bits)c2 ^ (Bits)k2) | ((Bits)c3 ^ (Bits)k3);
+	if (diff[0] | diff[1]) {
+		memcpy(world, &c0, sizeof(Lanes));
+		memcpy(world + 4, &c1, sizeof(Lanes));
+		memcpy(world + 8, &c2, sizeof(Lanes));
+		memcpy(world + 12, &c3, sizeof(Lanes));
+		// == on the values, as IsIdent compares (-0 counts as 0).
+		Mask ident = (c0 == Lanes{1.0f, 0.0f, 0.0f, 0.0f}) & (c1 == Lanes{0.0f, 1.0f, 0.0f, 0.0f}) &
+		             (c2 == Lanes{0.0f, 0.0f, 1.0f, 0.0f}) & (c3 == Lanes{0.0f, 0.0f, 0.0f, 1.0f});
+		Bits all = (Bits)ident;
+		VertexTransformChanged(VTX_WORLD_TRANSFORM, (all[0] & all[1]) == ~(uint64_t)0);
 	}
 	if (mShader && mShader->HasMatrixUniforms()) PassMatricesToShader();
 }
