@@ -4,9 +4,8 @@
 // Runs go on across colours and items and are broken and begun again by what else a sprite
 // may differ in: a colour a deck's shader takes as a uniform, hidden items, scissor
 // rectangles, another deck, drawing state of its own, facing the camera, a layer drawn inside
-// the layer; sprites huge, far off, at the world's origin
-// with the identity matrix, off the plane z = 0, turned, mirrored, and of a deck whose quad is
-// not a rectangle.
+// the layer; sprites huge, far off, at the world's origin with the identity matrix, off the
+// plane z = 0, turned, mirrored, and of a deck whose quad is not a rectangle.
 #include "../props/SceneCompare.h"
 #include <core/registry/KOVAShortCuts.h>
 #include <sim/nodes/KOVANodeMgr.h>
