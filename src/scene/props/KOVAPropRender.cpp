@@ -269,10 +269,10 @@ void KOVASpriteRun::Begin(const KOVAProp& prop, const KOVAProp* next) {
 	mDeck = nullptr;
 	KOVADeck* deck = prop.mDeck;
 	const uint32_t index = prop.mIndex;
+	if (!deck || prop.mExtras) return;
 	// No run where the next prop could not join it (sprites of alternating decks, say).
 	if (!next || next->mDeck != deck || next->mScissorRect != prop.mScissorRect || next->mExtras) return;
-	if (!deck || prop.mExtras || (prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE ||
-	    !IsPlain(prop)) {
+	if ((prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE || !IsPlain(prop)) {
 		return;
 	}
 	// The quad its deck drew for the word.
