@@ -603,11 +603,6 @@ public:
 		/// No shader uniform takes the pen colour (IsSpriteState fills it in): a sprite of
 		/// another colour changes nothing but its vertices' colour.
 		bool mPenColorFree = false;
-		/// The four corners in the flat layout but for their x and y: the UVs, and the colour
-		/// mFlatColor (EmitSprite makes them again for another colour; made: mFlatMade).
-		uint8_t mFlatCorners[4 * 20];
-		uint32_t mFlatColor = 0;
-		bool mFlatMade = false;
 	};
 	/// The corners and UVs EmitQuadScaled would take in for these arguments (the same sums).
 	static void MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
@@ -629,7 +624,7 @@ public:
 	/// writes it, for a sprite of a run (IsSpriteState held when the run began). False when
 	/// the quad did not go straight into the batch in place (the batch was drawn, started or
 	/// widened first): the run ends there.
-	bool EmitSprite(const USMetaAffine3D<float>& world, SpriteQuad& quad);
+	bool EmitSprite(const USMetaAffine3D<float>& world, const SpriteQuad& quad);
 
 	//----------------------------------------------------------------//
 	// Transforms (KOVAGfxDeviceTransforms.cpp)

@@ -218,7 +218,6 @@ constexpr uint32_t kFlatPosBytes = Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY
 // packed RGBA8 colour, in both layouts.
 static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_VERTEX) == 4 * sizeof(float), "x, y, z, w");
 static_assert(kFlatPosBytes == 2 * sizeof(float), "x, y");
-static_assert(sizeof(KOVAGfxDevice::SpriteQuad::mFlatCorners) == 4 * kFlatStride, "four flat corners");
 static_assert(Presets::Bytes(kWide, KOVAVertexFormat::ARRAY_TEX_COORD) == sizeof(USMetaVec2D<float>) &&
                   Presets::Bytes(kFlat, KOVAVertexFormat::ARRAY_TEX_COORD) == sizeof(USMetaVec2D<float>),
               "u, v");
@@ -522,7 +521,6 @@ void KOVAGfxDevice::MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMe
 	// other; one z (bit for bit).
 	auto same = [](float a, float b) { return memcmp(&a, &b, sizeof(a)) == 0; };
 	const float(*k)[4] = quad.mCorners;
-	quad.mFlatMade = false;
 	quad.mRectangle = same(k[0][0], k[3][0]) && same(k[1][0], k[2][0]) && same(k[0][1], k[1][1]) &&
 	                  same(k[2][1], k[3][1]) && same(k[0][2], k[1][2]) && same(k[0][2], k[2][2]) && same(k[0][2], k[3][2]);
 	const float splats[6] = {k[0][0], k[1][0], k[0][1], k[2][1], k[0][2], k[0][3]};
@@ -564,7 +562,7 @@ bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>
 	return true;
 }
 
-bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, SpriteQuad& quad) {
+bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQuad& quad) {
 	// SetVertexTransformAffine(VTX_WORLD_TRANSFORM, world) as SetWorldTransformAffine does
 	// it; a change takes VertexTransformChanged's sprite branch, and the shader takes no
 	// matrices (IsSpriteState saw to both).
@@ -615,18 +613,12 @@ bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, SpriteQuad& q
 		// WriteIndexedQuad's flat case, from the coordinates as they are.
 		const Lanes xy[2] = {__builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7})};
 		const float* corner = (const float*)xy;
-		if (!quad.mFlatMade || quad.mFlatColor != mFinalColor32) {
-			memset(quad.mFlatCorners, 0, sizeof(quad.mFlatCorners));
-			for (int i = 0; i < 4; ++i) {
-				memcpy(quad.mFlatCorners + i * kFlatStride + kFlatUV, &quad.mUVs[i], sizeof(quad.mUVs[i]));
-				memcpy(quad.mFlatCorners + i * kFlatStride + kFlatColor, &mFinalColor32, sizeof(mFinalColor32));
-			}
-			quad.mFlatColor = mFinalColor32;
-			quad.mFlatMade = true;
-		}
 		uint8_t* dest = mBuffer + mTop;
-		memcpy(dest, quad.mFlatCorners, sizeof(quad.mFlatCorners));
-		for (int i = 0; i < 4; ++i) memcpy(dest + i * kFlatStride + kFlatPos, corner + 2 * i, kFlatPosBytes);
+		for (int i = 0; i < 4; ++i, dest += kFlatStride) {
+			memcpy(dest + kFlatPos, corner + 2 * i, kFlatPosBytes);
+			memcpy(dest + kFlatUV, &quad.mUVs[i], sizeof(quad.mUVs[i]));
+			memcpy(dest + kFlatColor, &mFinalColor32, sizeof(mFinalColor32));
+		}
 		mTop += 4 * kFlatStride;
 		mPrimTop = mTop;
 		mPrimCount += 2;
