@@ -247,7 +247,8 @@ private:
 	bool QuadsIndexable() const;
 	/// The quad's four corners into the quad batch, in the flat layout while every corner
 	/// of the batch has z 0 and w 1; draws the batch first when it holds primitives or is full.
-	void WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs, uint32_t color);
+	/// False when it went through MakeRoomForQuad (the batch was drawn, started or widened).
+	bool WriteIndexedQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs, uint32_t color);
 	/// WriteIndexedQuad's less common cases: the batch holds no quads yet, a quad that is not
 	/// flat joins flat ones, or the batch is full. Returns the stride the quad is written in.
 	[[gnu::noinline]] uint32_t MakeRoomForQuad(bool flat);
@@ -603,6 +604,48 @@ public:
 	                    float zOff, float xScale, float yScale);
 	void EmitQuadOffsetScale(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff, float yOff,
 	                         float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale);
+
+	//----------------------------------------------------------------//
+	// Sprite runs: props drawn one after another with the same state, each its own world
+	// matrix and the same quad (a layer's sprites, most often).
+	/// A quad's corners as EmitQuadScaled makes them, (xOff + xScale x, yOff + yScale y, zOff,
+	/// 1), and its UVs: made once for a run of sprites showing the same item.
+	struct SpriteQuad {
+		alignas(16) float mCorners[4][4];
+		/// A rectangle's x, x', y, y', z and w (1), each in four lanes (see mRectangle).
+		alignas(16) float mSplats[6][4];
+		/// Each entry of the processor matrix (column by column) in four lanes, as it was when
+		/// the run began (IsSpriteState fills it in).
+		alignas(16) float mRest[16][4];
+		USMetaVec2D<float> mUVs[4];
+		/// The corners share their x two by two (0 and 3, 1 and 2), their y (0 and 1, 2 and
+		/// 3) and their z, as a rectangle's do (USQuad::Init).
+		bool mRectangle = false;
+		/// No shader uniform takes the pen colour (IsSpriteState fills it in): a sprite of
+		/// another colour changes nothing but its vertices' colour.
+		bool mPenColorFree = false;
+	};
+	/// The corners and UVs EmitQuadScaled would take in for these arguments (the same sums).
+	static void MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+	                           float yOff, float zOff, float xScale, float yScale, SpriteQuad& quad);
+	/// Whether a sprite that draws with these (its pen colour, scissor rectangle as
+	/// SetScissorRect takes it or null for DisableScissor, shader and texture state, cull, depth and blend modes) and then
+	/// sets the preset and primitive of a quad deck, the vertex mode from model to clip space,
+	/// the UV mode from model to texture space and an identity UV transform, would change none
+	/// of that state; and whether a new world matrix and EmitQuadScaled then take the sprite
+	/// path (short cuts on, no quad record, the world step on the kept product of view and
+	/// projection, no matrix uniforms, no UV step, quads indexable). While nothing but
+	/// EmitSprite draws after it held, EmitSprite draws exactly what the sprite's own calls
+	/// would.
+	/// When it holds, quad's processor matrix and pen colour flag are filled in.
+	bool IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
+	                   const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
+	                   const KOVABlendMode& blendMode, SpriteQuad& quad) const;
+	/// SetVertexTransformAffine(VTX_WORLD_TRANSFORM, world), then the quad as EmitQuadScaled
+	/// writes it, for a sprite of a run (IsSpriteState held when the run began). False when
+	/// the quad did not go straight into the batch in place (the batch was drawn, started or
+	/// widened first): the run ends there.
+	bool EmitSprite(const USMetaAffine3D<float>& world, const SpriteQuad& quad);
 
 	//----------------------------------------------------------------//
 	// Transforms (KOVAGfxDeviceTransforms.cpp)

@@ -6,6 +6,7 @@
 #include <gfx/device/KOVAGfxDevice.h>
 #include <gfx/device/KOVAGLBackend.h>
 #include <gfx/device/KOVAQuadRecord.h>
+#include <gfx/shaders/KOVAShader.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -231,11 +232,41 @@ static_assert(sizeof(kFlatZW) + kFlatPosBytes == Presets::Bytes(kWide, KOVAVerte
 
 /// A point's four coordinates, or a matrix's four columns.
 typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+typedef uint64_t Bits __attribute__((vector_size(16)));
 
 /// The point through the matrix of the columns, four lanes at once: lane by lane the products
 /// and sums of USMetaMatrix4x4::Transform, in its order.
 [[gnu::always_inline]] inline Lanes TransformLanes(const Lanes* columns, Lanes p) {
 	return columns[0] * p[0] + columns[1] * p[1] + columns[2] * p[2] + columns[3] * p[3];
+}
+
+/// The 4x4's columns made from an affine's twelve entries (a USMetaAffine3D's m), a lane at
+/// a time: three entries, then 0, or 1 under the translation (the bits Init gives).
+[[gnu::always_inline]] inline void AffineColumns(const float* a, Lanes* c) {
+	const Mask axis = {-1, -1, -1, 0};
+	for (int i = 0; i < 3; ++i) {
+		memcpy(&c[i], a + 3 * i, sizeof(Lanes));
+		c[i] = (Lanes)((Mask)c[i] & axis);
+	}
+	c[3] = Lanes{a[9], a[10], a[11], 1.0f};
+}
+
+/// Whether the columns differ from the 4x4 kept at m, bit for bit.
+[[gnu::always_inline]] inline bool ColumnsDiffer(const Lanes* c, const float* m) {
+	Lanes k[4];
+	memcpy(k, m, sizeof(k));
+	Bits diff = ((Bits)c[0] ^ (Bits)k[0]) | ((Bits)c[1] ^ (Bits)k[1]) | ((Bits)c[2] ^ (Bits)k[2]) | ((Bits)c[3] ^ (Bits)k[3]);
+	return (diff[0] | diff[1]) != 0;
+}
+
+/// Whether the columns are the identity, compared == on the values as IsIdent compares (-0
+/// counts as 0).
+[[gnu::always_inline]] inline bool IsIdentColumns(const Lanes* c) {
+	Mask ident = (c[0] == Lanes{1.0f, 0.0f, 0.0f, 0.0f}) & (c[1] == Lanes{0.0f, 1.0f, 0.0f, 0.0f}) &
+	             (c[2] == Lanes{0.0f, 0.0f, 1.0f, 0.0f}) & (c[3] == Lanes{0.0f, 0.0f, 0.0f, 1.0f});
+	Bits all = (Bits)ident;
+	return (all[0] & all[1]) == ~(uint64_t)0;
 }
 
 /// Whether the four corners have z 0 and w 1, bit for bit (a -0 z is not flat: it would
@@ -320,12 +351,13 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 	return stride;
 }
 
-[[gnu::always_inline]] inline void KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
+[[gnu::always_inline]] inline bool KOVAGfxDevice::WriteIndexedQuad(const float (*positions)[4],
                                                                     const USMetaVec2D<float>* uvs, uint32_t color) {
 	const bool flat = FlatCorners(positions);
 	// Most quads join a batch of their own layout, or a flat quad a wide batch.
 	uint32_t stride = mQuadsFlat ? kFlatStride : kQuadStride;
-	if (!mQuadBatch || (mQuadsFlat && !flat) || mTop + 4 * stride > mSize) stride = MakeRoomForQuad(flat);
+	const bool inPlace = mQuadBatch && !(mQuadsFlat && !flat) && mTop + 4 * stride <= mSize;
+	if (!inPlace) stride = MakeRoomForQuad(flat);
 	uint8_t* out = mBuffer + mTop;
 	if (stride == kFlatStride) {
 		for (int i = 0; i < 4; ++i, out += kFlatStride) {
@@ -343,6 +375,7 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 	mTop += 4 * stride;
 	mPrimTop = mTop;
 	mPrimCount += 2;
+	return inPlace;
 }
 
 void KOVAGfxDevice::WriteQuad(const float (*positions)[4], const USMetaVec2D<float>* uvs) {
@@ -472,6 +505,135 @@ void KOVAGfxDevice::EmitQuadScaled(const USMetaVec2D<float>* corners, const USMe
 	} else {
 		WriteQuad(positions, uvs);
 	}
+}
+
+//----------------------------------------------------------------//
+// Sprite runs
+
+void KOVAGfxDevice::MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,
+                                   float yOff, float zOff, float xScale, float yScale, SpriteQuad& quad) {
+	for (int i = 0; i < 4; ++i) {
+		quad.mCorners[i][0] = xOff + xScale * corners[i].mX;
+		quad.mCorners[i][1] = yOff + yScale * corners[i].mY;
+		quad.mCorners[i][2] = zOff;
+		quad.mCorners[i][3] = 1.0f;
+		quad.mUVs[i] = uvs[i];
+	}
+	// Corners 0 and 3 on one x, 1 and 2 on the other; 0 and 1 on one y, 2 and 3 on the
+	// other; one z (bit for bit).
+	auto same = [](float a, float b) { return memcmp(&a, &b, sizeof(a)) == 0; };
+	const float(*k)[4] = quad.mCorners;
+	quad.mRectangle = same(k[0][0], k[3][0]) && same(k[1][0], k[2][0]) && same(k[0][1], k[1][1]) &&
+	                  same(k[2][1], k[3][1]) && same(k[0][2], k[1][2]) && same(k[0][2], k[2][2]) && same(k[0][2], k[3][2]);
+	const float splats[6] = {k[0][0], k[1][0], k[0][1], k[2][1], k[0][2], k[0][3]};
+	for (int i = 0; i < 6; ++i) {
+		for (int lane = 0; lane < 4; ++lane) quad.mSplats[i][lane] = splats[i];
+	}
+}
+
+bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
+                                  const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
+                                  const KOVABlendMode& blendMode, SpriteQuad& quad) const {
+	if (!KOVAShortCuts::On() || mQuadRecord) return false;
+	// Each setter a sprite calls would return at once: shader and texture, pen colour, modes,
+	// scissor, UV transform, then the quad deck's preset, primitive and transform modes.
+	if (!IsShaderAndTextureKept(shader, texture)) return false;
+	if (!USSameBits(pen, mPenColor) || mPenColorShader != mShader) return false;
+	if (cullFunc != mCullFunc || depthFunc != mDepthFunc || depthMask != mDepthMask) return false;
+	if (!mBlendEnabled || !mBlendMode.IsSame(blendMode)) return false;
+	if (scissor ? !sScissorEnabled || !IsScissorRect(*scissor) : sScissorEnabled) return false;
+	if (!mUVTransformIsIdent) return false;
+	if (mVertexPresetID != KOVAVertexFormatMgr::XYZW_UV_COLOR || !mVertexFormat || mVertexFormat != mVertexPresetFormat ||
+	    mVertexFormatBuffer != mBuffer || mPrimType != GL_TRIANGLES) {
+		return false;
+	}
+	if (mVertexMtxInput != VTX_STAGE_MODEL || mVertexMtxOutput != VTX_STAGE_PROJ || mUVMtxInput != UV_STAGE_MODEL ||
+	    mUVMtxOutput != UV_STAGE_TEXTURE) {
+		return false;
+	}
+	// A new world matrix goes on the kept product without passing matrices to the shader,
+	// and EmitQuadScaled takes its sprite path whatever the world matrix (the rest step is
+	// there either way).
+	if (!mVertexTransformCacheValid[VTX_STAGE_WORLD] || (mShader && mShader->HasMatrixUniforms())) return false;
+	if (!mCpuRestStep || mCpuUVTransform || !QuadsIndexable()) return false;
+	// The processor matrix stays while the run's sprites alone draw.
+	for (int i = 0; i < 16; ++i) {
+		for (int lane = 0; lane < 4; ++lane) quad.mRest[i][lane] = mCpuVertexTransformMtx.m[i];
+	}
+	quad.mPenColorFree = !mShader || !mShader->TakesPenColor();
+	return true;
+}
+
+bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQuad& quad) {
+	// SetVertexTransformAffine(VTX_WORLD_TRANSFORM, world) as SetWorldTransformAffine does
+	// it; a change takes VertexTransformChanged's sprite branch, and the shader takes no
+	// matrices (IsSpriteState saw to both).
+	Lanes c[4];
+	AffineColumns(world.m, c);
+	float* kept = mVertexTransforms[VTX_WORLD_TRANSFORM].m;
+	if (ColumnsDiffer(c, kept)) {
+		memcpy(kept, c, sizeof(c));
+		mVertexTransformCacheValid[VTX_STAGE_MODEL] = false;
+		mCpuWorldStep = !IsIdentColumns(c);
+		mCpuVertexTransform = mCpuWorldStep || mCpuRestStep;
+	}
+	// EmitQuadScaled's sprite path on the corners made once for the run: the world step, then
+	// the rest step (always there in a run). The world step of a rectangle's corners shares
+	// its products; the rest step takes each coordinate of the four corners at once. Every
+	// corner's coordinate is still the same products summed in the same order as
+	// TransformLanes sums them, so the bits are the same.
+	Lanes p[4];
+	memcpy(p, quad.mCorners, sizeof(p));
+	if (mCpuWorldStep && quad.mRectangle) {
+		Lanes s[6];
+		memcpy(s, quad.mSplats, sizeof(s));
+		const Lanes x0 = c[0] * s[0], x1 = c[0] * s[1];
+		const Lanes y0 = c[1] * s[2], y1 = c[1] * s[3];
+		const Lanes z = c[2] * s[4], w = c[3] * s[5];
+		p[0] = x0 + y0 + z + w;
+		p[1] = x1 + y0 + z + w;
+		p[2] = x1 + y1 + z + w;
+		p[3] = x0 + y1 + z + w;
+	} else if (mCpuWorldStep) {
+		for (int i = 0; i < 4; ++i) p[i] = TransformLanes(c, p[i]);
+	}
+	typedef int32_t Index __attribute__((vector_size(16)));
+	// The corners' x, y, z and w, each coordinate of the four corners in one.
+	const Lanes xy01 = __builtin_shuffle(p[0], p[1], Index{0, 4, 1, 5}), xy23 = __builtin_shuffle(p[2], p[3], Index{0, 4, 1, 5});
+	const Lanes zw01 = __builtin_shuffle(p[0], p[1], Index{2, 6, 3, 7}), zw23 = __builtin_shuffle(p[2], p[3], Index{2, 6, 3, 7});
+	const Lanes in[4] = {__builtin_shuffle(xy01, xy23, Index{0, 1, 4, 5}), __builtin_shuffle(xy01, xy23, Index{2, 3, 6, 7}),
+	                     __builtin_shuffle(zw01, zw23, Index{0, 1, 4, 5}), __builtin_shuffle(zw01, zw23, Index{2, 3, 6, 7})};
+	Lanes r[16];
+	memcpy(r, quad.mRest, sizeof(r));
+	Lanes out[4];
+	for (int j = 0; j < 4; ++j) out[j] = r[j] * in[0] + r[4 + j] * in[1] + r[8 + j] * in[2] + r[12 + j] * in[3];
+	// z 0 and w 1 at every corner, bit for bit (FlatCorners).
+	const Mask flatZW = ((Mask)out[2] == 0) & ((Mask)out[3] == 0x3F800000);
+	const Bits flatBits = (Bits)flatZW;
+	const bool flat = (flatBits[0] & flatBits[1]) == ~(uint64_t)0;
+	if (mQuadBatch && mQuadsFlat && flat && mTop + 4 * kFlatStride <= mSize) {
+		// WriteIndexedQuad's flat case, from the coordinates as they are.
+		const Lanes xy[2] = {__builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7})};
+		const float* corner = (const float*)xy;
+		uint8_t* dest = mBuffer + mTop;
+		for (int i = 0; i < 4; ++i, dest += kFlatStride) {
+			memcpy(dest + kFlatPos, corner + 2 * i, kFlatPosBytes);
+			memcpy(dest + kFlatUV, &quad.mUVs[i], sizeof(quad.mUVs[i]));
+			memcpy(dest + kFlatColor, &mFinalColor32, sizeof(mFinalColor32));
+		}
+		mTop += 4 * kFlatStride;
+		mPrimTop = mTop;
+		mPrimCount += 2;
+		return true;
+	}
+	// Any other batch: the corners one by one, as WriteIndexedQuad takes them.
+	const Lanes xy01b = __builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), xy23b = __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7});
+	const Lanes zw01b = __builtin_shuffle(out[2], out[3], Index{0, 4, 1, 5}), zw23b = __builtin_shuffle(out[2], out[3], Index{2, 6, 3, 7});
+	float positions[4][4];
+	const Lanes corners[4] = {__builtin_shuffle(xy01b, zw01b, Index{0, 1, 4, 5}), __builtin_shuffle(xy01b, zw01b, Index{2, 3, 6, 7}),
+	                          __builtin_shuffle(xy23b, zw23b, Index{0, 1, 4, 5}), __builtin_shuffle(xy23b, zw23b, Index{2, 3, 6, 7})};
+	memcpy(positions, corners, sizeof(positions));
+	return WriteIndexedQuad(positions, quad.mUVs, mFinalColor32);
 }
 
 void KOVAGfxDevice::EmitQuadOffset(const USMetaVec2D<float>* corners, const USMetaVec2D<float>* uvs, float xOff,

@@ -117,6 +117,13 @@ public:
 	                        float yScale, float zScale) {}
 	/// The bounds of one item.
 	virtual USBox ComputeItemBounds(uint32_t item) = 0;
+	/// For a layer's runs of sprites: the corners and UVs RenderItem hands the device's
+	/// EmitQuadScaled for the item, where all it does is KOVAQuadBrush::BeginDrawing and that
+	/// one quad at the offset and scale it is given. False for a deck that draws otherwise,
+	/// and for an item it draws nothing for. Lifetime of both: until the deck changes.
+	virtual bool GetSpriteQuad(uint32_t item, const USMetaVec2D<float>*& corners, const USMetaVec2D<float>*& uvs) {
+		return false;
+	}
 	/// True when the point lies in the XY projection of the item's remapped bounds (edges
 	/// included).
 	virtual bool ItemContains(uint32_t index, KOVADeckRemapper* remapper, const USMetaVec2D<float>& point);

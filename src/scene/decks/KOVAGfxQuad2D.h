@@ -40,6 +40,11 @@ public:
 	/// model space to clip space on the processor, with UVs through the UV transform.
 	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
 	                float yScale, float zScale) override;
+	bool GetSpriteQuad(uint32_t, const USMetaVec2D<float>*& corners, const USMetaVec2D<float>*& uvs) override {
+		corners = mQuad.mVtx.mV;
+		uvs = mQuad.mUV.mV;
+		return true;
+	}
 
 	void FillClassTable(KOVALuaState& state) override;
 	void FillMethodTable(KOVALuaState& state) override;

@@ -48,6 +48,14 @@ void KOVAGfxQuadDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float x
 	if (const KOVAQuadBrush* brush = BrushOf(item)) brush->DrawOffsetScale(device, xOff, yOff, zOff, xScale, yScale);
 }
 
+bool KOVAGfxQuadDeck2D::GetSpriteQuad(uint32_t item, const USMetaVec2D<float>*& corners, const USMetaVec2D<float>*& uvs) {
+	const KOVAQuadBrush* brush = BrushOf(item);
+	if (!brush) return false;
+	corners = brush->mVtx.mV;
+	uvs = brush->mUV.mV;
+	return true;
+}
+
 //================================================================//
 // --- Lua binding ---
 //================================================================//

@@ -37,6 +37,7 @@ public:
 	/// The item's brush at the offset and x and y scale, model to clip space on the processor.
 	void RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, float yOff, float zOff, float xScale,
 	                float yScale, float zScale) override;
+	bool GetSpriteQuad(uint32_t item, const USMetaVec2D<float>*& corners, const USMetaVec2D<float>*& uvs) override;
 
 	void FillMethodTable(KOVALuaState& state) override;
 };

@@ -1,6 +1,7 @@
 // KOVALayer.cpp: the layer's matrices and point conversions, its drawing of the sorted props
 // in view, and its Lua methods.
 #include <scene/layers/KOVALayer.h>
+#include <scene/props/KOVASpriteRun.h>
 #include <scene/layers/KOVALayerDebugDrawable.h>
 #include <scene/camera/KOVACamera.h>
 #include <scene/partitions/KOVAPartition.h>
@@ -319,9 +320,15 @@ void KOVALayer::RenderLayer() {
 			partition->BeginWalk();
 
 			USColorVec ambient = GetResultingColor();
+			// Most sprites draw with the state the one before them left: a run of them
+			// writes their quads alone.
+			KOVASpriteRun run(*device);
 			for (uint32_t i = 0; i < count; ++i) {
 				device->SetAmbientColorVec(ambient);
-				sorted[i].mProp->RenderProp(*device, sorted[i].mSubItem);
+				KOVAProp* prop = sorted[i].mProp;
+				if (run.Draw(*prop)) continue;
+				prop->RenderProp(*device, sorted[i].mSubItem);
+				run.Begin(*prop, i + 1 < count ? sorted[i + 1].mProp : nullptr);
 			}
 			timer.Mark();
 			if (mShowDebugLines) {

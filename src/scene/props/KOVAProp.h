@@ -49,6 +49,7 @@ class KOVAProp : public virtual KOVALuaObject, public KOVATransform, public KOVA
 	friend class KOVAPartitionCell;
 	friend class KOVAPartitionLevel;
 	friend struct KOVALayoutFacts;  ///< the layout test
+	friend class KOVASpriteRun;     ///< reads the fields RenderProp reads
 
 public:
 	/// Bounds status of MeasureLocalBounds.

@@ -1,6 +1,7 @@
 // KOVAPropRender.cpp: how a prop draws: its drawing state, its single item or the visible
 // cells of its grid, and its debug lines; plus the partition cell it is filed in.
 #include <scene/props/KOVAProp.h>
+#include <scene/props/KOVASpriteRun.h>
 #include <scene/decks/KOVADeck.h>
 #include <scene/grids/KOVAGrid.h>
 #include <scene/partitions/KOVAPartitionLevel.h>
@@ -15,6 +16,7 @@
 #include <sim/nodes/KOVANode.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -206,6 +208,87 @@ void KOVAProp::RenderSingleItem(KOVAGfxDevice& device) {
 	for (int64_t y = first.mY; y <= last.mY; ++y) {
 		for (int64_t x = first.mX; x <= last.mX; ++x) drawCell(KOVACellCoord((int32_t)x, (int32_t)y));
 	}
+}
+
+//----------------------------------------------------------------//
+// Sprite runs
+
+namespace {
+
+const void* ClassWord(const KOVAProp& prop) {
+	const void* word;
+	memcpy(&word, static_cast<const void*>(&prop), sizeof(word));
+	return word;
+}
+
+} // namespace
+
+bool KOVASpriteRun::IsPlain(const KOVAProp& prop) {
+	if (mPlainClass) return ClassWord(prop) == mPlainClass;
+	// Every class names itself in its constructor (RTTI_BEGIN), the most derived last.
+	if (prop.GetRTTI() != &RTTIRecord::Get<KOVAProp>()) return false;
+	mPlainClass = ClassWord(prop);
+	return true;
+}
+
+bool KOVASpriteRun::Draw(const KOVAProp& prop) {
+	// What RenderProp reads, the same as the run's first: the deck, no extras (no shader,
+	// texture, modes, UV transform, remapper or grid of its own), the scissor rectangle,
+	// shown and not turned to the camera, and the class.
+	if (!mDeck || prop.mDeck != mDeck || prop.mExtras || prop.mScissorRect != mScissor ||
+	    (prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE ||
+	    ClassWord(prop) != mPlainClass) {
+		return false;
+	}
+	// Another item (an animated sprite): its quad, where its deck draws one.
+	if (prop.mIndex != mIndex && !UseIndex(*mDeck, prop.mIndex)) return false;
+	// Another colour where no shader takes it: what SetPenColorVec does for it, the colour of
+	// the vertices alone.
+	const USColorVec& color = prop.GetResultingColor();
+	if (!USSameBits(color, mColor)) {
+		if (!mQuad.mPenColorFree) return false;
+		mDevice.SetPenColorVec(color);
+		mColor = color;
+	}
+	if (!mDevice.EmitSprite(prop.mLocalToWorld, mQuad)) mDeck = nullptr;
+	return true;
+}
+
+bool KOVASpriteRun::UseIndex(KOVADeck& deck, uint32_t index) {
+	// The quad its deck draws for the word (KOVADeck::RenderIndexAt without a remapper).
+	const USMetaVec2D<float>* corners = nullptr;
+	const USMetaVec2D<float>* uvs = nullptr;
+	if ((int32_t)index < 1 || !deck.GetSpriteQuad(index & KOVADeck::ITEM_MASK, corners, uvs)) return false;
+	KOVAGfxDevice::MakeSpriteQuad(corners, uvs, 0.0f, 0.0f, 0.0f, (index & KOVADeck::FLIP_X) ? -1.0f : 1.0f,
+	                              (index & KOVADeck::FLIP_Y) ? -1.0f : 1.0f, mQuad);
+	mIndex = index;
+	return true;
+}
+
+void KOVASpriteRun::Begin(const KOVAProp& prop, const KOVAProp* next) {
+	mDeck = nullptr;
+	KOVADeck* deck = prop.mDeck;
+	const uint32_t index = prop.mIndex;
+	if (!deck || prop.mExtras) return;
+	// No run where the next prop could not join it (sprites of alternating decks, say).
+	if (!next || next->mDeck != deck || next->mScissorRect != prop.mScissorRect || next->mExtras) return;
+	if ((prop.mFlags & (KOVAProp::FLAGS_VISIBLE | KOVAProp::FLAGS_BILLBOARD)) != KOVAProp::FLAGS_VISIBLE || !IsPlain(prop)) {
+		return;
+	}
+	// The quad its deck drew for the word.
+	if (!UseIndex(*deck, index)) return;
+	// The state ApplyGfxState would ask the device for again.
+	KOVADeck::ShaderAndTexture choice;
+	deck->PickShaderAndTextureKept(choice);
+	USMetaRect<float> scissor;
+	if (prop.mScissorRect) scissor = prop.mScissorRect->GetDeviceRect(mDevice);
+	if (!mDevice.IsSpriteState(prop.GetResultingColor(), prop.mScissorRect ? &scissor : nullptr, choice.mShader, choice.mTexture, kDefaultModes.mCullMode,
+	                           kDefaultModes.mDepthTest, kDefaultModes.mDepthMask, kDefaultModes.mBlendMode, mQuad)) {
+		return;
+	}
+	mDeck = deck;
+	mScissor = prop.mScissorRect;
+	mColor = prop.GetResultingColor();
 }
 
 bool KOVAProp::VisibleCellRange(KOVACellCoord& first, KOVACellCoord& last) {
