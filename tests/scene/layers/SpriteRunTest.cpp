@@ -131,19 +131,12 @@ std::vector<Frame> RunScene(uint32_t seed, uint32_t width, uint32_t height, bool
 	FakeTimeSource clock;
 	HeadlessEngine engine;
 	if (!OpenFixedStepEngine(engine, width, height)) return frames;
-	KOVASim* sim = KOVASim::GetPtr();
 	const std::string script = SceneScript(seed, width, height);
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
-		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
-		clock.Advance(sim->GetStep());
-		sim->RunFrame();
-		KOVANodeMgr::Get().RunQueue();
-		KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-		device->ResetDrawCount();
-		AKURender();
+		StepSceneFrame(clock, f);
 		Frame frame;
-		frame.mDraws = device->GetDrawCount();
+		frame.mDraws = RenderCountingDraws();
 		frame.mPixels = HeadlessEngine::ReadFrame(width, height);
 		frames.push_back(std::move(frame));
 	}

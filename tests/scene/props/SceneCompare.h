@@ -1,10 +1,12 @@
 // SceneCompare.h: what the scene comparisons share: a headless engine on fixed simulation
-// steps, the values the engine keeps for each prop of a Lua table as bits, and the first line
+// steps, a scene script's frame stepped and drawn, the values the engine keeps for each prop of a Lua table as bits, and the first line
 // where two such dumps differ.
 #pragma once
 #include <gfx/support/GfxFixtures.h>
 #include <scene/props/KOVAProp.h>
 #include <sim/loop/KOVASim.h>
+#include <sim/nodes/KOVANodeMgr.h>
+#include <support/FakeTimeSource.h>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -20,6 +22,24 @@ inline bool OpenFixedStepEngine(HeadlessEngine& engine, uint32_t width, uint32_t
 	sim->ClearLoopFlags(0xFFFFFFFF);
 	sim->SetLoopFlags(KOVASim::LOOP_FLAGS_FIXED);
 	return true;
+}
+
+/// Frame f of a scene script on fixed steps: its `step(f)`, the simulation's step (the clock
+/// moved by one step) and the node queue.
+inline void StepSceneFrame(FakeTimeSource& clock, int f) {
+	EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
+	KOVASim* sim = KOVASim::GetPtr();
+	clock.Advance(sim->GetStep());
+	sim->RunFrame();
+	KOVANodeMgr::Get().RunQueue();
+}
+
+/// Renders a frame and gives the draw calls it made.
+inline uint32_t RenderCountingDraws() {
+	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
+	device->ResetDrawCount();
+	AKURender();
+	return device->GetDrawCount();
 }
 
 /// A line for each prop of the Lua table global `table`: its world matrix, world bounds,

@@ -389,19 +389,12 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts) {
 	FakeTimeSource clock;
 	HeadlessEngine engine;
 	if (!OpenFixedStepEngine(engine, SHORT_CUTS_WIDTH, SHORT_CUTS_HEIGHT)) return frames;
-	KOVASim* sim = KOVASim::GetPtr();
 	const std::string script = SceneScript(seed);
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
-		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
-		clock.Advance(sim->GetStep());
-		sim->RunFrame();
-		KOVANodeMgr::Get().RunQueue();
-		KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-		device->ResetDrawCount();
-		AKURender();
+		StepSceneFrame(clock, f);
 		Frame frame;
-		frame.mDraws = device->GetDrawCount();
+		frame.mDraws = RenderCountingDraws();
 		frame.mPixels = HeadlessEngine::ReadFrame(SHORT_CUTS_WIDTH, SHORT_CUTS_HEIGHT);
 		// What scripts read, then the matrices, bounds and colours the engine keeps, as bits.
 		frame.mValues = RunLuaCapture("print(dump())");

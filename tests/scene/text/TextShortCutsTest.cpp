@@ -176,20 +176,13 @@ std::vector<Frame> RunScene(uint32_t seed, bool shortCuts, const std::string& af
 	FakeTimeSource clock;
 	HeadlessEngine engine;
 	if (!OpenFixedStepEngine(engine, WIDTH, HEIGHT)) return frames;
-	KOVASim* sim = KOVASim::GetPtr();
 	const std::string script = SceneScript(seed) + after;
 	EXPECT_EQ(RunLua(script), 0) << script;
 	for (int f = 0; f < FRAMES; ++f) {
-		EXPECT_EQ(RunLua("step(" + std::to_string(f) + ")"), 0);
-		clock.Advance(sim->GetStep());
-		sim->RunFrame();
-		KOVANodeMgr::Get().RunQueue();
+		StepSceneFrame(clock, f);
 		EXPECT_EQ(RunLua("late(" + std::to_string(f) + ")"), 0);
-		KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
-		device->ResetDrawCount();
-		AKURender();
 		Frame frame;
-		frame.mDraws = device->GetDrawCount();
+		frame.mDraws = RenderCountingDraws();
 		frame.mPixels = HeadlessEngine::ReadFrame(WIDTH, HEIGHT);
 		KOVALuaStateGuard state(AKUGetMainLuaState());
 		lua_getglobal(state, "boxes");
