@@ -163,13 +163,7 @@ TEST(SpriteRun, RandomScenesDrawAsTheGeneralPath) {
 			ASSERT_EQ(general.size(), (size_t)sprite_run::FRAMES);
 			for (size_t f = 0; f < fast.size(); ++f) {
 				SCOPED_TRACE("frame " + std::to_string(f + 1));
-				uint32_t differ = 0, drawn = 0;
-				for (size_t i = 0; i < fast[f].mPixels.size(); ++i) {
-					differ += fast[f].mPixels[i] != general[f].mPixels[i];
-					drawn += general[f].mPixels[i] != 0;
-				}
-				EXPECT_EQ(differ, 0u);
-				EXPECT_GT(drawn, 0u);
+				ExpectSamePixels(fast[f].mPixels, general[f].mPixels);
 				EXPECT_EQ(fast[f].mDraws, general[f].mDraws);
 			}
 		}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 /// Opens the engine at width x height with the simulation on fixed steps and no collector
 /// steps, its first frame (which only resets the clock) run; false when it could not open.
@@ -40,6 +41,19 @@ inline uint32_t RenderCountingDraws() {
 	device->ResetDrawCount();
 	AKURender();
 	return device->GetDrawCount();
+}
+
+/// Expects a frame drawn through the short cuts to hold the general path's pixels, and the
+/// general path's frame to have drawn something.
+inline void ExpectSamePixels(const std::vector<uint32_t>& fast, const std::vector<uint32_t>& general) {
+	ASSERT_EQ(fast.size(), general.size());
+	uint32_t differ = 0, drawn = 0;
+	for (size_t i = 0; i < fast.size(); ++i) {
+		differ += fast[i] != general[i];
+		drawn += general[i] != 0;
+	}
+	EXPECT_EQ(differ, 0u);
+	EXPECT_GT(drawn, 0u);
 }
 
 /// A line for each prop of the Lua table global `table`: its world matrix, world bounds,
