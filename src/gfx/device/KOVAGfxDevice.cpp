@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstring>
 
 bool KOVAGfxDevice::sScissorEnabled = false;
 

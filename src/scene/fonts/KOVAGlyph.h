@@ -86,8 +86,6 @@ public:
 		mInkTop = top;
 		mInkEnd = end;
 	}
-	int32_t GetInkTop() const { return mInkTop; }
-	int32_t GetInkEnd() const { return mInkEnd; }
 	void SetOutlineColor(uint32_t color) { mOutlineColor = color; }
 
 	//----------------------------------------------------------------//

@@ -42,6 +42,4 @@ public:
 	/// that it leads when it can lead one and the prop drawn next (null: none) could join
 	/// it, else closes the open one.
 	void Begin(const KOVAProp& prop, const KOVAProp* next);
-	/// Closes the open run (anything but the run's sprites drew since).
-	void End() { mDeck = nullptr; }
 };
