@@ -82,17 +82,21 @@ TYPE* Setup(KOVALuaState& state, const char* types, ALSO** also = nullptr) {
 /// from the stack's row: also gives top (lua_gettop) and the row (KOVALuaArgs::Row; null
 /// while the short cuts are off or where the layout is unknown). Self is read from the row
 /// where there is one; anything else takes Setup's paths, which check and report as before.
-template <typename TYPE>
-TYPE* SetupWithRow(KOVALuaState& state, int& top, const uint64_t*& row) {
+/// With also, self's ALSO part too, as Setup gives it.
+template <typename TYPE, typename ALSO = TYPE>
+TYPE* SetupWithRow(KOVALuaState& state, int& top, const uint64_t*& row, ALSO** also = nullptr) {
 	top = state.Top();
 	row = KOVAShortCuts::On() ? KOVALuaArgs::Row(state, top) : nullptr;
 	if (row && top >= 1) {
 		if (RTTIBase* self = KOVALuaObject::GetEngineTypeOfRow(row[0])) {
-			if (TYPE* result = KeptCast<TYPE>(self)) return result;
+			if (TYPE* result = KeptCast<TYPE>(self)) {
+				if (also) *also = KeptCast<ALSO>(self);
+				return result;
+			}
 		}
 	}
 	// Setup's general path may grow the stack, which moves the row: it is found again.
-	TYPE* result = Setup<TYPE>(state, "U");
+	TYPE* result = Setup<TYPE, ALSO>(state, "U", also);
 	top = state.Top();
 	row = result && KOVAShortCuts::On() ? KOVALuaArgs::Row(state, top) : nullptr;
 	return result;

@@ -521,6 +521,22 @@ __attribute__((always_inline)) inline USMetaVec3D<float> ReadVec(KOVALuaState& s
 	return USMetaVec3D<float>(state.GetFloat(idx, x), state.GetFloat(idx + 1, y), state.GetFloat(idx + 2, z));
 }
 
+// The setters that run thousands of times a frame read their numbers from the stack's row
+// (KOVA_LUA_SETUP_ROW) where the prologue found one: the values the C API reads, without two
+// calls a number. Without a row, the C API's reads above.
+__attribute__((always_inline)) inline float ReadFloat(KOVALuaState& state, const uint64_t* row, int top, int idx,
+                                                      float value) {
+	if (!row) return state.GetFloat(idx, value);
+	return idx <= top ? KOVALuaArgs::GetFloat(row[idx - 1], value) : value;
+}
+
+__attribute__((always_inline)) inline USMetaVec3D<float> ReadVec(KOVALuaState& state, const uint64_t* row, int top,
+                                                                  int idx, float x, float y, float z) {
+	if (!row) return ReadVec(state, idx, x, y, z);
+	return USMetaVec3D<float>(ReadFloat(state, row, top, idx, x), ReadFloat(state, row, top, idx + 1, y),
+	                          ReadFloat(state, row, top, idx + 2, z));
+}
+
 } // namespace
 
 /// Lua: KOVATransform.convQuatToRPY([x: number = 0], [y: number = 0], [z: number = 0], [w: number = 0]) -> rx: number, ry: number, rz: number
@@ -699,10 +715,12 @@ int KOVATransform::_setLoc(lua_State* L) {
 	// line: a script that moves thousands of sprites a frame would read that line for each
 	// only to reach the node part.
 	KOVALuaState state(L);
+	int top = 0;
+	const uint64_t* row = nullptr;
 	KOVANode* node = nullptr;
-	KOVATransform* self = KOVABinding::Setup<KOVATransform>(state, "U", &node);
+	KOVATransform* self = KOVABinding::SetupWithRow<KOVATransform>(state, top, row, &node);
 	if (!self) return 0;
-	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	USMetaVec3D<float> v = ReadVec(state, row, top, 2, 0.0f, 0.0f, 0.0f);
 	self->SetLoc(v.mX, v.mY, v.mZ, node ? *node : *self);
 	return 0;
 }
@@ -713,8 +731,8 @@ int KOVATransform::_setLoc(lua_State* L) {
 /// Param: y: the pivot's y, in model units; absent means 0
 /// Param: z: the pivot's z, in model units; absent means 0
 int KOVATransform::_setPiv(lua_State* L) {
-	KOVA_LUA_SETUP(KOVATransform, "U")
-	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	KOVA_LUA_SETUP_ROW(KOVATransform)
+	USMetaVec3D<float> v = ReadVec(state, row, top, 2, 0.0f, 0.0f, 0.0f);
 	self->SetPiv(v.mX, v.mY, v.mZ);
 	return 0;
 }
@@ -725,8 +743,8 @@ int KOVATransform::_setPiv(lua_State* L) {
 /// Param: ry: the rotation about the y axis, in degrees; absent means 0
 /// Param: rz: the rotation about the z axis, in degrees; absent means 0
 int KOVATransform::_setRot(lua_State* L) {
-	KOVA_LUA_SETUP(KOVATransform, "U")
-	USMetaVec3D<float> v = ReadVec(state, 2, 0.0f, 0.0f, 0.0f);
+	KOVA_LUA_SETUP_ROW(KOVATransform)
+	USMetaVec3D<float> v = ReadVec(state, row, top, 2, 0.0f, 0.0f, 0.0f);
 	self->SetRot(v.mX, v.mY, v.mZ);
 	return 0;
 }
@@ -737,9 +755,9 @@ int KOVATransform::_setRot(lua_State* L) {
 /// Param: sy: the scale factor along the y axis; absent means sx
 /// Param: sz: the scale factor along the z axis; absent means 1
 int KOVATransform::_setScl(lua_State* L) {
-	KOVA_LUA_SETUP(KOVATransform, "U")
-	float x = state.GetFloat(2, 0.0f);
-	self->SetScl(x, state.GetFloat(3, x), state.GetFloat(4, 1.0f));
+	KOVA_LUA_SETUP_ROW(KOVATransform)
+	float x = ReadFloat(state, row, top, 2, 0.0f);
+	self->SetScl(x, ReadFloat(state, row, top, 3, x), ReadFloat(state, row, top, 4, 1.0f));
 	return 0;
 }
 

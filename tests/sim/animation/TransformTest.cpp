@@ -3,10 +3,14 @@
 #include "TransformTestRig.h"
 #include <sim/animation/KOVAEaseDriver.h>
 #include <sim/animation/USQuatOps_private.h>
+#include <core/lua/KOVALuaArgs.h>
 #include <core/math/USTrig.h>
+#include <core/registry/KOVAShortCuts.h>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -700,4 +704,59 @@ TEST(TransformTest, EasedMovesAndSeeksUnderFixedSteps) {
 		sx, sy, sz = i:getScl()
 		assert(sx == 1 and sy == 3 and sz == 1)
 	)"), 0);
+}
+
+namespace {
+
+/// A random script of the four setters on the transforms "a" and "b", each call with 0 to 5
+/// arguments of every kind (float limits and past them, infinities, NaN, -0, numeric and
+/// other strings, booleans, tables, functions, engine objects, nil in the middle), now and
+/// then with self another transform, an object of another class, a dead object or no object;
+/// after each call the location, pivot, rotation and scale of both are appended to "out" as
+/// the bits of their floats.
+std::string RandomSetters(uint32_t seed) {
+	std::mt19937 rng(seed);
+	auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
+	const char* values[] = {"0", "1", "-1", "0.5", "-0.0", "1e-45", "1e-46", "3.4028234663852886e38", "3.5e38",
+	                        "-3.5e38", "1/0", "-1/0", "0/0", "1e300", "2^53 + 1", "'12'", "'x'", "true", "false",
+	                        "nil", "{}", "print", "a", "timer", "123.456", "-7.25"};
+	const char* selves[] = {"b", "timer", "dead", "{}", "nil", "5", "io.stdout"};
+	const char* setters[] = {"setLoc", "setPiv", "setRot", "setScl"};
+	std::ostringstream lua;
+	lua << "a = KOVATransform.new(); b = KOVATransform.new(); timer = KOVATimer.new()\n"
+	       "dead = KOVATransform.new(); debug.getmetatable(dead).__gc(dead)\n"
+	       "local bits = function(...) local t = {} for i = 1, select('#', ...) do\n"
+	       "  t[i] = string.format('%a', (select(i, ...))) end return table.concat(t, ',') end\n"
+	       "out = {}\n"
+	       "local function record() for _, t in ipairs({ a, b }) do\n"
+	       "  out[#out + 1] = bits(t:getLoc()) .. bits(t:getPiv()) .. bits(t:getRot()) .. bits(t:getScl()) end end\n";
+	for (int call = 0; call < 60; ++call) {
+		const bool otherSelf = pick(8) == 0;
+		lua << "pcall(a." << setters[pick(4)] << ", " << (otherSelf ? selves[pick(7)] : "a");
+		const int args = pick(6);
+		for (int i = 0; i < args; ++i) lua << ", " << values[pick((int)(sizeof(values) / sizeof(*values)))];
+		lua << ") record()\n";
+	}
+	lua << "out = table.concat(out, ';')\n";
+	return lua.str();
+}
+
+} // namespace
+
+// The setters' short cuts (self and the numbers read from the stack's row) against their
+// general path (each through the C API), over random calls: the same values, to the bit.
+TEST(TransformTest, SettersReadTheRowAsTheCApi) {
+	ASSERT_GE(KOVALuaArgs::RowOffset(), 0);  // otherwise both runs take the same path
+	TransformRig rig;
+	for (uint32_t seed = 1; seed <= 40; ++seed) {
+		const std::string script = RandomSetters(seed);
+		std::string out[2];
+		for (int shortCuts = 0; shortCuts < 2; ++shortCuts) {
+			KOVAShortCuts::Scope scope(shortCuts == 1);
+			TestLua::Run(script);
+			out[shortCuts] = TestLua::String("out");
+		}
+		ASSERT_GT(out[0].size(), 100u) << script;
+		EXPECT_EQ(out[1], out[0]) << script;
+	}
 }
