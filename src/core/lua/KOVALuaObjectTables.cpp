@@ -16,6 +16,17 @@ void CopyEntries(lua_State* L, int from, int to) {
 	}
 }
 
+/// table[slot] = the value at held, or table[value] = value without a slot (absolute indices).
+void StoreHeld(lua_State* L, int table, int held, uint32_t slot) {
+	lua_pushvalue(L, held);
+	if (slot) {
+		lua_rawseti(L, table, (int)slot);
+		return;
+	}
+	lua_pushvalue(L, held);
+	lua_rawset(L, table);
+}
+
 } // namespace
 
 //----------------------------------------------------------------//
@@ -226,7 +237,7 @@ bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	return PushLocalValue(state, mHeldObjects) && lua_istable(L, -1);
 }
 
-bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
+bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t slot) {
 	lua_State* L = state;
 	int top = lua_gettop(L);
 	// Every pass decides afresh from the object's flags and its userdata, and allocates (the
@@ -243,16 +254,17 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 		lua_getfenv(L, userdata);
 		int env = userdata + 1;
 		if (mTables == Tables::HELD_IN_ENVIRONMENT) {
-			lua_pushvalue(L, held);
-			lua_pushvalue(L, held);
-			lua_rawset(L, env);
+			StoreHeld(L, env, held, slot);
 			break;
 		}
 		if (mTables == Tables::HELD_SHARED) {
-			// Holding that one already changes nothing; another one copies the shared table.
-			lua_pushvalue(L, held);
-			lua_rawget(L, env);
-			if (!lua_isnil(L, -1)) break;
+			// Holding that one already changes nothing; another one (or any under a slot)
+			// copies the shared table.
+			if (!slot) {
+				lua_pushvalue(L, held);
+				lua_rawget(L, env);
+				if (!lua_isnil(L, -1)) break;
+			}
 			if (!spare) {
 				lua_settop(L, top);
 				lua_createtable(L, 0, 3);
@@ -260,21 +272,22 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 				continue;
 			}
 			CopyEntries(L, env, spare);
-			lua_pushvalue(L, held);
-			lua_pushvalue(L, held);
-			lua_rawset(L, spare);
+			StoreHeld(L, spare, held, slot);
 			lua_pushvalue(L, spare);
 			lua_setfenv(L, userdata);
 			mTables = Tables::HELD_IN_ENVIRONMENT;
 			break;
 		}
 		// The first one held: env is the first environment. Another object that holds just
-		// this one from the same first environment has made the table already.
-		lua_pushlightuserdata(L, &sSharedHeldKey);
-		lua_rawget(L, LUA_REGISTRYINDEX);
-		int cache = lua_gettop(L);
-		bool cached = lua_istable(L, cache);
-		if (cached && PushCachedStandIn(L, cache, held, env)) {
+		// this one from the same first environment has made the table already. One held under
+		// a slot starts a table of this object's own.
+		int cache = 0;
+		if (!slot) {
+			lua_pushlightuserdata(L, &sSharedHeldKey);
+			lua_rawget(L, LUA_REGISTRYINDEX);
+			if (lua_istable(L, -1)) cache = lua_gettop(L);
+		}
+		if (cache && PushCachedStandIn(L, cache, held, env)) {
 			lua_setfenv(L, userdata);
 			mTables = Tables::HELD_SHARED;
 			break;
@@ -288,17 +301,15 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_pushvalue(L, env);
 		lua_rawset(L, spare);
-		lua_pushvalue(L, held);
-		lua_pushvalue(L, held);
-		lua_rawset(L, spare);
-		if (cached) {
+		StoreHeld(L, spare, held, slot);
+		if (cache) {
 			lua_pushvalue(L, held);
 			lua_pushvalue(L, spare);
 			lua_rawset(L, cache);
 		}
 		lua_pushvalue(L, spare);
 		lua_setfenv(L, userdata);
-		mTables = cached ? Tables::HELD_SHARED : Tables::HELD_IN_ENVIRONMENT;
+		mTables = cache ? Tables::HELD_SHARED : Tables::HELD_IN_ENVIRONMENT;
 		break;
 	}
 	lua_settop(L, top);
@@ -319,7 +330,8 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 		lua_replace(L, held);
 	}
 	lua_settop(L, held);
-	if (count != 1) {
+	// Only a userdata keyed by itself can be what a shared table holds (not one under a slot).
+	if (count != 1 || lua_type(L, held) != LUA_TUSERDATA) {
 		lua_settop(L, top);
 		return;
 	}
