@@ -32,7 +32,6 @@ uintptr_t DrawSeal(uintptr_t other = 0) {
 } // namespace
 
 const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
-char KOVALuaObject::sEnvironmentKey;
 char KOVALuaObject::sSharedTableKey;
 char KOVALuaObject::sDeadMetatableKey;
 char KOVALuaObject::sSharedHeldKey;

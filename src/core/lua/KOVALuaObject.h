@@ -121,7 +121,7 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 		/// is its first one.
 		WAITING,
 		/// Waiting, and its environment is a held-objects table of its own (its first
-		/// environment kept under a private key), which moves into P with the tables.
+		/// environment kept under ENVIRONMENT_KEY), which moves into P with the tables.
 		HELD_IN_ENVIRONMENT,
 		/// Waiting, and its environment is a held-objects table shared by every object that
 		/// holds exactly the same one object and had the same first environment
@@ -194,8 +194,9 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// Pushes a new shared object metatable S for a class whose interface table is at idx.
 	static void PushNewClassMetatable(KOVALuaState& state, int interfaceIdx);
 	/// Pushes the held-objects table: from P (made there when create), or the object's own
-	/// stand-in environment while it has no tables; nil (false) when there is none, and for a
-	/// shared stand-in (never written through here).
+	/// stand-in environment while it has no tables (the userdata is left below it); nil
+	/// (false) when there is none, and for a shared stand-in (never written through here).
+	/// Callers reach it at -1 and restore the top with a guard.
 	bool PushHeldObjects(KOVALuaState& state, bool create);
 	/// Keeps the userdata at held reachable from this object's while the object waits for its
 	/// tables: the first one held through the table every object holding just that one shares
@@ -380,8 +381,9 @@ private:
 	/// A random word drawn once per process; objects' blocks carry it, singleton handles
 	/// its complement.
 	static const uintptr_t sObjectSeal;
-	/// Its address keys the first environment in a stand-in environment (Tables::HELD_IN_ENVIRONMENT).
-	static char sEnvironmentKey;
+	/// The key of the first environment in a stand-in environment, an integer below the
+	/// slots (RetainHeldObjectInSlot), read and written without a key pushed.
+	static constexpr int ENVIRONMENT_KEY = 0;
 	/// Its address keys the mark of a table several userdata wear at once (S and D).
 	static char sSharedTableKey;
 	/// Its address keys the state's shared dead metatable D in the registry.

@@ -133,13 +133,11 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata, int spar
 		}
 		lua_pushvalue(L, held);
 		mHeldObjects.mRef = luaL_ref(L, privateTable);
-		lua_pushlightuserdata(L, &sEnvironmentKey);
-		lua_rawget(L, held);
+		lua_rawgeti(L, held, ENVIRONMENT_KEY);
 		if (lua_istable(L, -1)) lua_setfenv(L, userdata);
 		lua_settop(L, held);
-		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_pushnil(L);
-		lua_rawset(L, held);
+		lua_rawseti(L, held, ENVIRONMENT_KEY);
 	}
 	lua_pushvalue(L, fieldTable);
 	lua_setmetatable(L, userdata);
@@ -221,8 +219,7 @@ bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 			return false;
 		}
 		if (!mUserdata.Push(state)) return false;  // nil pushed
-		lua_getfenv(L, -1);
-		lua_replace(L, -2);
+		lua_getfenv(L, -1);  // above the userdata, which the caller's guard pops with it
 		return lua_istable(L, -1);
 	}
 	if (mHeldObjects.IsEmpty()) {
@@ -244,7 +241,7 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t sl
 	// spare table) only to go round once more: what finalizers inside it did is seen then.
 	int spare = 0;
 	for (;;) {
-		lua_settop(L, spare ? spare : top);
+		if (spare) lua_settop(L, spare);
 		if (mTables == Tables::OWN) {
 			lua_settop(L, top);
 			return false;
@@ -298,9 +295,8 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t sl
 			spare = top + 1;
 			continue;
 		}
-		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_pushvalue(L, env);
-		lua_rawset(L, spare);
+		lua_rawseti(L, spare, ENVIRONMENT_KEY);
 		StoreHeld(L, spare, held, slot);
 		if (cache) {
 			lua_pushvalue(L, held);
@@ -324,7 +320,7 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 	int count = 0;
 	for (lua_pushnil(L); lua_next(L, standIn);) {
 		lua_pop(L, 1);
-		if (lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == &sEnvironmentKey) continue;
+		if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == ENVIRONMENT_KEY) continue;
 		if (++count > 1) break;
 		lua_pushvalue(L, -1);
 		lua_replace(L, held);
@@ -338,8 +334,7 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 	lua_pushlightuserdata(L, &sSharedHeldKey);
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	int cache = lua_gettop(L);
-	lua_pushlightuserdata(L, &sEnvironmentKey);
-	lua_rawget(L, standIn);
+	lua_rawgeti(L, standIn, ENVIRONMENT_KEY);
 	int env = lua_gettop(L);
 	if (lua_istable(L, cache) && PushCachedStandIn(L, cache, held, env) && mUserdata.Push(state)) {
 		lua_pushvalue(L, -2);
@@ -355,8 +350,7 @@ bool KOVALuaObject::PushCachedStandIn(lua_State* L, int cache, int held, int env
 	lua_rawget(L, cache);
 	int shared = top + 1;
 	if (lua_istable(L, shared)) {
-		lua_pushlightuserdata(L, &sEnvironmentKey);
-		lua_rawget(L, shared);
+		lua_rawgeti(L, shared, ENVIRONMENT_KEY);
 		lua_pushvalue(L, held);
 		lua_rawget(L, shared);
 		if (lua_rawequal(L, -2, env) && lua_rawequal(L, -1, held)) {
@@ -376,8 +370,7 @@ void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* objec
 		lua_pushvalue(L, -2);
 		lua_rawget(L, -2);
 		if (lua_rawequal(L, -1, -3)) {
-			lua_pushlightuserdata(L, &sEnvironmentKey);
-			lua_rawget(L, -3);
+			lua_rawgeti(L, -3, ENVIRONMENT_KEY);
 			if (lua_istable(L, -1)) {
 				lua_setfenv(L, -5);
 				mTables = Tables::WAITING;
