@@ -80,7 +80,8 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // setInterface, serialisation, extend). Objects it holds meanwhile are kept in a table that
 // stands in as the userdata's environment and moves into P with the rest; objects that hold
 // just one and the same object (props showing one deck) share that table, and one that holds
-// a second object or makes its tables takes a copy of it. So a script sees
+// a second object or makes its tables takes a copy of it (a holder of many, a partition,
+// keeps them under integer slots of a table of its own, never shared). So a script sees
 // the same chain, identities and answers as if they had come with the userdata. (One
 // difference: reading the key "__index" through an object whose tables are not made yet
 // gives nil, not its field table.)
