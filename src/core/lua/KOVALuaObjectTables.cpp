@@ -370,7 +370,7 @@ void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* objec
 		lua_pushvalue(L, -2);
 		lua_rawget(L, -2);
 		if (lua_rawequal(L, -1, -3)) {
-			lua_rawgeti(L, -3, ENVIRONMENT_KEY);
+			lua_rawgeti(L, -2, ENVIRONMENT_KEY);
 			if (lua_istable(L, -1)) {
 				lua_setfenv(L, -5);
 				mTables = Tables::WAITING;
