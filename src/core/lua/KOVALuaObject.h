@@ -406,7 +406,8 @@ private:
 /// (KOVALuaObject::RetainHeldObjectInSlot): 1, 2, 3, ... and the ones given back, last in
 /// first out, so that the keys in use stay few and low and the table keeps them in its array
 /// part. A key is its object's from Take to Give: the entry under it is that object's
-/// userdata or nil (a table made after the hold never had it), never another's.
+/// userdata or nil (a table made after the hold never had it), never another's. A holder
+/// keeps one for all its slot holds.
 class KOVALuaHeldSlots {
 	std::vector<uint32_t> mFree;
 	uint32_t mCount = 0;  ///< keys handed out so far

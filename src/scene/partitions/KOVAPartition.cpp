@@ -54,7 +54,8 @@ void KOVAPartition::DropProp(KOVAProp& prop) {
 		prop.AddRef();
 		mWalkReleases.push_back(&prop);
 	}
-	ReleaseHeldObjectInSlot(&prop, mHeldSlots, prop.mHeldSlot);  // may destroy the prop: nothing touches it after this
+	// May destroy the prop: nothing touches it after this.
+	ReleaseHeldObjectInSlot(&prop, mHeldSlots, prop.mHeldSlot);
 }
 
 void KOVAPartition::EndWalk() {
