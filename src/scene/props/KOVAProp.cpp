@@ -278,6 +278,10 @@ void KOVAProp::AddCellResults(KOVAPartitionResultList& results, uint32_t key) {
 	}
 }
 
+const KOVAPartitionLevel* KOVAProp::GetLevel() const {
+	return mPartition && mLevelNumber ? &mPartition->GetLevel(mLevelNumber - 1) : nullptr;
+}
+
 void KOVAProp::SetPartition(KOVAPartition* partition) {
 	if (partition == mPartition) return;
 	if (partition) {

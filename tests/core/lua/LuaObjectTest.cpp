@@ -24,6 +24,8 @@
 #include <sim/loop/KOVASim.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <openssl/ssl.h>
+#include <map>
+#include <memory>
 #include <regex>
 #include <vector>
 #include <unistd.h>
@@ -865,7 +867,15 @@ TEST_F(LuaObjectTest, ObjectsBoundWhileTheStateClosesAreRefusedOrOwned) {
 
 namespace {
 
-std::vector<std::pair<KOVALuaObject*, KOVALuaObject*>> gHolds;
+struct HoldRecord {
+	KOVALuaObject* first;   ///< the holder
+	KOVALuaObject* second;  ///< the held object
+	uint32_t slot = 0;      ///< its key under holdInSlot; 0 for hold
+};
+/// Each record stays where it is while it stands: a slot is written into it as it is taken.
+std::vector<std::unique_ptr<HoldRecord>> gHolds;
+/// The keys each holder hands out under holdInSlot.
+std::map<KOVALuaObject*, KOVALuaHeldSlots> gSlots;
 
 KOVALuaObject* ObjectArgument(lua_State* L, int idx) {
 	return lua_type(L, idx) == LUA_TUSERDATA ? KOVALuaObject::GetEngineObject(L, idx) : nullptr;
@@ -887,18 +897,39 @@ int Hold(lua_State* L) {
 	KOVALuaObject* object = ObjectArgument(L, 2);
 	if (!holder || !object) return 0;
 	holder->AddRef();
-	gHolds.emplace_back(holder, object);
+	gHolds.push_back(std::make_unique<HoldRecord>(HoldRecord{holder, object}));
 	holder->RetainHeldObject(object);
 	return 0;
+}
+
+// holdInSlot(holder, object): hold through a key of the holder's slots, as a partition holds
+// its props (released as hold's are).
+int HoldInSlot(lua_State* L) {
+	KOVALuaObject* holder = ObjectArgument(L, 1);
+	KOVALuaObject* object = ObjectArgument(L, 2);
+	if (!holder || !object) return 0;
+	holder->AddRef();
+	gHolds.push_back(std::make_unique<HoldRecord>(HoldRecord{holder, object}));
+	HoldRecord& hold = *gHolds.back();
+	holder->RetainHeldObjectInSlot(object, gSlots[holder], hold.slot);
+	return 0;
+}
+
+void ReleaseHold(HoldRecord& hold) {
+	if (hold.slot) {
+		hold.first->ReleaseHeldObjectInSlot(hold.second, gSlots[hold.first], hold.slot);
+	} else {
+		hold.first->ReleaseHeldObject(hold.second);
+	}
+	hold.first->DropRef();
 }
 
 void ReleaseHolds() {
 	auto holds = std::move(gHolds);
 	gHolds.clear();
-	for (auto& hold : holds) {
-		hold.first->ReleaseHeldObject(hold.second);
-		hold.first->DropRef();
-	}
+	for (auto& hold : holds) ReleaseHold(*hold);
+	for (auto& slots : gSlots) EXPECT_EQ(slots.second.InUse(), 0u) << "every key given back";
+	gSlots.clear();
 }
 
 // unhold(holder, object): undoes the last hold(holder, object) still standing.
@@ -906,10 +937,10 @@ int Unhold(lua_State* L) {
 	KOVALuaObject* holder = ObjectArgument(L, 1);
 	KOVALuaObject* object = ObjectArgument(L, 2);
 	for (size_t i = gHolds.size(); i-- > 0;) {
-		if (gHolds[i].first != holder || gHolds[i].second != object) continue;
+		if (gHolds[i]->first != holder || gHolds[i]->second != object) continue;
+		std::unique_ptr<HoldRecord> hold = std::move(gHolds[i]);
 		gHolds.erase(gHolds.begin() + (ptrdiff_t)i);
-		holder->ReleaseHeldObject(object);
-		holder->DropRef();
+		ReleaseHold(*hold);
 		break;
 	}
 	return 0;
@@ -918,7 +949,7 @@ int Unhold(lua_State* L) {
 // lastHeld(): the object retained last.
 int LastHeld(lua_State* L) {
 	KOVALuaState state(L);
-	state.PushObject(gHolds.empty() ? nullptr : gHolds.back().second);
+	state.PushObject(gHolds.empty() ? nullptr : gHolds.back()->second);
 	return 1;
 }
 
@@ -1198,6 +1229,7 @@ void RegisterObjectProbes(lua_State* L) {
 	lua_register(L, "consistent", Consistent);
 	lua_register(L, "releaseHolds", ReleaseHoldsFromLua);
 	lua_register(L, "unhold", Unhold);
+	lua_register(L, "holdInSlot", HoldInSlot);
 }
 
 } // namespace
@@ -1674,7 +1706,8 @@ print('calls made: ' .. tostring(n > 1000))
 // Random holds and releases among objects waiting for their tables and ones that made them
 // (by scripts or native code, their environments read and replaced in between), against a
 // model of who holds what: after every step and a full collection, every held object's
-// userdata is there with its field, and every object nothing holds is gone.
+// userdata is there with its field, and every object nothing holds is gone. Holds keyed by
+// the userdata and holds under a slot (as a partition's) mix on the same holders.
 TEST_F(LuaObjectTest, RandomHoldsAndReleasesKeepExactlyWhatIsHeld) {
 	RegisterObjectProbes(L());
 	Exec(kHeldProbes);
@@ -1697,7 +1730,10 @@ end
 local ops = {
 	function(h)
 		local o = math.random() < 0.3 and fresh() or math.random(math.max(serial, 1))
-		if live(o) and not holds[h][o] then hold(holders[h], weak[o]); holds[h][o] = true end
+		if live(o) and not holds[h][o] then
+			if math.random() < 0.5 then hold(holders[h], weak[o]) else holdInSlot(holders[h], weak[o]) end
+			holds[h][o] = true
+		end
 	end,
 	function(h)
 		for o in pairs(holds[h]) do
@@ -1746,6 +1782,109 @@ for h = 1, #holders do for o in pairs(holds[h]) do unhold(holders[h], weak[o]) e
 		int status = state.ProtectedCall(2, 0);
 		EXPECT_EQ(status, 0);
 		Exec("releaseHolds(); collectgarbage(); collectgarbage()");
+		Runtime().CollectGarbage(0, 0);
+		EXPECT_EQ(Runtime().GetObjectCount(), base);
+	}
+}
+
+// Partitions hold their props under slots of their held-objects table. Random scripts file
+// props (new ones, with fields or without, and ones filed elsewhere, which move), take them
+// out (also from a partition they are not in), make a partition's tables in between, and drop
+// partitions with everything only they keep: after every step and a full collection, a prop
+// lives, with its field, exactly while a live partition files it or the script keeps it.
+// A cycle from a prop back to its partition is collected with both.
+TEST_F(LuaObjectTest, PartitionsKeepExactlyTheProps) {
+	const char* const sweep = R"(
+local seed, steps = ...
+math.randomseed(seed)
+local parts, partOf, kept = {}, {}, {}
+local weak = setmetatable({}, {__mode = 'v'})
+local serial = 0
+local function anyPart() return parts[math.random(#parts)] end
+local function newPart()
+	local p = KOVAPartition.new()
+	if math.random() < 0.3 then p.x = 1 end
+	return p
+end
+for i = 1, 4 do parts[i] = newPart() end
+local function anyProp()
+	local s = math.random(math.max(serial, 1))
+	return s, weak[s]
+end
+local ops = {
+	function()
+		serial = serial + 1
+		local p = KOVAProp.new()
+		if math.random() < 0.5 then p.tag = serial end
+		weak[serial] = p
+		if math.random() < 0.2 then kept[serial] = p end
+		local part = anyPart()
+		part:insertProp(p)
+		partOf[serial] = part
+	end,
+	function()
+		local s, p = anyProp()
+		if not p then return end
+		local part = anyPart()
+		part:insertProp(p)
+		partOf[s] = part
+	end,
+	function()
+		local s, p = anyProp()
+		if not p then return end
+		local part = math.random() < 0.8 and partOf[s] or anyPart()
+		if not part then return end
+		part:removeProp(p)
+		if partOf[s] == part then partOf[s] = nil end
+	end,
+	function()
+		local s, p = anyProp()
+		if p and math.random() < 0.5 then kept[s] = p else kept[s] = nil end
+	end,
+	function() local part = anyPart(); if math.random() < 0.5 then part.y = 2 else debug.getfenv(part) end end,
+	-- The script lets go of a partition: what it alone files goes with it.
+	function()
+		local i = math.random(#parts)
+		local old = parts[i]
+		for s in pairs(partOf) do if partOf[s] == old then partOf[s] = nil end end
+		parts[i] = newPart()
+	end,
+}
+for step = 1, steps do
+	local op = math.random(#ops)
+	if math.random() < 0.5 then op = math.random(3) end
+	ops[op]()
+	collectgarbage(); collectgarbage()
+	for s = 1, serial do
+		local p = weak[s]
+		local alive = kept[s] ~= nil or partOf[s] ~= nil
+		if alive and not p then error('step ' .. step .. ': prop ' .. s .. ' lost') end
+		if not alive and p then error('step ' .. step .. ': prop ' .. s .. ' kept though nothing holds it') end
+		if p and p.tag ~= nil and p.tag ~= s then error('step ' .. step .. ': prop ' .. s .. ' lost its field') end
+		if not alive then partOf[s] = nil end
+	end
+end
+-- A prop naming its partition: the two keep each other only.
+local part, p = KOVAPartition.new(), KOVAProp.new()
+part:insertProp(p); p.owner = part
+local cycle = setmetatable({part, p}, {__mode = 'v'})
+part, p = nil, nil
+collectgarbage(); collectgarbage()
+assert(cycle[1] == nil and cycle[2] == nil, 'the cycle is collected')
+)";
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	for (int seed = 1; seed <= 4; ++seed) {
+		SCOPED_TRACE(seed);
+		{
+			KOVALuaStateGuard state(L());
+			ASSERT_EQ(luaL_loadstring(state, sweep), 0);
+			lua_pushinteger(state, seed);
+			lua_pushinteger(state, 300);
+			int status = state.ProtectedCall(2, 0);
+			EXPECT_EQ(status, 0);
+		}
+		KOVAGlobals::GetGlobal<KOVANodeMgr>()->RunQueue();  // the queue keeps the props it updates
 		Runtime().CollectGarbage(0, 0);
 		EXPECT_EQ(Runtime().GetObjectCount(), base);
 	}

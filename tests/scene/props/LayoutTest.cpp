@@ -54,7 +54,8 @@ struct KOVALayoutFacts {
 		        At("mBoundsIndex", &p, p.mBoundsIndex),
 		        At("mPartition", &p, p.mPartition),
 		        At("mCell", &p, p.mCell),
-		        At("mLevel", &p, p.mLevel),
+		        At("mLevelNumber", &p, p.mLevelNumber),
+		        At("mHeldSlot", &p, p.mHeldSlot),
 		        At("mBoundsCache", &p, p.mBoundsCache)};
 	}
 	/// What an ease driver's step reads, in the order the classes give it, from the driver's
