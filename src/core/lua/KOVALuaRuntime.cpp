@@ -227,11 +227,6 @@ void KOVALuaRuntime::FinalizeStillReachable(lua_State* L) {
 //----------------------------------------------------------------//
 // State
 
-KOVALuaRuntime* KOVALuaRuntime::GetOpen() {
-	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	return runtime && runtime->IsOpen() ? runtime : nullptr;
-}
-
 KOVALuaStateGuard KOVALuaRuntime::CreateState() {
 	if (mMainState.Get()) DestroyState();
 	lua_State* L = luaL_newstate();
@@ -432,10 +427,6 @@ void KOVALuaRuntime::SetObjectTracking(bool enabled) {
 void KOVALuaRuntime::RecordCreationTrace(KOVALuaObject* object) {
 	if (!object || !mTraceTracking || !mMainState.Get()) return;
 	mCreationTraces[object] = mMainState.FormatStackTrace(1);
-}
-
-void KOVALuaRuntime::ForgetCreationTrace(KOVALuaObject* object) {
-	mCreationTraces.erase(object);
 }
 
 void KOVALuaRuntime::CollectGarbageOutsideLua(int rounds, int steps) {

@@ -87,7 +87,10 @@ public:
 	bool IsOpen() const { return mMainState.Get() != nullptr; }
 	/// The process's runtime (the global) while it is open; nullptr when there is none or it
 	/// is closed.
-	static KOVALuaRuntime* GetOpen();
+	static KOVALuaRuntime* GetOpen() {
+		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+		return runtime && runtime->IsOpen() ? runtime : nullptr;
+	}
 
 	KOVALuaRefStore& GetStore(bool weak) { return weak ? mWeakStore : mStrongStore; }
 	KOVALuaCellPool& Cells() { return mCells; }
@@ -116,7 +119,9 @@ public:
 	void SetTraceTracking(bool enabled) { mTraceTracking = enabled; }
 	bool IsTraceTracking() const { return mTraceTracking; }
 	void RecordCreationTrace(KOVALuaObject* object);
-	void ForgetCreationTrace(KOVALuaObject* object);
+	void ForgetCreationTrace(KOVALuaObject* object) {
+		if (!mCreationTraces.empty()) mCreationTraces.erase(object);
+	}
 	void ClearCreationTraces() { mCreationTraces.clear(); }
 	bool HasCreationTrace(KOVALuaObject* object) const { return mCreationTraces.count(object) != 0; }
 
