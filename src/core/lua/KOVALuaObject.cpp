@@ -145,18 +145,16 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	// field table its class gave it: its held objects live there).
 	bool strongFieldTable = !mFieldTable.IsEmpty() && !mFieldTable.IsWeak();
 	if (!strongFieldTable && classObject && classObject->PushObjectMetatable(state)) {
-		lua_setmetatable(L, userdata);
+		lua_setmetatable(L, userdata);  // the userdata is on top again
 		mTables = Tables::WAITING;
 	} else {
 		// No script has the userdata yet: what runs inside the allocation cannot reach it.
 		lua_settop(L, userdata);
 		PushNewOwnTables(state);
 		InstallOwnTables(state, userdata, 0);
+		lua_settop(L, userdata);
 	}
-	lua_settop(L, userdata);
-
-	if (StrongCount() > 0) return mUserdata.AssignStrong(state, userdata);
-	return mUserdata.AssignWeak(state, userdata);
+	return mUserdata.Assign(state, userdata, StrongCount() == 0);
 }
 
 bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
@@ -172,7 +170,8 @@ bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
 		if (object->StrongCount() == 0 && !object->IsBound()) delete object;
 		return false;
 	}
-	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->RecordCreationTrace(object);
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (runtime && runtime->IsTraceTracking()) runtime->RecordCreationTrace(object);
 	return true;
 }
 
