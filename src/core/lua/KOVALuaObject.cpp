@@ -67,7 +67,7 @@ KOVALuaObject::KOVALuaObject() {
 KOVALuaObject::~KOVALuaObject() {
 	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {
 		runtime->ForgetCreationTrace(this);
-		OrphanUserdata();
+		if (!mUserdata.IsEmpty()) OrphanUserdata();
 		runtime->UntrackObject(this);
 	}
 	ClearCell();  // also while the runtime goes: its pool outlives the state's last finalizer

@@ -176,15 +176,14 @@ bool KOVALuaObject::LeaveClassMetatable(lua_State* L, KOVALuaObject* object) {
 	// its tables, whose userdata wears the metatable it was given. Anything else (a script
 	// gave it another through the debug library) is left to the general test. Only while
 	// the runtime is open: the class is a context singleton.
-	if (object->mTables == Tables::OWN || !lua_getmetatable(L, 1)) return false;
-	int top = lua_gettop(L);
+	if (object->mTables == Tables::OWN) return false;
 	KOVALuaClassBase* classObject = object->GetClassObject();
-	bool left = classObject && classObject->PushDeadMetatable(L) && classObject->PushRegistryTable(L, classObject->mObjectMetatableRef) &&
-	            lua_rawequal(L, top, -1);
-	if (left) {
-		lua_pushvalue(L, top + 1);
-		lua_setmetatable(L, 1);
-	}
+	if (!classObject || classObject->mObjectMetatableRef < 0 || !lua_getmetatable(L, 1)) return false;
+	int top = lua_gettop(L);
+	// A value that is no table never equals the metatable: read unchecked.
+	lua_rawgeti(L, LUA_REGISTRYINDEX, classObject->mObjectMetatableRef);
+	bool left = lua_rawequal(L, top, top + 1) && classObject->PushDeadMetatable(L);
+	if (left) lua_setmetatable(L, 1);
 	lua_settop(L, top - 1);
 	return left;
 }

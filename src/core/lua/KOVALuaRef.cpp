@@ -20,16 +20,12 @@ KOVALuaRef& KOVALuaRef::operator=(KOVALuaRef&& other) noexcept {
 	return *this;
 }
 
-void KOVALuaRef::Reset() {
-	if (mRef != EMPTY && mOwns) {
-		// While the runtime is being destroyed its slot is already clear: only forget the id.
-		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
-			KOVALuaState state(runtime->GetMainState());
-			runtime->GetStore(mWeak).Remove(state, mRef);
-		}
+void KOVALuaRef::Remove() {
+	// While the runtime is being destroyed its slot is already clear: only forget the id.
+	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
+		KOVALuaState state(runtime->GetMainState());
+		runtime->GetStore(mWeak).Remove(state, mRef);
 	}
-	mRef = EMPTY;
-	mOwns = false;
 }
 
 bool KOVALuaRef::Assign(KOVALuaState& state, int idx, bool weak) {

@@ -16,6 +16,9 @@ private:
 	bool mOwns = false;
 	bool mWeak = false;
 
+	/// Reset's part for an id this reference owns.
+	void Remove();
+
 public:
 	KOVALuaRef() = default;
 	/// Move-only: no two references ever own one id. A moved-from reference is empty.
@@ -27,7 +30,11 @@ public:
 
 	/// Removes the id from its store (when the runtime exists and this reference owns
 	/// it); the reference becomes empty. The weak flag stays.
-	void Reset();
+	void Reset() {
+		if (mOwns && mRef != EMPTY) Remove();
+		mRef = EMPTY;
+		mOwns = false;
+	}
 	/// Resets, then keeps the value at idx in the weak or strong store. Nil stays empty
 	/// and returns false (the usual way to clear a listener).
 	bool Assign(KOVALuaState& state, int idx, bool weak);

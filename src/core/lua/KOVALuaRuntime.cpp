@@ -409,16 +409,6 @@ int KOVALuaRuntime::_traceback(lua_State* L) {
 //----------------------------------------------------------------//
 // Tracking
 
-void KOVALuaRuntime::TrackObject(KOVALuaObject* object) {
-	++mObjectCount;
-	if (mObjectTracking) mTrackedObjects.insert(object);
-}
-
-void KOVALuaRuntime::UntrackObject(KOVALuaObject* object) {
-	if (mObjectCount > 0) --mObjectCount;
-	if (mObjectTracking) mTrackedObjects.erase(object);
-}
-
 void KOVALuaRuntime::SetObjectTracking(bool enabled) {
 	mObjectTracking = enabled;
 	if (!enabled) mTrackedObjects.clear();

@@ -110,8 +110,14 @@ public:
 	static uint32_t GetProcessErrorCount() { return sProcessErrorCount; }
 
 	// Live objects (called by KOVALuaObject's constructor and destructor).
-	void TrackObject(KOVALuaObject* object);
-	void UntrackObject(KOVALuaObject* object);
+	void TrackObject(KOVALuaObject* object) {
+		++mObjectCount;
+		if (mObjectTracking) mTrackedObjects.insert(object);
+	}
+	void UntrackObject(KOVALuaObject* object) {
+		if (mObjectCount > 0) --mObjectCount;
+		if (mObjectTracking) mTrackedObjects.erase(object);
+	}
 	/// "setHistogramEnabled": off empties the tracking set.
 	void SetObjectTracking(bool enabled);
 	bool IsObjectTracking() const { return mObjectTracking; }
