@@ -20,6 +20,12 @@ KOVALuaRef& KOVALuaRef::operator=(KOVALuaRef&& other) noexcept {
 	return *this;
 }
 
+void KOVALuaRef::Reset() {
+	if (mOwns && mRef != EMPTY) Remove();
+	mRef = EMPTY;
+	mOwns = false;
+}
+
 void KOVALuaRef::Remove() {
 	// While the runtime is being destroyed its slot is already clear: only forget the id.
 	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {

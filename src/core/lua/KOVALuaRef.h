@@ -30,11 +30,7 @@ public:
 
 	/// Removes the id from its store (when the runtime exists and this reference owns
 	/// it); the reference becomes empty. The weak flag stays.
-	void Reset() {
-		if (mOwns && mRef != EMPTY) Remove();
-		mRef = EMPTY;
-		mOwns = false;
-	}
+	void Reset();
 	/// Resets, then keeps the value at idx in the weak or strong store. Nil stays empty
 	/// and returns false (the usual way to clear a listener).
 	bool Assign(KOVALuaState& state, int idx, bool weak);
