@@ -63,6 +63,8 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 
 	// The shared object metatable the class's new userdata wear.
 	KOVALuaObject::PushNewClassMetatable(state, interfaceTable);
+	luaL_unref(L, LUA_REGISTRYINDEX, mObjectMetatableRef);  // none before (a negative key is ignored)
+	luaL_unref(L, LUA_REGISTRYINDEX, mDeadMetatableRef);
 	mObjectMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
 	KOVALuaObject::PushDeadMetatable(L);
 	mDeadMetatableRef = lua_istable(L, -1) ? luaL_ref(L, LUA_REGISTRYINDEX) : LUA_NOREF;
