@@ -71,8 +71,7 @@ KOVALuaObject::~KOVALuaObject() {
 		runtime->UntrackObject(this);
 	}
 	ClearCell();  // also while the runtime goes: its pool outlives the state's last finalizer
-	mUserdata.Reset();
-	mFieldTable.Reset();
+	// The references reset themselves as members.
 }
 
 //----------------------------------------------------------------//
@@ -179,8 +178,9 @@ void KOVALuaObject::Unbind() {
 	ClearCell();
 	mTables = Tables::OWN;
 	EraseLocal(mHeldObjects);
-	mUserdata.Reset();
-	mFieldTable.Reset();
+	// Mostly empty here (the collector took the userdata, no tables were made): no call then.
+	if (!mUserdata.IsEmpty()) mUserdata.Reset();
+	if (!mFieldTable.IsEmpty()) mFieldTable.Reset();
 }
 
 void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
