@@ -40,7 +40,7 @@ public:
 		lua_replace(L, -2);
 		return lua_type(L, -1) != LUA_TNIL;
 	}
-	/// True when table[id] is the value at idx (an absolute index). Otherwise gone tells
+	/// True when table[id] is the value at idx (an absolute index) and not nil. gone tells
 	/// whether table[id] is nil (also when the table is gone).
 	bool Holds(lua_State* L, int id, int idx, bool& gone) {
 		lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
@@ -50,8 +50,8 @@ public:
 			return false;
 		}
 		lua_rawgeti(L, -1, id);
-		bool same = lua_rawequal(L, idx, -1);
-		gone = !same && lua_type(L, -1) == LUA_TNIL;
+		gone = lua_type(L, -1) == LUA_TNIL;
+		bool same = !gone && lua_rawequal(L, idx, -1);
 		lua_pop(L, 2);
 		return same;
 	}

@@ -515,7 +515,9 @@ TEST_F(LuaStateTest, HoldsComparesTheReferencedValueAsPushWould) {
 
 	lua_remove(L(), 2);
 	lua_gc(L(), LUA_GCCOLLECT, 0);
-	EXPECT_FALSE(weak.Holds(state, 1));
+	lua_pushnil(L());
+	EXPECT_FALSE(weak.Holds(state, -1));  // a collected value is not nil's
+	lua_pop(L(), 1);
 	EXPECT_TRUE(weak.IsEmpty());
 	EXPECT_EQ(lua_gettop(L()), 2);
 	KOVALuaRef next;
