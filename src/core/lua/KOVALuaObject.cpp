@@ -192,12 +192,10 @@ void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
 		abort();
 	}
 #endif
-	if (!KOVALuaRuntime::GetOpen()) {
-		lua_pushnil(state);  // the state is closing: nothing can be bound
-		return;
-	}
 	bool wasBound = !mUserdata.IsEmpty();
 	if (mUserdata.Push(state)) return;
+	// nil is pushed: it stays while the state closes, when nothing can be bound.
+	if (!KOVALuaRuntime::GetOpen()) return;
 	lua_pop(state, 1);
 	if (wasBound) {
 		// The userdata was collected but its finalizer may not have run: run it first, so
