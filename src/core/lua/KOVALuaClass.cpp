@@ -2,6 +2,7 @@
 // new classes (and singleton aliases) from Lua.
 #include <core/lua/KOVALuaClass.h>
 #include <core/lua/KOVALuaObject.h>
+#include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
 
 KOVALuaClassBase::KOVALuaClassBase() {
@@ -13,7 +14,11 @@ KOVALuaClassBase::KOVALuaClassBase() {
 KOVALuaClassBase::~KOVALuaClassBase() {
 	mClassTable.Reset();
 	mInterfaceTable.Reset();
-	mObjectMetatable.Reset();
+	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
+		lua_State* L = runtime->GetMainState();
+		luaL_unref(L, LUA_REGISTRYINDEX, mObjectMetatableRef);
+		luaL_unref(L, LUA_REGISTRYINDEX, mDeadMetatableRef);
+	}
 }
 
 /// Lua type: KOVALuaObject
@@ -58,7 +63,11 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 
 	// The shared object metatable the class's new userdata wear.
 	KOVALuaObject::PushNewClassMetatable(state, interfaceTable);
-	mObjectMetatable.AssignStrong(state, -1);
+	luaL_unref(L, LUA_REGISTRYINDEX, mObjectMetatableRef);  // none before (a negative key is ignored)
+	luaL_unref(L, LUA_REGISTRYINDEX, mDeadMetatableRef);
+	mObjectMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+	KOVALuaObject::PushDeadMetatable(L);
+	mDeadMetatableRef = lua_istable(L, -1) ? luaL_ref(L, LUA_REGISTRYINDEX) : LUA_NOREF;
 	lua_settop(L, top);
 
 	// Class table C: "new" and "getClassName", then the class's (which may replace "new").

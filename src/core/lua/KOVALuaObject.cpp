@@ -66,12 +66,11 @@ KOVALuaObject::KOVALuaObject() {
 KOVALuaObject::~KOVALuaObject() {
 	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) {
 		runtime->ForgetCreationTrace(this);
-		OrphanUserdata();
+		if (!mUserdata.IsEmpty()) OrphanUserdata();
 		runtime->UntrackObject(this);
 	}
 	ClearCell();  // also while the runtime goes: its pool outlives the state's last finalizer
-	mUserdata.Reset();
-	mFieldTable.Reset();
+	// The references reset themselves as members.
 }
 
 //----------------------------------------------------------------//
@@ -144,18 +143,16 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	// field table its class gave it: its held objects live there).
 	bool strongFieldTable = !mFieldTable.IsEmpty() && !mFieldTable.IsWeak();
 	if (!strongFieldTable && classObject && classObject->PushObjectMetatable(state)) {
-		lua_setmetatable(L, userdata);
+		lua_setmetatable(L, userdata);  // the userdata is on top again
 		mTables = Tables::WAITING;
 	} else {
 		// No script has the userdata yet: what runs inside the allocation cannot reach it.
 		lua_settop(L, userdata);
 		PushNewOwnTables(state);
 		InstallOwnTables(state, userdata, 0);
+		lua_settop(L, userdata);
 	}
-	lua_settop(L, userdata);
-
-	if (StrongCount() > 0) return mUserdata.AssignStrong(state, userdata);
-	return mUserdata.AssignWeak(state, userdata);
+	return mUserdata.Assign(state, userdata, StrongCount() == 0);
 }
 
 bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
@@ -171,7 +168,8 @@ bool KOVALuaObject::PushNewObject(KOVALuaState& state, KOVALuaObject* object) {
 		if (object->StrongCount() == 0 && !object->IsBound()) delete object;
 		return false;
 	}
-	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->RecordCreationTrace(object);
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (runtime && runtime->IsTraceTracking()) runtime->RecordCreationTrace(object);
 	return true;
 }
 
@@ -179,8 +177,9 @@ void KOVALuaObject::Unbind() {
 	ClearCell();
 	mTables = Tables::OWN;
 	EraseLocal(mHeldObjects);
-	mUserdata.Reset();
-	mFieldTable.Reset();
+	// Mostly empty here (the collector took the userdata, no tables were made): no call then.
+	if (!mUserdata.IsEmpty()) mUserdata.Reset();
+	if (!mFieldTable.IsEmpty()) mFieldTable.Reset();
 }
 
 void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
@@ -192,12 +191,10 @@ void KOVALuaObject::PushBoundUserdata(KOVALuaState& state) {
 		abort();
 	}
 #endif
-	if (!KOVALuaRuntime::GetOpen()) {
-		lua_pushnil(state);  // the state is closing: nothing can be bound
-		return;
-	}
 	bool wasBound = !mUserdata.IsEmpty();
 	if (mUserdata.Push(state)) return;
+	// nil is pushed: it stays while the state closes, when nothing can be bound.
+	if (!KOVALuaRuntime::GetOpen()) return;
 	lua_pop(state, 1);
 	if (wasBound) {
 		// The userdata was collected but its finalizer may not have run: run it first, so

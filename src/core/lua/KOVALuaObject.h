@@ -192,6 +192,10 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	static void PushNewDeadMetatable(lua_State* L, bool shared);
 	/// Pushes the state's shared dead metatable D (nil before PrepareState).
 	static void PushDeadMetatable(lua_State* L);
+	/// From the finalizer, while the runtime is open: when the userdata at 1, object's, still
+	/// wears the shared metatable of object's class, it wears D from now on (true). False,
+	/// with nothing changed, when it wears anything else.
+	static bool LeaveClassMetatable(lua_State* L, KOVALuaObject* object);
 	/// Pushes a new shared object metatable S for a class whose interface table is at idx.
 	static void PushNewClassMetatable(KOVALuaState& state, int interfaceIdx);
 	/// Pushes the held-objects table: from P (made there when create), or the object's own

@@ -2,6 +2,7 @@
 // unbound or finalized): the cells that link blocks and objects, the dead blocks' metatable,
 // the finalizer and the missing-instance report (the block states: KOVALuaObject.h).
 #include <core/lua/KOVALuaObject.h>
+#include <core/lua/KOVALuaClass.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
 
@@ -128,29 +129,32 @@ void KOVALuaObject::OrphanUserdata() {
 
 /// Metamethod "__gc" of every engine userdata (the block's states: KOVALuaObject.h).
 int KOVALuaObject::_gc(lua_State* L) {
-	// Only an engine userdata: a script may call this on anything.
-	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetSealedBlock(L, 1, sObjectSeal) : nullptr;
-	if (!block) return 0;
+	// Only an engine userdata: a script may call this on anything. A light userdata has no
+	// block (its length reads 0).
+	void* data = lua_touserdata(L, 1);
+	if (!data || lua_objlen(L, 1) != sizeof(KOVALuaUserdataBlock)) return 0;
+	auto* block = static_cast<KOVALuaUserdataBlock*>(data);
+	if (block->mSeal != sObjectSeal) return 0;
 	KOVALuaBindingCell* cell = block->mCell;
 	KOVALuaObject* object = cell->mObject;  // set only while the object is bound to this block
 	// The collector finalizes only a userdata the reference no longer holds. One it still
 	// holds was handed in by a script: the block is retired, so every method refuses it as
 	// after a finalization, but the object stays bound until the collector's call, and so is
 	// never deleted under one of its own methods (a listener finalizing its sender).
-	if (object && KOVALuaRuntime::GetOpen()) {
+	bool open = KOVALuaRuntime::GetOpen() != nullptr;
+	if (object && open) {
 		KOVALuaState state(L);
-		bool held = object->mUserdata.Push(state) && lua_rawequal(L, 1, -1);
-		lua_pop(L, 1);
-		if (held) {
+		if (object->mUserdata.Holds(state, 1)) {
 			cell->mType = nullptr;
 			return 0;
 		}
 	}
 	// The block is done: a second call (or any later access) finds the empty cell. One that
 	// never had tables of its own leaves its class's shared metatable for the dead blocks'
-	// one: a script that keeps it (a finalizer resurrected it) finds a dead object.
+	// one: a script that keeps it (a finalizer resurrected it, or a table with weak keys
+	// still lists it) finds a dead object.
 	block->mCell = KOVALuaCellPool::Empty();
-	if (WearsSharedTable(L, 1)) {
+	if (!(object && open && LeaveClassMetatable(L, object)) && WearsSharedTable(L, 1)) {
 		PushDeadMetatable(L);
 		if (lua_istable(L, -1)) lua_setmetatable(L, 1);
 		else lua_pop(L, 1);
@@ -165,6 +169,23 @@ int KOVALuaObject::_gc(lua_State* L) {
 	if (KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>()) runtime->ForgetCreationTrace(object);
 	if (strongCount == 0) delete object;
 	return 0;
+}
+
+bool KOVALuaObject::LeaveClassMetatable(lua_State* L, KOVALuaObject* object) {
+	// The usual case, told apart with the class's own tables: an object still waiting for
+	// its tables, whose userdata wears the metatable it was given. Anything else (a script
+	// gave it another through the debug library) is left to the general test. Only while
+	// the runtime is open: the class is a context singleton.
+	if (object->mTables == Tables::OWN) return false;
+	KOVALuaClassBase* classObject = object->GetClassObject();
+	if (!classObject || classObject->mObjectMetatableRef < 0 || !lua_getmetatable(L, 1)) return false;
+	int top = lua_gettop(L);
+	// A value that is no table never equals the metatable: read unchecked.
+	lua_rawgeti(L, LUA_REGISTRYINDEX, classObject->mObjectMetatableRef);
+	bool left = lua_rawequal(L, top, top + 1) && classObject->PushDeadMetatable(L);
+	if (left) lua_setmetatable(L, 1);
+	lua_settop(L, top - 1);
+	return left;
 }
 
 /// Metamethods of an orphaned userdata: report the access, yield nothing.

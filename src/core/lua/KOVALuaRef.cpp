@@ -21,20 +21,21 @@ KOVALuaRef& KOVALuaRef::operator=(KOVALuaRef&& other) noexcept {
 }
 
 void KOVALuaRef::Reset() {
-	if (mRef != EMPTY && mOwns) {
-		// While the runtime is being destroyed its slot is already clear: only forget the id.
-		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
-			KOVALuaState state(runtime->GetMainState());
-			runtime->GetStore(mWeak).Remove(state, mRef);
-		}
-	}
+	if (mOwns && mRef != EMPTY) Remove();
 	mRef = EMPTY;
 	mOwns = false;
 }
 
+void KOVALuaRef::Remove() {
+	// While the runtime is being destroyed its slot is already clear: only forget the id.
+	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
+		KOVALuaState state(runtime->GetMainState());
+		runtime->GetStore(mWeak).Remove(state, mRef);
+	}
+}
+
 bool KOVALuaRef::Assign(KOVALuaState& state, int idx, bool weak) {
-	idx = state.AbsoluteIndex(idx);
-	Reset();
+	Reset();  // leaves the stack as it was
 	mWeak = weak;
 	if (lua_isnoneornil(state, idx)) return false;
 	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
@@ -45,18 +46,33 @@ bool KOVALuaRef::Assign(KOVALuaState& state, int idx, bool weak) {
 }
 
 bool KOVALuaRef::Push(KOVALuaState& state) {
+	lua_State* L = state;
 	KOVALuaRuntime* runtime = mRef == EMPTY ? nullptr : KOVALuaRuntime::GetOpen();
 	if (!runtime) {
-		lua_pushnil(state);
+		lua_pushnil(L);
 		return false;
 	}
-	runtime->GetStore(mWeak).PushValue(state, mRef);
-	if (!lua_isnil(state, -1)) return true;
+	KOVALuaRefStore& store = runtime->GetStore(mWeak);
+	if (store.PushValue(L, mRef)) return true;
 	// A collected weak value (or a strengthened one that was already gone): the entry is
 	// nil, so the id can be handed out again.
-	if (mOwns) runtime->GetStore(mWeak).ReturnID(mRef);
+	if (mOwns) store.ReturnID(mRef);
 	mRef = EMPTY;
 	mOwns = false;
+	return false;
+}
+
+bool KOVALuaRef::Holds(KOVALuaState& state, int idx) {
+	KOVALuaRuntime* runtime = mRef == EMPTY ? nullptr : KOVALuaRuntime::GetOpen();
+	if (!runtime) return false;
+	KOVALuaRefStore& store = runtime->GetStore(mWeak);
+	bool gone = false;
+	if (store.Holds(state, mRef, state.AbsoluteIndex(idx), gone)) return true;
+	if (gone) {
+		if (mOwns) store.ReturnID(mRef);
+		mRef = EMPTY;
+		mOwns = false;
+	}
 	return false;
 }
 
@@ -73,7 +89,7 @@ void MoveBetweenStores(KOVALuaRuntime* runtime, int& ref, bool fromWeak) {
 	KOVALuaStateGuard state(runtime->GetMainState());
 	KOVALuaRefStore& from = runtime->GetStore(fromWeak);
 	KOVALuaRefStore& to = runtime->GetStore(!fromWeak);
-	from.PushValue(state, ref);
+	from.PushValue(state, ref);  // nil when it was collected: stored as nil
 	from.Remove(state, ref);
 	ref = to.Store(state, -1);
 }

@@ -16,6 +16,9 @@ private:
 	bool mOwns = false;
 	bool mWeak = false;
 
+	/// Reset's part for an id this reference owns.
+	void Remove();
+
 public:
 	KOVALuaRef() = default;
 	/// Move-only: no two references ever own one id. A moved-from reference is empty.
@@ -36,6 +39,9 @@ public:
 	/// Pushes the value; false (nil pushed) when empty. A weak value that was collected
 	/// pushes nil, returns false and leaves the reference empty.
 	bool Push(KOVALuaState& state);
+	/// True when the value at idx is the referenced value; leaves the stack as it was. A
+	/// weak value that was collected answers false and leaves the reference empty, as Push.
+	bool Holds(KOVALuaState& state, int idx);
 	/// Takes a guard on the runtime's main state and pushes the value into it.
 	bool AcquireStateAndPush(KOVALuaStateGuard& state);
 	/// Moves the value into the strong store (nothing when strong or empty).

@@ -43,24 +43,15 @@ int KOVALuaRefStore::Store(KOVALuaState& state, int idx) {
 	lua_State* L = state;
 	idx = state.AbsoluteIndex(idx);
 	int id = NextFreeID();
+	// A raw set: the store tables have no assignment metamethods, and the id is an integer,
+	// so it lands where an ordinary assignment of the id as a number would.
 	lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
-	lua_pushnumber(L, id);
-	lua_pushvalue(L, idx);
-	lua_settable(L, -3);
+	if (lua_type(L, -1) == LUA_TTABLE) {
+		lua_pushvalue(L, idx);
+		lua_rawseti(L, -2, id);
+	}
 	lua_pop(L, 1);
 	return id;
-}
-
-void KOVALuaRefStore::PushValue(KOVALuaState& state, int id) {
-	lua_State* L = state;
-	lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
-	if (!lua_istable(L, -1)) {
-		lua_pop(L, 1);
-		lua_pushnil(L);
-		return;
-	}
-	lua_rawgeti(L, -1, id);
-	lua_replace(L, -2);
 }
 
 void KOVALuaRefStore::Remove(KOVALuaState& state, int id) {

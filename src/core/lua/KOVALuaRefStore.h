@@ -3,6 +3,7 @@
 // by KOVALuaRuntime and KOVALuaRef.
 #pragma once
 #include <core/containers/USLeanArray.h>
+#include <lua.hpp>
 #include <cstdint>
 
 class KOVALuaState;
@@ -27,7 +28,33 @@ public:
 
 	/// Stores the value at idx under the next free id; returns the id.
 	int Store(KOVALuaState& state, int idx);
-	void PushValue(KOVALuaState& state, int id);
+	/// Pushes table[id]; true unless that is nil (nil also when the table is gone).
+	bool PushValue(lua_State* L, int id) {
+		lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
+		if (lua_type(L, -1) != LUA_TTABLE) {
+			lua_pop(L, 1);
+			lua_pushnil(L);
+			return false;
+		}
+		lua_rawgeti(L, -1, id);
+		lua_replace(L, -2);
+		return lua_type(L, -1) != LUA_TNIL;
+	}
+	/// True when table[id] is the value at idx (an absolute index) and not nil. gone tells
+	/// whether table[id] is nil (also when the table is gone).
+	bool Holds(lua_State* L, int id, int idx, bool& gone) {
+		lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
+		if (lua_type(L, -1) != LUA_TTABLE) {
+			lua_pop(L, 1);
+			gone = true;
+			return false;
+		}
+		lua_rawgeti(L, -1, id);
+		gone = lua_type(L, -1) == LUA_TNIL;
+		bool same = !gone && lua_rawequal(L, idx, -1);
+		lua_pop(L, 2);
+		return same;
+	}
 	/// table[id] = nil and the id goes back on the free stack.
 	void Remove(KOVALuaState& state, int id);
 	/// 1, 2, 3, ... from a fresh store; returned ids come back last in, first out.

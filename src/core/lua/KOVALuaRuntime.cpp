@@ -227,11 +227,6 @@ void KOVALuaRuntime::FinalizeStillReachable(lua_State* L) {
 //----------------------------------------------------------------//
 // State
 
-KOVALuaRuntime* KOVALuaRuntime::GetOpen() {
-	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
-	return runtime && runtime->IsOpen() ? runtime : nullptr;
-}
-
 KOVALuaStateGuard KOVALuaRuntime::CreateState() {
 	if (mMainState.Get()) DestroyState();
 	lua_State* L = luaL_newstate();
@@ -414,16 +409,6 @@ int KOVALuaRuntime::_traceback(lua_State* L) {
 //----------------------------------------------------------------//
 // Tracking
 
-void KOVALuaRuntime::TrackObject(KOVALuaObject* object) {
-	++mObjectCount;
-	if (mObjectTracking) mTrackedObjects.insert(object);
-}
-
-void KOVALuaRuntime::UntrackObject(KOVALuaObject* object) {
-	if (mObjectCount > 0) --mObjectCount;
-	if (mObjectTracking) mTrackedObjects.erase(object);
-}
-
 void KOVALuaRuntime::SetObjectTracking(bool enabled) {
 	mObjectTracking = enabled;
 	if (!enabled) mTrackedObjects.clear();
@@ -432,10 +417,6 @@ void KOVALuaRuntime::SetObjectTracking(bool enabled) {
 void KOVALuaRuntime::RecordCreationTrace(KOVALuaObject* object) {
 	if (!object || !mTraceTracking || !mMainState.Get()) return;
 	mCreationTraces[object] = mMainState.FormatStackTrace(1);
-}
-
-void KOVALuaRuntime::ForgetCreationTrace(KOVALuaObject* object) {
-	mCreationTraces.erase(object);
 }
 
 void KOVALuaRuntime::CollectGarbageOutsideLua(int rounds, int steps) {

@@ -87,7 +87,10 @@ public:
 	bool IsOpen() const { return mMainState.Get() != nullptr; }
 	/// The process's runtime (the global) while it is open; nullptr when there is none or it
 	/// is closed.
-	static KOVALuaRuntime* GetOpen();
+	static KOVALuaRuntime* GetOpen() {
+		KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+		return runtime && runtime->IsOpen() ? runtime : nullptr;
+	}
 
 	KOVALuaRefStore& GetStore(bool weak) { return weak ? mWeakStore : mStrongStore; }
 	KOVALuaCellPool& Cells() { return mCells; }
@@ -107,8 +110,14 @@ public:
 	static uint32_t GetProcessErrorCount() { return sProcessErrorCount; }
 
 	// Live objects (called by KOVALuaObject's constructor and destructor).
-	void TrackObject(KOVALuaObject* object);
-	void UntrackObject(KOVALuaObject* object);
+	void TrackObject(KOVALuaObject* object) {
+		++mObjectCount;
+		if (mObjectTracking) mTrackedObjects.insert(object);
+	}
+	void UntrackObject(KOVALuaObject* object) {
+		if (mObjectCount > 0) --mObjectCount;
+		if (mObjectTracking) mTrackedObjects.erase(object);
+	}
 	/// "setHistogramEnabled": off empties the tracking set.
 	void SetObjectTracking(bool enabled);
 	bool IsObjectTracking() const { return mObjectTracking; }
@@ -116,7 +125,9 @@ public:
 	void SetTraceTracking(bool enabled) { mTraceTracking = enabled; }
 	bool IsTraceTracking() const { return mTraceTracking; }
 	void RecordCreationTrace(KOVALuaObject* object);
-	void ForgetCreationTrace(KOVALuaObject* object);
+	void ForgetCreationTrace(KOVALuaObject* object) {
+		if (!mCreationTraces.empty()) mCreationTraces.erase(object);
+	}
 	void ClearCreationTraces() { mCreationTraces.clear(); }
 	bool HasCreationTrace(KOVALuaObject* object) const { return mCreationTraces.count(object) != 0; }
 

@@ -98,7 +98,9 @@ KOVAProp::~KOVAProp() {
 	mDeck = nullptr;
 	mScissorRect = nullptr;
 	delete extras;
-	for (KOVALuaObject* object : held) ReleaseHeldObject(object);
+	for (KOVALuaObject* object : held) {
+		if (object) ReleaseHeldObject(object);
+	}
 }
 
 uint32_t KOVAProp::IndexFromNumber(double value) {

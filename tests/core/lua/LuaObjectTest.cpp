@@ -1213,6 +1213,48 @@ TEST_F(LuaObjectTest, ResurrectedBlocksAnswerAsDeadAndLeaveTheSharedMetatableAlo
 	Exec("inside = nil");
 }
 
+// The finalizer tells the usual case (an object still waiting for its tables, its userdata in
+// its class's shared metatable) by the class's own tables and leaves every other to the
+// general test of the shared mark: whatever the block wears when the collector finalizes it,
+// it wears the dead blocks' metatable afterwards exactly when that was a table several userdata
+// wear. A table with weak keys still lists the finalized block until the next collection.
+TEST_F(LuaObjectTest, FinalizedBlocksWearTheDeadMetatableExactlyWhenTheyWoreASharedOne) {
+	Exec("rawgetmt = select(2, debug.getupvalue(getmetatable, 1))\n"
+	     "rawsetmt = select(2, debug.getupvalue(debug.setmetatable, 1))\n"
+	     "local orphan = KOVAFoo.new(); kova.deleteLuaData(orphan); dead = rawgetmt(orphan)\n"
+	     "assert(type(dead) == 'table')\n");
+	struct Case {
+		const char* name;
+		const char* wear;  ///< run with 'victim' (a new object) in scope; sets 'worn' when it stays
+		bool dead;         ///< expected to wear the dead metatable after its finalizer
+	};
+	const Case cases[] = {
+		{"its class's shared metatable", "", true},
+		{"another class's shared metatable", "rawsetmt(victim, rawgetmt(other.new()))", true},
+		{"the dead blocks' metatable", "rawsetmt(victim, dead)", true},
+		{"a script's table with the engine's finalizer",
+		 "worn = {__gc = rawgetmt(victim).__gc}; rawsetmt(victim, worn)", false},
+		{"its own tables", "victim.field = 1; worn = rawgetmt(victim)", false},
+	};
+	Runtime().CollectGarbage(0, 0);
+	uint32_t base = Runtime().GetObjectCount();
+	for (const char* classes : {"KOVAProp, KOVAFoo", "KOVAFoo, KOVAProp"}) {
+		for (const Case& c : cases) {
+			SCOPED_TRACE(std::string(c.name) + " on the first of " + classes);
+			Exec(std::string("local class, other = ") + classes + "\n" +
+			     "seen = setmetatable({}, {__mode = 'k'}); worn = nil\n"
+			     "do local victim = class.new()\n" + c.wear + "\nseen[victim] = true end\n"
+			     "collectgarbage(); kept = next(seen)\n");
+			ASSERT_TRUE(Bool("type(kept) == 'userdata'"));
+			EXPECT_TRUE(Bool(c.dead ? "rawequal(rawgetmt(kept), dead)" : "rawequal(rawgetmt(kept), worn)"));
+			EXPECT_EQ(Runtime().GetObjectCount(), base);  // its object went with the finalizer
+			Exec("kept, seen, worn = nil; collectgarbage(); collectgarbage()");
+		}
+	}
+	Exec("rawgetmt, rawsetmt, dead = nil");
+	EXPECT_EQ(Runtime().GetObjectCount(), base);
+}
+
 namespace {
 
 // releaseHolds(): releases everything hold() made an object retain.

@@ -492,6 +492,42 @@ TEST_F(LuaStateTest, WeakReferenceToACollectedValuePushesNil) {
 	EXPECT_FALSE(strong.Push(state));
 }
 
+// Holds answers as Push followed by a raw comparison would, without the push: same value,
+// another value, a collected weak value (which empties the reference and frees its id), an
+// empty reference; the stack is left as it was.
+TEST_F(LuaStateTest, HoldsComparesTheReferencedValueAsPushWould) {
+	KOVALuaStateGuard state(L());
+	KOVALuaRef weak, strong, empty;
+	lua_newtable(L());  // 1: held strongly
+	lua_newtable(L());  // 2: held weakly, dropped below
+	lua_newtable(L());  // 3: another table
+	ASSERT_TRUE(strong.AssignStrong(state, 1));
+	ASSERT_TRUE(weak.AssignWeak(state, 2));
+	int weakID = weak.GetID();
+	EXPECT_TRUE(strong.Holds(state, 1));
+	EXPECT_TRUE(strong.Holds(state, -3));
+	EXPECT_FALSE(strong.Holds(state, 3));
+	EXPECT_TRUE(weak.Holds(state, 2));
+	EXPECT_FALSE(weak.Holds(state, 1));
+	EXPECT_FALSE(empty.Holds(state, 1));
+	EXPECT_EQ(lua_gettop(L()), 3);
+	EXPECT_FALSE(weak.IsEmpty());
+
+	lua_remove(L(), 2);
+	lua_gc(L(), LUA_GCCOLLECT, 0);
+	lua_pushnil(L());
+	EXPECT_FALSE(weak.Holds(state, -1));  // a collected value is not nil's
+	lua_pop(L(), 1);
+	EXPECT_TRUE(weak.IsEmpty());
+	EXPECT_EQ(lua_gettop(L()), 2);
+	KOVALuaRef next;
+	ASSERT_TRUE(next.AssignWeak(state, 2));
+	EXPECT_EQ(next.GetID(), weakID);  // the collected value's id was handed back
+	EXPECT_TRUE(next.Holds(state, 2));
+	EXPECT_TRUE(strong.Holds(state, 1));
+	lua_settop(L(), 0);
+}
+
 TEST_F(LuaStateTest, MovingAReferenceLeavesOneOwner) {
 	KOVALuaStateGuard state(L());
 	lua_pushstring(L(), "value");
