@@ -34,6 +34,16 @@ namespace {
 
 using LuaObjectTest = ContextTest;
 
+/// Runs the chunk sweep as a function of (seed, steps) under the protected call: its status
+/// (-1 when it does not load).
+int RunSweep(lua_State* L, const char* sweep, int seed, int steps) {
+	KOVALuaStateGuard state(L);
+	if (luaL_loadstring(state, sweep) != 0) return -1;
+	lua_pushinteger(state, seed);
+	lua_pushinteger(state, steps);
+	return state.ProtectedCall(2, 0);
+}
+
 KOVAWeakPtr<KOVAFoo> gVictim;
 bool gVictimSurvived = false;
 
@@ -1514,12 +1524,7 @@ assert(#failures == 0, failures[1])
 	size_t cells = Runtime().Cells().InUse();
 	for (int seed = 1; seed <= 4; ++seed) {
 		SCOPED_TRACE(seed);
-		KOVALuaStateGuard state(L());
-		ASSERT_EQ(luaL_loadstring(state, sweep), 0);
-		lua_pushinteger(state, seed);
-		lua_pushinteger(state, 1500);
-		int status = state.ProtectedCall(2, 0);
-		EXPECT_EQ(status, 0);
+		EXPECT_EQ(RunSweep(L(), sweep, seed, 1500), 0);
 		Exec("releaseHolds(); collectgarbage(); collectgarbage()");
 		Runtime().CollectGarbage(0, 0);
 		EXPECT_EQ(Runtime().GetObjectCount(), base);
@@ -1817,12 +1822,7 @@ for h = 1, #holders do for o in pairs(holds[h]) do unhold(holders[h], weak[o]) e
 	uint32_t base = Runtime().GetObjectCount();
 	for (int seed = 1; seed <= 4; ++seed) {
 		SCOPED_TRACE(seed);
-		KOVALuaStateGuard state(L());
-		ASSERT_EQ(luaL_loadstring(state, sweep), 0);
-		lua_pushinteger(state, seed);
-		lua_pushinteger(state, 400);
-		int status = state.ProtectedCall(2, 0);
-		EXPECT_EQ(status, 0);
+		EXPECT_EQ(RunSweep(L(), sweep, seed, 400), 0);
 		Exec("releaseHolds(); collectgarbage(); collectgarbage()");
 		Runtime().CollectGarbage(0, 0);
 		EXPECT_EQ(Runtime().GetObjectCount(), base);
@@ -1918,14 +1918,7 @@ assert(cycle[1] == nil and cycle[2] == nil, 'the cycle is collected')
 	uint32_t base = Runtime().GetObjectCount();
 	for (int seed = 1; seed <= 4; ++seed) {
 		SCOPED_TRACE(seed);
-		{
-			KOVALuaStateGuard state(L());
-			ASSERT_EQ(luaL_loadstring(state, sweep), 0);
-			lua_pushinteger(state, seed);
-			lua_pushinteger(state, 300);
-			int status = state.ProtectedCall(2, 0);
-			EXPECT_EQ(status, 0);
-		}
+		EXPECT_EQ(RunSweep(L(), sweep, seed, 300), 0);
 		KOVAGlobals::GetGlobal<KOVANodeMgr>()->RunQueue();  // the queue keeps the props it updates
 		Runtime().CollectGarbage(0, 0);
 		EXPECT_EQ(Runtime().GetObjectCount(), base);
