@@ -1,7 +1,6 @@
 // PartitionBench.cpp: the partition's costs per frame: refiling props that all move each
 // step, screen-sized box and view-volume queries and point picks among 10,000 and 100,000
-// props, filling, keying and sorting 1,000 to 60,000 results as a layer does, and scripts
-// filing props in and out of partitions that hold thousands.
+// props, and filling, keying and sorting 1,000 to 60,000 results as a layer does.
 #include <aku/AKU.h>
 #include <core/math/USViewVolume.h>
 #include <scene/partitions/KOVAPartition.h>
@@ -9,7 +8,6 @@
 #include <scene/props/KOVAProp.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
 
 #include <memory>
 #include <random>
@@ -93,50 +91,6 @@ void BM_RefileMovingProps(benchmark::State& state) {
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RefileMovingProps)->Arg(1000)->Arg(10000);
-
-// A script moves 500 of count props from one partition to another and back, as a game
-// files and drops its bullets: every insertion holds the prop's userdata in the new
-// partition's held objects and lets go of it in the old one's. Two insertions an item.
-void BM_ScriptMovesPropsBetweenPartitions(benchmark::State& state) {
-	sQueryScene.reset();
-	AKUNewContext();
-	lua_State* L = AKUGetMainLuaState();
-	const char* setup = R"(
-		local count = ...
-		local a, b = KOVAPartition.new(), KOVAPartition.new()
-		local props = {}
-		for i = 1, count do props[i] = KOVAProp.new(); a:insertProp(props[i]) end
-		local first = 1
-		function MOVE()
-			for i = first, first + 499 do
-				local p = props[(i - 1) % count + 1]
-				b:insertProp(p)
-				a:insertProp(p)
-			end
-			first = first + 500
-		end
-	)";
-	bool ready = luaL_loadstring(L, setup) == 0;
-	if (ready) {
-		lua_pushinteger(L, (lua_Integer)state.range(0));
-		ready = lua_pcall(L, 1, 0, 0) == 0;
-	}
-	if (!ready) {
-		state.SkipWithError(lua_tostring(L, -1));
-		AKUShutdown();
-		return;
-	}
-	for (auto _ : state) {
-		lua_getglobal(L, "MOVE");
-		if (lua_pcall(L, 0, 0, 0) != 0) {
-			state.SkipWithError(lua_tostring(L, -1));
-			break;
-		}
-	}
-	state.SetItemsProcessed(state.iterations() * 500);
-	AKUShutdown();
-}
-BENCHMARK(BM_ScriptMovesPropsBetweenPartitions)->Arg(5000)->Arg(50000);
 
 void BM_QueryScreenBox(benchmark::State& state) {
 	Scene& scene = QueryScene((int)state.range(0));

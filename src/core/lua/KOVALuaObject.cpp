@@ -32,6 +32,7 @@ uintptr_t DrawSeal(uintptr_t other = 0) {
 } // namespace
 
 const uintptr_t KOVALuaObject::sObjectSeal = DrawSeal();
+char KOVALuaObject::sEnvironmentKey;
 char KOVALuaObject::sSharedTableKey;
 char KOVALuaObject::sDeadMetatableKey;
 char KOVALuaObject::sSharedHeldKey;
@@ -251,17 +252,6 @@ void KOVALuaObject::PushClassTable(KOVALuaState& state) {
 void KOVALuaObject::RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing) {
 	if (!object) return;
 	object->AddRef();
-	RecordHeldObject(object, replacing, 0);
-}
-
-void KOVALuaObject::RetainHeldObjectInSlot(KOVALuaObject* object, KOVALuaHeldSlots& slots, uint32_t& slot) {
-	if (!object) return;
-	object->AddRef();
-	slot = slots.Take();
-	RecordHeldObject(object, nullptr, slot);
-}
-
-void KOVALuaObject::RecordHeldObject(KOVALuaObject* object, KOVALuaObject* replacing, uint32_t slot) {
 	if (mFieldTable.IsEmpty() && mTables == Tables::OWN) return;
 	KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen();
 	if (!runtime) return;
@@ -273,13 +263,9 @@ void KOVALuaObject::RecordHeldObject(KOVALuaObject* object, KOVALuaObject* repla
 	int held = lua_gettop(L);
 	if (lua_isnil(L, held)) return;
 	if (replacing && replacing != object) LeaveSharedStandIn(state, replacing);
-	if (mTables != Tables::OWN && HoldInEnvironment(state, held, slot)) return;
+	if (mTables != Tables::OWN && HoldInEnvironment(state, held)) return;
 	if (!PushHeldObjects(state, true)) return;
 	lua_pushvalue(L, held);
-	if (slot) {
-		lua_rawseti(L, -2, (int)slot);
-		return;
-	}
 	lua_pushvalue(L, held);
 	lua_rawset(L, -3);
 }
@@ -300,25 +286,6 @@ void KOVALuaObject::ReleaseHeldObject(KOVALuaObject* object) {
 			}
 		}
 	}
-	object->DropRef();
-}
-
-void KOVALuaObject::ReleaseHeldObjectInSlot(KOVALuaObject* object, KOVALuaHeldSlots& slots, uint32_t& slot) {
-	if (!object) return;
-	// A shared stand-in holds one userdata keyed by itself, never a slot: only an own table
-	// can have the entry. Neither the object's userdata nor a walk of the table is needed.
-	if (slot && (!mHeldObjects.IsEmpty() || mTables == Tables::HELD_IN_ENVIRONMENT)) {
-		if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
-			KOVALuaStateGuard state = runtime->AcquireState();
-			lua_State* L = state;
-			if (PushHeldObjects(state, false)) {
-				lua_pushnil(L);
-				lua_rawseti(L, -2, (int)slot);
-			}
-		}
-	}
-	slots.Give(slot);
-	slot = 0;
 	object->DropRef();
 }
 

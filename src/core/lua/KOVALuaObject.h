@@ -10,11 +10,9 @@
 #include <core/lua/KOVALuaState.h>
 #include <core/lua/KOVALuaBindingCell.h>
 #include <cstdint>
-#include <vector>
 
 class KOVALuaClassBase;
 class KOVALuaStateGuard;
-class KOVALuaHeldSlots;
 class KOVASerializer;
 class KOVADeserializer;
 
@@ -80,8 +78,7 @@ static_assert(sizeof(KOVALuaHandleBlock) == sizeof(KOVALuaUserdataBlock), "one s
 // setInterface, serialisation, extend). Objects it holds meanwhile are kept in a table that
 // stands in as the userdata's environment and moves into P with the rest; objects that hold
 // just one and the same object (props showing one deck) share that table, and one that holds
-// a second object or makes its tables takes a copy of it (a holder of many, a partition,
-// keeps them under integer slots of a table of its own, never shared). So a script sees
+// a second object or makes its tables takes a copy of it. So a script sees
 // the same chain, identities and answers as if they had come with the userdata. (One
 // difference: reading the key "__index" through an object whose tables are not made yet
 // gives nil, not its field table.)
@@ -122,7 +119,7 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 		/// is its first one.
 		WAITING,
 		/// Waiting, and its environment is a held-objects table of its own (its first
-		/// environment kept under ENVIRONMENT_KEY), which moves into P with the tables.
+		/// environment kept under a private key), which moves into P with the tables.
 		HELD_IN_ENVIRONMENT,
 		/// Waiting, and its environment is a held-objects table shared by every object that
 		/// holds exactly the same one object and had the same first environment
@@ -199,21 +196,15 @@ class KOVALuaObject : public virtual KOVAObjectBase {
 	/// Pushes a new shared object metatable S for a class whose interface table is at idx.
 	static void PushNewClassMetatable(KOVALuaState& state, int interfaceIdx);
 	/// Pushes the held-objects table: from P (made there when create), or the object's own
-	/// stand-in environment while it has no tables (the userdata is left below it); nil
-	/// (false) when there is none, and for a shared stand-in (never written through here).
-	/// Callers reach it at -1 and restore the top with a guard.
+	/// stand-in environment while it has no tables; nil (false) when there is none, and for a
+	/// shared stand-in (never written through here).
 	bool PushHeldObjects(KOVALuaState& state, bool create);
 	/// Keeps the userdata at held reachable from this object's while the object waits for its
 	/// tables: the first one held through the table every object holding just that one shares
 	/// (found in the state's weak cache of them, or made and put there), more through a copy
-	/// of it. Under a slot (above 0) the userdata goes under that integer key instead, always
-	/// in a stand-in of the object's own: a shared one holds one userdata keyed by itself.
-	/// False when the object has its tables by now (P holds it then). Allocates only before it
-	/// decides: finalizers that run inside may change anything here.
-	bool HoldInEnvironment(KOVALuaState& state, int held, uint32_t slot);
-	/// Binds the object's userdata when needed and records it in this object's held-objects
-	/// table (under slot when above 0, else keyed by itself): RetainHeldObject's Lua part.
-	void RecordHeldObject(KOVALuaObject* object, KOVALuaObject* replacing, uint32_t slot);
+	/// of it. False when the object has its tables by now (P holds it then). Allocates only
+	/// before it decides: finalizers that run inside may change anything here.
+	bool HoldInEnvironment(KOVALuaState& state, int held);
 	/// After a release from the object's own stand-in at standIn: when it holds just one
 	/// object now and the table other holders of that one share (same first environment) is
 	/// in the cache, the object wears that instead. Allocates nothing.
@@ -301,15 +292,6 @@ public:
 	void RetainHeldObject(KOVALuaObject* object, KOVALuaObject* replacing = nullptr);
 	/// Undoes RetainHeldObject (may destroy the object). Null does nothing.
 	void ReleaseHeldObject(KOVALuaObject* object);
-	/// RetainHeldObject for a holder of many objects: the object's userdata goes under an
-	/// integer key taken from slots (kept in slot, which must be 0 before), so that holding
-	/// and letting go of one among thousands index an array instead of hashing a userdata
-	/// into a table that churns. The slot is taken also while nothing can be recorded (this
-	/// object unbound); the holder keeps it beside the object until it releases it.
-	void RetainHeldObjectInSlot(KOVALuaObject* object, KOVALuaHeldSlots& slots, uint32_t& slot);
-	/// Undoes RetainHeldObjectInSlot: clears the slot's entry, gives the slot back (slot
-	/// becomes 0) and drops the reference (may destroy the object). Null does nothing.
-	void ReleaseHeldObjectInSlot(KOVALuaObject* object, KOVALuaHeldSlots& slots, uint32_t& slot);
 	void SetLocalValue(KOVALuaState& state, int idx, KOVALuaLocal& local);
 	bool PushLocalValue(KOVALuaState& state, KOVALuaLocal& local);
 	void EraseLocal(KOVALuaLocal& local);
@@ -386,9 +368,8 @@ private:
 	/// A random word drawn once per process; objects' blocks carry it, singleton handles
 	/// its complement.
 	static const uintptr_t sObjectSeal;
-	/// The key of the first environment in a stand-in environment, an integer below the
-	/// slots (RetainHeldObjectInSlot), read and written without a key pushed.
-	static constexpr int ENVIRONMENT_KEY = 0;
+	/// Its address keys the first environment in a stand-in environment (Tables::HELD_IN_ENVIRONMENT).
+	static char sEnvironmentKey;
 	/// Its address keys the mark of a table several userdata wear at once (S and D).
 	static char sSharedTableKey;
 	/// Its address keys the state's shared dead metatable D in the registry.
@@ -404,28 +385,4 @@ private:
 		auto* block = static_cast<KOVALuaUserdataBlock*>(lua_touserdata(L, idx));
 		return block->mSeal == seal ? block : nullptr;
 	}
-};
-
-/// The integer keys a holder of many objects hands out for its held-objects table
-/// (KOVALuaObject::RetainHeldObjectInSlot): 1, 2, 3, ... and the ones given back, last in
-/// first out, so that the keys in use stay few and low and the table keeps them in its array
-/// part. A key is its object's from Take to Give: the entry under it is that object's
-/// userdata or nil (a table made after the hold never had it), never another's. A holder
-/// keeps one for all its slot holds.
-class KOVALuaHeldSlots {
-	std::vector<uint32_t> mFree;
-	uint32_t mCount = 0;  ///< keys handed out so far
-
-public:
-	uint32_t Take() {
-		if (mFree.empty()) return ++mCount;
-		uint32_t slot = mFree.back();
-		mFree.pop_back();
-		return slot;
-	}
-	void Give(uint32_t slot) {
-		if (slot) mFree.push_back(slot);
-	}
-	/// Keys handed out and not given back.
-	uint32_t InUse() const { return mCount - (uint32_t)mFree.size(); }
 };

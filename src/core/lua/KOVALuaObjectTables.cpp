@@ -16,17 +16,6 @@ void CopyEntries(lua_State* L, int from, int to) {
 	}
 }
 
-/// table[slot] = the value at held, or table[value] = value without a slot (absolute indices).
-void StoreHeld(lua_State* L, int table, int held, uint32_t slot) {
-	lua_pushvalue(L, held);
-	if (slot) {
-		lua_rawseti(L, table, (int)slot);
-		return;
-	}
-	lua_pushvalue(L, held);
-	lua_rawset(L, table);
-}
-
 } // namespace
 
 //----------------------------------------------------------------//
@@ -133,11 +122,13 @@ void KOVALuaObject::InstallOwnTables(KOVALuaState& state, int userdata, int spar
 		}
 		lua_pushvalue(L, held);
 		mHeldObjects.mRef = luaL_ref(L, privateTable);
-		lua_rawgeti(L, held, ENVIRONMENT_KEY);
+		lua_pushlightuserdata(L, &sEnvironmentKey);
+		lua_rawget(L, held);
 		if (lua_istable(L, -1)) lua_setfenv(L, userdata);
 		lua_settop(L, held);
+		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_pushnil(L);
-		lua_rawseti(L, held, ENVIRONMENT_KEY);
+		lua_rawset(L, held);
 	}
 	lua_pushvalue(L, fieldTable);
 	lua_setmetatable(L, userdata);
@@ -219,7 +210,8 @@ bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 			return false;
 		}
 		if (!mUserdata.Push(state)) return false;  // nil pushed
-		lua_getfenv(L, -1);  // above the userdata, which the caller's guard pops with it
+		lua_getfenv(L, -1);
+		lua_replace(L, -2);
 		return lua_istable(L, -1);
 	}
 	if (mHeldObjects.IsEmpty()) {
@@ -234,14 +226,14 @@ bool KOVALuaObject::PushHeldObjects(KOVALuaState& state, bool create) {
 	return PushLocalValue(state, mHeldObjects) && lua_istable(L, -1);
 }
 
-bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t slot) {
+bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held) {
 	lua_State* L = state;
 	int top = lua_gettop(L);
 	// Every pass decides afresh from the object's flags and its userdata, and allocates (the
 	// spare table) only to go round once more: what finalizers inside it did is seen then.
 	int spare = 0;
 	for (;;) {
-		if (spare) lua_settop(L, spare);
+		lua_settop(L, spare ? spare : top);
 		if (mTables == Tables::OWN) {
 			lua_settop(L, top);
 			return false;
@@ -251,17 +243,16 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t sl
 		lua_getfenv(L, userdata);
 		int env = userdata + 1;
 		if (mTables == Tables::HELD_IN_ENVIRONMENT) {
-			StoreHeld(L, env, held, slot);
+			lua_pushvalue(L, held);
+			lua_pushvalue(L, held);
+			lua_rawset(L, env);
 			break;
 		}
 		if (mTables == Tables::HELD_SHARED) {
-			// Holding that one already changes nothing; another one (or any under a slot)
-			// copies the shared table.
-			if (!slot) {
-				lua_pushvalue(L, held);
-				lua_rawget(L, env);
-				if (!lua_isnil(L, -1)) break;
-			}
+			// Holding that one already changes nothing; another one copies the shared table.
+			lua_pushvalue(L, held);
+			lua_rawget(L, env);
+			if (!lua_isnil(L, -1)) break;
 			if (!spare) {
 				lua_settop(L, top);
 				lua_createtable(L, 0, 3);
@@ -269,22 +260,21 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t sl
 				continue;
 			}
 			CopyEntries(L, env, spare);
-			StoreHeld(L, spare, held, slot);
+			lua_pushvalue(L, held);
+			lua_pushvalue(L, held);
+			lua_rawset(L, spare);
 			lua_pushvalue(L, spare);
 			lua_setfenv(L, userdata);
 			mTables = Tables::HELD_IN_ENVIRONMENT;
 			break;
 		}
 		// The first one held: env is the first environment. Another object that holds just
-		// this one from the same first environment has made the table already. One held under
-		// a slot starts a table of this object's own.
-		int cache = 0;
-		if (!slot) {
-			lua_pushlightuserdata(L, &sSharedHeldKey);
-			lua_rawget(L, LUA_REGISTRYINDEX);
-			if (lua_istable(L, -1)) cache = lua_gettop(L);
-		}
-		if (cache && PushCachedStandIn(L, cache, held, env)) {
+		// this one from the same first environment has made the table already.
+		lua_pushlightuserdata(L, &sSharedHeldKey);
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		int cache = lua_gettop(L);
+		bool cached = lua_istable(L, cache);
+		if (cached && PushCachedStandIn(L, cache, held, env)) {
 			lua_setfenv(L, userdata);
 			mTables = Tables::HELD_SHARED;
 			break;
@@ -295,17 +285,20 @@ bool KOVALuaObject::HoldInEnvironment(KOVALuaState& state, int held, uint32_t sl
 			spare = top + 1;
 			continue;
 		}
+		lua_pushlightuserdata(L, &sEnvironmentKey);
 		lua_pushvalue(L, env);
-		lua_rawseti(L, spare, ENVIRONMENT_KEY);
-		StoreHeld(L, spare, held, slot);
-		if (cache) {
+		lua_rawset(L, spare);
+		lua_pushvalue(L, held);
+		lua_pushvalue(L, held);
+		lua_rawset(L, spare);
+		if (cached) {
 			lua_pushvalue(L, held);
 			lua_pushvalue(L, spare);
 			lua_rawset(L, cache);
 		}
 		lua_pushvalue(L, spare);
 		lua_setfenv(L, userdata);
-		mTables = cache ? Tables::HELD_SHARED : Tables::HELD_IN_ENVIRONMENT;
+		mTables = cached ? Tables::HELD_SHARED : Tables::HELD_IN_ENVIRONMENT;
 		break;
 	}
 	lua_settop(L, top);
@@ -320,21 +313,21 @@ void KOVALuaObject::ShareStandIn(KOVALuaState& state, int standIn) {
 	int count = 0;
 	for (lua_pushnil(L); lua_next(L, standIn);) {
 		lua_pop(L, 1);
-		if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == ENVIRONMENT_KEY) continue;
+		if (lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == &sEnvironmentKey) continue;
 		if (++count > 1) break;
 		lua_pushvalue(L, -1);
 		lua_replace(L, held);
 	}
 	lua_settop(L, held);
-	// Only a userdata keyed by itself can be what a shared table holds (not one under a slot).
-	if (count != 1 || lua_type(L, held) != LUA_TUSERDATA) {
+	if (count != 1) {
 		lua_settop(L, top);
 		return;
 	}
 	lua_pushlightuserdata(L, &sSharedHeldKey);
 	lua_rawget(L, LUA_REGISTRYINDEX);
 	int cache = lua_gettop(L);
-	lua_rawgeti(L, standIn, ENVIRONMENT_KEY);
+	lua_pushlightuserdata(L, &sEnvironmentKey);
+	lua_rawget(L, standIn);
 	int env = lua_gettop(L);
 	if (lua_istable(L, cache) && PushCachedStandIn(L, cache, held, env) && mUserdata.Push(state)) {
 		lua_pushvalue(L, -2);
@@ -350,7 +343,8 @@ bool KOVALuaObject::PushCachedStandIn(lua_State* L, int cache, int held, int env
 	lua_rawget(L, cache);
 	int shared = top + 1;
 	if (lua_istable(L, shared)) {
-		lua_rawgeti(L, shared, ENVIRONMENT_KEY);
+		lua_pushlightuserdata(L, &sEnvironmentKey);
+		lua_rawget(L, shared);
 		lua_pushvalue(L, held);
 		lua_rawget(L, shared);
 		if (lua_rawequal(L, -2, env) && lua_rawequal(L, -1, held)) {
@@ -370,7 +364,8 @@ void KOVALuaObject::LeaveSharedStandIn(KOVALuaState& state, KOVALuaObject* objec
 		lua_pushvalue(L, -2);
 		lua_rawget(L, -2);
 		if (lua_rawequal(L, -1, -3)) {
-			lua_rawgeti(L, -2, ENVIRONMENT_KEY);
+			lua_pushlightuserdata(L, &sEnvironmentKey);
+			lua_rawget(L, -3);
 			if (lua_istable(L, -1)) {
 				lua_setfenv(L, -5);
 				mTables = Tables::WAITING;

@@ -32,14 +32,10 @@ void KOVAPartition::AddProp(KOVAProp& prop) {
 		LogPrintf("KOVAPartition: refused a layer that would be drawn inside itself\n");
 		return;
 	}
-	// Retained before the old partition lets go; the prop's slot field is its partition's,
-	// so the new slot goes there once the old one is given back.
-	uint32_t slot = 0;
-	RetainHeldObjectInSlot(&prop, mHeldSlots, slot);
+	RetainHeldObject(&prop);
 	if (prop.mPartition) prop.mPartition->DropProp(prop);
-	prop.mHeldSlot = slot;
 	PrioritizeProp(prop);
-	mEmpties.InsertProp(prop, 0);
+	mEmpties.InsertProp(prop, nullptr);
 	prop.mPartition = this;
 	prop.RequestUpdate();
 }
@@ -48,14 +44,13 @@ void KOVAPartition::DropProp(KOVAProp& prop) {
 	if (prop.mPartition != this) return;
 	if (prop.mCell) prop.mCell->RemoveProp(prop);
 	prop.mCell = nullptr;
-	prop.mLevelNumber = 0;
+	prop.mLevel = nullptr;
 	prop.mPartition = nullptr;
 	if (mWalkDepth) {
 		prop.AddRef();
 		mWalkReleases.push_back(&prop);
 	}
-	// May destroy the prop: nothing touches it after this.
-	ReleaseHeldObjectInSlot(&prop, mHeldSlots, prop.mHeldSlot);
+	ReleaseHeldObject(&prop);  // may destroy the prop: nothing touches it after this
 }
 
 void KOVAPartition::EndWalk() {
@@ -74,14 +69,14 @@ void KOVAPartition::PrioritizeProp(KOVAProp& prop) {
 
 void KOVAPartition::UpdateProp(KOVAProp& prop, uint32_t status) {
 	if (prop.mPartition != this) return;
-	prop.mLevelNumber = 0;
+	prop.mLevel = nullptr;
 
 	if (status == KOVAProp::BOUNDS_GLOBAL) {
-		mGlobals.InsertProp(prop, 0);
+		mGlobals.InsertProp(prop, nullptr);
 		return;
 	}
 	if (status != KOVAProp::BOUNDS_OK) {
-		mEmpties.InsertProp(prop, 0);
+		mEmpties.InsertProp(prop, nullptr);
 		return;
 	}
 
@@ -92,25 +87,21 @@ void KOVAPartition::UpdateProp(KOVAProp& prop, uint32_t status) {
 	bool measurable = width == width && height == height;
 	float size = width > height ? width : height;
 	if (!measurable || !(size > 0.0f)) {
-		mEmpties.InsertProp(prop, 0);
+		mEmpties.InsertProp(prop, nullptr);
 		return;
 	}
 
 	// The level with the smallest cells that still hold the prop; the earlier one on a tie.
 	KOVAPartitionLevel* best = nullptr;
-	uint32_t bestNumber = 0;
 	for (uint32_t i = 0; i < mLevels.Size(); ++i) {
 		KOVAPartitionLevel& level = mLevels[i];
 		if (!level.HasCells() || !(level.GetCellSize() >= size)) continue;
-		if (!best || level.GetCellSize() < best->GetCellSize()) {
-			best = &level;
-			bestNumber = i + 1;
-		}
+		if (!best || level.GetCellSize() < best->GetCellSize()) best = &level;
 	}
 	if (best) {
-		best->PlaceProp(prop, rect, bestNumber);
+		best->PlaceProp(prop, rect);
 	} else {
-		mBiggies.InsertProp(prop, 0);
+		mBiggies.InsertProp(prop, nullptr);
 	}
 }
 

@@ -34,9 +34,6 @@ private:
 	int32_t mPriorityCounter = 0; ///< kept within 0 .. 0x7FFFFFFF
 	uint32_t mPlane = PLANE_XY;
 
-	/// The keys of the props' userdata in the held-objects table (each prop keeps its own).
-	KOVALuaHeldSlots mHeldSlots;
-
 	// While a layer walks query results, a prop dropped from here (by a script the drawing
 	// calls) stays alive until the walk ends: the results still point at it.
 	uint32_t mWalkDepth = 0;

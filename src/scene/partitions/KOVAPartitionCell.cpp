@@ -20,8 +20,8 @@ KOVAPartitionCell::~KOVAPartitionCell() {
 	while (mHead) RemoveProp(*mHead);
 }
 
-void KOVAPartitionCell::InsertProp(KOVAProp& prop, uint32_t levelNumber) {
-	prop.mLevelNumber = levelNumber;
+void KOVAPartitionCell::InsertProp(KOVAProp& prop, KOVAPartitionLevel* level) {
+	prop.mLevel = level;
 	if (prop.mCell == this) return;
 	if (prop.mCell) prop.mCell->RemoveProp(prop);
 	prop.mLinkInCell.mPrev = mTail;
@@ -31,7 +31,7 @@ void KOVAPartitionCell::InsertProp(KOVAProp& prop, uint32_t levelNumber) {
 	mTail = &prop;
 	++mCount;
 	prop.mCell = this;
-	prop.mLevelNumber = levelNumber;
+	prop.mLevel = level;
 }
 
 void KOVAPartitionCell::RemoveProp(KOVAProp& prop) {
@@ -44,7 +44,7 @@ void KOVAPartitionCell::RemoveProp(KOVAProp& prop) {
 	link.mPrev = link.mNext = nullptr;
 	--mCount;
 	prop.mCell = nullptr;
-	prop.mLevelNumber = 0;
+	prop.mLevel = nullptr;
 }
 
 void KOVAPartitionCell::Clear() {
@@ -58,7 +58,7 @@ void KOVAPartitionCell::Clear() {
 
 void KOVAPartitionCell::MoveAllTo(KOVAPartitionCell& dest) {
 	if (&dest == this) return;
-	while (mHead) dest.InsertProp(*mHead, 0);
+	while (mHead) dest.InsertProp(*mHead, nullptr);
 }
 
 void KOVAPartitionCell::ScheduleProps() {

@@ -25,9 +25,8 @@ public:
 	~KOVAPartitionCell();
 
 	/// Links the prop at the tail (unlinking it from its old cell) unless it is already
-	/// here, and records this cell and the number of its level in the partition (from 1; 0
-	/// for the special lists) in the prop.
-	void InsertProp(KOVAProp& prop, uint32_t levelNumber);
+	/// here, and records this cell and the level (null for the special lists) in the prop.
+	void InsertProp(KOVAProp& prop, KOVAPartitionLevel* level);
 	/// Unlinks the prop when it is in this cell and clears its cell and level.
 	void RemoveProp(KOVAProp& prop);
 	/// Takes every prop out of its partition (which releases it).

@@ -59,11 +59,11 @@ uint32_t KOVAPartitionLevel::AddressOfPoint(float u, float v) const {
 	return (uint32_t)(Wrap(CellIndex(u), mColumns) + (int64_t)mColumns * Wrap(CellIndex(v), mRows));
 }
 
-void KOVAPartitionLevel::PlaceProp(KOVAProp& prop, const USMetaRect<float>& rect, uint32_t number) {
+void KOVAPartitionLevel::PlaceProp(KOVAProp& prop, const USMetaRect<float>& rect) {
 	if (!HasCells()) return;
 	float u = (rect.mXMin + rect.mXMax) * 0.5f;
 	float v = (rect.mYMin + rect.mYMax) * 0.5f;
-	CellAt(CellIndex(u), CellIndex(v)).InsertProp(prop, number);
+	CellAt(CellIndex(u), CellIndex(v)).InsertProp(prop, this);
 }
 
 void KOVAPartitionLevel::MoveAllTo(KOVAPartitionCell& dest) {

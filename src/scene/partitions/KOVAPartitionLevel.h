@@ -54,9 +54,8 @@ public:
 	/// The address of the cell holding the plane point (column + columns x row, wrapped).
 	uint32_t AddressOfPoint(float u, float v) const;
 
-	/// Files the prop in the cell that holds the centre of its plane rectangle; number is
-	/// this level's in its partition (from 1), which the prop records.
-	void PlaceProp(KOVAProp& prop, const USMetaRect<float>& rect, uint32_t number);
+	/// Files the prop in the cell that holds the centre of its plane rectangle.
+	void PlaceProp(KOVAProp& prop, const USMetaRect<float>& rect);
 	/// Moves every prop to dest (cells in address order) with no level.
 	void MoveAllTo(KOVAPartitionCell& dest);
 	/// Takes every prop out of its partition.

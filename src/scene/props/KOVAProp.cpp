@@ -280,10 +280,6 @@ void KOVAProp::AddCellResults(KOVAPartitionResultList& results, uint32_t key) {
 	}
 }
 
-const KOVAPartitionLevel* KOVAProp::GetLevel() const {
-	return mPartition && mLevelNumber ? &mPartition->GetLevel(mLevelNumber - 1) : nullptr;
-}
-
 void KOVAProp::SetPartition(KOVAPartition* partition) {
 	if (partition == mPartition) return;
 	if (partition) {

@@ -29,8 +29,8 @@ struct KOVACellCoord;
 /// parts: the fields from mDeck to the end of mBoundsCache (FRAME_BYTES, the cache last). The
 /// update reads mFlags, mDeck, mIndex, mExtras (null: no grid, no remapper), mBoundsPartsValid,
 /// mBoundsIndex and mBoundsCache (written only when what they keep changed) for the local
-/// bounds and the world box, writes mWorldBounds, and refiles through mPartition, mCell,
-/// mLevelNumber and mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
+/// bounds and the world box, writes mWorldBounds, and refiles through mPartition, mCell, mLevel
+/// and mLinkInCell when the box leaves its cell; a query walking a cell reads mLinkInCell to
 /// mExpandForSort (results name the prop, nothing of it is copied); the draw reads mDeck to
 /// mFlags, the resulting colour just before them and mLocalToWorld
 /// (tests/scene/props/LayoutTest.cpp checks the order and the sizes). A plain prop starts a
@@ -155,10 +155,7 @@ protected:
 	uint32_t mBoundsIndex = 0;
 	KOVAPartition* mPartition = nullptr;  ///< the partition this prop is filed in; it holds this prop
 	KOVAPartitionCell* mCell = nullptr;   ///< the cell or special list the prop is linked into
-	/// The partition's level of that cell, counted from 1; 0 in the special lists.
-	uint32_t mLevelNumber = 0;
-	/// The key of this prop's userdata in its partition's held-objects table; 0 while in none.
-	uint32_t mHeldSlot = 0;
+	KOVAPartitionLevel* mLevel = nullptr; ///< the level of that cell; null in the special lists
 
 	/// What the bounds of the last node updates were made from, one box serving two caches.
 	/// The item cache: mLocal is the deck item's bounds for the deck's item-bounds stamp
@@ -371,8 +368,7 @@ public:
 	const KOVAPartitionCell* GetCell() const { return mCell; }
 	/// The next prop in its cell's list (KOVAPartitionCell::Head gives the first), or null.
 	KOVAProp* GetNextInCell() const { return mLinkInCell.mNext; }
-	/// The level of its cell; null in the special lists and outside partitions.
-	const KOVAPartitionLevel* GetLevel() const;
+	const KOVAPartitionLevel* GetLevel() const { return mLevel; }
 	const USBox& GetWorldBounds() const { return mWorldBounds; }
 	/// The translation of the local-to-world matrix: a whole prop's place in query results.
 	USMetaVec3D<float> GetWorldTranslation() const {

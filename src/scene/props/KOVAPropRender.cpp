@@ -339,9 +339,8 @@ void KOVAProp::RenderDebug() {
 bool KOVAProp::PartitionCellRect(USMetaRect<float>* cellRect, USMetaRect<float>* paddedRect) const {
 	if (cellRect) cellRect->Init(0.0f, 0.0f, 0.0f, 0.0f);
 	if (paddedRect) paddedRect->Init(0.0f, 0.0f, 0.0f, 0.0f);
-	const KOVAPartitionLevel* level = GetLevel();
-	if (!level) return false;
-	float size = level->GetCellSize();
+	if (!mLevel) return false;
+	float size = mLevel->GetCellSize();
 	float cx = (mWorldBounds.mMin.mX + mWorldBounds.mMax.mX) * 0.5f;
 	float cy = (mWorldBounds.mMin.mY + mWorldBounds.mMax.mY) * 0.5f;
 	float x0 = size > 0.0f ? std::floor(cx / size) * size : cx;

@@ -24,8 +24,6 @@
 #include <sim/loop/KOVASim.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <openssl/ssl.h>
-#include <map>
-#include <memory>
 #include <regex>
 #include <vector>
 #include <unistd.h>
@@ -877,15 +875,7 @@ TEST_F(LuaObjectTest, ObjectsBoundWhileTheStateClosesAreRefusedOrOwned) {
 
 namespace {
 
-struct HoldRecord {
-	KOVALuaObject* first;   ///< the holder
-	KOVALuaObject* second;  ///< the held object
-	uint32_t slot = 0;      ///< its key under holdInSlot; 0 for hold
-};
-/// Each record stays where it is while it stands: a slot is written into it as it is taken.
-std::vector<std::unique_ptr<HoldRecord>> gHolds;
-/// The keys each holder hands out under holdInSlot.
-std::map<KOVALuaObject*, KOVALuaHeldSlots> gSlots;
+std::vector<std::pair<KOVALuaObject*, KOVALuaObject*>> gHolds;
 
 KOVALuaObject* ObjectArgument(lua_State* L, int idx) {
 	return lua_type(L, idx) == LUA_TUSERDATA ? KOVALuaObject::GetEngineObject(L, idx) : nullptr;
@@ -907,39 +897,18 @@ int Hold(lua_State* L) {
 	KOVALuaObject* object = ObjectArgument(L, 2);
 	if (!holder || !object) return 0;
 	holder->AddRef();
-	gHolds.push_back(std::make_unique<HoldRecord>(HoldRecord{holder, object}));
+	gHolds.emplace_back(holder, object);
 	holder->RetainHeldObject(object);
 	return 0;
-}
-
-// holdInSlot(holder, object): hold through a key of the holder's slots, as a partition holds
-// its props (released as hold's are).
-int HoldInSlot(lua_State* L) {
-	KOVALuaObject* holder = ObjectArgument(L, 1);
-	KOVALuaObject* object = ObjectArgument(L, 2);
-	if (!holder || !object) return 0;
-	holder->AddRef();
-	gHolds.push_back(std::make_unique<HoldRecord>(HoldRecord{holder, object}));
-	HoldRecord& hold = *gHolds.back();
-	holder->RetainHeldObjectInSlot(object, gSlots[holder], hold.slot);
-	return 0;
-}
-
-void ReleaseHold(HoldRecord& hold) {
-	if (hold.slot) {
-		hold.first->ReleaseHeldObjectInSlot(hold.second, gSlots[hold.first], hold.slot);
-	} else {
-		hold.first->ReleaseHeldObject(hold.second);
-	}
-	hold.first->DropRef();
 }
 
 void ReleaseHolds() {
 	auto holds = std::move(gHolds);
 	gHolds.clear();
-	for (auto& hold : holds) ReleaseHold(*hold);
-	for (auto& slots : gSlots) EXPECT_EQ(slots.second.InUse(), 0u) << "every key given back";
-	gSlots.clear();
+	for (auto& hold : holds) {
+		hold.first->ReleaseHeldObject(hold.second);
+		hold.first->DropRef();
+	}
 }
 
 // unhold(holder, object): undoes the last hold(holder, object) still standing.
@@ -947,10 +916,10 @@ int Unhold(lua_State* L) {
 	KOVALuaObject* holder = ObjectArgument(L, 1);
 	KOVALuaObject* object = ObjectArgument(L, 2);
 	for (size_t i = gHolds.size(); i-- > 0;) {
-		if (gHolds[i]->first != holder || gHolds[i]->second != object) continue;
-		std::unique_ptr<HoldRecord> hold = std::move(gHolds[i]);
+		if (gHolds[i].first != holder || gHolds[i].second != object) continue;
 		gHolds.erase(gHolds.begin() + (ptrdiff_t)i);
-		ReleaseHold(*hold);
+		holder->ReleaseHeldObject(object);
+		holder->DropRef();
 		break;
 	}
 	return 0;
@@ -959,7 +928,7 @@ int Unhold(lua_State* L) {
 // lastHeld(): the object retained last.
 int LastHeld(lua_State* L) {
 	KOVALuaState state(L);
-	state.PushObject(gHolds.empty() ? nullptr : gHolds.back()->second);
+	state.PushObject(gHolds.empty() ? nullptr : gHolds.back().second);
 	return 1;
 }
 
@@ -1281,7 +1250,6 @@ void RegisterObjectProbes(lua_State* L) {
 	lua_register(L, "consistent", Consistent);
 	lua_register(L, "releaseHolds", ReleaseHoldsFromLua);
 	lua_register(L, "unhold", Unhold);
-	lua_register(L, "holdInSlot", HoldInSlot);
 }
 
 } // namespace
@@ -1753,8 +1721,7 @@ print('calls made: ' .. tostring(n > 1000))
 // Random holds and releases among objects waiting for their tables and ones that made them
 // (by scripts or native code, their environments read and replaced in between), against a
 // model of who holds what: after every step and a full collection, every held object's
-// userdata is there with its field, and every object nothing holds is gone. Holds keyed by
-// the userdata and holds under a slot (as a partition's) mix on the same holders.
+// userdata is there with its field, and every object nothing holds is gone.
 TEST_F(LuaObjectTest, RandomHoldsAndReleasesKeepExactlyWhatIsHeld) {
 	RegisterObjectProbes(L());
 	Exec(kHeldProbes);
@@ -1777,10 +1744,7 @@ end
 local ops = {
 	function(h)
 		local o = math.random() < 0.3 and fresh() or math.random(math.max(serial, 1))
-		if live(o) and not holds[h][o] then
-			if math.random() < 0.5 then hold(holders[h], weak[o]) else holdInSlot(holders[h], weak[o]) end
-			holds[h][o] = true
-		end
+		if live(o) and not holds[h][o] then hold(holders[h], weak[o]); holds[h][o] = true end
 	end,
 	function(h)
 		for o in pairs(holds[h]) do
@@ -1829,7 +1793,7 @@ for h = 1, #holders do for o in pairs(holds[h]) do unhold(holders[h], weak[o]) e
 	}
 }
 
-// Partitions hold their props under slots of their held-objects table. Random scripts file
+// Partitions keep their props alive through their held objects. Random scripts file
 // props (new ones, with fields or without, and ones filed elsewhere, which move), take them
 // out (also from a partition they are not in), make a partition's tables in between, and drop
 // partitions with everything only they keep: after every step and a full collection, a prop

@@ -54,8 +54,7 @@ struct KOVALayoutFacts {
 		        At("mBoundsIndex", &p, p.mBoundsIndex),
 		        At("mPartition", &p, p.mPartition),
 		        At("mCell", &p, p.mCell),
-		        At("mLevelNumber", &p, p.mLevelNumber),
-		        At("mHeldSlot", &p, p.mHeldSlot),
+		        At("mLevel", &p, p.mLevel),
 		        At("mBoundsCache", &p, p.mBoundsCache)};
 	}
 	/// What an ease driver's step reads, in the order the classes give it, from the driver's
