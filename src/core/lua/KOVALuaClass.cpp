@@ -17,7 +17,6 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 	if (KOVALuaRuntime* runtime = KOVALuaRuntime::GetOpen()) {
 		lua_State* L = runtime->GetMainState();
 		luaL_unref(L, LUA_REGISTRYINDEX, mObjectMetatableRef);
-		luaL_unref(L, LUA_REGISTRYINDEX, mDeadMetatableRef);
 	}
 }
 
@@ -64,10 +63,7 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 	// The shared object metatable the class's new userdata wear.
 	KOVALuaObject::PushNewClassMetatable(state, interfaceTable);
 	luaL_unref(L, LUA_REGISTRYINDEX, mObjectMetatableRef);  // none before (a negative key is ignored)
-	luaL_unref(L, LUA_REGISTRYINDEX, mDeadMetatableRef);
 	mObjectMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
-	KOVALuaObject::PushDeadMetatable(L);
-	mDeadMetatableRef = lua_istable(L, -1) ? luaL_ref(L, LUA_REGISTRYINDEX) : LUA_NOREF;
 	lua_settop(L, top);
 
 	// Class table C: "new" and "getClassName", then the class's (which may replace "new").

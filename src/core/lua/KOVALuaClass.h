@@ -15,21 +15,11 @@ class KOVALuaClassBase : public virtual KOVAObjectBase {
 protected:
 	KOVALuaRef mClassTable;
 	KOVALuaRef mInterfaceTable;
-	/// Registry keys (from the Lua reference mechanism) of the metatable the class's new
-	/// userdata share until they need tables of their own, and of the state's dead blocks'
-	/// metatable that one of them wears once finalized (see KOVALuaObject.h); creatable
+	/// Registry key (from the Lua reference mechanism) of the metatable the class's new
+	/// userdata share until they need tables of their own (see KOVALuaObject.h); creatable
 	/// classes only, LUA_NOREF before the tables are built. Kept in the registry itself, not
-	/// in a reference store: every new object and every finalized one reads them.
+	/// in a reference store: every new object and every finalized one reads it.
 	int mObjectMetatableRef = LUA_NOREF;
-	int mDeadMetatableRef = LUA_NOREF;
-	/// Pushes the table under the registry key ref; false (nothing pushed) when it is not a table.
-	static bool PushRegistryTable(lua_State* L, int ref) {
-		if (ref < 0) return false;
-		lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-		if (lua_type(L, -1) == LUA_TTABLE) return true;
-		lua_pop(L, 1);
-		return false;
-	}
 
 	static int _deriveClass(lua_State* L);
 	static int _deriveSingleton(lua_State* L);
@@ -61,11 +51,14 @@ public:
 	bool PushInterfaceTable(KOVALuaState& state) { return state.PushRefValue(mInterfaceTable); }
 	/// Pushes the shared object metatable; false (nil pushed) for a class that has none.
 	bool PushObjectMetatable(KOVALuaState& state) {
-		if (PushRegistryTable(state, mObjectMetatableRef)) return true;
+		if (mObjectMetatableRef < 0) {
+			lua_pushnil(state);
+			return false;
+		}
+		lua_rawgeti(state, LUA_REGISTRYINDEX, mObjectMetatableRef);
+		if (lua_type(state, -1) == LUA_TTABLE) return true;
+		lua_pop(state, 1);
 		lua_pushnil(state);
 		return false;
 	}
-	/// Pushes the dead blocks' metatable; false (nothing pushed) for a class with no shared
-	/// object metatable.
-	bool PushDeadMetatable(lua_State* L) { return PushRegistryTable(L, mDeadMetatableRef); }
 };

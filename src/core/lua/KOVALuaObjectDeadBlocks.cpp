@@ -129,12 +129,9 @@ void KOVALuaObject::OrphanUserdata() {
 
 /// Metamethod "__gc" of every engine userdata (the block's states: KOVALuaObject.h).
 int KOVALuaObject::_gc(lua_State* L) {
-	// Only an engine userdata: a script may call this on anything. A light userdata has no
-	// block (its length reads 0).
-	void* data = lua_touserdata(L, 1);
-	if (!data || lua_objlen(L, 1) != sizeof(KOVALuaUserdataBlock)) return 0;
-	auto* block = static_cast<KOVALuaUserdataBlock*>(data);
-	if (block->mSeal != sObjectSeal) return 0;
+	// Only an engine userdata: a script may call this on anything.
+	KOVALuaUserdataBlock* block = lua_type(L, 1) == LUA_TUSERDATA ? GetSealedBlock(L, 1, sObjectSeal) : nullptr;
+	if (!block) return 0;
 	KOVALuaBindingCell* cell = block->mCell;
 	KOVALuaObject* object = cell->mObject;  // set only while the object is bound to this block
 	// The collector finalizes only a userdata the reference no longer holds. One it still
@@ -182,8 +179,12 @@ bool KOVALuaObject::LeaveClassMetatable(lua_State* L, KOVALuaObject* object) {
 	int top = lua_gettop(L);
 	// A value that is no table never equals the metatable: read unchecked.
 	lua_rawgeti(L, LUA_REGISTRYINDEX, classObject->mObjectMetatableRef);
-	bool left = lua_rawequal(L, top, top + 1) && classObject->PushDeadMetatable(L);
-	if (left) lua_setmetatable(L, 1);
+	bool left = lua_rawequal(L, top, top + 1);
+	if (left) {
+		PushDeadMetatable(L);
+		left = lua_istable(L, -1);
+		if (left) lua_setmetatable(L, 1);
+	}
 	lua_settop(L, top - 1);
 	return left;
 }

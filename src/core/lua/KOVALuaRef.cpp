@@ -54,12 +54,16 @@ bool KOVALuaRef::Push(KOVALuaState& state) {
 	}
 	KOVALuaRefStore& store = runtime->GetStore(mWeak);
 	if (store.PushValue(L, mRef)) return true;
+	Lose(store);
+	return false;
+}
+
+void KOVALuaRef::Lose(KOVALuaRefStore& store) {
 	// A collected weak value (or a strengthened one that was already gone): the entry is
 	// nil, so the id can be handed out again.
 	if (mOwns) store.ReturnID(mRef);
 	mRef = EMPTY;
 	mOwns = false;
-	return false;
 }
 
 bool KOVALuaRef::Holds(KOVALuaState& state, int idx) {
@@ -68,11 +72,7 @@ bool KOVALuaRef::Holds(KOVALuaState& state, int idx) {
 	KOVALuaRefStore& store = runtime->GetStore(mWeak);
 	bool gone = false;
 	if (store.Holds(state, mRef, state.AbsoluteIndex(idx), gone)) return true;
-	if (gone) {
-		if (mOwns) store.ReturnID(mRef);
-		mRef = EMPTY;
-		mOwns = false;
-	}
+	if (gone) Lose(store);
 	return false;
 }
 

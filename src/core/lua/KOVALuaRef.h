@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class KOVALuaRefStore;
 class KOVALuaState;
 class KOVALuaStateGuard;
 
@@ -18,6 +19,9 @@ private:
 
 	/// Reset's part for an id this reference owns.
 	void Remove();
+	/// After a read found the entry nil (a collected weak value): the id goes back to store
+	/// when owned, and the reference becomes empty.
+	void Lose(KOVALuaRefStore& store);
 
 public:
 	KOVALuaRef() = default;

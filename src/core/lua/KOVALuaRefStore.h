@@ -40,19 +40,12 @@ public:
 		lua_replace(L, -2);
 		return lua_type(L, -1) != LUA_TNIL;
 	}
-	/// True when table[id] is the value at idx (an absolute index) and not nil. gone tells
-	/// whether table[id] is nil (also when the table is gone).
+	/// True when table[id] is the value at idx (an absolute index) and not nil; leaves the
+	/// stack as it was. gone tells whether table[id] is nil (also when the table is gone).
 	bool Holds(lua_State* L, int id, int idx, bool& gone) {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
-		if (lua_type(L, -1) != LUA_TTABLE) {
-			lua_pop(L, 1);
-			gone = true;
-			return false;
-		}
-		lua_rawgeti(L, -1, id);
-		gone = lua_type(L, -1) == LUA_TNIL;
+		gone = !PushValue(L, id);
 		bool same = !gone && lua_rawequal(L, idx, -1);
-		lua_pop(L, 2);
+		lua_pop(L, 1);
 		return same;
 	}
 	/// table[id] = nil and the id goes back on the free stack.
