@@ -70,9 +70,10 @@ void KovaWpePage::Attach(const KovaWebLibrary& library, WebKitWebContext* contex
 	mContext = context;
 	static const wpe_view_backend_exportable_fdo_client kClient = {OnExportResource, OnExportDmabuf, OnExportShm,
 	                                                               nullptr, nullptr};
-	mExportable = mLibrary->wpe_view_backend_exportable_fdo_create(&kClient, this, 1, 1);
-	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
-	WebKitWebViewBackend* viewBackend = mLibrary->webkit_web_view_backend_new(backend, OnBackendGone, mExportable);
+	mExport = new Export{mLibrary, nullptr, this};
+	mExport->mExportable = mLibrary->wpe_view_backend_exportable_fdo_create(&kClient, mExport, 1, 1);
+	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable);
+	WebKitWebViewBackend* viewBackend = mLibrary->webkit_web_view_backend_new(backend, OnBackendGone, mExport);
 	mView = mLibrary->webkit_web_view_new_with_context(viewBackend, mContext);
 	AttachedPages().push_back(this);
 	// A page is visible and focused as far as WebKit knows: the host decides what is drawn.
@@ -146,6 +147,7 @@ KovaWpePage::~KovaWpePage() {
 	for (Event& event : mEvents) Drop(event);
 	// Nothing of WebKit's reaches this page any more; the view goes with its last reference
 	// (a script still running holds one until it answers) and takes its web process along.
+	mExport->mPage = nullptr;
 	mLibrary->g_signal_handlers_disconnect_matched(mView, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
 	mLibrary->webkit_web_view_stop_loading(mView);
 	mLibrary->g_object_unref(mView);
@@ -156,8 +158,9 @@ KovaWpePage::~KovaWpePage() {
 void KovaWpePage::Layout(const Rect& page, const Rect* toolbar) {
 	KovaHostWebPage::Layout(page, toolbar);
 	if (!mView) return;
-	mLibrary->wpe_view_backend_dispatch_set_size(mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable),
-	                                             (uint32_t)std::max(page.mWidth, 1), (uint32_t)std::max(page.mHeight, 1));
+	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable);
+	mLibrary->wpe_view_backend_dispatch_set_size(backend, (uint32_t)std::max(page.mWidth, 1),
+	                                             (uint32_t)std::max(page.mHeight, 1));
 }
 
 void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool mediaNeedsAction) {
@@ -621,8 +624,15 @@ void KovaWpePage::Repaint() {
 // WebKit's callbacks: on the main thread, while the main context is pumped.
 
 void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
-	auto* page = static_cast<KovaWpePage*>(data);
-	const KovaWebLibrary& library = *page->mLibrary;
+	auto* target = static_cast<Export*>(data);
+	// A frame painted after its page went is given back unread.
+	if (target->mPage) target->mPage->TakeFrame(buffer);
+	target->mLibrary->wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(target->mExportable, buffer);
+	target->mLibrary->wpe_view_backend_exportable_fdo_dispatch_frame_complete(target->mExportable);
+}
+
+void KovaWpePage::TakeFrame(wpe_fdo_shm_exported_buffer* buffer) {
+	const KovaWebLibrary& library = *mLibrary;
 	wl_shm_buffer* shm = library.wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
 	library.wl_shm_buffer_begin_access(shm);
 	int32_t width = library.wl_shm_buffer_get_width(shm), height = library.wl_shm_buffer_get_height(shm);
@@ -631,12 +641,12 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 	const auto* source = static_cast<const uint8_t*>(library.wl_shm_buffer_get_data(shm));
 	// Frames before the first load's page arrived may show the empty page WebKit starts with:
 	// not drawn (see OnLoadChanged).
-	page->mUnshownFrame = page->mUnshownFrame || !page->mCommitted;
-	if (page->mCommitted && source && width > 0 && height > 0 && stride >= width * 4 &&
+	mUnshownFrame = mUnshownFrame || !mCommitted;
+	if (mCommitted && source && width > 0 && height > 0 && stride >= width * 4 &&
 	    (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888)) {
 		// Little-endian ARGB words are B, G, R, A bytes.
-		page->mPixels.resize((size_t)width * (size_t)height * 4);
-		uint8_t* out = page->mPixels.data();
+		mPixels.resize((size_t)width * (size_t)height * 4);
+		uint8_t* out = mPixels.data();
 		bool opaque = format == WL_SHM_FORMAT_XRGB8888;
 		for (int32_t y = 0; y < height; ++y) {
 			const uint8_t* in = source + (size_t)y * (size_t)stride;
@@ -647,16 +657,14 @@ void KovaWpePage::OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 				out[3] = opaque ? 255 : in[3];
 			}
 		}
-		page->mPixelWidth = (uint32_t)width;
-		page->mPixelHeight = (uint32_t)height;
-		page->mSerial = NextSerial();
-		page->mLastPaint = Now();
-		page->mPaintedSinceStart = true;
-		if (!page->IsLoading()) page->mPaintedSinceFinish = true;
+		mPixelWidth = (uint32_t)width;
+		mPixelHeight = (uint32_t)height;
+		mSerial = NextSerial();
+		mLastPaint = Now();
+		mPaintedSinceStart = true;
+		if (!IsLoading()) mPaintedSinceFinish = true;
 	}
 	library.wl_shm_buffer_end_access(shm);
-	library.wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(page->mExportable, buffer);
-	library.wpe_view_backend_exportable_fdo_dispatch_frame_complete(page->mExportable);
 }
 
 void KovaWpePage::OnExportResource(void*, wl_resource*) {
@@ -667,12 +675,11 @@ void KovaWpePage::OnExportDmabuf(void*, wpe_view_backend_exportable_fdo_dmabuf_r
 }
 
 void KovaWpePage::OnBackendGone(void* data) {
-	// WebKit let the view's backend go with the view: the exportable goes with it.
-	// Its library is loaded for good, so the table outlives every page.
-	std::string why;
-	if (const KovaWebLibrary* library = KovaWebLibrary::Get(why)) {
-		library->wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data));
-	}
+	// WebKit let the view's backend go with the view: the exportable goes with it. Its library
+	// is loaded for good, so the table outlives every page.
+	auto* target = static_cast<Export*>(data);
+	target->mLibrary->wpe_view_backend_exportable_fdo_destroy(target->mExportable);
+	delete target;
 }
 
 gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -850,7 +857,7 @@ void KovaWpePage::PointerButton(float x, float y, uint32_t button, bool pressed,
 	wpe_input_pointer_event event = {wpe_input_pointer_event_type_button, Millis(), (int)x, (int)y, button,
 	                                 pressed ? 1u : 0u, modifiers | mHeldButtons};
 	mLibrary->wpe_view_backend_dispatch_pointer_event(
-	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
+	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable), &event);
 }
 
 void KovaWpePage::PointerMotion(float x, float y, uint32_t modifiers) {
@@ -858,12 +865,12 @@ void KovaWpePage::PointerMotion(float x, float y, uint32_t modifiers) {
 	wpe_input_pointer_event event = {wpe_input_pointer_event_type_motion, Millis(), (int)x, (int)y, 0, 0,
 	                                 modifiers | mHeldButtons};
 	mLibrary->wpe_view_backend_dispatch_pointer_event(
-	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
+	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable), &event);
 }
 
 void KovaWpePage::Wheel(float x, float y, float dx, float dy) {
 	if (!mView) return;
-	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable);
+	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable);
 	// WebKit scrolls down for a positive vertical value; a notch is 120 of them, as its wheel
 	// events count.
 	if (dy != 0.0f) {
@@ -882,5 +889,5 @@ void KovaWpePage::Key(uint32_t keysym, bool pressed, uint32_t modifiers) {
 	if (!mView) return;
 	wpe_input_keyboard_event event = {Millis(), keysym, 0, pressed, modifiers};
 	mLibrary->wpe_view_backend_dispatch_keyboard_event(
-	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExportable), &event);
+	    mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable), &event);
 }

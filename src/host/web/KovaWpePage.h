@@ -96,9 +96,18 @@ public:
 private:
 	struct JavaScriptCall;
 	struct Probe;
+	/// What the view's frames are sent to. It lives as long as the view's backend, which may
+	/// outlast the page (a script still running keeps the view): the page is then null.
+	struct Export {
+		const KovaWebLibrary* mLibrary;
+		wpe_view_backend_exportable_fdo* mExportable = nullptr;  ///< owned
+		KovaWpePage* mPage;  ///< null once the page is gone
+	};
 	const KovaWebLibrary* mLibrary = nullptr;               ///< process-wide; set by Attach
 	WebKitWebContext* mContext = nullptr;                   ///< not owned
-	wpe_view_backend_exportable_fdo* mExportable = nullptr; ///< owned; destroyed when WebKit lets the view backend go
+	/// Owned by the view's backend and freed when WebKit lets it go, after the view: the page
+	/// holds the view, so it stays valid while mView is set.
+	Export* mExport = nullptr;
 	WebKitWebView* mView = nullptr;                         ///< owned (one reference); null until Attach
 	std::string mWhy;                  ///< why WebKit cannot start (Unavailable), or ""
 	struct WaitingLoad {
@@ -165,6 +174,8 @@ private:
 	void Finished(bool failed);
 	std::string EngineURL();
 
+	/// Copies a frame WebKit painted into the page's pixels.
+	void TakeFrame(wpe_fdo_shm_exported_buffer* buffer);
 	static void OnExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer);
 	static void OnExportResource(void* data, wl_resource* resource);
 	static void OnExportDmabuf(void* data, wpe_view_backend_exportable_fdo_dmabuf_resource* resource);

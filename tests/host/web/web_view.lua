@@ -303,6 +303,33 @@ local function ended(log, urls)
 	return true
 end
 
+part("a view closed while its script runs takes no frame painted after", function()
+	-- The script outlasts runJavaScript's wait, and the page paints as it ends: its answer and
+	-- that frame reach the game after the view was closed, the view still kept by the script
+	-- (regression: the frame was copied into the closed view's freed page).
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadHTML("<body style='background:#fff'>x</body>")
+	settled(log, "finish")
+	T.check(js(web, "1") == "1", "the page answers")
+	local answer = web:runJavaScript(
+		"document.body.style.background = '#f00'; for (var t = Date.now(); Date.now() - t < 1300;) {} 1")
+	T.check(answer == nil, "the script outlasts the wait: " .. tostring(answer))
+	-- The page ends its script and paints meanwhile, unheard: no frame runs.
+	socket.sleep(1.0)
+	web:closeWebView()
+	T.wait(function() socket.sleep(0.05) return true end)
+	T.wait(20)
+	local again = W.new()
+	local againLog = recorder(again, function() return true end)
+	again:initWebView(0, 0, 200, 200, false)
+	again:loadHTML("<title>after</title>")
+	settled(againLog, "finish")
+	T.check(js(again, "document.title") == "after", "a view made after it works")
+	again:closeWebView()
+end)
+
 part("loads asked close together each end, and the last shows", function()
 	-- Game and web pages in every order on a view that has shown no page yet, the second asked
 	-- in the same frame, in the first one's listener, or once it started (regression: the
