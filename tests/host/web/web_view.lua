@@ -319,8 +319,6 @@ part("a view closed while its script runs takes no frame painted after", functio
 	-- The page ends its script and paints meanwhile, unheard: no frame runs.
 	socket.sleep(1.0)
 	web:closeWebView()
-	T.wait(function() socket.sleep(0.05) return true end)
-	T.wait(20)
 	local again = W.new()
 	local againLog = recorder(again, function() return true end)
 	again:initWebView(0, 0, 200, 200, false)
