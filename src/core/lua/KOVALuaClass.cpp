@@ -24,7 +24,11 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 /// Area: Core
 /// The base of every engine object and class a script makes: each object has the methods
 /// getClass, getClassName and setInterface, and each class table new, extend, getClassName
-/// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept with it.
+/// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept in its
+/// metatable, so a field named like a metamethod (__call, __len, __eq, __add...) acts as one
+/// for that object, except __index, __newindex, __gc, __tostring, __mode and __metatable, which
+/// are ignored: they would cut the object off its methods, its finalizer or its text form,
+/// make the table weak, or hide it from getmetatable.
 /// Made by: the new() of any class (KOVAProp.new())
 /// Example:
 ///     KOVAProp.extend("Ship", function(interface, class, superInterface)
@@ -92,7 +96,9 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 /// Area: Core
 /// The base of the engine's singletons (KOVASim, KOVAGfxDevice, KOVAFileSystem...): one
 /// global userdata per context whose functions are called with a dot. Fields a script sets
-/// on a singleton are stored in its class table (names the engine uses are refused).
+/// on a singleton are stored in its class table, which is its metatable too: a field replaces
+/// a function of the same name, and one named like a metamethod acts as one, except the six
+/// names an object ignores (__index, __newindex, __gc, __tostring, __mode, __metatable).
 /// Example:
 ///     print(KOVASim.getClassName())   --> KOVASim
 
