@@ -731,9 +731,13 @@ int KOVATextBox::_getStringBounds(lua_State* L) {
 }
 
 /// Lua: box:getStyle([name: string]) -> style: KOVATextStyle?
-/// Returns the box's style of that name (the default style without one), or nothing.
-/// Param: name: the style's name; absent means the box's default style
-/// Return: style: the style; nil when the box has none of that name
+/// Returns the style of that name (the default style without one): the box's own (setStyle),
+/// else the shared set's (setDefaultStyle), else, for a name neither has, the box's own default
+/// style. A lookup that finds nothing leaves no empty entry behind, so the shared default style
+/// still serves the box afterwards.
+/// Param: name: the style's name; absent means the default style
+/// Return: style: the style found; nil when neither the box nor the shared set has one of that
+///     name and the box has no default style of its own
 int KOVATextBox::_getStyle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	STLString name = state.HasType(2, LUA_TSTRING) ? STLString(state.GetString(2, "")) : STLString();
@@ -763,7 +767,7 @@ int KOVATextBox::_nextPage(lua_State* L) {
 }
 
 /// Lua: box:reserveCurves(count: integer) -> nil
-/// Makes count empty curve slots, dropping the curves held. A bad count logs a line and changes nothing.
+/// Makes count empty curve slots, dropping the curves held. A count outside 0 to 16,777,216 (negative, not finite or larger) logs a line and changes nothing, since read as an unsigned number -1 would ask for 4,294,967,295 slots the game would end on.
 /// Param: count: the number of curve slots, 0 to 16,777,216
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")
