@@ -5,7 +5,10 @@
 # for the -1080 scenes) under Xvfb, vsync off, one fixed step a frame, each timing the gaps
 # between its frames' starts after a warm-up. Prints each scene's median frame times and the
 # engine's frame time over LOVE's, the median of the rounds' own ratios with their spread, and
-# the update's time beside LOVE's love.update. Two scenes are measured otherwise: `sound` by
+# the update's time beside LOVE's love.update, and the processor time of the whole run (every
+# thread's, the driver's rasteriser threads among them). A scene <name>-ref is the same scene
+# written from the engine's reference pages alone, as a game developer would (not tuned like
+# <name>): it is timed beside the same twin, love-scenes/<name>. Two scenes are measured otherwise: `sound` by
 # the processor time a second of play with vsync on (the engine's host paces a window itself,
 # LOVE's twin sleeps to 60 Hz; both programs' audio goes to an output that mixes and drops it:
 # SDL's dummy driver, OpenAL's null backend), and `startup` by the whole process, from its
