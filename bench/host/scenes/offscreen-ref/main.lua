@@ -1,8 +1,8 @@
 -- The offscreen scene as a game developer writes it from the reference pages and
 -- docs/shaders.md alone (not tuned like ../offscreen): 2,000 sprites placed once in a layer
 -- drawn into a 1280 x 720 frame-buffer texture, which a quad shows over the window through a
--- colour-grading shader of the game's own, its strength set every frame; the frame buffers
--- listed in the render manager's buffer table as the guide shows.
+-- colour-grading shader of the game's own, its strength set every frame; the frame-buffer
+-- texture alone listed in the render manager's buffer table as the guide shows.
 dofile("../harness.lua")
 local W, H = PB.W, PB.H
 local N = 2000
@@ -84,7 +84,7 @@ graded:setDeck(screenQuad)
 graded:setShader(shader)
 layer:insertProp(graded)
 
-KOVARenderMgr.setBufferTable({ target, KOVAGfxDevice.getFrameBuffer() })
+KOVARenderMgr.setBufferTable({ target })
 KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
 
 local frame = 0
