@@ -59,7 +59,8 @@ void KOVAGfxQuad2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff,
 /// Constants: FILTER_POINT, FILTER_BILERP: the GL_NEAREST and GL_LINEAR values, for texture:setFilter
 /// Example:
 ///     local sprite = KOVAGfxQuad2D.new()
-///     sprite:setTexture("ship.png")
+///     local texture = sprite:setTexture("ship.png")
+///     texture:setFilter(KOVATexture.GL_LINEAR) -- one filter both ways (texture:setFilter)
 ///     sprite:setRect(-32, -32, 32, 32)
 ///     prop:setDeck(sprite)
 void KOVAGfxQuad2D::FillClassTable(KOVALuaState& state) {

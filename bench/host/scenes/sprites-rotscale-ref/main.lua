@@ -1,8 +1,9 @@
 -- The sprites-rotscale scene as a game developer writes it from the reference pages and the
 -- README alone (not tuned like ../sprites-rotscale): the README's first scene (a viewport of
 -- one world unit a pixel, the origin in the middle, y up), a sprite deck per picture given
--- the file's name, 5,000 props of the 8 decks taken in turn, inserted in order without a
--- priority of their own, each turned and scaled from Lua every frame.
+-- the file's name, its texture given one filter both ways as KOVAGfxQuad2D's page shows (the
+-- sprites are drawn turned and scaled), 5,000 props of the 8 decks taken in turn, inserted in
+-- order without a priority of their own, each turned and scaled from Lua every frame.
 dofile("../harness.lua")
 local ASSETS = PB.ASSETS or "../sprites-rotscale/"
 local W, H = PB.W, PB.H
@@ -19,7 +20,8 @@ KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })
 local decks = {}
 for k = 1, 8 do
 	local deck = KOVAGfxQuad2D.new()
-	deck:setTexture(ASSETS .. "sprite" .. k .. ".png")
+	local texture = deck:setTexture(ASSETS .. "sprite" .. k .. ".png")
+	texture:setFilter(KOVATexture.GL_LINEAR)
 	deck:setRect(-16, -16, 16, 16)
 	decks[k] = deck
 end
