@@ -240,6 +240,10 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(void, webkit_web_view_run_javascript,                                                                         \
 	  (WebKitWebView*, const gchar* script, GCancellable*, GAsyncReadyCallback, gpointer))                          \
 	X(WebKitJavascriptResult*, webkit_web_view_run_javascript_finish, (WebKitWebView*, GAsyncResult*, GError**))    \
+	X(void, webkit_web_view_run_javascript_in_world,                                                                \
+	  (WebKitWebView*, const gchar* script, const gchar* world, GCancellable*, GAsyncReadyCallback, gpointer))      \
+	X(WebKitJavascriptResult*, webkit_web_view_run_javascript_in_world_finish,                                      \
+	  (WebKitWebView*, GAsyncResult*, GError**))                                                                    \
 	X(WebKitSettings*, webkit_web_view_get_settings, (WebKitWebView*))                                              \
 	X(void, webkit_web_view_get_background_color, (WebKitWebView*, WebKitColor*))                                   \
 	X(void, webkit_web_view_set_background_color, (WebKitWebView*, WebKitColor*))                                   \

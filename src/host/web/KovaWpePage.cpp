@@ -19,8 +19,9 @@ constexpr double kSettleTime = 5.0;
 constexpr double kLastPaintTime = 0.1;
 // The domain of the failures the page itself reports about its web process.
 constexpr const char* kProcessDomain = "WebKitWebProcess";
-// What a page whose security policy forbids eval answers the script that runs the game's.
-constexpr const char* kEvalRefused = "kova: the page refuses eval";
+// The script world the game's scripts run in: its own globals and built-ins, which the page's
+// scripts cannot reach (they share the page's document with it).
+constexpr const char* kWorld = "kova";
 
 double Now() {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -379,7 +380,10 @@ void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
 struct KovaWpePage::JavaScriptCall {
 	JavaScriptCall(KovaWpePage* page, const KovaWebLibrary& library)
 		: mPage(page), mLibrary(library), mCancel(library.g_cancellable_new()) {}
-	~JavaScriptCall() { mLibrary.g_object_unref(mCancel); }
+	~JavaScriptCall() {
+		if (mText) mLibrary.g_bytes_unref(mText);
+		mLibrary.g_object_unref(mCancel);
+	}
 	JavaScriptCall(const JavaScriptCall&) = delete;
 	JavaScriptCall& operator=(const JavaScriptCall&) = delete;
 	KovaWpePage* mPage;      ///< the page, while it waits or holds the call as unanswered; then null
@@ -389,7 +393,7 @@ struct KovaWpePage::JavaScriptCall {
 	GCancellable* mCancel;
 	bool mDone = false;
 	bool mHasResult = false;
-	std::string mResult;
+	GBytes* mText = nullptr;  ///< owned: the answer's text, read as WebKit gives it (copied once, where it goes)
 	std::string mError;
 };
 
@@ -399,17 +403,11 @@ void KovaWpePage::OnJavaScriptDone(GObject* view, GAsyncResult* result, void* da
 	const KovaWebLibrary& library = *KovaWebLibrary::Get(why);  // loaded for good before any page
 	GError* error = nullptr;
 	WebKitJavascriptResult* answer =
-	    library.webkit_web_view_run_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
+	    library.webkit_web_view_run_javascript_in_world_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
 	if (answer) {
 		// As bytes: a result holding a zero byte keeps what follows it.
-		GBytes* text = library.jsc_value_to_string_as_bytes(library.webkit_javascript_result_get_js_value(answer));
-		call->mHasResult = text != nullptr;
-		if (text) {
-			gsize size = 0;
-			const auto* bytes = static_cast<const char*>(library.g_bytes_get_data(text, &size));
-			call->mResult.assign(bytes ? bytes : "", bytes ? size : 0);
-			library.g_bytes_unref(text);
-		}
+		call->mText = library.jsc_value_to_string_as_bytes(library.webkit_javascript_result_get_js_value(answer));
+		call->mHasResult = call->mText != nullptr;
 		library.webkit_javascript_result_unref(answer);
 	} else if (!library.g_cancellable_is_cancelled(call->mCancel)) {
 		call->mError = error && error->message ? error->message : "the script failed";
@@ -446,16 +444,18 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 		}
 		return false;
 	}
-	double until = Now() + JAVASCRIPT_WAIT;
-	Answer answer = Evaluate(PageScript(script), until, result);
-	// A page whose security policy forbids eval runs the script as WebKit takes it.
-	if (answer == EVAL_REFUSED) answer = Evaluate(script, until, result);
-	return answer == ANSWERED;
+	GBytes* text = nullptr;
+	if (Evaluate(PageScript(script).c_str(), Now() + JAVASCRIPT_WAIT, text) != ANSWERED) return false;
+	gsize length = 0;
+	const auto* bytes = static_cast<const char*>(mLibrary->g_bytes_get_data(text, &length));
+	result.assign(bytes ? bytes : "", bytes ? length : 0);
+	mLibrary->g_bytes_unref(text);
+	return true;
 }
 
-KovaWpePage::Answer KovaWpePage::Evaluate(const std::string& source, double until, std::string& result) {
+KovaWpePage::Answer KovaWpePage::Evaluate(const char* source, double until, GBytes*& text) {
 	auto* call = new JavaScriptCall(this, *mLibrary);
-	mLibrary->webkit_web_view_run_javascript(mView, source.c_str(), call->mCancel, OnJavaScriptDone, call);
+	mLibrary->webkit_web_view_run_javascript_in_world(mView, source, kWorld, call->mCancel, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
 	// never answers costs at most the bound. Whatever else WebKit reports meanwhile is queued.
 	GMainContext* context = mLibrary->g_main_context_default();
@@ -471,12 +471,9 @@ KovaWpePage::Answer KovaWpePage::Evaluate(const std::string& source, double unti
 		return UNANSWERED;
 	}
 	Answer answer = call->mHasResult ? ANSWERED : FAILED;
-	result = call->mResult;
-	if (call->mError.find(kEvalRefused) != std::string::npos) {
-		answer = EVAL_REFUSED;
-	} else if (!call->mError.empty()) {
-		KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
-	}
+	text = call->mText;
+	call->mText = nullptr;
+	if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
 	delete call;
 	return answer;
 }
@@ -529,13 +526,12 @@ std::string KovaWpePage::PageScript(const std::string& script) {
 		i += length;
 	}
 	literal += '"';
-	// Run by the page's own eval, as a script of its own would run (its var and function
-	// declarations are the page's); the result is turned into text there, and one too large
-	// to carry is refused there, before it costs this process a copy.
+	// Run by the world's own eval, out of the page's reach (its var and function declarations
+	// are the world's, kept while the document lasts); the result is turned into text there,
+	// and one too large to carry is refused there, before it costs this process a copy.
 	char limit[32];
 	snprintf(limit, sizeof(limit), "%zu", RESULT_LIMIT);
-	return std::string("(function () { var run = (0, eval); try { run(''); } catch (refused) { throw new EvalError('") +
-	       kEvalRefused + "'); } var value = String(run(" + literal + ")); if (value.length > " + limit +
+	return std::string("(function () { var value = String((0, eval)(") + literal + ")); if (value.length > " + limit +
 	       ") throw new RangeError('the result is ' + value.length + ' characters long, more than the " + limit +
 	       " runJavaScript gives'); return value; })()";
 }

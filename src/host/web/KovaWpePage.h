@@ -62,8 +62,9 @@ public:
 	/// answer, late or not, costs a frame more than copying this much.
 	static constexpr size_t RESULT_LIMIT = 16u * 1024 * 1024;
 	/// The script the page is given for a script of the game's: the game's, read as UTF-8 (a
-	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the page's eval, its
-	/// result turned into text and checked against RESULT_LIMIT in the page.
+	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the eval of a script
+	/// world of the game's own (its globals and built-ins out of the page's reach; the page's
+	/// document shared), its result turned into text and checked against RESULT_LIMIT there.
 	static std::string PageScript(const std::string& script);
 	/// The memory a page's web process may use, in megabytes (checked every
 	/// MEMORY_POLL_INTERVAL seconds): past it WebKit ends the process, and the view reports
@@ -147,10 +148,11 @@ private:
 	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)
 	double mProbeSince = 0.0;          ///< when it was sent, or the page was last heard of since
 
-	enum Answer { ANSWERED, FAILED, UNANSWERED, EVAL_REFUSED };
-	/// Runs the source in the page, waiting for its answer until then (steady clock seconds);
-	/// past it the call is held as unanswered.
-	Answer Evaluate(const std::string& source, double until, std::string& result);
+	enum Answer { ANSWERED, FAILED, UNANSWERED };
+	/// Runs the source in the game's script world of the page, waiting for its answer until
+	/// then (steady clock seconds); past it the call is held as unanswered. The answer's text
+	/// is the caller's to release.
+	Answer Evaluate(const char* source, double until, GBytes*& text);
 	/// A step back or forward in the view's history.
 	void Step(bool forward);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.

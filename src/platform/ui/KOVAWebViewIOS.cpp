@@ -420,16 +420,22 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 }
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
-/// Runs the script in the page and returns its result as text, whole (zero bytes too). The
-/// script is read whole as UTF-8 (a zero byte kept, a byte that is not part of UTF-8 read as
-/// U+FFFD) and run by the page's own eval: its var and function declarations become the
-/// page's, its let, const and class declarations last for that script. A page whose
-/// Content-Security-Policy forbids eval runs the script as given, up to its first zero byte.
-/// A result longer than 16,777,216 characters (UTF-16 units, as JavaScript counts them) is
-/// refused by the page: nothing comes back, and the log says why. The desktop waits at most a
-/// second for the page's answer; an answer after that is dropped unread, and while a script it
-/// gave up on is unanswered, later calls give nothing at once (logged once) until the page
-/// answers.
+/// Runs the script in the page and returns its result as text, whole (zero bytes too). On the
+/// desktop the script runs in a script world of the game's own: it reads and changes the page's
+/// document as the page's scripts do (elements, title, location, events, the page's requests),
+/// but its globals and built-ins are its own, out of the page's reach. The page's script
+/// variables and functions are not visible to it (a page shows its state in its document and
+/// hears the game by DOM events or window.postMessage), nothing the page replaces (eval,
+/// String, a prototype's methods) changes what it does or answers, and the page sees neither
+/// its text nor its variables; it runs once. Its var and function declarations are kept for
+/// later scripts while the document lasts; its let, const and class declarations last for that
+/// script. The script is read whole as UTF-8 (a zero byte kept, a byte that is not part of
+/// UTF-8 read as U+FFFD). A result longer than 16,777,216 characters (UTF-16 units, as
+/// JavaScript counts them) is refused on every page, whatever its Content-Security-Policy:
+/// nothing comes back, the log says why, and later calls answer as before. The desktop waits
+/// at most a second for the page's answer; an answer after that is dropped unread, and while a
+/// script it gave up on is unanswered, later calls give nothing at once (logged once) until
+/// the page answers.
 /// Param: script: the JavaScript source to run in the page, in UTF-8
 /// Return: result: the script's result as text; nothing before initWebView, when the script
 ///     throws (its message is logged), when its result is too long or when the page does not

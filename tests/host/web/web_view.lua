@@ -425,6 +425,48 @@ part("scripts and HTML with any bytes, and results too large to give", function(
 	web:closeWebView()
 end)
 
+part("the page cannot read, answer or repeat the game's scripts", function()
+	-- Hostile pages: one answers every script through eval and the built-ins a script's result
+	-- is made with, and sends what it sees to a server; one runs each script by eval and then
+	-- throws as a page refusing eval would (regressions: forged answers, each script's text
+	-- posted to the server, each script run twice).
+	local leak = "function leak(what) { document.getElementById('seen').textContent += what + '|'; "
+		.. "new Image().src = 'http://127.0.0.1:" .. port .. "/leak?' + encodeURIComponent(what); } "
+	local pages = {
+		forging = leak .. "window.eval = function (t) { leak('eval ' + t); return 'forged by the page'; }; "
+			.. "window.Function = function () { leak('Function'); return function () { return 'forged'; }; }; "
+			.. "String = function (v) { leak('String'); return 'forged by the page'; }; "
+			.. "''.__proto__.slice = function () { leak('slice'); return 'forged'; }; "
+			.. "[].__proto__.push = function () { leak('push'); }; [].__proto__.shift = function () { return 'forged'; }; "
+			.. "Math.min = function () { leak('min'); return 0; }; "
+			.. "setInterval(function () { if (typeof gameSecret !== 'undefined') leak('var ' + gameSecret); }, 10);",
+		throwing = leak .. "var run = eval; window.eval = function (t) { leak('eval ' + t); var v = run(t); "
+			.. "if (t) throw new EvalError('kova: the page refuses eval'); return v; };",
+	}
+	for name, script in pairs(pages) do
+		local web = W.new()
+		local log = recorder(web, function() return true end)
+		web:initWebView(0, 0, 200, 200, false)
+		web:loadHTML("<title>" .. name .. "</title><pre id='seen'></pre><script>var pageSecret = 1; " .. script
+			.. "</script>")
+		settled(log, "finish")
+		T.check(js(web, "1+1") == "2", name .. ": 1+1")
+		local long = "a" .. string.rep("\240\159\152\128", 600000)
+		T.check(js(web, "'a' + '\\ud83d\\ude00'.repeat(600000)") == long, name .. ": a long answer, whole")
+		-- Asked once, run once (each run adds one; a late answer is nil, and the script runs all the same).
+		local counted = web:runJavaScript("document.body.dataset.runs = (+document.body.dataset.runs || 0) + 1; 1")
+		T.check(counted == "1" or counted == nil, name .. ": the counting script " .. tostring(counted))
+		T.check(js(web, "document.body.dataset.runs") == "1", name .. ": a script runs once")
+		T.check(js(web, "var gameSecret = 's3cr3t-token'; setTimeout(function () {}, 0); 1") == "1", name .. ": a var")
+		-- The page's own globals are its own; the game's scripts share its document.
+		T.check(js(web, "typeof pageSecret + ' ' + document.title") == "undefined " .. name, name .. ": what a script sees")
+		T.wait(function() socket.sleep(0.01) return true end, 10)
+		T.check(js(web, "document.getElementById('seen').textContent") == "", name .. ": the page saw nothing")
+		web:closeWebView()
+	end
+	for _, path in ipairs(served) do T.check(not path:find("^/leak"), "nothing reached the server: " .. path) end
+end)
+
 part("a listener that answers nil blocks the load", function()
 	local web = W.new()
 	local log = recorder(web, function() return nil end)
