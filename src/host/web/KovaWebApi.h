@@ -163,7 +163,7 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(g_main_context_default) X(g_main_context_iteration) X(g_signal_connect_data)                                  \
 	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
 	X(g_free) X(g_malloc) X(g_error_free) X(g_error_new_literal) X(g_quark_from_static_string)                      \
-	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
+	X(g_bytes_get_data) X(g_bytes_get_size) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
 	X(g_cancellable_new) X(g_cancellable_cancel) X(g_cancellable_is_cancelled) X(g_bytes_new)
 #define KOVA_WEB_WPE_FUNCTIONS(X)                                                                                   \
 	X(bool, wpe_loader_init, (const char* backendLibrary))                                                          \
@@ -250,6 +250,9 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(JSCValue*, webkit_javascript_result_get_js_value, (WebKitJavascriptResult*))                                  \
 	X(void, webkit_javascript_result_unref, (WebKitJavascriptResult*))                                              \
 	X(GBytes*, jsc_value_to_string_as_bytes, (JSCValue*))                                                           \
+	X(gboolean, jsc_value_is_string, (JSCValue*))                                                                   \
+	X(gboolean, jsc_value_is_number, (JSCValue*))                                                                   \
+	X(gint32, jsc_value_to_int32, (JSCValue*))                                                                      \
 	X(void, webkit_settings_set_media_playback_requires_user_gesture, (WebKitSettings*, gboolean))                  \
 	X(void, webkit_settings_set_enable_media, (WebKitSettings*, gboolean))                                          \
 	X(void, webkit_settings_set_enable_webaudio, (WebKitSettings*, gboolean))                                       \

@@ -22,6 +22,16 @@ constexpr const char* kProcessDomain = "WebKitWebProcess";
 // The script world the game's scripts run in: its own globals and built-ins, which the page's
 // scripts cannot reach (they share the page's document with it).
 constexpr const char* kWorld = "kova";
+// Where the world holds the pieces of a long answer not yet taken.
+constexpr const char* kPieces = "kovaAnswerPieces";
+
+// The script that takes the next piece of a long answer from the world.
+const std::string& NextPiece() {
+	static const std::string sScript = std::string("(function () { var pieces = ") + kPieces +
+	                                   "; var piece = pieces ? pieces.shift() : null; if (!pieces || !pieces.length) " +
+	                                   kPieces + " = null; return piece; })()";
+	return sScript;
+}
 
 double Now() {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -394,6 +404,7 @@ struct KovaWpePage::JavaScriptCall {
 	bool mDone = false;
 	bool mHasResult = false;
 	GBytes* mText = nullptr;  ///< owned: the answer's text, read as WebKit gives it (copied once, where it goes)
+	int mPieces = 0;         ///< the answer is held in the world in this many pieces (its text comes by them)
 	std::string mError;
 };
 
@@ -405,9 +416,15 @@ void KovaWpePage::OnJavaScriptDone(GObject* view, GAsyncResult* result, void* da
 	WebKitJavascriptResult* answer =
 	    library.webkit_web_view_run_javascript_in_world_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
 	if (answer) {
-		// As bytes: a result holding a zero byte keeps what follows it.
-		call->mText = library.jsc_value_to_string_as_bytes(library.webkit_javascript_result_get_js_value(answer));
-		call->mHasResult = call->mText != nullptr;
+		JSCValue* value = library.webkit_javascript_result_get_js_value(answer);
+		if (library.jsc_value_is_string(value)) {
+			// As bytes: a result holding a zero byte keeps what follows it.
+			call->mText = library.jsc_value_to_string_as_bytes(value);
+			call->mHasResult = call->mText != nullptr;
+		} else if (library.jsc_value_is_number(value)) {
+			call->mPieces = library.jsc_value_to_int32(value);
+			call->mHasResult = call->mPieces > 0;
+		}
 		library.webkit_javascript_result_unref(answer);
 	} else if (!library.g_cancellable_is_cancelled(call->mCancel)) {
 		call->mError = error && error->message ? error->message : "the script failed";
@@ -444,16 +461,46 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 		}
 		return false;
 	}
+	double until = Now() + JAVASCRIPT_WAIT;
 	GBytes* text = nullptr;
-	if (Evaluate(PageScript(script).c_str(), Now() + JAVASCRIPT_WAIT, text) != ANSWERED) return false;
-	gsize length = 0;
-	const auto* bytes = static_cast<const char*>(mLibrary->g_bytes_get_data(text, &length));
-	result.assign(bytes ? bytes : "", bytes ? length : 0);
-	mLibrary->g_bytes_unref(text);
+	int pieces = 0;
+	if (Evaluate(PageScript(script).c_str(), until, text, pieces) != ANSWERED) return false;
+	// The text as WebKit gives it, copied once, into the result; the time copies take is kept.
+	double copying = 0.0;
+	auto take = [this, &result, &copying](GBytes* piece) {
+		double from = Now();
+		gsize length = 0;
+		const auto* bytes = static_cast<const char*>(mLibrary->g_bytes_get_data(piece, &length));
+		if (bytes) result.append(bytes, length);
+		mLibrary->g_bytes_unref(piece);
+		copying += Now() - from;
+	};
+	result.clear();
+	if (text) take(text);
+	// A long answer comes a piece at a time, each asked while the wait lasts and copied as it
+	// comes, so the call holds the frame no longer than the wait, whatever the answer's length:
+	// the last piece is waited for until the wait's end less the time the whole answer's copy
+	// into the game's script takes, at the pace its pieces were copied. The room its text may
+	// take (UTF-8 bytes for UTF-16 units) is reserved first: what is not written is never touched.
+	if (pieces > 0) result.reserve((size_t)pieces * RESULT_PIECE * 3);
+	for (int i = 0; i < pieces; ++i) {
+		int more = 0;
+		text = nullptr;
+		double copy = i == 0 ? 0.0 : copying * (double)pieces / (double)i;
+		Answer answer = Evaluate(NextPiece().c_str(), until - copy, text, more);
+		if (text) take(text);
+		if (answer != ANSWERED || more != 0) {
+			// What the world still holds of it goes (after the piece asked, if it is late).
+			std::string drop = std::string(kPieces) + " = null";
+			mLibrary->webkit_web_view_run_javascript_in_world(mView, drop.c_str(), kWorld, nullptr, nullptr, nullptr);
+			result.clear();
+			return false;
+		}
+	}
 	return true;
 }
 
-KovaWpePage::Answer KovaWpePage::Evaluate(const char* source, double until, GBytes*& text) {
+KovaWpePage::Answer KovaWpePage::Evaluate(const char* source, double until, GBytes*& text, int& pieces) {
 	auto* call = new JavaScriptCall(this, *mLibrary);
 	mLibrary->webkit_web_view_run_javascript_in_world(mView, source, kWorld, call->mCancel, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
@@ -473,6 +520,7 @@ KovaWpePage::Answer KovaWpePage::Evaluate(const char* source, double until, GByt
 	Answer answer = call->mHasResult ? ANSWERED : FAILED;
 	text = call->mText;
 	call->mText = nullptr;
+	pieces = call->mPieces;
 	if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
 	delete call;
 	return answer;
@@ -528,12 +576,17 @@ std::string KovaWpePage::PageScript(const std::string& script) {
 	literal += '"';
 	// Run by the world's own eval, out of the page's reach (its var and function declarations
 	// are the world's, kept while the document lasts); the result is turned into text there,
-	// and one too large to carry is refused there, before it costs this process a copy.
-	char limit[32];
-	snprintf(limit, sizeof(limit), "%zu", RESULT_LIMIT);
-	return std::string("(function () { var value = String((0, eval)(") + literal + ")); if (value.length > " + limit +
-	       ") throw new RangeError('the result is ' + value.length + ' characters long, more than the " + limit +
-	       " runJavaScript gives'); return value; })()";
+	// one too large to carry is refused there, and a long one is cut into pieces there, before
+	// any costs this process a copy. A piece ends before a surrogate pair, never inside one.
+	char numbers[96];
+	snprintf(numbers, sizeof(numbers), "var limit = %zu, piece = %zu;", RESULT_LIMIT, RESULT_PIECE);
+	return std::string("(function () { ") + numbers + " " + kPieces + " = null; var value = String((0, eval)(" +
+	       literal + ")); if (value.length > limit) throw new RangeError('the result is ' + value.length + "
+	       "' characters long, more than the ' + limit + ' runJavaScript gives'); if (value.length <= piece) return "
+	       "value; var pieces = []; for (var at = 0; at < value.length;) { var end = Math.min(at + piece, "
+	       "value.length), unit = value.charCodeAt(end - 1); if (end < value.length && unit >= 0xd800 && unit < "
+	       "0xdc00) end--; pieces.push(value.slice(at, end)); at = end; } " +
+	       kPieces + " = pieces; return pieces.length; })()";
 }
 
 //----------------------------------------------------------------//

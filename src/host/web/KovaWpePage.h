@@ -61,10 +61,16 @@ public:
 	/// length): the page refuses a longer one (the call gives nothing and logs why), so no
 	/// answer, late or not, costs a frame more than copying this much.
 	static constexpr size_t RESULT_LIMIT = 16u * 1024 * 1024;
+	/// A longer result comes in pieces of at most this many UTF-16 units, each asked and copied
+	/// while the wait lasts (the last early enough for the whole answer's copy into the game's
+	/// script to end within it too): a call holds the frame no longer than the wait, whatever
+	/// the answer's length, and one that would is answered nothing, as a late answer is.
+	static constexpr size_t RESULT_PIECE = 256 * 1024;
 	/// The script the page is given for a script of the game's: the game's, read as UTF-8 (a
 	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the eval of a script
 	/// world of the game's own (its globals and built-ins out of the page's reach; the page's
-	/// document shared), its result turned into text and checked against RESULT_LIMIT there.
+	/// document shared), its result turned into text, checked against RESULT_LIMIT and, past
+	/// RESULT_PIECE, held there in pieces (the answer is then their number).
 	static std::string PageScript(const std::string& script);
 	/// The memory a page's web process may use, in megabytes (checked every
 	/// MEMORY_POLL_INTERVAL seconds): past it WebKit ends the process, and the view reports
@@ -150,9 +156,10 @@ private:
 
 	enum Answer { ANSWERED, FAILED, UNANSWERED };
 	/// Runs the source in the game's script world of the page, waiting for its answer until
-	/// then (steady clock seconds); past it the call is held as unanswered. The answer's text
-	/// is the caller's to release.
-	Answer Evaluate(const char* source, double until, GBytes*& text);
+	/// then (steady clock seconds); past it the call is held as unanswered. The answer is text
+	/// (text, the caller's to release), or the number of pieces a long one is held in (pieces,
+	/// else 0).
+	Answer Evaluate(const char* source, double until, GBytes*& text, int& pieces);
 	/// A step back or forward in the view's history.
 	void Step(bool forward);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.

@@ -433,9 +433,11 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 /// UTF-8 read as U+FFFD). A result longer than 16,777,216 characters (UTF-16 units, as
 /// JavaScript counts them) is refused on every page, whatever its Content-Security-Policy:
 /// nothing comes back, the log says why, and later calls answer as before. The desktop waits
-/// at most a second for the page's answer; an answer after that is dropped unread, and while a
-/// script it gave up on is unanswered, later calls give nothing at once (logged once) until
-/// the page answers.
+/// at most a second for the page's answer, and a call takes no longer, whatever the answer's
+/// length: a long answer comes in pieces while the second lasts, and one whose copy into the
+/// script would end past it gives nothing, as a late answer does. An answer after that is
+/// dropped unread, and while a script it gave up on is unanswered, later calls give nothing
+/// at once (logged once) until the page answers.
 /// Param: script: the JavaScript source to run in the page, in UTF-8
 /// Return: result: the script's result as text; nothing before initWebView, when the script
 ///     throws (its message is logged), when its result is too long or when the page does not

@@ -417,11 +417,18 @@ part("scripts and HTML with any bytes, and results too large to give", function(
 		return refused
 	end, "a result too large refused")
 	T.check(js(web, "'y'.repeat(1048576)") == string.rep("y", 1048576), "a result of a megabyte whole")
-	-- A page whose security policy forbids eval still runs scripts, as given.
+	-- A page whose security policy forbids eval still runs scripts, and refuses a result past
+	-- the limit the same way (regression: no limit there, and every later call gave nothing).
 	clear(log)
 	web:loadHTML([[<meta http-equiv="Content-Security-Policy" content="script-src 'none'"><title>strict</title>]])
 	settled(log, "finish")
 	T.check(js(web, "document.title") == "strict", "a script in a page that forbids eval")
+	js(web, "var kept = 40")
+	T.check(js(web, "kept + 2") == "42", "a var kept between scripts, in a page that forbids eval")
+	waitFor(function()
+		return web:runJavaScript("'x'.repeat(16 * 1024 * 1024 + 1)") == nil and web:runJavaScript("1+1") == "2"
+	end, "a result too large refused in a page that forbids eval")
+	T.check(js(web, "'y'.repeat(1048576)") == string.rep("y", 1048576), "a result of a megabyte whole there")
 	web:closeWebView()
 end)
 
