@@ -161,7 +161,7 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 // makes a field of each and looks it up by name; GLib's come from GLib's headers.
 #define KOVA_WEB_GLIB_FUNCTIONS(X)                                                                                  \
 	X(g_main_context_default) X(g_main_context_iteration) X(g_signal_connect_data)                                  \
-	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
+	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_type_class_ref) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
 	X(g_free) X(g_malloc) X(g_error_free) X(g_error_new_literal) X(g_quark_from_static_string)                      \
 	X(g_bytes_get_data) X(g_bytes_get_size) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
 	X(g_cancellable_new) X(g_cancellable_cancel) X(g_cancellable_is_cancelled) X(g_bytes_new)
