@@ -126,11 +126,16 @@ void KOVAWebViewIOS::DonePressed() {
 /// fast is ended some way past its limit (measured: page processes at 1,047 to 1,303 MB, the
 /// network process at 558 to 590 MB). A page's sound and video play through WebKit's GStreamer
 /// to the system's sound output, not the game's mixer, from file:, http:, https: and data:
-/// URLs: WebKit's players read no game:/// URL, so a game page gives its media as data: URLs.
-/// Where GStreamer's plugins are missing (the packages gstreamer1.0-plugins-base and
-/// gstreamer1.0-plugins-good, and gstreamer1.0-gl for video), one log line says so and pages
-/// have no media players: <audio> and <video> are plain elements, and Audio and AudioContext
-/// are not there. The SHOULD_START_LOAD_WITH_REQUEST listener is asked about each frame a page
+/// URLs. With the packages the .deb recommends (gstreamer1.0-plugins-base,
+/// gstreamer1.0-plugins-good, gstreamer1.0-gl) Ogg Vorbis, Opus, VP8 in WebM and Ogg Theora
+/// play, and Web Audio too; MP4 with H.264 or AAC does not (its decoders are in packages not
+/// recommended). WebKit's players read no game:/// URL, nor a blob: URL a game page makes, nor
+/// the data: URL FileReader.readAsDataURL makes of a game file: a game page reads the file's
+/// bytes (XMLHttpRequest with responseType 'arraybuffer') and gives a data: URL it makes with
+/// btoa and the media's type (data:audio/ogg;base64,...). Where the first two packages' plugins
+/// are missing, one log line says so and pages have no media players: <audio> and <video> are
+/// plain elements, and Audio and AudioContext are not there; gstreamer1.0-gl is not looked for
+/// (without it a video plays, and each picture logs GStreamer's complaints). The SHOULD_START_LOAD_WITH_REQUEST listener is asked about each frame a page
 /// loads too: one that refuses addresses it does not know blocks a page's frames. A game page
 /// reads every file of the game and can send what it reads to any address: put text from the
 /// web into a game page only as text, never as HTML or script. A game page's fetch or
