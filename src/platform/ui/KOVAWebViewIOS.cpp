@@ -123,7 +123,7 @@ void KOVAWebViewIOS::DonePressed() {
 /// (IndexedDB, CacheStorage) is held in WebKit's network process, which may use 512 MB: past it
 /// that process is ended (the log says so), pages lose what they stored, loads going on fail,
 /// and later loads start it again. Memory is checked four times a second, so a page that grows
-/// fast is ended some way past its limit (measured: page processes at 1,047 to 1,303 MB, the
+/// fast is ended some way past its limit (measured: page processes at 1,047 to 1,362 MB, the
 /// network process at 558 to 590 MB). A page's sound and video play through WebKit's GStreamer
 /// to the system's sound output, not the game's mixer, from file:, http:, https: and data:
 /// URLs. With the packages the .deb recommends (gstreamer1.0-plugins-base,
