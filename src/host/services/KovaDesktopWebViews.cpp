@@ -142,7 +142,7 @@ bool KovaDesktopWebViews::Begin() {
 	return true;
 }
 
-bool KovaDesktopWebViews::Start() {
+bool KovaDesktopWebViews::StartWebKit() {
 	const KovaWebLibrary* library = mLoadedLibrary;
 	if (!library) {
 		mWhy = mLoadedWhy;
@@ -194,7 +194,7 @@ void KovaDesktopWebViews::Advance(bool all) {
 		if (!all) return;  // WebKit's start in the next frame
 	}
 	if (mStart == Start::STARTING) {
-		if (!Start()) {
+		if (!StartWebKit()) {
 			GiveUp();
 			return;
 		}

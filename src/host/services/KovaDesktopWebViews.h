@@ -131,7 +131,7 @@ private:
 	void Advance(bool all);
 	/// Starts the backend and WebKit itself; false where web views are not available (mWhy
 	/// says why).
-	bool Start();
+	bool StartWebKit();
 	/// Makes the context.
 	void Open();
 	/// Web views are not available: one line says why, and pages waiting fail their loads.
