@@ -266,7 +266,10 @@ void KovaDesktopWebViews::Update() {
 	if (mPages.empty() && !mContext) return;
 	Pump();
 	Tick();
-	if (mContext) mNetworkWatch.Check(Now());
+	if (mContext) {
+		mNetworkWatch.Check(Now());
+		mPageWatch.Check(Now(), KovaWpePage::MEMORY_LIMIT_MB);
+	}
 	Deliver();
 	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }

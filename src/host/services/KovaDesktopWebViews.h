@@ -29,6 +29,7 @@
 #include <host/overlay/KovaOverlayLayer.h>
 #include <host/web/KovaHostWebPage.h>
 #include <host/web/KovaNetworkWatch.h>
+#include <host/web/KovaPageWatch.h>
 #include <SDL.h>
 #include <atomic>
 #include <cstdint>
@@ -119,6 +120,7 @@ private:
 	bool mWaitForPaint = false;
 	int mPrepared = 0;                         ///< the steps of the overlay's preparation done (see NeedsDraw)
 	KovaNetworkWatch mNetworkWatch;  ///< WebKit's network process, kept within its memory
+	KovaPageWatch mPageWatch;        ///< pages' processes, kept within theirs where WebKit's check waits
 
 	/// At the first page: decides on the sandbox and starts the loader thread; false where web
 	/// views are not available (mWhy says why).

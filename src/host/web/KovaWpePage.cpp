@@ -3,6 +3,7 @@
 #include <host/web/KovaWpePage.h>
 #include <host/app/KovaSystemLog.h>
 #include <host/web/KovaStandInPage.h>
+#include <host/web/KovaPageWatch.h>
 #include <host/web/KovaWebMedia.h>
 #include <algorithm>
 #include <chrono>
@@ -835,6 +836,8 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 
 void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
+	// Ended by the watch, past its memory within a script WebKit's own check waited for.
+	if (reason == WEBKIT_WEB_PROCESS_CRASHED && KovaPageWatch::TakeEnded()) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
 	bool restarting = page->mRestarting && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
 	page->mRestarting = false;
 	page->mUnresponsive = page->mProcessUp = false;  // the next load starts a new process

@@ -74,7 +74,9 @@ public:
 	static std::string PageScript(const std::string& script);
 	/// The memory a page's web process may use, in megabytes (checked every
 	/// MEMORY_POLL_INTERVAL seconds): past it WebKit ends the process, and the view reports
-	/// DID_FAIL_LOAD_WITH_ERROR. A page that grows fast is ended some way past it.
+	/// DID_FAIL_LOAD_WITH_ERROR. A page that grows fast is ended some way past it. WebKit's
+	/// check waits for the page's script to return: the web views' KovaPageWatch ends a page
+	/// growing within one script, and the page reports it the same way.
 	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
 	static constexpr double MEMORY_POLL_INTERVAL = 0.25;
 

@@ -124,9 +124,10 @@ void KOVAWebViewIOS::DonePressed() {
 /// that process is ended (the log says so), pages lose what they stored, loads going on fail,
 /// and later loads start it again. Memory is checked four times a second, so a page that grows
 /// fast is ended some way past its limit (measured: page processes at 1,047 to 1,362 MB, the
-/// network process at 558 to 590 MB); a page that grows within one script that does not
-/// return is not ended while it runs (measured: 1.6 GB, held for 13 s, until the test ended
-/// it), as WebKit's check waits for the page's script to return. A page's sound and video play through WebKit's GStreamer
+/// network process at 558 to 590 MB). WebKit's own check of a page waits for the page's
+/// script to return; the desktop reads each page's process's resident memory four times a
+/// second too, so a page growing within one script that does not return is ended as well,
+/// past 1 GB (it had grown on past 1.6 GB). A page's sound and video play through WebKit's GStreamer
 /// to the system's sound output, not the game's mixer, from file:, http:, https: and data:
 /// URLs. With the packages the .deb recommends (gstreamer1.0-plugins-base,
 /// gstreamer1.0-plugins-good, gstreamer1.0-gl) Ogg Vorbis, Opus, VP8 in WebM and Ogg Theora
