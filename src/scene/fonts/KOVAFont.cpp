@@ -63,7 +63,7 @@ void KOVAFont::SetCache(KOVAGlyphCacheBase* cache) {
 	RetainHeldObject(cache);
 	KOVAGlyphCacheBase* old = mCache;
 	mCache = cache;
-	++mPagesVersion;
+	mPagesStamp = KOVAChangeStamp::Next();
 	ReleaseHeldObject(old);
 	// The glyphs' pages were the old cache's. A cache that grows on demand gets every glyph
 	// again: each goes back to its set's pending list and the next layout renders it there.
@@ -319,7 +319,7 @@ void KOVAFont::SetImage(const KOVAImage* image) {
 	if (!mCache) SetCache(new KOVAStaticGlyphCache());
 	if (image && mCache) {
 		mCache->AdoptImage(*this, *image);
-		++mPagesVersion;
+		mPagesStamp = KOVAChangeStamp::Next();
 	}
 }
 
