@@ -1,6 +1,7 @@
 // KOVALuaClass.cpp: building a class's Lua tables and the "extend" mechanism that derives
 // new classes (and singleton aliases) from Lua.
 #include <core/lua/KOVALuaClass.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/lua/KOVALuaObject.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
@@ -25,6 +26,7 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 /// The base of every engine object and class a script makes: each object has the methods
 /// getClass, getClassName and setInterface, and each class table new, extend, getClassName
 /// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept with it.
+/// While the JIT is on, the methods a game calls for every object of every frame (a transform's setLoc, setPiv, setRot and setScl) are Lua functions compiled into the calling code, so debug.getinfo reports them as Lua functions; they behave as the C functions they stand for.
 /// Made by: the new() of any class (KOVAProp.new())
 /// Example:
 ///     KOVAProp.extend("Ship", function(interface, class, superInterface)
@@ -185,6 +187,7 @@ int KOVALuaClassBase::_deriveClass(lua_State* L) {
 	state.PushTableCopy(superInterface);
 	int interfaceTable = lua_gettop(L);
 	if (!lua_istable(L, classTable) || !lua_istable(L, interfaceTable)) return 0;
+	KOVALuaCompiledCalls::Track(state, interfaceTable);
 
 	lua_pushvalue(L, 1);
 	lua_pushcclosure(L, _extendedName, 1);

@@ -5,6 +5,7 @@
 #include <sim/animation/USQuatOps_private.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/data/KOVASerializer.h>
 #include <core/math/USTrig.h>
 #include <core/registry/KOVAShortCuts.h>
@@ -497,6 +498,15 @@ void KOVATransform::FillMethodTable(KOVALuaState& state) {
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+	// The calls a game makes for every sprite of every frame, compiled into its trace.
+	static const char* const SET3 = "int (*)(void *, double, double, double)";
+	static const KOVACompiledMethod compiled[] = {
+		{"setLoc", "set3", SET3, reinterpret_cast<void*>(&CompiledSetLoc), {0.0, 0.0, 0.0, 0.0}},
+		{"setPiv", "set3", SET3, reinterpret_cast<void*>(&CompiledSetPiv), {0.0, 0.0, 0.0, 0.0}},
+		{"setRot", "set3", SET3, reinterpret_cast<void*>(&CompiledSetRot), {0.0, 0.0, 0.0, 0.0}},
+		{"setScl", "set3xy", SET3, reinterpret_cast<void*>(&CompiledSetScl), {0.0, 0.0, 1.0, 0.0}},
+	};
+	KOVALuaCompiledCalls::Install(state, compiled);
 }
 
 namespace {
@@ -758,6 +768,39 @@ int KOVATransform::_setScl(lua_State* L) {
 	KOVA_LUA_SETUP_ROW(KOVATransform)
 	float x = ReadFloat(state, row, top, 2, 0.0f);
 	self->SetScl(x, ReadFloat(state, row, top, 3, x), ReadFloat(state, row, top, 4, 1.0f));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// Compiled calls: what the setters above do when self is a live transform, with the numbers
+// the Lua side read as these read them (a non-number as its default), as floats.
+
+int KOVATransform::CompiledSetLoc(void* block, double x, double y, double z) {
+	KOVANode* node = nullptr;
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block, &node);
+	if (!self) return 1;
+	self->SetLoc((float)x, (float)y, (float)z, node ? *node : *self);
+	return 0;
+}
+
+int KOVATransform::CompiledSetPiv(void* block, double x, double y, double z) {
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+	if (!self) return 1;
+	self->SetPiv((float)x, (float)y, (float)z);
+	return 0;
+}
+
+int KOVATransform::CompiledSetRot(void* block, double x, double y, double z) {
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+	if (!self) return 1;
+	self->SetRot((float)x, (float)y, (float)z);
+	return 0;
+}
+
+int KOVATransform::CompiledSetScl(void* block, double x, double y, double z) {
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+	if (!self) return 1;
+	self->SetScl((float)x, (float)y, (float)z);
 	return 0;
 }
 

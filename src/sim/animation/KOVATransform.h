@@ -163,6 +163,13 @@ private:
 	static int _setShearByZ(lua_State* L);
 	static int _worldToModel(lua_State* L);
 
+	// The compiled calls' entries (KOVALuaCompiledCalls): self's block and the numbers as the
+	// Lua side settled them; 0 when done, 1 to leave the call to the C API version.
+	static int CompiledSetLoc(void* block, double x, double y, double z);
+	static int CompiledSetPiv(void* block, double x, double y, double z);
+	static int CompiledSetRot(void* block, double x, double y, double z);
+	static int CompiledSetScl(void* block, double x, double y, double z);
+
 public:
 	KOVA_DECL_LUA_FACTORY(KOVATransform)
 
