@@ -500,11 +500,20 @@ void KOVATransform::FillMethodTable(KOVALuaState& state) {
 	luaL_register(state, nullptr, regTable);
 	// The calls a game makes for every sprite of every frame, compiled into its trace.
 	static const char* const SET3 = "int (*)(void *, double, double, double)";
+	static const char* const GET3 = "int (*)(void *, float *)";
 	static const KOVACompiledMethod compiled[] = {
 		{"setLoc", "set3", SET3, reinterpret_cast<void*>(&CompiledSetLoc), {0.0, 0.0, 0.0, 0.0}},
 		{"setPiv", "set3", SET3, reinterpret_cast<void*>(&CompiledSetPiv), {0.0, 0.0, 0.0, 0.0}},
 		{"setRot", "set3", SET3, reinterpret_cast<void*>(&CompiledSetRot), {0.0, 0.0, 0.0, 0.0}},
 		{"setScl", "set3xy", SET3, reinterpret_cast<void*>(&CompiledSetScl), {0.0, 0.0, 1.0, 0.0}},
+		{"addLoc", "set3", SET3, reinterpret_cast<void*>(&CompiledAddLoc), {0.0, 0.0, 0.0, 0.0}},
+		{"addPiv", "set3", SET3, reinterpret_cast<void*>(&CompiledAddPiv), {0.0, 0.0, 0.0, 0.0}},
+		{"addRot", "set3", SET3, reinterpret_cast<void*>(&CompiledAddRot), {0.0, 0.0, 0.0, 0.0}},
+		{"addScl", "set3xy", SET3, reinterpret_cast<void*>(&CompiledAddScl), {0.0, 0.0, 0.0, 0.0}},
+		{"getLoc", "get3", GET3, reinterpret_cast<void*>(&CompiledGetLoc), {0.0, 0.0, 0.0, 0.0}},
+		{"getPiv", "get3", GET3, reinterpret_cast<void*>(&CompiledGetPiv), {0.0, 0.0, 0.0, 0.0}},
+		{"getRot", "get3", GET3, reinterpret_cast<void*>(&CompiledGetRot), {0.0, 0.0, 0.0, 0.0}},
+		{"getScl", "get3", GET3, reinterpret_cast<void*>(&CompiledGetScl), {0.0, 0.0, 0.0, 0.0}},
 	};
 	KOVALuaCompiledCalls::Install(state, compiled);
 }
@@ -803,6 +812,48 @@ int KOVATransform::CompiledSetScl(void* block, double x, double y, double z) {
 	self->SetScl((float)x, (float)y, (float)z);
 	return 0;
 }
+
+namespace {
+
+/// The compiled adders' and getters' common part: the member of a live transform.
+template <USMetaVec3D<float> KOVATransform::*MEMBER>
+struct CompiledMember {
+	static int Add(void* block, double x, double y, double z) {
+		KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+		if (!self) return 1;
+		(self->*MEMBER).Add(USMetaVec3D<float>((float)x, (float)y, (float)z));
+		self->RequestUpdate();
+		return 0;
+	}
+	static int Get(void* block, float* out) {
+		KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+		if (!self) return 1;
+		const USMetaVec3D<float>& v = self->*MEMBER;
+		out[0] = v.mX;
+		out[1] = v.mY;
+		out[2] = v.mZ;
+		return 0;
+	}
+};
+
+} // namespace
+
+int KOVATransform::CompiledAddLoc(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mLoc>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledAddPiv(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mPiv>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledAddRot(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mRot>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledAddScl(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mScale>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledGetLoc(void* block, float* out) { return CompiledMember<&KOVATransform::mLoc>::Get(block, out); }
+int KOVATransform::CompiledGetPiv(void* block, float* out) { return CompiledMember<&KOVATransform::mPiv>::Get(block, out); }
+int KOVATransform::CompiledGetRot(void* block, float* out) { return CompiledMember<&KOVATransform::mRot>::Get(block, out); }
+int KOVATransform::CompiledGetScl(void* block, float* out) { return CompiledMember<&KOVATransform::mScale>::Get(block, out); }
 
 /// Lua: transform:setParent([parent: KOVANode]) -> nil
 /// Makes this transform follow parent's transform (links INHERIT_TRANSFORM to its TRANSFORM_TRAIT) from this frame on; nil or a node without a transform drops the link. A parent that is this transform or inherits from it is refused and the link stays as it was.

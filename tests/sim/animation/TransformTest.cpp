@@ -778,7 +778,8 @@ TEST(TransformTest, CompiledCallsRunAsTheCApi) {
 	               "return table.concat(t, ',')";
 	spec.mSelves = {"a", "b"};
 	for (const std::string& self : CompiledCallsCompare::ForeignSelves("timer")) spec.mSelves.push_back(self);
-	spec.mMethods = {"setLoc", "setPiv", "setRot", "setScl"};
+	spec.mMethods = {"setLoc", "setPiv", "setRot", "setScl", "addLoc", "addPiv", "addRot", "addScl",
+	                 "getLoc", "getPiv", "getRot", "getScl"};
 	spec.mValues = CompiledCallsCompare::Values();
 	spec.mValues.push_back("a");
 	CompiledCallsCompare::Expect(spec, 24);
