@@ -26,7 +26,7 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 /// The base of every engine object and class a script makes: each object has the methods
 /// getClass, getClassName and setInterface, and each class table new, extend, getClassName
 /// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept with it.
-/// While the JIT is on, the methods a game calls for every object of every frame (a transform's setters, adders and getters of its location, pivot, rotation and scale) are Lua functions compiled into the calling code, so debug.getinfo reports them as Lua functions; they behave as the C functions they stand for.
+/// While the JIT is on, the methods a game calls for every object of every frame (a transform's setters, adders and getters of its location, pivot, rotation and scale; a vertex buffer's writeFloat and writeColor32) are Lua functions compiled into the calling code, so debug.getinfo reports them as Lua functions; they behave as the C functions they stand for.
 /// Made by: the new() of any class (KOVAProp.new())
 /// Example:
 ///     KOVAProp.extend("Ship", function(interface, class, superInterface)

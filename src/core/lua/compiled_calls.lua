@@ -79,13 +79,13 @@ function shapes.numbers(entry, fallback)
 		if type(self) == "userdata" and entry(self, 4, n0(a), n0(b), n0(c), n0(d)) == 0 then return end
 		return fallback(self, a, b, c, d)
 	end
-	return function(...)
+	return function(self, ...)
 		local n = select("#", ...)
-		if n == 5 then return w4(...) end
-		if n == 3 then return w2(...) end
-		if n == 4 then return w3(...) end
-		if n == 2 then return w1(...) end
-		return fallback(...)
+		if n == 4 then return w4(self, ...) end
+		if n == 2 then return w2(self, ...) end
+		if n == 3 then return w3(self, ...) end
+		if n == 1 then return w1(self, ...) end
+		return fallback(self, ...)
 	end
 end
 
