@@ -792,28 +792,16 @@ int KOVATransform::CompiledSetLoc(void* block, double x, double y, double z) {
 	return 0;
 }
 
-int KOVATransform::CompiledSetPiv(void* block, double x, double y, double z) {
-	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
-	if (!self) return 1;
-	self->SetPiv((float)x, (float)y, (float)z);
-	return 0;
-}
-
-int KOVATransform::CompiledSetRot(void* block, double x, double y, double z) {
-	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
-	if (!self) return 1;
-	self->SetRot((float)x, (float)y, (float)z);
-	return 0;
-}
-
-int KOVATransform::CompiledSetScl(void* block, double x, double y, double z) {
-	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
-	if (!self) return 1;
-	self->SetScl((float)x, (float)y, (float)z);
-	return 0;
-}
-
 namespace {
+
+/// A compiled setter's work: the setter of a live transform.
+template <void (KOVATransform::*SETTER)(float, float, float)>
+int CompiledSetter(void* block, double x, double y, double z) {
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+	if (!self) return 1;
+	(self->*SETTER)((float)x, (float)y, (float)z);
+	return 0;
+}
 
 /// The compiled adders' and getters' common part: the member of a live transform.
 template <USMetaVec3D<float> KOVATransform::*MEMBER>
@@ -837,6 +825,16 @@ struct CompiledMember {
 };
 
 } // namespace
+
+int KOVATransform::CompiledSetPiv(void* block, double x, double y, double z) {
+	return CompiledSetter<&KOVATransform::SetPiv>(block, x, y, z);
+}
+int KOVATransform::CompiledSetRot(void* block, double x, double y, double z) {
+	return CompiledSetter<&KOVATransform::SetRot>(block, x, y, z);
+}
+int KOVATransform::CompiledSetScl(void* block, double x, double y, double z) {
+	return CompiledSetter<&KOVATransform::SetScl>(block, x, y, z);
+}
 
 int KOVATransform::CompiledAddLoc(void* block, double x, double y, double z) {
 	return CompiledMember<&KOVATransform::mLoc>::Add(block, x, y, z);
