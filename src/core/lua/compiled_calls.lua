@@ -12,11 +12,17 @@
 -- the interpreter costs several C calls).
 local ffi = ...
 local type, select, rawget, rawset, pairs = type, select, rawget, rawset, pairs
+local dump, loadstring = string.dump, loadstring
 
+-- The wrapper makers, by shape. A maker keeps no upvalue: each method gets a copy of its maker
+-- (and so wrappers of its own bytecode), because LuaJIT keeps one trace per function's
+-- bytecode where an interpreted caller enters it: wrappers of two methods sharing bytecode
+-- would keep leaving each other's trace for the interpreter, where an FFI call is slow.
+-- Each takes type and select, the entry, the C API version and the shape's values.
 local shapes = {}
 
 -- self and three numbers, each its default when it is not a number.
-function shapes.set3(entry, fallback, dx, dy, dz)
+function shapes.set3(type, _, entry, fallback, dx, dy, dz)
 	return function(self, x, y, z)
 		if type(self) == "userdata"
 			and entry(self, type(x) == "number" and x or dx, type(y) == "number" and y or dy,
@@ -28,7 +34,7 @@ function shapes.set3(entry, fallback, dx, dy, dz)
 end
 
 -- self and three numbers, the second defaulting to the first (a scale).
-function shapes.set3xy(entry, fallback, dx, _, dz)
+function shapes.set3xy(type, _, entry, fallback, dx, _, dz)
 	return function(self, x, y, z)
 		if type(self) == "userdata" then
 			local fx = type(x) == "number" and x or dx
@@ -39,7 +45,7 @@ function shapes.set3xy(entry, fallback, dx, _, dz)
 end
 
 -- self and four numbers, each its default when it is not a number.
-function shapes.set4(entry, fallback, da, db, dc, dd)
+function shapes.set4(type, _, entry, fallback, da, db, dc, dd)
 	return function(self, a, b, c, d)
 		if type(self) == "userdata"
 			and entry(self, type(a) == "number" and a or da, type(b) == "number" and b or db,
@@ -50,9 +56,8 @@ function shapes.set4(entry, fallback, da, db, dc, dd)
 	end
 end
 
--- Three numbers of self, written by the entry into a buffer of this wrapper's own.
-function shapes.get3(entry, fallback)
-	local out = ffi.new("float[3]")
+-- Three numbers of self, written by the entry into out (a float[3] of this wrapper's own).
+function shapes.get3(type, _, entry, fallback, out)
 	return function(self)
 		if type(self) == "userdata" and entry(self, out) == 0 then return out[0], out[1], out[2] end
 		return fallback(self)
@@ -60,8 +65,9 @@ function shapes.get3(entry, fallback)
 end
 
 -- Every argument after self as a number (0 for any other value): one to four go to the entry
--- with their count, any other count to the C API version.
-function shapes.numbers(entry, fallback)
+-- with their count, any other count to the C API version. The vararg dispatcher runs
+-- interpreted where its caller does (LuaJIT starts no trace at a vararg function).
+function shapes.numbers(type, select, entry, fallback)
 	local function n0(v) return type(v) == "number" and v or 0 end
 	local function w1(self, a)
 		if type(self) == "userdata" and entry(self, 1, n0(a), 0, 0, 0) == 0 then return end
@@ -102,7 +108,12 @@ local M = {}
 function M.method(name, shape, signature, entry, fallback, ...)
 	local wrapper = wrappers[entry]
 	if not wrapper then
-		wrapper = shapes[shape](ffi.cast(signature, entry), fallback, ...)
+		local make = loadstring(dump(shapes[shape]))
+		if shape == "get3" then
+			wrapper = make(type, select, ffi.cast(signature, entry), fallback, ffi.new("float[3]"))
+		else
+			wrapper = make(type, select, ffi.cast(signature, entry), fallback, ...)
+		end
 		wrappers[entry] = wrapper
 		toC[wrapper] = fallback
 		toLua[fallback] = wrapper
