@@ -55,12 +55,8 @@ int NavigationType(WebKitNavigationType type) {
 
 namespace {
 
-// The pages with a view, to find a view's page: each is added as it gets its view and takes
-// itself out as it goes (main thread only).
-std::vector<KovaWpePage*>& AttachedPages() {
-	static std::vector<KovaWpePage*> sPages;
-	return sPages;
-}
+// The key under which a view holds its page (see ForView).
+constexpr const char* kPageKey = "kova-page";
 
 bool IsGameURL(const std::string& url) {
 	std::string prefix = std::string(KovaHostWebPage::GAME_SCHEME) + ":";
@@ -87,7 +83,7 @@ void KovaWpePage::Attach(const KovaWebLibrary& library, WebKitWebContext* contex
 	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable);
 	WebKitWebViewBackend* viewBackend = mLibrary->webkit_web_view_backend_new(backend, OnBackendGone, mExport);
 	mView = mLibrary->webkit_web_view_new_with_context(viewBackend, mContext);
-	AttachedPages().push_back(this);
+	mLibrary->g_object_set_data(reinterpret_cast<GObject*>(mView), kPageKey, this);
 	// A page is visible and focused as far as WebKit knows: the host decides what is drawn.
 	mLibrary->wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible |
 	                                                           wpe_view_activity_state_focused |
@@ -134,11 +130,8 @@ void KovaWpePage::Unavailable(const std::string& why) {
 	mSettleBy = 0.0;
 }
 
-KovaWpePage* KovaWpePage::ForView(WebKitWebView* view) {
-	for (KovaWpePage* page : AttachedPages()) {
-		if (page->mView == view) return page;
-	}
-	return nullptr;
+KovaWpePage* KovaWpePage::ForView(const KovaWebLibrary& library, WebKitWebView* view) {
+	return static_cast<KovaWpePage*>(library.g_object_get_data(reinterpret_cast<GObject*>(view), kPageKey));
 }
 
 bool KovaWpePage::ServesGameFile(const std::string& uri) {
@@ -155,7 +148,7 @@ bool KovaWpePage::ServesGameFile(const std::string& uri) {
 
 KovaWpePage::~KovaWpePage() {
 	if (!mView) return;
-	AttachedPages().erase(std::remove(AttachedPages().begin(), AttachedPages().end(), this), AttachedPages().end());
+	mLibrary->g_object_set_data(reinterpret_cast<GObject*>(mView), kPageKey, nullptr);
 	for (Event& event : mEvents) Drop(event);
 	// Nothing of WebKit's reaches this page any more; the view goes with its last reference
 	// (a script still running holds one until it answers) and takes its web process along.

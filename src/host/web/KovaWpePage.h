@@ -28,8 +28,11 @@ public:
 	void Attach(const KovaWebLibrary& library, WebKitWebContext* context);
 	/// WebKit cannot start: each load asked, and each to come, fails as a stand-in page's does.
 	void Unavailable(const std::string& why);
-	/// The page whose view this is, or null.
-	static KovaWpePage* ForView(WebKitWebView* view);
+	/// The page whose view this is, or null once the page went (a script still running may keep
+	/// the view). The view holds its page's address from Attach until the page goes: nothing
+	/// outside the two keeps it, so no list of pages has to outlive them (a game ended by
+	/// exit() destroys its pages from the exit handlers, after the statics made since).
+	static KovaWpePage* ForView(const KovaWebLibrary& library, WebKitWebView* view);
 	/// Whether a request for the game's file at uri comes from a game page: the page shown is
 	/// one of the game's (its load's URL is a game: one), or it is the document of the game:
 	/// page a load allowed last is going to (answered once).
