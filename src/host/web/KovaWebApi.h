@@ -270,5 +270,7 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(WebKitNavigationType, webkit_navigation_action_get_navigation_type, (WebKitNavigationAction*))                \
 	X(WebKitURIRequest*, webkit_navigation_action_get_request, (WebKitNavigationAction*))                           \
 	X(const gchar*, webkit_uri_request_get_uri, (WebKitURIRequest*))                                                \
+	X(WebKitURIRequest*, webkit_uri_request_new, (const gchar* uri))                                                \
+	X(const gchar*, webkit_back_forward_list_item_get_uri, (WebKitBackForwardListItem*))                            \
 	X(void, webkit_policy_decision_use, (WebKitPolicyDecision*))                                                    \
 	X(void, webkit_policy_decision_ignore, (WebKitPolicyDecision*))

@@ -182,7 +182,10 @@ void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool 
 void KovaWpePage::LoadRequest(const std::string& url) {
 	std::string target = URLOfRequest(url);
 	Unpainted(target);
-	Ask(target, [this, target] { mLibrary->webkit_web_view_load_uri(mView, target.c_str()); });
+	Ask(target, [this, target] {
+		mLibrary->webkit_web_view_load_uri(mView, target.c_str());
+		return AsWebKitNames(target);
+	});
 }
 
 void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) {
@@ -194,6 +197,7 @@ void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) 
 		GBytes* bytes = mLibrary->g_bytes_new(html.data(), html.size());
 		mLibrary->webkit_web_view_load_bytes(mView, bytes, "text/html", "UTF-8", hasBase ? base.c_str() : nullptr);
 		mLibrary->g_bytes_unref(bytes);
+		return hasBase ? AsWebKitNames(base) : std::string("about:blank");
 	});
 }
 
@@ -215,6 +219,7 @@ void KovaWpePage::Step(bool forward) {
 		Ask(EngineURL(), [this, forward] {
 			if (forward) mLibrary->webkit_web_view_go_forward(mView);
 			else mLibrary->webkit_web_view_go_back(mView);
+			return std::string();
 		}, NAVIGATION_BACK_FORWARD);
 		return;
 	}
@@ -223,14 +228,21 @@ void KovaWpePage::Step(bool forward) {
 	std::shared_ptr<WebKitBackForwardListItem> held(
 	    static_cast<WebKitBackForwardListItem*>((library->g_object_ref)(item)),
 	    [library](WebKitBackForwardListItem* kept) { (library->g_object_unref)(kept); });
-	Ask(EngineURL(), [this, held] { mLibrary->webkit_web_view_go_to_back_forward_list_item(mView, held.get()); },
-	    NAVIGATION_BACK_FORWARD);
+	Ask(EngineURL(), [this, held] {
+		mLibrary->webkit_web_view_go_to_back_forward_list_item(mView, held.get());
+		const char* uri = mLibrary->webkit_back_forward_list_item_get_uri(held.get());
+		return std::string(uri ? uri : "");
+	}, NAVIGATION_BACK_FORWARD);
 }
 
 void KovaWpePage::Reload() {
 	if (!mView) return;
 	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_reload(mView); }, NAVIGATION_RELOAD);
+	Ask(EngineURL(), [this] {
+		std::string shown = EngineURL();
+		mLibrary->webkit_web_view_reload(mView);
+		return shown;
+	}, NAVIGATION_RELOAD);
 }
 
 void KovaWpePage::StopLoading() {
@@ -248,11 +260,14 @@ void KovaWpePage::StopLoading() {
 	for (const Event& event : mEvents) asking = asking && !(event.mKind == Event::SHOULD_START && event.mAsked);
 	Replace();
 	if (asking) {
-		// Asked, and not yet asked about: WebKit drops it, its question perhaps still to come.
-		Queue(Cancelled(mAskedURL));
+		// Asked, and not yet asked about: WebKit drops it, its question perhaps still to come
+		// (refused then, without a word).
+		if (mExpected.empty()) mExpected.push_back(mAskedURL);
+		for (const std::string& url : mExpected) Queue(Cancelled(url));
+		mStopped.swap(mExpected);
+		mExpected.clear();
 		Finished(true);
 		mLoadAsked = false;
-		mStoppedAsks = true;
 	}
 	mLibrary->webkit_web_view_stop_loading(mView);
 }
@@ -306,7 +321,7 @@ struct KovaWpePage::Probe {
 	KovaWpePage* mPage;  ///< the page, while it waits for the answer; then null
 };
 
-void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int type) {
+void KovaWpePage::Ask(const std::string& url, std::function<std::string()> load, int type) {
 	if (!mView) {
 		if (!mWhy.empty()) {
 			Queue(KovaStandInPage::Failure(url, mWhy));
@@ -318,7 +333,7 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int ty
 	}
 	mAskedURL = url;
 	mAskedType = type;
-	mStoppedAsks = false;
+	mStopped.clear();
 	mAskAgain = std::move(load);
 	mLoadAsked = true;
 	mReloadedForMemory = false;
@@ -328,7 +343,7 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int ty
 		Restart();
 		return;
 	}
-	mAskAgain();
+	AskWebKit();
 	// A page already up answers a script at once unless it hangs: one sent with the load
 	// finds a hang before WebKit does (it waits seconds for its process).
 	if (mProcessUp && !mProbe && mLoadAsked) {
@@ -336,6 +351,22 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int ty
 		mProbeSince = Now();
 		mLibrary->webkit_web_view_run_javascript(mView, "0", nullptr, OnProbeDone, mProbe);
 	}
+}
+
+void KovaWpePage::AskWebKit() {
+	// The question about it is known by the URL it names from the page's own, its frames'
+	// included.
+	std::string url = mAskAgain();
+	if (!url.empty()) mExpected.push_back(url);
+}
+
+std::string KovaWpePage::AsWebKitNames(const std::string& url) const {
+	// As WebKit reads it (its scheme and host in small letters, an empty path made "/", ...).
+	WebKitURIRequest* request = mLibrary->webkit_uri_request_new(url.c_str());
+	const char* uri = mLibrary->webkit_uri_request_get_uri(request);
+	std::string named = uri ? uri : url;
+	mLibrary->g_object_unref(request);
+	return named;
 }
 
 void KovaWpePage::Restart() {
@@ -593,6 +624,7 @@ void KovaWpePage::Decide(Event& event, bool load) {
 		mLibrary->webkit_policy_decision_ignore(event.mDecision);
 		mLoadAsked = true;
 		mLibrary->webkit_web_view_load_uri(mView, event.mURL.c_str());
+		mExpected.push_back(event.mURL);
 	} else if (load && event.mReplaced) {
 		// A later navigation replaced it before it was decided: it never begins (WebKit
 		// dropped it), and says so next.
@@ -600,10 +632,14 @@ void KovaWpePage::Decide(Event& event, bool load) {
 		mEvents.push_front(Cancelled(event.mURL));
 		Finished(true);
 	} else if (load) {
-		mAllowedURL = event.mURL;
-		mAwaitingStart = event.mAsked;
-		// The game's files are read by the document of a game page it goes to.
-		mGameRequest = IsGameURL(event.mURL) ? WithoutFragment(event.mURL) : std::string();
+		// The game's load names its start and the document that reads the game's files (that
+		// of a game page it goes to). A navigation of the page's own may be a frame's: it
+		// changes neither.
+		if (event.mAsked) {
+			mAllowedURL = event.mURL;
+			mAwaitingStart = true;
+			mGameRequest = IsGameURL(event.mURL) ? WithoutFragment(event.mURL) : std::string();
+		}
 		mLibrary->webkit_policy_decision_use(event.mDecision);
 	} else {
 		// Nothing comes of it to wait for.
@@ -740,12 +776,24 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	event.mNavigationType = NavigationType(library.webkit_navigation_action_get_navigation_type(action));
 	event.mDecision = static_cast<WebKitPolicyDecision*>((library.g_object_ref)(decision));
 	event.mNewWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-	event.mAsked = page->mLoadAsked && !event.mNewWindow;
-	if (page->mStoppedAsks && !page->mLoadAsked && event.mNavigationType == KOVAWebPage::NAVIGATION_OTHER) {
+	auto stopped = std::find(page->mStopped.begin(), page->mStopped.end(), event.mURL);
+	if (!event.mNewWindow && stopped != page->mStopped.end()) {
 		// The question of a load stopped before it was asked about: its failure was told.
-		page->mStoppedAsks = false;
+		page->mStopped.erase(stopped);
 		library.webkit_policy_decision_ignore(decision);
 		library.g_object_unref(event.mDecision);
+		return TRUE;
+	}
+	// WebKit asks about every frame's navigations alike: the game's load is the one naming a
+	// load the game asked and WebKit has not asked about yet; any other is the page's own.
+	auto asked = std::find(page->mExpected.begin(), page->mExpected.end(), event.mURL);
+	event.mAsked = !event.mNewWindow && asked != page->mExpected.end();
+	if (!event.mAsked && !event.mNewWindow && (event.mURL == "about:blank" || event.mURL == "about:srcdoc")) {
+		// A navigation of the page's own to an empty document (a frame it fills itself) loads
+		// nothing from anywhere: it goes on unasked, so frames made without end ask nothing.
+		library.webkit_policy_decision_use(decision);
+		library.g_object_unref(event.mDecision);
+		page->Heard();
 		return TRUE;
 	}
 	// A load asked again in a new process (its old one hung) is what the game asked for:
@@ -755,8 +803,14 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	}
 	page->mRestartType = -1;
 	page->Heard();
-	// The game's load this asks about replaces one of its loads not yet begun.
-	if (event.mAsked) page->Replace();
+	if (event.mAsked) {
+		// The game's load this asks about replaces one of its loads not yet begun, and those
+		// asked before it that WebKit never asked about never begin.
+		page->Replace();
+		for (auto it = page->mExpected.begin(); it != asked; ++it) page->Queue(page->Cancelled(*it));
+		if (asked != page->mExpected.begin()) page->Finished(true);
+		page->mExpected.erase(page->mExpected.begin(), asked + 1);
+	}
 	std::string url = event.mURL;
 	page->Queue(std::move(event));
 	page->Unpainted(url);
@@ -768,8 +822,10 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 	page->Heard();
 	if (event == WEBKIT_LOAD_STARTED) {
 		// The start names the page the load is for: WebKit's own URL still names the page
-		// being left when a link was followed.
-		std::string url = page->mAllowedURL.empty() ? page->EngineURL() : page->mAllowedURL;
+		// being left when a link was followed, so a load of the page's own is named again
+		// once its page arrives (or it fails).
+		page->mStartedAsked = !page->mAllowedURL.empty();
+		std::string url = page->mStartedAsked ? page->mAllowedURL : page->EngineURL();
 		page->mAllowedURL.clear();
 		page->mAwaitingStart = false;
 		page->mStartedURL = url;
@@ -787,6 +843,10 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		// page changes: it is asked for one more.
 		if (!page->mCommitted && page->mUnshownFrame) page->Repaint();
 		page->mCommitted = page->mProcessUp = true;
+		if (!page->mStartedAsked) {
+			page->mStartedURL = page->EngineURL();
+			if (Event* start = page->HeldStart()) start->mURL = page->mStartedURL;
+		}
 		// The view shows the load's page from now on: whether it is the game's decides who
 		// reads the game's files.
 		page->mCommittedURL = page->mStartedURL.empty() ? page->EngineURL() : page->mStartedURL;
@@ -817,6 +877,7 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 	page->mGameRequest.clear();
 	const char* domain = error ? library.g_quark_to_string(error->domain) : "";
 	Event event{Event::FAILED, uri ? uri : ""};
+	if (Event* start = page->mStartedAsked ? nullptr : page->HeldStart()) start->mURL = event.mURL;
 	event.mError = ErrorJson(domain, error ? error->code : 0, error ? error->message : "", event.mURL);
 	// WebKit's policy stopped it before it began: a download, a navigation WebKit refuses.
 	event.mNeverBegan = domain && strcmp(domain, "WebKitPolicyError") == 0;
@@ -837,6 +898,7 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	page->mAwaitingStart = page->mProvisional = false;
 	page->mGameRequest.clear();
 	page->mCommittedURL.clear();  // nothing shows now
+	page->mExpected.clear();      // nothing asked of the process is asked about any more
 	// Scripts it left unanswered are answered no more.
 	page->DropUnanswered();
 	page->DropProbe();
@@ -853,12 +915,16 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	if (restarting && page->mAskAgain) {
 		// Asked again as what the game asked: a reload or a step in the history keeps its type.
 		page->mRestartType = page->mAskedType;
-		page->mAskAgain();
+		page->AskWebKit();
 	} else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT && !page->mLoadAsked && !page->mReloadedForMemory) {
 		// The page loads again, in a new process: once for each load the game asks (one that
 		// grows past the limit at once is not loaded without end).
 		page->mReloadedForMemory = true;
+		// Asked about as a load of WebKit's own, by the page's URL: known as the view's, so the
+		// game page it may be reads the game's files.
+		std::string shown = page->EngineURL();
 		page->mLibrary->webkit_web_view_reload(page->mView);
+		page->mExpected.push_back(shown);
 	}
 }
 

@@ -124,7 +124,7 @@ private:
 	std::string mWhy;                  ///< why WebKit cannot start (Unavailable), or ""
 	struct WaitingLoad {
 		std::string mURL;
-		std::function<void()> mLoad;
+		std::function<std::string()> mLoad;
 		int mType;
 	};
 	std::vector<WaitingLoad> mWaitingLoads;  ///< loads asked before Attach, in order
@@ -145,8 +145,14 @@ private:
 	std::string mCommittedURL;         ///< the URL of the load whose page the view shows (its page began to arrive)
 	std::string mGameRequest;          ///< the game: document a load allowed goes to, until it is asked for
 	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
-	bool mStoppedAsks = false;         ///< a load was stopped before WebKit asked about it (until the next load)
-	std::function<void()> mAskAgain;   ///< asks the last load again, in a new web process
+	/// The URLs (as WebKit names them) of the loads asked of WebKit that it has not asked about
+	/// yet, oldest first: its question about one of them is the game's, any other the page's own.
+	std::vector<std::string> mExpected;
+	std::vector<std::string> mStopped;  ///< loads stopped before WebKit asked about them (until the next load)
+	bool mStartedAsked = false;        ///< the load that started last is the game's (named by what it asked)
+	/// Asks WebKit for the load asked last (again, in a new web process, when its old one hung);
+	/// gives the URL WebKit asks about it by, or "" where it asks nothing.
+	std::function<std::string()> mAskAgain;
 	std::string mAskedURL;             ///< the URL of the load asked last
 	int mAskedType = -1;               ///< the navigation type of the load asked last (back, reload) or -1
 	int mRestartType = -1;             ///< the type the load asked again in a new process keeps, or -1
@@ -169,7 +175,11 @@ private:
 	void Step(bool forward);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
 	/// type: the navigation type it keeps when it is asked again in a new process, or -1.
-	void Ask(const std::string& url, std::function<void()> load, int type = -1);
+	void Ask(const std::string& url, std::function<std::string()> load, int type = -1);
+	/// Asks WebKit for the load asked last (mAskAgain) and expects its question.
+	void AskWebKit();
+	/// The URL as WebKit names it.
+	std::string AsWebKitNames(const std::string& url) const;
 	/// Ends the web process for the load waiting, which goes on in a new one.
 	void Restart();
 	/// The page was heard of: the probe, if any, is answered.

@@ -30,7 +30,12 @@ serving:run(function()
 				if path then
 					served[#served + 1] = path
 					local page = "<html><head><title>" .. path .. "</title></head><body>served</body></html>"
-					if path == "/steal" then
+					if path == "/frames" then
+						-- A page adding a frame every 20 ms, an empty one and one from here in turn.
+						page = "<title>frames</title><body><script>var n = 0; setInterval(function() { "
+							.. "var f = document.createElement('iframe'); f.src = n % 2 ? 'about:blank' : '/frame' + n; "
+							.. "n++; document.body.appendChild(f); }, 20);</script></body>"
+					elseif path == "/steal" then
 						-- A web page framed by a game page, reading the game's files as it would.
 						page = "<script>var x = new XMLHttpRequest(); x.open('GET', 'game:///first.html', false); "
 							.. "x.send(); parent.postMessage('read ' + x.status, '*');</script>"
@@ -245,6 +250,49 @@ part("a game page reads its own files; a web page it frames cannot", function()
 		"the frame's refusal")
 	T.check(refused:match("^frame%-src") and js(web, "String(window.got)") == "null", "refused by " .. refused)
 	for _, path in ipairs(served) do T.check(path ~= "/steal", "the web page was never asked for") end
+	web:closeWebView()
+end)
+
+part("a page's frames neither take the game's load nor raise its events", function()
+	-- A page adding frames without end, then the game's own load (regression: each load
+	-- failed, the frames' loads taken for it, one raising the start and every later one a
+	-- failure; a page of empty frames flooded the listener with failures).
+	local web = W.new()
+	local events = {}
+	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
+		events[#events + 1] = "should " .. nav .. " " .. url
+		return true
+	end)
+	for id, name in pairs(names) do
+		web:setListener(id, function(self) events[#events + 1] = name .. " " .. tostring(self:getCurrentRequest()) end)
+	end
+	-- The events but the questions about the page's frames.
+	local function own()
+		local kept = {}
+		for _, event in ipairs(events) do
+			if not event:match("^should 5 http://.*/frame%d+$") then kept[#kept + 1] = event end
+		end
+		return table.concat(kept, ",")
+	end
+	web:initWebView(0, 0, 200, 200, false)
+	local frames = "http://127.0.0.1:" .. port .. "/frames"
+	for round = 1, 3 do
+		events = {}
+		web:loadRequest(frames)
+		waitFor(function() return own():find("finish " .. frames, 1, true) end, round .. ": the page of frames")
+		-- Its frames are asked about, each once, and raise nothing else (the empty ones nothing).
+		local framed = #served
+		waitFor(function() return #served >= framed + 3 end, round .. ": the page's frames")
+		T.check(own() == "should 5 " .. frames .. ",start " .. frames .. ",finish " .. frames,
+			round .. ": the page's own events: " .. own())
+		events = {}
+		web:loadRequest("second.html")
+		waitFor(function() return own():find("finish game:///second.html", 1, true) or own():find("fail ", 1, true) end,
+			round .. ": the game's load's end")
+		T.check(own() == "should 5 game:///second.html,start game:///second.html,finish game:///second.html",
+			round .. ": the game's load: " .. own())
+		T.check(js(web, "document.title") == "second", round .. ": the game's page shows")
+	end
 	web:closeWebView()
 end)
 
