@@ -20,6 +20,10 @@ constexpr double kSettleTime = 5.0;
 constexpr double kLastPaintTime = 0.1;
 // The domain of the failures the page itself reports about its web process.
 constexpr const char* kProcessDomain = "WebKitWebProcess";
+// WebKit's code for a load it refuses for its port (WebKitPolicyError's "cannot use restricted
+// port"), and the page it shows then.
+constexpr int kRestrictedPort = 103;
+constexpr const char* kEmptyPage = "about:blank";
 // The script world the game's scripts run in: its own globals and built-ins, which the page's
 // scripts cannot reach (they share the page's document with it).
 constexpr const char* kWorld = "kova";
@@ -847,11 +851,26 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 			page->mStartedURL = page->EngineURL();
 			if (Event* start = page->HeldStart()) start->mURL = page->mStartedURL;
 		}
+		page->mProvisional = false;
+		page->mGameRequest.clear();
+		if (page->mStartedAsked && page->mStartedURL != kEmptyPage && page->EngineURL() == kEmptyPage) {
+			// WebKit refused the game's load as it began (a port it keeps pages from, such as 9,
+			// here or where a server sent it) and shows an empty page in its place, with no failure
+			// of its own: the load fails as a navigation WebKit refuses does, with no start.
+			Event failed{Event::FAILED, page->mStartedURL};
+			failed.mError = ErrorJson("WebKitPolicyError", kRestrictedPort, "Not allowed to use restricted network port",
+			                          failed.mURL);
+			failed.mNeverBegan = true;
+			page->Queue(std::move(failed));
+			page->mFailed = true;  // WebKit's finish that follows is not told
+			page->Finished(true);
+			page->mCommittedURL = kEmptyPage;
+			page->Queue(Event{Event::MOVED, kEmptyPage});
+			return;
+		}
 		// The view shows the load's page from now on: whether it is the game's decides who
 		// reads the game's files.
 		page->mCommittedURL = page->mStartedURL.empty() ? page->EngineURL() : page->mStartedURL;
-		page->mProvisional = false;
-		page->mGameRequest.clear();
 		if (Event* start = page->HeldStart()) start->mConfirmed = true;
 	} else if (event == WEBKIT_LOAD_REDIRECTED) {
 		// Where it was sent (WebKit's URL names a load asked since, once there is one).

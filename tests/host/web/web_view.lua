@@ -432,6 +432,29 @@ part("every load ends in an event", function()
 	web:clickStop()
 	waitFor(function() return log[#log] == "fail" or log[#log] == "finish" end, "the stopped load's end")
 	T.check(log[#log] == "fail" and log.error.code == 302, "stopped: " .. table.concat(log, ","))
+	-- Loads that cannot connect fail: to a port nothing listens on, and to one WebKit keeps
+	-- pages from, which it refuses as it begins, showing an empty page in the page's place
+	-- (regression: a start, then a finish of that empty page).
+	local closed = assert(socket.bind("127.0.0.1", 0))
+	local _, closedPort = closed:getsockname()
+	closed:close()
+	for _, case in ipairs({
+		{ "http://127.0.0.1:9/", "should 5,fail", "WebKitPolicyError", "about:blank" },
+		{ "http://127.0.0.1:" .. closedPort .. "/", "should 5,start,fail", "g-io-error-quark", "second.html" },
+	}) do
+		-- (Nothing more of the load before comes first.)
+		clear(log)
+		web:loadRequest("second.html")
+		settled(log, "finish")
+		T.check(table.concat(log, ",") == "should 5,start,finish", "before " .. case[1] .. ": " .. table.concat(log, ","))
+		clear(log)
+		log.error = nil
+		web:loadRequest(case[1])
+		waitFor(function() return log[#log] == "fail" or log[#log] == "finish" end, case[1] .. ": its end")
+		T.check(table.concat(log, ",") == case[2] and log.error.domain == case[3] and log.error.URL == case[1],
+			case[1] .. ": " .. table.concat(log, ",") .. " " .. tostring(log.error and log.error.domain))
+		T.check(web:getCurrentRequest():match(case[4] .. "$"), case[1] .. ": then " .. web:getCurrentRequest())
+	end
 	web:closeWebView()
 end)
 
