@@ -481,7 +481,9 @@ void KovaWpePage::DropUnanswered() {
 }
 
 bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) {
-	if (!mView) return false;  // no page yet
+	// No page yet (or none since its process ended): a process still starting, slowly on a
+	// busy machine, is not waited for, nor taken for a hung one.
+	if (!mView || !mPageUp) return false;
 	if (mUnanswered) {
 		if (!mUnansweredLogged) {
 			KovaSystemLog("kova: runJavaScript: the page has not answered an earlier script; scripts give nothing at "
@@ -846,7 +848,7 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		// way than WebKit's reports) and not been drawn, and WebKit draws none again until the
 		// page changes: it is asked for one more.
 		if (!page->mCommitted && page->mUnshownFrame) page->Repaint();
-		page->mCommitted = page->mProcessUp = true;
+		page->mCommitted = page->mProcessUp = page->mPageUp = true;
 		if (!page->mStartedAsked) {
 			page->mStartedURL = page->EngineURL();
 			if (Event* start = page->HeldStart()) start->mURL = page->mStartedURL;
@@ -913,7 +915,7 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	if (reason == WEBKIT_WEB_PROCESS_CRASHED && KovaPageWatch::TakeEnded()) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
 	bool restarting = page->mRestarting && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
 	page->mRestarting = false;
-	page->mUnresponsive = page->mProcessUp = false;  // the next load starts a new process
+	page->mUnresponsive = page->mProcessUp = page->mPageUp = false;  // the next load starts a new process
 	page->mAwaitingStart = page->mProvisional = false;
 	page->mGameRequest.clear();
 	page->mCommittedURL.clear();  // nothing shows now

@@ -51,7 +51,9 @@ public:
 	bool CanGoForward() override;
 	bool IsLoading() override;
 	/// Waits at most JAVASCRIPT_WAIT for the answer; while an earlier script is unanswered,
-	/// gives nothing at once (logged once) until the page answers it.
+	/// gives nothing at once (logged once) until the page answers it. Before a load's page
+	/// arrived (in the view's web process, or in a new one since its last ended) gives nothing
+	/// at once: there is no page to answer yet.
 	bool RunJavaScript(const std::string& script, std::string& result) override;
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
@@ -160,6 +162,7 @@ private:
 	bool mReloadedForMemory = false;   ///< the page was loaded again after its memory limit (once a load)
 	bool mUnresponsive = false;        ///< WebKit found the web process unresponsive (and has not found it answering since)
 	bool mProcessUp = false;           ///< the last load's page arrived: its process answered (a starting one is slow, not hung)
+	bool mPageUp = false;              ///< a load's page arrived since the view, or its last web process, began
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
 	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)

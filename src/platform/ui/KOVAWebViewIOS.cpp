@@ -447,9 +447,10 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 /// dropped unread, and while a script it gave up on is unanswered, later calls give nothing
 /// at once (logged once) until the page answers.
 /// Param: script: the JavaScript source to run in the page, in UTF-8
-/// Return: result: the script's result as text; nothing before initWebView, when the script
-///     throws (its message is logged), when its result is too long or when the page does not
-///     answer in time
+/// Return: result: the script's result as text; nothing before initWebView, at once before the
+///     view's first page arrived (or its first since its process ended: a page still starting
+///     is not waited for), when the script throws (its message is logged), when its result is
+///     too long or when the page does not answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;

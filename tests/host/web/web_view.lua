@@ -7,11 +7,12 @@ local socket = require("socket")
 local W = KOVAWebViewIOS
 
 -- A page server inside the game on loopback, polled once a frame: each request gets a page
--- whose title is its path.
+-- whose title is its path (a request for /held once holding is false again).
 local server = assert(socket.bind("127.0.0.1", 0))
 server:settimeout(0)
 local _, port = server:getsockname()
 local served = {}
+local holding = false
 local serving = KOVACoroutine.new()
 serving:run(function()
 	local clients = {}
@@ -26,9 +27,12 @@ serving:run(function()
 			local chunk, err, partial = c.sock:receive(65536)
 			c.data = c.data .. (chunk or partial or "")
 			local path = c.data:find("\r\n\r\n", 1, true) and c.data:match("^GET (%S+)")
-			if path or err == "closed" then
+			if path == "/held" and holding then
+				if not c.counted then served[#served + 1] = path end
+				c.counted = true
+			elseif path or err == "closed" then
+				if path and not c.counted then served[#served + 1] = path end
 				if path then
-					served[#served + 1] = path
 					local page = "<html><head><title>" .. path .. "</title></head><body>served</body></html>"
 					if path == "/frames" then
 						-- A page adding a frame every 20 ms, an empty one and one from here in turn.
@@ -106,6 +110,17 @@ local function js(web, script)
 	return answer
 end
 
+-- Whether each page of urls has its load's end among the events (a finish or a failure told
+-- about it), and which is missing.
+local function ended(log, urls)
+	for _, url in ipairs(urls) do
+		local found = false
+		for i, name in ipairs(log) do found = found or ((name == "finish" or name == "fail") and log.at[i] == url) end
+		if not found then return false, url end
+	end
+	return true
+end
+
 part("the first view answers at once while WebKit starts, and its loads go on", function()
 	-- The run's first view: WebKit's libraries open on a thread while frames go on, and
 	-- the view keeps what it is asked meanwhile, in order.
@@ -119,6 +134,34 @@ part("the first view answers at once while WebKit starts, and its loads go on", 
 	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish" and log.at[2] == "game:///missing.html",
 		"the replaced load's failure, then the last: " .. table.concat(log, ","))
 	T.check(js(web, "document.title") == "second", "the last load shows")
+	web:closeWebView()
+end)
+
+part("a script asked before a view's first page arrived gives nothing at once, and its loads go on", function()
+	-- The view's web process is up, or starting (for seconds on a busy machine), while its
+	-- first page is held by the server (regression: the script waited its second, the page
+	-- was taken for a hung one, and the next load ended its process and failed, the first
+	-- raising nothing).
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	holding = true
+	local held = "http://127.0.0.1:" .. port .. "/held"
+	web:loadRequest(held)
+	waitFor(function() return served[#served] == "/held" end, "the first page's request")
+	for _ = 1, 3 do
+		local before = socket.gettime()
+		T.check(web:runJavaScript("1+1") == nil, "no page to answer yet")
+		T.check(socket.gettime() - before < 0.5, "at once: " .. (socket.gettime() - before) .. " s")
+	end
+	web:loadRequest("second.html")
+	holding = false
+	waitFor(function() return log.at[#log] == "game:///second.html" and (log[#log] == "finish" or log[#log] == "fail") end,
+		"the second load's end")
+	local ok, missing = ended(log, { held, "game:///second.html" })
+	T.check(ok and log[#log] == "finish", "each load ends, the second shows: " .. table.concat(log, ",") .. " "
+		.. tostring(missing))
+	T.check(js(web, "document.title") == "second", "the page answers")
 	web:closeWebView()
 end)
 
@@ -339,17 +382,6 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	end
 	web:closeWebView()
 end)
-
--- Whether each page of urls has its load's end among the events (a finish or a failure told
--- about it), and which is missing.
-local function ended(log, urls)
-	for _, url in ipairs(urls) do
-		local found = false
-		for i, name in ipairs(log) do found = found or ((name == "finish" or name == "fail") and log.at[i] == url) end
-		if not found then return false, url end
-	end
-	return true
-end
 
 part("a view closed while its script runs takes no frame painted after", function()
 	-- The script outlasts runJavaScript's wait, and the page paints as it ends: its answer and
