@@ -219,11 +219,19 @@ void KovaWpePage::Step(bool forward) {
 	WebKitBackForwardListItem* item = forward ? mLibrary->webkit_back_forward_list_get_forward_item(list)
 	                                          : mLibrary->webkit_back_forward_list_get_back_item(list);
 	if (!item) {
-		// Nowhere to step to: WebKit's own step, which does nothing, as before.
+		// Nowhere to step to: WebKit's own step, which does nothing, as before. Asked again in
+		// a new process (the old one hung; mRestartType is set meanwhile), the page it showed
+		// loads again there, a reload, so the view is not left without a page.
 		Ask(EngineURL(), [this, forward] {
-			if (forward) mLibrary->webkit_web_view_go_forward(mView);
-			else mLibrary->webkit_web_view_go_back(mView);
-			return std::string();
+			if (mRestartType < 0) {
+				if (forward) mLibrary->webkit_web_view_go_forward(mView);
+				else mLibrary->webkit_web_view_go_back(mView);
+				return std::string();
+			}
+			std::string shown = EngineURL();
+			mRestartType = NAVIGATION_RELOAD;
+			mLibrary->webkit_web_view_reload(mView);
+			return shown;
 		}, NAVIGATION_BACK_FORWARD);
 		return;
 	}
@@ -340,6 +348,7 @@ void KovaWpePage::Ask(const std::string& url, std::function<std::string()> load,
 	mStopped.clear();
 	mAskAgain = std::move(load);
 	mLoadAsked = true;
+	mAskedNothing = false;
 	mReloadedForMemory = false;
 	if (!IsAnswering()) {
 		// Its web process would not start the load: it is ended first (the load's failure
@@ -362,6 +371,7 @@ void KovaWpePage::AskWebKit() {
 	// included.
 	std::string url = mAskAgain();
 	if (!url.empty()) mExpected.push_back(url);
+	mAskedNothing = url.empty();
 }
 
 std::string KovaWpePage::AsWebKitNames(const std::string& url) const {
@@ -389,7 +399,7 @@ void KovaWpePage::OnProbeDone(GObject* view, GAsyncResult* result, void* data) {
 	    library.webkit_web_view_run_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
 	if (answer) library.webkit_javascript_result_unref(answer);
 	if (error) library.g_error_free(error);
-	if (probe->mPage) probe->mPage->mProbe = nullptr;
+	if (probe->mPage) probe->mPage->Heard();
 	delete probe;
 }
 
@@ -401,6 +411,9 @@ void KovaWpePage::DropProbe() {
 
 void KovaWpePage::Heard() {
 	DropProbe();
+	// A step with nowhere to go asked nothing of WebKit: once the page is heard of (it does
+	// not hang), no load waits.
+	if (mAskedNothing) mLoadAsked = false;
 }
 
 void KovaWpePage::Tick(double now) {

@@ -152,6 +152,7 @@ private:
 	std::vector<std::string> mExpected;
 	std::vector<std::string> mStopped;  ///< loads stopped before WebKit asked about them (until the next load)
 	bool mStartedAsked = false;        ///< the load that started last is the game's (named by what it asked)
+	bool mAskedNothing = false;        ///< the load asked last asked nothing of WebKit (a step with nowhere to go)
 	/// Asks WebKit for the load asked last (again, in a new web process, when its old one hung);
 	/// gives the URL WebKit asks about it by, or "" where it asks nothing.
 	std::function<std::string()> mAskAgain;

@@ -243,7 +243,8 @@ int KOVAWebViewIOS::_canGoForward(lua_State* L) {
 }
 
 /// Lua: web:clickBack() -> nil
-/// Goes back a page.
+/// Goes back a page; with none to go back to, does nothing. On a page whose process stopped
+/// answering, the step (or, with none to go back to, the page shown) loads in a new process.
 int KOVAWebViewIOS::_clickBack(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoBack();
@@ -251,7 +252,8 @@ int KOVAWebViewIOS::_clickBack(lua_State* L) {
 }
 
 /// Lua: web:clickForward() -> nil
-/// Goes forward a page.
+/// Goes forward a page; with none to go forward to, does nothing. On a page whose process
+/// stopped answering, as clickBack.
 int KOVAWebViewIOS::_clickForward(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoForward();

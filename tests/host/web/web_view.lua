@@ -381,6 +381,27 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 		T.check(js(web, "document.title") == step[3], step[1] .. " shows " .. tostring(web:runJavaScript("document.title")))
 	end
 	web:closeWebView()
+	-- A step back with nowhere to go: on a hung page the page it showed loads again in a new
+	-- process (regression: the process was ended and the view left with no page); on a page
+	-- that answers, nothing happens.
+	web = W.new()
+	log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(not web:canGoBack() and js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1",
+		"a page with nowhere to go back to, about to hang")
+	clear(log)
+	web:clickBack()
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "fail,should 3,start,finish", "back with nowhere to go: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "local", "the page shows again")
+	clear(log)
+	web:clickBack()
+	local moment = socket.gettime() + 0.2
+	waitFor(function() return socket.gettime() > moment end, "a moment")
+	T.check(js(web, "document.title") == "local" and #log == 0, "nothing: " .. table.concat(log, ","))
+	web:closeWebView()
 end)
 
 part("a view closed while its script runs takes no frame painted after", function()
