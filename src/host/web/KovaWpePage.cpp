@@ -18,6 +18,8 @@ namespace {
 constexpr double kSettleTime = 5.0;
 // How long after a load finished a frame painted during it stands for the page.
 constexpr double kLastPaintTime = 0.1;
+// The least time between the scripts sent to see whether a page a load waits on answers.
+constexpr double kProbeSpacing = 0.1;
 // The domain of the failures the page itself reports about its web process.
 constexpr const char* kProcessDomain = "WebKitWebProcess";
 // WebKit's code for a load it refuses for its port (WebKitPolicyError's "cannot use restricted
@@ -279,8 +281,9 @@ void KovaWpePage::StopLoading() {
 		mStopped.swap(mExpected);
 		mExpected.clear();
 		Finished(true);
-		mLoadAsked = false;
 	}
+	// No load asked waits any more (one allowed and not begun, or still to be decided, fails).
+	mLoadAsked = false;
 	mLibrary->webkit_web_view_stop_loading(mView);
 }
 
@@ -357,13 +360,19 @@ void KovaWpePage::Ask(const std::string& url, std::function<std::string()> load,
 		return;
 	}
 	AskWebKit();
-	// A page already up answers a script at once unless it hangs: one sent with the load
-	// finds a hang before WebKit does (it waits seconds for its process).
-	if (mProcessUp && !mProbe && mLoadAsked) {
-		mProbe = new Probe{this};
-		mProbeSince = Now();
-		mLibrary->webkit_web_view_run_javascript(mView, "0", nullptr, OnProbeDone, mProbe);
-	}
+	Watch();
+}
+
+void KovaWpePage::Watch() {
+	// A page already up answers a script at once unless it hangs: one sent while a load waits
+	// to be asked about or to start finds a hang before WebKit does (it waits seconds for its
+	// process), whenever it begins: before the question, or between it and the start.
+	if (!mProcessUp || mProbe || !mLoadAsked || mRestarting) return;
+	double now = Now();
+	if (now < mProbeSince + kProbeSpacing) return;
+	mProbe = new Probe{this};
+	mProbeSince = now;
+	mLibrary->webkit_web_view_run_javascript(mView, "0", nullptr, OnProbeDone, mProbe);
 }
 
 void KovaWpePage::AskWebKit() {
@@ -417,8 +426,10 @@ void KovaWpePage::Heard() {
 }
 
 void KovaWpePage::Tick(double now) {
-	// Nothing heard of the page since a load was asked of it: it hangs.
+	// Nothing heard of the page for a while as a load waits on it: it hangs. Heard of, and the
+	// load still waiting, it is asked again.
 	if (mProbe && mLoadAsked && !mRestarting && now > mProbeSince + HANG_WAIT) Restart();
+	Watch();
 }
 
 void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {

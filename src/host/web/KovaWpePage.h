@@ -99,7 +99,7 @@ public:
 	void Wheel(float x, float y, float dx, float dy) override;
 	void Key(uint32_t keysym, bool pressed, uint32_t modifiers) override;
 	bool HasButtonsHeld() const override { return mHeldButtons != 0; }
-	/// Ends the web process of a page that left a load unheard of for HANG_WAIT.
+	/// Ends the web process of a page that left a load waiting unheard of for HANG_WAIT.
 	void Tick(double now) override;
 
 	/// Whether the page answers: no script of the game's is left unanswered, and WebKit has
@@ -166,8 +166,8 @@ private:
 	bool mPageUp = false;              ///< a load's page arrived since the view, or its last web process, began
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
-	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)
-	double mProbeSince = 0.0;          ///< when it was sent, or the page was last heard of since
+	Probe* mProbe = nullptr;           ///< a script sent while a load waits on a page already up, unanswered (its callback frees it)
+	double mProbeSince = 0.0;          ///< when the last was sent
 
 	enum Answer { ANSWERED, FAILED, UNANSWERED };
 	/// Runs the source in the game's script world of the page, waiting for its answer until
@@ -184,6 +184,8 @@ private:
 	void AskWebKit();
 	/// The URL as WebKit names it.
 	std::string AsWebKitNames(const std::string& url) const;
+	/// Sends a script to a page already up while a load waits on it, unless one is on its way.
+	void Watch();
 	/// Ends the web process for the load waiting, which goes on in a new one.
 	void Restart();
 	/// The page was heard of: the probe, if any, is answered.

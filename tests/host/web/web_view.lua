@@ -345,18 +345,16 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("first.html")
 	settled(log, "finish")
-	-- The script that hangs the page is run once: an answer that came after the wait (dropped)
-	-- would have it run again on a page that hangs by then and never answers. A page that
-	-- answered just before takes it for sure.
+	-- The script that hangs the page never ends: it waits its second and gives nothing, and the
+	-- page hangs from then on, whenever its turn came (a script that hangs it later, from a
+	-- timer, may be answered before the hang begins). A page that answered just before takes
+	-- it for sure.
 	T.check(js(web, "document.title") == "local", "the page answers")
-	local hanging = web:runJavaScript("setTimeout(function() { for (;;) {} }, 0); 1")
-	T.check(hanging == "1" or hanging == nil, "the page is about to hang: " .. tostring(hanging))
-	-- The first script waits its second; the next give nothing at once (regression: a second
-	-- each), until the page answers.
-	T.check(web:runJavaScript("1+1") == nil, "a hung page gives nothing")
+	T.check(web:runJavaScript("for (;;) {}") == nil, "a hung page gives nothing")
+	-- The next give nothing at once (regression: a second each), until the page answers.
 	local before = socket.gettime()
-	for _ = 1, 5 do T.check(web:runJavaScript("1+1") == nil, "still nothing") end
-	T.check(socket.gettime() - before < 2.5, "five scripts without waiting: " .. (socket.gettime() - before) .. " s")
+	for _ = 1, 6 do T.check(web:runJavaScript("1+1") == nil, "still nothing") end
+	T.check(socket.gettime() - before < 2.5, "six scripts without waiting: " .. (socket.gettime() - before) .. " s")
 	-- A load asked of it ends its process, a failure, and goes on in a new one (regression: no
 	-- events, and a headless frame frozen for seconds).
 	clear(log)
@@ -364,12 +362,18 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "fail,should 5,start,finish", "events: " .. table.concat(log, ","))
 	T.check(js(web, "document.title") == "second", "the page in its new process")
+	-- A script that makes the page hang once it answered (its answer may come after the wait on
+	-- a busy machine, the script run all the same: a later one would find the page hung).
+	local function hang(label)
+		local answer = web:runJavaScript("setTimeout(function() { for (;;) {} }, 0); 1")
+		T.check(answer == "1" or answer == nil, label .. ": the page is about to hang: " .. tostring(answer))
+	end
 	-- With no script left unanswered, a load, a reload and a step back asked of a hung page
 	-- each end its process and go on in a new one, keeping their navigation types
 	-- (regression: a reload and a step back were asked as other navigations, and a step back
 	-- sometimes left the view empty).
 	for _, step in ipairs({ { "loadRequest", "5", "local" }, { "clickRefresh", "3", "local" }, { "clickBack", "2", "second" } }) do
-		T.check(js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1", step[1] .. ": the page is about to hang")
+		hang(step[1])
 		clear(log)
 		if step[1] == "loadRequest" then web:loadRequest("first.html") else web[step[1]](web) end
 		settled(log, "finish")
@@ -380,6 +384,22 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 		T.check(events == ending or events == "should " .. step[2] .. "," .. ending, step[1] .. ": " .. events)
 		T.check(js(web, "document.title") == step[3], step[1] .. " shows " .. tostring(web:runJavaScript("document.title")))
 	end
+	-- A page that hangs after WebKit asked about the game's load, before it starts (here: as the
+	-- listener answers): found hung all the same (regression: the load waited without end).
+	local hangs = true
+	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
+		log[#log + 1] = "should " .. nav
+		if hangs then
+			hangs = false
+			hang("hung as asked about")
+		end
+		return true
+	end)
+	clear(log)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish", "hung as asked about: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "local", "the page in its new process")
 	web:closeWebView()
 	-- A step back with nowhere to go: on a hung page the page it showed loads again in a new
 	-- process (regression: the process was ended and the view left with no page); on a page
@@ -389,8 +409,8 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("first.html")
 	settled(log, "finish")
-	T.check(not web:canGoBack() and js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1",
-		"a page with nowhere to go back to, about to hang")
+	T.check(not web:canGoBack(), "nowhere to go back to")
+	hang("back with nowhere to go")
 	clear(log)
 	web:clickBack()
 	settled(log, "finish")
