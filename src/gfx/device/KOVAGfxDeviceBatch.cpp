@@ -534,6 +534,8 @@ void KOVAGfxDevice::MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMe
 bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
                                   const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
                                   const KOVABlendMode& blendMode, SpriteQuad& quad) const {
+	// Short cut: a run of sprites drawn with one state, each through EmitSprite with the
+	// quad made once for the run, instead of each sprite's own setters and EmitQuadScaled.
 	if (!KOVAShortCuts::On() || mQuadRecord) return false;
 	// Each setter a sprite calls would return at once: shader and texture, pen colour, modes,
 	// scissor, UV transform, then the quad deck's preset, primitive and transform modes.
