@@ -4,12 +4,11 @@
 #include <audio/output/SDLSystemData.h>
 #include <audio/sounds/Sound.h>
 #include <gtest/gtest.h>
+#include <support/TestWait.h>
 
 #include <sys/stat.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -46,10 +45,7 @@ TEST(DiskOutputTest, DeviceWritesTheMixedSound) {
 	sound->setLooping(true);
 	sound->play();
 	long start = FileSize(path);
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (FileSize(path) < start + 8 * 512 * 4 && std::chrono::steady_clock::now() < deadline) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
+	EXPECT_TRUE(WaitUntil([&] { return FileSize(path) >= start + 8 * 512 * 4; })) << "the device thread writes on";
 	ORVO::Sound::destroy(sound);
 
 	std::vector<int16_t> samples(FileSize(path) / 2);

@@ -10,6 +10,7 @@
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/images/KOVAImageLoader.h>
 #include <gfx/textures/KOVAImageTexture.h>
+#include <support/TestWait.h>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -59,19 +60,16 @@ struct ImageLoaderTest : ::testing::Test {
 		return value;
 	}
 
-	/// Runs frame updates until the Lua global is true (5 s at most); false on time-out.
+	/// Runs frame updates until the Lua global is true; false when the loads seem hung.
 	static bool PumpUntil(const char* global) {
-		auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-		for (;;) {
+		return WaitUntil([global] {
 			AKUUpdate();
 			lua_State* L = AKUGetMainLuaState();
 			lua_getglobal(L, global);
 			bool set = lua_toboolean(L, -1) != 0;
 			lua_pop(L, 1);
-			if (set) return true;
-			if (std::chrono::steady_clock::now() > end) return false;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
+			return set;
+		});
 	}
 
 	static uint32_t JobCount() {
