@@ -5,9 +5,11 @@
 # step that takes a fraction of one alone.
 : "${KOVA_TEST_HANG_SECONDS:?wait_for.sh: KOVA_TEST_HANG_SECONDS is not set (the tests set it)}"
 
-# lines_matching FILE PATTERN: the number of FILE's lines that match the grep PATTERN.
+# lines_matching FILE PATTERN: the number of FILE's lines that match the grep PATTERN (0 while
+# there is no FILE).
 lines_matching() {
-	grep -c -- "$2" "$1" 2>/dev/null || true
+	count=$(grep -c -- "$2" "$1" 2>/dev/null)
+	echo "${count:-0}"
 }
 
 # wait_for_lines FILE PATTERN COUNT [PID]: waits until COUNT lines of FILE match PATTERN; false
