@@ -201,23 +201,37 @@ TEST_F(ImageLoaderTest, CallsOnALoadingImageAreRefused) {
 
 // A load started by the listener of the load before it used to lose its mark as that job
 // was freed: the image answered while loading, took a third load, and a texture released
-// meanwhile still got its pixels.
+// meanwhile still got its pixels. The chained load can also come back within the very hand-back
+// that started it (a worker decodes the small picture while the main thread is still handing
+// back; a loaded machine or a sanitizer build does so now and then): such a round shows
+// nothing, and another is tried, until one finds the chained load under way.
 TEST_F(ImageLoaderTest, ALoadStartedByTheListenerKeepsItsMark) {
 	Run(R"(
-		calls = 0
-		image = KOVAImageTexture.new()
-		image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
-			calls = calls + 1
-			if calls == 1 then
-				image:loadAsync(picture)
-				chained = true
-			else
-				done = true
-			end
-		end)
-		image:loadAsync(picture)
+		function startRound()
+			calls, chained, done = 0, false, false
+			image = KOVAImageTexture.new()
+			image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
+				calls = calls + 1
+				if calls == 1 then
+					image:loadAsync(picture)
+					chained = true
+				else
+					done = true
+				end
+			end)
+			image:loadAsync(picture)
+		end
 	)");
-	ASSERT_TRUE(PumpUntil("chained"));
+	bool underWay = false;
+	for (int round = 0; round < 20 && !underWay; ++round) {
+		Run("startRound()");
+		ASSERT_TRUE(PumpUntil("chained"));
+		underWay = Number("calls") == 1;
+		if (!underWay) {
+			ASSERT_TRUE(PumpUntil("done"));
+		}
+	}
+	ASSERT_TRUE(underWay) << "no round found the chained load under way";
 	EXPECT_EQ(JobCount(), 1u);
 	testing::internal::CaptureStdout();
 	Run("sizes = select('#', image:getSize())");
