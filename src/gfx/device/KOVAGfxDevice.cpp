@@ -174,6 +174,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
 	mActiveTextures = 0;
+	mSelectedUnit = NO_UNIT;
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
 	mFlatBound = false;
@@ -375,7 +376,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 		if (texture == mTextureUnits[unit] && texture->IsReady()) return true;
 		++mBindChanges;
 		Flush();
-		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+		SelectTextureUnit(unit);
 		mTextureUnits[unit] = texture;
 		if (texture->Bind()) return true;
 		// Its creation failed just now (a refused file, bad data): the default texture instead.
@@ -386,13 +387,19 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 	} else {
 		Flush();
 		++mBindChanges;
-		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+		SelectTextureUnit(unit);
 	}
 	// Nothing can be bound: the unit is emptied in GL too, so what follows never draws with
 	// the texture an earlier draw left bound.
 	KOVAGLBackend::Get().BindTexture(GL_TEXTURE_2D, 0);
 	mTextureUnits[unit] = nullptr;
 	return false;
+}
+
+void KOVAGfxDevice::SelectTextureUnit(uint32_t unit) {
+	if (unit == mSelectedUnit) return;
+	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+	mSelectedUnit = unit;
 }
 
 void KOVAGfxDevice::KeepTextureList(KOVATextureList* list) {
@@ -774,6 +781,8 @@ void KOVAGfxDevice::ResetState() {
 	mVertexMtxInput = VTX_STAGE_MODEL;
 	mVertexMtxOutput = VTX_STAGE_MODEL;
 	if (mTextureUnits.Size()) mTextureUnits[0] = nullptr;
+	// Set again by the frame's first bind, as the state below is set again here.
+	mSelectedUnit = NO_UNIT;
 
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	gl.Disable(GL_BLEND);

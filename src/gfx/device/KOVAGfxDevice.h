@@ -132,6 +132,11 @@ private:
 	uint32_t mSize = BATCH_SIZE;
 	USLeanArray<KOVATextureBase*> mTextureUnits;
 	uint32_t mActiveTextures = 0;
+	static constexpr uint32_t NO_UNIT = ~0u;
+	/// The unit GL's glActiveTexture selects, as the device last set it; NO_UNIT while not
+	/// known (a new context, or one probed while in use) and from each reset of the state.
+	/// Only the device selects units (the host's overlay puts back the one it found).
+	uint32_t mSelectedUnit = NO_UNIT;
 	uint32_t mTextureMemoryUsage = 0;
 	int32_t mMaxTextureSize = 0;
 	uint32_t mTop = 0;  ///< write cursor into the batch
@@ -219,6 +224,8 @@ private:
 	void ChangeDepthMask(bool depthMask);
 	void ChangeBlendMode(const KOVABlendMode& blendMode);
 	void ChangeActiveTextureUnits(uint32_t count);
+	/// Makes GL's active texture unit the one given, calling GL only when it is another.
+	void SelectTextureUnit(uint32_t unit);
 	void ChangePenColor(const USColorVec& color);
 	void BindVertexPreset(uint32_t presetID);
 	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
