@@ -41,6 +41,7 @@
 /// - gfx/viewport/KOVAScissorRect.cpp, .h: the device rectangle kept for the same inputs.
 /// - gfx/device/KOVAGfxDevice.h: a scissor rectangle equal to the last returns at once; the
 ///   pen and ambient colours, the vertex preset and the identity UV transform unchanged.
+/// - gfx/device/KOVAGfxDevice.cpp: a texture bound to the unit GL has selected selects no unit.
 /// - gfx/device/KOVAGfxDeviceTransforms.cpp: a new world matrix on the kept product of the
 ///   later stages only sets the world step; a world matrix given as an affine transform is
 ///   made, compared, kept and tested for the identity four lanes at a time; shaders without

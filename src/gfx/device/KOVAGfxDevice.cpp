@@ -397,7 +397,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 }
 
 void KOVAGfxDevice::SelectTextureUnit(uint32_t unit) {
-	if (unit == mSelectedUnit) return;
+	if (unit == mSelectedUnit && KOVAShortCuts::On()) return;
 	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
 	mSelectedUnit = unit;
 }
