@@ -28,8 +28,11 @@ public:
 	void Attach(const KovaWebLibrary& library, WebKitWebContext* context);
 	/// WebKit cannot start: each load asked, and each to come, fails as a stand-in page's does.
 	void Unavailable(const std::string& why);
-	/// The page whose view this is, or null.
-	static KovaWpePage* ForView(WebKitWebView* view);
+	/// The page whose view this is, or null once the page went (a script still running may keep
+	/// the view). The view holds its page's address from Attach until the page goes: nothing
+	/// outside the two keeps it, so no list of pages has to outlive them (a game ended by
+	/// exit() destroys its pages from the exit handlers, after the statics made since).
+	static KovaWpePage* ForView(const KovaWebLibrary& library, WebKitWebView* view);
 	/// Whether a request for the game's file at uri comes from a game page: the page shown is
 	/// one of the game's (its load's URL is a game: one), or it is the document of the game:
 	/// page a load allowed last is going to (answered once).
@@ -48,7 +51,9 @@ public:
 	bool CanGoForward() override;
 	bool IsLoading() override;
 	/// Waits at most JAVASCRIPT_WAIT for the answer; while an earlier script is unanswered,
-	/// gives nothing at once (logged once) until the page answers it.
+	/// gives nothing at once (logged once) until the page answers it. Before a load's page
+	/// arrived (in the view's web process, or in a new one since its last ended) gives nothing
+	/// at once: there is no page to answer yet.
 	bool RunJavaScript(const std::string& script, std::string& result) override;
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
@@ -94,7 +99,7 @@ public:
 	void Wheel(float x, float y, float dx, float dy) override;
 	void Key(uint32_t keysym, bool pressed, uint32_t modifiers) override;
 	bool HasButtonsHeld() const override { return mHeldButtons != 0; }
-	/// Ends the web process of a page that left a load unheard of for HANG_WAIT.
+	/// Ends the web process of a page that left a load waiting unheard of for HANG_WAIT.
 	void Tick(double now) override;
 
 	/// Whether the page answers: no script of the game's is left unanswered, and WebKit has
@@ -121,7 +126,7 @@ private:
 	std::string mWhy;                  ///< why WebKit cannot start (Unavailable), or ""
 	struct WaitingLoad {
 		std::string mURL;
-		std::function<void()> mLoad;
+		std::function<std::string()> mLoad;
 		int mType;
 	};
 	std::vector<WaitingLoad> mWaitingLoads;  ///< loads asked before Attach, in order
@@ -142,8 +147,15 @@ private:
 	std::string mCommittedURL;         ///< the URL of the load whose page the view shows (its page began to arrive)
 	std::string mGameRequest;          ///< the game: document a load allowed goes to, until it is asked for
 	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
-	bool mStoppedAsks = false;         ///< a load was stopped before WebKit asked about it (until the next load)
-	std::function<void()> mAskAgain;   ///< asks the last load again, in a new web process
+	/// The URLs (as WebKit names them) of the loads asked of WebKit that it has not asked about
+	/// yet, oldest first: its question about one of them is the game's, any other the page's own.
+	std::vector<std::string> mExpected;
+	std::vector<std::string> mStopped;  ///< loads stopped before WebKit asked about them (until the next load)
+	bool mStartedAsked = false;        ///< the load that started last is the game's (named by what it asked)
+	bool mAskedNothing = false;        ///< the load asked last asked nothing of WebKit (a step with nowhere to go)
+	/// Asks WebKit for the load asked last (again, in a new web process, when its old one hung);
+	/// gives the URL WebKit asks about it by, or "" where it asks nothing.
+	std::function<std::string()> mAskAgain;
 	std::string mAskedURL;             ///< the URL of the load asked last
 	int mAskedType = -1;               ///< the navigation type of the load asked last (back, reload) or -1
 	int mRestartType = -1;             ///< the type the load asked again in a new process keeps, or -1
@@ -151,10 +163,11 @@ private:
 	bool mReloadedForMemory = false;   ///< the page was loaded again after its memory limit (once a load)
 	bool mUnresponsive = false;        ///< WebKit found the web process unresponsive (and has not found it answering since)
 	bool mProcessUp = false;           ///< the last load's page arrived: its process answered (a starting one is slow, not hung)
+	bool mPageUp = false;              ///< a load's page arrived since the view, or its last web process, began
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
-	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)
-	double mProbeSince = 0.0;          ///< when it was sent, or the page was last heard of since
+	Probe* mProbe = nullptr;           ///< a script sent while a load waits on a page already up, unanswered (its callback frees it)
+	double mProbeSince = 0.0;          ///< when the last was sent
 
 	enum Answer { ANSWERED, FAILED, UNANSWERED };
 	/// Runs the source in the game's script world of the page, waiting for its answer until
@@ -166,7 +179,13 @@ private:
 	void Step(bool forward);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
 	/// type: the navigation type it keeps when it is asked again in a new process, or -1.
-	void Ask(const std::string& url, std::function<void()> load, int type = -1);
+	void Ask(const std::string& url, std::function<std::string()> load, int type = -1);
+	/// Asks WebKit for the load asked last (mAskAgain) and expects its question.
+	void AskWebKit();
+	/// The URL as WebKit names it.
+	std::string AsWebKitNames(const std::string& url) const;
+	/// Sends a script to a page already up while a load waits on it, unless one is on its way.
+	void Watch();
 	/// Ends the web process for the load waiting, which goes on in a new one.
 	void Restart();
 	/// The page was heard of: the probe, if any, is answered.

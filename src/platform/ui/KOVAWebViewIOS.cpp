@@ -157,10 +157,10 @@ void KOVAWebViewIOS::DonePressed() {
 /// DID_FAIL_LOAD_WITH_ERROR in the next frame update. A form in a page without a
 /// <meta charset> posts its text as windows-1252.
 /// Made by: KOVAWebViewIOS.new(), then web:initWebView(left, top, width, height)
-/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading: told once the page begins to arrive, or with its failure; a load that never begins (a download, a navigation WebKit refuses, such as a page's link to a data: URL) raises no start, only its failure
+/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading: told once the page begins to arrive, or with its failure; a load that never begins (a download, a navigation WebKit refuses, such as a page's link to a data: URL or a load of a port WebKit keeps pages from) raises no start, only its failure
 /// Event: WEB_VIEW_DID_FINISH_LOAD(web: KOVAWebViewIOS): a page finished loading
-/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed (clickStop during a load too); the error's fields are domain, code, description and URL. Domains: WebKit's own (WebKitNetworkError, WebKitPolicyError for a load that never began...), kova-game-files (code 404: no such file in the game), WebKitWebProcess (the page's process ended: code 0 it crashed, 1 it passed its memory limit, 2 it stopped answering and a load goes on in a new one), KovaWebViewsNotAvailable (web views are not available; the description says why)
-/// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it
+/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed (clickStop during a load too); the error's fields are domain, code, description and URL. Domains: WebKit's own (WebKitNetworkError, WebKitPolicyError for a load that never began: code 103 for a port WebKit keeps pages from, such as http://127.0.0.1:9/, after which the view shows an empty page, about:blank; g-io-error-quark code 39 where nothing listens...), kova-game-files (code 404: no such file in the game), WebKitWebProcess (the page's process ended: code 0 it crashed, 1 it passed its memory limit, 2 it stopped answering and a load goes on in a new one), KovaWebViewsNotAvailable (web views are not available; the description says why)
+/// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it. A page's frames ask it too, once for each load of a frame (one the page fills itself, about:blank or about:srcdoc, goes on unasked), and raise no other event: the start, finish and failure events are the view's page's alone, and a frame's load never takes the place of a load the game asked
 /// Constants: NAVIGATION_LINK_CLICKED, NAVIGATION_FORM_SUBMIT, NAVIGATION_BACK_FORWARD, NAVIGATION_RELOAD, NAVIGATION_FORM_RESUBMIT, NAVIGATION_OTHER: why a page loads, passed to the SHOULD_START_LOAD_WITH_REQUEST listener
 void KOVAWebViewIOS::FillClassTable(KOVALuaState& state) {
 	const std::pair<const char*, uint32_t> constants[] = {
@@ -243,7 +243,8 @@ int KOVAWebViewIOS::_canGoForward(lua_State* L) {
 }
 
 /// Lua: web:clickBack() -> nil
-/// Goes back a page.
+/// Goes back a page; with none to go back to, does nothing. On a page whose process stopped
+/// answering, the step (or, with none to go back to, the page shown) loads in a new process.
 int KOVAWebViewIOS::_clickBack(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoBack();
@@ -251,7 +252,8 @@ int KOVAWebViewIOS::_clickBack(lua_State* L) {
 }
 
 /// Lua: web:clickForward() -> nil
-/// Goes forward a page.
+/// Goes forward a page; with none to go forward to, does nothing. On a page whose process
+/// stopped answering, as clickBack.
 int KOVAWebViewIOS::_clickForward(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoForward();
@@ -447,9 +449,10 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 /// dropped unread, and while a script it gave up on is unanswered, later calls give nothing
 /// at once (logged once) until the page answers.
 /// Param: script: the JavaScript source to run in the page, in UTF-8
-/// Return: result: the script's result as text; nothing before initWebView, when the script
-///     throws (its message is logged), when its result is too long or when the page does not
-///     answer in time
+/// Return: result: the script's result as text; nothing before initWebView, at once before the
+///     view's first page arrived (or its first since its process ended: a page still starting
+///     is not waited for), when the script throws (its message is logged), when its result is
+///     too long or when the page does not answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;
