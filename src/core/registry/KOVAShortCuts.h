@@ -42,6 +42,8 @@
 /// - gfx/device/KOVAGfxDevice.h: a scissor rectangle equal to the last returns at once; the
 ///   pen and ambient colours, the vertex preset and the identity UV transform unchanged.
 /// - gfx/device/KOVAGfxDevice.cpp: a texture bound to the unit GL has selected selects no unit.
+/// - gfx/device/KOVAGfxDeviceBatch.cpp: a quad batch of opaque quads from one opaque texture,
+///   under a blend that leaves an opaque source as it is, drawn with GL's blending off.
 /// - gfx/device/KOVAGfxDeviceTransforms.cpp: a new world matrix on the kept product of the
 ///   later stages only sets the world step; a world matrix given as an affine transform is
 ///   made, compared, kept and tested for the identity four lanes at a time; shaders without

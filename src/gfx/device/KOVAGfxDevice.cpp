@@ -168,6 +168,7 @@ void KOVAGfxDevice::ResetStateCache() {
 	mDepthMask = true;
 	mBlendMode = KOVABlendMode();
 	mBlendEnabled = false;
+	mBlendHeld = false;
 	mPenWidth = 1.0f;
 	mShader = nullptr;
 	mShaderFailed = false;
@@ -285,7 +286,8 @@ void KOVAGfxDevice::SetBlendMode(uint32_t srcFactor, uint32_t dstFactor) {
 void KOVAGfxDevice::DisableBlend() {
 	if (!mBlendEnabled) return;
 	Flush();
-	KOVAGLBackend::Get().Disable(GL_BLEND);
+	if (!mBlendHeld) KOVAGLBackend::Get().Disable(GL_BLEND);
+	mBlendHeld = false;
 	mBlendEnabled = false;
 }
 
@@ -670,6 +672,7 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	// Clamped before packing: an over-bright channel would otherwise wrap into its byte.
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
+	mQuadColors &= mFinalColor32;  // the open quad batch's next quads take it
 	if (mShader && mShader->UpdatePenColor(mFinalColor)) CommitShaderUniforms();
 	mPenColorShader = mShader;
 }
@@ -787,6 +790,7 @@ void KOVAGfxDevice::ResetState() {
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	gl.Disable(GL_BLEND);
 	mBlendEnabled = false;
+	mBlendHeld = false;
 	gl.Disable(GL_CULL_FACE);
 	mCullFunc = 0;
 	gl.Disable(GL_DEPTH_TEST);
