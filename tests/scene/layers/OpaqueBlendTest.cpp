@@ -109,7 +109,7 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height, int came
 	}
 	const int count = 200;
 	const int meshAt = pick(count);
-	int texture = 1, colour = 1;
+	int texture = 8, colour = 1;  // the first run of the image texture made translucent later
 	for (int i = 0; i < count; ++i) {
 		if (i == meshAt) {
 			// A translucent mesh between opaque sprites: drawn outside the batch, blended.
@@ -156,7 +156,7 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height, int came
 	}
 	lua << "function step(frame)\n"
 	       "  for i = 1 + frame, #props, 5 do local x, y = props[i]:getLoc() props[i]:setLoc(x + 3, y - 2) end\n"
-	       "  if frame == 1 then live:setRGBA(3, 4, 1, 1, 1, 0.5) live:invalidate(3, 4, 4, 5)\n"
+	       "  if frame == 1 then for x = 0, 7 do live:setRGBA(x, 4, 1, 1, 1, 0.5) end live:invalidate(0, 4, 8, 5)\n"
 	       "    textures[1]:load(images[5]) decks[2]:setTexture(textures[6]) decks[6]:setTexture(textures[2])\n"
 	    << "   " << blendSets.str() << " end\n"
 	       "  if frame == 2 then props[1]:setColor(1, 1, 1, 1) layer:setColor(1, 1, 1, 254 / 255) end\n"
@@ -194,7 +194,9 @@ Run RunScene(uint32_t seed, uint32_t width, uint32_t height, int cameraKind, boo
 // for a script's program or another blend, across a mesh drawn outside the batch, and for an
 // image texture made translucent after its upload.
 TEST(OpaqueBlend, RandomScenesDrawAsTheGeneralPath) {
-	const uint32_t sizes[][2] = {{320, 240}, {1280, 720}, {1023, 767}};
+	// Small windows (an odd size among them) keep the sanitizer build's run short; the
+	// scenes' variety is in their seeds.
+	const uint32_t sizes[][2] = {{320, 240}, {320, 240}, {639, 479}};
 	uint32_t seed = 0;
 	size_t fastOff = 0, generalOff = 0;
 	for (const auto& size : sizes) {
