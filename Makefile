@@ -9,10 +9,6 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 GAME ?= samples/hello
-FUZZ_TARGETS = kova_zip_fuzz kova_inflate_fuzz kova_base64_fuzz kova_hex_fuzz \
-  kova_grammar_tables_fuzz kova_grammar_parse_fuzz kova_json_fuzz kova_xml_fuzz \
-  kova_unpack_fuzz kova_gbk_fuzz kova_particle_script_fuzz kova_png_fuzz kova_jpeg_fuzz kova_webp_fuzz kova_designer_file_fuzz kova_pvr_fuzz \
-  kova_text_bundle_fuzz kova_bmfont_fuzz kova_style_markup_fuzz kova_movie_fuzz
 # Every test entry stops after this long unless it sets its own time-out.
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 120
 
@@ -48,12 +44,12 @@ tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && $(CTEST)
 
-# The libFuzzer programs (clang, installed here only): see tests/fuzz/CMakeLists.txt for how
-# to run them.
+# The libFuzzer programs (clang, installed here only; every target tests/fuzz/CMakeLists.txt
+# lists): see that file for how to run them.
 fuzz:
 	@scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOVA_FUZZ=ON -DKOVA_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kova_fuzzers
 
 # The package's programs and the sprite benchmark (what bench/scene/bunny_compare.sh measures),
 # built as users get them: -O3 with link-time optimisation, in a folder of its own so that

@@ -59,7 +59,8 @@ TEST_F(AKUTest, CallbackGettersAndUserData) {
 	EXPECT_EQ(AKUGetEnterFullscreenCallback(), nullptr);
 	EXPECT_EQ(AKUGetErrorTracebackCallback(), &AKUPrintErrorTraceback);
 	// The setters write the current context's table, which the engine reads.
-	static int opened = 0;
+	static int opened;  // static for the capture-free callback; set here for a repeated run
+	opened = 0;
 	AKUSetOpenWindowCallback([](const char*, double, double) { ++opened; });
 	AKURunMemoryChunk("KOVASim.openWindow('t', 10, 10)", 31);
 	EXPECT_EQ(opened, 1);

@@ -38,6 +38,7 @@ local UNSAFE = {
 	["kovatest.done"] = "ends the test",
 	["kovatest.finish"] = "ends the test",
 	["kovatest.wait"] = "yields; only inside a case",
+	["kovatest.waitForThread"] = "yields; only inside a case",
 	["kovatest.check"] = "raises on a false condition by design",
 	["kovatest.near"] = "raises on a false condition by design",
 	["kovatest.results"] = "raises on a difference by design",

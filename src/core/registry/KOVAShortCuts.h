@@ -9,60 +9,8 @@
 /// start-up ("0" or "off") turns it off for a whole process, so that any scene or game can be
 /// run through the general paths and compared.
 ///
-/// What it gates, every one of them (file: short cut):
-/// - core/lua/KOVABinding.h: the method prologue's class memo (the last class a method's
-///   class was found in, and at which distance).
-/// - core/math/USBox.cpp: a 2D transform of a box skips the products with its zero terms.
-/// - sim/nodes/KOVANode.cpp, KOVANode.h: a scheduled node asked again returns at once; a held
-///   node goes straight to the queue's tail; a node without pull links copies no inputs and
-///   reads no linked value.
-/// - sim/nodes/KOVANodeMgr.cpp: a held node takes no reference of the queue's; the run's end
-///   moves every node back to idle by a new queue serial instead of one by one.
-/// - sim/actions/KOVAAction.cpp: the action walk takes no reference per child.
-/// - sim/animation/KOVATransform.cpp: a zero angle's cosine and sine without the call; the
-///   kept linear parts (only the translation rebuilt); the setters' absent arguments take
-///   their defaults without a type query.
-/// - sim/animation/KOVAEaseDriver.cpp: a link's curve evaluated once per mode and step; the
-///   direct add to a plain float; one update request per destination a step.
-/// - sim/animation/KOVATimer.h: a timer with nothing linked to it schedules no update.
-/// - scene/props/KOVAProp.cpp: visibility without pull links inherits nothing; the moved-only
-///   box (a prop that only moved keeps its world box's planar parts); the kept item bounds
-///   (a deck item's bounds reused while its deck's stamp and the index are unchanged).
-/// - scene/props/KOVAPropRender.cpp: the shader and texture the prop before left bound are
-///   kept; a bound shader with no uniform to upload is not applied again; a prop whose items
-///   bind their own textures (a text box) binds no default texture first.
-/// - scene/text/KOVATextBoxRender.cpp, KOVATextDrawRecord.cpp: a text box drawn again with
-///   its layout, colours, place and glyph pages unchanged writes the quads it kept.
-/// - scene/color/KOVAColor.cpp: a colour without pull links inherits nothing.
-/// - scene/profiler/KOVAProfilerReportBox.cpp: no stripe begun two frame-buffer heights below
-///   the window's top (with the switch off, a box reaching to 1e30 never ends its frame).
-/// - scene/decks/KOVADeck.h: a deck keeps its shader and texture pick.
-/// - scene/decks/KOVAGfxQuad2D.cpp: a quad's bounds kept while its corners are unchanged.
-/// - gfx/viewport/KOVAScissorRect.cpp, .h: the device rectangle kept for the same inputs.
-/// - gfx/device/KOVAGfxDevice.h: a scissor rectangle equal to the last returns at once; the
-///   pen and ambient colours, the vertex preset and the identity UV transform unchanged.
-/// - gfx/device/KOVAGfxDevice.cpp: a texture bound to the unit GL has selected selects no unit.
-/// - gfx/device/KOVAGfxDeviceBatch.cpp: a quad batch of opaque quads from one opaque texture,
-///   under a blend that leaves an opaque source as it is, drawn with GL's blending off.
-/// - gfx/device/KOVAGfxDeviceTransforms.cpp: a new world matrix on the kept product of the
-///   later stages only sets the world step; a world matrix given as an affine transform is
-///   made, compared, kept and tested for the identity four lanes at a time; shaders without
-///   matrix uniforms are not handed matrices; the kept world-to-window product.
-/// - gfx/device/KOVAGfxDeviceBatch.cpp: the whole-quad batch writes (the 2D quad and the
-///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
-/// - core/lua/KOVABinding.h: SetupWithRow reads self from the stack's argument row
-///   (KOVALuaArgs) instead of asking the C API.
-/// - core/lua/KOVALuaCompiledCalls.h: a compiled call's native entry does the method's work
-///   (with the switch off every entry leaves the call to the method's C API version).
-/// - gfx/vertex/KOVAVertexBuffer.cpp: a script's write with room for all its values claims
-///   the room once and puts the values straight into the bytes; writeFloat and writeColor32
-///   read their numbers from the stack's argument row.
-/// - particles-physics/particles/KOVAParticleScriptRun.cpp: a program whose operands all lie
-///   inside its bytecode runs without the per-operand checks.
-/// - particles-physics/particles/KOVAParticleSystem.cpp: a sprite's deck item extents kept
-///   from the last sprite while the deck's item bounds stamp and the index are unchanged.
-/// - scene/fonts/KOVAFont.cpp, KOVAGlyphSet.cpp: a glyph request goes to the set the last one
-///   went to; a set's Latin glyphs are found by code without a search of its map.
+/// Each short cut says what it skips in a comment beside its test of the switch, and nowhere
+/// else: `grep -rn "KOVAShortCuts::On()" src` lists every one of them.
 ///
 /// For tests, benchmarks and comparisons only: there is no Lua API, and a game never turns it
 /// off. Set it on the main thread, between frames (no update or draw running). Process-wide.

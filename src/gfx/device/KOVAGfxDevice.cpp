@@ -399,6 +399,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 }
 
 void KOVAGfxDevice::SelectTextureUnit(uint32_t unit) {
+	// Short cut: the unit GL has selected is not selected again.
 	if (unit == mSelectedUnit && KOVAShortCuts::On()) return;
 	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
 	mSelectedUnit = unit;

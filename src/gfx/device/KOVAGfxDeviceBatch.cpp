@@ -59,6 +59,8 @@ void KOVAGfxDevice::HoldBlend(bool hold) {
 }
 
 bool KOVAGfxDevice::HoldsOpaqueBlend() const {
+	// Short cut: an opaque quad batch under a blend that leaves an opaque source as it is
+	// draws with GL's blending off (the rasteriser reads no destination).
 	if (!KOVAShortCuts::On()) return false;
 	// Source times 1 (or its alpha, 1) plus destination times 1 - 1: the source, exactly, in
 	// floating point and in the fixed point of normalised targets alike. GL's equation is
@@ -569,6 +571,8 @@ void KOVAGfxDevice::MakeSpriteQuad(const USMetaVec2D<float>* corners, const USMe
 bool KOVAGfxDevice::IsSpriteState(const USColorVec& pen, const USMetaRect<float>* scissor, const KOVAGfxState* shader,
                                   const KOVAGfxState* texture, uint32_t cullFunc, uint32_t depthFunc, bool depthMask,
                                   const KOVABlendMode& blendMode, SpriteQuad& quad) const {
+	// Short cut: a run of sprites drawn with one state, each through EmitSprite with the
+	// quad made once for the run, instead of each sprite's own setters and EmitQuadScaled.
 	if (!KOVAShortCuts::On() || mQuadRecord) return false;
 	// Each setter a sprite calls would return at once: shader and texture, pen colour, modes,
 	// scissor, UV transform, then the quad deck's preset, primitive and transform modes.
@@ -632,12 +636,13 @@ bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQ
 	} else if (mCpuWorldStep) {
 		for (int i = 0; i < 4; ++i) p[i] = TransformLanes(c, p[i]);
 	}
-	typedef int32_t Index __attribute__((vector_size(16)));
-	// The corners' x, y, z and w, each coordinate of the four corners in one.
-	const Lanes xy01 = __builtin_shuffle(p[0], p[1], Index{0, 4, 1, 5}), xy23 = __builtin_shuffle(p[2], p[3], Index{0, 4, 1, 5});
-	const Lanes zw01 = __builtin_shuffle(p[0], p[1], Index{2, 6, 3, 7}), zw23 = __builtin_shuffle(p[2], p[3], Index{2, 6, 3, 7});
-	const Lanes in[4] = {__builtin_shuffle(xy01, xy23, Index{0, 1, 4, 5}), __builtin_shuffle(xy01, xy23, Index{2, 3, 6, 7}),
-	                     __builtin_shuffle(zw01, zw23, Index{0, 1, 4, 5}), __builtin_shuffle(zw01, zw23, Index{2, 3, 6, 7})};
+	// The corners' x, y, z and w, each coordinate of the four corners in one. The lanes move
+	// by __builtin_shufflevector, which GCC (from 12) and clang both know, with constant
+	// lanes: GCC makes the same instructions of it as of its own __builtin_shuffle.
+	const Lanes xy01 = __builtin_shufflevector(p[0], p[1], 0, 4, 1, 5), xy23 = __builtin_shufflevector(p[2], p[3], 0, 4, 1, 5);
+	const Lanes zw01 = __builtin_shufflevector(p[0], p[1], 2, 6, 3, 7), zw23 = __builtin_shufflevector(p[2], p[3], 2, 6, 3, 7);
+	const Lanes in[4] = {__builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7),
+	                     __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5), __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7)};
 	Lanes r[16];
 	memcpy(r, quad.mRest, sizeof(r));
 	Lanes out[4];
@@ -648,7 +653,7 @@ bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQ
 	const bool flat = (flatBits[0] & flatBits[1]) == ~(uint64_t)0;
 	if (mQuadBatch && mQuadsFlat && flat && mTop + 4 * kFlatStride <= mSize) {
 		// WriteIndexedQuad's flat case, from the coordinates as they are.
-		const Lanes xy[2] = {__builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7})};
+		const Lanes xy[2] = {__builtin_shufflevector(out[0], out[1], 0, 4, 1, 5), __builtin_shufflevector(out[0], out[1], 2, 6, 3, 7)};
 		const float* corner = (const float*)xy;
 		uint8_t* dest = mBuffer + mTop;
 		for (int i = 0; i < 4; ++i, dest += kFlatStride) {
@@ -662,11 +667,11 @@ bool KOVAGfxDevice::EmitSprite(const USMetaAffine3D<float>& world, const SpriteQ
 		return true;
 	}
 	// Any other batch: the corners one by one, as WriteIndexedQuad takes them.
-	const Lanes xy01b = __builtin_shuffle(out[0], out[1], Index{0, 4, 1, 5}), xy23b = __builtin_shuffle(out[0], out[1], Index{2, 6, 3, 7});
-	const Lanes zw01b = __builtin_shuffle(out[2], out[3], Index{0, 4, 1, 5}), zw23b = __builtin_shuffle(out[2], out[3], Index{2, 6, 3, 7});
+	const Lanes xy01b = __builtin_shufflevector(out[0], out[1], 0, 4, 1, 5), xy23b = __builtin_shufflevector(out[0], out[1], 2, 6, 3, 7);
+	const Lanes zw01b = __builtin_shufflevector(out[2], out[3], 0, 4, 1, 5), zw23b = __builtin_shufflevector(out[2], out[3], 2, 6, 3, 7);
 	float positions[4][4];
-	const Lanes corners[4] = {__builtin_shuffle(xy01b, zw01b, Index{0, 1, 4, 5}), __builtin_shuffle(xy01b, zw01b, Index{2, 3, 6, 7}),
-	                          __builtin_shuffle(xy23b, zw23b, Index{0, 1, 4, 5}), __builtin_shuffle(xy23b, zw23b, Index{2, 3, 6, 7})};
+	const Lanes corners[4] = {__builtin_shufflevector(xy01b, zw01b, 0, 1, 4, 5), __builtin_shufflevector(xy01b, zw01b, 2, 3, 6, 7),
+	                          __builtin_shufflevector(xy23b, zw23b, 0, 1, 4, 5), __builtin_shufflevector(xy23b, zw23b, 2, 3, 6, 7)};
 	memcpy(positions, corners, sizeof(positions));
 	return WriteIndexedQuad(positions, quad.mUVs, mFinalColor32);
 }

@@ -257,9 +257,30 @@ int RunHost(const KovaHostOptions& options) {
 		return 2;
 	}
 
-	// Headless runs are deterministic unless asked for real time; windows keep real time.
+	// SDL's hints are not safe against its own threads: one added while its audio thread
+	// starts (SDL's video adds its own as it starts) races with that thread reading them. So
+	// the hints the engine sets, and SDL's video where a run uses it, are in place before the
+	// game's script can start a sound. Headless runs start SDL's video only with the offscreen
+	// driver, so they never reach for a display; desktop input arrives through its events.
+	KovaGfxContext::PrepareVideo();
+	struct SdlVideo {
+		bool mOn = false;
+		void Quit() {
+			if (mOn) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			mOn = false;
+		}
+		~SdlVideo() { Quit(); }
+	} sdlVideo;
+	const char* driver = getenv("SDL_VIDEODRIVER");
+	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
+		sdlVideo.mOn = KovaGfxContext::StartVideo(!options.mHeadless);
+	}
+	// A run that wants a window where there is no display runs headless (the launch says so),
+	// and is then what --headless makes it: deterministic unless asked for real time. Known
+	// before the clock is chosen. Windows keep real time.
+	const bool headless = options.mHeadless || !KovaGfxContext::HasDisplay();
 	KovaFrameClock clock;
-	KovaFrameClock* frameClock = options.mHeadless && !options.mRealtime ? &clock : nullptr;
+	KovaFrameClock* frameClock = headless && !options.mRealtime ? &clock : nullptr;
 	FrameClockInstall install(frameClock);  // before the context, so it reads only this clock
 	PlatformServicesInstall services;
 	services.mMovies.SetLockstep(frameClock != nullptr);
@@ -291,24 +312,6 @@ int RunHost(const KovaHostOptions& options) {
 			if (mOpen) KovaCloseTestRun();
 		}
 	} testRun(options.mTest, script);
-	// SDL's hints are not safe against its own threads: one added while its audio thread
-	// starts (SDL's video adds its own as it starts) races with that thread reading them. So
-	// the hints the engine sets, and SDL's video where a run uses it, are in place before the
-	// game's script can start a sound. Headless runs start SDL's video only with the offscreen
-	// driver, so they never reach for a display; desktop input arrives through its events.
-	KovaGfxContext::PrepareVideo();
-	struct SdlVideo {
-		bool mOn = false;
-		void Quit() {
-			if (mOn) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-			mOn = false;
-		}
-		~SdlVideo() { Quit(); }
-	} sdlVideo;
-	const char* driver = getenv("SDL_VIDEODRIVER");
-	if (!options.mHeadless || (driver && strcmp(driver, "offscreen") == 0)) {
-		sdlVideo.mOn = KovaGfxContext::StartVideo(!options.mHeadless);
-	}
 
 	KovaAppDelegate app;
 	switch (app.DidFinishLaunching(launch)) {

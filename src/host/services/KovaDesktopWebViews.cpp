@@ -19,6 +19,15 @@
 
 namespace {
 
+// The views whose loader thread is not joined yet (main thread only): a game that ends by
+// exit() never destroys its views, so the exit handlers join the thread in their stead.
+// Lifetime: set while mLoader runs or waits to be joined; the destructor clears it.
+KovaDesktopWebViews* sUnjoinedLoader = nullptr;
+
+void JoinLoaderAtExit() {
+	if (sUnjoinedLoader) sUnjoinedLoader->JoinLoader();
+}
+
 constexpr float kLabelSize = 17.0f;
 // The steps of the overlay's preparation: its programs (linked as it begins), a picture's
 // shader (a picture neither side of which is a power of two, as a page's rarely is), the
@@ -97,7 +106,7 @@ bool KovaDesktopWebViews::SandboxWanted() {
 KovaDesktopWebViews::~KovaDesktopWebViews() {
 	for (KovaHostWebPage* page : mPages) page->Disown();
 	mPages.clear();
-	if (mLoader.joinable()) mLoader.join();
+	JoinLoader();
 	if (mContext) {
 		// The network process ends with the context; what WebKit still has to say on the way
 		// out is heard, briefly.
@@ -135,11 +144,19 @@ bool KovaDesktopWebViews::Begin() {
 			mLoadedLibrary = KovaWebLibrary::Get(mLoadedWhy);
 			mLoaded.store(true, std::memory_order_release);
 		});
+		static bool joinAtExit = atexit(JoinLoaderAtExit) == 0;
+		(void)joinAtExit;
+		sUnjoinedLoader = this;
 	} catch (const std::system_error&) {
 		mLoadedLibrary = KovaWebLibrary::Get(mLoadedWhy);
 		mLoaded.store(true, std::memory_order_release);
 	}
 	return true;
+}
+
+void KovaDesktopWebViews::JoinLoader() {
+	if (mLoader.joinable()) mLoader.join();
+	if (sUnjoinedLoader == this) sUnjoinedLoader = nullptr;
 }
 
 bool KovaDesktopWebViews::StartWebKit() {
@@ -184,7 +201,7 @@ void KovaDesktopWebViews::GiveUp() {
 void KovaDesktopWebViews::Advance(bool all) {
 	if (mStart == Start::LOADING) {
 		if (!all && !mLoaded.load(std::memory_order_acquire)) return;
-		mLoader.join();
+		JoinLoader();
 		mStart = Start::STARTING;
 		if (!mLoadedLibrary) {
 			mWhy = mLoadedWhy;

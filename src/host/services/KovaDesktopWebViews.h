@@ -42,6 +42,9 @@ class KovaWebLibrary;
 
 class KovaDesktopWebViews : public KOVAWebViewBackend, public KovaOverlayLayer, private KovaHostWebPage::Owner {
 public:
+	/// Waits for the thread that opens WebKit's libraries, if it was started and not joined
+	/// yet (also from the exit handlers, for a game that ends by exit() with views starting).
+	void JoinLoader();
 	KovaDesktopWebViews() = default;
 	~KovaDesktopWebViews() override;
 	KovaDesktopWebViews(const KovaDesktopWebViews&) = delete;

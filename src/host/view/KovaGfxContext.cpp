@@ -62,14 +62,19 @@ bool KovaGfxContext::StartVideo(bool window) {
 	return started;
 }
 
+bool KovaGfxContext::HasDisplay() {
+	const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+	return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
 bool KovaGfxContext::CreateWindow(uint32_t width, uint32_t height, const char* title, std::string& error) {
 	if (!StartVideo(true)) {
 		error = std::string("no display (") + SDL_GetError() + ")";
 		return false;
 	}
 	mVideoStarted = true;
-	const char* driver = SDL_GetCurrentVideoDriver();
-	if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
+	if (!HasDisplay()) {
+		const char* driver = SDL_GetCurrentVideoDriver();
 		error = std::string("no display (video driver ") + (driver ? driver : "none") + ")";
 		Destroy();
 		return false;

@@ -80,6 +80,9 @@ public:
 	/// PrepareVideo's hints; for a window (window true) on an X server without GLX, SDL's X11
 	/// driver takes EGL from the start. False when SDL's video cannot start.
 	static bool StartVideo(bool window);
+	/// Whether SDL's video is started with a driver that shows windows (not SDL's offscreen
+	/// or dummy driver): a display to open a window on.
+	static bool HasDisplay();
 	bool IsCreated() const { return mWindow != nullptr || mHeadless.IsCreated(); }
 	/// The GL frame buffer the engine draws the frame into (0: the window's own).
 	uint32_t GetFrameBuffer() const;

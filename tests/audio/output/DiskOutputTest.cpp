@@ -4,12 +4,12 @@
 #include <audio/output/SDLSystemData.h>
 #include <audio/sounds/Sound.h>
 #include <gtest/gtest.h>
+#include <support/TestWait.h>
 
 #include <sys/stat.h>
-#include <chrono>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -19,12 +19,26 @@ long FileSize(const char* path) {
 	return stat(path, &info) == 0 ? (long)info.st_size : 0;
 }
 
+// The file the disk driver writes. The engine is the process's and never goes, and its device
+// writes to the file it opened first as long as the process lasts: a repeated run reads on in
+// the same file, which goes at exit.
+const char* DiskFile() {
+	static char path[] = "/tmp/kova-audio-disk-XXXXXX";
+	static const bool made = [] {
+		int fd = mkstemp(path);
+		if (fd < 0) return false;
+		close(fd);
+		atexit([] { remove(path); });
+		return true;
+	}();
+	return made ? path : nullptr;
+}
+
 } // namespace
 
 TEST(DiskOutputTest, DeviceWritesTheMixedSound) {
-	char path[] = "/tmp/kova-audio-disk-XXXXXX";
-	int fd = mkstemp(path);
-	ASSERT_GE(fd, 0);
+	const char* path = DiskFile();
+	ASSERT_NE(path, nullptr);
 	setenv("SDL_AUDIODRIVER", "disk", 1);
 	setenv("SDL_DISKAUDIOFILE", path, 1);
 
@@ -46,19 +60,15 @@ TEST(DiskOutputTest, DeviceWritesTheMixedSound) {
 	sound->setLooping(true);
 	sound->play();
 	long start = FileSize(path);
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (FileSize(path) < start + 8 * 512 * 4 && std::chrono::steady_clock::now() < deadline) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
+	EXPECT_TRUE(WaitUntil([&] { return FileSize(path) >= start + 8 * 512 * 4; })) << "the device thread writes on";
 	ORVO::Sound::destroy(sound);
 
-	std::vector<int16_t> samples(FileSize(path) / 2);
+	std::vector<int16_t> samples((FileSize(path) - start) / 2);
 	FILE* in = fopen(path, "rb");
 	ASSERT_NE(in, nullptr);
+	fseek(in, start, SEEK_SET);
 	samples.resize(fread(samples.data(), 2, samples.size(), in));
 	fclose(in);
-	remove(path);
-	close(fd);
 
 	// Silence until the sound started, then whole buffers of it (and silence after it went).
 	size_t played = 0;

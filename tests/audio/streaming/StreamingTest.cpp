@@ -103,12 +103,12 @@ TEST_F(StreamingTest, StreamEndsStoppedAndLoopsBackToItsLoopStart) {
 	sound->setPosition(4.9);
 	ASSERT_TRUE(WaitForFrames(sound, RATE / 20));
 	sound->play();
-	// What is left of the file, then nothing more: the sound stops and rewinds.
-	for (int i = 0; i < 20 && sound->isPlaying(); ++i) {
+	// What is left of the file, then nothing more: the sound stops and rewinds (once the
+	// refill thread has read to the end, however long a loaded machine keeps it waiting).
+	EXPECT_TRUE(WaitUntil([&] {
 		Render(BUFFER_FRAMES);
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	EXPECT_FALSE(sound->isPlaying());
+		return !sound->isPlaying();
+	}));
 	EXPECT_EQ(sound->getPosition(), 0.0);
 
 	Sound::destroy(sound);
@@ -156,11 +156,10 @@ TEST_F(StreamingTest, StreamedLoopsWrapWithoutAGap) {
 	EXPECT_LE(MaxDifference(Render((uint32_t)expected.size() / 2), expected), 2);
 	// Looping turned off: the stream plays to its end and stops.
 	loop->setLooping(false);
-	for (int i = 0; i < 100 && loop->isPlaying(); ++i) {
+	EXPECT_TRUE(WaitUntil([&] {
 		Render(BUFFER_FRAMES);
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	EXPECT_FALSE(loop->isPlaying());
+		return !loop->isPlaying();
+	}));
 	Sound::destroy(loop);
 }
 

@@ -5,17 +5,16 @@
 #include <audio/engine/AudioEngine.h>
 #include <audio/sounds/Sound.h>
 #include <audio/sources/BufferedAudioSource.h>
+#include <support/TestWait.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace audiotest {
@@ -141,14 +140,10 @@ inline void WriteText(const std::string& path, const char* text) {
 	fclose(out);
 }
 
-/// Waits (up to 10 s) until the streaming thread has decoded at least frames of the sound.
+/// Waits until the streaming thread has decoded at least frames of the sound; false when it
+/// seems hung.
 inline bool WaitForFrames(ORVO::Sound* sound, uint64_t frames) {
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (sound->source()->storedFrames() < frames) {
-		if (std::chrono::steady_clock::now() > deadline) return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
+	return WaitUntil([&] { return sound->source()->storedFrames() >= frames; });
 }
 
 } // namespace audiotest

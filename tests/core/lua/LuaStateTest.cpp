@@ -644,8 +644,9 @@ TEST_F(LuaStateTest, OpenFileRedirectsTheLogUntilCloseFile) {
 	testing::internal::CaptureStdout();
 	LogByMessageID(nullptr, KOVA_FileNotFound_S, "b.png");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "File not found: b.png\n");
-	// A path that cannot be opened changes nothing.
-	ASSERT_EQ(Run("KOVALogMgr.openFile('/nonexistent/dir/log.txt')"), 0);
+	// A path that cannot be opened changes nothing (a folder under a file: whoever runs the
+	// test, it cannot be made).
+	ASSERT_EQ(Run("KOVALogMgr.openFile('/dev/null/dir/log.txt')"), 0);
 	testing::internal::CaptureStdout();
 	LogPrintf("still here\n");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "still here\n");

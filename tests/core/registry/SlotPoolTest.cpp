@@ -10,7 +10,9 @@ TEST(SlotPoolTest, LineSizedSlotsStartLinesSitSideBySideAndTheirBlocksGoBack) {
 	constexpr size_t SLOT = 640;
 	constexpr size_t BLOCK = KOVASlotPool::MAPPED_BLOCK_BYTES;  // mapped blocks
 	static KOVASlotPool pool(SLOT, BLOCK);
-	const size_t mappedBefore = KOVASlotPool::MappedBytes();
+	// The pool lives on (pools free nothing at exit): in a repeated run it keeps the empty
+	// block of the run before, which counts as the pool's, not as mapped before it.
+	const size_t mappedBefore = KOVASlotPool::MappedBytes() - pool.CountBlocks() * BLOCK;
 
 	// Enough for several blocks; each slot starts a line, inside its block, and slots made
 	// in a row follow one another.

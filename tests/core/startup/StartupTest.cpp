@@ -402,7 +402,9 @@ TEST(FrameHooksTest, PhasesRunInOrderAndRemovalIsSafe) {
 }
 
 TEST(FrameHooksTest, EachContextHasItsOwnHooks) {
-	static int counts[2] = {0, 0};
+	// Static for the capture-free hooks, and set here: a repeated run starts from nothing too.
+	static int counts[2];
+	counts[0] = counts[1] = 0;
 	KOVAGlobals* first = KOVAContextTable::CreateContext();
 	KOVAFrameHooks::Current()->Add(KOVAFrameHooks::BEFORE_STEPS, [](void*) { ++counts[0]; });
 	KOVAGlobals* second = KOVAContextTable::CreateContext();

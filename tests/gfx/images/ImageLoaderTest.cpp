@@ -10,6 +10,7 @@
 #include <core/registry/KOVAGlobals.h>
 #include <gfx/images/KOVAImageLoader.h>
 #include <gfx/textures/KOVAImageTexture.h>
+#include <support/TestWait.h>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -59,19 +60,16 @@ struct ImageLoaderTest : ::testing::Test {
 		return value;
 	}
 
-	/// Runs frame updates until the Lua global is true (5 s at most); false on time-out.
+	/// Runs frame updates until the Lua global is true; false when the loads seem hung.
 	static bool PumpUntil(const char* global) {
-		auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-		for (;;) {
+		return WaitUntil([global] {
 			AKUUpdate();
 			lua_State* L = AKUGetMainLuaState();
 			lua_getglobal(L, global);
 			bool set = lua_toboolean(L, -1) != 0;
 			lua_pop(L, 1);
-			if (set) return true;
-			if (std::chrono::steady_clock::now() > end) return false;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
+			return set;
+		});
 	}
 
 	static uint32_t JobCount() {
@@ -203,23 +201,37 @@ TEST_F(ImageLoaderTest, CallsOnALoadingImageAreRefused) {
 
 // A load started by the listener of the load before it used to lose its mark as that job
 // was freed: the image answered while loading, took a third load, and a texture released
-// meanwhile still got its pixels.
+// meanwhile still got its pixels. The chained load can also come back within the very hand-back
+// that started it (a worker decodes the small picture while the main thread is still handing
+// back; a loaded machine or a sanitizer build does so now and then): such a round shows
+// nothing, and another is tried, until one finds the chained load under way.
 TEST_F(ImageLoaderTest, ALoadStartedByTheListenerKeepsItsMark) {
 	Run(R"(
-		calls = 0
-		image = KOVAImageTexture.new()
-		image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
-			calls = calls + 1
-			if calls == 1 then
-				image:loadAsync(picture)
-				chained = true
-			else
-				done = true
-			end
-		end)
-		image:loadAsync(picture)
+		function startRound()
+			calls, chained, done = 0, false, false
+			image = KOVAImageTexture.new()
+			image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
+				calls = calls + 1
+				if calls == 1 then
+					image:loadAsync(picture)
+					chained = true
+				else
+					done = true
+				end
+			end)
+			image:loadAsync(picture)
+		end
 	)");
-	ASSERT_TRUE(PumpUntil("chained"));
+	bool underWay = false;
+	for (int round = 0; round < 20 && !underWay; ++round) {
+		Run("startRound()");
+		ASSERT_TRUE(PumpUntil("chained"));
+		underWay = Number("calls") == 1;
+		if (!underWay) {
+			ASSERT_TRUE(PumpUntil("done"));
+		}
+	}
+	ASSERT_TRUE(underWay) << "no round found the chained load under way";
 	EXPECT_EQ(JobCount(), 1u);
 	testing::internal::CaptureStdout();
 	Run("sizes = select('#', image:getSize())");

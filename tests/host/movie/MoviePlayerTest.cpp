@@ -289,7 +289,7 @@ TEST_F(MoviePlayerTest, RealTimeSoundIsAlwaysThereForTheMixer) {
 		WaitUntil([&] {
 			playback.Advance(time, false);
 			return sound->GetHeldSeconds() >= (double)kBuffer / kRate || sound->IsFinished();
-		}, 30.0);
+		});
 		int64_t n = sound->pullFrames(out.data(), 2, kBuffer, position);
 		ASSERT_LT(++pulls, 20);
 		if (n <= 0) break;

@@ -32,4 +32,19 @@ T.case("results says what it compares", function()
 		T.check(not ok and err:find("lists made by kovatest.pack", 1, true), "results refused: " .. tostring(err))
 	end
 end)
+-- A wait for another thread pauses the steps in real time while its work is not done: a task
+-- thread's load of a file, whose callback comes in a later step.
+T.case("a wait for a thread's work", function()
+	local ok, err = pcall(T.waitForThread, "done")
+	T.check(not ok and err:find("kovatest.waitForThread: a function", 1, true), tostring(err))
+	local path = os.tmpname()
+	local file = assert(io.open(path, "wb"))
+	file:write("hello")
+	file:close()
+	local buffer, loaded = KOVADataBuffer.new(), nil
+	buffer:loadAsync(path, KOVATaskThread.new(), function(b) loaded = b:getString() end)
+	T.waitForThread(function() return loaded ~= nil end, "the load")
+	os.remove(path)
+	T.check(loaded == "hello", tostring(loaded))
+end)
 T.done()

@@ -188,7 +188,7 @@ steps[#steps + 1] = { "an image's load-end listener", function()
 		end)
 		image:loadAsync(path)
 	end
-	T.wait(function() collectgarbage("collect") return pending == 0 end, "the loads")
+	T.waitForThread(function() collectgarbage("collect") return pending == 0 end, "the loads")
 	T.wait(2)
 	os.remove(path)
 	settle()

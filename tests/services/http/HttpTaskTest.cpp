@@ -7,6 +7,7 @@
 #include <core/registry/KOVAGlobals.h>
 #include <services/http/KOVAHttpTaskCurl.h>
 #include <services/http/KOVAUrlMgrCurl.h>
+#include <support/TestWait.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -68,18 +69,16 @@ struct HttpTaskTest : ::testing::Test {
 		return value;
 	}
 
-	/// Pumps the URL manager until the Lua global `done` is true (10 s at most).
+	/// Pumps the URL manager until the Lua global `done` is true; false when the transfers
+	/// seem hung.
 	static bool PumpUntilDone() {
-		auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-		for (;;) {
+		return WaitUntil([] {
 			KOVAUrlMgrCurl::Get().Process();
 			lua_getglobal(L(), "done");
 			bool done = lua_toboolean(L(), -1) != 0;
 			lua_pop(L(), 1);
-			if (done) return true;
-			if (std::chrono::steady_clock::now() > end) return false;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
+			return done;
+		});
 	}
 };
 
@@ -630,15 +629,12 @@ TEST_F(HttpTaskTest, CallbacksThatLetTheirTaskGo) {
 		end
 		collectgarbage("collect")
 	)"));
-	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	for (;;) {
+	ASSERT_TRUE(WaitUntil([] {
 		KOVAUrlMgrCurl::Get().Process();
 		lua_getglobal(L(), "pending");
 		int pending = (int)lua_tointeger(L(), -1);
 		lua_pop(L(), 1);
-		if (pending == 0 && KOVAUrlMgrCurl::Get().GetTaskCount() == 0) break;
-		ASSERT_LT(std::chrono::steady_clock::now(), end);
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
+		return pending == 0 && KOVAUrlMgrCurl::Get().GetTaskCount() == 0;
+	}));
 	EXPECT_TRUE(Run("collectgarbage('collect') collectgarbage('collect')"));
 }

@@ -70,7 +70,7 @@ T.case("a data buffer's load and save callbacks", function()
 			if kind == "load" then buffer:loadAsync(path, queue, done) else buffer:saveAsync(path .. ".out", queue, done) end
 		end
 	end
-	T.wait(function() collectgarbage("collect") return pending == 0 end, "the tasks' callbacks")
+	T.waitForThread(function() collectgarbage("collect") return pending == 0 end, "the tasks' callbacks")
 	T.wait(3)
 	os.remove(path)
 	os.remove(path .. ".out")

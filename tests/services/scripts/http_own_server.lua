@@ -2,7 +2,8 @@
 -- LuaSocket server inside the game, polled once a frame by a coroutine. The default headless
 -- run keeps HTTP answers in step with frames, but never by waiting on the game itself: every
 -- request is answered (code 200, not 0 after its time-out), in the same number of frames
--- each time, and at once in real time.
+-- each time, and at once in real time (well within half its time-out, which a frame that
+-- waited on the game would take in full; a loaded machine's slow frames stay far below it).
 local T = require("kovatest")
 local socket = require("socket")
 
@@ -47,10 +48,12 @@ loop:run(function()
 	end
 end)
 
+local TIMEOUT = 20
+
 -- Asks the game's server and waits for the answer: its code, text, frames and seconds taken.
 local function ask(start)
 	local task = KOVAHttpTaskCurl.new()
-	task:setTimeout(4)
+	task:setTimeout(TIMEOUT)
 	local result
 	task:setCallback(function(t, code) result = { code = code, text = t:getString() } end)
 	local startFrame, startTime = frame, socket.gettime()
@@ -71,7 +74,7 @@ T.case("a game answers its own requests", function()
 	T.check(answers[2].code == 200 and answers[2].text == "POST /save level=3", answers[2].text)
 	T.check(answers[3].code == 200 and answers[3].text == "GET /third", answers[3].text)
 	for i, answer in ipairs(answers) do
-		T.check(answer.seconds < 2, string.format("answer %d took %.1f s: the frame waited on the game", i, answer.seconds))
+		T.check(answer.seconds < TIMEOUT / 2, string.format("answer %d took %.1f s: the frame waited on the game", i, answer.seconds))
 		T.check(answer.frames == answers[1].frames, string.format("answer %d after %d frames, the first after %d", i,
 			answer.frames, answers[1].frames))
 	end
@@ -81,7 +84,7 @@ T.case("a game answers its own requests", function()
 	local codes = {}
 	for i = 1, 2 do
 		local task = KOVAHttpTaskCurl.new()
-		task:setTimeout(4)
+		task:setTimeout(TIMEOUT)
 		task:setCallback(function(t, code) codes[i] = code .. " " .. t:getString() end)
 		task:httpGet(base .. "/together" .. i)
 	end

@@ -12,8 +12,9 @@ ffi.cdef("int setenv(const char* name, const char* value, int overwrite); int un
 
 local BACKLOG = 4
 -- Each transfer's time-out. A frame that waited for a server of the game's would take about
--- as long; half of it leaves room for a slow machine (sanitizers) and still tells the two apart.
-local TIMEOUT = 8
+-- as long; half of it leaves room for a slow machine (sanitizers, a loaded machine's slow
+-- frames) and still tells the two apart.
+local TIMEOUT = 30
 
 -- A server the game polls once a frame: it accepts every waiting connection and answers each
 -- complete request with its verb and target (an absolute URL when it serves as a proxy).

@@ -207,8 +207,11 @@ TEST(SimLoopTest, FrameRateRingAveragesThirtySamples) {
 }
 
 TEST(SimLoopTest, SetStepRefusesStepsThatCannotDivide) {
-	static int calls = 0;
-	static double last = 0.0;
+	// Static for the capture-free callback; set here for a repeated run.
+	static int calls;
+	static double last;
+	calls = 0;
+	last = 0.0;
 	SimRig rig;
 	KOVAHostCallbacks::Current()->mSetSimStep = [](double step) { ++calls; last = step; };
 	const double bad[] = {0.0, -0.01, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};

@@ -22,7 +22,8 @@ TEST(SimStartupTest, CoreAndSimStartAloneAndFramesRunTheirHooks) {
 		lua_pop(state, 1);
 	}
 
-	static std::string trace;
+	static std::string trace;  // static for the capture-free hooks; emptied for a repeated run
+	trace.clear();
 	KOVAFrameHooks* hooks = KOVAFrameHooks::Current();
 	hooks->Add(KOVAFrameHooks::BEFORE_STEPS, [](void*) { trace += "b"; });
 	hooks->Add(KOVAFrameHooks::AFTER_STEPS, [](void*) { trace += "a"; });

@@ -41,7 +41,7 @@ struct Probe {
 	template <typename PRED>
 	bool WaitFor(PRED pred) {
 		std::unique_lock<std::mutex> lock(mMutex);
-		return mChanged.wait_for(lock, 5s, pred);
+		return mChanged.wait_for(lock, std::chrono::duration<double>(kTestHangSeconds), pred);
 	}
 	void Note(const std::function<void()>& change) {
 		{

@@ -135,6 +135,28 @@ function M.wait(what, label)
 	if entry then entry.waiting = nil end
 end
 
+--- Lua: kovatest.waitForThread(predicate: fun(): boolean, [label: string]) -> nil
+--- Inside a case, waits for work that another thread or process does (a background load's
+--- or a task's callback, a server's answer) as wait(predicate) does, one simulation step at
+--- a time until predicate() is true; while it is false each step also pauses in real time, a
+--- little longer each time up to a quarter of a second, so that the run's frames bound a hang
+--- rather than how long a loaded machine keeps the other thread waiting (a headless step takes
+--- no real time of its own). Outside a case it raises "kovatest.wait: only a case can wait";
+--- without a function "kovatest.waitForThread: a function".
+--- Param: predicate: the function that ends the wait by returning true
+--- Param: label: what the case waits for, shown when frames run out; absent means "another thread's work"
+function M.waitForThread(predicate, label)
+	if type(predicate) ~= "function" then error("kovatest.waitForThread: a function", 2) end
+	local sleep = require("socket").sleep
+	local pause = 0.001
+	M.wait(function()
+		if predicate() then return true end
+		sleep(pause)
+		pause = math.min(2 * pause, 0.25)
+		return false
+	end, label or "another thread's work")
+end
+
 -- Input, made into the window's events and routed as the host routes a player's: the game's
 -- touch, mouse and keyboard sensors see theirs in the next simulation step, while the
 -- keyboard's text field or an alert is up they take what they take instead. Positions are
