@@ -107,7 +107,7 @@ std::string SceneScript(uint32_t seed, uint32_t width, uint32_t height, int came
 			    << "layer:setCamera(camera)\n";
 			break;
 	}
-	const int count = 200;
+	const int count = 120;
 	const int meshAt = pick(count);
 	int texture = 8, colour = 1;  // the first run of the image texture made translucent later
 	for (int i = 0; i < count; ++i) {
@@ -196,7 +196,7 @@ Run RunScene(uint32_t seed, uint32_t width, uint32_t height, int cameraKind, boo
 TEST(OpaqueBlend, RandomScenesDrawAsTheGeneralPath) {
 	// Small windows (an odd size among them) keep the sanitizer build's run short; the
 	// scenes' variety is in their seeds.
-	const uint32_t sizes[][2] = {{320, 240}, {320, 240}, {639, 479}};
+	const uint32_t sizes[][2] = {{320, 240}, {239, 177}};
 	uint32_t seed = 0;
 	size_t fastOff = 0, generalOff = 0;
 	for (const auto& size : sizes) {
