@@ -168,12 +168,14 @@ void KOVAGfxDevice::ResetStateCache() {
 	mDepthMask = true;
 	mBlendMode = KOVABlendMode();
 	mBlendEnabled = false;
+	mBlendHeld = false;
 	mPenWidth = 1.0f;
 	mShader = nullptr;
 	mShaderFailed = false;
 	mPenColorShader = nullptr;
 	for (uint32_t i = 0; i < mTextureUnits.Size(); ++i) mTextureUnits[i] = nullptr;
 	mActiveTextures = 0;
+	mSelectedUnit = NO_UNIT;
 	mVertexFormat = nullptr;
 	mVertexFormatBuffer = nullptr;
 	mFlatBound = false;
@@ -284,7 +286,8 @@ void KOVAGfxDevice::SetBlendMode(uint32_t srcFactor, uint32_t dstFactor) {
 void KOVAGfxDevice::DisableBlend() {
 	if (!mBlendEnabled) return;
 	Flush();
-	KOVAGLBackend::Get().Disable(GL_BLEND);
+	if (!mBlendHeld) KOVAGLBackend::Get().Disable(GL_BLEND);
+	mBlendHeld = false;
 	mBlendEnabled = false;
 }
 
@@ -375,7 +378,7 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 		if (texture == mTextureUnits[unit] && texture->IsReady()) return true;
 		++mBindChanges;
 		Flush();
-		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+		SelectTextureUnit(unit);
 		mTextureUnits[unit] = texture;
 		if (texture->Bind()) return true;
 		// Its creation failed just now (a refused file, bad data): the default texture instead.
@@ -386,13 +389,20 @@ bool KOVAGfxDevice::BindTextureUnit(uint32_t unit, KOVATextureBase* texture) {
 	} else {
 		Flush();
 		++mBindChanges;
-		KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+		SelectTextureUnit(unit);
 	}
 	// Nothing can be bound: the unit is emptied in GL too, so what follows never draws with
 	// the texture an earlier draw left bound.
 	KOVAGLBackend::Get().BindTexture(GL_TEXTURE_2D, 0);
 	mTextureUnits[unit] = nullptr;
 	return false;
+}
+
+void KOVAGfxDevice::SelectTextureUnit(uint32_t unit) {
+	// Short cut: the unit GL has selected is not selected again.
+	if (unit == mSelectedUnit && KOVAShortCuts::On()) return;
+	KOVAGLBackend::Get().ActiveTexture(GL_TEXTURE0 + unit);
+	mSelectedUnit = unit;
 }
 
 void KOVAGfxDevice::KeepTextureList(KOVATextureList* list) {
@@ -663,6 +673,7 @@ void KOVAGfxDevice::UpdateFinalColor() {
 	// Clamped before packing: an over-bright channel would otherwise wrap into its byte.
 	mFinalColor32 = PackChannel(mFinalColor.mR) | (PackChannel(mFinalColor.mG) << 8) |
 	                (PackChannel(mFinalColor.mB) << 16) | (PackChannel(mFinalColor.mA) << 24);
+	mQuadColors &= mFinalColor32;  // the open quad batch's next quads take it
 	if (mShader && mShader->UpdatePenColor(mFinalColor)) CommitShaderUniforms();
 	mPenColorShader = mShader;
 }
@@ -774,10 +785,13 @@ void KOVAGfxDevice::ResetState() {
 	mVertexMtxInput = VTX_STAGE_MODEL;
 	mVertexMtxOutput = VTX_STAGE_MODEL;
 	if (mTextureUnits.Size()) mTextureUnits[0] = nullptr;
+	// Set again by the frame's first bind, as the state below is set again here.
+	mSelectedUnit = NO_UNIT;
 
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	gl.Disable(GL_BLEND);
 	mBlendEnabled = false;
+	mBlendHeld = false;
 	gl.Disable(GL_CULL_FACE);
 	mCullFunc = 0;
 	gl.Disable(GL_DEPTH_TEST);

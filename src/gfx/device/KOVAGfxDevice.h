@@ -74,6 +74,10 @@ private:
 	bool mDepthMask = true;
 	KOVABlendMode mBlendMode;
 	bool mBlendEnabled = false;
+	/// GL's blending is off while mBlendEnabled: the draws since were opaque quads under a
+	/// blend that leaves an opaque source as it is (HoldsOpaqueBlend). Never set while
+	/// blending is off.
+	bool mBlendHeld = false;
 
 	// Vertex batch (see KOVAGfxDeviceBatch.cpp).
 	uint8_t* mBuffer = nullptr;
@@ -132,6 +136,11 @@ private:
 	uint32_t mSize = BATCH_SIZE;
 	USLeanArray<KOVATextureBase*> mTextureUnits;
 	uint32_t mActiveTextures = 0;
+	static constexpr uint32_t NO_UNIT = ~0u;
+	/// The unit GL's glActiveTexture selects, as the device last set it; NO_UNIT while not
+	/// known (a new context, or one probed while in use) and from each reset of the state.
+	/// Only the device selects units (the host's overlay puts back the one it found).
+	uint32_t mSelectedUnit = NO_UNIT;
 	uint32_t mTextureMemoryUsage = 0;
 	int32_t mMaxTextureSize = 0;
 	uint32_t mTop = 0;  ///< write cursor into the batch
@@ -169,6 +178,12 @@ private:
 	/// The batch's quads are in the flat layout (preset XY_UV_COLOR): each vertex written had
 	/// z 0 and w 1, bit for bit. Else in the wide one (XYZW_UV_COLOR).
 	bool mQuadsFlat = false;
+	/// The colours of the quad batch's quads ANDed together, the pen colour in use among them
+	/// (set at the batch's start and with each new pen colour): alpha 255 in the top byte
+	/// while every quad's is.
+	uint32_t mQuadColors = 0;
+	/// Every corner of the quad batch has w 1 (the flat layout's always do).
+	bool mQuadWOnes = false;
 	/// The attribute arrays are bound in the flat layout over the batch (for a flat quad
 	/// batch's draw); any binding of a format clears it.
 	bool mFlatBound = false;
@@ -218,7 +233,17 @@ private:
 	void ChangeDepthFunc(uint32_t depthFunc);
 	void ChangeDepthMask(bool depthMask);
 	void ChangeBlendMode(const KOVABlendMode& blendMode);
+	/// Turns GL's blending off (hold) or back on under the blend mode set; no flush (called
+	/// with the batch about to be drawn).
+	void HoldBlend(bool hold);
+	/// Whether the quad batch about to be drawn may be drawn without blending, pixel for
+	/// pixel the same: a blend of source factor one or source alpha and destination factor
+	/// one minus source alpha, a program of mKeepsOpaque, one opaque texture, and quads of
+	/// alpha 255 and w 1 (the fragments' alpha is then 1 exactly: the blend gives the source).
+	bool HoldsOpaqueBlend() const;
 	void ChangeActiveTextureUnits(uint32_t count);
+	/// Makes GL's active texture unit the one given, calling GL only when it is another.
+	void SelectTextureUnit(uint32_t unit);
 	void ChangePenColor(const USColorVec& color);
 	void BindVertexPreset(uint32_t presetID);
 	void ChangeVertexTransformMode(uint32_t input, uint32_t output);
@@ -456,6 +481,11 @@ public:
 	/// the guard band's cut stands in for it, drawing what was batched under the cut first
 	/// (before a clear, which the cut must not narrow).
 	void RestoreScissor();
+	/// Right before a GL draw made outside the batch: GL blends again as the blend mode set
+	/// says, where an opaque batch drew without blending (mBlendHeld).
+	void ReleaseHeldBlend() {
+		if (mBlendHeld) HoldBlend(false);
+	}
 	/// The viewport as a window rectangle of the bound frame buffer; no comparison, no flush.
 	void SetViewport(float x0, float x1, float y0, float y1);
 	const USMetaRect<float>& GetViewRect() const { return mViewRect; }

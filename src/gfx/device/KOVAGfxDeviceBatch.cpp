@@ -7,6 +7,7 @@
 #include <gfx/device/KOVAGLBackend.h>
 #include <gfx/device/KOVAQuadRecord.h>
 #include <gfx/shaders/KOVAShader.h>
+#include <gfx/textures/KOVATextureBase.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
 #include <core/log/KOVALogMgr.h>
@@ -26,6 +27,10 @@ void KOVAGfxDevice::DrawPending() {
 	if (!mVertexFormat || !mIsProgrammable || mShaderFailed) return;
 	if (mQuadBatch) {
 		if (mPrimCount == 0) return;
+		if (mBlendEnabled) {
+			const bool hold = HoldsOpaqueBlend();
+			if (hold != mBlendHeld) HoldBlend(hold);
+		}
 		BindBatchLayout(mQuadsFlat);
 		CutDrawToView();
 		KOVAGLBackend::Get().DrawElements(GL_TRIANGLES, (GLsizei)(3 * mPrimCount), GL_UNSIGNED_SHORT, QuadIndices());
@@ -36,10 +41,38 @@ void KOVAGfxDevice::DrawPending() {
 	if (stride == 0) return;
 	uint32_t count = mPrimSize ? mPrimSize * mPrimCount : mTop / stride;
 	if (count == 0) return;
+	ReleaseHeldBlend();
 	BindBatchLayout(false);
 	CutDrawToView();
 	KOVAGLBackend::Get().DrawArrays(mPrimType, 0, (GLsizei)count);
 	++mDrawCount;
+}
+
+void KOVAGfxDevice::HoldBlend(bool hold) {
+	KOVAGLBackend& gl = KOVAGLBackend::Get();
+	if (hold) {
+		gl.Disable(GL_BLEND);
+	} else {
+		gl.Enable(GL_BLEND);
+	}
+	mBlendHeld = hold;
+}
+
+bool KOVAGfxDevice::HoldsOpaqueBlend() const {
+	// Short cut: an opaque quad batch under a blend that leaves an opaque source as it is
+	// draws with GL's blending off (the rasteriser reads no destination).
+	if (!KOVAShortCuts::On()) return false;
+	// Source times 1 (or its alpha, 1) plus destination times 1 - 1: the source, exactly, in
+	// floating point and in the fixed point of normalised targets alike. GL's equation is
+	// always an addition (only the factors reach it).
+	const uint32_t source = mBlendMode.mSourceFactor;
+	if ((source != GL_ONE && source != GL_SRC_ALPHA) || mBlendMode.mDestFactor != GL_ONE_MINUS_SRC_ALPHA) return false;
+	if (!mShader || !mShader->KeepsOpaque() || mActiveTextures != 1) return false;
+	// Alpha 255 at every corner is 1 at every fragment (equal values interpolate to
+	// themselves, w being 1 everywhere); the texture's alpha, filtered between full alphas,
+	// is 1 too.
+	const KOVATextureBase* texture = mTextureUnits[0];
+	return texture && texture->IsOpaque() && (mQuadColors >> 24) == 0xffu && mQuadWOnes;
 }
 
 void KOVAGfxDevice::BindBatchLayout(bool flat) {
@@ -310,6 +343,8 @@ void KOVAGfxDevice::StartQuadBatch(bool flat) {
 	}
 	mQuadBatch = true;
 	mQuadsFlat = flat;
+	mQuadColors = mFinalColor32;
+	mQuadWOnes = true;
 }
 
 void KOVAGfxDevice::WidenQuadBatch() {
@@ -371,6 +406,8 @@ uint32_t KOVAGfxDevice::MakeRoomForQuad(bool flat) {
 			memcpy(out + kWideUV, &uvs[i], sizeof(uvs[i]));
 			memcpy(out + kWideColor, &color, sizeof(color));
 		}
+		mQuadWOnes = mQuadWOnes && positions[0][3] == 1.0f && positions[1][3] == 1.0f && positions[2][3] == 1.0f &&
+		             positions[3][3] == 1.0f;
 	}
 	mTop += 4 * stride;
 	mPrimTop = mTop;
@@ -711,6 +748,7 @@ void KOVAGfxDevice::AppendFlatQuads(const uint8_t* quads, uint32_t count) {
 			}
 			uint32_t taken = room < count ? room : count;
 			memcpy(mBuffer + mTop, quads, taken * quadBytes);
+			mQuadColors = 0;  // their colours are not looked at: the batch counts as not opaque
 			mTop += taken * quadBytes;
 			mPrimTop = mTop;
 			mPrimCount += 2 * taken;
@@ -730,6 +768,7 @@ void KOVAGfxDevice::AppendFlatQuads(const uint8_t* quads, uint32_t count) {
 			memcpy(&color, corner + kFlatColor, sizeof(color));
 		}
 		WriteIndexedQuad(positions, uvs, color);
+		mQuadColors &= color;  // after the write, which may have begun a new batch
 		quads += quadBytes;
 		--count;
 	}
@@ -756,6 +795,7 @@ void KOVAGfxDevice::ReplayQuads(const KOVAQuadRecord& record) {
 				memcpy(&color, corner + kWideColor, sizeof(color));
 			}
 			WriteIndexedQuad(positions, uvs, color);
+			mQuadColors &= color;  // after the write, which may have begun a new batch
 		}
 	}
 }

@@ -97,6 +97,7 @@ bool KOVAShader::ApplyToDevice() {
 void KOVAShader::SetSources(const char* vertexSource, const char* fragmentSource) {
 	if (!vertexSource || !fragmentSource) return;
 	mPassesPositionThrough = false;
+	mKeepsOpaque = false;
 	mVertexShaderSource = vertexSource;
 	mFragmentShaderSource = fragmentSource;
 	Reload();
@@ -108,6 +109,8 @@ void KOVAShader::SetVertexAttribute(uint32_t location, const char* name) {
 }
 
 void KOVAShader::ReserveUniforms(uint32_t count) {
+	// Uniforms of its own may point the sampler at another unit.
+	mKeepsOpaque = false;
 	mUniforms.Clear();
 	mMatrixUniforms = 0;
 	if (count > MAX_UNIFORMS) {
@@ -344,6 +347,7 @@ void KOVAShader::UseOnDevice() {
 
 void KOVAShader::DropData() {
 	mPassesPositionThrough = false;
+	mKeepsOpaque = false;
 	mVertexShaderSource.clear();
 	mFragmentShaderSource.clear();
 	mAttributeMap.clear();

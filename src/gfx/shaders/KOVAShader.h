@@ -30,6 +30,11 @@ private:
 	/// nothing else (the built-in sprite, glyph and line programs): the device may scale
 	/// clip coordinates for its guard band. Cleared by every new source text.
 	bool mPassesPositionThrough = false;
+	/// The fragment's alpha is the bound texture's times the vertex colour's, or the
+	/// texture's alone (the built-in sprite and glyph programs): an opaque texture under
+	/// vertex colours of alpha 1 gives alpha 1 exactly. Cleared by every new source text and
+	/// by uniforms of its own.
+	bool mKeepsOpaque = false;
 
 	/// The kinds UpdateMatrices fills.
 	static bool IsMatrixKind(uint32_t type) {
@@ -88,6 +93,9 @@ public:
 	/// Says the vertex text just set passes its position through (see mPassesPositionThrough).
 	void MarkPositionPassedThrough() { mPassesPositionThrough = true; }
 	bool PassesPositionThrough() const { return mPassesPositionThrough; }
+	/// Says the texts just set take the fragment's alpha as mKeepsOpaque says.
+	void MarkKeepsOpaque() { mKeepsOpaque = true; }
+	bool KeepsOpaque() const { return mKeepsOpaque; }
 	/// The attribute named name is bound to GL location at link time.
 	void SetVertexAttribute(uint32_t location, const char* name);
 	/// count empty uniform records (the old ones are freed).

@@ -162,6 +162,7 @@ KOVAShader* KOVAShaderMgr::AffirmShader(uint32_t shaderID) {
 		default: break;
 	}
 	if (shaderID != MESH_SHADER) shader->MarkPositionPassedThrough();
+	if (shaderID == DECK2D_SHADER || shaderID == DECK2D_TEX_ONLY_SHADER || shaderID == FONT_SHADER) shader->MarkKeepsOpaque();
 	mShaders[shaderID] = shader;
 	return shader;
 }

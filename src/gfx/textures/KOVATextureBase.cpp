@@ -39,6 +39,43 @@ void ExpandToRGBA(const KOVAImage& source, KOVAImage& dest) {
 	}
 }
 
+/// Whether every pixel of the image's rectangle has full alpha as GL reads the format (a
+/// truecolour image in a format GetImageFormat takes).
+bool IsOpaqueRegion(const KOVAImage& image, uint32_t xMin, uint32_t xMax, uint32_t yMin, uint32_t yMax) {
+	const uint8_t* bitmap = image.GetBitmap();
+	const size_t rowSize = image.GetRowSize();
+	for (uint32_t y = yMin; y < yMax; ++y) {
+		const uint8_t* row = bitmap + y * rowSize;
+		switch (image.GetColorFormat()) {
+			case USPixelFormat::COLOR_RGB_888:
+			case USPixelFormat::COLOR_RGB_565: return true;
+			case USPixelFormat::COLOR_A_8:
+				for (uint32_t x = xMin; x < xMax; ++x) {
+					if (row[x] != 0xff) return false;
+				}
+				break;
+			case USPixelFormat::COLOR_RGBA_8888:
+				for (uint32_t x = xMin; x < xMax; ++x) {
+					if (row[4 * x + 3] != 0xff) return false;
+				}
+				break;
+			case USPixelFormat::COLOR_RGBA_4444:
+			case USPixelFormat::COLOR_RGBA_5551: {
+				// GL's packed shorts: alpha in the low bits (four, or one).
+				const uint16_t mask = image.GetColorFormat() == USPixelFormat::COLOR_RGBA_4444 ? 0xf : 0x1;
+				for (uint32_t x = xMin; x < xMax; ++x) {
+					uint16_t texel;
+					memcpy(&texel, row + 2 * x, sizeof(texel));
+					if ((texel & mask) != mask) return false;
+				}
+				break;
+			}
+			default: return false;
+		}
+	}
+	return true;
+}
+
 bool IsUploadable(const KOVAImage& image) {
 	uint32_t format = 0, type = 0;
 	return image.GetPixelFormat() == USPixelFormat::PIXEL_TRUECOLOR && GetImageFormat(image.GetColorFormat(), format, type);
@@ -101,6 +138,7 @@ void KOVATextureBase::ReleaseGLTexture(bool queueDelete) {
 	mGLTexID = 0;
 	mTextureSize = 0;
 	mHasMipLevels = false;
+	mOpaque = false;
 }
 
 void KOVATextureBase::UseOnDevice() {
@@ -198,6 +236,8 @@ void KOVATextureBase::CreateFromImage(const KOVAImage& source) {
 	}
 	SetGLTexture(name, width, height, (uint32_t)bytes);
 	mHasMipLevels = levels;
+	// Levels made from an opaque image average full alphas: opaque too.
+	mOpaque = IsOpaqueRegion(*image, 0, width, 0, height);
 }
 
 void KOVATextureBase::CreateFromPVR(const void* data, size_t size) {
@@ -293,6 +333,7 @@ void KOVATextureBase::UpdateRegion(const KOVAImage& image, int32_t xMin, int32_t
 		gl.TexSubImage2D(GL_TEXTURE_2D, 0, xMin, yMin, xMax - xMin, yMax - yMin, format, type, region.GetBitmap());
 	}
 	device->LogErrors();
+	mOpaque = mOpaque && IsOpaqueRegion(image, (uint32_t)xMin, (uint32_t)xMax, (uint32_t)yMin, (uint32_t)yMax);
 	// The levels below 0 no longer match; a mipmap filter builds them again at the next bind.
 	if (mHasMipLevels) {
 		mHasMipLevels = false;

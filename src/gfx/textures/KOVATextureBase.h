@@ -23,6 +23,9 @@ protected:
 	uint32_t mTextureSize = 0;  ///< bytes reported to the device's texture memory
 	bool mIsDirty = false;      ///< the four parameters go to GL at the next bind
 	bool mHasMipLevels = false; ///< the GL texture holds levels below 0
+	/// Every texel of the GL texture has alpha 1 as GL samples it (an image upload without
+	/// an alpha channel, or whose every alpha is full); false for anything else.
+	bool mOpaque = false;
 
 	/// Takes a GL name made by a texture kind, with its memory size (reported to the device).
 	void SetGLTexture(GLuint name, uint32_t width, uint32_t height, uint32_t bytes);
@@ -78,6 +81,7 @@ public:
 	uint32_t GetMinFilter() const { return mGLMinFilter; }
 	uint32_t GetMagFilter() const { return mGLMagFilter; }
 	uint32_t GetWrap() const { return mGLWrapMode; }
+	bool IsOpaque() const { return mOpaque; }
 	uint32_t GetMemorySize() const { return mTextureSize; }
 	const STLString& GetDebugName() const { return mDebugName; }
 	void SetDebugName(const char* name) { mDebugName = name ? name : ""; }

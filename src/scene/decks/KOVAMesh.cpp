@@ -63,6 +63,7 @@ void KOVAMesh::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff, floa
 	// A shader without a program draws nothing (GL would draw with the last program).
 	if (device.IsShaderFailed()) return;
 	uint32_t vertexCount = mVertexBuffer->GetVertexCount();
+	device.ReleaseHeldBlend();
 	device.CutDrawToView();
 	KOVAGLBackend& gl = KOVAGLBackend::Get();
 	if (mIndexBuffer) {

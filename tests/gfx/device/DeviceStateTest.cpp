@@ -5,6 +5,7 @@
 #include <gfx/render/KOVAFrameBuffer.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(DeviceState, EachSetterCallsGLAndFlushesOnceAndNotForTheSameValue) {
 		 {"glScissor", "glDisable"}},
 		{"frame buffer", nullptr, [&] { device.SetFrameBuffer(&other); }, {"glBindFramebuffer"}},
 		{"texture", [&] { device.SetTexture(&texture); device.ClearTextures(); }, [&] { device.SetTexture(&texture); },
-		 {"glActiveTexture", "glBindTexture"}},
+		 {"glBindTexture"}},
 		{"vertex format", nullptr, [&] { device.SetVertexFormat(&otherFormat, (void*)device.GetBatchBuffer()); },
 		 {"glDisableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glEnableVertexAttribArray"}},
 	};
@@ -215,6 +216,62 @@ TEST_F(DeviceState, TextureUnitsBindReadyTexturesOnceAndFallBackToTheDefault) {
 
 	// Units at or past the table's end are refused.
 	EXPECT_FALSE(device.BindTextureUnit(device.GetTextureUnitCount(), &pending));
+}
+
+// Texture changes on one unit (sprites of interleaved textures) select the unit once, not at
+// every change; GL's bindings, followed through the recorded calls, are the device's at every
+// step, across units, unusable textures and a new context.
+TEST_F(DeviceState, TextureChangesSelectAUnitOnlyWhenAnotherWasSelected) {
+	KOVAGfxDevice& device = Device();
+	Owned<TestTexture> textures[3];
+	for (auto& texture : textures) {
+		texture->Load();
+		texture->Bind();  // made now: the binds below only bind
+	}
+	TestTexture empty;
+	device.SetDefaultTexture(textures[2].Get());
+	// GL's active unit and each unit's binding, as the recorded calls leave them.
+	GLenum active = 0;
+	std::map<GLenum, double> bound;
+	size_t seen = 0;
+	auto follow = [&] {
+		const std::vector<KOVAGLCall>& calls = mGL->Calls();
+		for (; seen < calls.size(); ++seen) {
+			const KOVAGLCall& call = calls[seen];
+			if (std::string(call.mName) == "glActiveTexture") active = (GLenum)call.Arg(0);
+			if (std::string(call.mName) == "glBindTexture") bound[active] = call.Arg(1);
+		}
+		for (uint32_t unit = 0; unit < 3; ++unit) {
+			KOVATextureBase* texture = device.GetTextureUnit(unit);
+			if (texture) {
+				EXPECT_EQ(bound[GL_TEXTURE0 + unit], (double)texture->GetGLTexID()) << "unit " << unit;
+			}
+		}
+	};
+	mGL->Clear();
+	for (int i = 0; i < 8; ++i) {
+		device.BindTextureUnit(0, textures[i % 2].Get());
+		follow();
+	}
+	EXPECT_EQ(mGL->Count("glActiveTexture"), 1u);
+	EXPECT_EQ(mGL->Count("glBindTexture"), 8u);
+
+	const uint32_t steps[][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 3}, {2, 0}, {2, 3}, {0, 0}};
+	for (const auto& step : steps) {
+		KOVATextureBase* texture = step[1] == 3 ? (KOVATextureBase*)&empty : textures[step[1]].Get();
+		device.BindTextureUnit(step[0], texture);
+		follow();
+	}
+	EXPECT_EQ(mGL->Count("glActiveTexture"), 5u);
+
+	// A new context may have any unit active: the next bind selects its unit again.
+	device.DetectContext();
+	mGL->Clear();
+	seen = 0;
+	active = 0;
+	device.BindTextureUnit(0, textures[1].Get());
+	EXPECT_EQ(mGL->Count("glActiveTexture", GL_TEXTURE0), 1u);
+	device.SetDefaultTexture(nullptr);
 }
 
 // A missing file, a refused compressed file or bad data once cleared the unit's record but left

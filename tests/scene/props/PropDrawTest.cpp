@@ -183,18 +183,18 @@ TEST_F(PropDrawing, ASceneOfPropsWritesTheGeneralPathsVerticesAndTheSameGLCalls)
 		"glVertexAttribPointer(0,2,5126,0,20,p)", "glEnableVertexAttribArray(0)",
 		"glVertexAttribPointer(1,2,5126,0,20,p)", "glEnableVertexAttribArray(1)",
 		"glVertexAttribPointer(2,4,5121,1,20,p)", "glEnableVertexAttribArray(2)", "glDrawElements(4,6,5123,p)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glScissor(8,2,41,28)", "glEnable(3089)",
+		"glBindTexture(3553,0)", "glScissor(8,2,41,28)", "glEnable(3089)",
 		"glDrawElements(4,6,5123,p)",
-		"glActiveTexture(33984)", "glBindTexture(3553,4)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
+		"glBindTexture(3553,4)", "glBlendFunc(770,1)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawElements(4,6,5123,p)",
 		// The mirrored prop's own shader (its stages took names 5 and 6, so texture B is 8).
-		"glUseProgram(7)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)",
+		"glUseProgram(7)", "glBindTexture(3553,0)", "glBlendFunc(1,771)",
 		"glDrawElements(4,6,5123,p)",
-		"glUseProgram(3)", "glActiveTexture(33984)", "glBindTexture(3553,8)", "glBlendFunc(774,0)",
+		"glUseProgram(3)", "glBindTexture(3553,8)", "glBlendFunc(774,0)",
 		"glScissor(23,11,15,16)", "glEnable(3089)", "glDrawElements(4,6,5123,p)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glBlendFunc(1,771)", "glScissor(0,0,64,32)",
+		"glBindTexture(3553,0)", "glBlendFunc(1,771)", "glScissor(0,0,64,32)",
 		"glDisable(3089)", "glDrawElements(4,6,5123,p)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
+		"glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
 	};
 	EXPECT_EQ(capture.mCalls, expected);
 	if (capture.mCalls != expected) {
@@ -241,11 +241,11 @@ TEST_F(PropDrawing, PropsSharingAShaderDrawWithTheirOwnShaderValues) {
 		"glVertexAttribPointer(0,2,5126,0,20,p)", "glEnableVertexAttribArray(0)",
 		"glVertexAttribPointer(1,2,5126,0,20,p)", "glEnableVertexAttribArray(1)",
 		"glVertexAttribPointer(2,4,5121,1,20,p)", "glEnableVertexAttribArray(2)", "glDrawElements(4,6,5123,p)",
-		"glUseProgram(3)", "glUniform1f(0,0.75)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
+		"glUseProgram(3)", "glUniform1f(0,0.75)", "glBindTexture(3553,0)",
 		"glDrawElements(4,6,5123,p)",
-		"glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
-		"glUseProgram(6)", "glActiveTexture(33984)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
-		"glUseProgram(3)", "glUniform1f(0,0.5)", "glActiveTexture(33984)", "glBindTexture(3553,0)",
+		"glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
+		"glUseProgram(6)", "glBindTexture(3553,0)", "glDrawElements(4,6,5123,p)",
+		"glUseProgram(3)", "glUniform1f(0,0.5)", "glBindTexture(3553,0)",
 		"glDrawElements(4,6,5123,p)",
 	};
 	EXPECT_EQ(capture.mCalls, expected);
