@@ -85,6 +85,18 @@ void KOVALuaRuntime::PublishEngineModule(const char* name) {
 	if (!mMainState.Get()) return;
 	KOVALuaStateGuard state(mMainState.Get());
 	luaL_openlibs(state);
+	// os.exit through the engine (_osExit), the library's own kept as its upvalue.
+	lua_getglobal(state, "os");
+	if (lua_istable(state, -1)) {
+		lua_getfield(state, -1, "exit");
+		if (lua_iscfunction(state, -1)) {
+			lua_pushcclosure(state, _osExit, 1);
+			lua_setfield(state, -2, "exit");
+		} else {
+			lua_pop(state, 1);
+		}
+	}
+	lua_pop(state, 1);
 	KOVALuaObject::PrepareState(state);
 	state.PreloadCFunction(_loadEngineModule, name, true);
 	lua_getglobal(state, "package");
@@ -234,6 +246,26 @@ int KOVALuaRuntime::_traceback(lua_State* L) {
 	}
 	if (!custom && msg) printf("%s\n", msg);
 	state.WriteStackTrace(stdout, 1);
+	return 0;
+}
+
+// os.exit([status: integer|boolean = true, close: boolean]): not a function of the engine's
+// reference (it is the standard library's, wrapped), so described here and in the README.
+// The status as the library reads it (true success, false failure). The Lua state is the
+// engine's: the exit handlers shut the engine down and close it, running its finalizers, so
+// "close" asks for nothing more, and the library must not close it under the engine (whose
+// shutdown then read the freed state).
+int KOVALuaRuntime::_osExit(lua_State* L) {
+	int status = EXIT_SUCCESS;
+	if (lua_isboolean(L, 1)) {
+		status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+	} else {
+		status = (int)luaL_optinteger(L, 1, EXIT_SUCCESS);
+	}
+	lua_settop(L, 0);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_pushinteger(L, status);
+	lua_call(L, 1, 0);
 	return 0;
 }
 

@@ -46,6 +46,8 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 	static int _dumpStack(lua_State* L);
 	static int _traceback(lua_State* L);
 	static int _loadEngineModule(lua_State* L);
+	/// os.exit in every state the runtime opens (see the .cpp).
+	static int _osExit(lua_State* L);
 	/// Runs CollectGarbage with the rounds and steps of the record given as light userdata.
 	static int _collect(lua_State* L);
 
