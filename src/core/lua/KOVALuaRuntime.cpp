@@ -21,6 +21,10 @@ const uint32_t sRuntimeTypeID = KOVAGlobalID<KOVALuaRuntime>::GetID();
 // Deep enough for any sane data structure; bounds the leak report's recursion.
 constexpr int kMaxPathDepth = 100;
 
+// What _osExit raises while a context is destroyed (its address, as a light userdata): no
+// script can make it, and the traceback reports nothing for it.
+const char sExitKey = 0;
+
 bool IsIdentifier(const char* s, size_t len) {
 	if (len == 0) return false;
 	for (size_t i = 0; i < len; ++i) {
@@ -218,6 +222,8 @@ int KOVALuaRuntime::_dumpStack(lua_State* L) {
 /// one, is called with the message instead of writing it.
 /// Param: message: the error message written before the stack trace; absent writes the trace alone
 int KOVALuaRuntime::_traceback(lua_State* L) {
+	// The end of the call that asked os.exit while its context is destroyed: not an error.
+	if (lua_islightuserdata(L, 1) && lua_touserdata(L, 1) == &sExitKey) return 0;
 	KOVALuaState state(L);
 	int type = lua_type(L, 1);
 	const char* msg = (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua_tostring(L, 1) : nullptr;
@@ -254,13 +260,22 @@ int KOVALuaRuntime::_traceback(lua_State* L) {
 // The status as the library reads it (true success, false failure). The Lua state is the
 // engine's: the exit handlers shut the engine down and close it, running its finalizers, so
 // "close" asks for nothing more, and the library must not close it under the engine (whose
-// shutdown then read the freed state).
+// shutdown then read the freed state). Asked while a context is destroyed (from its
+// finalize listener, or a finalizer as its state closes), the end is the host API's to make
+// once the context is gone (KOVAContextTable::RequestExit): an exit from the exit handlers'
+// own shutdown would leave the state unclosed. Until then the call ends with an error that
+// is no error (the traceback says nothing of it), and the destruction goes on.
 int KOVALuaRuntime::_osExit(lua_State* L) {
 	int status = EXIT_SUCCESS;
 	if (lua_isboolean(L, 1)) {
 		status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
 	} else {
 		status = (int)luaL_optinteger(L, 1, EXIT_SUCCESS);
+	}
+	if (KOVAContextTable::IsDestroying()) {
+		KOVAContextTable::RequestExit(status);
+		lua_pushlightuserdata(L, (void*)&sExitKey);
+		return lua_error(L);
 	}
 	lua_settop(L, 0);
 	lua_pushvalue(L, lua_upvalueindex(1));
