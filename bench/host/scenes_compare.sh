@@ -5,7 +5,10 @@
 # for the -1080 scenes) under Xvfb, vsync off, one fixed step a frame, each timing the gaps
 # between its frames' starts after a warm-up. Prints each scene's median frame times and the
 # engine's frame time over LOVE's, the median of the rounds' own ratios with their spread, and
-# the update's time beside LOVE's love.update. Two scenes are measured otherwise: `sound` by
+# the update's time beside LOVE's love.update, and the processor time of the whole run (every
+# thread's, the driver's rasteriser threads among them). A scene <name>-ref is the same scene
+# written from the engine's reference pages alone, as a game developer would (not tuned like
+# <name>): it is timed beside the same twin, love-scenes/<name>. Two scenes are measured otherwise: `sound` by
 # the processor time a second of play with vsync on (the engine's host paces a window itself,
 # LOVE's twin sleeps to 60 Hz; both programs' audio goes to an output that mixes and drops it:
 # SDL's dummy driver, OpenAL's null backend), and `startup` by the whole process, from its
@@ -76,7 +79,7 @@ if [ "$QUICK" = 0 ]; then
 	export ANCHORS
 fi
 exec python3 - <<'PYEOF'
-import os, re, statistics, subprocess, sys, time
+import os, re, resource, statistics, subprocess, sys, time
 
 ROOT, BUILD, BEFORE = os.environ["ROOT"], os.environ["BUILD"], os.environ.get("BEFORE") or ""
 ROUNDS, FRAMES, WARM = int(os.environ["ROUNDS"]), int(os.environ["FRAMES"]), int(os.environ["WARM"])
@@ -94,17 +97,29 @@ def fail(cmd, code, out, err):
 
 def result_line(cmd, env, timeout=900):
     """The RESULT line's figures as a dict of strings (with the CPU line's, prefixed cpu_, where
-    there is one); an error names the program's output."""
-    run = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+    there is one, and proc=, the whole process's processor time in seconds, every thread's, the
+    driver's rasteriser threads among them); an error names the program's output."""
+    children = lambda: sum(getattr(resource.getrusage(resource.RUSAGE_CHILDREN), k) for k in ("ru_utime", "ru_stime"))
+    before = children()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, err = proc.communicate()
+    # communicate() has reaped the program (the one child at a time): its own processor time is
+    # what the children's grew by.
+    cpu = children() - before
     result = None
-    for line in run.stdout.splitlines():
-        if line.startswith("RESULT") and run.returncode == 0:
+    for line in out.splitlines():
+        if line.startswith("RESULT") and proc.returncode == 0:
             result = dict(re.findall(r"(\w+)=(\S+)", line))
     if result is None:
-        fail(cmd, run.returncode, run.stdout, run.stderr)
-    for line in run.stdout.splitlines():
+        fail(cmd, proc.returncode, out, err)
+    for line in out.splitlines():
         if line.startswith("CPU"):
             result.update(("cpu_" + k, v) for k, v in re.findall(r"(\w+)=(\S+)", line))
+    result["proc"] = str(cpu)
     return result
 
 def whole_process(cmd, env):
@@ -140,13 +155,18 @@ def engine(build, scene, warm=WARM, frames=FRAMES, headless=False, shot=None):
         return whole_process(cmd, env)
     return result_line(cmd, env)
 
+def twin(scene):
+    """LOVE's twin of a scene: a game written from the reference pages alone (<scene>-ref) draws
+    the same scene as the project's own version, and has the same twin."""
+    return scene[:-len("-ref")] if scene.endswith("-ref") else scene
+
 def love(scene, warm=WARM, frames=FRAMES, shot=None):
     env = dict(os.environ, PB_WARM=str(warm), PB_FRAMES=str(frames), **SILENT)
     if scene == "sound":
         env.update(PB_VSYNC="1", PB_PITCH="0")
     if shot:
         env["PB_SHOT"] = shot
-    cmd = ["love", os.path.join(os.environ["ANCHORS"], "love-scenes", scene)]
+    cmd = ["love", os.path.join(os.environ["ANCHORS"], "love-scenes", twin(scene))]
     if scene == "startup":
         return whole_process(cmd, env)
     return result_line(cmd, env)
@@ -168,7 +188,7 @@ MEASURES = {
     "startup": [("wall", "whole process", "s"), ("cpu", "processor time", "s"), ("rss", "peak memory", "MB")],
     "sound": [("cpu_cpu_per_s", "processor time a second of play", "s"), ("ms", "frame", "ms")],
 }
-FRAME = [("ms", "frame", "ms"), ("upd", "update", "ms")]
+FRAME = [("ms", "frame", "ms"), ("upd", "update", "ms"), ("proc", "processor time, whole run", "s")]
 def measures(scene):
     return MEASURES.get(scene, FRAME)
 

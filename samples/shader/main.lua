@@ -99,6 +99,7 @@ layer:insertProp(striped)
 -- any attribute: move the stripes from 4 to 8 over a second (seekAttr(2, 8, 1) does the same).
 shader:moveAttr(2, 4, 1)
 
--- The frame-buffer texture is drawn before the screen, each frame.
-KOVARenderMgr.setBufferTable({ target, KOVAGfxDevice.getFrameBuffer() })
+-- The frame-buffer texture is drawn before the screen, each frame (the screen's frame buffer
+-- is drawn after the buffer table anyway: listed in it, it would be drawn twice).
+KOVARenderMgr.setBufferTable({ target })
 KOVAGfxDevice.getFrameBuffer():setRenderTable({ layer })

@@ -70,7 +70,7 @@ void KOVAEnvironment::SetValue(const char* key, bool value) {
 /// Field: connectionType: integer: the network connection, a CONNECTION_TYPE_ value (KOVA_NETWORK can set it)
 /// Field: horizontalResolution: integer: the screen's width in pixels
 /// Field: verticalResolution: integer: the screen's height in pixels
-/// Field: screenDpi: number: the screen's dots per inch
+/// Field: screenDpi: integer: the screen's dots per inch, a whole number
 /// Field: appDisplayName: string?: the game's display name, from its description, when it gives one
 /// Field: appID: string?: the game's identifier, from its description, when it gives one
 /// Field: appVersion: string?: the game's version, from its description, when it gives one
@@ -137,7 +137,9 @@ int KOVAEnvironment::_generateGUID(lua_State* L) {
 
 /// Lua: KOVAEnvironment.getMACAddress() -> address: string
 /// The hardware address of the machine's first network interface that is not loopback, as
-/// text ("000000000000" when none is found).
+/// text ("000000000000" when none is found). First is the system's order of interfaces, which
+/// may put a virtual one (a bridge, a tunnel) before the wired or wireless card: a phone's
+/// fixed name "en0" names nothing on this system, where interfaces are eth0, enp3s0, wlan0...
 /// Return: address: twelve upper-case hexadecimal digits without separators, of the first
 ///     interface that is not loopback; "000000000000" when none is found
 int KOVAEnvironment::_getMACAddress(lua_State* L) {

@@ -5,9 +5,9 @@
 -- the gap between the starts of two frames, and each whole 60 Hz refresh a gap spans past its
 -- first is a missed frame. Beside the clock, the main thread's own processor time (the
 -- kernel's schedstat): what each frame cost the game, whatever else the machine was doing. It
--- prints one RESULT line (the worst frame, the missed frames, the worst frame's and the whole
--- span's processor time of the main thread, and when the page finished loading, if it did) and
--- ends itself.
+-- prints one RESULT line (the worst frame, the missed frames, the worst frame's processor time
+-- of the main thread, the frames whose processor time passed BUSY_MS, the whole span's, and when
+-- the page finished loading, if it did) and ends itself.
 local VIEW = os.getenv("WEB_VIEW") ~= "0"
 local WARM = tonumber(os.getenv("WARM") or "60")
 local SPAN = tonumber(os.getenv("SPAN") or "3")
@@ -41,6 +41,11 @@ local function busy()
 	return ns and ns / 1e9
 end
 local lastBusy, busiest, spent = nil, 0, 0
+-- The frames whose main thread's processor time passed BUSY_MS (20), and, with WEB_FRAMES=1,
+-- each told as it ends (its time from the view's start and its processor time).
+local BUSY_MS = tonumber(os.getenv("BUSY_MS") or "20")
+local TELL = os.getenv("WEB_FRAMES") == "1"
+local overBusy = 0
 KOVACoroutine.new():run(function()
 	while true do
 		local now, cpu = clock(), busy()
@@ -51,6 +56,10 @@ KOVACoroutine.new():run(function()
 			if cpu and lastBusy then
 				busiest = math.max(busiest, cpu - lastBusy)
 				spent = spent + (cpu - lastBusy)
+				if (cpu - lastBusy) * 1000 > BUSY_MS then
+					overBusy = overBusy + 1
+					if TELL then print(string.format("busy frame at %.3f s: %.1f ms", now - from, (cpu - lastBusy) * 1000)) end
+				end
 			end
 		end
 		last, lastBusy = now, cpu
@@ -72,8 +81,8 @@ KOVACoroutine.new():run(function()
 				worst = math.max(worst, gap)
 				missed = missed + math.max(0, math.floor(gap / REFRESH + 0.5) - 1)
 			end
-			print(string.format("RESULT view=%s frames=%d worst_ms=%.1f missed=%d worst_cpu_ms=%.1f cpu_ms=%.0f finished_s=%s",
-				VIEW and "yes" or "no", #gaps, worst * 1000, missed, busiest * 1000, spent * 1000,
+			print(string.format("RESULT view=%s frames=%d worst_ms=%.1f missed=%d worst_cpu_ms=%.1f busy_frames=%d cpu_ms=%.0f finished_s=%s",
+				VIEW and "yes" or "no", #gaps, worst * 1000, missed, busiest * 1000, overBusy, spent * 1000,
 				finished and string.format("%.2f", finished) or "no"))
 			os.exit(0)
 		end

@@ -469,20 +469,24 @@ int KOVADataBuffer::_hexEncode(lua_State* L) { return DualTransform(L, HEX_ENCOD
 /// Return: deflated: the deflated bytes; nothing for an empty string or a failure
 
 /// Lua: buffer:deflate([level: integer = 9, windowBits: integer = -15]) -> ok: boolean
-/// Deflates the buffer's bytes in place; false on a failure, which keeps them.
+/// Deflates the buffer's bytes in place. It returns whether it worked, and a failure (a level
+/// or window bits zlib refuses) keeps the bytes, so that a script can tell and loses nothing.
 /// Param: level: the zlib compression level, 0 (none) to 9 (best); absent means 9
 /// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
 /// Return: ok: true when the bytes were deflated, false when they were kept
 int KOVADataBuffer::_deflate(lua_State* L) { return DualTransform(L, DEFLATE); }
 /// Lua: KOVADataBuffer.inflate(data: string, [windowBits: integer = -15]) -> inflated: string?
 /// Inflates deflate data (raw by default); nothing for an empty string or data that does
-/// not inflate.
+/// not inflate, rather than the part before the fault, so a damaged text is never taken for
+/// a whole one.
 /// Param: data: the deflated bytes
 /// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
 /// Return: inflated: the inflated bytes; nothing for an empty string or data that does not inflate
 
 /// Lua: buffer:inflate([windowBits: integer = -15]) -> ok: boolean
-/// Inflates the buffer's bytes in place; false when they do not inflate, which keeps them.
+/// Inflates the buffer's bytes in place. Bytes that do not inflate (damaged, or not deflate
+/// data) give false and stay as they were rather than leaving the buffer empty or cut short, so
+/// they can still be read or reported.
 /// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
 /// Return: ok: true when the bytes were inflated, false when they were kept
 int KOVADataBuffer::_inflate(lua_State* L) { return DualTransform(L, INFLATE); }
@@ -543,7 +547,8 @@ int KOVADataBuffer::_getString(lua_State* L) {
 
 /// Lua: buffer:load(fileName: string, [mode: integer = NO_INFLATE, windowBits: integer = -15]) -> ok: boolean
 /// Replaces the bytes with the file's, inflated as the mode asks; false when the file cannot
-/// be read, and false too when an inflate fails (the bytes are then the file's).
+/// be read (the bytes unchanged). A file that does not inflate gives false too, the bytes then
+/// the file's as read, so that a damaged compressed file is not taken for a good one.
 /// Param: fileName: the path of the file to read
 /// Param: mode: NO_INFLATE, FORCE_INFLATE or INFLATE_ON_EXT; absent means NO_INFLATE
 /// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
@@ -616,7 +621,10 @@ int KOVADataBuffer::StartTask(lua_State* L, int32_t action) {
 /// Lua: buffer:loadAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean), [mode: integer = NO_INFLATE, inflateOnWorker: boolean = false, windowBits: integer = -15]) -> task: KOVADataIOTask?
 /// Loads the file on the task thread and calls callback(buffer, succeeded) on the main
 /// thread in a later step; the inflate runs on the worker when inflateOnWorker is true.
-/// Nothing starts without a queue, or without a running simulation (that one is logged).
+/// succeeded is false when the file cannot be read (the buffer keeps its bytes) or does not
+/// inflate (the buffer holds the file's bytes), as load's result; a callback that takes only
+/// the buffer works the same. Nothing starts without a queue, or without a running simulation
+/// (that one is logged).
 /// Param: fileName: the path of the file to read
 /// Param: queue: the task thread the file is read on
 /// Param: callback: called on the main thread with the buffer and whether the load succeeded
@@ -630,7 +638,8 @@ int KOVADataBuffer::_loadAsync(lua_State* L) {
 
 /// Lua: buffer:saveAsync(fileName: string, queue: KOVATaskThread, callback: fun(buffer: KOVADataBuffer, succeeded: boolean)) -> task: KOVADataIOTask?
 /// Saves the bytes on the task thread and calls callback(buffer, succeeded) on the main
-/// thread in a later step.
+/// thread in a later step; succeeded is false when the file cannot be written, as save's
+/// result (a callback that takes only the buffer works the same).
 /// Param: fileName: the path of the file to write, created or replaced
 /// Param: queue: the task thread the file is written on
 /// Param: callback: called on the main thread with the buffer and whether the save succeeded

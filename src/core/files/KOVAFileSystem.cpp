@@ -25,7 +25,9 @@ KOVAFileSystem::~KOVAFileSystem() {}
 /// Area: Core
 /// Files and folders through the engine's file layer: existence checks, copies, deletes,
 /// listings, the working folder, and zip archives mounted as read-only folders. Relative
-/// paths start at the working folder (the game's folder at start).
+/// paths start at the working folder (the game's folder at start). Only a path that starts with
+/// '/' or a backslash is absolute: this system has no drive letters, so "c:x" names the file
+/// c:x in the working folder, as the system's own calls would open it.
 /// Example:
 ///     KOVAFileSystem.affirmPath("saves")
 ///     for _, name in ipairs(KOVAFileSystem.listFiles("saves") or {}) do print(name) end
@@ -214,7 +216,11 @@ int KOVAFileSystem::_listFiles(lua_State* L) {
 }
 
 /// Lua: KOVAFileSystem.mountVirtualDirectory(path: string, [archive: string]) -> ok: boolean
-/// Mounts a zip archive as the read-only folder path (without an archive, unmounts it).
+/// Mounts a zip archive as the read-only folder path (without an archive, unmounts it). An
+/// entry named with a leading '/' is served under its name without it ("/a.txt" as a.txt); one
+/// whose name could lead out of the folder or that no path reaches (a ".." or "." component, an
+/// empty one, a backslash, a drive form such as "C:x") is left out, unlisted and unreadable,
+/// without a message, so that no archive can name a file outside its mount.
 /// Param: path: the folder path the archive appears at
 /// Param: archive: the zip archive's path; absent unmounts whatever is at path
 /// Return: ok: true when the archive was mounted or unmounted, false otherwise

@@ -127,8 +127,9 @@ int ZipArchive::Open(const char* path) {
 
 bool ZipArchive::IsSafeEntryName(const char* name) {
 	// A name that could point outside its mount, or that no canonical path can reach, is
-	// skipped: absolute names, drive forms, backslashes, and empty, "." or ".." components.
-	// (Such names would otherwise surface in listings and be handed back to the file layer.)
+	// skipped: absolute names (what is left of one after its leading '/'), drive forms,
+	// backslashes, and empty, "." or ".." components. (Such names would otherwise surface in
+	// listings and be handed back to the file layer.)
 	if (name[0] == '/' || (name[0] && name[1] == ':')) return false;
 	if (strchr(name, '\\')) return false;
 	const char* component = name;
@@ -144,6 +145,8 @@ bool ZipArchive::IsSafeEntryName(const char* name) {
 }
 
 void ZipArchive::AddEntry(const char* name, const ZipFileEntry& header) {
+	// Some archivers store names from the root: "/a.txt" is the archive's own "a.txt".
+	if (name[0] == '/') ++name;
 	if (!IsSafeEntryName(name)) return;
 	ZipDirNode* dir = mRoot;
 	const char* component = name;

@@ -55,6 +55,24 @@ inline void* GetUserdata(uint64_t value, uint32_t& length) {
 	return header + 48;
 }
 
+/// The first two words of the block a pointer names when it is a full userdata's block of
+/// 16 bytes, as FFI calls receive a userdata (the address of its block): the length is read
+/// from the header before the block, where GetUserdata reads it. The pointer may name
+/// anything else (another library's userdata hands over a pointer of its own, a light
+/// userdata its address): null, low and misaligned pointers are refused, and the header and
+/// the words are read without the address sanitizer's checks, as they may lie beside another
+/// object. Only for a process where RowOffset found the layout.
+__attribute__((no_sanitize("address"))) inline bool PeekBlock(const void* block, uint64_t words[2]) {
+	const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+	if (at < 65536 || (at & 7) != 0) return false;
+	const char* bytes = static_cast<const char*>(block);
+	uint32_t length;
+	memcpy(&length, bytes - 48 + 24, sizeof(length));
+	if (length != 2 * sizeof(uint64_t)) return false;
+	memcpy(words, bytes, 2 * sizeof(uint64_t));
+	return true;
+}
+
 /// What KOVALuaState::GetFloat gives for the value: the number as a float, else the default.
 inline float GetFloat(uint64_t value, float fallback) { return IsNumber(value) ? (float)AsNumber(value) : fallback; }
 

@@ -1,6 +1,7 @@
 // KOVALuaClass.cpp: building a class's Lua tables and the "extend" mechanism that derives
 // new classes (and singleton aliases) from Lua.
 #include <core/lua/KOVALuaClass.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/lua/KOVALuaObject.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/lua/KOVALuaStateGuard.h>
@@ -24,7 +25,12 @@ KOVALuaClassBase::~KOVALuaClassBase() {
 /// Area: Core
 /// The base of every engine object and class a script makes: each object has the methods
 /// getClass, getClassName and setInterface, and each class table new, extend, getClassName
-/// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept with it.
+/// and getInterfaceTable. Objects are userdata; fields a script sets on one are kept in its
+/// metatable, so a field named like a metamethod (__call, __len, __eq, __add...) acts as one
+/// for that object, except __index, __newindex, __gc, __tostring, __mode and __metatable, which
+/// are ignored: they would cut the object off its methods, its finalizer or its text form,
+/// make the table weak, or hide it from getmetatable.
+/// While the JIT is on, the methods a game calls for every object of every frame (a transform's setters, adders and getters of its location, pivot, rotation and scale; a vertex buffer's writeFloat and writeColor32) are Lua functions compiled into the calling code, so debug.getinfo reports them as Lua functions; they behave as the C functions they stand for.
 /// Made by: the new() of any class (KOVAProp.new())
 /// Example:
 ///     KOVAProp.extend("Ship", function(interface, class, superInterface)
@@ -92,7 +98,9 @@ void KOVALuaClassBase::BuildFactoryTables(KOVALuaObject* prototype, KOVALuaState
 /// Area: Core
 /// The base of the engine's singletons (KOVASim, KOVAGfxDevice, KOVAFileSystem...): one
 /// global userdata per context whose functions are called with a dot. Fields a script sets
-/// on a singleton are stored in its class table (names the engine uses are refused).
+/// on a singleton are stored in its class table, which is its metatable too: a field replaces
+/// a function of the same name, and one named like a metamethod acts as one, except the six
+/// names an object ignores (__index, __newindex, __gc, __tostring, __mode, __metatable).
 /// Example:
 ///     print(KOVASim.getClassName())   --> KOVASim
 
@@ -185,6 +193,7 @@ int KOVALuaClassBase::_deriveClass(lua_State* L) {
 	state.PushTableCopy(superInterface);
 	int interfaceTable = lua_gettop(L);
 	if (!lua_istable(L, classTable) || !lua_istable(L, interfaceTable)) return 0;
+	KOVALuaCompiledCalls::Track(state, interfaceTable);
 
 	lua_pushvalue(L, 1);
 	lua_pushcclosure(L, _extendedName, 1);

@@ -1,6 +1,7 @@
 // KOVALuaRuntime.cpp: the Lua state's life, the engine module, the traceback and panic
 // handlers, object tracking and the leak and histogram reports.
 #include <core/lua/KOVALuaRuntime.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/lua/KOVABinding.h>
 #include <core/lua/KOVALuaClass.h>
 #include <core/lua/KOVALuaObject.h>
@@ -102,6 +103,7 @@ void KOVALuaRuntime::PublishEngineModule(const char* name) {
 	}
 	lua_pop(state, 1);
 	KOVALuaObject::PrepareState(state);
+	KOVALuaCompiledCalls::PrepareState(state);
 	state.PreloadCFunction(_loadEngineModule, name, true);
 	lua_getglobal(state, "package");
 	lua_getfield(state, -1, "loaded");

@@ -49,6 +49,8 @@
 ///   scaled sprite quad through the world step and the processor matrix four lanes at a time).
 /// - core/lua/KOVABinding.h: SetupWithRow reads self from the stack's argument row
 ///   (KOVALuaArgs) instead of asking the C API.
+/// - core/lua/KOVALuaCompiledCalls.h: a compiled call's native entry does the method's work
+///   (with the switch off every entry leaves the call to the method's C API version).
 /// - gfx/vertex/KOVAVertexBuffer.cpp: a script's write with room for all its values claims
 ///   the room once and puts the values straight into the bytes; writeFloat and writeColor32
 ///   read their numbers from the stack's argument row.

@@ -56,7 +56,10 @@ int KOVAStreamReader::_openBase64(lua_State* L) {
 
 /// Lua: reader:openDeflate(source: KOVAStream, [windowBits: integer = DEFAULT_WBITS]) -> ok: boolean?
 /// Reads deflate data from the source's cursor, inflated (zlib window bits; negative for raw
-/// data); nothing when source is not a stream.
+/// data); nothing when source is not a stream. Data that does not inflate ends the reads at the
+/// fault and logs one line a stream to the engine's log, "USDecompressReader: corrupt
+/// compressed stream (zlib's reason); reading stops at byte N", in place of zlib's "zpipe:"
+/// text on standard output, so that it follows the log's level and file and names the place.
 /// Param: source: the stream the deflate data is read from, at its cursor
 /// Param: windowBits: zlib window bits, -8 to -15 for raw deflate data, 8 to 15 with a zlib header; absent means -15
 /// Return: ok: true when the reader opened; nothing when source is not a stream

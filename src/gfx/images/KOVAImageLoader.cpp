@@ -145,7 +145,8 @@ void KOVAImageLoader::FinishJobs() {
 }
 
 void KOVAImageLoader::ReleaseJob(Job* job) {
-	job->mImage->mLoadJob = nullptr;
+	// Only this job's mark: the listener it raised may have queued the image's next load.
+	if (job->mImage->mLoadJob == job) job->mImage->mLoadJob = nullptr;
 	if (mJobCount > 0) --mJobCount;
 	job->mImage->DropRef();  // may destroy the image
 	delete job;

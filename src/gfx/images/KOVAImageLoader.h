@@ -58,7 +58,8 @@ private:
 	bool AffirmWorkers();
 	/// A worker's work: decodes every pending job (or, once stopped, passes it on undecoded).
 	static void RunJobs(WorkerLoopThread* worker);
-	/// Clears the image's loading mark, drops the job's reference and frees it.
+	/// Clears the image's loading mark when it still names this job (a listener may have
+	/// queued another load), drops the job's reference and frees it.
 	void ReleaseJob(Job* job);
 
 public:

@@ -97,7 +97,7 @@ int KOVARenderMgr::_getPerformanceDrawCount(lua_State* L) {
 }
 
 /// Lua: KOVARenderMgr.setBufferTable([bufferTable: table]) -> nil
-/// Sets the frame buffers (nested tables allowed) rendered each frame before the screen's, such as KOVAFrameBufferTexture targets; nil renders only the screen.
+/// Sets the frame buffers (nested tables allowed) rendered each frame before the screen's, such as KOVAFrameBufferTexture targets; nil renders only the screen. The screen's frame buffer is rendered after the table anyway: listed in it too, it is drawn twice a frame.
 /// Param: bufferTable: the frame buffers rendered before the screen's, nested tables allowed; nil or absent renders only the screen
 int KOVARenderMgr::_setBufferTable(lua_State* L) {
 	KOVALuaState state(L);

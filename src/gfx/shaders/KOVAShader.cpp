@@ -9,6 +9,7 @@
 #include <core/math/USSaturate.h>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,11 +20,53 @@ namespace {
 // only bounds a precision from below, so a source means what it meant. Mesa's software
 // rasteriser computes the lower ones in half floats, which cost it more (pow and exp through
 // the C library), where desktop GL, which has no qualifiers, computes in full floats. Where
-// highp is missing the text compiles as written.
-constexpr const char* kPrecisionES =
-	"#define LOWP lowp\n #define MEDP mediump\n"
-	"#ifdef GL_FRAGMENT_PRECISION_HIGH\n#define lowp highp\n#define mediump highp\n#endif\n";
+// highp is missing the text compiles as written. A source that defines lowp or mediump itself
+// (ports of desktop shaders do) keeps its own: a second definition would not compile. The
+// prefix has six lines whichever it gets, so the compiler's line numbers stay put.
+constexpr const char* kPrecisionES = "#define LOWP lowp\n #define MEDP mediump\n#ifdef GL_FRAGMENT_PRECISION_HIGH\n";
+constexpr const char* kPrecisionHighLowp = "#define lowp highp\n";
+constexpr const char* kPrecisionHighMediump = "#define mediump highp\n";
+constexpr const char* kPrecisionESEnd = "#endif\n";
 constexpr const char* kPrecisionDesktop = "#define LOWP\n #define MEDP\n";
+
+bool IsIdentifierChar(char c) {
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/// Whether the line starts "#define name" (blanks allowed around the "#").
+bool LineDefines(const char* line, const char* name) {
+	const char* c = line;
+	while (*c == ' ' || *c == '\t') ++c;
+	if (*c++ != '#') return false;
+	while (*c == ' ' || *c == '\t') ++c;
+	if (strncmp(c, "define", 6) != 0 || (c[6] != ' ' && c[6] != '\t')) return false;
+	c += 6;
+	while (*c == ' ' || *c == '\t') ++c;
+	const size_t length = strlen(name);
+	return strncmp(c, name, length) == 0 && !IsIdentifierChar(c[length]);
+}
+
+/// Whether a line of the text defines name. A line inside a block comment counts too: such
+/// a text only keeps the precision it names.
+bool DefinesMacro(const char* text, const char* name) {
+	for (const char* line = text; line;) {
+		if (LineDefines(line, name)) return true;
+		const char* end = strchr(line, '\n');
+		line = end ? end + 1 : nullptr;
+	}
+	return false;
+}
+
+/// The text that goes before a source: LOWP and MEDP, and on ES the high precision defines
+/// the source leaves free.
+std::string PrecisionPrefix(const char* source, bool es) {
+	if (!es) return kPrecisionDesktop;
+	std::string prefix = kPrecisionES;
+	prefix += DefinesMacro(source, "lowp") ? "\n" : kPrecisionHighLowp;
+	prefix += DefinesMacro(source, "mediump") ? "\n" : kPrecisionHighMediump;
+	prefix += kPrecisionESEnd;
+	return prefix;
+}
 
 bool IsContextES() {
 	KOVAGfxDevice* device = KOVAGlobals::GetGlobal<KOVAGfxDevice>();
@@ -222,9 +265,10 @@ GLuint KOVAShader::CompileShader(GLenum type, const char* source) {
 	GLuint shader = gl.CreateShader(type);
 	if (!shader) return 0;
 
-	const char* precision = IsContextES() ? kPrecisionES : kPrecisionDesktop;
 	// A "#version" line must come first: the defines go right after it.
 	const char* text = source ? source : "";
+	const std::string prefix = PrecisionPrefix(text, IsContextES());
+	const char* precision = prefix.c_str();
 	const char* start = text;
 	while (*start == ' ' || *start == '\t' || *start == '\r' || *start == '\n') ++start;
 	if (strncmp(start, "#version", 8) == 0) {

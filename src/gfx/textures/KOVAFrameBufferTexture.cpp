@@ -146,7 +146,7 @@ uint32_t KOVAFrameBufferTexture::Render() {
 ///     local target = KOVAFrameBufferTexture.new()
 ///     target:init(256, 256)
 ///     target:setRenderTable({ offscreenLayer })
-///     KOVARenderMgr.setBufferTable({ target, KOVAGfxDevice.getFrameBuffer() })
+///     KOVARenderMgr.setBufferTable({ target }) -- then the screen's, as every frame
 ///     local quad = KOVAGfxQuad2D.new()
 ///     quad:setTexture(target)
 ///     quad:setRect(-128, -128, 128, 128)

@@ -66,7 +66,7 @@ void KOVATextureList::SetActiveIndex(int32_t index) {
 
 /// Lua class: KOVATextureList
 /// Area: Graphics
-/// A list of textures (each a multi-texture) with one active: a deck given a list draws with the active one, so a script can switch images by index.
+/// A list of textures (each a multi-texture) whose first slot a deck, prop or drawing given the list draws with, whatever its active index (the device binds the first slot when it applies a list). Only KOVAGfxQuadListExDeck2D draws other slots, each sprite with the slot its UV quad names; to switch a deck's image, set the deck's texture (or the list's first slot).
 /// Made by: KOVATextureList.new()
 void KOVATextureList::FillMethodTable(KOVALuaState& state) {
 	KOVAGfxState::FillMethodTable(state);
@@ -90,8 +90,9 @@ int KOVATextureList::_reserve(lua_State* L) {
 }
 
 /// Lua: textureList:setActiveIndex(index: integer) -> nil
-/// Chooses the slot drawn with (from 1); an index outside the slots draws nothing.
-/// Param: index: the slot drawn with, from 1
+/// Records the active slot (from 1), flushing the batch drawn so far when it changes. It does
+/// not change what a deck given the list draws (its first slot).
+/// Param: index: the slot recorded as active, from 1
 int KOVATextureList::_setActiveIndex(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextureList, "UN")
 	// In 64 bits: the lowest int minus one would overflow.

@@ -98,7 +98,7 @@ int KOVAIndexBuffer::_release(lua_State* L) {
 }
 
 /// Lua: buffer:reserve(count: integer) -> nil
-/// Makes count indices, each pointing at vertex 1; the old ones go. A count outside 0 to 16,777,216 logs a line and changes nothing.
+/// Makes count indices, each pointing at vertex 1; the old ones go. A count outside 0 to 16,777,216 logs a line and changes nothing: read as an unsigned number, -1 would ask for 4,294,967,295 indices, 8 GB the game would end on.
 /// Param: count: the number of indices to make, from 0 to 16,777,216
 int KOVAIndexBuffer::_reserve(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAIndexBuffer, "UN")

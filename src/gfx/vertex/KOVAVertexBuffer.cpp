@@ -4,6 +4,7 @@
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/device/KOVAGfxDevice.h>
 #include <core/log/KOVALogMgr.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/registry/KOVAShortCuts.h>
 #include <algorithm>
 #include <cstring>
@@ -141,6 +142,14 @@ void KOVAVertexBuffer::FillMethodTable(KOVALuaState& state) {
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+	// A mesh written from a script makes these calls for every vertex of every frame.
+	static const KOVACompiledMethod compiled[] = {
+		{"writeFloat", "numbers", "int (*)(void *, int, double, double, double, double)",
+		 reinterpret_cast<void*>(&CompiledWriteFloats), {0.0, 0.0, 0.0, 0.0}},
+		{"writeColor32", "set4", "int (*)(void *, double, double, double, double)",
+		 reinterpret_cast<void*>(&CompiledWriteColor32), {1.0, 1.0, 1.0, 1.0}},
+	};
+	KOVALuaCompiledCalls::Install(state, compiled);
 }
 
 /// Lua: buffer:bless() -> nil
@@ -255,6 +264,29 @@ int KOVAVertexBuffer::_writeFloat(lua_State* L) {
 		float value = state.GetFloat(i, 0.0f);
 		self->mStream.WriteBytes(&value, 4);
 	}
+	return 0;
+}
+
+// The compiled calls: the short cuts of writeFloat and writeColor32 above, with the numbers
+// the Lua side read as they read them.
+
+int KOVAVertexBuffer::CompiledWriteFloats(void* block, int count, double a, double b, double c, double d) {
+	KOVAVertexBuffer* self = KOVALuaCompiledCalls::Self<KOVAVertexBuffer>(block);
+	if (!self || count < 1 || count > 4) return 1;
+	uint8_t* at = self->mStream.ClaimBytes((uint32_t)count * 4u);
+	if (!at) return 1;
+	const float values[4] = {(float)a, (float)b, (float)c, (float)d};
+	memcpy(at, values, (size_t)count * 4u);
+	return 0;
+}
+
+int KOVAVertexBuffer::CompiledWriteColor32(void* block, double r, double g, double b, double a) {
+	KOVAVertexBuffer* self = KOVALuaCompiledCalls::Self<KOVAVertexBuffer>(block);
+	if (!self) return 1;
+	uint8_t* at = self->mStream.ClaimBytes(4);
+	if (!at) return 1;
+	const uint32_t color = KOVALuaState::PackColor((float)r, (float)g, (float)b, (float)a);
+	memcpy(at, &color, 4);
 	return 0;
 }
 

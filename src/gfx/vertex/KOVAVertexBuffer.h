@@ -51,6 +51,12 @@ private:
 	static int _writeInt32(lua_State* L);
 	static int _writeInt8(lua_State* L);
 
+	// The compiled calls' entries (KOVALuaCompiledCalls): self's block and the numbers as the
+	// Lua side settled them; 0 when done, 1 to leave the call to the C API version (also when
+	// the room reserved cannot take every value).
+	static int CompiledWriteFloats(void* block, int count, double a, double b, double c, double d);
+	static int CompiledWriteColor32(void* block, double r, double g, double b, double a);
+
 public:
 	KOVA_DECL_LUA_FACTORY(KOVAVertexBuffer)
 

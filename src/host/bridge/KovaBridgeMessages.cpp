@@ -1,4 +1,5 @@
-// KovaBridgeMessages.cpp: members in a fixed order (JSON_PRESERVE_ORDER), compact output.
+// KovaBridgeMessages.cpp: members in a fixed order (JSON_PRESERVE_ORDER), compact output, and
+// the one blank after "cmd": that the login and channel texts have always had.
 #include <host/bridge/KovaBridgeMessages.h>
 #include <jansson.h>
 #include <cstdlib>
@@ -19,12 +20,17 @@ json_t* Text(const std::string& text) {
 	return value ? value : json_string("");
 }
 
-std::string Encode(json_t* root) {
+enum class CmdBlank { NONE, ONE };
+
+/// The root's text; "cmd" is its first member, followed by one blank when asked.
+std::string Encode(json_t* root, CmdBlank blank) {
 	JsonValue owner(root);
 	char* text = json_dumps(root, JSON_COMPACT | JSON_PRESERVE_ORDER);
 	if (!text) return std::string();
 	std::string result(text);
 	free(text);
+	static const char kCmd[] = "{\"cmd\":";
+	if (blank == CmdBlank::ONE && result.compare(0, sizeof(kCmd) - 1, kCmd) == 0) result.insert(sizeof(kCmd) - 1, " ");
 	return result;
 }
 
@@ -48,11 +54,11 @@ std::string LoginSuccess(const std::string& gatewayUrl, const std::string& gatew
 	json_object_set_new(data, "token", Text(token));
 	json_object_set_new(data, "channel", Text(channel));
 	json_object_set_new(root, "data", data);
-	return Encode(root);
+	return Encode(root, CmdBlank::ONE);
 }
 
 std::string LoginLogout() {
-	return Encode(Command("/c/loginLogout"));
+	return Encode(Command("/c/loginLogout"), CmdBlank::NONE);
 }
 
 std::string ChannelInfo(bool isUserCenter) {
@@ -60,7 +66,7 @@ std::string ChannelInfo(bool isUserCenter) {
 	json_t* data = json_object();
 	json_object_set_new(data, "isUserCenter", json_boolean(isUserCenter));
 	json_object_set_new(root, "data", data);
-	return Encode(root);
+	return Encode(root, CmdBlank::ONE);
 }
 
 } // namespace KovaBridgeMessages

@@ -6,13 +6,14 @@
 
 namespace KovaBridgeMessages {
 
-/// {"cmd":"/c/loginSuccess","data":{"gatewayurl":...,"gatewaypath":...,"uid":...,"token":...,
-/// "channel":...}}. Values that are not UTF-8 text arrive as empty strings.
+/// {"cmd": "/c/loginSuccess","data":{"gatewayurl":...,"gatewaypath":...,"uid":...,"token":...,
+/// "channel":...}} (one blank after "cmd":, none elsewhere). Values that are not UTF-8 text
+/// arrive as empty strings.
 std::string LoginSuccess(const std::string& gatewayUrl, const std::string& gatewayPath, const std::string& uid,
                          const std::string& token, const std::string& channel);
-/// {"cmd":"/c/loginLogout"}
+/// {"cmd":"/c/loginLogout"} (no blank)
 std::string LoginLogout();
-/// {"cmd":"/c/channelInfoResult","data":{"isUserCenter":true}}
+/// {"cmd": "/c/channelInfoResult","data":{"isUserCenter":true}} (one blank after "cmd":)
 std::string ChannelInfo(bool isUserCenter);
 
 } // namespace KovaBridgeMessages

@@ -20,6 +20,11 @@
 namespace {
 
 constexpr float kLabelSize = 17.0f;
+// The steps of the overlay's preparation: its programs (linked as it begins), a picture's
+// shader (a picture neither side of which is a power of two, as a page's rarely is), the
+// toolbar's label.
+constexpr int kPrepareSteps = 3;
+constexpr const char* kDoneLabel = "Done";
 // WebKit's work each frame is bounded: at most this many dispatches of its main context.
 constexpr int kPumpLimit = 200;
 // Where WebKit's sandbox runs its web processes, and what it needs there (WebKit has the
@@ -109,6 +114,9 @@ bool KovaDesktopWebViews::Begin() {
 	if (!mSandbox) {
 		mHow = "without WebKit's sandbox: KOVA_WEB_SANDBOX is 0";
 	} else if (access(kContainerMark, F_OK) == 0) {
+		// Not asked for at all: WebKit would still look for another sandbox launcher at the
+		// first page's process, a start of a process of its own in that frame.
+		mSandbox = false;
 		mHow = std::string("without WebKit's sandbox: WebKit runs none inside a container (") + kContainerMark + " exists)";
 	} else {
 		for (const char* program : kSandboxPrograms) {
@@ -134,14 +142,20 @@ bool KovaDesktopWebViews::Begin() {
 	return true;
 }
 
-bool KovaDesktopWebViews::Open() {
+bool KovaDesktopWebViews::StartWebKit() {
 	const KovaWebLibrary* library = mLoadedLibrary;
 	if (!library) {
 		mWhy = mLoadedWhy;
 		return false;
 	}
 	if (!library->StartBackend(mWhy)) return false;
+	// WebKit starts itself (its engine, its types) with its first object: done apart, for good.
+	library->g_type_class_ref(library->webkit_web_context_get_type());
 	mLibrary = library;
+	return true;
+}
+
+void KovaDesktopWebViews::Open() {
 	// One context for the run, keeping nothing on disk (no cookies, cache or storage outlive
 	// it), whose web processes WebKit ends past their memory limit, checked four times a second.
 	WebKitWebsiteDataManager* data = mLibrary->webkit_website_data_manager_new_ephemeral();
@@ -156,7 +170,6 @@ bool KovaDesktopWebViews::Open() {
 	mLibrary->g_object_unref(data);
 	if (mSandbox) mLibrary->webkit_web_context_set_sandbox_enabled(mContext, TRUE);
 	KovaGameScheme::Register(*mLibrary, mContext);
-	return true;
 }
 
 void KovaDesktopWebViews::GiveUp() {
@@ -172,19 +185,24 @@ void KovaDesktopWebViews::Advance(bool all) {
 	if (mStart == Start::LOADING) {
 		if (!all && !mLoaded.load(std::memory_order_acquire)) return;
 		mLoader.join();
-		mStart = Start::OPENING;
+		mStart = Start::STARTING;
 		if (!mLoadedLibrary) {
 			mWhy = mLoadedWhy;
 			GiveUp();
 			return;
 		}
-		if (!all) return;  // the context in the next frame
+		if (!all) return;  // WebKit's start in the next frame
 	}
-	if (mStart == Start::OPENING) {
-		if (!Open()) {
+	if (mStart == Start::STARTING) {
+		if (!StartWebKit()) {
 			GiveUp();
 			return;
 		}
+		mStart = Start::OPENING;
+		if (!all) return;  // the context in the next frame
+	}
+	if (mStart == Start::OPENING) {
+		Open();
 		mStart = Start::OPEN;
 		if (!all) return;  // the first view in the next frame
 	}
@@ -248,7 +266,10 @@ void KovaDesktopWebViews::Update() {
 	if (mPages.empty() && !mContext) return;
 	Pump();
 	Tick();
-	if (mContext) mNetworkWatch.Check(Now());
+	if (mContext) {
+		mNetworkWatch.Check(Now());
+		mPageWatch.Check(Now(), KovaWpePage::MEMORY_LIMIT_MB);
+	}
 	Deliver();
 	if (mWaitForPaint) WaitForPaint(0.0, 0.0);
 }
@@ -332,9 +353,41 @@ bool KovaDesktopWebViews::IsVisible() const {
 	return false;
 }
 
+bool KovaDesktopWebViews::NeedsDraw() const {
+	if (IsVisible()) return true;
+	if (mPrepared >= kPrepareSteps || mStart != Start::OPEN) return false;
+	for (const KovaHostWebPage* page : mPages) {
+		if (page->IsPageShown()) return false;
+	}
+	return !mPages.empty();
+}
+
+void KovaDesktopWebViews::Prepare(KovaOverlay& overlay) {
+	// Drawn where it does not show: transparent, blended over the game's frame.
+	const KovaOverlay::Color clear = {0.0f, 0.0f, 0.0f, 0.0f};
+	switch (mPrepared++) {
+		case 0:
+			overlay.FillRect(0.0f, 0.0f, 1.0f, 1.0f, clear);
+			break;
+		case 1: {
+			static const uint8_t kClearPixels[3 * 3 * 4] = {};
+			overlay.Picture(kClearPixels, 3, 3, 0, 0.0f, 0.0f, 1.0f, 1.0f, KovaOverlay::PICTURE_SLOT_WEB);
+			break;
+		}
+		default:
+			overlay.Text(0.0f, 0.0f, kDoneLabel, kLabelSize, clear);
+			break;
+	}
+}
+
 void KovaDesktopWebViews::Draw(KovaOverlay& overlay, float width, float height) {
 	mWidth = width;
 	mHeight = height;
+	if (!IsVisible()) {
+		Prepare(overlay);
+		return;
+	}
+	mPrepared = kPrepareSteps;  // a page shows: what is left is prepared as it is drawn
 	uint32_t slot = KovaOverlay::PICTURE_SLOT_WEB;
 	for (const KovaHostWebPage* page : mPages) {
 		// Nothing of a page shows until its content painted.
@@ -348,7 +401,7 @@ void KovaDesktopWebViews::Draw(KovaOverlay& overlay, float width, float height) 
 			float x = (float)bar.mX, y = (float)bar.mY, w = (float)bar.mWidth, h = (float)bar.mHeight;
 			overlay.FillRect(x, y, w, h, KovaPanelStyle::kPanel);
 			overlay.FillRect(x, y + h - 1.0f, w, 1.0f, KovaPanelStyle::kRule);
-			const std::string label = "Done";
+			const std::string label = kDoneLabel;
 			float labelWidth = 0.0f;
 			for (char c : label) labelWidth += overlay.Advance((uint32_t)c, kLabelSize);
 			float labelX = x + w - DONE_WIDTH + (DONE_WIDTH - labelWidth) / 2.0f;

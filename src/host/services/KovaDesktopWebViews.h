@@ -29,6 +29,7 @@
 #include <host/overlay/KovaOverlayLayer.h>
 #include <host/web/KovaHostWebPage.h>
 #include <host/web/KovaNetworkWatch.h>
+#include <host/web/KovaPageWatch.h>
 #include <SDL.h>
 #include <atomic>
 #include <cstdint>
@@ -74,6 +75,11 @@ public:
 	/// for, a bounded while.
 	bool IsSettled() const;
 	bool IsVisible() const override;
+	/// Also for a few frames once the first page has its view, before any page shows: the
+	/// overlay's drawing of a page is prepared there, a step a frame, invisibly (its shader
+	/// programs, its picture's, the toolbar's label), so that the frame the page first shows in
+	/// carries none of it (with software GL, 30 ms of the main thread at once).
+	bool NeedsDraw() const override;
 	void Draw(KovaOverlay& overlay, float width, float height) override;
 	/// Takes the pointer, wheel, finger, key and text events that are a visible page's (see
 	/// above); true when taken.
@@ -89,7 +95,8 @@ private:
 	enum class Start {
 		NOT_ASKED,    ///< no page was made yet
 		LOADING,      ///< the loader thread opens the libraries
-		OPENING,      ///< the libraries are open: the context comes in the next step
+		STARTING,     ///< the libraries are open: WebKit's own start comes in the next step
+		OPENING,      ///< WebKit has started: the context (and its network process) comes in the next step
 		OPEN,         ///< the context is made: pages get their views
 		UNAVAILABLE,  ///< web views are not available (mWhy says why)
 	};
@@ -111,16 +118,24 @@ private:
 	uint64_t mFingers = 0;                     ///< the page holding the fingers
 	float mWidth = 0.0f, mHeight = 0.0f;       ///< the frame's size in points at the last draw
 	bool mWaitForPaint = false;
+	int mPrepared = 0;                         ///< the steps of the overlay's preparation done (see NeedsDraw)
 	KovaNetworkWatch mNetworkWatch;  ///< WebKit's network process, kept within its memory
+	KovaPageWatch mPageWatch;        ///< pages' processes, kept within theirs where WebKit's check waits
 
 	/// At the first page: decides on the sandbox and starts the loader thread; false where web
 	/// views are not available (mWhy says why).
 	bool Begin();
 	/// Takes WebKit's start one step further (every step, waiting for the loader, when all).
+	/// Each step costs the main thread a share of the start (measured at a load of 35: WebKit's
+	/// own start 11 to 17 ms; the context 12 to 16 ms, its network process's start included; the
+	/// first view and its load 11 to 15 ms, its web process's start included), so no frame
+	/// carries two of them.
 	void Advance(bool all);
-	/// Starts the backend and makes the context; false where web views are not available
-	/// (mWhy says why).
-	bool Open();
+	/// Starts the backend and WebKit itself; false where web views are not available (mWhy
+	/// says why).
+	bool StartWebKit();
+	/// Makes the context.
+	void Open();
 	/// Web views are not available: one line says why, and pages waiting fail their loads.
 	void GiveUp();
 	void PageGone(KovaHostWebPage* page) override;
@@ -133,4 +148,6 @@ private:
 	void Deliver();
 	bool OnPress(float x, float y, uint32_t button, bool finger);
 	bool OnKey(const SDL_Event& event);
+	/// The next step of the overlay's preparation.
+	void Prepare(KovaOverlay& overlay);
 };

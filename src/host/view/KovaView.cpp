@@ -219,12 +219,12 @@ void KovaView::OnResize() {
 
 void KovaView::DrawOverlay() {
 	bool visible = false;
-	for (KovaOverlayLayer* layer : mOverlayLayers) visible = visible || layer->IsVisible();
+	for (KovaOverlayLayer* layer : mOverlayLayers) visible = visible || layer->NeedsDraw();
 	if (!visible) return;
 	if (!mOverlay.Begin(mGfx->GetWidth(), mGfx->GetHeight(), mGfx->GetScale(), mScreen.mFrameBuffer)) return;
 	float width = (float)mGfx->GetPointWidth(), height = (float)mGfx->GetPointHeight();
 	for (KovaOverlayLayer* layer : mOverlayLayers) {
-		if (layer->IsVisible()) layer->Draw(mOverlay, width, height);
+		if (layer->NeedsDraw()) layer->Draw(mOverlay, width, height);
 	}
 	mOverlay.End();
 }

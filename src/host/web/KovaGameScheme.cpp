@@ -67,7 +67,7 @@ void KovaGameScheme::OnRequest(WebKitURISchemeRequest* request, void* data) {
 	// or the request the game page a load goes to (the view's URL says neither: it names a
 	// load asked or begun, not the page that asks).
 	WebKitWebView* view = library.webkit_uri_scheme_request_get_web_view(request);
-	KovaWpePage* page = view ? KovaWpePage::ForView(view) : nullptr;
+	KovaWpePage* page = view ? KovaWpePage::ForView(library, view) : nullptr;
 	const char* uri = library.webkit_uri_scheme_request_get_uri(request);
 	bool own = page && uri && page->ServesGameFile(uri);
 	std::string path = own ? GamePath(library.webkit_uri_scheme_request_get_path(request)) : std::string();

@@ -12,10 +12,11 @@
 namespace {
 
 // The name the system gives the process (its program's name, cut to 15 characters).
-constexpr const char* kName = "WPENetworkProce";
+constexpr const char* kNetworkProcessName = "WPENetworkProce";
 
-// Whether the process is a child of this one with the network process's name.
-bool IsNetworkProcess(pid_t pid) {
+} // namespace
+
+bool KovaNetworkWatch::IsChild(pid_t pid, const char* name) {
 	char path[64];
 	snprintf(path, sizeof(path), "/proc/%d/stat", (int)pid);
 	FILE* file = fopen(path, "r");
@@ -30,7 +31,7 @@ bool IsNetworkProcess(pid_t pid) {
 			*close = '\0';
 			char state = 0;
 			int parent = 0;
-			ok = strcmp(open + 1, kName) == 0 && sscanf(close + 1, " %c %d", &state, &parent) == 2 &&
+			ok = strcmp(open + 1, name) == 0 && sscanf(close + 1, " %c %d", &state, &parent) == 2 &&
 			     parent == (int)getpid() && state != 'Z';
 		}
 	}
@@ -38,27 +39,29 @@ bool IsNetworkProcess(pid_t pid) {
 	return ok;
 }
 
-} // namespace
-
-pid_t KovaNetworkWatch::FindProcess() {
+std::vector<pid_t> KovaNetworkWatch::FindChildren(const char* name) {
 	// Each thread lists the children it started.
+	std::vector<pid_t> found;
 	DIR* tasks = opendir("/proc/self/task");
-	if (!tasks) return 0;
-	pid_t found = 0;
+	if (!tasks) return found;
 	while (dirent* task = readdir(tasks)) {
 		if (task->d_name[0] == '.') continue;
 		std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
 		FILE* file = fopen(path.c_str(), "r");
 		if (!file) continue;
 		int child = 0;
-		while (!found && fscanf(file, "%d", &child) == 1) {
-			if (IsNetworkProcess((pid_t)child)) found = (pid_t)child;
+		while (fscanf(file, "%d", &child) == 1) {
+			if (IsChild((pid_t)child, name)) found.push_back((pid_t)child);
 		}
 		fclose(file);
-		if (found) break;
 	}
 	closedir(tasks);
 	return found;
+}
+
+pid_t KovaNetworkWatch::FindProcess() {
+	std::vector<pid_t> found = FindChildren(kNetworkProcessName);
+	return found.empty() ? 0 : found.front();
 }
 
 double KovaNetworkWatch::ResidentBytes(pid_t pid) {
@@ -75,7 +78,7 @@ double KovaNetworkWatch::ResidentBytes(pid_t pid) {
 bool KovaNetworkWatch::Check(double now) {
 	if (now < mNextCheck) return false;
 	mNextCheck = now + CHECK_INTERVAL;
-	if (mPid == 0 || !IsNetworkProcess(mPid)) mPid = FindProcess();
+	if (mPid == 0 || !IsChild(mPid, kNetworkProcessName)) mPid = FindProcess();
 	if (mPid == 0) return false;
 	double used = ResidentBytes(mPid);
 	if (used <= (double)MEMORY_LIMIT_MB * 1024.0 * 1024.0) return false;

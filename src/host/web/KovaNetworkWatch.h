@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class KovaNetworkWatch {
 public:
@@ -22,6 +23,10 @@ public:
 	/// resident memory in bytes (0 where it cannot be read).
 	static pid_t FindProcess();
 	static double ResidentBytes(pid_t pid);
+	/// This process's running children whose name (as the system keeps it: the program's,
+	/// cut to 15 characters) is name, and whether pid is one.
+	static std::vector<pid_t> FindChildren(const char* name);
+	static bool IsChild(pid_t pid, const char* name);
 
 private:
 	double mNextCheck = 0.0;

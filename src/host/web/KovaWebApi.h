@@ -161,10 +161,11 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 // makes a field of each and looks it up by name; GLib's come from GLib's headers.
 #define KOVA_WEB_GLIB_FUNCTIONS(X)                                                                                  \
 	X(g_main_context_default) X(g_main_context_iteration) X(g_signal_connect_data)                                  \
-	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
+	X(g_signal_handlers_disconnect_matched) X(g_object_new) X(g_type_class_ref) X(g_object_ref) X(g_object_unref) X(g_quark_to_string)  \
 	X(g_free) X(g_malloc) X(g_error_free) X(g_error_new_literal) X(g_quark_from_static_string)                      \
-	X(g_bytes_get_data) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
-	X(g_cancellable_new) X(g_cancellable_cancel) X(g_cancellable_is_cancelled) X(g_bytes_new)
+	X(g_bytes_get_data) X(g_bytes_get_size) X(g_bytes_unref) X(g_memory_input_stream_new_from_data)                                    \
+	X(g_cancellable_new) X(g_cancellable_cancel) X(g_cancellable_is_cancelled) X(g_bytes_new)                    \
+	X(g_object_get_data) X(g_object_set_data)
 #define KOVA_WEB_WPE_FUNCTIONS(X)                                                                                   \
 	X(bool, wpe_loader_init, (const char* backendLibrary))                                                          \
 	X(void, wpe_view_backend_dispatch_keyboard_event, (wpe_view_backend*, wpe_input_keyboard_event*))               \
@@ -240,12 +241,19 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(void, webkit_web_view_run_javascript,                                                                         \
 	  (WebKitWebView*, const gchar* script, GCancellable*, GAsyncReadyCallback, gpointer))                          \
 	X(WebKitJavascriptResult*, webkit_web_view_run_javascript_finish, (WebKitWebView*, GAsyncResult*, GError**))    \
+	X(void, webkit_web_view_run_javascript_in_world,                                                                \
+	  (WebKitWebView*, const gchar* script, const gchar* world, GCancellable*, GAsyncReadyCallback, gpointer))      \
+	X(WebKitJavascriptResult*, webkit_web_view_run_javascript_in_world_finish,                                      \
+	  (WebKitWebView*, GAsyncResult*, GError**))                                                                    \
 	X(WebKitSettings*, webkit_web_view_get_settings, (WebKitWebView*))                                              \
 	X(void, webkit_web_view_get_background_color, (WebKitWebView*, WebKitColor*))                                   \
 	X(void, webkit_web_view_set_background_color, (WebKitWebView*, WebKitColor*))                                   \
 	X(JSCValue*, webkit_javascript_result_get_js_value, (WebKitJavascriptResult*))                                  \
 	X(void, webkit_javascript_result_unref, (WebKitJavascriptResult*))                                              \
 	X(GBytes*, jsc_value_to_string_as_bytes, (JSCValue*))                                                           \
+	X(gboolean, jsc_value_is_string, (JSCValue*))                                                                   \
+	X(gboolean, jsc_value_is_number, (JSCValue*))                                                                   \
+	X(gint32, jsc_value_to_int32, (JSCValue*))                                                                      \
 	X(void, webkit_settings_set_media_playback_requires_user_gesture, (WebKitSettings*, gboolean))                  \
 	X(void, webkit_settings_set_enable_media, (WebKitSettings*, gboolean))                                          \
 	X(void, webkit_settings_set_enable_webaudio, (WebKitSettings*, gboolean))                                       \
@@ -262,5 +270,7 @@ enum : uint32_t { WL_SHM_FORMAT_ARGB8888 = 0, WL_SHM_FORMAT_XRGB8888 = 1 };
 	X(WebKitNavigationType, webkit_navigation_action_get_navigation_type, (WebKitNavigationAction*))                \
 	X(WebKitURIRequest*, webkit_navigation_action_get_request, (WebKitNavigationAction*))                           \
 	X(const gchar*, webkit_uri_request_get_uri, (WebKitURIRequest*))                                                \
+	X(WebKitURIRequest*, webkit_uri_request_new, (const gchar* uri))                                                \
+	X(const gchar*, webkit_back_forward_list_item_get_uri, (WebKitBackForwardListItem*))                            \
 	X(void, webkit_policy_decision_use, (WebKitPolicyDecision*))                                                    \
 	X(void, webkit_policy_decision_ignore, (WebKitPolicyDecision*))

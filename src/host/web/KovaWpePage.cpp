@@ -3,6 +3,7 @@
 #include <host/web/KovaWpePage.h>
 #include <host/app/KovaSystemLog.h>
 #include <host/web/KovaStandInPage.h>
+#include <host/web/KovaPageWatch.h>
 #include <host/web/KovaWebMedia.h>
 #include <algorithm>
 #include <chrono>
@@ -17,10 +18,27 @@ namespace {
 constexpr double kSettleTime = 5.0;
 // How long after a load finished a frame painted during it stands for the page.
 constexpr double kLastPaintTime = 0.1;
+// The least time between the scripts sent to see whether a page a load waits on answers.
+constexpr double kProbeSpacing = 0.1;
 // The domain of the failures the page itself reports about its web process.
 constexpr const char* kProcessDomain = "WebKitWebProcess";
-// What a page whose security policy forbids eval answers the script that runs the game's.
-constexpr const char* kEvalRefused = "kova: the page refuses eval";
+// WebKit's code for a load it refuses for its port (WebKitPolicyError's "cannot use restricted
+// port"), and the page it shows then.
+constexpr int kRestrictedPort = 103;
+constexpr const char* kEmptyPage = "about:blank";
+// The script world the game's scripts run in: its own globals and built-ins, which the page's
+// scripts cannot reach (they share the page's document with it).
+constexpr const char* kWorld = "kova";
+// Where the world holds the pieces of a long answer not yet taken.
+constexpr const char* kPieces = "kovaAnswerPieces";
+
+// The script that takes the next piece of a long answer from the world.
+const std::string& NextPiece() {
+	static const std::string sScript = std::string("(function () { var pieces = ") + kPieces +
+	                                   "; var piece = pieces ? pieces.shift() : null; if (!pieces || !pieces.length) " +
+	                                   kPieces + " = null; return piece; })()";
+	return sScript;
+}
 
 double Now() {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -43,12 +61,8 @@ int NavigationType(WebKitNavigationType type) {
 
 namespace {
 
-// The pages with a view, to find a view's page: each is added as it gets its view and takes
-// itself out as it goes (main thread only).
-std::vector<KovaWpePage*>& AttachedPages() {
-	static std::vector<KovaWpePage*> sPages;
-	return sPages;
-}
+// The key under which a view holds its page (see ForView).
+constexpr const char* kPageKey = "kova-page";
 
 bool IsGameURL(const std::string& url) {
 	std::string prefix = std::string(KovaHostWebPage::GAME_SCHEME) + ":";
@@ -75,7 +89,7 @@ void KovaWpePage::Attach(const KovaWebLibrary& library, WebKitWebContext* contex
 	wpe_view_backend* backend = mLibrary->wpe_view_backend_exportable_fdo_get_view_backend(mExport->mExportable);
 	WebKitWebViewBackend* viewBackend = mLibrary->webkit_web_view_backend_new(backend, OnBackendGone, mExport);
 	mView = mLibrary->webkit_web_view_new_with_context(viewBackend, mContext);
-	AttachedPages().push_back(this);
+	mLibrary->g_object_set_data(reinterpret_cast<GObject*>(mView), kPageKey, this);
 	// A page is visible and focused as far as WebKit knows: the host decides what is drawn.
 	mLibrary->wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible |
 	                                                           wpe_view_activity_state_focused |
@@ -122,11 +136,8 @@ void KovaWpePage::Unavailable(const std::string& why) {
 	mSettleBy = 0.0;
 }
 
-KovaWpePage* KovaWpePage::ForView(WebKitWebView* view) {
-	for (KovaWpePage* page : AttachedPages()) {
-		if (page->mView == view) return page;
-	}
-	return nullptr;
+KovaWpePage* KovaWpePage::ForView(const KovaWebLibrary& library, WebKitWebView* view) {
+	return static_cast<KovaWpePage*>(library.g_object_get_data(reinterpret_cast<GObject*>(view), kPageKey));
 }
 
 bool KovaWpePage::ServesGameFile(const std::string& uri) {
@@ -143,7 +154,7 @@ bool KovaWpePage::ServesGameFile(const std::string& uri) {
 
 KovaWpePage::~KovaWpePage() {
 	if (!mView) return;
-	AttachedPages().erase(std::remove(AttachedPages().begin(), AttachedPages().end(), this), AttachedPages().end());
+	mLibrary->g_object_set_data(reinterpret_cast<GObject*>(mView), kPageKey, nullptr);
 	for (Event& event : mEvents) Drop(event);
 	// Nothing of WebKit's reaches this page any more; the view goes with its last reference
 	// (a script still running holds one until it answers) and takes its web process along.
@@ -177,7 +188,10 @@ void KovaWpePage::SetOptions(bool scalesPageToFit, bool allowsInlineMedia, bool 
 void KovaWpePage::LoadRequest(const std::string& url) {
 	std::string target = URLOfRequest(url);
 	Unpainted(target);
-	Ask(target, [this, target] { mLibrary->webkit_web_view_load_uri(mView, target.c_str()); });
+	Ask(target, [this, target] {
+		mLibrary->webkit_web_view_load_uri(mView, target.c_str());
+		return AsWebKitNames(target);
+	});
 }
 
 void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) {
@@ -189,6 +203,7 @@ void KovaWpePage::LoadHTML(const std::string& html, const std::string* baseUrl) 
 		GBytes* bytes = mLibrary->g_bytes_new(html.data(), html.size());
 		mLibrary->webkit_web_view_load_bytes(mView, bytes, "text/html", "UTF-8", hasBase ? base.c_str() : nullptr);
 		mLibrary->g_bytes_unref(bytes);
+		return hasBase ? AsWebKitNames(base) : std::string("about:blank");
 	});
 }
 
@@ -206,10 +221,19 @@ void KovaWpePage::Step(bool forward) {
 	WebKitBackForwardListItem* item = forward ? mLibrary->webkit_back_forward_list_get_forward_item(list)
 	                                          : mLibrary->webkit_back_forward_list_get_back_item(list);
 	if (!item) {
-		// Nowhere to step to: WebKit's own step, which does nothing, as before.
+		// Nowhere to step to: WebKit's own step, which does nothing, as before. Asked again in
+		// a new process (the old one hung; mRestartType is set meanwhile), the page it showed
+		// loads again there, a reload, so the view is not left without a page.
 		Ask(EngineURL(), [this, forward] {
-			if (forward) mLibrary->webkit_web_view_go_forward(mView);
-			else mLibrary->webkit_web_view_go_back(mView);
+			if (mRestartType < 0) {
+				if (forward) mLibrary->webkit_web_view_go_forward(mView);
+				else mLibrary->webkit_web_view_go_back(mView);
+				return std::string();
+			}
+			std::string shown = EngineURL();
+			mRestartType = NAVIGATION_RELOAD;
+			mLibrary->webkit_web_view_reload(mView);
+			return shown;
 		}, NAVIGATION_BACK_FORWARD);
 		return;
 	}
@@ -218,14 +242,21 @@ void KovaWpePage::Step(bool forward) {
 	std::shared_ptr<WebKitBackForwardListItem> held(
 	    static_cast<WebKitBackForwardListItem*>((library->g_object_ref)(item)),
 	    [library](WebKitBackForwardListItem* kept) { (library->g_object_unref)(kept); });
-	Ask(EngineURL(), [this, held] { mLibrary->webkit_web_view_go_to_back_forward_list_item(mView, held.get()); },
-	    NAVIGATION_BACK_FORWARD);
+	Ask(EngineURL(), [this, held] {
+		mLibrary->webkit_web_view_go_to_back_forward_list_item(mView, held.get());
+		const char* uri = mLibrary->webkit_back_forward_list_item_get_uri(held.get());
+		return std::string(uri ? uri : "");
+	}, NAVIGATION_BACK_FORWARD);
 }
 
 void KovaWpePage::Reload() {
 	if (!mView) return;
 	Unpainted(EngineURL());
-	Ask(EngineURL(), [this] { mLibrary->webkit_web_view_reload(mView); }, NAVIGATION_RELOAD);
+	Ask(EngineURL(), [this] {
+		std::string shown = EngineURL();
+		mLibrary->webkit_web_view_reload(mView);
+		return shown;
+	}, NAVIGATION_RELOAD);
 }
 
 void KovaWpePage::StopLoading() {
@@ -243,12 +274,16 @@ void KovaWpePage::StopLoading() {
 	for (const Event& event : mEvents) asking = asking && !(event.mKind == Event::SHOULD_START && event.mAsked);
 	Replace();
 	if (asking) {
-		// Asked, and not yet asked about: WebKit drops it, its question perhaps still to come.
-		Queue(Cancelled(mAskedURL));
+		// Asked, and not yet asked about: WebKit drops it, its question perhaps still to come
+		// (refused then, without a word).
+		if (mExpected.empty()) mExpected.push_back(mAskedURL);
+		for (const std::string& url : mExpected) Queue(Cancelled(url));
+		mStopped.swap(mExpected);
+		mExpected.clear();
 		Finished(true);
-		mLoadAsked = false;
-		mStoppedAsks = true;
 	}
+	// No load asked waits any more (one allowed and not begun, or still to be decided, fails).
+	mLoadAsked = false;
 	mLibrary->webkit_web_view_stop_loading(mView);
 }
 
@@ -301,7 +336,7 @@ struct KovaWpePage::Probe {
 	KovaWpePage* mPage;  ///< the page, while it waits for the answer; then null
 };
 
-void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int type) {
+void KovaWpePage::Ask(const std::string& url, std::function<std::string()> load, int type) {
 	if (!mView) {
 		if (!mWhy.empty()) {
 			Queue(KovaStandInPage::Failure(url, mWhy));
@@ -313,9 +348,10 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int ty
 	}
 	mAskedURL = url;
 	mAskedType = type;
-	mStoppedAsks = false;
+	mStopped.clear();
 	mAskAgain = std::move(load);
 	mLoadAsked = true;
+	mAskedNothing = false;
 	mReloadedForMemory = false;
 	if (!IsAnswering()) {
 		// Its web process would not start the load: it is ended first (the load's failure
@@ -323,14 +359,37 @@ void KovaWpePage::Ask(const std::string& url, std::function<void()> load, int ty
 		Restart();
 		return;
 	}
-	mAskAgain();
-	// A page already up answers a script at once unless it hangs: one sent with the load
-	// finds a hang before WebKit does (it waits seconds for its process).
-	if (mProcessUp && !mProbe && mLoadAsked) {
-		mProbe = new Probe{this};
-		mProbeSince = Now();
-		mLibrary->webkit_web_view_run_javascript(mView, "0", nullptr, OnProbeDone, mProbe);
-	}
+	AskWebKit();
+	Watch();
+}
+
+void KovaWpePage::Watch() {
+	// A page already up answers a script at once unless it hangs: one sent while a load waits
+	// to be asked about or to start finds a hang before WebKit does (it waits seconds for its
+	// process), whenever it begins: before the question, or between it and the start.
+	if (!mProcessUp || mProbe || !mLoadAsked || mRestarting) return;
+	double now = Now();
+	if (now < mProbeSince + kProbeSpacing) return;
+	mProbe = new Probe{this};
+	mProbeSince = now;
+	mLibrary->webkit_web_view_run_javascript(mView, "0", nullptr, OnProbeDone, mProbe);
+}
+
+void KovaWpePage::AskWebKit() {
+	// The question about it is known by the URL it names from the page's own, its frames'
+	// included.
+	std::string url = mAskAgain();
+	if (!url.empty()) mExpected.push_back(url);
+	mAskedNothing = url.empty();
+}
+
+std::string KovaWpePage::AsWebKitNames(const std::string& url) const {
+	// As WebKit reads it (its scheme and host in small letters, an empty path made "/", ...).
+	WebKitURIRequest* request = mLibrary->webkit_uri_request_new(url.c_str());
+	const char* uri = mLibrary->webkit_uri_request_get_uri(request);
+	std::string named = uri ? uri : url;
+	mLibrary->g_object_unref(request);
+	return named;
 }
 
 void KovaWpePage::Restart() {
@@ -349,7 +408,7 @@ void KovaWpePage::OnProbeDone(GObject* view, GAsyncResult* result, void* data) {
 	    library.webkit_web_view_run_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
 	if (answer) library.webkit_javascript_result_unref(answer);
 	if (error) library.g_error_free(error);
-	if (probe->mPage) probe->mPage->mProbe = nullptr;
+	if (probe->mPage) probe->mPage->Heard();
 	delete probe;
 }
 
@@ -361,11 +420,16 @@ void KovaWpePage::DropProbe() {
 
 void KovaWpePage::Heard() {
 	DropProbe();
+	// A step with nowhere to go asked nothing of WebKit: once the page is heard of (it does
+	// not hang), no load waits.
+	if (mAskedNothing) mLoadAsked = false;
 }
 
 void KovaWpePage::Tick(double now) {
-	// Nothing heard of the page since a load was asked of it: it hangs.
+	// Nothing heard of the page for a while as a load waits on it: it hangs. Heard of, and the
+	// load still waiting, it is asked again.
 	if (mProbe && mLoadAsked && !mRestarting && now > mProbeSince + HANG_WAIT) Restart();
+	Watch();
 }
 
 void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
@@ -379,7 +443,10 @@ void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
 struct KovaWpePage::JavaScriptCall {
 	JavaScriptCall(KovaWpePage* page, const KovaWebLibrary& library)
 		: mPage(page), mLibrary(library), mCancel(library.g_cancellable_new()) {}
-	~JavaScriptCall() { mLibrary.g_object_unref(mCancel); }
+	~JavaScriptCall() {
+		if (mText) mLibrary.g_bytes_unref(mText);
+		mLibrary.g_object_unref(mCancel);
+	}
 	JavaScriptCall(const JavaScriptCall&) = delete;
 	JavaScriptCall& operator=(const JavaScriptCall&) = delete;
 	KovaWpePage* mPage;      ///< the page, while it waits or holds the call as unanswered; then null
@@ -389,7 +456,8 @@ struct KovaWpePage::JavaScriptCall {
 	GCancellable* mCancel;
 	bool mDone = false;
 	bool mHasResult = false;
-	std::string mResult;
+	GBytes* mText = nullptr;  ///< owned: the answer's text, read as WebKit gives it (copied once, where it goes)
+	int mPieces = 0;         ///< the answer is held in the world in this many pieces (its text comes by them)
 	std::string mError;
 };
 
@@ -399,16 +467,16 @@ void KovaWpePage::OnJavaScriptDone(GObject* view, GAsyncResult* result, void* da
 	const KovaWebLibrary& library = *KovaWebLibrary::Get(why);  // loaded for good before any page
 	GError* error = nullptr;
 	WebKitJavascriptResult* answer =
-	    library.webkit_web_view_run_javascript_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
+	    library.webkit_web_view_run_javascript_in_world_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
 	if (answer) {
-		// As bytes: a result holding a zero byte keeps what follows it.
-		GBytes* text = library.jsc_value_to_string_as_bytes(library.webkit_javascript_result_get_js_value(answer));
-		call->mHasResult = text != nullptr;
-		if (text) {
-			gsize size = 0;
-			const auto* bytes = static_cast<const char*>(library.g_bytes_get_data(text, &size));
-			call->mResult.assign(bytes ? bytes : "", bytes ? size : 0);
-			library.g_bytes_unref(text);
+		JSCValue* value = library.webkit_javascript_result_get_js_value(answer);
+		if (library.jsc_value_is_string(value)) {
+			// As bytes: a result holding a zero byte keeps what follows it.
+			call->mText = library.jsc_value_to_string_as_bytes(value);
+			call->mHasResult = call->mText != nullptr;
+		} else if (library.jsc_value_is_number(value)) {
+			call->mPieces = library.jsc_value_to_int32(value);
+			call->mHasResult = call->mPieces > 0;
 		}
 		library.webkit_javascript_result_unref(answer);
 	} else if (!library.g_cancellable_is_cancelled(call->mCancel)) {
@@ -437,7 +505,9 @@ void KovaWpePage::DropUnanswered() {
 }
 
 bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) {
-	if (!mView) return false;  // no page yet
+	// No page yet (or none since its process ended): a process still starting, slowly on a
+	// busy machine, is not waited for, nor taken for a hung one.
+	if (!mView || !mPageUp) return false;
 	if (mUnanswered) {
 		if (!mUnansweredLogged) {
 			KovaSystemLog("kova: runJavaScript: the page has not answered an earlier script; scripts give nothing at "
@@ -447,15 +517,47 @@ bool KovaWpePage::RunJavaScript(const std::string& script, std::string& result) 
 		return false;
 	}
 	double until = Now() + JAVASCRIPT_WAIT;
-	Answer answer = Evaluate(PageScript(script), until, result);
-	// A page whose security policy forbids eval runs the script as WebKit takes it.
-	if (answer == EVAL_REFUSED) answer = Evaluate(script, until, result);
-	return answer == ANSWERED;
+	GBytes* text = nullptr;
+	int pieces = 0;
+	if (Evaluate(PageScript(script).c_str(), until, text, pieces) != ANSWERED) return false;
+	// The text as WebKit gives it, copied once, into the result; the time copies take is kept.
+	double copying = 0.0;
+	auto take = [this, &result, &copying](GBytes* piece) {
+		double from = Now();
+		gsize length = 0;
+		const auto* bytes = static_cast<const char*>(mLibrary->g_bytes_get_data(piece, &length));
+		if (bytes) result.append(bytes, length);
+		mLibrary->g_bytes_unref(piece);
+		copying += Now() - from;
+	};
+	result.clear();
+	if (text) take(text);
+	// A long answer comes a piece at a time, each asked while the wait lasts and copied as it
+	// comes, so the call holds the frame no longer than the wait, whatever the answer's length:
+	// the last piece is waited for until the wait's end less the time the whole answer's copy
+	// into the game's script takes, at the pace its pieces were copied. The room its text may
+	// take (UTF-8 bytes for UTF-16 units) is reserved first: what is not written is never touched.
+	if (pieces > 0) result.reserve((size_t)pieces * RESULT_PIECE * 3);
+	for (int i = 0; i < pieces; ++i) {
+		int more = 0;
+		text = nullptr;
+		double copy = i == 0 ? 0.0 : copying * (double)pieces / (double)i;
+		Answer answer = Evaluate(NextPiece().c_str(), until - copy, text, more);
+		if (text) take(text);
+		if (answer != ANSWERED || more != 0) {
+			// What the world still holds of it goes (after the piece asked, if it is late).
+			std::string drop = std::string(kPieces) + " = null";
+			mLibrary->webkit_web_view_run_javascript_in_world(mView, drop.c_str(), kWorld, nullptr, nullptr, nullptr);
+			result.clear();
+			return false;
+		}
+	}
+	return true;
 }
 
-KovaWpePage::Answer KovaWpePage::Evaluate(const std::string& source, double until, std::string& result) {
+KovaWpePage::Answer KovaWpePage::Evaluate(const char* source, double until, GBytes*& text, int& pieces) {
 	auto* call = new JavaScriptCall(this, *mLibrary);
-	mLibrary->webkit_web_view_run_javascript(mView, source.c_str(), call->mCancel, OnJavaScriptDone, call);
+	mLibrary->webkit_web_view_run_javascript_in_world(mView, source, kWorld, call->mCancel, OnJavaScriptDone, call);
 	// WebKit answers through the main context: pumped here, within the bound, so a page that
 	// never answers costs at most the bound. Whatever else WebKit reports meanwhile is queued.
 	GMainContext* context = mLibrary->g_main_context_default();
@@ -471,12 +573,10 @@ KovaWpePage::Answer KovaWpePage::Evaluate(const std::string& source, double unti
 		return UNANSWERED;
 	}
 	Answer answer = call->mHasResult ? ANSWERED : FAILED;
-	result = call->mResult;
-	if (call->mError.find(kEvalRefused) != std::string::npos) {
-		answer = EVAL_REFUSED;
-	} else if (!call->mError.empty()) {
-		KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
-	}
+	text = call->mText;
+	call->mText = nullptr;
+	pieces = call->mPieces;
+	if (!call->mError.empty()) KovaSystemLog("kova: runJavaScript: %s", call->mError.c_str());
 	delete call;
 	return answer;
 }
@@ -529,15 +629,19 @@ std::string KovaWpePage::PageScript(const std::string& script) {
 		i += length;
 	}
 	literal += '"';
-	// Run by the page's own eval, as a script of its own would run (its var and function
-	// declarations are the page's); the result is turned into text there, and one too large
-	// to carry is refused there, before it costs this process a copy.
-	char limit[32];
-	snprintf(limit, sizeof(limit), "%zu", RESULT_LIMIT);
-	return std::string("(function () { var run = (0, eval); try { run(''); } catch (refused) { throw new EvalError('") +
-	       kEvalRefused + "'); } var value = String(run(" + literal + ")); if (value.length > " + limit +
-	       ") throw new RangeError('the result is ' + value.length + ' characters long, more than the " + limit +
-	       " runJavaScript gives'); return value; })()";
+	// Run by the world's own eval, out of the page's reach (its var and function declarations
+	// are the world's, kept while the document lasts); the result is turned into text there,
+	// one too large to carry is refused there, and a long one is cut into pieces there, before
+	// any costs this process a copy. A piece ends before a surrogate pair, never inside one.
+	char numbers[96];
+	snprintf(numbers, sizeof(numbers), "var limit = %zu, piece = %zu;", RESULT_LIMIT, RESULT_PIECE);
+	return std::string("(function () { ") + numbers + " " + kPieces + " = null; var value = String((0, eval)(" +
+	       literal + ")); if (value.length > limit) throw new RangeError('the result is ' + value.length + "
+	       "' characters long, more than the ' + limit + ' runJavaScript gives'); if (value.length <= piece) return "
+	       "value; var pieces = []; for (var at = 0; at < value.length;) { var end = Math.min(at + piece, "
+	       "value.length), unit = value.charCodeAt(end - 1); if (end < value.length && unit >= 0xd800 && unit < "
+	       "0xdc00) end--; pieces.push(value.slice(at, end)); at = end; } " +
+	       kPieces + " = pieces; return pieces.length; })()";
 }
 
 //----------------------------------------------------------------//
@@ -550,6 +654,7 @@ void KovaWpePage::Decide(Event& event, bool load) {
 		mLibrary->webkit_policy_decision_ignore(event.mDecision);
 		mLoadAsked = true;
 		mLibrary->webkit_web_view_load_uri(mView, event.mURL.c_str());
+		mExpected.push_back(event.mURL);
 	} else if (load && event.mReplaced) {
 		// A later navigation replaced it before it was decided: it never begins (WebKit
 		// dropped it), and says so next.
@@ -557,10 +662,14 @@ void KovaWpePage::Decide(Event& event, bool load) {
 		mEvents.push_front(Cancelled(event.mURL));
 		Finished(true);
 	} else if (load) {
-		mAllowedURL = event.mURL;
-		mAwaitingStart = event.mAsked;
-		// The game's files are read by the document of a game page it goes to.
-		mGameRequest = IsGameURL(event.mURL) ? WithoutFragment(event.mURL) : std::string();
+		// The game's load names its start and the document that reads the game's files (that
+		// of a game page it goes to). A navigation of the page's own may be a frame's: it
+		// changes neither.
+		if (event.mAsked) {
+			mAllowedURL = event.mURL;
+			mAwaitingStart = true;
+			mGameRequest = IsGameURL(event.mURL) ? WithoutFragment(event.mURL) : std::string();
+		}
 		mLibrary->webkit_policy_decision_use(event.mDecision);
 	} else {
 		// Nothing comes of it to wait for.
@@ -697,12 +806,24 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	event.mNavigationType = NavigationType(library.webkit_navigation_action_get_navigation_type(action));
 	event.mDecision = static_cast<WebKitPolicyDecision*>((library.g_object_ref)(decision));
 	event.mNewWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-	event.mAsked = page->mLoadAsked && !event.mNewWindow;
-	if (page->mStoppedAsks && !page->mLoadAsked && event.mNavigationType == KOVAWebPage::NAVIGATION_OTHER) {
+	auto stopped = std::find(page->mStopped.begin(), page->mStopped.end(), event.mURL);
+	if (!event.mNewWindow && stopped != page->mStopped.end()) {
 		// The question of a load stopped before it was asked about: its failure was told.
-		page->mStoppedAsks = false;
+		page->mStopped.erase(stopped);
 		library.webkit_policy_decision_ignore(decision);
 		library.g_object_unref(event.mDecision);
+		return TRUE;
+	}
+	// WebKit asks about every frame's navigations alike: the game's load is the one naming a
+	// load the game asked and WebKit has not asked about yet; any other is the page's own.
+	auto asked = std::find(page->mExpected.begin(), page->mExpected.end(), event.mURL);
+	event.mAsked = !event.mNewWindow && asked != page->mExpected.end();
+	if (!event.mAsked && !event.mNewWindow && (event.mURL == "about:blank" || event.mURL == "about:srcdoc")) {
+		// A navigation of the page's own to an empty document (a frame it fills itself) loads
+		// nothing from anywhere: it goes on unasked, so frames made without end ask nothing.
+		library.webkit_policy_decision_use(decision);
+		library.g_object_unref(event.mDecision);
+		page->Heard();
 		return TRUE;
 	}
 	// A load asked again in a new process (its old one hung) is what the game asked for:
@@ -712,8 +833,14 @@ gboolean KovaWpePage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 	}
 	page->mRestartType = -1;
 	page->Heard();
-	// The game's load this asks about replaces one of its loads not yet begun.
-	if (event.mAsked) page->Replace();
+	if (event.mAsked) {
+		// The game's load this asks about replaces one of its loads not yet begun, and those
+		// asked before it that WebKit never asked about never begin.
+		page->Replace();
+		for (auto it = page->mExpected.begin(); it != asked; ++it) page->Queue(page->Cancelled(*it));
+		if (asked != page->mExpected.begin()) page->Finished(true);
+		page->mExpected.erase(page->mExpected.begin(), asked + 1);
+	}
 	std::string url = event.mURL;
 	page->Queue(std::move(event));
 	page->Unpainted(url);
@@ -725,8 +852,10 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 	page->Heard();
 	if (event == WEBKIT_LOAD_STARTED) {
 		// The start names the page the load is for: WebKit's own URL still names the page
-		// being left when a link was followed.
-		std::string url = page->mAllowedURL.empty() ? page->EngineURL() : page->mAllowedURL;
+		// being left when a link was followed, so a load of the page's own is named again
+		// once its page arrives (or it fails).
+		page->mStartedAsked = !page->mAllowedURL.empty();
+		std::string url = page->mStartedAsked ? page->mAllowedURL : page->EngineURL();
 		page->mAllowedURL.clear();
 		page->mAwaitingStart = false;
 		page->mStartedURL = url;
@@ -743,12 +872,31 @@ void KovaWpePage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, void* dat
 		// way than WebKit's reports) and not been drawn, and WebKit draws none again until the
 		// page changes: it is asked for one more.
 		if (!page->mCommitted && page->mUnshownFrame) page->Repaint();
-		page->mCommitted = page->mProcessUp = true;
+		page->mCommitted = page->mProcessUp = page->mPageUp = true;
+		if (!page->mStartedAsked) {
+			page->mStartedURL = page->EngineURL();
+			if (Event* start = page->HeldStart()) start->mURL = page->mStartedURL;
+		}
+		page->mProvisional = false;
+		page->mGameRequest.clear();
+		if (page->mStartedAsked && page->mStartedURL != kEmptyPage && page->EngineURL() == kEmptyPage) {
+			// WebKit refused the game's load as it began (a port it keeps pages from, such as 9,
+			// here or where a server sent it) and shows an empty page in its place, with no failure
+			// of its own: the load fails as a navigation WebKit refuses does, with no start.
+			Event failed{Event::FAILED, page->mStartedURL};
+			failed.mError = ErrorJson("WebKitPolicyError", kRestrictedPort, "Not allowed to use restricted network port",
+			                          failed.mURL);
+			failed.mNeverBegan = true;
+			page->Queue(std::move(failed));
+			page->mFailed = true;  // WebKit's finish that follows is not told
+			page->Finished(true);
+			page->mCommittedURL = kEmptyPage;
+			page->Queue(Event{Event::MOVED, kEmptyPage});
+			return;
+		}
 		// The view shows the load's page from now on: whether it is the game's decides who
 		// reads the game's files.
 		page->mCommittedURL = page->mStartedURL.empty() ? page->EngineURL() : page->mStartedURL;
-		page->mProvisional = false;
-		page->mGameRequest.clear();
 		if (Event* start = page->HeldStart()) start->mConfirmed = true;
 	} else if (event == WEBKIT_LOAD_REDIRECTED) {
 		// Where it was sent (WebKit's URL names a load asked since, once there is one).
@@ -774,6 +922,7 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 	page->mGameRequest.clear();
 	const char* domain = error ? library.g_quark_to_string(error->domain) : "";
 	Event event{Event::FAILED, uri ? uri : ""};
+	if (Event* start = page->mStartedAsked ? nullptr : page->HeldStart()) start->mURL = event.mURL;
 	event.mError = ErrorJson(domain, error ? error->code : 0, error ? error->message : "", event.mURL);
 	// WebKit's policy stopped it before it began: a download, a navigation WebKit refuses.
 	event.mNeverBegan = domain && strcmp(domain, "WebKitPolicyError") == 0;
@@ -786,12 +935,15 @@ gboolean KovaWpePage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, G
 
 void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, void* data) {
 	auto* page = static_cast<KovaWpePage*>(data);
+	// Ended by the watch, past its memory within a script WebKit's own check waited for.
+	if (reason == WEBKIT_WEB_PROCESS_CRASHED && KovaPageWatch::TakeEnded()) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
 	bool restarting = page->mRestarting && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
 	page->mRestarting = false;
-	page->mUnresponsive = page->mProcessUp = false;  // the next load starts a new process
+	page->mUnresponsive = page->mProcessUp = page->mPageUp = false;  // the next load starts a new process
 	page->mAwaitingStart = page->mProvisional = false;
 	page->mGameRequest.clear();
 	page->mCommittedURL.clear();  // nothing shows now
+	page->mExpected.clear();      // nothing asked of the process is asked about any more
 	// Scripts it left unanswered are answered no more.
 	page->DropUnanswered();
 	page->DropProbe();
@@ -808,12 +960,16 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	if (restarting && page->mAskAgain) {
 		// Asked again as what the game asked: a reload or a step in the history keeps its type.
 		page->mRestartType = page->mAskedType;
-		page->mAskAgain();
+		page->AskWebKit();
 	} else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT && !page->mLoadAsked && !page->mReloadedForMemory) {
 		// The page loads again, in a new process: once for each load the game asks (one that
 		// grows past the limit at once is not loaded without end).
 		page->mReloadedForMemory = true;
+		// Asked about as a load of WebKit's own, by the page's URL: known as the view's, so the
+		// game page it may be reads the game's files.
+		std::string shown = page->EngineURL();
 		page->mLibrary->webkit_web_view_reload(page->mView);
+		page->mExpected.push_back(shown);
 	}
 }
 

@@ -28,8 +28,11 @@ public:
 	void Attach(const KovaWebLibrary& library, WebKitWebContext* context);
 	/// WebKit cannot start: each load asked, and each to come, fails as a stand-in page's does.
 	void Unavailable(const std::string& why);
-	/// The page whose view this is, or null.
-	static KovaWpePage* ForView(WebKitWebView* view);
+	/// The page whose view this is, or null once the page went (a script still running may keep
+	/// the view). The view holds its page's address from Attach until the page goes: nothing
+	/// outside the two keeps it, so no list of pages has to outlive them (a game ended by
+	/// exit() destroys its pages from the exit handlers, after the statics made since).
+	static KovaWpePage* ForView(const KovaWebLibrary& library, WebKitWebView* view);
 	/// Whether a request for the game's file at uri comes from a game page: the page shown is
 	/// one of the game's (its load's URL is a game: one), or it is the document of the game:
 	/// page a load allowed last is going to (answered once).
@@ -48,7 +51,9 @@ public:
 	bool CanGoForward() override;
 	bool IsLoading() override;
 	/// Waits at most JAVASCRIPT_WAIT for the answer; while an earlier script is unanswered,
-	/// gives nothing at once (logged once) until the page answers it.
+	/// gives nothing at once (logged once) until the page answers it. Before a load's page
+	/// arrived (in the view's web process, or in a new one since its last ended) gives nothing
+	/// at once: there is no page to answer yet.
 	bool RunJavaScript(const std::string& script, std::string& result) override;
 
 	/// The longest runJavaScript waits for the page's answer, in seconds; past it the call
@@ -61,13 +66,22 @@ public:
 	/// length): the page refuses a longer one (the call gives nothing and logs why), so no
 	/// answer, late or not, costs a frame more than copying this much.
 	static constexpr size_t RESULT_LIMIT = 16u * 1024 * 1024;
+	/// A longer result comes in pieces of at most this many UTF-16 units, each asked and copied
+	/// while the wait lasts (the last early enough for the whole answer's copy into the game's
+	/// script to end within it too): a call holds the frame no longer than the wait, whatever
+	/// the answer's length, and one that would is answered nothing, as a late answer is.
+	static constexpr size_t RESULT_PIECE = 256 * 1024;
 	/// The script the page is given for a script of the game's: the game's, read as UTF-8 (a
-	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the page's eval, its
-	/// result turned into text and checked against RESULT_LIMIT in the page.
+	/// zero byte kept, each byte outside UTF-8 read as U+FFFD), run by the eval of a script
+	/// world of the game's own (its globals and built-ins out of the page's reach; the page's
+	/// document shared), its result turned into text, checked against RESULT_LIMIT and, past
+	/// RESULT_PIECE, held there in pieces (the answer is then their number).
 	static std::string PageScript(const std::string& script);
 	/// The memory a page's web process may use, in megabytes (checked every
 	/// MEMORY_POLL_INTERVAL seconds): past it WebKit ends the process, and the view reports
-	/// DID_FAIL_LOAD_WITH_ERROR. A page that grows fast is ended some way past it.
+	/// DID_FAIL_LOAD_WITH_ERROR. A page that grows fast is ended some way past it. WebKit's
+	/// check waits for the page's script to return: the web views' KovaPageWatch ends a page
+	/// growing within one script, and the page reports it the same way.
 	static constexpr unsigned MEMORY_LIMIT_MB = 1024;
 	static constexpr double MEMORY_POLL_INTERVAL = 0.25;
 
@@ -85,7 +99,7 @@ public:
 	void Wheel(float x, float y, float dx, float dy) override;
 	void Key(uint32_t keysym, bool pressed, uint32_t modifiers) override;
 	bool HasButtonsHeld() const override { return mHeldButtons != 0; }
-	/// Ends the web process of a page that left a load unheard of for HANG_WAIT.
+	/// Ends the web process of a page that left a load waiting unheard of for HANG_WAIT.
 	void Tick(double now) override;
 
 	/// Whether the page answers: no script of the game's is left unanswered, and WebKit has
@@ -112,7 +126,7 @@ private:
 	std::string mWhy;                  ///< why WebKit cannot start (Unavailable), or ""
 	struct WaitingLoad {
 		std::string mURL;
-		std::function<void()> mLoad;
+		std::function<std::string()> mLoad;
 		int mType;
 	};
 	std::vector<WaitingLoad> mWaitingLoads;  ///< loads asked before Attach, in order
@@ -133,8 +147,15 @@ private:
 	std::string mCommittedURL;         ///< the URL of the load whose page the view shows (its page began to arrive)
 	std::string mGameRequest;          ///< the game: document a load allowed goes to, until it is asked for
 	bool mLoadAsked = false;           ///< a load was asked for and has not started (or failed) yet
-	bool mStoppedAsks = false;         ///< a load was stopped before WebKit asked about it (until the next load)
-	std::function<void()> mAskAgain;   ///< asks the last load again, in a new web process
+	/// The URLs (as WebKit names them) of the loads asked of WebKit that it has not asked about
+	/// yet, oldest first: its question about one of them is the game's, any other the page's own.
+	std::vector<std::string> mExpected;
+	std::vector<std::string> mStopped;  ///< loads stopped before WebKit asked about them (until the next load)
+	bool mStartedAsked = false;        ///< the load that started last is the game's (named by what it asked)
+	bool mAskedNothing = false;        ///< the load asked last asked nothing of WebKit (a step with nowhere to go)
+	/// Asks WebKit for the load asked last (again, in a new web process, when its old one hung);
+	/// gives the URL WebKit asks about it by, or "" where it asks nothing.
+	std::function<std::string()> mAskAgain;
 	std::string mAskedURL;             ///< the URL of the load asked last
 	int mAskedType = -1;               ///< the navigation type of the load asked last (back, reload) or -1
 	int mRestartType = -1;             ///< the type the load asked again in a new process keeps, or -1
@@ -142,20 +163,29 @@ private:
 	bool mReloadedForMemory = false;   ///< the page was loaded again after its memory limit (once a load)
 	bool mUnresponsive = false;        ///< WebKit found the web process unresponsive (and has not found it answering since)
 	bool mProcessUp = false;           ///< the last load's page arrived: its process answered (a starting one is slow, not hung)
+	bool mPageUp = false;              ///< a load's page arrived since the view, or its last web process, began
 	JavaScriptCall* mUnanswered = nullptr;  ///< a script past its wait, still unanswered (its callback frees it)
 	bool mUnansweredLogged = false;
-	Probe* mProbe = nullptr;           ///< a script sent with a load to a page already up, unanswered (its callback frees it)
-	double mProbeSince = 0.0;          ///< when it was sent, or the page was last heard of since
+	Probe* mProbe = nullptr;           ///< a script sent while a load waits on a page already up, unanswered (its callback frees it)
+	double mProbeSince = 0.0;          ///< when the last was sent
 
-	enum Answer { ANSWERED, FAILED, UNANSWERED, EVAL_REFUSED };
-	/// Runs the source in the page, waiting for its answer until then (steady clock seconds);
-	/// past it the call is held as unanswered.
-	Answer Evaluate(const std::string& source, double until, std::string& result);
+	enum Answer { ANSWERED, FAILED, UNANSWERED };
+	/// Runs the source in the game's script world of the page, waiting for its answer until
+	/// then (steady clock seconds); past it the call is held as unanswered. The answer is text
+	/// (text, the caller's to release), or the number of pieces a long one is held in (pieces,
+	/// else 0).
+	Answer Evaluate(const char* source, double until, GBytes*& text, int& pieces);
 	/// A step back or forward in the view's history.
 	void Step(bool forward);
 	/// Asks a load of the URL: on a page that does not answer, after ending its web process.
 	/// type: the navigation type it keeps when it is asked again in a new process, or -1.
-	void Ask(const std::string& url, std::function<void()> load, int type = -1);
+	void Ask(const std::string& url, std::function<std::string()> load, int type = -1);
+	/// Asks WebKit for the load asked last (mAskAgain) and expects its question.
+	void AskWebKit();
+	/// The URL as WebKit names it.
+	std::string AsWebKitNames(const std::string& url) const;
+	/// Sends a script to a page already up while a load waits on it, unless one is on its way.
+	void Watch();
 	/// Ends the web process for the load waiting, which goes on in a new one.
 	void Restart();
 	/// The page was heard of: the probe, if any, is answered.

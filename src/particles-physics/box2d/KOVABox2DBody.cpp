@@ -783,8 +783,11 @@ int KOVABox2DBody::_setLinearVelocity(lua_State* L) {
 
 /// Lua: body:setMassData(mass: number, [inertia: number, centerX: number, centerY: number]) -> nil
 /// Sets the mass, the inertia about the body's origin and the centre of mass in body
-/// coordinates; a value left out keeps the current one. While the world steps it logs the
-/// locked-world message.
+/// coordinates; a value left out keeps the current one. A mass of 0 or less becomes 1, as Box2D
+/// makes it for a dynamic body. Numbers that are not finite, or that leave no positive inertia
+/// about the centre of mass (inertia at most mass times the centre's squared distance from the
+/// origin), are refused with a log line, mass unchanged, as Box2D asserts on them. While the
+/// world steps it logs the locked-world message.
 /// Param: mass: the mass in kilograms
 /// Param: inertia: the rotational inertia about the body's origin, in mass × square world
 ///     units; absent keeps the current one

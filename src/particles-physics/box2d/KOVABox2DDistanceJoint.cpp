@@ -110,6 +110,7 @@ void KOVABox2DDistanceJoint::SetLength(float meters) {
 /// Lua class: KOVABox2DDistanceJoint : KOVABox2DJoint
 /// Area: Physics (Box2D)
 /// Keeps two anchor points at a distance, rigidly or as a spring.
+/// The distance is never below 5 mm, Box2D 2.4's linear slop: the library keeps a shorter length (setLength(0), anchors at one point) as 0.005 m, which getLength reports as 0.005 divided by the world's units-to-meters factor (0.5 world units at the factor 0.01).
 /// KOVABox2DDistanceJoint.new() makes only a blank joint on no bodies: its methods log the missing-instance message and return nothing.
 /// Made by: world:addDistanceJoint(bodyA, bodyB, ax, ay, bx, by), such as world:addDistanceJoint(world:addBody(KOVABox2DBody.STATIC, 0, 0), world:addBody(KOVABox2DBody.DYNAMIC, 1, 2), 0, 0, 1, 2)
 
@@ -140,9 +141,10 @@ void KOVABox2DDistanceJoint::FillMethodTable(KOVALuaState& state) {
 /// Lua class: KOVABox2DWorld
 
 /// Lua: world:addDistanceJoint(bodyA: KOVABox2DBody, bodyB: KOVABox2DBody, ax: number, ay: number, bx: number, by: number, [frequency: number = 0, damping: number = 0, collideConnected: boolean = false]) -> joint: KOVABox2DDistanceJoint?
-/// Joins two bodies at anchors given in world coordinates, keeping their present distance; a
-/// frequency in hertz above 0 makes it a spring with that damping ratio. Nothing while the world
-/// steps (the locked-world message) or when a body is destroyed.
+/// Joins two bodies at anchors given in world coordinates, keeping their present distance (5 mm
+/// at the least, Box2D's shortest); a frequency in hertz above 0 makes it a spring with that
+/// damping ratio. Nothing while the world steps (the locked-world message) or when a body is
+/// destroyed.
 /// Param: bodyA: the first body to join, a body of this world
 /// Param: bodyB: the second body to join, another body of this world
 /// Param: ax: the x of the anchor on body A, in world units
@@ -207,8 +209,9 @@ int KOVABox2DDistanceJoint::_setFrequency(lua_State* L) {
 }
 
 /// Lua: joint:setLength([length: number = 0]) -> nil
-/// Sets the distance the joint keeps, in world units.
-/// Param: length: the distance to keep between the anchors, in world units; absent means 0
+/// Sets the distance the joint keeps, in world units; below 5 mm (0.005 m) it is kept as 5 mm,
+/// Box2D's shortest.
+/// Param: length: the distance to keep between the anchors, in world units; absent means 0, kept as 5 mm
 int KOVABox2DDistanceJoint::_setLength(lua_State* L) {
 	KOVA_BOX2D_JOINT_SETUP(KOVABox2DDistanceJoint, b2DistanceJoint)
 	float length = state.GetFloat(2, 0.0f) * u;

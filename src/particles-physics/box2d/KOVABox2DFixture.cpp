@@ -252,7 +252,8 @@ int KOVABox2DFixture::_setCollisionHandler(lua_State* L) {
 
 /// Lua: fixture:setDensity(density: number) -> nil
 /// Sets the density in kilograms per square world unit; the body's mass changes at its next
-/// resetMassData. A negative or non-finite density is refused with a log line.
+/// resetMassData. A negative or non-finite density is refused with a log line, density
+/// unchanged: Box2D asserts on it, and a NaN would spread to every body the fixture touches.
 /// Param: density: the mass per square world unit (kept per square meter with the current
 ///     units-to-meters factor), 0 or more
 int KOVABox2DFixture::_setDensity(lua_State* L) {

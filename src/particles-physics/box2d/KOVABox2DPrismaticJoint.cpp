@@ -76,7 +76,8 @@ KOVABox2DPrismaticJoint* KOVABox2DPrismaticJoint::Make(KOVABox2DWorld& world, KO
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the translation limits in world units and switches them on; lower above upper is
-/// refused with a log line.
+/// refused with a log line, limits unchanged, since Box2D asserts that the lower limit is not
+/// above the upper.
 /// Param: lower: the lower translation limit, in world units along the axis; absent means 0
 /// Param: upper: the upper translation limit, in world units along the axis, not below lower;
 ///     absent means 0

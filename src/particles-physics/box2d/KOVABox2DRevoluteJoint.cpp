@@ -75,7 +75,7 @@ KOVABox2DRevoluteJoint* KOVABox2DRevoluteJoint::Make(KOVABox2DWorld& world, KOVA
 
 /// Lua: joint:setLimit([lower: number = 0, upper: number = 0]) -> nil
 /// Sets the angle limits in degrees and switches them on; lower above upper is refused with a
-/// log line.
+/// log line, limits unchanged, since Box2D asserts that the lower limit is not above the upper.
 /// Param: lower: the lower angle limit, in degrees from the angle as joined; absent means 0
 /// Param: upper: the upper angle limit, in degrees, not below lower; absent means 0
 

@@ -378,7 +378,10 @@ const char* KOVACpBody::CheckAddTo(KOVACpSpace& space) {
 /// Area: Physics (Chipmunk)
 /// A rigid body of a KOVACpSpace with a mass and a moment of inertia; its shapes give it a
 /// form. As a transform it carries the body's position and angle, so props can follow it.
-/// Angles are in radians. Values that are not finite are refused with a log line.
+/// Angles are in radians. Values that are not finite are refused with a log line, and so is a
+/// mass or moment of 0 or less (KOVACp.INFINITY is taken where a function says so): Chipmunk
+/// ends the game on the ones it asserts against, and a body of mass 0 would move by infinite
+/// velocities.
 /// Made by: KOVACpBody.new(mass, moment), KOVACpBody.newStatic(), space:getStaticBody()
 /// Constants: NONE, REMOVE_BODY, REMOVE_BODY_AND_SHAPES: flags of setRemoveFlag: keep the body; take it out of its space after the step; take it and its shapes out
 
@@ -773,6 +776,9 @@ int KOVACpBody::_setPos(lua_State* L) {
 
 /// Lua: body:setRemoveFlag(flag: integer) -> nil
 /// NONE, REMOVE_BODY or REMOVE_BODY_AND_SHAPES: what the space takes out after its next step.
+/// A dynamic body leaves with its shapes and constraints under either flag (a log line counts
+/// them), as with removePrim: Chipmunk cannot keep them without their body, its sleeping pass
+/// would hang or abort. For a kinematic body REMOVE_BODY leaves its shapes in the space.
 /// Param: flag: what to take out after the next step: NONE, REMOVE_BODY or
 ///     REMOVE_BODY_AND_SHAPES
 int KOVACpBody::_setRemoveFlag(lua_State* L) {

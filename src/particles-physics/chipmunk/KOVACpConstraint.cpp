@@ -456,7 +456,8 @@ int KOVACpConstraint::_setBiasCoef(lua_State* L) {
 }
 
 /// Lua: constraint:setMaxBias(speed: number) -> nil
-/// Sets the largest correction speed (0 or more; KOVACp.INFINITY: no limit).
+/// Sets the largest correction speed (0 or more; KOVACp.INFINITY: no limit); a negative or NaN
+/// speed is refused with a log line, value unchanged, as Chipmunk ends the game on it.
 /// Param: speed: the largest correction speed, in world units per second (radians per second
 ///     for the rotary kinds), 0 or more; KOVACp.INFINITY means no limit
 int KOVACpConstraint::_setMaxBias(lua_State* L) {
@@ -466,7 +467,8 @@ int KOVACpConstraint::_setMaxBias(lua_State* L) {
 }
 
 /// Lua: constraint:setMaxForce(force: number) -> nil
-/// Sets the largest force (0 or more; KOVACp.INFINITY: no limit).
+/// Sets the largest force (0 or more; KOVACp.INFINITY: no limit); a negative or NaN force is
+/// refused with a log line, value unchanged, as Chipmunk ends the game on it.
 /// Param: force: the largest force, in mass × world units per second squared (a torque for the
 ///     rotary kinds), 0 or more; KOVACp.INFINITY means no limit
 int KOVACpConstraint::_setMaxForce(lua_State* L) {

@@ -729,6 +729,11 @@ int KOVACpSpace::_getStaticBody(lua_State* L) {
 /// Lua: space:insertPrim(prim: KOVACpBody|KOVACpShape|KOVACpConstraint) -> nil
 /// Adds a body, shape or constraint, taking it out of another space first; one that cannot
 /// join is left out with a log line. During a step the change waits until the step ends.
+/// A shape or constraint whose dynamic body is not in this space, a shape on another space's
+/// static body, a space's own static body, or a constraint neither of whose bodies can move
+/// cannot join: Chipmunk would abort on them or hang in its sleeping pass. So a shape alone
+/// does not move to another space: insert its body there first (which takes the body's
+/// shapes and constraints out of the old space, with a log line), then the shape.
 /// Param: prim: the body, shape or constraint to add (an empty one is ignored)
 int KOVACpSpace::_insertPrim(lua_State* L) {
 	KOVA_LUA_SETUP(KOVACpSpace, "UU")

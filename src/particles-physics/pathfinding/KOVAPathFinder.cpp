@@ -190,7 +190,10 @@ bool KOVAPathFinder::FindPath(int32_t iterations) {
 /// Area: Path finding
 /// Finds a path between two nodes of a graph (the cells of a KOVAGrid) by A*, in as many
 /// steps per call as the script allows, so a long search can be spread over frames. Grid cells
-/// whose tile is 0, or whose terrain's mask does not meet the finder's terrain mask, are walls.
+/// whose tile is 0, whose tile has the KOVAGridSpace.TILE_HIDE bit (a hidden tile is a wall
+/// whatever the masks), or, with a terrain deck, whose terrain (the tile without its flip and
+/// hide bits) is beyond the deck or has a mask that does not meet the finder's terrain mask, are
+/// walls; a flipped tile passes as the same tile unflipped.
 /// Made by: KOVAPathFinder.new()
 /// Example:
 ///     local finder = KOVAPathFinder.new()

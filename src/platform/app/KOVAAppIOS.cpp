@@ -190,7 +190,9 @@ void KOVAAppIOS::FillClassTable(KOVALuaState& state) {
 
 /// Lua: KOVAAppIOS.getDirectoryInDomain([kind: integer = 0]) -> path: string
 /// The game's folder of a DOMAIN_ kind, made when missing; an empty string for 0, an
-/// unknown kind, or a folder that cannot be made.
+/// unknown kind, or a folder that cannot be made (that one logs a line). The other kinds of a
+/// phone's folder search (applications, library, desktop...) name system folders this host
+/// gives no game, so it makes none of them and returns "".
 /// Param: kind: the folder kind, DOMAIN_DOCUMENTS, DOMAIN_APP_SUPPORT or DOMAIN_CACHES; absent
 ///     or 0 gives ""
 /// Return: path: the folder's path, made when missing; "" for 0, an unknown kind or a folder

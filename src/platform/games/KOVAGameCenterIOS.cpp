@@ -134,12 +134,15 @@ int KOVAGameCenterIOS::_authenticatePlayer(lua_State*) {
 }
 
 /// Lua: KOVAGameCenterIOS.getPlayerAlias() -> alias: string?
-/// The signed-in player's name; nothing before sign-in.
-/// Return: alias: the signed-in player's name; nothing before sign-in
+/// The signed-in player's name; nil before sign-in.
+/// Return: alias: the signed-in player's name; nil before sign-in
 int KOVAGameCenterIOS::_getPlayerAlias(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAGameCenterIOS* self = KOVAGlobals::GetGlobal<KOVAGameCenterIOS>();
-	if (!self || !self->mState->mHasPlayer) return 0;
+	if (!self || !self->mState->mHasPlayer) {
+		state.PushNil();
+		return 1;
+	}
 	state.PushString(self->mState->mAlias.c_str());
 	return 1;
 }

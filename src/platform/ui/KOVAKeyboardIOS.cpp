@@ -268,12 +268,18 @@ void KOVAKeyboardIOS::FillClassTable(KOVALuaState& state) {
 }
 
 /// Lua: KOVAKeyboardIOS.getText() -> text: string?
-/// The field's text; nothing while no field is shown.
-/// Return: text: the field's text in UTF-8; nothing while no field is shown
+/// The field's text; nil when there is no field (before the first showKeyboard, or once
+/// Return has removed it). A field hidden by Escape (or by the system hiding the keyboard) is
+/// still there and gives its text, though typing no longer goes to it.
+/// Return: text: the field's text in UTF-8; nil when there is no field (before showKeyboard
+///     or after Return removed it)
 int KOVAKeyboardIOS::_getText(lua_State* L) {
 	KOVALuaState state(L);
 	KOVAKeyboardIOS* self = KOVAGlobals::GetGlobal<KOVAKeyboardIOS>();
-	if (!self || !self->HasField()) return 0;
+	if (!self || !self->HasField()) {
+		state.PushNil();
+		return 1;
+	}
 	std::string text = self->GetText();
 	state.PushLString(text.data(), text.size());
 	return 1;

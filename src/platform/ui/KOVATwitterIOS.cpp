@@ -33,7 +33,7 @@ void KOVATwitterIOS::ComposeTweet(const std::string& text, const std::string& ur
 /// Posting a message to a social network through the host's composer, with a listener for
 /// the outcome.
 /// Event: TWEET_SUCCESSFUL(): the message was posted
-/// Event: TWEET_CANCELLED(): the user cancelled, or the host has no composer
+/// Event: TWEET_CANCELLED(): the user cancelled
 void KOVATwitterIOS::FillClassTable(KOVALuaState& state) {
 	state.SetField(-1, "TWEET_SUCCESSFUL", (uint32_t)TWEET_SUCCESSFUL);
 	state.SetField(-1, "TWEET_CANCELLED", (uint32_t)TWEET_CANCELLED);
@@ -56,7 +56,8 @@ int KOVATwitterIOS::_canTweet(lua_State* L) {
 }
 
 /// Lua: KOVATwitterIOS.composeTweet([text: string = "", url: string = ""]) -> nil
-/// Opens the composer with the text and URL; the outcome raises an event.
+/// Opens the composer with the text and URL; the outcome raises an event. When the host has no
+/// composer (canTweet false, as on the desktop) it does nothing and raises no event.
 /// Param: text: the message the composer starts with; absent means ""
 /// Param: url: a link added to the message; absent means ""
 int KOVATwitterIOS::_composeTweet(lua_State* L) {

@@ -123,14 +123,22 @@ void KOVAWebViewIOS::DonePressed() {
 /// (IndexedDB, CacheStorage) is held in WebKit's network process, which may use 512 MB: past it
 /// that process is ended (the log says so), pages lose what they stored, loads going on fail,
 /// and later loads start it again. Memory is checked four times a second, so a page that grows
-/// fast is ended some way past its limit (measured: page processes at 1,047 to 1,303 MB, the
-/// network process at 558 to 590 MB). A page's sound and video play through WebKit's GStreamer
+/// fast is ended some way past its limit (measured: page processes at 1,047 to 1,362 MB, the
+/// network process at 558 to 590 MB). WebKit's own check of a page waits for the page's
+/// script to return; the desktop reads each page's process's resident memory four times a
+/// second too, so a page growing within one script that does not return is ended as well,
+/// past 1 GB (it had grown on past 1.6 GB). A page's sound and video play through WebKit's GStreamer
 /// to the system's sound output, not the game's mixer, from file:, http:, https: and data:
-/// URLs: WebKit's players read no game:/// URL, so a game page gives its media as data: URLs.
-/// Where GStreamer's plugins are missing (the packages gstreamer1.0-plugins-base and
-/// gstreamer1.0-plugins-good, and gstreamer1.0-gl for video), one log line says so and pages
-/// have no media players: <audio> and <video> are plain elements, and Audio and AudioContext
-/// are not there. The SHOULD_START_LOAD_WITH_REQUEST listener is asked about each frame a page
+/// URLs. With the packages the .deb recommends (gstreamer1.0-plugins-base,
+/// gstreamer1.0-plugins-good, gstreamer1.0-gl) Ogg Vorbis, Opus, VP8 in WebM and Ogg Theora
+/// play, and Web Audio too; MP4 with H.264 or AAC does not (its decoders are in packages not
+/// recommended). WebKit's players read no game:/// URL, nor a blob: URL a game page makes, nor
+/// the data: URL FileReader.readAsDataURL makes of a game file: a game page reads the file's
+/// bytes (XMLHttpRequest with responseType 'arraybuffer') and gives a data: URL it makes with
+/// btoa and the media's type (data:audio/ogg;base64,...). Where the first two packages' plugins
+/// are missing, one log line says so and pages have no media players: <audio> and <video> are
+/// plain elements, and Audio and AudioContext are not there; gstreamer1.0-gl is not looked for
+/// (without it a video plays, and each picture logs GStreamer's complaints). The SHOULD_START_LOAD_WITH_REQUEST listener is asked about each frame a page
 /// loads too: one that refuses addresses it does not know blocks a page's frames. A game page
 /// reads every file of the game and can send what it reads to any address: put text from the
 /// web into a game page only as text, never as HTML or script. A game page's fetch or
@@ -149,10 +157,10 @@ void KOVAWebViewIOS::DonePressed() {
 /// DID_FAIL_LOAD_WITH_ERROR in the next frame update. A form in a page without a
 /// <meta charset> posts its text as windows-1252.
 /// Made by: KOVAWebViewIOS.new(), then web:initWebView(left, top, width, height)
-/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading: told once the page begins to arrive, or with its failure; a load that never begins (a download, a navigation WebKit refuses, such as a page's link to a data: URL) raises no start, only its failure
+/// Event: WEB_VIEW_DID_START_LOAD(web: KOVAWebViewIOS): a page started loading: told once the page begins to arrive, or with its failure; a load that never begins (a download, a navigation WebKit refuses, such as a page's link to a data: URL or a load of a port WebKit keeps pages from) raises no start, only its failure
 /// Event: WEB_VIEW_DID_FINISH_LOAD(web: KOVAWebViewIOS): a page finished loading
-/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed (clickStop during a load too); the error's fields are domain, code, description and URL. Domains: WebKit's own (WebKitNetworkError, WebKitPolicyError for a load that never began...), kova-game-files (code 404: no such file in the game), WebKitWebProcess (the page's process ended: code 0 it crashed, 1 it passed its memory limit, 2 it stopped answering and a load goes on in a new one), KovaWebViewsNotAvailable (web views are not available; the description says why)
-/// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it
+/// Event: DID_FAIL_LOAD_WITH_ERROR(web: KOVAWebViewIOS, error: table): a load failed (clickStop during a load too); the error's fields are domain, code, description and URL. Domains: WebKit's own (WebKitNetworkError, WebKitPolicyError for a load that never began: code 103 for a port WebKit keeps pages from, such as http://127.0.0.1:9/, after which the view shows an empty page, about:blank; g-io-error-quark code 39 where nothing listens...), kova-game-files (code 404: no such file in the game), WebKitWebProcess (the page's process ended: code 0 it crashed, 1 it passed its memory limit, 2 it stopped answering and a load goes on in a new one), KovaWebViewsNotAvailable (web views are not available; the description says why)
+/// Event: SHOULD_START_LOAD_WITH_REQUEST(web: KOVAWebViewIOS, url: string, navigationType: integer): a page is about to load; the listener returns true to let it. A page's frames ask it too, once for each load of a frame (one the page fills itself, about:blank or about:srcdoc, goes on unasked), and raise no other event: the start, finish and failure events are the view's page's alone, and a frame's load never takes the place of a load the game asked
 /// Constants: NAVIGATION_LINK_CLICKED, NAVIGATION_FORM_SUBMIT, NAVIGATION_BACK_FORWARD, NAVIGATION_RELOAD, NAVIGATION_FORM_RESUBMIT, NAVIGATION_OTHER: why a page loads, passed to the SHOULD_START_LOAD_WITH_REQUEST listener
 void KOVAWebViewIOS::FillClassTable(KOVALuaState& state) {
 	const std::pair<const char*, uint32_t> constants[] = {
@@ -235,7 +243,8 @@ int KOVAWebViewIOS::_canGoForward(lua_State* L) {
 }
 
 /// Lua: web:clickBack() -> nil
-/// Goes back a page.
+/// Goes back a page; with none to go back to, does nothing. On a page whose process stopped
+/// answering, the step (or, with none to go back to, the page shown) loads in a new process.
 int KOVAWebViewIOS::_clickBack(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoBack();
@@ -243,7 +252,8 @@ int KOVAWebViewIOS::_clickBack(lua_State* L) {
 }
 
 /// Lua: web:clickForward() -> nil
-/// Goes forward a page.
+/// Goes forward a page; with none to go forward to, does nothing. On a page whose process
+/// stopped answering, as clickBack.
 int KOVAWebViewIOS::_clickForward(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "U")
 	if (self->mPage) self->mPage->GoForward();
@@ -420,20 +430,29 @@ int KOVAWebViewIOS::_loadRequest(lua_State* L) {
 }
 
 /// Lua: web:runJavaScript(script: string) -> result: string?
-/// Runs the script in the page and returns its result as text, whole (zero bytes too). The
-/// script is read whole as UTF-8 (a zero byte kept, a byte that is not part of UTF-8 read as
-/// U+FFFD) and run by the page's own eval: its var and function declarations become the
-/// page's, its let, const and class declarations last for that script. A page whose
-/// Content-Security-Policy forbids eval runs the script as given, up to its first zero byte.
-/// A result longer than 16,777,216 characters (UTF-16 units, as JavaScript counts them) is
-/// refused by the page: nothing comes back, and the log says why. The desktop waits at most a
-/// second for the page's answer; an answer after that is dropped unread, and while a script it
-/// gave up on is unanswered, later calls give nothing at once (logged once) until the page
-/// answers.
+/// Runs the script in the page and returns its result as text, whole (zero bytes too). On the
+/// desktop the script runs in a script world of the game's own: it reads and changes the page's
+/// document as the page's scripts do (elements, title, location, events, the page's requests),
+/// but its globals and built-ins are its own, out of the page's reach. The page's script
+/// variables and functions are not visible to it (a page shows its state in its document and
+/// hears the game by DOM events or window.postMessage), nothing the page replaces (eval,
+/// String, a prototype's methods) changes what it does or answers, and the page sees neither
+/// its text nor its variables; it runs once. Its var and function declarations are kept for
+/// later scripts while the document lasts; its let, const and class declarations last for that
+/// script. The script is read whole as UTF-8 (a zero byte kept, a byte that is not part of
+/// UTF-8 read as U+FFFD). A result longer than 16,777,216 characters (UTF-16 units, as
+/// JavaScript counts them) is refused on every page, whatever its Content-Security-Policy:
+/// nothing comes back, the log says why, and later calls answer as before. The desktop waits
+/// at most a second for the page's answer, and a call takes no longer, whatever the answer's
+/// length: a long answer comes in pieces while the second lasts, and one whose copy into the
+/// script would end past it gives nothing, as a late answer does. An answer after that is
+/// dropped unread, and while a script it gave up on is unanswered, later calls give nothing
+/// at once (logged once) until the page answers.
 /// Param: script: the JavaScript source to run in the page, in UTF-8
-/// Return: result: the script's result as text; nothing before initWebView, when the script
-///     throws (its message is logged), when its result is too long or when the page does not
-///     answer in time
+/// Return: result: the script's result as text; nothing before initWebView, at once before the
+///     view's first page arrived (or its first since its process ended: a page still starting
+///     is not waited for), when the script throws (its message is logged), when its result is
+///     too long or when the page does not answer in time
 int KOVAWebViewIOS::_runJavaScript(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAWebViewIOS, "US")
 	if (!self->mPage) return 0;

@@ -95,6 +95,7 @@ void KOVAColor::SetParent(KOVANode* parent) {
 /// Lua class: KOVAColor : KOVANode
 /// Area: Scene
 /// A node with a colour (red, green, blue, alpha, 0-1, white at first) that can be eased and inherited: its resulting colour is its own multiplied by a parent's and plus an added colour, when linked. The base of props; a layer or frame buffer can clear to one.
+/// Colours are premultiplied: props blend with one and one minus source alpha (KOVAProp.BLEND_NORMAL), so red, green and blue are given already multiplied by alpha. Half-transparent white is (0.5, 0.5, 0.5, 0.5); (1, 1, 1, 0) draws white added to what lies below, not nothing; to fade a prop out, seek (0, 0, 0, 0), or scale all four components together.
 /// Made by: KOVAColor.new()
 /// Constants: ATTR_R_COL, ATTR_G_COL, ATTR_B_COL, ATTR_A_COL: attribute ids of the four components (kept within 0-1)
 /// Constant: ATTR_RGB_COL: attribute id of red, green and blue as one vector (for links)
@@ -182,6 +183,7 @@ int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
 
 /// Lua: color:seekColor(r: number, g: number, b: number, a: number, length: number, [mode: integer = KOVAEaseType.SMOOTH]) -> driver: KOVAEaseDriver?
 /// Eases the colour to the components given (0-1) over length seconds, returning the started ease driver; length 0 or less sets it at once and returns nothing. Two seeks running on one attribute add up (each adds its own distance), so stop the first driver before starting another.
+/// Colours are premultiplied, so a fade out is seekColor(0, 0, 0, 0, length): seekColor(1, 1, 1, 0, length) ends as a white that adds to what lies below, brighter than it.
 /// Param: r: the red to reach, 0 to 1
 /// Param: g: the green to reach, 0 to 1
 /// Param: b: the blue to reach, 0 to 1
@@ -192,7 +194,9 @@ int KOVAColor::_moveColor(lua_State* L) { return MoveOrSeek(L, false); }
 int KOVAColor::_seekColor(lua_State* L) { return MoveOrSeek(L, true); }
 
 /// Lua: color:setColor(r: number, g: number, b: number, [a: number = 1]) -> nil
-/// Sets the colour, components 0-1 (stored as given, unclamped).
+/// Sets the colour, components 0-1 (stored as given, unclamped), premultiplied: r, g and b are
+/// the colour times a, so setColor(1, 1, 1, 0) draws white over what lies below, and
+/// setColor(0.5, 0.5, 0.5, 0.5) is half-transparent white.
 /// Param: r: the red component, 0 to 1
 /// Param: g: the green component, 0 to 1
 /// Param: b: the blue component, 0 to 1

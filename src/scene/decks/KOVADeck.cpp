@@ -160,6 +160,7 @@ bool KOVADeck::ReadReserveCount(KOVALuaState& state, int idx, const KOVALuaObjec
 /// Lua type: KOVADeck
 /// Area: Scene
 /// The base of decks: a set of numbered items (from 1) a prop or grid shows, drawn with the deck's texture and shader; each item has bounds, which a bounds deck can override. A change of the items' geometry (a deck's setters, its bounds deck set or cleared, the bounds deck's own setters, a grid deck's grid resized) refiles every prop showing the deck in the same frame, as the prop's own move would.
+/// A deck's reserve methods (and a remapper's) take a count from 0 to 16,777,216, a fraction cut off: a negative, non-finite or larger count logs "CLASS.METHOD: a reserve of N was refused (0 to 16777216)" and changes nothing, since read as an unsigned number -1 would ask for 4,294,967,295 entries, gigabytes the game would end on.
 /// Made by: the new() of a deck class (KOVAGfxQuad2D.new(), KOVATileDeck2D.new(), KOVAGfxQuadDeck2D.new(), ...)
 void KOVADeck::FillMethodTable(KOVALuaState& state) {
 	luaL_Reg regTable[] = {

@@ -59,7 +59,8 @@ void KOVAGfxQuad2D::RenderItem(KOVAGfxDevice& device, uint32_t item, float xOff,
 /// Constants: FILTER_POINT, FILTER_BILERP: the GL_NEAREST and GL_LINEAR values, for texture:setFilter
 /// Example:
 ///     local sprite = KOVAGfxQuad2D.new()
-///     sprite:setTexture("ship.png")
+///     local texture = sprite:setTexture("ship.png")
+///     texture:setFilter(KOVATexture.GL_LINEAR) -- one filter both ways (texture:setFilter)
 ///     sprite:setRect(-32, -32, 32, 32)
 ///     prop:setDeck(sprite)
 void KOVAGfxQuad2D::FillClassTable(KOVALuaState& state) {
@@ -138,7 +139,7 @@ int KOVAGfxQuad2D::_setUVQuad(lua_State* L) {
 }
 
 /// Lua: quad:setUVRect(u0: number, v0: number, u1: number, v1: number) -> nil
-/// Sets the texture coordinates to a rectangle, mapped to the corners as setRect does (0, 0, 1, 1 shows the whole texture).
+/// Sets the texture coordinates to a rectangle, mapped to the corners as setRect does: u0 goes with x0, v0 with y0. v runs down the image (0 is its top row) while y runs up, so (0, 1, 1, 0), the default, shows an image upright on a rectangle whose y0 is below its y1, and (0, 0, 1, 1) shows it upside down (the right way for a frame-buffer texture, whose first row is its bottom).
 /// Param: u0: the u of one corner, in texture coordinates (0-1)
 /// Param: v0: the v of one corner, in texture coordinates (0-1)
 /// Param: u1: the u of the opposite corner, in texture coordinates (0-1)

@@ -69,9 +69,9 @@ bool KOVAGfxQuadDeck2D::GetSpriteQuad(uint32_t item, const USMetaVec2D<float>*& 
 ///     sheet:setTexture("sheet.png")
 ///     sheet:reserve(2)
 ///     sheet:setRect(1, -16, -16, 16, 16)
-///     sheet:setUVRect(1, 0, 0, 0.5, 1)
+///     sheet:setUVRect(1, 0, 1, 0.5, 0)
 ///     sheet:setRect(2, -16, -16, 16, 16)
-///     sheet:setUVRect(2, 0.5, 0, 1, 1)
+///     sheet:setUVRect(2, 0.5, 1, 1, 0)
 void KOVAGfxQuadDeck2D::FillMethodTable(KOVALuaState& state) {
 	KOVADeck::FillMethodTable(state);
 	luaL_Reg regTable[] = {
@@ -151,7 +151,7 @@ int KOVAGfxQuadDeck2D::_setUVQuad(lua_State* L) {
 }
 
 /// Lua: deck:setUVRect(index: integer, u0: number, v0: number, u1: number, v1: number) -> nil
-/// Sets the texture coordinates of quad index (from 1) to a rectangle (0-1), mapped as setRect maps corners.
+/// Sets the texture coordinates of quad index (from 1) to a rectangle (0-1), mapped as setRect maps corners: u0 goes with x0, v0 with y0. v runs down the image while y runs up, so (0, 1, 1, 0) shows the image upright on a rectangle whose y0 is below its y1, and (0, 0, 1, 1) upside down.
 /// Param: index: the quad to set, from 1
 /// Param: u0: the u of one corner, in texture coordinates (0-1)
 /// Param: v0: the v of one corner, in texture coordinates (0-1)

@@ -140,7 +140,7 @@ void KOVAGfxQuadListDeck2D::RenderItem(KOVAGfxDevice& device, uint32_t item, flo
 ///     local deck = KOVAGfxQuadListDeck2D.new()
 ///     deck:setTexture("parts.png")
 ///     deck:reserveUVQuads(1)
-///     deck:setUVRect(1, 0, 0, 1, 1)
+///     deck:setUVRect(1, 0, 1, 1, 0)
 ///     deck:reserveQuads(1)
 ///     deck:setRect(1, -16, -16, 16, 16)
 ///     deck:reservePairs(1)
@@ -258,7 +258,8 @@ int KOVAGfxQuadListDeck2D::_setQuad(lua_State* L) {
 }
 
 /// Lua: deck:setRect(quad: integer, x0: number, y0: number, x1: number, y1: number) -> nil
-/// Sets geometry quad quad (from 1) to a rectangle between two corners, in model units.
+/// Sets geometry quad quad (from 1) to a rectangle between two corners, in model units: its
+/// corners 1 to 4 are (x0, y1), (x1, y1), (x1, y0) and (x0, y0).
 /// Param: quad: the geometry quad to set, from 1
 /// Param: x0: the x of one corner, in model units
 /// Param: y0: the y of one corner, in model units
@@ -291,7 +292,11 @@ int KOVAGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
 }
 
 /// Lua: deck:setUVRect(uvQuad: integer, u0: number, v0: number, u1: number, v1: number) -> nil
-/// Sets UV quad uvQuad (from 1) to a rectangle of texture coordinates (0-1).
+/// Sets UV quad uvQuad (from 1) to a rectangle of texture coordinates (0-1), its corners in
+/// setRect's order: (u0, v1), (u1, v1), (u1, v0), (u0, v0), so a pair puts u0 at x0, u1 at x1,
+/// v0 at y0 and v1 at y1. v runs down the image (0 is its top row) while y runs up: over
+/// setRect(q, x0, y0, x1, y1) with y0 below y1, setUVRect(uv, 0, 1, 1, 0) shows the image
+/// upright and (0, 0, 1, 1) upside down.
 /// Param: uvQuad: the UV quad to set, from 1
 /// Param: u0: the u of one corner, in texture coordinates (0-1)
 /// Param: v0: the v of one corner, in texture coordinates (0-1)

@@ -229,7 +229,9 @@ int KOVAGfxQuadListExDeck2D::_setUVQuadEx(lua_State* L) {
 }
 
 /// Lua: deck:setUVRect(uvQuad: integer, u0: number, v0: number, u1: number, v1: number) -> nil
-/// Sets UV quad uvQuad (from 1) to a rectangle and makes it sample the active texture entry.
+/// Sets UV quad uvQuad (from 1) to a rectangle, its corners as KOVAGfxQuadListDeck2D's setUVRect
+/// sets them ((0, 1, 1, 0) upright over a rectangle whose y0 is below its y1), and makes it
+/// sample the active texture entry.
 /// Param: uvQuad: the UV quad to set, from 1
 /// Param: u0: the u of one corner, in texture coordinates (0-1)
 /// Param: v0: the v of one corner, in texture coordinates (0-1)
@@ -245,7 +247,8 @@ int KOVAGfxQuadListExDeck2D::_setUVRectStamped(lua_State* L) {
 }
 
 /// Lua: deck:setUVRectEx(uvQuad: integer, texture: integer, u0: number, v0: number, u1: number, v1: number) -> nil
-/// Sets UV quad uvQuad (from 1) to a rectangle and the texture-list entry (from 1) it samples.
+/// Sets UV quad uvQuad (from 1) to a rectangle, its corners as setUVRect sets them, and the
+/// texture-list entry (from 1) it samples.
 /// Param: uvQuad: the UV quad to set, from 1
 /// Param: texture: the texture-list entry it samples, from 1; 0 or below means the bound texture
 /// Param: u0: the u of one corner, in texture coordinates (0-1)

@@ -174,7 +174,7 @@ int KOVAGridDeck2D::_setBrush(lua_State* L) {
 }
 
 /// Lua: deck:setDeck([deck: KOVADeck]) -> nil
-/// Sets the deck that draws each tile; anything but a deck clears it. This deck itself, or a deck that draws through it, logs a line and changes nothing.
+/// Sets the deck that draws each tile; anything but a deck clears it. This deck itself, or a deck that draws through it, logs a line and changes nothing: drawing or measuring such a loop would call itself until the stack ran out and the game ended.
 /// Param: deck: the deck drawing each tile; nil or another value clears it
 int KOVAGridDeck2D::_setDeck(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAGridDeck2D, "U")

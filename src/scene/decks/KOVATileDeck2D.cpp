@@ -65,7 +65,8 @@ void KOVATileDeck2D::SaveSerialized(KOVALuaState& state, KOVASerializer& seriali
 /// Made by: KOVATileDeck2D.new()
 /// Example:
 ///     local tiles = KOVATileDeck2D.new()
-///     tiles:setTexture("tiles.png")
+///     local texture = tiles:setTexture("tiles.png")
+///     texture:setFilter(KOVATexture.GL_NEAREST) -- pixel art at whole pixels (texture:setFilter)
 ///     tiles:setSize(8, 8)
 ///     tiles:setRect(-16, -16, 16, 16)
 ///     prop:setDeck(tiles)

@@ -63,7 +63,7 @@ void KOVAFont::SetCache(KOVAGlyphCacheBase* cache) {
 	RetainHeldObject(cache);
 	KOVAGlyphCacheBase* old = mCache;
 	mCache = cache;
-	++mPagesVersion;
+	mPagesStamp = KOVAChangeStamp::Next();
 	ReleaseHeldObject(old);
 	// The glyphs' pages were the old cache's. A cache that grows on demand gets every glyph
 	// again: each goes back to its set's pending list and the next layout renders it there.
@@ -319,7 +319,7 @@ void KOVAFont::SetImage(const KOVAImage* image) {
 	if (!mCache) SetCache(new KOVAStaticGlyphCache());
 	if (image && mCache) {
 		mCache->AdoptImage(*this, *image);
-		++mPagesVersion;
+		mPagesStamp = KOVAChangeStamp::Next();
 	}
 }
 
@@ -550,7 +550,7 @@ int KOVAFont::_getImage(lua_State* L) {
 }
 
 /// Lua: font:load(path: string) -> nil
-/// Records the absolute path of the font file for the reader to open at the next rendering; a missing file logs "File not found" with its absolute path and changes nothing.
+/// Records the absolute path of the font file for the reader to open at the next rendering; a missing file logs "File not found" with its absolute path and changes nothing. The line is the only sign of a wrong path, whose text would otherwise just not show; nothing else a script sees changes.
 /// Param: path: the font file's path, relative to the working folder or absolute
 int KOVAFont::_load(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAFont, "US")

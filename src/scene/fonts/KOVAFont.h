@@ -4,6 +4,7 @@
 #pragma once
 #include <scene/fonts/KOVAGlyphSet.h>
 #include <core/lua/KOVALuaFactoryClass.h>
+#include <core/registry/KOVAChangeStamp.h>
 #include <core/strings/STLString.h>
 #include <cmath>
 #include <map>
@@ -29,9 +30,11 @@ private:
 	KOVAGlyphCacheBase* mCache = nullptr;     ///< held
 	GlyphSetMap mGlyphSets;                   ///< ascending size
 	float mDefaultSize = 0.0f;                ///< used when a caller asks for size 0
-	/// Counts the changes that free glyph pages (another cache, an adopted image): whoever
-	/// kept a page texture of this font lays out again when it moved.
-	uint32_t mPagesVersion = 0;
+	/// Taken (KOVAChangeStamp) when the font is made and again at every change that frees
+	/// glyph pages (another cache, an adopted image): whoever kept a glyph or a page of this
+	/// font lays out again when it moved. No other font, not even one made later at this
+	/// font's address, ever shows the same stamp.
+	uint64_t mPagesStamp = KOVAChangeStamp::Next();
 	/// The set the last glyph request went to, and the size asked: a string's characters
 	/// mostly go to one set (sets are never removed, so the address stays put).
 	KOVAGlyphSet* mRequestSet = nullptr;
@@ -99,7 +102,7 @@ public:
 	void SetCache(KOVAGlyphCacheBase* cache);
 	/// True when the font has a cache that grows on demand.
 	bool CacheGrowsOnDemand() const;
-	uint32_t GetPagesVersion() const { return mPagesVersion; }
+	uint64_t GetPagesStamp() const { return mPagesStamp; }
 
 	//----------------------------------------------------------------//
 	// Glyph sets

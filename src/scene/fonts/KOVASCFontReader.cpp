@@ -290,6 +290,7 @@ bool KOVASCFontReader::DrawSystemText(const char* text, const char* faceName, Dr
 /// Lua class: KOVASCFontReader
 /// Area: Text
 /// A font reader for the system's installed faces: the font's file name is taken as a face name looked up with fontconfig, and each character is drawn at the selected size with the face's own advance, on one baseline.
+/// A glyph's box is the face's line (ascender to descender) grown to hold all its ink, not a square cell of the size centred on the character: square cells drew the text 15-22% small and spaced its letters apart.
 /// Made by: KOVASCFontReader.new()
 void KOVASCFontReader::FillMethodTable(KOVALuaState& state) {
 	(void)state;

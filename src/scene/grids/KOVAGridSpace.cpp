@@ -354,7 +354,7 @@ void KOVAGridSpace::SaveSerialized(KOVALuaState& state, KOVASerializer& serializ
 /// The geometry of a grid of cells (rectangular, diamond, oblique or hexagonal): its size in cells, cell and tile sizes, offset and repeat, with conversions between world locations, cells (column and row from 1) and cell addresses (from 1, along rows). Y grows upward: row 1 is the bottom row, column 1 the left.
 /// Made by: KOVAGridSpace.new() (geometry alone); KOVAGrid.new() and KOVATileDeck2D.new() add tiles
 /// Constants: TILE_X_FLIP, TILE_Y_FLIP, TILE_XY_FLIP: index-word bits that draw a tile or prop item mirrored
-/// Constant: TILE_HIDE: index-word bit that hides a tile or prop item
+/// Constant: TILE_HIDE: index-word bit that hides a tile or prop item; a hidden tile is a wall to KOVAPathFinder
 /// Constants: TILE_LEFT_TOP, TILE_RIGHT_TOP, TILE_LEFT_BOTTOM, TILE_RIGHT_BOTTOM, TILE_LEFT_CENTER, TILE_RIGHT_CENTER, TILE_TOP_CENTER, TILE_BOTTOM_CENTER, TILE_CENTER: points of a tile, for getTileLoc
 /// Constants: RECT_SHAPE, DIAMOND_SHAPE, OBLIQUE_SHAPE, HEX_SHAPE: cell shapes
 void KOVAGridSpace::FillClassTable(KOVALuaState& state) {

@@ -391,6 +391,7 @@ void KOVAProfilerReportBox::RenderReport(KOVAGfxDevice& device, const Figures& f
 /// Its top row holds the frame's times in a label cell of 30 % of the width and the memory figures over a usage bar after it (a narrow box lets the texts run on over each other); the column headers follow a row below, and stripes start while above the rect's bottom (the last may reach below it). A second memory line is drawn in a band 600 pixels wide at the window's top-left corner, outside the rect.
 /// It writes no text until a font size is set: with size 0 it takes the font's default size, which is 0 unless font:setDefaultSize set one, so call setFontSize (or set the font's default size).
 /// No engine code opens a profiler scope, so the scope table stays empty: the frame's simulation and render times, the memory figures and the striped background show, no scope rows.
+/// The memory lines' "lua" figure is KOVASim.getMemoryUsage's lua, a counter nothing fills, so it reads lua:0kb whatever the Lua heap holds (collectgarbage("count") gives that, in kilobytes); used and avail are the process's resident size and the machine's whole memory, in MB.
 /// Made by: KOVAProfilerReportBox.new()
 /// Example:
 ///     local report = KOVAProfilerReportBox.new()

@@ -96,7 +96,7 @@ void KOVATextBox::ReleaseStyle(KOVATextStyle* style) {
 	bool stillUsed = false;
 	for (auto& entry : mStyleMap) stillUsed = stillUsed || entry.second.mStyle == style;
 	for (auto& ref : mAnonStyles) stillUsed = stillUsed || ref.mStyle == style;
-	for (KOVATextStyle* borrowed : mSpanStyles) stillUsed = stillUsed || borrowed == style;
+	for (auto& ref : mSpanStyles) stillUsed = stillUsed || ref.mStyle == style;
 	if (!stillUsed) DropNodeLink(style);
 	ReleaseHeldObject(style);
 }
@@ -133,7 +133,7 @@ void KOVATextBox::SetStyle(const STLString& name, KOVATextStyle* style) {
 void KOVATextBox::ClearMarkupStyles() {
 	std::vector<KOVATextStyleRef> anon;
 	anon.swap(mAnonStyles);
-	std::vector<KOVATextStyle*> borrowed;
+	std::vector<KOVATextStyleRef> borrowed;
 	borrowed.swap(mSpanStyles);
 	mStyleSpans.clear();
 	// Sprites and lines name the styles that go here: they go too (the next layout
@@ -142,7 +142,7 @@ void KOVATextBox::ClearMarkupStyles() {
 	mLines.clear();
 	SpritesChanged();
 	for (KOVATextStyleRef& ref : anon) ReleaseStyle(ref.mStyle);
-	for (KOVATextStyle* style : borrowed) ReleaseStyle(style);
+	for (KOVATextStyleRef& ref : borrowed) ReleaseStyle(ref.mStyle);
 }
 
 KOVATextStyle* KOVATextBox::NewStyleFromCurrent(KOVATextStyle* current) {
@@ -160,20 +160,20 @@ KOVATextStyle* KOVATextBox::NewStyleFromCurrent(KOVATextStyle* current) {
 	return style;
 }
 
-bool KOVATextBox::CheckStyleChanges() {
+bool KOVATextBox::AffirmStyles() {
 	bool changed = false;
-	for (KOVATextStyleRef& ref : mAnonStyles) {
+	auto check = [&changed](KOVATextStyleRef& ref) {
 		if (ref.mStyle && ref.mState.DiffersForLayout(*ref.mStyle)) {
 			ref.mState.Init(*ref.mStyle);
 			changed = true;
 		}
-	}
-	for (auto& entry : mStyleMap) {
-		KOVATextStyleRef& ref = entry.second;
-		if (ref.mStyle && ref.mState.DiffersForLayout(*ref.mStyle)) {
-			ref.mState.Init(*ref.mStyle);
-			changed = true;
-		}
+	};
+	for (KOVATextStyleRef& ref : mAnonStyles) check(ref);
+	for (auto& entry : mStyleMap) check(entry.second);
+	for (KOVATextStyleRef& ref : mSpanStyles) check(ref);
+	if (changed) {
+		RequestLayout();
+		RequestSpanGlyphs();
 	}
 	return changed;
 }
@@ -189,13 +189,12 @@ void KOVATextBox::RequestSpanGlyphs() {
 			span.mStyle->AffirmGlyph(c);
 		}
 	}
-	for (KOVATextStyleRef& ref : mAnonStyles) {
+	auto render = [](const KOVATextStyleRef& ref) {
 		if (ref.mStyle && ref.mStyle->GetFont()) ref.mStyle->GetFont()->RenderPendingGlyphs();
-	}
-	for (auto& entry : mStyleMap) {
-		KOVATextStyle* style = entry.second.mStyle;
-		if (style && style->GetFont()) style->GetFont()->RenderPendingGlyphs();
-	}
+	};
+	for (const KOVATextStyleRef& ref : mAnonStyles) render(ref);
+	for (const auto& entry : mStyleMap) render(entry.second);
+	for (const KOVATextStyleRef& ref : mSpanStyles) render(ref);
 }
 
 //----------------------------------------------------------------//
@@ -209,10 +208,13 @@ void KOVATextBox::PushStyleSpan(uint32_t base, uint32_t top, KOVATextStyle* styl
 		bool held = false;
 		for (auto& entry : mStyleMap) held = held || entry.second.mStyle == style;
 		for (auto& ref : mAnonStyles) held = held || ref.mStyle == style;
-		for (KOVATextStyle* borrowed : mSpanStyles) held = held || borrowed == style;
+		for (auto& ref : mSpanStyles) held = held || ref.mStyle == style;
 		if (!held) {
 			RetainHeldObject(style);
-			mSpanStyles.push_back(style);
+			KOVATextStyleRef ref;
+			ref.mStyle = style;
+			ref.mState.Init(*style);
+			mSpanStyles.push_back(ref);
 		}
 	}
 	KOVATextStyleSpan span;
@@ -344,6 +346,7 @@ void KOVATextBox::TruncateSprites(uint32_t count) {
 }
 
 void KOVATextBox::Layout() {
+	AffirmStyles();
 	if (!mNeedsLayout) return;
 	mNeedsLayout = false;
 	if (mStyleSpans.empty()) {
@@ -380,10 +383,6 @@ bool KOVATextBox::GetBoundsForRange(uint32_t first, uint32_t size, USMetaRect<fl
 
 void KOVATextBox::OnGraphUpdate() {
 	KOVAProp::OnGraphUpdate();
-	if (CheckStyleChanges()) {
-		RequestLayout();
-		RequestSpanGlyphs();
-	}
 	Layout();
 	if (mYFlip) {
 		// y becomes y-min + y-max - y inside the frame, then the box's own transform.
@@ -731,9 +730,13 @@ int KOVATextBox::_getStringBounds(lua_State* L) {
 }
 
 /// Lua: box:getStyle([name: string]) -> style: KOVATextStyle?
-/// Returns the box's style of that name (the default style without one), or nothing.
-/// Param: name: the style's name; absent means the box's default style
-/// Return: style: the style; nil when the box has none of that name
+/// Returns the style of that name (the default style without one): the box's own (setStyle),
+/// else the shared set's (setDefaultStyle), else, for a name neither has, the box's own default
+/// style. A lookup that finds nothing leaves no empty entry behind, so the shared default style
+/// still serves the box afterwards.
+/// Param: name: the style's name; absent means the default style
+/// Return: style: the style found; nil when neither the box nor the shared set has one of that
+///     name and the box has no default style of its own
 int KOVATextBox::_getStyle(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "U")
 	STLString name = state.HasType(2, LUA_TSTRING) ? STLString(state.GetString(2, "")) : STLString();
@@ -763,7 +766,7 @@ int KOVATextBox::_nextPage(lua_State* L) {
 }
 
 /// Lua: box:reserveCurves(count: integer) -> nil
-/// Makes count empty curve slots, dropping the curves held. A bad count logs a line and changes nothing.
+/// Makes count empty curve slots, dropping the curves held. A count outside 0 to 16,777,216 (negative, not finite or larger) logs a line and changes nothing, since read as an unsigned number -1 would ask for 4,294,967,295 slots the game would end on.
 /// Param: count: the number of curve slots, 0 to 16,777,216
 int KOVATextBox::_reserveCurves(lua_State* L) {
 	KOVA_LUA_SETUP(KOVATextBox, "UN")

@@ -123,7 +123,7 @@ private:
 	std::vector<KOVATextStyleSpan> mStyleSpans;
 	std::vector<KOVATextSprite> mSprites;       ///< cut back without giving up the storage
 	std::vector<KOVATextLine> mLines;
-	std::vector<KOVATextStyle*> mSpanStyles;    ///< held: span styles the box holds no other way
+	std::vector<KOVATextStyleRef> mSpanStyles;  ///< held: span styles the box holds no other way
 	bool mMore = false;
 	KOVATextHighlight* mHighlights = nullptr;
 	uint32_t mWordBreak = WORD_BREAK_NONE;
@@ -137,8 +137,11 @@ private:
 
 	void RetainStyle(KOVATextStyle* style);
 	void ReleaseStyle(KOVATextStyle* style);
-	/// Refreshes the remembered values of styles whose font or size changed; true when any did.
-	bool CheckStyleChanges();
+	/// Refreshes the remembered values of styles whose font or size changed; when any did,
+	/// asks for a new layout and the spans' glyphs again, and answers true. Before every
+	/// layout and every read of the sprites: a sprite points at its font's glyph, and the font
+	/// may have been dropped (and freed) since the sprites were made.
+	bool AffirmStyles();
 	/// Asks every span's characters of its style again and renders every style's font.
 	void RequestSpanGlyphs();
 	void ClearHighlights();
@@ -239,7 +242,8 @@ public:
 
 	//----------------------------------------------------------------//
 	// Layout and results
-	/// Parses the markup when there are no spans, then lays out the page; only when pending.
+	/// Looks at the styles (AffirmStyles), then, when a layout is pending, parses the markup
+	/// when there are no spans and lays out the page.
 	void Layout();
 	bool IsLayoutPending() const { return mNeedsLayout; }
 	uint32_t GetSpriteCount() const { return (uint32_t)mSprites.size(); }

@@ -68,10 +68,9 @@ uint32_t KOVATextBox::MeasureLocalBounds(USBox& bounds) {
 void KOVATextBox::RenderProp(KOVAGfxDevice& device, int32_t) {
 	if (!(mFlags & FLAGS_VISIBLE) || mText.empty() || mReveal == 0) return;
 	// A font may have dropped the pages the sprites point at since the last update (a new
-	// cache or image): lay out again before drawing, and let the next update see the bounds.
-	if (CheckStyleChanges()) {
-		RequestLayout();
-		RequestSpanGlyphs();
+	// cache or image), or a style may have dropped the font: lay out again before drawing,
+	// and let the next update see the bounds.
+	if (AffirmStyles()) {
 		Layout();
 		RequestUpdate();
 	}

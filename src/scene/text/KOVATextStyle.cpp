@@ -5,6 +5,11 @@
 
 namespace {
 
+uint64_t FontStamp(const KOVATextStyle& style) {
+	const KOVAFont* font = style.GetFont();
+	return font ? font->GetPagesStamp() : 0;
+}
+
 void PushPackedColor(KOVALuaState& state, uint32_t color) {
 	state.PushFloat((float)(color & 0xFF) / 255.0f);
 	state.PushFloat((float)((color >> 8) & 0xFF) / 255.0f);
@@ -35,8 +40,7 @@ void KOVATextStyle::SetFont(KOVAFont* font) {
 }
 
 void KOVATextStyleState::Init(const KOVATextStyle& style) {
-	mFont = style.GetFont();
-	mFontPages = mFont ? mFont->GetPagesVersion() : 0;
+	mFontStamp = FontStamp(style);
 	mSize = style.GetSize();
 	mScale = style.GetScale();
 	mColor = style.GetColor();
@@ -44,8 +48,7 @@ void KOVATextStyleState::Init(const KOVATextStyle& style) {
 }
 
 bool KOVATextStyleState::DiffersForLayout(const KOVATextStyle& style) const {
-	KOVAFont* font = style.GetFont();
-	return mFont != font || mSize != style.GetSize() || (font && mFontPages != font->GetPagesVersion());
+	return mFontStamp != FontStamp(style) || mSize != style.GetSize();
 }
 
 void KOVATextStyle::AffirmGlyph(uint32_t code) {

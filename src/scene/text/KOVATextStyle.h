@@ -53,9 +53,10 @@ public:
 };
 
 /// A style's values as last seen by a text box, to notice the changes that need a layout.
+/// The font is remembered by its pages stamp, not by its address: the font may be freed
+/// meanwhile and another one made at the same address.
 struct KOVATextStyleState {
-	KOVAFont* mFont = nullptr;
-	uint32_t mFontPages = 0;  ///< the font's pages version
+	uint64_t mFontStamp = 0;  ///< the font's pages stamp (KOVAFont::GetPagesStamp); 0: no font
 	float mSize = 0.0f;
 	float mScale = 1.0f;
 	uint32_t mColor = 0xFFFFFFFF;
@@ -63,6 +64,6 @@ struct KOVATextStyleState {
 
 	void Init(const KOVATextStyle& style);
 	/// Font, size or the font's pages differ: the text must be laid out again (the sprites
-	/// laid out before may point at freed pages).
+	/// laid out before may point at freed pages, or at the glyphs of a freed font).
 	bool DiffersForLayout(const KOVATextStyle& style) const;
 };

@@ -186,7 +186,8 @@ void KOVAParser::FillMethodTable(KOVALuaState& state) {
 /// Parses the file with the loaded tables; the result becomes the tree. A text the grammar
 /// does not take gives no tree, false, the line and why, and logs them; a missing file logs
 /// the missing-file message, gives false and keeps the tree. Its results, like loadString's,
-/// are this engine's addition: the parser's other methods return nothing.
+/// are this engine's addition (the parser's other methods return nothing), so that a script can
+/// tell a text the grammar does not take, whose traverse would only walk nothing, from one it does.
 /// Param: fileName: the path of the text to parse
 /// Return: ok: true when the text gave a tree, false when it did not or the file is missing
 /// Return: line: the line the text stops fitting the grammar at (1 is the first); 0 when no
@@ -210,7 +211,7 @@ int KOVAParser::_loadFile(lua_State* L) {
 /// missing-file message; a damaged one, or one whose tables cannot drive a parse (no lexer
 /// states, a shift to a state that does not exist), is refused with a log line saying why
 /// ("KOVAParser: grammar tables not loaded from PATH: why"); either keeps the tables loaded
-/// before.
+/// before, since a parse driven by such tables would read outside them.
 /// Param: fileName: the path of the compiled grammar tables
 int KOVAParser::_loadRules(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAParser, "US")
@@ -223,8 +224,8 @@ int KOVAParser::_loadRules(lua_State* L) {
 /// Lua: parser:loadString(text: string) -> ok: boolean, line: integer?, message: string?
 /// Parses all of the string's bytes with the loaded tables; the result becomes the tree. A text
 /// the grammar does not take gives no tree, false, the line and why, and logs them. Its
-/// results, like loadFile's, are this engine's addition: the parser's other methods return
-/// nothing.
+/// results, like loadFile's, are this engine's addition (the parser's other methods return
+/// nothing), so that a script can tell a text the grammar does not take from one it does.
 /// Param: text: the text to parse, every byte of it
 /// Return: ok: true when the text gave a tree, false when it did not
 /// Return: line: the line the text stops fitting the grammar at (1 is the first); 0 when no

@@ -247,7 +247,8 @@ bool KOVAJsonParser::Encode(KOVALuaState& state, int idx, uint32_t flags) {
 /// Lua: KOVAJsonParser.decode(text: string) -> value: table?
 /// Decodes the JSON object or array at the start of text (what follows it is ignored) into a
 /// table: arrays from key 1, null left out (a hole in an array). Returns nothing for text that
-/// is not an object or array, or a value that is not a string.
+/// is not an object or array, text nested deeper than 2,048 levels (jansson's limit), or a
+/// value that is not a string.
 /// Param: text: the JSON text, starting with an object or array
 /// Return: value: the decoded table; nil when text is not an object or array
 int KOVAJsonParser::_decode(lua_State* L) {
@@ -262,7 +263,9 @@ int KOVAJsonParser::_decode(lua_State* L) {
 /// Encodes a table: one with a sequence part (#t > 0) as an array of t[1] to t[#t], any other as
 /// an object of its string keys; flags adds the JSON_ constants together. Functions, userdata
 /// other than JSON_NULL and non-finite numbers are left out (in an array they end it). Returns
-/// nothing for a table inside itself, nesting too deep, or a value that is not a table.
+/// nothing for a table inside itself (one met twice side by side is written twice), tables
+/// nested deeper than 2,048 levels, or a value that is not a table: converting such a cycle
+/// would never end, and deeper nesting would run the C stack out and end the game.
 /// Param: value: the table to encode
 /// Param: flags: the JSON_ constants added together; absent means 0
 /// Return: text: the JSON text; nil for a table inside itself, too deep, or not a table

@@ -393,7 +393,8 @@ int KOVAAction::_detach(lua_State* L) {
 }
 
 /// Lua: action:getInterval() -> interval: number
-/// Returns the step interval in seconds (0: updated every step).
+/// Returns the step interval in seconds (0: updated every step). A new action reports the class
+/// default (getIntervalDefault) here, yet updates every step until its setInterval is called.
 /// Return: interval: the step interval in seconds; 0 means updated every step
 int KOVAAction::_getInterval(lua_State* L) {
 	KOVA_LUA_SETUP(KOVAAction, "U")
@@ -402,8 +403,10 @@ int KOVAAction::_getInterval(lua_State* L) {
 }
 
 /// Lua: KOVAAction.getIntervalDefault() -> interval: number
-/// Returns the step interval, in seconds, that new actions made by the engine (ease drivers of moves and seeks) get.
-/// Return: interval: the step interval given to engine-made ease drivers, in seconds
+/// Returns the step interval, in seconds, that every new action is given. getInterval reports it
+/// at once, but it paces only the ease drivers of moves and seeks, which set it; any other new
+/// action updates every step until its own setInterval, as the interval is off until set.
+/// Return: interval: the step interval every new action is given, in seconds
 int KOVAAction::_getIntervalDefault(lua_State* L) {
 	KOVALuaState state(L);
 	state.PushDouble(sDefaultInterval);
@@ -458,8 +461,10 @@ int KOVAAction::_setInterval(lua_State* L) {
 }
 
 /// Lua: KOVAAction.setIntervalDefault([interval: number = 0]) -> nil
-/// Sets the step interval, in seconds, that ease drivers made by moves and seeks get.
-/// Param: interval: the step interval for new ease drivers, in seconds; absent or 0 means every step
+/// Sets the step interval, in seconds, that every action made from now on is given; it paces
+/// the ease drivers of moves and seeks, while other new actions only report it until their
+/// setInterval (see getIntervalDefault).
+/// Param: interval: the step interval for new actions, in seconds; absent or 0 means every step
 int KOVAAction::_setIntervalDefault(lua_State* L) {
 	KOVALuaState state(L);
 	sDefaultInterval = state.GetDouble(1, 0.0);

@@ -5,6 +5,7 @@
 #include <sim/animation/USQuatOps_private.h>
 #include <core/data/KOVADeserializer.h>
 #include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/data/KOVASerializer.h>
 #include <core/math/USTrig.h>
 #include <core/registry/KOVAShortCuts.h>
@@ -497,6 +498,24 @@ void KOVATransform::FillMethodTable(KOVALuaState& state) {
 		{nullptr, nullptr},
 	};
 	luaL_register(state, nullptr, regTable);
+	// The calls a game makes for every sprite of every frame, compiled into its trace.
+	static const char* const SET3 = "int (*)(void *, double, double, double)";
+	static const char* const GET3 = "int (*)(void *, float *)";
+	static const KOVACompiledMethod compiled[] = {
+		{"setLoc", "set3", SET3, reinterpret_cast<void*>(&CompiledSetLoc), {0.0, 0.0, 0.0, 0.0}},
+		{"setPiv", "set3", SET3, reinterpret_cast<void*>(&CompiledSetPiv), {0.0, 0.0, 0.0, 0.0}},
+		{"setRot", "set3", SET3, reinterpret_cast<void*>(&CompiledSetRot), {0.0, 0.0, 0.0, 0.0}},
+		{"setScl", "set3xy", SET3, reinterpret_cast<void*>(&CompiledSetScl), {0.0, 0.0, 1.0, 0.0}},
+		{"addLoc", "set3", SET3, reinterpret_cast<void*>(&CompiledAddLoc), {0.0, 0.0, 0.0, 0.0}},
+		{"addPiv", "set3", SET3, reinterpret_cast<void*>(&CompiledAddPiv), {0.0, 0.0, 0.0, 0.0}},
+		{"addRot", "set3", SET3, reinterpret_cast<void*>(&CompiledAddRot), {0.0, 0.0, 0.0, 0.0}},
+		{"addScl", "set3xy", SET3, reinterpret_cast<void*>(&CompiledAddScl), {0.0, 0.0, 0.0, 0.0}},
+		{"getLoc", "get3", GET3, reinterpret_cast<void*>(&CompiledGetLoc), {0.0, 0.0, 0.0, 0.0}},
+		{"getPiv", "get3", GET3, reinterpret_cast<void*>(&CompiledGetPiv), {0.0, 0.0, 0.0, 0.0}},
+		{"getRot", "get3", GET3, reinterpret_cast<void*>(&CompiledGetRot), {0.0, 0.0, 0.0, 0.0}},
+		{"getScl", "get3", GET3, reinterpret_cast<void*>(&CompiledGetScl), {0.0, 0.0, 0.0, 0.0}},
+	};
+	KOVALuaCompiledCalls::Install(state, compiled);
 }
 
 namespace {
@@ -760,6 +779,79 @@ int KOVATransform::_setScl(lua_State* L) {
 	self->SetScl(x, ReadFloat(state, row, top, 3, x), ReadFloat(state, row, top, 4, 1.0f));
 	return 0;
 }
+
+//----------------------------------------------------------------//
+// Compiled calls: what the setters above do when self is a live transform, with the numbers
+// the Lua side read as these read them (a non-number as its default), as floats.
+
+int KOVATransform::CompiledSetLoc(void* block, double x, double y, double z) {
+	KOVANode* node = nullptr;
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block, &node);
+	if (!self) return 1;
+	self->SetLoc((float)x, (float)y, (float)z, node ? *node : *self);
+	return 0;
+}
+
+namespace {
+
+/// A compiled setter's work: the setter of a live transform.
+template <void (KOVATransform::*SETTER)(float, float, float)>
+int CompiledSetter(void* block, double x, double y, double z) {
+	KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+	if (!self) return 1;
+	(self->*SETTER)((float)x, (float)y, (float)z);
+	return 0;
+}
+
+/// The compiled adders' and getters' common part: the member of a live transform.
+template <USMetaVec3D<float> KOVATransform::*MEMBER>
+struct CompiledMember {
+	static int Add(void* block, double x, double y, double z) {
+		KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+		if (!self) return 1;
+		(self->*MEMBER).Add(USMetaVec3D<float>((float)x, (float)y, (float)z));
+		self->RequestUpdate();
+		return 0;
+	}
+	static int Get(void* block, float* out) {
+		KOVATransform* self = KOVALuaCompiledCalls::Self<KOVATransform>(block);
+		if (!self) return 1;
+		const USMetaVec3D<float>& v = self->*MEMBER;
+		out[0] = v.mX;
+		out[1] = v.mY;
+		out[2] = v.mZ;
+		return 0;
+	}
+};
+
+} // namespace
+
+int KOVATransform::CompiledSetPiv(void* block, double x, double y, double z) {
+	return CompiledSetter<&KOVATransform::SetPiv>(block, x, y, z);
+}
+int KOVATransform::CompiledSetRot(void* block, double x, double y, double z) {
+	return CompiledSetter<&KOVATransform::SetRot>(block, x, y, z);
+}
+int KOVATransform::CompiledSetScl(void* block, double x, double y, double z) {
+	return CompiledSetter<&KOVATransform::SetScl>(block, x, y, z);
+}
+
+int KOVATransform::CompiledAddLoc(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mLoc>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledAddPiv(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mPiv>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledAddRot(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mRot>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledAddScl(void* block, double x, double y, double z) {
+	return CompiledMember<&KOVATransform::mScale>::Add(block, x, y, z);
+}
+int KOVATransform::CompiledGetLoc(void* block, float* out) { return CompiledMember<&KOVATransform::mLoc>::Get(block, out); }
+int KOVATransform::CompiledGetPiv(void* block, float* out) { return CompiledMember<&KOVATransform::mPiv>::Get(block, out); }
+int KOVATransform::CompiledGetRot(void* block, float* out) { return CompiledMember<&KOVATransform::mRot>::Get(block, out); }
+int KOVATransform::CompiledGetScl(void* block, float* out) { return CompiledMember<&KOVATransform::mScale>::Get(block, out); }
 
 /// Lua: transform:setParent([parent: KOVANode]) -> nil
 /// Makes this transform follow parent's transform (links INHERIT_TRANSFORM to its TRANSFORM_TRAIT) from this frame on; nil or a node without a transform drops the link. A parent that is this transform or inherits from it is refused and the link stays as it was.

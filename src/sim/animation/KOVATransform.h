@@ -163,6 +163,22 @@ private:
 	static int _setShearByZ(lua_State* L);
 	static int _worldToModel(lua_State* L);
 
+	// The compiled calls' entries (KOVALuaCompiledCalls): self's block and the numbers as the
+	// Lua side settled them; 0 when done, 1 to leave the call to the C API version.
+	static int CompiledSetLoc(void* block, double x, double y, double z);
+	static int CompiledSetPiv(void* block, double x, double y, double z);
+	static int CompiledSetRot(void* block, double x, double y, double z);
+	static int CompiledSetScl(void* block, double x, double y, double z);
+	static int CompiledAddLoc(void* block, double x, double y, double z);
+	static int CompiledAddPiv(void* block, double x, double y, double z);
+	static int CompiledAddRot(void* block, double x, double y, double z);
+	static int CompiledAddScl(void* block, double x, double y, double z);
+	/// The getters': the member's three floats into out.
+	static int CompiledGetLoc(void* block, float* out);
+	static int CompiledGetPiv(void* block, float* out);
+	static int CompiledGetRot(void* block, float* out);
+	static int CompiledGetScl(void* block, float* out);
+
 public:
 	KOVA_DECL_LUA_FACTORY(KOVATransform)
 

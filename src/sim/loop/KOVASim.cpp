@@ -471,6 +471,7 @@ int KOVASim::_getLuaObjectCount(lua_State* L) {
 
 /// Lua: KOVASim.getMemoryUsage([unit: string]) -> usage: table
 /// Returns a table with lua, texture and total memory (and _sys_vs, _sys_rss for the process where it can be read), in bytes, or in KB or MB when unit starts with "K" or "M" (or "k", "m").
+/// lua is a counter of the Lua allocator's bytes that nothing fills (the state uses Lua's own allocator), so it is always 0, and total is the texture memory alone; collectgarbage("count") gives the Lua heap's size in kilobytes.
 /// Param: unit: "K" for kilobytes or "M" for megabytes (first letter, either case); absent or other means bytes
 /// Return: usage: a table with the fields lua, _luagc_count (the collector's count of bytes below a whole kilobyte), texture, total, and _sys_vs and _sys_rss where the process's sizes can be read, all in the unit asked for
 int KOVASim::_getMemoryUsage(lua_State* L) {

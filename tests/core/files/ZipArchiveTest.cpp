@@ -132,8 +132,12 @@ TEST_F(ZipArchiveTest, TreeOrderAndUnsafeNamesSkipped) {
 		{"dir/b.txt", "b"},
 		{"other/c.txt", "c"},
 		{"ok..name.txt", "dots inside a name are fine"},
+		// A leading '/' is skipped (it used to leave the entry out).
+		{"/lead.txt", "lead"},
+		{"/dir/sub/lead2.txt", "lead2"},
 		// Names that could reach outside a mount, or that no canonical path can reach.
-		{"/abs.txt", "x"},
+		{"//abs.txt", "x"},
+		{"/../up2.txt", "x"},
 		{"../up.txt", "x"},
 		{"dir/../../escape.txt", "x"},
 		{"..", "x"},
@@ -152,8 +156,10 @@ TEST_F(ZipArchiveTest, TreeOrderAndUnsafeNamesSkipped) {
 	EXPECT_EQ(root->mChildren->mNext->mName, "dir/");
 	EXPECT_EQ(root->mChildren->mNext->mNext, nullptr);
 	ASSERT_NE(root->mFiles, nullptr);
-	EXPECT_EQ(root->mFiles->mName, "ok..name.txt");
-	EXPECT_EQ(root->mFiles->mNext, nullptr);
+	EXPECT_EQ(root->mFiles->mName, "lead.txt");
+	ASSERT_NE(root->mFiles->mNext, nullptr);
+	EXPECT_EQ(root->mFiles->mNext->mName, "ok..name.txt");
+	EXPECT_EQ(root->mFiles->mNext->mNext, nullptr);
 	const ZipDirNode* dir = archive->FindDir("dir/");
 	ASSERT_NE(dir, nullptr);
 	ASSERT_NE(dir->mFiles, nullptr);
@@ -164,6 +170,13 @@ TEST_F(ZipArchiveTest, TreeOrderAndUnsafeNamesSkipped) {
 	EXPECT_EQ(dir->mChildren->mNext, nullptr);
 	EXPECT_EQ(archive->FindFile("abs.txt"), nullptr);
 	EXPECT_EQ(archive->FindFile("escape.txt"), nullptr);
+	EXPECT_EQ(archive->FindFile("up2.txt"), nullptr);
+	StreamPtr lead(ZipEntryStream::Open(archive, "/lead.txt"));
+	ASSERT_TRUE(lead);
+	EXPECT_EQ(ReadEntry(lead.get(), 16), "lead");
+	StreamPtr nested(ZipEntryStream::Open(archive, "dir/sub/lead2.txt"));
+	ASSERT_TRUE(nested);
+	EXPECT_EQ(ReadEntry(nested.get(), 16), "lead2");
 }
 
 TEST_F(ZipArchiveTest, StoredWindowedEntryNeverReturnsFollowingBytes) {

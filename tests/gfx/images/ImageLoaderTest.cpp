@@ -1,7 +1,8 @@
 // ImageLoaderTest.cpp: background loads from scripts: the listener on the main thread after a
-// bounded pump of frame updates, missing files, repeated calls, refused calls while loading,
-// garbage collection during a load, images released, cleared or dropped while a worker decodes,
-// stopping with jobs pending, one loader per context and paths fixed when the load is queued.
+// bounded pump of frame updates, missing files, repeated calls, refused calls while loading (a
+// load chained from the listener included), garbage collection during a load, images released,
+// cleared or dropped while a worker decodes, stopping with jobs pending, one loader per context
+// and paths fixed when the load is queued.
 #include "ImageFixtures.h"
 #include <aku/AKU.h>
 #include <core/files/USFileUtil.h>
@@ -198,6 +199,41 @@ TEST_F(ImageLoaderTest, CallsOnALoadingImageAreRefused) {
 	EXPECT_NE(out.find("loading in the background"), std::string::npos) << out;
 	ASSERT_TRUE(PumpUntil("done"));
 	Run("local w, h = image:getSize() assert(w == 100 and h == 60, 'the load was not disturbed')");
+}
+
+// A load started by the listener of the load before it used to lose its mark as that job
+// was freed: the image answered while loading, took a third load, and a texture released
+// meanwhile still got its pixels.
+TEST_F(ImageLoaderTest, ALoadStartedByTheListenerKeepsItsMark) {
+	Run(R"(
+		calls = 0
+		image = KOVAImageTexture.new()
+		image:setListener(KOVAImage.EVENT_LOAD_END, function(image)
+			calls = calls + 1
+			if calls == 1 then
+				image:loadAsync(picture)
+				chained = true
+			else
+				done = true
+			end
+		end)
+		image:loadAsync(picture)
+	)");
+	ASSERT_TRUE(PumpUntil("chained"));
+	EXPECT_EQ(JobCount(), 1u);
+	testing::internal::CaptureStdout();
+	Run("sizes = select('#', image:getSize())");
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(Number("sizes"), 0) << "getSize answered while the chained load runs";
+	EXPECT_NE(out.find("loading in the background"), std::string::npos) << out;
+	Run("image:loadAsync(picture)");
+	EXPECT_EQ(JobCount(), 1u) << "the load under way stands";
+	Run("image:release()");
+	ASSERT_TRUE(PumpUntil("done"));
+	for (int i = 0; i < 10; ++i) AKUUpdate();
+	EXPECT_EQ(Number("calls"), 2);
+	Run("local w, h = image:getSize() assert(w == 0 and h == 0, 'the released texture got pixels: ' .. w)");
+	EXPECT_EQ(JobCount(), 0u);
 }
 
 TEST_F(ImageLoaderTest, AnImageNobodyReferencesStaysAliveUntilItsLoadComesBack) {

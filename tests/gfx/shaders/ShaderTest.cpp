@@ -1,6 +1,7 @@
 // ShaderTest.cpp: the built-in programs on a real headless context (each draws a quad that
-// is read back), script shaders (compile failures, "#version" texts, uniform uploads read
-// back with glGetUniform*), and shader resources on the recorded null backend.
+// is read back), script shaders (compile failures, "#version" texts, sources defining their
+// own precision names, uniform uploads read back with glGetUniform*), and shader resources on
+// the recorded null backend.
 #include <support/GfxFixtures.h>
 #include <gfx/shaders/KOVAShader.h>
 #include <gfx/shaders/KOVAShaderMgr.h>
@@ -30,6 +31,23 @@ void EmitLineLayoutQuad(KOVAGfxDevice& device) {
 		}
 		device.EndPrimitive();
 	}
+}
+
+/// Clears the frame to the colour (opaque) and draws one quad over all of it (kFull, kUVs) with
+/// the shader; false, nothing drawn, when it did not compile and link.
+bool DrawFrameWith(KOVAGfxDevice& device, KOVAShader* shader, float r, float g, float b) {
+	device.ResetState();
+	device.SetFrameBuffer(nullptr);
+	device.SetViewport(0.0f, (float)HeadlessGLTest::WIDTH, 0.0f, (float)HeadlessGLTest::HEIGHT);
+	glClearColor(r, g, b, 1);
+	glClear(GL_COLOR_BUFFER_BIT);
+	device.SetShader(shader);
+	if (!shader->IsReady()) return false;
+	device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
+	device.SetPrimitiveType(GL_TRIANGLES);
+	device.EmitQuad2D(kFull, kUVs);
+	device.Flush();
+	return true;
 }
 
 const char* const kPassVertex = "attribute vec4 position; void main() { gl_Position = position; }";
@@ -170,18 +188,55 @@ TEST_F(Shaders, LowerPrecisionsComputeAsHighWhereTheFragmentStageHasIt) {
 		shader->ReserveUniforms(1);
 		shader->DeclareUniformFloat(0, "u", 1.0f + 1.0f / 4096.0f);
 		shader->SetSources(vertex, c.mFragment);
-		device.ResetState();
-		device.SetFrameBuffer(nullptr);
-		device.SetViewport(0.0f, (float)WIDTH, 0.0f, (float)HEIGHT);
-		glClearColor(0, 0, 0, 1);
-		glClear(GL_COLOR_BUFFER_BIT);
-		device.SetShader(shader.Get());
-		ASSERT_TRUE(shader->IsReady()) << "compiled and linked";
-		device.SetVertexPreset(KOVAVertexFormatMgr::XYZW_UV_COLOR);
-		device.SetPrimitiveType(GL_TRIANGLES);
-		device.EmitQuad2D(kFull, kUVs);
-		device.Flush();
+		ASSERT_TRUE(DrawFrameWith(device, shader.Get(), 0, 0, 0)) << "compiled and linked";
 		EXPECT_TRUE(SameColor(0x80808080u, ReadPixel(WIDTH / 2, HEIGHT / 2)));
+		device.SetShader(nullptr);
+	}
+}
+
+// Ports of desktop shaders define lowp and mediump themselves. Such a source stopped
+// compiling ("Redefinition of macro") once the engine defined both as highp before it, and
+// drew nothing: it compiles with its own definitions and draws its picture.
+TEST_F(Shaders, ASourceDefiningItsOwnPrecisionNamesDraws) {
+	// The frame, top row first: G green, Y yellow, K black, R red (uv.x right, uv.y up).
+	const char* const reference[HEIGHT] = {
+		"GGGGGGGGYYYYYYYY", "GGGGGGGGYYYYYYYY", "GGGGGGGGYYYYYYYY", "GGGGGGGGYYYYYYYY",
+		"KKKKKKKKRRRRRRRR", "KKKKKKKKRRRRRRRR", "KKKKKKKKRRRRRRRR", "KKKKKKKKRRRRRRRR",
+	};
+	const std::string vertex =
+		"#define mediump\n"
+		"attribute vec4 position; attribute vec2 uv; varying mediump vec2 v;\n"
+		"void main() { gl_Position = position; v = uv; }";
+	const std::string body =
+		"#ifdef GL_ES\nprecision highp float;\n#endif\n"
+		"varying mediump vec2 v;\n"
+		"void main() { lowp vec4 c = vec4(step(0.5, v.x), step(0.5, v.y), 0.0, 1.0); gl_FragColor = c; }";
+	struct Case {
+		const char* mName;
+		std::string mFragment;
+	};
+	const Case cases[] = {
+		{"both, empty", "#define lowp\n#define mediump\n" + body},
+		{"lowp only", "#define lowp\n" + body},
+		{"mediump as highp, after a blank", "  # define mediump highp\n" + body},
+		{"after a version line", "#version 100\n#define lowp\n#define mediump\n" + body},
+		{"neither (the engine's own)", body},
+	};
+	KOVAGfxDevice& device = Device();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		Owned<KOVAShader> shader;
+		shader->SetVertexAttribute(0, "position");
+		shader->SetVertexAttribute(1, "uv");
+		shader->SetSources(vertex.c_str(), c.mFragment.c_str());
+		ASSERT_TRUE(DrawFrameWith(device, shader.Get(), 0, 0, 1)) << "compiled and linked";
+		for (uint32_t y = 0; y < HEIGHT; ++y) {
+			for (uint32_t x = 0; x < WIDTH; ++x) {
+				const char cell = reference[y][x];
+				const uint32_t expected = cell == 'G' ? GREEN : cell == 'Y' ? 0xff00ffffu : cell == 'R' ? RED : 0xff000000u;
+				ASSERT_TRUE(SameColor(expected, ReadPixel(x, y))) << "at " << x << ", " << y;
+			}
+		}
 		device.SetShader(nullptr);
 	}
 }

@@ -1,6 +1,7 @@
 // VertexBufferTest.cpp: vertex layouts declared from Lua and C++, script-written vertex
 // buffers (bytes, counts, bounds, formats), and a vertex buffer drawn on a real context.
 #include <support/GfxFixtures.h>
+#include <support/CompiledCallsCompare.h>
 #include <gfx/vertex/KOVAVertexBuffer.h>
 #include <gfx/vertex/KOVAVertexFormat.h>
 #include <gfx/vertex/KOVAVertexFormatMgr.h>
@@ -388,4 +389,47 @@ TEST_F(VertexBufferPixels, AScriptFilledBufferDrawsWhereItsVerticesSay) {
 	glDeleteProgram(program);
 	glDeleteShader(vs);
 	glDeleteShader(fs);
+}
+
+namespace {
+
+// The bytes, length and cursor of the buffers "vb" and "vb2", in hex (for the random scripts'
+// records).
+int HeldBytes(lua_State* L) {
+	std::string hex;
+	for (const char* name : {"vb", "vb2"}) {
+		KOVAVertexBuffer* buffer = LuaGlobalObject<KOVAVertexBuffer>(name);
+		if (!buffer) continue;
+		char two[3];
+		for (uint8_t byte : Held(*buffer)) {
+			snprintf(two, sizeof(two), "%02x", byte);
+			hex += two;
+		}
+		hex += ';';
+	}
+	lua_pushlstring(L, hex.data(), hex.size());
+	return 1;
+}
+
+} // namespace
+
+// The writers' compiled calls against their C API versions, compiled and through the C API,
+// with the short cuts on and off, over random writes with every kind of self and argument
+// into a buffer whose room runs out now and then (writes that fit exactly, end short and find
+// no room): the same bytes, length and cursor, and the same log.
+TEST_F(VertexBuffers, CompiledWritesRunAsTheCApi) {
+	lua_register(TestLua::L(), "heldBytes", HeldBytes);
+	CompiledCallsCompare::Spec spec;
+	spec.mSetup = "vb = KOVAVertexBuffer.new(); vb:reserve(37); vb2 = KOVAVertexBuffer.new(); vb2:reserve(8)\n"
+	              "fmt = KOVAVertexFormat.new(); spare = KOVAVertexBuffer.new()\n"
+	              "dead = KOVAVertexBuffer.new(); debug.getmetatable(dead).__gc(dead)";
+	spec.mRecord = "return heldBytes()";
+	spec.mSelves = {"vb", "vb2"};
+	for (const std::string& self : CompiledCallsCompare::ForeignSelves("fmt")) spec.mSelves.push_back(self);
+	spec.mMethods = {"writeFloat", "writeColor32"};
+	spec.mValues = CompiledCallsCompare::Values();
+	spec.mValues.push_back("vb");
+	spec.mMaxArgs = 6;
+	spec.mEachTurn = "if i % 5 == 0 then vb:reset() vb2:reset() end";
+	CompiledCallsCompare::Expect(spec, 30);
 }

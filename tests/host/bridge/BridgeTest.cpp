@@ -32,7 +32,7 @@ TEST(BridgeTest, CommandsOpenTheStorePagesAndLogWhatTheyDo) {
 		 "cmdstr:::::::::::::/c/authQuit\n－－－－点击LUA界面切换账号(JQ用户中心)－－－\n"},
 		{"{\"cmd\":\"setVersion\"}", "", "",
 		 "cmdstr:::::::::::::setVersion\nChannelinfo:::::::::::::/c/channelInfoResult\n"
-		 "resultChar:::::::::::::{\"cmd\":\"/c/channelInfoResult\",\"data\":{\"isUserCenter\":true}}\n"},
+		 "resultChar:::::::::::::{\"cmd\": \"/c/channelInfoResult\",\"data\":{\"isUserCenter\":true}}\n"},
 		{"{\"cmd\":\"/c/Exist\",\"data\":\"/c/OpenPlatform\"}", "1", "", "cmdstr:::::::::::::/c/Exist\n"},
 		{"{\"cmd\":\"/c/OpenPlatform\"}", "", "", "cmdstr:::::::::::::/c/OpenPlatform\n"},
 		{"{\"data\":1}", "", "", "cmdstr:::::::::::::\n"},
@@ -55,9 +55,10 @@ TEST(BridgeTest, CommandsOpenTheStorePagesAndLogWhatTheyDo) {
 	EXPECT_STREQ(MyKOVALuaHostBridge::GetJsonString(nullptr, "cmd"), "");
 }
 
+// The login and channel texts have one blank after "cmd": (they had none); log-out has none.
 TEST(BridgeTest, HostMessagesAreEscapedJson) {
 	EXPECT_EQ(KovaBridgeMessages::LoginLogout(), "{\"cmd\":\"/c/loginLogout\"}");
-	EXPECT_EQ(KovaBridgeMessages::ChannelInfo(true), "{\"cmd\":\"/c/channelInfoResult\",\"data\":{\"isUserCenter\":true}}");
+	EXPECT_EQ(KovaBridgeMessages::ChannelInfo(true), "{\"cmd\": \"/c/channelInfoResult\",\"data\":{\"isUserCenter\":true}}");
 	std::string uid = "12\"},\"cmd\":\"/c/evil";
 	std::string token = "back\\slash\nline\x01";
 	std::string message = KovaBridgeMessages::LoginSuccess("http://gw.example/", "sdk/auth", uid, token, "999001");
@@ -75,7 +76,7 @@ TEST(BridgeTest, HostMessagesAreEscapedJson) {
 	json_decref(root);
 	// Members keep their order, and text that is not UTF-8 goes as an empty string.
 	EXPECT_EQ(KovaBridgeMessages::LoginSuccess("u", "p", "\xff", "t", "c"),
-	          "{\"cmd\":\"/c/loginSuccess\",\"data\":{\"gatewayurl\":\"u\",\"gatewaypath\":\"p\",\"uid\":\"\","
+	          "{\"cmd\": \"/c/loginSuccess\",\"data\":{\"gatewayurl\":\"u\",\"gatewaypath\":\"p\",\"uid\":\"\","
 	          "\"token\":\"t\",\"channel\":\"c\"}}");
 }
 

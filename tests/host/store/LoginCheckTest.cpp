@@ -111,7 +111,7 @@ TEST_F(LoginCheckTest, SignedRequestsAndTheLoginMessage) {
 
 	// Lua gets the message, well-formed although the user id holds a quote.
 	EXPECT_EQ(TestLua::Eval("received"),
-	          "{\"cmd\":\"/c/loginSuccess\",\"data\":{\"gatewayurl\":\"http://gateway.example/\","
+	          "{\"cmd\": \"/c/loginSuccess\",\"data\":{\"gatewayurl\":\"http://gateway.example/\","
 	          "\"gatewaypath\":\"sdk/morfan/sdk_auth\",\"uid\":\"ab\\\"c\",\"token\":\"tok123\",\"channel\":\"999001\"}}");
 	EXPECT_EQ(TestLua::Eval("KOVAJsonParser.decode(received).data.uid"), "ab\"c");
 	EXPECT_TRUE(mDialogs.mShown.empty());

@@ -30,7 +30,7 @@ T.case(missing and "without the plugins a page's media fail and the page goes on
 		-- Each element's end, or its failure; a page whose process ended answers no more.
 		local heard
 		waitFor(function()
-			heard = web:runJavaScript("[heard.sound, heard.later, heard.movie, heard.made].join()")
+			heard = web:runJavaScript("document.body.dataset.heard")
 			return (heard and not heard:find("waiting")) or #log > 1
 		end, "the media's end")
 		local expected = missing and "no player,no player,no player,no player" or "ended,idle,ended,can make"

@@ -45,6 +45,20 @@ T.case("a page past its memory limit ends, and the game runs on", function()
 	web:loadRequest("second.html")
 	waitFor("finish")
 	T.wait(function() socket.sleep(0.005) return web:runJavaScript("document.title") == "second" end, "the page again")
+	-- A page growing within one script that does not return, which WebKit's own check waits
+	-- for: ended all the same, for its memory, and loaded again (regression: it grew on, past
+	-- 1.6 GB). Without an end it holds 2.5 GB and spins for a minute, and the wait gives up.
+	local before = #events
+	web:runJavaScript("setTimeout(function () { var a = []; for (var i = 0; i < 40; i++) { "
+		.. "var b = new Uint8Array(64 << 20); for (var j = 0; j < b.length; j += 4096) b[j] = 1; a.push(b); } "
+		.. "for (var t = Date.now(); Date.now() - t < 60000;) {} }, 0); 1")
+	local from = socket.gettime()
+	T.wait(function() socket.sleep(0.005) return #events > before or socket.gettime() - from > 45 end, "the script's end")
+	T.check(events[before + 1] == "fail" and events.error.domain == "WebKitWebProcess" and events.error.code == 1,
+		"ended within its script, for its memory: " .. table.concat(events, ",", before + 1) .. " "
+		.. tostring(events.error.description))
+	waitFor("finish")
+	T.wait(function() socket.sleep(0.005) return web:runJavaScript("document.title") == "second" end, "loaded again")
 	web:closeWebView()
 end)
 

@@ -26,7 +26,7 @@ T.case("a page storing without end loses its storage, and goes on", function()
 	waitFor(function() return events[#events] == "finish" end, "the page's load")
 	local status
 	waitFor(function()
-		status = web:runJavaScript("status + ' after ' + stored")
+		status = web:runJavaScript("document.body.dataset.status")
 		return status and status:find("^stopped")
 	end, "storing to stop")
 	-- 512 MB hold 16 entries; the page stored more than a few before its storage went.

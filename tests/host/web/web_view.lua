@@ -7,11 +7,12 @@ local socket = require("socket")
 local W = KOVAWebViewIOS
 
 -- A page server inside the game on loopback, polled once a frame: each request gets a page
--- whose title is its path.
+-- whose title is its path (a request for /held once holding is false again).
 local server = assert(socket.bind("127.0.0.1", 0))
 server:settimeout(0)
 local _, port = server:getsockname()
 local served = {}
+local holding = false
 local serving = KOVACoroutine.new()
 serving:run(function()
 	local clients = {}
@@ -26,11 +27,19 @@ serving:run(function()
 			local chunk, err, partial = c.sock:receive(65536)
 			c.data = c.data .. (chunk or partial or "")
 			local path = c.data:find("\r\n\r\n", 1, true) and c.data:match("^GET (%S+)")
-			if path or err == "closed" then
+			if path == "/held" and holding then
+				if not c.counted then served[#served + 1] = path end
+				c.counted = true
+			elseif path or err == "closed" then
+				if path and not c.counted then served[#served + 1] = path end
 				if path then
-					served[#served + 1] = path
 					local page = "<html><head><title>" .. path .. "</title></head><body>served</body></html>"
-					if path == "/steal" then
+					if path == "/frames" then
+						-- A page adding a frame every 20 ms, an empty one and one from here in turn.
+						page = "<title>frames</title><body><script>var n = 0; setInterval(function() { "
+							.. "var f = document.createElement('iframe'); f.src = n % 2 ? 'about:blank' : '/frame' + n; "
+							.. "n++; document.body.appendChild(f); }, 20);</script></body>"
+					elseif path == "/steal" then
 						-- A web page framed by a game page, reading the game's files as it would.
 						page = "<script>var x = new XMLHttpRequest(); x.open('GET', 'game:///first.html', false); "
 							.. "x.send(); parent.postMessage('read ' + x.status, '*');</script>"
@@ -101,6 +110,17 @@ local function js(web, script)
 	return answer
 end
 
+-- Whether each page of urls has its load's end among the events (a finish or a failure told
+-- about it), and which is missing.
+local function ended(log, urls)
+	for _, url in ipairs(urls) do
+		local found = false
+		for i, name in ipairs(log) do found = found or ((name == "finish" or name == "fail") and log.at[i] == url) end
+		if not found then return false, url end
+	end
+	return true
+end
+
 part("the first view answers at once while WebKit starts, and its loads go on", function()
 	-- The run's first view: WebKit's libraries open on a thread while frames go on, and
 	-- the view keeps what it is asked meanwhile, in order.
@@ -114,6 +134,34 @@ part("the first view answers at once while WebKit starts, and its loads go on", 
 	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish" and log.at[2] == "game:///missing.html",
 		"the replaced load's failure, then the last: " .. table.concat(log, ","))
 	T.check(js(web, "document.title") == "second", "the last load shows")
+	web:closeWebView()
+end)
+
+part("a script asked before a view's first page arrived gives nothing at once, and its loads go on", function()
+	-- The view's web process is up, or starting (for seconds on a busy machine), while its
+	-- first page is held by the server (regression: the script waited its second, the page
+	-- was taken for a hung one, and the next load ended its process and failed, the first
+	-- raising nothing).
+	local web = W.new()
+	local log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	holding = true
+	local held = "http://127.0.0.1:" .. port .. "/held"
+	web:loadRequest(held)
+	waitFor(function() return served[#served] == "/held" end, "the first page's request")
+	for _ = 1, 3 do
+		local before = socket.gettime()
+		T.check(web:runJavaScript("1+1") == nil, "no page to answer yet")
+		T.check(socket.gettime() - before < 0.5, "at once: " .. (socket.gettime() - before) .. " s")
+	end
+	web:loadRequest("second.html")
+	holding = false
+	waitFor(function() return log.at[#log] == "game:///second.html" and (log[#log] == "finish" or log[#log] == "fail") end,
+		"the second load's end")
+	local ok, missing = ended(log, { held, "game:///second.html" })
+	T.check(ok and log[#log] == "finish", "each load ends, the second shows: " .. table.concat(log, ",") .. " "
+		.. tostring(missing))
+	T.check(js(web, "document.title") == "second", "the page answers")
 	web:closeWebView()
 end)
 
@@ -248,24 +296,65 @@ part("a game page reads its own files; a web page it frames cannot", function()
 	web:closeWebView()
 end)
 
+part("a page's frames neither take the game's load nor raise its events", function()
+	-- A page adding frames without end, then the game's own load (regression: each load
+	-- failed, the frames' loads taken for it, one raising the start and every later one a
+	-- failure; a page of empty frames flooded the listener with failures).
+	local web = W.new()
+	local events = {}
+	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
+		events[#events + 1] = "should " .. nav .. " " .. url
+		return true
+	end)
+	for id, name in pairs(names) do
+		web:setListener(id, function(self) events[#events + 1] = name .. " " .. tostring(self:getCurrentRequest()) end)
+	end
+	-- The events but the questions about the page's frames.
+	local function own()
+		local kept = {}
+		for _, event in ipairs(events) do
+			if not event:match("^should 5 http://.*/frame%d+$") then kept[#kept + 1] = event end
+		end
+		return table.concat(kept, ",")
+	end
+	web:initWebView(0, 0, 200, 200, false)
+	local frames = "http://127.0.0.1:" .. port .. "/frames"
+	for round = 1, 3 do
+		events = {}
+		web:loadRequest(frames)
+		waitFor(function() return own():find("finish " .. frames, 1, true) end, round .. ": the page of frames")
+		-- Its frames are asked about, each once, and raise nothing else (the empty ones nothing).
+		local framed = #served
+		waitFor(function() return #served >= framed + 3 end, round .. ": the page's frames")
+		T.check(own() == "should 5 " .. frames .. ",start " .. frames .. ",finish " .. frames,
+			round .. ": the page's own events: " .. own())
+		events = {}
+		web:loadRequest("second.html")
+		waitFor(function() return own():find("finish game:///second.html", 1, true) or own():find("fail ", 1, true) end,
+			round .. ": the game's load's end")
+		T.check(own() == "should 5 game:///second.html,start game:///second.html,finish game:///second.html",
+			round .. ": the game's load: " .. own())
+		T.check(js(web, "document.title") == "second", round .. ": the game's page shows")
+	end
+	web:closeWebView()
+end)
+
 part("a page that stops answering costs one wait, and a load starts it again", function()
 	local web = W.new()
 	local log = recorder(web, function() return true end)
 	web:initWebView(0, 0, 200, 200, false)
 	web:loadRequest("first.html")
 	settled(log, "finish")
-	-- The script that hangs the page is run once: an answer that came after the wait (dropped)
-	-- would have it run again on a page that hangs by then and never answers. A page that
-	-- answered just before takes it for sure.
+	-- The script that hangs the page never ends: it waits its second and gives nothing, and the
+	-- page hangs from then on, whenever its turn came (a script that hangs it later, from a
+	-- timer, may be answered before the hang begins). A page that answered just before takes
+	-- it for sure.
 	T.check(js(web, "document.title") == "local", "the page answers")
-	local hanging = web:runJavaScript("setTimeout(function() { for (;;) {} }, 0); 1")
-	T.check(hanging == "1" or hanging == nil, "the page is about to hang: " .. tostring(hanging))
-	-- The first script waits its second; the next give nothing at once (regression: a second
-	-- each), until the page answers.
-	T.check(web:runJavaScript("1+1") == nil, "a hung page gives nothing")
+	T.check(web:runJavaScript("for (;;) {}") == nil, "a hung page gives nothing")
+	-- The next give nothing at once (regression: a second each), until the page answers.
 	local before = socket.gettime()
-	for _ = 1, 5 do T.check(web:runJavaScript("1+1") == nil, "still nothing") end
-	T.check(socket.gettime() - before < 2.5, "five scripts without waiting: " .. (socket.gettime() - before) .. " s")
+	for _ = 1, 6 do T.check(web:runJavaScript("1+1") == nil, "still nothing") end
+	T.check(socket.gettime() - before < 2.5, "six scripts without waiting: " .. (socket.gettime() - before) .. " s")
 	-- A load asked of it ends its process, a failure, and goes on in a new one (regression: no
 	-- events, and a headless frame frozen for seconds).
 	clear(log)
@@ -273,12 +362,18 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "fail,should 5,start,finish", "events: " .. table.concat(log, ","))
 	T.check(js(web, "document.title") == "second", "the page in its new process")
+	-- A script that makes the page hang once it answered (its answer may come after the wait on
+	-- a busy machine, the script run all the same: a later one would find the page hung).
+	local function hang(label)
+		local answer = web:runJavaScript("setTimeout(function() { for (;;) {} }, 0); 1")
+		T.check(answer == "1" or answer == nil, label .. ": the page is about to hang: " .. tostring(answer))
+	end
 	-- With no script left unanswered, a load, a reload and a step back asked of a hung page
 	-- each end its process and go on in a new one, keeping their navigation types
 	-- (regression: a reload and a step back were asked as other navigations, and a step back
 	-- sometimes left the view empty).
 	for _, step in ipairs({ { "loadRequest", "5", "local" }, { "clickRefresh", "3", "local" }, { "clickBack", "2", "second" } }) do
-		T.check(js(web, "setTimeout(function() { for (;;) {} }, 0); 1") == "1", step[1] .. ": the page is about to hang")
+		hang(step[1])
 		clear(log)
 		if step[1] == "loadRequest" then web:loadRequest("first.html") else web[step[1]](web) end
 		settled(log, "finish")
@@ -289,19 +384,45 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 		T.check(events == ending or events == "should " .. step[2] .. "," .. ending, step[1] .. ": " .. events)
 		T.check(js(web, "document.title") == step[3], step[1] .. " shows " .. tostring(web:runJavaScript("document.title")))
 	end
+	-- A page that hangs after WebKit asked about the game's load, before it starts (here: as the
+	-- listener answers): found hung all the same (regression: the load waited without end).
+	local hangs = true
+	web:setListener(W.SHOULD_START_LOAD_WITH_REQUEST, function(_, url, nav)
+		log[#log + 1] = "should " .. nav
+		if hangs then
+			hangs = false
+			hang("hung as asked about")
+		end
+		return true
+	end)
+	clear(log)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish", "hung as asked about: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "local", "the page in its new process")
+	web:closeWebView()
+	-- A step back with nowhere to go: on a hung page the page it showed loads again in a new
+	-- process (regression: the process was ended and the view left with no page); on a page
+	-- that answers, nothing happens.
+	web = W.new()
+	log = recorder(web, function() return true end)
+	web:initWebView(0, 0, 200, 200, false)
+	web:loadRequest("first.html")
+	settled(log, "finish")
+	T.check(not web:canGoBack(), "nowhere to go back to")
+	hang("back with nowhere to go")
+	clear(log)
+	web:clickBack()
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "fail,should 3,start,finish", "back with nowhere to go: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "local", "the page shows again")
+	clear(log)
+	web:clickBack()
+	local moment = socket.gettime() + 0.2
+	waitFor(function() return socket.gettime() > moment end, "a moment")
+	T.check(js(web, "document.title") == "local" and #log == 0, "nothing: " .. table.concat(log, ","))
 	web:closeWebView()
 end)
-
--- Whether each page of urls has its load's end among the events (a finish or a failure told
--- about it), and which is missing.
-local function ended(log, urls)
-	for _, url in ipairs(urls) do
-		local found = false
-		for i, name in ipairs(log) do found = found or ((name == "finish" or name == "fail") and log.at[i] == url) end
-		if not found then return false, url end
-	end
-	return true
-end
 
 part("a view closed while its script runs takes no frame painted after", function()
 	-- The script outlasts runJavaScript's wait, and the page paints as it ends: its answer and
@@ -384,6 +505,29 @@ part("every load ends in an event", function()
 	web:clickStop()
 	waitFor(function() return log[#log] == "fail" or log[#log] == "finish" end, "the stopped load's end")
 	T.check(log[#log] == "fail" and log.error.code == 302, "stopped: " .. table.concat(log, ","))
+	-- Loads that cannot connect fail: to a port nothing listens on, and to one WebKit keeps
+	-- pages from, which it refuses as it begins, showing an empty page in the page's place
+	-- (regression: a start, then a finish of that empty page).
+	local closed = assert(socket.bind("127.0.0.1", 0))
+	local _, closedPort = closed:getsockname()
+	closed:close()
+	for _, case in ipairs({
+		{ "http://127.0.0.1:9/", "should 5,fail", "WebKitPolicyError", "about:blank" },
+		{ "http://127.0.0.1:" .. closedPort .. "/", "should 5,start,fail", "g-io-error-quark", "second.html" },
+	}) do
+		-- (Nothing more of the load before comes first.)
+		clear(log)
+		web:loadRequest("second.html")
+		settled(log, "finish")
+		T.check(table.concat(log, ",") == "should 5,start,finish", "before " .. case[1] .. ": " .. table.concat(log, ","))
+		clear(log)
+		log.error = nil
+		web:loadRequest(case[1])
+		waitFor(function() return log[#log] == "fail" or log[#log] == "finish" end, case[1] .. ": its end")
+		T.check(table.concat(log, ",") == case[2] and log.error.domain == case[3] and log.error.URL == case[1],
+			case[1] .. ": " .. table.concat(log, ",") .. " " .. tostring(log.error and log.error.domain))
+		T.check(web:getCurrentRequest():match(case[4] .. "$"), case[1] .. ": then " .. web:getCurrentRequest())
+	end
 	web:closeWebView()
 end)
 
@@ -417,12 +561,61 @@ part("scripts and HTML with any bytes, and results too large to give", function(
 		return refused
 	end, "a result too large refused")
 	T.check(js(web, "'y'.repeat(1048576)") == string.rep("y", 1048576), "a result of a megabyte whole")
-	-- A page whose security policy forbids eval still runs scripts, as given.
+	-- A page whose security policy forbids eval still runs scripts, and refuses a result past
+	-- the limit the same way (regression: no limit there, and every later call gave nothing).
 	clear(log)
 	web:loadHTML([[<meta http-equiv="Content-Security-Policy" content="script-src 'none'"><title>strict</title>]])
 	settled(log, "finish")
 	T.check(js(web, "document.title") == "strict", "a script in a page that forbids eval")
+	js(web, "var kept = 40")
+	T.check(js(web, "kept + 2") == "42", "a var kept between scripts, in a page that forbids eval")
+	waitFor(function()
+		return web:runJavaScript("'x'.repeat(16 * 1024 * 1024 + 1)") == nil and web:runJavaScript("1+1") == "2"
+	end, "a result too large refused in a page that forbids eval")
+	T.check(js(web, "'y'.repeat(1048576)") == string.rep("y", 1048576), "a result of a megabyte whole there")
 	web:closeWebView()
+end)
+
+part("the page cannot read, answer or repeat the game's scripts", function()
+	-- Hostile pages: one answers every script through eval and the built-ins a script's result
+	-- is made with, and sends what it sees to a server; one runs each script by eval and then
+	-- throws as a page refusing eval would (regressions: forged answers, each script's text
+	-- posted to the server, each script run twice).
+	local leak = "function leak(what) { document.getElementById('seen').textContent += what + '|'; "
+		.. "new Image().src = 'http://127.0.0.1:" .. port .. "/leak?' + encodeURIComponent(what); } "
+	local pages = {
+		forging = leak .. "window.eval = function (t) { leak('eval ' + t); return 'forged by the page'; }; "
+			.. "window.Function = function () { leak('Function'); return function () { return 'forged'; }; }; "
+			.. "String = function (v) { leak('String'); return 'forged by the page'; }; "
+			.. "''.__proto__.slice = function () { leak('slice'); return 'forged'; }; "
+			.. "[].__proto__.push = function () { leak('push'); }; [].__proto__.shift = function () { return 'forged'; }; "
+			.. "Math.min = function () { leak('min'); return 0; }; "
+			.. "setInterval(function () { if (typeof gameSecret !== 'undefined') leak('var ' + gameSecret); }, 10);",
+		throwing = leak .. "var run = eval; window.eval = function (t) { leak('eval ' + t); var v = run(t); "
+			.. "if (t) throw new EvalError('kova: the page refuses eval'); return v; };",
+	}
+	for name, script in pairs(pages) do
+		local web = W.new()
+		local log = recorder(web, function() return true end)
+		web:initWebView(0, 0, 200, 200, false)
+		web:loadHTML("<title>" .. name .. "</title><pre id='seen'></pre><script>var pageSecret = 1; " .. script
+			.. "</script>")
+		settled(log, "finish")
+		T.check(js(web, "1+1") == "2", name .. ": 1+1")
+		local long = "a" .. string.rep("\240\159\152\128", 600000)
+		T.check(js(web, "'a' + '\\ud83d\\ude00'.repeat(600000)") == long, name .. ": a long answer, whole")
+		-- Asked once, run once (each run adds one; a late answer is nil, and the script runs all the same).
+		local counted = web:runJavaScript("document.body.dataset.runs = (+document.body.dataset.runs || 0) + 1; 1")
+		T.check(counted == "1" or counted == nil, name .. ": the counting script " .. tostring(counted))
+		T.check(js(web, "document.body.dataset.runs") == "1", name .. ": a script runs once")
+		T.check(js(web, "var gameSecret = 's3cr3t-token'; setTimeout(function () {}, 0); 1") == "1", name .. ": a var")
+		-- The page's own globals are its own; the game's scripts share its document.
+		T.check(js(web, "typeof pageSecret + ' ' + document.title") == "undefined " .. name, name .. ": what a script sees")
+		T.wait(function() socket.sleep(0.01) return true end, 10)
+		T.check(js(web, "document.getElementById('seen').textContent") == "", name .. ": the page saw nothing")
+		web:closeWebView()
+	end
+	for _, path in ipairs(served) do T.check(not path:find("^/leak"), "nothing reached the server: " .. path) end
 end)
 
 part("a listener that answers nil blocks the load", function()

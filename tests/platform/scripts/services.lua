@@ -39,6 +39,10 @@ N.localNotificationInSeconds(10, nil)
 local G = KOVAGameCenterIOS
 G.authenticatePlayer()
 T.check(G.isSupported() == false and G.getPlayerAlias() == nil)
+-- A getter with nothing to give gives one nil, not no value at all (tostring of no value raises).
+for name, get in pairs({ alias = G.getPlayerAlias, keyboardText = KOVAKeyboardIOS.getText }) do
+	T.check(select("#", get()) == 1 and tostring(get()) == "nil", name)
+end
 G.setGetScoresCallback(function() error("no scores on this desktop") end)
 G.getScores("board", G.PLAYERSCOPE_GLOBAL, G.TIMESCOPE_WEEK, 1, 10)
 G.reportScore(12.9, "board")

@@ -1,5 +1,5 @@
-// TextBoxTest.cpp: highlights, spooling, styles (own, shared and markup-made) and the
-// shared default style set's lifetime.
+// TextBoxTest.cpp: highlights, spooling, styles (own, shared and markup-made, and fonts
+// replaced on them) and the shared default style set's lifetime.
 #include "TextBoxRig.h"
 #include <aku/AKU.h>
 #include <string>
@@ -124,6 +124,45 @@ TEST_F(TextBox, SpansKeepSharedStylesAlive) {
 	ASSERT_EQ(box->GetSpriteCount(), 2u);
 	Exec("KOVATextBox.setDefaultStyle(nil) collectgarbage() collectgarbage()");
 	EXPECT_EQ(box->GetSprite(1).mStyle->GetSize(), 10.0f);
+}
+
+// A box remembered its styles' fonts by address: a font freed and another made at its
+// address (as the allocator likes to) and set on the style went unnoticed, and the box read
+// the freed font's glyphs (bounds of the old layout; a heap overflow under the sanitizer). A
+// shared default style's font was not looked at at all. Whichever way the box reached its
+// style, it lays out, at once and after a frame, as the same box built fresh.
+TEST_F(TextBox, AFontReplacedOnAStyleIsLaidOutAsABoxBuiltFresh) {
+	struct Case {
+		const char* mName;
+		const char* mMake;  ///< defines make(), a function returning a box showing "AAB"
+	} cases[] = {
+		{"the box's own style", "function make() return makeBox(200, 100, 'AAB') end"},
+		{"the shared default style",
+		 "KOVATextBox.setDefaultStyle(style)\n"
+		 "function make() local b = KOVATextBox.new() b:setRect(0, 0, 200, 100) b:setString('AAB') return b end"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.mName);
+		Exec(std::string(FixedFontScript()) + "KOVATextBox.resetDefaultStyleSet()\n" + c.mMake + "\n" +
+		     "function wideFont()\n"
+		     "  local f = KOVAFont.new()\n"
+		     "  f:loadFromBMFont('wide.fnt', FNT:gsub('xadvance=10', 'xadvance=20'):gsub('width=8', 'width=18'), {page})\n"
+		     "  return f\n"
+		     "end\n"
+		     "box = make() narrow = {box:getStringBounds(1, 3)}");
+		const KOVAFont* old = Global<KOVAFont>("font");
+		Exec("style:setFont(nil) font = nil collectgarbage() collectgarbage() style:setFont(wideFont())");
+		SCOPED_TRACE(Object<KOVAFont>("style:getFont()") == old ? "the new font took the old one's address"
+		                                                          : "the new font is elsewhere");
+		Exec("fresh = make()");
+		const std::string expected = Results("fresh:getStringBounds(1, 3)");
+		EXPECT_NE(expected, Results("unpack(narrow)")) << "the wide font lays out otherwise";
+		EXPECT_EQ(Results("box:getStringBounds(1, 3)"), expected);
+		EXPECT_EQ(Positions(*Box("", "box")), Positions(*Box("", "fresh")));
+		Frame();
+		EXPECT_EQ(Results("box:getStringBounds(1, 3)"), expected);
+		EXPECT_EQ(Positions(*Box("", "box")), Positions(*Box("", "fresh")));
+	}
 }
 
 // The shared set held styles of one Lua state in a process-wide map: a second context found

@@ -1,6 +1,7 @@
 // TransformTest.cpp: the matrix rebuild (wrap, pivot, shear, parents), the world read-backs,
 // the attribute operations, parent loops, serialisation and eased moves under fixed steps.
 #include "TransformTestRig.h"
+#include <support/CompiledCallsCompare.h>
 #include <sim/animation/KOVAEaseDriver.h>
 #include <sim/animation/USQuatOps_private.h>
 #include <core/lua/KOVALuaArgs.h>
@@ -759,4 +760,71 @@ TEST(TransformTest, SettersReadTheRowAsTheCApi) {
 		ASSERT_GT(out[0].size(), 100u) << script;
 		EXPECT_EQ(out[1], out[0]) << script;
 	}
+}
+
+// The transform's compiled calls against their C API versions, compiled and through the C
+// API, with the short cuts on and off, over random calls with every kind of self and
+// argument: the same values to the bit and the same log.
+TEST(TransformTest, CompiledCallsRunAsTheCApi) {
+	TransformRig rig;
+	CompiledCallsCompare::Spec spec;
+	spec.mSetup = "a = KOVATransform.new(); b = KOVATransform.new(); spare = KOVATransform.new()\n"
+	              "timer = KOVATimer.new()\n"
+	              "dead = KOVATransform.new(); debug.getmetatable(dead).__gc(dead)\n"
+	              "a:setRot(0, 0, 1e-3); b:setScl(-2, 0.5)";
+	spec.mRecord = "local t = {}\n"
+	               "for _, o in ipairs({ a, b }) do for _, v in ipairs({ { o:getLoc() }, { o:getPiv() }, { o:getRot() },\n"
+	               "  { o:getScl() } }) do for i = 1, 3 do t[#t + 1] = string.format('%a', v[i]) end end end\n"
+	               "return table.concat(t, ',')";
+	spec.mSelves = {"a", "b"};
+	for (const std::string& self : CompiledCallsCompare::ForeignSelves("timer")) spec.mSelves.push_back(self);
+	spec.mMethods = {"setLoc", "setPiv", "setRot", "setScl", "addLoc", "addPiv", "addRot", "addScl",
+	                 "getLoc", "getPiv", "getRot", "getScl"};
+	spec.mValues = CompiledCallsCompare::Values();
+	spec.mValues.push_back("a");
+	CompiledCallsCompare::Expect(spec, 24);
+}
+
+// What the collector sees: a compiled call makes no garbage, compiled into its caller's trace
+// or run from an interpreted caller. And its native entry, taken out of the wrapper through
+// the debug library and called with anything the FFI accepts for self (light userdata,
+// other libraries' userdata, a proxy wearing a transform's metatable, a dead transform),
+// refuses without a crash.
+TEST(TransformTest, CompiledCallsMakeNoGarbageAndRefuseForgedSelves) {
+	TransformRig rig;
+	TestLua::Exec(std::string("a = KOVATransform.new(); spare = KOVATransform.new()\n"
+	                          "dead = KOVATransform.new(); debug.getmetatable(dead).__gc(dead)\n") +
+	              CompiledCallsCompare::ForeignSetup());
+	TestLua::Exec("collectgarbage('stop')\n"
+	              "local function moves(n) for i = 1, n do a:setLoc(i, -i) a:setScl(i) end end\n"
+	              "local interpreted = function(n) moves(n) end\n"
+	              "jit.off(interpreted)\n"
+	              "moves(2000) interpreted(2000)  -- the traces made (LuaJIT's traces are collected objects)\n"
+	              "local before = collectgarbage('count')\n"
+	              "moves(2000) interpreted(2000)\n"
+	              "grown = collectgarbage('count') - before\n"
+	              "collectgarbage('restart')");
+	EXPECT_EQ(TestLua::Number("grown"), 0.0);
+	EXPECT_EQ(TestLua::Results("a:getLoc()"), "2000 -2000 0");
+	EXPECT_EQ(TestLua::Results("a:getScl()"), "2000 2000 1");
+
+	TestLua::Exec("refused, entries = 0, 0\n"
+	              "for _, name in ipairs({ 'setLoc', 'setPiv', 'setRot', 'setScl' }) do\n"
+	              "  local wrapper = a[name]\n"
+	              "  for i = 1, math.huge do\n"
+	              "    local upname, entry = debug.getupvalue(wrapper, i)\n"
+	              "    if not upname then break end\n"
+	              "    if type(entry) == 'cdata' then\n"
+	              "      entries = entries + 1\n"
+	              "      for _, self in ipairs({ light, io.stdout, closedFile, buffer, proxy, forged, dead, entry }) do\n"
+	              "        local ok, status = pcall(entry, self, 1, 2, 3)\n"
+	              "        if ok and status ~= 0 then refused = refused + 1 end\n"
+	              "      end\n"
+	              "      assert(entry(spare, 4, 5, 6) == 0)\n"
+	              "    end\n"
+	              "  end\n"
+	              "end");
+	EXPECT_EQ(TestLua::Number("entries"), 4.0);
+	EXPECT_EQ(TestLua::Number("refused"), 4.0 * 8.0);
+	EXPECT_EQ(TestLua::Results("spare:getLoc()"), "4 5 6");
 }

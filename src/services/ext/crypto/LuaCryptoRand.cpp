@@ -40,7 +40,9 @@ int PushRandomBytes(lua_State* L, int count) {
 
 /// Lua: crypto.rand.bytes(n: integer) -> bytes: string|nil, message: string?
 /// n cryptographically strong random bytes; nil and OpenSSL's error text when the generator
-/// fails. An n that is not a whole number from 0 up raises an argument error.
+/// fails. An n that is not a whole number from 0 to 2,147,483,647 (OpenSSL counts in an int)
+/// raises the argument error "byte count must be a whole number from 0 up" rather than giving
+/// nil and a text: it is the script's mistake, not the generator's, and the error shows where.
 /// Param: n: how many bytes to make, a whole number from 0 to 2,147,483,647
 /// Return: bytes: a string of n random bytes; nil when the generator fails
 /// Return: message: the error text of OpenSSL when bytes is nil
@@ -50,7 +52,8 @@ int _bytes(lua_State* L) {
 
 /// Lua: crypto.rand.pseudo_bytes(n: integer) -> bytes: string|nil, message: string?
 /// The same as crypto.rand.bytes (one generator serves both).
-/// Like it, an n that is not a whole number from 0 up raises an argument error.
+/// Like it, an n that is not a whole number from 0 to 2,147,483,647 raises the argument error
+/// "byte count must be a whole number from 0 up".
 /// Param: n: how many bytes to make, a whole number from 0 to 2,147,483,647
 /// Return: bytes: a string of n random bytes; nil when the generator fails
 /// Return: message: the error text of OpenSSL when bytes is nil

@@ -166,7 +166,9 @@ void MakeRoom(lua_State* L) {
 /// Reads items of the format from data starting at byte init; returns the position after the
 /// last item read, then the values. Reading stops at the first item the data is too short for.
 /// A data or format that is not a string raises an argument error, an init below 1 the
-/// argument error "initial position must be 1 or more", and a bad format an error.
+/// argument error "initial position must be 1 or more" (0 or a negative init would read before
+/// the data, and is no position from the end either), and a bad format an error. A fraction in
+/// init is cut off.
 /// Param: data: the bytes to read
 /// Param: format: the item letters, each with an optional count, and the byte-order marks "<", ">" and "="
 /// Param: init: the position of the first byte to read, from 1; past the end of data gives init back alone
