@@ -1,5 +1,5 @@
-// KOVALuaArgs.cpp: the probe that tells whether this LuaJIT lays its stack out as the row
-// readers expect.
+// KOVALuaArgs.cpp: the probe that tells whether this LuaJIT lays its stack and its userdata
+// out as the row readers and the block set expect.
 #include <core/lua/KOVALuaArgs.h>
 #include <cfloat>
 #include <cmath>
@@ -40,6 +40,38 @@ int ProbeRow(lua_State* L) {
 	return 0;
 }
 
+/// The probe's allocator: the state's own, noting whether a piece of the size and address
+/// watched was freed.
+struct WatchedFree {
+	lua_Alloc mAlloc;
+	void* mData;
+	const void* mPiece = nullptr;
+	size_t mSize = 0;
+	bool mFreed = false;
+};
+
+void* AllocWatchingFree(void* ud, void* ptr, size_t osize, size_t nsize) {
+	auto* watch = static_cast<WatchedFree*>(ud);
+	if (nsize == 0 && ptr && ptr == watch->mPiece && osize == watch->mSize) watch->mFreed = true;
+	return watch->mAlloc(watch->mData, ptr, osize, nsize);
+}
+
+/// Whether a 16-byte userdata is freed as one piece with its header, through the allocator.
+bool UserdataFreedWithHeader(lua_State* L) {
+	lua_settop(L, 0);
+	WatchedFree watch;
+	watch.mAlloc = lua_getallocf(L, &watch.mData);
+	const char* block = static_cast<const char*>(lua_newuserdata(L, 16));
+	watch.mPiece = block - KOVALuaArgs::USERDATA_HEADER;
+	watch.mSize = KOVALuaArgs::USERDATA_HEADER + 16;
+	lua_setallocf(L, AllocWatchingFree, &watch);
+	lua_settop(L, 0);
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	lua_setallocf(L, watch.mAlloc, watch.mData);
+	return watch.mFreed;
+}
+
 } // namespace
 
 int KOVALuaArgs::RowOffset() {
@@ -72,6 +104,7 @@ int KOVALuaArgs::RowOffset() {
 	lua_newuserdata(L, 0);
 	pushed += 11;
 	if (lua_pcall(L, pushed, 0, 0) != 0) found = -1;
+	if (found >= 0 && !UserdataFreedWithHeader(L)) found = -1;
 	lua_close(L);
 	return found;
 }

@@ -13,13 +13,17 @@
 // lua_gettop too.
 #pragma once
 #include <lua.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace KOVALuaArgs {
 
 /// Where the row's two pointers sit in a lua_State, or -1 when the probe did not find this
-/// library's layout (made once, by the first call).
+/// library's layout (made once, by the first call). The probe also checks that a userdata is
+/// allocated and freed with its header, as one piece of USERDATA_HEADER bytes and its
+/// block's, through the state's allocator (what KOVALuaRuntime watches to keep its block set),
+/// and answers -1 when it is not.
 int RowOffset();
 
 /// The running C function's arguments, position 1 first, when there are top of them (top
@@ -45,6 +49,10 @@ inline double AsNumber(uint64_t value) {
 	return number;
 }
 
+/// The bytes of a full userdata's header, which lies before its block: Lua allocates and
+/// frees the two as one, of this size and the block's.
+constexpr size_t USERDATA_HEADER = 48;
+
 /// A full userdata of the row: its block (what lua_touserdata gives) and the block's length
 /// (lua_objlen); null for any other value, a light userdata among them. Its header lies
 /// before the block, the length 24 bytes into it.
@@ -52,25 +60,7 @@ inline void* GetUserdata(uint64_t value, uint32_t& length) {
 	if ((int32_t)((int64_t)value >> 47) != -13) return nullptr;
 	char* header = reinterpret_cast<char*>(value & ((uint64_t(1) << 47) - 1));
 	memcpy(&length, header + 24, sizeof(length));
-	return header + 48;
-}
-
-/// The first two words of the block a pointer names when it is a full userdata's block of
-/// 16 bytes, as FFI calls receive a userdata (the address of its block): the length is read
-/// from the header before the block, where GetUserdata reads it. The pointer may name
-/// anything else (another library's userdata hands over a pointer of its own, a light
-/// userdata its address): null, low and misaligned pointers are refused, and the header and
-/// the words are read without the address sanitizer's checks, as they may lie beside another
-/// object. Only for a process where RowOffset found the layout.
-__attribute__((no_sanitize("address"))) inline bool PeekBlock(const void* block, uint64_t words[2]) {
-	const uintptr_t at = reinterpret_cast<uintptr_t>(block);
-	if (at < 65536 || (at & 7) != 0) return false;
-	const char* bytes = static_cast<const char*>(block);
-	uint32_t length;
-	memcpy(&length, bytes - 48 + 24, sizeof(length));
-	if (length != 2 * sizeof(uint64_t)) return false;
-	memcpy(words, bytes, 2 * sizeof(uint64_t));
-	return true;
+	return header + USERDATA_HEADER;
 }
 
 /// What KOVALuaState::GetFloat gives for the value: the number as a float, else the default.

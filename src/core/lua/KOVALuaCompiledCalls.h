@@ -3,6 +3,7 @@
 // with the method's C API version behind it for everything the entry leaves to it.
 #pragma once
 #include <core/lua/KOVABinding.h>
+#include <core/lua/KOVALuaRuntime.h>
 #include <cstddef>
 
 /// One method's compiled call. The entry is a plain function of the C type signature that
@@ -48,11 +49,16 @@ bool AreOn(KOVALuaState& state);
 
 /// The entry's self: the TYPE part of the live engine object whose block the FFI handed over,
 /// or null (and the call left to the C API version) for anything else, or while the short cuts
-/// are off. With also, self's ALSO part too, as KOVABinding::Setup gives it.
+/// are off. The pointer is looked up in the runtime's set of live object blocks before
+/// anything is read at it: whatever the script passed (a foreign or forged userdata, dressed
+/// in an object's tables through the debug library or not), only a live block is ever read.
+/// With also, self's ALSO part too, as KOVABinding::Setup gives it.
 template <typename TYPE, typename ALSO = TYPE>
 inline TYPE* Self(const void* block, ALSO** also = nullptr) {
 	if (!KOVAShortCuts::On()) return nullptr;
-	RTTIBase* self = KOVALuaObject::GetEngineTypeOfBlock(block);
+	KOVALuaRuntime* runtime = KOVAGlobals::GetGlobal<KOVALuaRuntime>();
+	if (!runtime) return nullptr;
+	RTTIBase* self = KOVALuaObject::GetEngineTypeOfBlock(runtime->Blocks(), block);
 	if (!self) return nullptr;
 	TYPE* result = KOVABinding::KeptCast<TYPE>(self);
 	if (result && also) *also = KOVABinding::KeptCast<ALSO>(self);

@@ -138,6 +138,7 @@ bool KOVALuaObject::BindToNewUserdata(KOVALuaState& state) {
 	auto* block = static_cast<KOVALuaUserdataBlock*>(lua_newuserdata(L, sizeof(KOVALuaUserdataBlock)));
 	block->mSeal = sObjectSeal;
 	block->mCell = mCell = runtime->Cells().Take(this, static_cast<RTTIBase*>(this));
+	runtime->Blocks().Insert(block);
 	int userdata = lua_gettop(L);
 
 	// The class's shared metatable until F and P are needed (a singleton keeps the strong

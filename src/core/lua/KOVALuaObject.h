@@ -9,6 +9,7 @@
 #include <core/lua/KOVALuaRef.h>
 #include <core/lua/KOVALuaState.h>
 #include <core/lua/KOVALuaBindingCell.h>
+#include <core/lua/KOVALuaBlockSet.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -355,14 +356,13 @@ public:
 		return block->mSeal == sObjectSeal ? block->mCell->mType : nullptr;
 	}
 	/// GetEngineTypeOfAny's answer for the block a compiled call (KOVALuaCompiledCalls) was
-	/// handed for self: any pointer the FFI made of what the script passed, read without Lua
-	/// (KOVALuaArgs::PeekBlock).
-	static RTTIBase* GetEngineTypeOfBlock(const void* block) {
-		static_assert(sizeof(KOVALuaUserdataBlock) == 2 * sizeof(uint64_t) && offsetof(KOVALuaUserdataBlock, mSeal) == 8,
-		              "the words PeekBlock reads");
-		uint64_t words[2];
-		if (!KOVALuaArgs::PeekBlock(block, words) || words[1] != sObjectSeal) return nullptr;
-		return reinterpret_cast<const KOVALuaBindingCell*>(words[0])->mType;
+	/// handed for self: any pointer the FFI made of what the script passed (an io file's FILE,
+	/// a string buffer's bytes, a light userdata's address, anything else's block). Nothing is
+	/// read at it unless blocks, the set of the state's live object blocks, holds it.
+	static RTTIBase* GetEngineTypeOfBlock(const KOVALuaBlockSet& blocks, const void* block) {
+		if (!blocks.Contains(block)) return nullptr;
+		auto* known = static_cast<const KOVALuaUserdataBlock*>(block);
+		return known->mSeal == sObjectSeal ? known->mCell->mType : nullptr;
 	}
 	/// Pushes a singleton global's userdata: a block sealed apart from objects' blocks (its
 	/// finalizer, methods and the prologue never take it for an object), with no metatable.

@@ -65,12 +65,28 @@ KOVALuaRuntime::~KOVALuaRuntime() {
 KOVALuaStateGuard KOVALuaRuntime::CreateState() {
 	if (mMainState.Get()) DestroyState();
 	lua_State* L = luaL_newstate();
+	mLuaAlloc = lua_getallocf(L, &mLuaAllocData);
+	lua_setallocf(L, AllocWatchingBlocks, this);
 	lua_atpanic(L, OnLuaPanic);
 	PrepareCloseSentinel(L);
 	mMainState = KOVALuaState(L);
 	mWeakStore.OpenWeak(mMainState);
 	mStrongStore.OpenStrong(mMainState);
 	return KOVALuaStateGuard(L);
+}
+
+void* KOVALuaRuntime::AllocWatchingBlocks(void* ud, void* ptr, size_t osize, size_t nsize) {
+	auto* runtime = static_cast<KOVALuaRuntime*>(ud);
+	if (nsize == 0 && osize == KOVALuaArgs::USERDATA_HEADER + sizeof(KOVALuaUserdataBlock) && ptr) {
+		runtime->mBlocks.Erase(static_cast<char*>(ptr) + KOVALuaArgs::USERDATA_HEADER);
+	}
+	return runtime->mLuaAlloc(runtime->mLuaAllocData, ptr, osize, nsize);
+}
+
+void KOVALuaRuntime::CloseState(lua_State* L) {
+	lua_setallocf(L, mLuaAlloc, mLuaAllocData);
+	lua_close(L);
+	mBlocks.Clear();
 }
 
 void KOVALuaRuntime::DestroyState() {
@@ -82,7 +98,7 @@ void KOVALuaRuntime::DestroyState() {
 	mWeakStore.Close(&mMainState);
 	mStrongStore.Close(&mMainState);
 	mMainState = KOVALuaState();
-	lua_close(L);
+	CloseState(L);
 	mCells.Reclaim();  // no block is left
 }
 

@@ -8,6 +8,7 @@
 #include <core/lua/KOVALuaRefStore.h>
 #include <core/lua/KOVALuaStateGuard.h>
 #include <core/lua/KOVALuaBindingCell.h>
+#include <core/lua/KOVALuaBlockSet.h>
 #include <core/strings/STLString.h>
 #include <core/files/vfs.h>
 #include <cstdint>
@@ -31,6 +32,18 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 	KOVALuaState mMainState;
 	/// The cells of the state's userdata blocks; reclaimed once the state has closed.
 	KOVALuaCellPool mCells;
+	/// The state's live object blocks: each is added as it is made (KOVALuaObject::
+	/// BindToNewUserdata) and removed as Lua frees it (AllocWatchingBlocks sees every free,
+	/// with or without the engine's finalizer); emptied as the state closes.
+	KOVALuaBlockSet mBlocks;
+	/// The allocator the state came with, which AllocWatchingBlocks calls for every request
+	/// and which is put back before the state closes (LuaJIT then frees its own arena).
+	lua_Alloc mLuaAlloc = nullptr;
+	void* mLuaAllocData = nullptr;
+	/// The state's allocator while it is open (ud: this runtime).
+	static void* AllocWatchingBlocks(void* ud, void* ptr, size_t osize, size_t nsize);
+	/// Puts the state's own allocator back and closes it.
+	void CloseState(lua_State* L);
 
 	uint32_t mMemoryCounter = 0;
 	uint32_t mObjectCount = 0;
@@ -120,6 +133,7 @@ public:
 
 	KOVALuaRefStore& GetStore(bool weak) { return weak ? mWeakStore : mStrongStore; }
 	KOVALuaCellPool& Cells() { return mCells; }
+	KOVALuaBlockSet& Blocks() { return mBlocks; }
 	KOVALuaRef& TracebackRef() { return mTracebackRef; }
 	/// Installed by the simulation's "setTraceback"; empty by default.
 	KOVALuaRef& CustomTracebackRef() { return mCustomTracebackRef; }

@@ -326,7 +326,7 @@ void KOVALuaRuntime::CloseReporting(lua_State* L) {
 	// The close collects nothing until the sentinel: a heap grown by then has new objects.
 	mClosingHeap = HeapBytes(L);
 	mClosing = true;
-	lua_close(L);
+	CloseState(L);
 	mClosing = false;
 }
 

@@ -4,9 +4,10 @@
 
 namespace KovaWebEnvironment {
 
-/// Without a session bus there is no accessibility bus either: WebKit is told so, instead of
-/// looking for one and writing "Could not determine the accessibility bus address" to
-/// standard error at each page's process. A bus address set already is left as it is.
+/// Without a session bus there is no accessibility bus either: WebKit is told so, with its
+/// sandbox and without, instead of looking for one and writing "Could not determine the
+/// accessibility bus address" to standard error at each page's process. A bus address set
+/// already is left as it is.
 void Prepare();
 
 } // namespace KovaWebEnvironment

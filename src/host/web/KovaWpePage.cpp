@@ -161,6 +161,10 @@ KovaWpePage::~KovaWpePage() {
 	mExport->mPage = nullptr;
 	mLibrary->g_signal_handlers_disconnect_matched(mView, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
 	mLibrary->webkit_web_view_stop_loading(mView);
+	// The page's process is ended with it, not asked to end: one still starting as the game
+	// ends (its pages go from the exit handlers) would find the view's display gone and abort
+	// loudly ("Failed to bind wl_compositor", "... wpe_bridge"). It serves this view alone.
+	mLibrary->webkit_web_view_terminate_web_process(mView);
 	mLibrary->g_object_unref(mView);
 	DropUnanswered();
 	DropProbe();

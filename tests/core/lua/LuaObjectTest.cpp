@@ -6,6 +6,8 @@
 #include <support/TestTempDir.h>
 #include <aku/AKU.h>
 #include <core/lua/KOVALuaArgs.h>
+#include <core/lua/KOVALuaBlockSet.h>
+#include <core/lua/KOVALuaCompiledCalls.h>
 #include <core/lua/KOVALuaRuntime.h>
 #include <core/registry/KOVAGlobals.h>
 #include <core/lua/KOVAFoo.h>
@@ -24,7 +26,9 @@
 #include <sim/loop/KOVASim.h>
 #include <sim/nodes/KOVANodeMgr.h>
 #include <openssl/ssl.h>
+#include <random>
 #include <regex>
+#include <unordered_set>
 #include <vector>
 #include <unistd.h>
 
@@ -343,19 +347,149 @@ TEST_F(LuaObjectTest, ForgedUserdataAreNeverReadAsObjects) {
 		 "  debug.setupvalue(ext, 1, u); ext('ForgedMgr'); assert(ForgedMgr == nil)\n"
 		 "end\n"
 		 "debug.setupvalue(ext, 1, handle); ext('DerivedMgr'); assert(DerivedMgr.getClassName() == 'DerivedMgr')"},
+		// What the FFI makes of a userdata for a compiled call's self is no block for most:
+		// a string buffer's bytes (none for an empty one), a light userdata's address, an io
+		// file's FILE, the C library namespace's own record.
+		{"string buffers, big and empty, bare and in the object's tables",
+		 "local buffer = require('string.buffer')\n"
+		 "for _, size in ipairs({2^21, 0}) do\n"
+		 "  local b = buffer.new(); b:put(string.rep('x', size)); refused(b)\n"
+		 "  for i = 1, 100 do p.setLoc(b, 3, 4) end\n"
+		 "  local bmt, benv = debug.getmetatable(b), debug.getfenv(b)\n"
+		 "  debug.setfenv(b, env); debug.setmetatable(b, mt); refused(b)\n"
+		 // Once each: LuaJIT's traces take a buffer's metatable for its own (a loop of
+		 // method calls through another one's chain fails in LuaJIT itself).
+		 "  assert(select('#', b:setLoc(3, 4)) == 0 and select('#', b:getLoc()) == 0)\n"
+		 "  for i = 1, 100 do p.setLoc(b, 3, 4) end\n"
+		 "  debug.setmetatable(b, bmt); debug.setfenv(b, benv); assert(#b == size)\n"
+		 "end"},
+		{"light userdata, bare and in the object's metatable",
+		 "local light\n"
+		 "for k in pairs(debug.getregistry()) do\n"
+		 "  if type(k) == 'userdata' and debug.getfenv(k) == nil then light = k end\n"
+		 "end\n"
+		 "assert(light); refused(light)\n"
+		 "debug.setmetatable(light, mt); refused(light)\n"
+		 "for i = 1, 100 do assert(select('#', light:setLoc(3, 4)) == 0 and select('#', light:getLoc()) == 0) end\n"
+		 "debug.setmetatable(light, nil)"},
+		{"io files, bare and in the object's tables, in a loop",
+		 "for i = 1, 100 do assert(select('#', p.setLoc(io.stdout, 3, 4)) == 0 and select('#', p.getLoc(io.stderr)) == 0) end\n"
+		 "local f = io.tmpfile(); local fmt, fenv = debug.getmetatable(f), debug.getfenv(f)\n"
+		 "debug.setfenv(f, env); debug.setmetatable(f, mt)\n"
+		 "for i = 1, 100 do assert(select('#', f:setLoc(3, 4)) == 0 and select('#', f:getLoc()) == 0) end\n"
+		 "debug.setmetatable(f, fmt); debug.setfenv(f, fenv); f:close()"},
+		{"the FFI's C library namespace, bare and in the object's tables",
+		 "local C = require('ffi').C; refused(C)\n"
+		 "local cmt, cenv = debug.getmetatable(C), debug.getfenv(C)\n"
+		 "debug.setfenv(C, env); debug.setmetatable(C, mt); refused(C)\n"
+		 "for i = 1, 100 do assert(select('#', C:setLoc(3, 4)) == 0 and select('#', C:getLoc()) == 0) end\n"
+		 "debug.setmetatable(C, cmt); debug.setfenv(C, cenv); assert(debug.getmetatable(C) == cmt)"},
+		{"proxies of every size class, bare and in the object's tables",
+		 "for _, x in ipairs({newproxy(false), newproxy(true)}) do\n"
+		 "  refused(x); for i = 1, 100 do p.setLoc(x, 3, 4) end\n"
+		 "  debug.setfenv(x, env); debug.setmetatable(x, mt); refused(x)\n"
+		 "  for i = 1, 100 do assert(select('#', x:setLoc(3, 4)) == 0) end\n"
+		 "  debug.setmetatable(x, nil)\n"
+		 "end"},
+		// The native entry behind a compiled call, reached through the debug library, is
+		// handed each of them too; it answers that it left the call (non-zero) and reads none.
+		{"the compiled call's entry handed foreign values",
+		 "local entry\n"
+		 "for i = 1, 32 do local _, v = debug.getupvalue(p.setLoc, i); if type(v) == 'cdata' then entry = v end end\n"
+		 "if entry then\n"
+		 "  local b = require('string.buffer').new(); b:put(string.rep('y', 2^21))\n"
+		 "  local light = next(debug.getregistry(), nil)\n"
+		 "  for _, u in ipairs({io.stdout, b, require('string.buffer').new(), newproxy(false), require('ffi').C, KOVASim}) do\n"
+		 "    assert(entry(u, 3, 4, 0) ~= 0)\n"
+		 "  end\n"
+		 "  assert(entry(nil, 3, 4, 0) ~= 0)\n"
+		 "end"},
 	};
 	// A prop that moved stays queued for the next update: made once, outside the counts.
 	Exec("forgedProp = KOVAProp.new(); forgedProp:setLoc(1, 2)");
-	for (const Case& c : cases) {
-		uint32_t base = Runtime().GetObjectCount();
-		int status = 0;
-		std::string out = RunCapture(std::string(prelude) + c.chunk + "\nassert(works(p)); p:setLoc(1, 2)", &status);
-		EXPECT_EQ(status, 0) << c.name << "\n" << out;
-		EXPECT_EQ(out.find("KOVAFoo instance foo!"), std::string::npos) << c.name << "\n" << out;
-		// Whatever the case made is freed: forging kept no object alive.
-		Runtime().CollectGarbage(0, 0);
-		EXPECT_EQ(Runtime().GetObjectCount(), base) << c.name;
+	{
+		KOVALuaState state(L());
+		ASSERT_TRUE(KOVALuaCompiledCalls::AreOn(state));
 	}
+	// With the compiled calls, then with the C API versions (the whole JIT off).
+	for (const char* jit : {"jit.on()", "jit.off()"}) {
+		Exec(jit);
+		for (const Case& c : cases) {
+			uint32_t base = Runtime().GetObjectCount();
+			int status = 0;
+			std::string out = RunCapture(std::string(prelude) + c.chunk + "\nassert(works(p)); p:setLoc(1, 2)", &status);
+			EXPECT_EQ(status, 0) << c.name << " " << jit << "\n" << out;
+			EXPECT_EQ(out.find("KOVAFoo instance foo!"), std::string::npos) << c.name << "\n" << out;
+			// Whatever the case made is freed: forging kept no object alive.
+			Runtime().CollectGarbage(0, 0);
+			EXPECT_EQ(Runtime().GetObjectCount(), base) << c.name;
+		}
+	}
+	Exec("jit.on()");
+}
+
+// Every free of a block is seen, also where Lua frees it without the engine's finalizer (a
+// script took "__gc" off its tables): the set of live blocks compiled calls look self up in
+// names none that is gone, whose memory the next allocation may take.
+TEST_F(LuaObjectTest, BlocksLeaveTheLiveSetAsLuaFreesThem) {
+	Runtime().CollectGarbage(0, 0);
+	const size_t base = Runtime().Blocks().Size();
+	Exec("kept = {}; for i = 1, 300 do kept[i] = KOVAFoo.new() end");
+	EXPECT_EQ(Runtime().Blocks().Size(), base + 300);
+	Exec("for i = 1, 150 do local mt = getmetatable(kept[i]); rawset(mt, '__gc', nil) end; kept = nil");
+	Runtime().CollectGarbage(0, 0);
+	Runtime().CollectGarbage(0, 0);
+	EXPECT_EQ(Runtime().Blocks().Size(), base);
+	// Their memory taken by strings and buffers: none is taken for an object.
+	int status = 0;
+	std::string out = RunCapture(
+		"local p, b = KOVAProp.new(), require('string.buffer')\n"
+		"local keep = {}\n"
+		"for i = 1, 600 do\n"
+		"  local s = b.new(); s:put(string.rep('z', 64)); s:skip(48); keep[i] = s\n"
+		"  assert(select('#', p.setLoc(s, 3, 4)) == 0)\n"
+		"end\n"
+		"p:setLoc(5, 6); assert(p:getLoc() == 5)",
+		&status);
+	EXPECT_EQ(status, 0) << out;
+}
+
+TEST(LuaBlockSetTest, AgreesWithAStandardSetThroughGrowthShrinkageAndDeletionRuns) {
+	KOVALuaBlockSet blocks;
+	std::unordered_set<uintptr_t> reference;
+	std::mt19937_64 random(106);
+	// Addresses from a narrow range (long probe runs, deletions that shift them back) and a
+	// wide one; null is never a member.
+	auto draw = [&](bool narrow) -> const void* {
+		uintptr_t at = narrow ? 0x10000 + 16 * (random() % 512) : 16 * (random() % (uint64_t(1) << 40));
+		return reinterpret_cast<const void*>(at);
+	};
+	for (int round = 0; round < 40000; ++round) {
+		const bool narrow = (round / 5000) % 2 == 0;
+		const void* at = draw(narrow);
+		// Grow for a while, then shrink: the set passes through every size in both directions.
+		const bool insert = ((round / 2500) % 2 == 0) ? random() % 4 != 0 : random() % 4 == 0;
+		if (insert) {
+			blocks.Insert(at);
+			reference.insert(reinterpret_cast<uintptr_t>(at));
+		} else {
+			blocks.Erase(at);
+			reference.erase(reinterpret_cast<uintptr_t>(at));
+		}
+		ASSERT_EQ(blocks.Size(), reference.size());
+		if (round % 97 == 0) {
+			for (uintptr_t member : reference) ASSERT_TRUE(blocks.Contains(reinterpret_cast<const void*>(member)));
+			ASSERT_LE(blocks.Size() * 2, blocks.Slots());
+		}
+		const void* probe = draw(narrow);
+		ASSERT_EQ(blocks.Contains(probe), reference.count(reinterpret_cast<uintptr_t>(probe)) != 0);
+	}
+	EXPECT_FALSE(blocks.Contains(nullptr));
+	blocks.Insert(nullptr);
+	EXPECT_FALSE(blocks.Contains(nullptr));
+	for (uintptr_t member : reference) blocks.Erase(reinterpret_cast<const void*>(member));
+	EXPECT_EQ(blocks.Size(), 0u);
+	EXPECT_EQ(blocks.Slots(), 16u);
 }
 
 TEST_F(LuaObjectTest, DeleteLuaDataRefusesRetainedObjectsAndSingletons) {
