@@ -39,6 +39,8 @@ namespace {
 // Process-wide state, main thread only. Plain pointers rather than function-local statics,
 // so that an exit handler running after static destruction still finds them valid.
 bool sStarted = false;
+// True once the process's exit handlers run (AKUShutdown among them).
+bool sExiting = false;
 std::map<int, AKUContext*>* sContexts = nullptr;
 int sContextIDCounter = 0;
 int sContextID = 0;
@@ -59,6 +61,19 @@ void FreeContext(AKUContext* context) {
 		KOVAContextTable::DeleteContext(context->mGlobals);
 	}
 	free(context);
+}
+
+// os.exit asked for while a context was destroyed (KOVAContextTable::RequestExit): the
+// process ends now that it is gone; the exit handlers shut down the rest. Once they run, the
+// process is already ending, with the status it was asked for first.
+void ExitIfAsked() {
+	int status = 0;
+	if (KOVAContextTable::TakeExitRequest(status) && !sExiting) exit(status);
+}
+
+void ShutdownAtExit() {
+	sExiting = true;
+	AKUShutdown();
 }
 
 // Engine paths are resolved against the file layer's working directory.
@@ -102,7 +117,7 @@ int AKUNewContext() {
 		if (!sContexts) sContexts = new std::map<int, AKUContext*>();
 		static bool registered = false;
 		if (!registered) {
-			atexit(AKUShutdown);
+			atexit(ShutdownAtExit);
 			registered = true;
 		}
 		sStarted = true;
@@ -137,33 +152,37 @@ void AKURemoveContext(int id) {
 	AKUSelectContext(id);
 	if (!sContext) return;
 	AKUContext* context = sContext;
-	FreeContext(context);
 	sContexts->erase(id);
+	FreeContext(context);
 	sContext = nullptr;
 	sContextID = 0;
 	KOVAContextTable::SetCurrent(nullptr);
+	ExitIfAsked();
 }
 
 void AKUShutdown() {
-	if (sContexts) {
-		// Copy first: freeing a context must not invalidate the walk.
-		std::map<int, AKUContext*> contexts;
-		contexts.swap(*sContexts);
-		for (auto& entry : contexts) {
-			sContextID = entry.first;
-			sContext = entry.second;
-			KOVAContextTable::SetCurrent(entry.second->mGlobals);
-			FreeContext(entry.second);
-		}
-		delete sContexts;
-		sContexts = nullptr;
+	// Each context leaves the table before it is freed: freeing one must not invalidate the
+	// walk, and the exit it may ask for (ExitIfAsked) shuts the rest down from the exit
+	// handlers.
+	while (sContexts && !sContexts->empty()) {
+		auto first = sContexts->begin();
+		sContextID = first->first;
+		sContext = first->second;
+		sContexts->erase(first);
+		KOVAContextTable::SetCurrent(sContext->mGlobals);
+		FreeContext(sContext);
+		sContext = nullptr;
+		ExitIfAsked();
 	}
+	delete sContexts;
+	sContexts = nullptr;
 	sContext = nullptr;
 	sContextID = 0;
 	KOVAContextTable::SetCurrent(nullptr);
 	if (sStarted) {
 		EngineStopLibraries();
 		sStarted = false;
+		ExitIfAsked();
 	}
 }
 

@@ -22,10 +22,9 @@ const uint32_t sRuntimeTypeID = KOVAGlobalID<KOVALuaRuntime>::GetID();
 // Deep enough for any sane data structure; bounds the leak report's recursion.
 constexpr int kMaxPathDepth = 100;
 
-// Finalizer errors the last collection reports before it leaves the rest to the state's close
-// (which runs them silently): finalizers that make failing finalizers could go on for ever.
-// What is still reachable at the end is finalized before it (FinalizeStillReachable), once.
-constexpr int kMaxFinalizerErrors = 1000;
+// What _osExit raises while a context is destroyed (its address, as a light userdata): no
+// script can make it, and the traceback reports nothing for it.
+const char sExitKey = 0;
 
 bool IsIdentifier(const char* s, size_t len) {
 	if (len == 0) return false;
@@ -34,124 +33,6 @@ bool IsIdentifier(const char* s, size_t len) {
 		if (!isalnum(c) && c != '_') return false;
 	}
 	return true;
-}
-
-// The walk of PushLuaFinalized: adds the value at idx to the objects to visit, unless it is
-// no object or was seen (seen and todo: absolute indices of the walk's tables).
-void Reach(lua_State* L, int idx, int seen, int todo, int& count) {
-	int type = lua_type(L, idx);
-	if (type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA && type != LUA_TTHREAD) return;
-	if (idx < 0) idx = lua_gettop(L) + idx + 1;
-	lua_pushvalue(L, idx);
-	lua_rawget(L, seen);
-	bool known = !lua_isnil(L, -1);
-	lua_pop(L, 1);
-	if (known) return;
-	lua_pushvalue(L, idx);
-	lua_pushboolean(L, 1);
-	lua_rawset(L, seen);
-	lua_pushvalue(L, idx);
-	lua_rawseti(L, todo, ++count);
-}
-
-// Pushes an array of every userdata the state's close would finalize through a Lua function:
-// those reachable from the globals, the registry and the basic types' metatables (through
-// tables, metatables, environments, upvalues and the stacks of coroutines) whose metatable's
-// "__gc" is a Lua function. The engine's objects have a native one, which reports nothing.
-void PushLuaFinalized(lua_State* L) {
-	lua_newtable(L);
-	const int seen = lua_gettop(L);
-	lua_newtable(L);
-	const int todo = seen + 1;
-	lua_newtable(L);
-	const int found = seen + 2;
-	int count = 0, finalized = 0;
-	lua_pushvalue(L, LUA_GLOBALSINDEX);
-	lua_pushvalue(L, LUA_REGISTRYINDEX);
-	lua_pushnil(L);
-	lua_pushboolean(L, 0);
-	lua_pushnumber(L, 0);
-	lua_pushliteral(L, "");
-	lua_pushlightuserdata(L, nullptr);
-	for (int root = found + 1; root <= found + 7; ++root) {
-		if (root > found + 2 && !lua_getmetatable(L, root)) continue;
-		Reach(L, -1, seen, todo, count);
-		if (root > found + 2) lua_pop(L, 1);
-	}
-	lua_settop(L, found);
-	while (count > 0) {
-		lua_rawgeti(L, todo, count);
-		lua_pushnil(L);
-		lua_rawseti(L, todo, count--);
-		const int value = lua_gettop(L);
-		lua_checkstack(L, 8);
-		switch (lua_type(L, value)) {
-			case LUA_TTABLE:
-				if (lua_getmetatable(L, value)) Reach(L, -1, seen, todo, count);
-				lua_settop(L, value);
-				lua_pushnil(L);
-				while (lua_next(L, value)) {
-					Reach(L, -2, seen, todo, count);
-					Reach(L, -1, seen, todo, count);
-					lua_pop(L, 1);
-				}
-				break;
-			case LUA_TFUNCTION:
-				lua_getfenv(L, value);
-				Reach(L, -1, seen, todo, count);
-				lua_pop(L, 1);
-				for (int n = 1; lua_getupvalue(L, value, n); ++n) {
-					Reach(L, -1, seen, todo, count);
-					lua_pop(L, 1);
-				}
-				break;
-			case LUA_TUSERDATA:
-				lua_getfenv(L, value);
-				Reach(L, -1, seen, todo, count);
-				lua_pop(L, 1);
-				if (lua_getmetatable(L, value)) {
-					Reach(L, -1, seen, todo, count);
-					lua_pushliteral(L, "__gc");
-					lua_rawget(L, -2);
-					if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
-						lua_pushvalue(L, value);
-						lua_rawseti(L, found, ++finalized);
-					}
-				}
-				break;
-			case LUA_TTHREAD: {
-				lua_State* thread = lua_tothread(L, value);
-				lua_getfenv(L, value);
-				Reach(L, -1, seen, todo, count);
-				lua_pop(L, 1);
-				if (thread == L || !lua_checkstack(thread, 4)) break;
-				lua_Debug ar;
-				for (int level = 0; lua_getstack(thread, level, &ar); ++level) {
-					if (lua_getinfo(thread, "f", &ar)) {
-						lua_xmove(thread, L, 1);
-						Reach(L, -1, seen, todo, count);
-						lua_pop(L, 1);
-					}
-					for (int n = 1; lua_getlocal(thread, &ar, n); ++n) {
-						lua_xmove(thread, L, 1);
-						Reach(L, -1, seen, todo, count);
-						lua_pop(L, 1);
-					}
-				}
-				// A coroutine not yet started holds its function and arguments there.
-				for (int i = 1, top = lua_gettop(thread); i <= top; ++i) {
-					lua_pushvalue(thread, i);
-					lua_xmove(thread, L, 1);
-					Reach(L, -1, seen, todo, count);
-					lua_pop(L, 1);
-				}
-				break;
-			}
-		}
-		lua_settop(L, found);
-	}
-	lua_replace(L, seen);
-	lua_settop(L, seen);
 }
 
 } // namespace
@@ -164,25 +45,10 @@ KOVALuaRuntime::KOVALuaRuntime() {
 }
 
 KOVALuaRuntime::~KOVALuaRuntime() {
-	if (lua_State* L = mMainState.Get()) {
-		// The registry slot is already clear, so objects finalized here skip their runtime
-		// bookkeeping. A finalizer's error is reported and counted as in any protected call
-		// (it must not leave the destructor), and the collection goes on with the others. The
-		// state's close would finalize what is still reachable, and drop its finalizers'
-		// errors: those finalizers run first, reported the same way.
-		FinalizeStillReachable(L);
-		CollectRecord all{this, 1, 0};
-		for (int errors = 0; errors < kMaxFinalizerErrors; ++errors) {
-			lua_settop(L, 0);
-			lua_pushcfunction(L, _traceback);
-			lua_pushcfunction(L, _collect);
-			lua_pushlightuserdata(L, &all);
-			if (lua_pcall(L, 1, 0, 1) == 0) break;
-			CountError();
-		}
-		lua_settop(L, 0);
-		CloseState(L);
-	}
+	// The registry slot is already clear, so objects finalized here skip their runtime
+	// bookkeeping. A finalizer's error is reported and counted as in any protected call (it
+	// must not leave the destructor), and the others still run.
+	if (lua_State* L = mMainState.Get()) CloseReporting(L);
 	mCells.Reclaim();
 	mMainState = KOVALuaState();
 	mTracebackRef.Reset();
@@ -191,38 +57,6 @@ KOVALuaRuntime::~KOVALuaRuntime() {
 	mStrongStore.Close(nullptr);
 	mCreationTraces.clear();
 	mTrackedObjects.clear();
-}
-
-void KOVALuaRuntime::FinalizeStillReachable(lua_State* L) {
-	lua_settop(L, 0);
-	PushLuaFinalized(L);
-	const int count = (int)lua_objlen(L, 1);
-	for (int i = 1; i <= count; ++i) {
-		lua_settop(L, 1);
-		lua_rawgeti(L, 1, i);  // 2: the userdata
-		if (!lua_getmetatable(L, 2)) continue;  // 3: its metatable (an earlier finalizer may have changed it)
-		lua_pushcfunction(L, _traceback);  // 4
-		lua_pushliteral(L, "__gc");
-		lua_rawget(L, 3);  // 5: its finalizer
-		if (!lua_isfunction(L, 5)) continue;
-		// From now on it wears its metatable less "__gc": the state's close finalizes it no
-		// more, and finalizers that run later still find its other metamethods.
-		lua_newtable(L);
-		lua_pushnil(L);
-		while (lua_next(L, 3)) {
-			lua_pushvalue(L, -2);
-			lua_insert(L, -2);
-			lua_rawset(L, 6);
-		}
-		lua_pushliteral(L, "__gc");
-		lua_pushnil(L);
-		lua_rawset(L, 6);
-		if (lua_getmetatable(L, 3)) lua_setmetatable(L, 6);
-		lua_setmetatable(L, 2);
-		lua_pushvalue(L, 2);
-		if (lua_pcall(L, 1, 0, 4) != 0) CountError();
-	}
-	lua_settop(L, 0);
 }
 
 //----------------------------------------------------------------//
@@ -234,6 +68,7 @@ KOVALuaStateGuard KOVALuaRuntime::CreateState() {
 	mLuaAlloc = lua_getallocf(L, &mLuaAllocData);
 	lua_setallocf(L, AllocWatchingBlocks, this);
 	lua_atpanic(L, OnLuaPanic);
+	PrepareCloseSentinel(L);
 	mMainState = KOVALuaState(L);
 	mWeakStore.OpenWeak(mMainState);
 	mStrongStore.OpenStrong(mMainState);
@@ -271,6 +106,18 @@ void KOVALuaRuntime::PublishEngineModule(const char* name) {
 	if (!mMainState.Get()) return;
 	KOVALuaStateGuard state(mMainState.Get());
 	luaL_openlibs(state);
+	// os.exit through the engine (_osExit), the library's own kept as its upvalue.
+	lua_getglobal(state, "os");
+	if (lua_istable(state, -1)) {
+		lua_getfield(state, -1, "exit");
+		if (lua_iscfunction(state, -1)) {
+			lua_pushcclosure(state, _osExit, 1);
+			lua_setfield(state, -2, "exit");
+		} else {
+			lua_pop(state, 1);
+		}
+	}
+	lua_pop(state, 1);
 	KOVALuaObject::PrepareState(state);
 	KOVALuaCompiledCalls::PrepareState(state);
 	state.PreloadCFunction(_loadEngineModule, name, true);
@@ -393,6 +240,8 @@ int KOVALuaRuntime::_dumpStack(lua_State* L) {
 /// one, is called with the message instead of writing it.
 /// Param: message: the error message written before the stack trace; absent writes the trace alone
 int KOVALuaRuntime::_traceback(lua_State* L) {
+	// The end of the call that asked os.exit while its context is destroyed: not an error.
+	if (lua_islightuserdata(L, 1) && lua_touserdata(L, 1) == &sExitKey) return 0;
 	KOVALuaState state(L);
 	int type = lua_type(L, 1);
 	const char* msg = (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua_tostring(L, 1) : nullptr;
@@ -421,6 +270,35 @@ int KOVALuaRuntime::_traceback(lua_State* L) {
 	}
 	if (!custom && msg) printf("%s\n", msg);
 	state.WriteStackTrace(stdout, 1);
+	return 0;
+}
+
+// os.exit([status: integer|boolean = true, close: boolean]): not a function of the engine's
+// reference (it is the standard library's, wrapped), so described here and in the README.
+// The status as the library reads it (true success, false failure). The Lua state is the
+// engine's: the exit handlers shut the engine down and close it, running its finalizers, so
+// "close" asks for nothing more, and the library must not close it under the engine (whose
+// shutdown then read the freed state). Asked while a context is destroyed (from its
+// finalize listener, or a finalizer as its state closes), the end is the host API's to make
+// once the context is gone (KOVAContextTable::RequestExit): an exit from the exit handlers'
+// own shutdown would leave the state unclosed. Until then the call ends with an error that
+// is no error (the traceback says nothing of it), and the destruction goes on.
+int KOVALuaRuntime::_osExit(lua_State* L) {
+	int status = EXIT_SUCCESS;
+	if (lua_isboolean(L, 1)) {
+		status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+	} else {
+		status = (int)luaL_optinteger(L, 1, EXIT_SUCCESS);
+	}
+	if (KOVAContextTable::IsDestroying()) {
+		KOVAContextTable::RequestExit(status);
+		lua_pushlightuserdata(L, (void*)&sExitKey);
+		return lua_error(L);
+	}
+	lua_settop(L, 0);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_pushinteger(L, status);
+	lua_call(L, 1, 0);
 	return 0;
 }
 

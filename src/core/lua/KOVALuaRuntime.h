@@ -59,6 +59,8 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 	static int _dumpStack(lua_State* L);
 	static int _traceback(lua_State* L);
 	static int _loadEngineModule(lua_State* L);
+	/// os.exit in every state the runtime opens (see the .cpp).
+	static int _osExit(lua_State* L);
 	/// Runs CollectGarbage with the rounds and steps of the record given as light userdata.
 	static int _collect(lua_State* L);
 
@@ -69,10 +71,34 @@ class KOVALuaRuntime : public KOVAGlobalClass<KOVALuaRuntime, KOVAObjectBase> {
 		int mSteps;
 	};
 
-	/// Runs the Lua finalizers of the userdata still reachable in L, each once, under the
-	/// traceback as message handler, counting their errors; the state's close would run them
-	/// and drop their errors. Called as the runtime goes, before the state's close.
-	void FinalizeStillReachable(lua_State* L);
+	// The close (KOVALuaRuntimeClose.cpp). True while the destructor closes the state: the
+	// sentinel acts only then.
+	bool mClosing = false;
+	/// The bytes the state held as the close began.
+	size_t mClosingHeap = 0;
+	/// Makes the state's first userdata, the close's sentinel: kept by the registry, its
+	/// native finalizer is the last of the close's first round.
+	void PrepareCloseSentinel(lua_State* L);
+	/// Closes L, each pending finalizer run once by the state's close, the Lua ones' errors
+	/// reported under the traceback and counted: a full collection, then the finalizers of
+	/// what is still reachable wrapped in place, then the close.
+	void CloseReporting(lua_State* L);
+	/// Full collections under the traceback as message handler, each finalizer error counted,
+	/// until one completes (or too many failed).
+	void CollectReporting(lua_State* L);
+	/// Gives every userdata reachable in L whose metatable's "__gc" is a Lua function the
+	/// state's wrapper of finalizers in its place (_reportingFinalizer), keeping the function
+	/// in the wrapper's table under the metatable, which stays the same.
+	void WrapReachableFinalizers(lua_State* L);
+	static int _collectFully(lua_State* L);
+	static int _wrapReachableFinalizers(lua_State* L);
+	/// The wrapper of finalizers: calls the finalizer its table (upvalue 1) keeps under the
+	/// metatable of its argument, under the traceback (upvalue 3), counting its error on the
+	/// runtime of upvalue 2 (a light userdata: the wrapper goes with the state, in its close).
+	static int _reportingFinalizer(lua_State* L);
+	/// The sentinel's finalizer: at the close, collects under the traceback what the close's
+	/// first round made and dropped, and wraps the finalizers of what it made and kept.
+	static int _closeSentinel(lua_State* L);
 
 	void FindLuaPaths(int visitedIdx, const STLString& path, VfsFile* file,
 	                  const std::set<KOVALuaObject*>& objects, int depth);

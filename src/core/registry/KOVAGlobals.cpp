@@ -4,6 +4,9 @@
 
 KOVAGlobals* KOVAGlobals::sCurrent = nullptr;
 std::set<KOVAGlobals*>* KOVAContextTable::sContexts = nullptr;
+int KOVAContextTable::sDestroying = 0;
+bool KOVAContextTable::sExitRequested = false;
+int KOVAContextTable::sExitStatus = 0;
 
 uint32_t KOVAGlobalIDBase::GetUniqueID() {
 	static std::atomic<uint32_t> counter{0};
@@ -77,8 +80,23 @@ void KOVAContextTable::Destroy(KOVAGlobals* g) {
 	// Destructors look up singletons: the dying registry is current while it dies.
 	KOVAGlobals* previous = KOVAGlobals::sCurrent;
 	KOVAGlobals::sCurrent = g;
+	++sDestroying;
 	delete g;
+	--sDestroying;
 	KOVAGlobals::sCurrent = (previous == g) ? nullptr : previous;
+}
+
+void KOVAContextTable::RequestExit(int status) {
+	if (sExitRequested) return;
+	sExitRequested = true;
+	sExitStatus = status;
+}
+
+bool KOVAContextTable::TakeExitRequest(int& status) {
+	if (!sExitRequested) return false;
+	sExitRequested = false;
+	status = sExitStatus;
+	return true;
 }
 
 void KOVAContextTable::DeleteContext(KOVAGlobals* g) {

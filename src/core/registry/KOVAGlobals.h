@@ -99,6 +99,9 @@ public:
 /// Every registry of the process and the one that is current.
 class KOVAContextTable {
 	static std::set<KOVAGlobals*>* sContexts;
+	static int sDestroying;
+	static bool sExitRequested;
+	static int sExitStatus;
 	static void Destroy(KOVAGlobals* globals);
 
 public:
@@ -111,4 +114,14 @@ public:
 	static void FinalizeAll();
 	static void SetCurrent(KOVAGlobals* globals) { KOVAGlobals::sCurrent = globals; }
 	static KOVAGlobals* Current() { return KOVAGlobals::sCurrent; }
+
+	/// True while a registry is being destroyed (its watchers told, its singletons released:
+	/// its Lua state closing among them).
+	static bool IsDestroying() { return sDestroying > 0; }
+	/// An end of the process asked for while a registry is destroyed (os.exit from its
+	/// finalize listener or a finalizer): the process ends with the status once it is gone,
+	/// whoever destroys it (the host API) seeing to that. The first status asked wins.
+	static void RequestExit(int status);
+	/// Whether an end was asked for, and its status; the request is forgotten.
+	static bool TakeExitRequest(int& status);
 };
