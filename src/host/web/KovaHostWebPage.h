@@ -34,7 +34,8 @@ public:
 		/// until another report follows it, the start is held back.
 		bool mConfirmed = false;
 		/// FAILED: the load never began (WebKit's policy refused it: a download, a top-level
-		/// data: navigation): its held start is dropped, and only the failure is told.
+		/// data: navigation), or it goes on in a new process and starts there: its held start
+		/// is dropped, and only the failure is told.
 		bool mNeverBegan = false;
 		/// SHOULD_START: a navigation the game asked for (a load, back, forward, reload).
 		bool mAsked = false;

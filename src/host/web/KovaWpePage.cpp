@@ -367,11 +367,20 @@ void KovaWpePage::Ask(const std::string& url, std::function<std::string()> load,
 	Watch();
 }
 
+bool KovaWpePage::IsWaitedOn() const {
+	// Asked of a process whose page arrived, and not started; or started there, its page not
+	// arrived yet. A process still starting (the view's first, or one since its last ended) is
+	// slow, not hung. A load that leaves the page for another site starts in a new process; the
+	// page left, which scripts still reach, answers for it until its page arrives.
+	return (mLoadAsked && mProcessUp) || (mProvisional && mStartedAsked && mPageUp);
+}
+
 void KovaWpePage::Watch() {
 	// A page already up answers a script at once unless it hangs: one sent while a load waits
-	// to be asked about or to start finds a hang before WebKit does (it waits seconds for its
-	// process), whenever it begins: before the question, or between it and the start.
-	if (!mProcessUp || mProbe || !mLoadAsked || mRestarting) return;
+	// to be asked about, to start or for its page to arrive finds a hang before WebKit does (it
+	// waits seconds for its process), whenever it begins: before the question, between it and
+	// the start, or after the start.
+	if (mProbe || !IsWaitedOn() || mRestarting) return;
 	double now = Now();
 	if (now < mProbeSince + kProbeSpacing) return;
 	mProbe = new Probe{this};
@@ -432,7 +441,7 @@ void KovaWpePage::Heard() {
 void KovaWpePage::Tick(double now) {
 	// Nothing heard of the page for a while as a load waits on it: it hangs. Heard of, and the
 	// load still waiting, it is asked again.
-	if (mProbe && mLoadAsked && !mRestarting && now > mProbeSince + HANG_WAIT) Restart();
+	if (mProbe && IsWaitedOn() && !mRestarting && now > mProbeSince + HANG_WAIT) Restart();
 	Watch();
 }
 
@@ -441,7 +450,7 @@ void KovaWpePage::OnResponsiveChanged(WebKitWebView*, GParamSpec*, void* data) {
 	page->mUnresponsive = !page->mLibrary->webkit_web_view_get_is_web_process_responsive(page->mView);
 	// WebKit found the web process unresponsive while a load waits for it: the load goes on
 	// in a new one. (A page that hangs with no load asked is left as it is.)
-	if (page->mLoadAsked && page->mUnresponsive && page->mProcessUp) page->Restart();
+	if (page->mUnresponsive && page->IsWaitedOn()) page->Restart();
 }
 
 struct KovaWpePage::JavaScriptCall {
@@ -959,6 +968,10 @@ void KovaWpePage::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
 	std::string url = restarting || page->mLoadAsked ? page->mAskedURL : page->EngineURL();
 	Event event{Event::FAILED, url};
 	event.mError = ErrorJson(kProcessDomain, (int)reason, description, url);
+	// A load that goes on in a new process starts there: its start in the old one, if its
+	// page never arrived there, is not told (the game hears one start, as when the process
+	// hung before the start).
+	event.mNeverBegan = restarting && page->mAskAgain && page->HeldStart();
 	page->Queue(std::move(event));
 	page->Finished(true);
 	if (restarting && page->mAskAgain) {

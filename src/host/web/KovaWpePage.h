@@ -60,7 +60,8 @@ public:
 	/// answers nothing and the answer, when it comes, is dropped unread.
 	static constexpr double JAVASCRIPT_WAIT = 1.0;
 	/// How long a page may leave a load asked of it unheard of (no question, no start, no
-	/// answer to a script sent with the load) before it counts as hung, in seconds.
+	/// answer to a script sent while the load waits to start or, once started, for its page
+	/// to arrive) before it counts as hung, in seconds.
 	static constexpr double HANG_WAIT = 1.0;
 	/// The longest result runJavaScript gives, in UTF-16 units (as JavaScript counts a string's
 	/// length): the page refuses a longer one (the call gives nothing and logs why), so no
@@ -184,6 +185,9 @@ private:
 	void AskWebKit();
 	/// The URL as WebKit names it.
 	std::string AsWebKitNames(const std::string& url) const;
+	/// Whether a load of the game's waits on a page whose process answered before, so that a
+	/// script unanswered there means it hangs.
+	bool IsWaitedOn() const;
 	/// Sends a script to a page already up while a load waits on it, unless one is on its way.
 	void Watch();
 	/// Ends the web process for the load waiting, which goes on in a new one.

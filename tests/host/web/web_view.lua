@@ -400,6 +400,21 @@ part("a page that stops answering costs one wait, and a load starts it again", f
 	settled(log, "finish")
 	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish", "hung as asked about: " .. table.concat(log, ","))
 	T.check(js(web, "document.title") == "local", "the page in its new process")
+	-- A page that hangs once the game's load started, before its page arrives (here: a server's
+	-- page held back, in the process of the server's page shown): found hung all the same, and
+	-- the game hears one start (regression: the load never ended).
+	log = recorder(web, function() return true end)
+	web:loadRequest("http://127.0.0.1:" .. port .. "/shown")
+	settled(log, "finish")
+	holding = true
+	clear(log)
+	web:loadRequest("http://127.0.0.1:" .. port .. "/held")
+	waitFor(function() return served[#served] == "/held" end, "the held page's request")
+	hang("hung as it starts")
+	holding = false
+	settled(log, "finish")
+	T.check(table.concat(log, ",") == "should 5,fail,should 5,start,finish", "hung as it starts: " .. table.concat(log, ","))
+	T.check(js(web, "document.title") == "/held", "the held page in its new process")
 	web:closeWebView()
 	-- A step back with nowhere to go: on a hung page the page it showed loads again in a new
 	-- process (regression: the process was ended and the view left with no page); on a page
