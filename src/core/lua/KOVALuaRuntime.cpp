@@ -107,17 +107,7 @@ void KOVALuaRuntime::PublishEngineModule(const char* name) {
 	KOVALuaStateGuard state(mMainState.Get());
 	luaL_openlibs(state);
 	// os.exit through the engine (_osExit), the library's own kept as its upvalue.
-	lua_getglobal(state, "os");
-	if (lua_istable(state, -1)) {
-		lua_getfield(state, -1, "exit");
-		if (lua_iscfunction(state, -1)) {
-			lua_pushcclosure(state, _osExit, 1);
-			lua_setfield(state, -2, "exit");
-		} else {
-			lua_pop(state, 1);
-		}
-	}
-	lua_pop(state, 1);
+	state.WrapGlobalFunction("os", "exit", _osExit);
 	KOVALuaObject::PrepareState(state);
 	KOVALuaCompiledCalls::PrepareState(state);
 	state.PreloadCFunction(_loadEngineModule, name, true);

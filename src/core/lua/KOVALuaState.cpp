@@ -512,6 +512,20 @@ void KOVALuaState::PreloadCFunction(lua_CFunction fn, const char* name, bool aut
 	lua_pop(mState, 1);
 }
 
+void KOVALuaState::WrapGlobalFunction(const char* table, const char* field, lua_CFunction wrapper) {
+	lua_getglobal(mState, table);
+	if (lua_istable(mState, -1)) {
+		lua_getfield(mState, -1, field);
+		if (lua_isfunction(mState, -1)) {
+			lua_pushcclosure(mState, wrapper, 1);
+			lua_setfield(mState, -2, field);
+		} else {
+			lua_pop(mState, 1);
+		}
+	}
+	lua_pop(mState, 1);
+}
+
 //----------------------------------------------------------------//
 // Encodings
 

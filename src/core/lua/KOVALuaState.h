@@ -226,6 +226,9 @@ public:
 	/// package.preload[name] = value at idx; with autoload, package.loaded[name] = value(name).
 	void PreloadModule(int idx, const char* name, bool autoload);
 	void PreloadCFunction(lua_CFunction fn, const char* name, bool autoload);
+	/// Replaces the function table.field of the globals (os.exit) with a C closure of wrapper
+	/// whose upvalue 1 is the function it replaces; nothing where either is missing.
+	void WrapGlobalFunction(const char* table, const char* field, lua_CFunction wrapper);
 
 	//----------------------------------------------------------------//
 	// Encodings of the string at idx: push the whole output and return true; an empty or

@@ -267,17 +267,7 @@ void KovaPreloadTestModule(lua_State* L) {
 	KOVALuaState state(L);
 	state.PreloadCFunction(OpenTestModule, "kovatest", false);
 	state.PreloadCFunction(OpenInputModule, "kovatest.input", false);
-	lua_getglobal(L, "os");
-	if (lua_istable(L, -1)) {
-		lua_getfield(L, -1, "exit");
-		if (lua_isfunction(L, -1)) {
-			lua_pushcclosure(L, TestExit, 1);
-			lua_setfield(L, -2, "exit");
-		} else {
-			lua_pop(L, 1);
-		}
-	}
-	lua_pop(L, 1);
+	state.WrapGlobalFunction("os", "exit", TestExit);
 }
 
 void KovaOpenTestRun(const std::string& script) {
